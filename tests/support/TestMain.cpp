@@ -1,0 +1,31 @@
+#include "platform/fake/InMemoryUserDefaults.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// Every test process gets private XDG folders, so nothing of the machine's own is read or
+// written, and in-memory user defaults.
+int main(int argc, char** argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/lumavert-test-XXXXXX"));
+    if (!home.isValid())
+        return 2;
+    for (const char* name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" }) {
+        const QByteArray path = (home.path() + QLatin1Char('/') + QLatin1String(name)).toUtf8();
+        QDir().mkpath(QString::fromUtf8(path));
+        setenv(name, path.constData(), 1);
+    }
+    if (!getenv("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = (home.path() + QStringLiteral("/runtime")).toUtf8();
+        QDir().mkpath(QString::fromUtf8(runtime));
+        setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    }
+    QCoreApplication app(argc, argv);
+    lumavert::UserDefaultsBackend::install(std::make_shared<lumavert::InMemoryUserDefaultsBackend>());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
