@@ -1,42 +1,61 @@
 #pragma once
 
 #include <QFuture>
+#include <QPromise>
 #include <QString>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <type_traits>
+
+class QThread;
 
 namespace lumavert {
 
-// Work run one item at a time, in submission order, off the calling thread. The label names the
-// queue in logs, as the labels of the system's named queues do.
+// Work run one item at a time, in submission order, on one worker thread named by the label.
+// Futures come from promises, not from a thread pool, so waiting on one never runs its work on
+// the waiting thread out of order.
 class SerialQueue
 {
 public:
-    explicit SerialQueue(QString label) : m_label(std::move(label))
-    {
-        m_pool.setMaxThreadCount(1);
-        m_pool.setObjectName(m_label);
-    }
-    ~SerialQueue() { m_pool.waitForDone(); }
+    explicit SerialQueue(QString label);
+    // Runs what is queued, then ends the worker.
+    ~SerialQueue();
 
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     const QString& label() const { return m_label; }
 
+    void async(std::function<void()> work);
+
     // The future can be co_awaited (qcoro/qcorofuture.h) or waited on.
     template<typename F>
     auto run(F&& work) -> QFuture<std::invoke_result_t<std::decay_t<F>>>
     {
-        return QtConcurrent::run(&m_pool, std::forward<F>(work));
+        using R = std::invoke_result_t<std::decay_t<F>>;
+        auto promise = std::make_shared<QPromise<R>>();
+        QFuture<R> future = promise->future();
+        promise->start();
+        async([promise, work = std::forward<F>(work)]() mutable {
+            try {
+                if constexpr (std::is_void_v<R>)
+                    work();
+                else
+                    promise->addResult(work());
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+        return future;
     }
 
-    void async(std::function<void()> work) { m_pool.start(std::move(work)); }
-
-    // Runs `work` on the queue and waits for it.
+    // Runs `work` on the queue and waits for it. Never call from the queue's own thread.
     template<typename F>
     auto sync(F&& work) -> std::invoke_result_t<std::decay_t<F>>
     {
@@ -46,11 +65,19 @@ public:
             return future.result();
     }
 
-    void waitForDone() { m_pool.waitForDone(); }
+    // Waits until everything queued so far has run.
+    void waitForDone();
+    bool isCurrentThread() const;
 
 private:
+    void loop();
+
     QString m_label;
-    QThreadPool m_pool;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_work;
+    bool m_stopping = false;
+    QThread* m_thread = nullptr;
 };
 
 } // namespace lumavert

@@ -2,6 +2,9 @@
 #include "core/foundation/NotificationCenter.h"
 #include "platform/fake/FakeClock.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 using namespace lumavert;
@@ -38,4 +41,57 @@ TEST(NotificationCenter, ObserverWithContextGoesAwayWithIt)
     delete context;
     NotificationCenter::defaultCenter().post(QStringLiteral("test.note"), 5);
     EXPECT_EQ(seen, 2);
+}
+
+#include "core/foundation/SerialQueue.h"
+
+#include <QThread>
+
+TEST(SerialQueue, RunsInOrderOffTheCallingThread)
+{
+    SerialQueue queue(QStringLiteral("ai.lumavert.test.queue"));
+    std::vector<int> order;
+    QThread* caller = QThread::currentThread();
+    std::atomic<bool> offThread { true };
+    for (int i = 0; i < 50; ++i)
+        queue.async([&, i] {
+            order.push_back(i);
+            if (QThread::currentThread() == caller)
+                offThread = false;
+        });
+    EXPECT_EQ(queue.sync([] { return 7; }), 7);
+    EXPECT_EQ(order.size(), 50u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_TRUE(offThread);
+}
+
+TEST(CancelToken, CallbackRunsOnceAndNotAfterRemoval)
+{
+    CancelToken token;
+    int fired = 0, removedFired = 0;
+    token.onCancel([&] { ++fired; });
+    const int id = token.onCancel([&] { ++removedFired; });
+    token.removeCallback(id);
+    token.cancel();
+    token.cancel();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(removedFired, 0);
+    int late = 0;
+    token.onCancel([&] { ++late; }); // already cancelled: runs at once
+    EXPECT_EQ(late, 1);
+}
+
+TEST(SystemClock, SleepEndsEarlyWhenCancelled)
+{
+    CancelToken token;
+    std::optional<bool> result;
+    auto task = [&]() -> QCoro::Task<void> {
+        result = co_await Clock::system().sleep(std::chrono::hours(1), token);
+    }();
+    token.cancel();
+    QDeadlineTimer deadline(5000);
+    while (!result && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
 }

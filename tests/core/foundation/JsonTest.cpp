@@ -1,0 +1,61 @@
+#include "core/foundation/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace lumavert;
+
+TEST(Json, RequiredAndOptionalReadsTellAbsentFromWrongType)
+{
+    const QJsonObject o { { "s", "x" }, { "n", 2.5 }, { "i", 3 }, { "b", false }, { "null", QJsonValue() },
+                          { "list", QJsonArray { "a", 1 } } };
+    EXPECT_EQ(Json::requiredString(o, "s").value(), "x");
+    EXPECT_EQ(Json::requiredString(o, "missing").error().message, "missing");
+    EXPECT_EQ(Json::requiredString(o, "null").error().message, "missing");
+    EXPECT_EQ(Json::requiredString(o, "n").error().message, "wrong type");
+    EXPECT_FALSE(Json::requiredInt(o, "n"));
+    EXPECT_EQ(Json::requiredInt(o, "i").value(), 3);
+    EXPECT_EQ(Json::optionalBool(o, "b"), false);
+    EXPECT_FALSE(Json::optionalBool(o, "s"));
+    EXPECT_FALSE(Json::optionalStringList(o, "list")); // one element is not a text
+}
+
+TEST(Json, StrictEnumRejectsUnknownValues)
+{
+    enum class Color { red, blue };
+    const std::function<std::optional<Color>(const QString&)> parse = [](const QString& s) -> std::optional<Color> {
+        if (s == "red")
+            return Color::red;
+        if (s == "blue")
+            return Color::blue;
+        return std::nullopt;
+    };
+    EXPECT_EQ(Json::strictEnum<Color>(QJsonObject { { "c", "blue" } }, "c", parse).value(), Color::blue);
+    EXPECT_FALSE(Json::strictEnum<Color>(QJsonObject { { "c", "Blue" } }, "c", parse));
+    EXPECT_FALSE(Json::strictEnum<Color>(QJsonObject {}, "c", parse));
+    EXPECT_EQ(Json::optionalStrictEnum<Color>(QJsonObject {}, "c", parse).value(), std::nullopt);
+    EXPECT_FALSE(Json::optionalStrictEnum<Color>(QJsonObject { { "c", "green" } }, "c", parse));
+}
+
+TEST(Json, WritersNeverWriteNullOrNonFiniteNumbers)
+{
+    QJsonObject o;
+    Json::put(o, "absent", std::optional<QString> {});
+    Json::put(o, "floor", std::optional<double> { -std::numeric_limits<double>::infinity() });
+    Json::put(o, "nan", std::optional<double> { std::nan("") });
+    Json::put(o, "level", std::optional<double> { -42.5 });
+    EXPECT_EQ(o.keys(), QStringList({ "level" }));
+    EXPECT_EQ(o.value("level").toDouble(), -42.5);
+}
+
+TEST(Json, DatesAreUtcWithWholeSeconds)
+{
+    const QDateTime t(QDate(2026, 3, 2), QTime(10, 30, 5, 750), Qt::OffsetFromUTC, 3600);
+    EXPECT_EQ(Json::isoSeconds(t), "2026-03-02T09:30:05Z");
+    EXPECT_EQ(Json::parseIso("2026-03-02T09:30:05Z")->toMSecsSinceEpoch(),
+              QDateTime(QDate(2026, 3, 2), QTime(9, 30, 5), Qt::UTC).toMSecsSinceEpoch());
+    EXPECT_TRUE(Json::parseIso("2026-03-02T09:30:05.250Z").has_value());
+    EXPECT_FALSE(Json::parseIso("yesterday").has_value());
+}

@@ -1,0 +1,68 @@
+#include "core/foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumavert;
+
+TEST(Text, CountsAndCutsByCharactersNotCodeUnits)
+{
+    const QString family = QStringLiteral("👨‍👩‍👧"); // one cluster, 8 UTF-16 units
+    const QString text = QStringLiteral("a") + family + QStringLiteral("e\u0301b");
+    EXPECT_EQ(Text::graphemeCount(text), 4);
+    EXPECT_EQ(Text::graphemePrefix(text, 2), QStringLiteral("a") + family);
+    EXPECT_EQ(Text::graphemeSuffix(text, 2), QStringLiteral("e\u0301b"));
+    EXPECT_EQ(Text::graphemePrefix(text, 10), text);
+    EXPECT_EQ(Text::graphemeCount(QString()), 0);
+    EXPECT_EQ(Text::truncated(QStringLiteral("abcdef"), 4), QStringLiteral("abc…"));
+    EXPECT_EQ(Text::truncated(QStringLiteral("abcd"), 4), QStringLiteral("abcd"));
+}
+
+TEST(Text, FoldsCaseAndDiacritics)
+{
+    struct Case { QString a, b; bool same; };
+    const Case cases[] = {
+        { QStringLiteral("Café"), QStringLiteral("cafe"), true },
+        { QStringLiteral("ČEŠTINA"), QStringLiteral("cestina"), true },
+        { QStringLiteral("Straße"), QStringLiteral("strasse"), true },
+        { QStringLiteral("naïve"), QStringLiteral("naive"), true },
+        { QStringLiteral("cafe"), QStringLiteral("cafes"), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::foldCaseAndDiacritics(c.a) == Text::foldCaseAndDiacritics(c.b), c.same)
+            << c.a.toStdString();
+}
+
+TEST(Text, WordsSkipPunctuationAndSegmentChinese)
+{
+    EXPECT_EQ(Text::words(QStringLiteral("Hello, world! It's 42.")),
+              QStringList({ "Hello", "world", "It's", "42" }));
+    // Dictionary segmentation: more than one word, none of them empty.
+    const QStringList chinese = Text::words(QStringLiteral("我今天去北京"));
+    EXPECT_GT(chinese.size(), 1);
+    EXPECT_EQ(chinese.join(QString()), QStringLiteral("我今天去北京"));
+}
+
+TEST(IcuRegex, UsesIcuSyntaxWithUtf16Offsets)
+{
+    IcuRegex preamble(QStringLiteral("(?is)^\\s*(sure|okay)\\b[^\\n]{0,80}:\\s*\\n+"));
+    ASSERT_TRUE(preamble.isValid());
+    EXPECT_EQ(preamble.replaceFirst(QStringLiteral("Sure, here it is:\n\nHola"), QString()),
+              QStringLiteral("Hola"));
+
+    IcuRegex letters(QStringLiteral("\\p{L}+"));
+    const QString text = QStringLiteral("😀 añb");
+    auto match = letters.firstMatch(text);
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->start(), 3); // the emoji is two UTF-16 units, then a space
+    EXPECT_EQ(match->captured(), QStringLiteral("añb"));
+
+    IcuRegex groups(QStringLiteral("(a)|(b)"));
+    auto second = groups.firstMatch(QStringLiteral("b"));
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->hasGroup(1));
+    EXPECT_TRUE(second->hasGroup(2));
+
+    EXPECT_FALSE(IcuRegex(QStringLiteral("(unclosed")).isValid());
+    EXPECT_FALSE(IcuRegex(QStringLiteral("(unclosed")).contains(QStringLiteral("x")));
+    EXPECT_TRUE(IcuRegex(IcuRegex::escape(QStringLiteral("a.b\\E*"))).matchesWhole(QStringLiteral("a.b\\E*")));
+}
