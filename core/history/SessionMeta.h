@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/foundation/Json.h"
+#include "core/history/DictationReceipt.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+namespace lumavert {
+
+// The record of one session, kept as "meta.json" in its session folder. The folder is the
+// truth; the history database only indexes these records.
+struct SessionMeta
+{
+    enum class Status {
+        recording,
+        recorded,
+        transcribing,
+        inserted,
+        copiedToClipboard,
+        awaitingChip,
+        heldSecure,
+        queuedForRetry,
+        recovered,
+        silent,
+        cancelled,
+        failed,
+    };
+
+    struct LocalSilence
+    {
+        bool silent = false;
+        double floorDB = 0;
+        int buffersAbove6dB = 0;
+        int buffersAbove12dB = 0;
+        double bufferMs = 0;
+
+        bool operator==(const LocalSilence&) const = default;
+    };
+
+    QUuid id;
+    QDateTime startedAt;
+    Status status = Status::recording;
+    std::optional<QString> targetAppBundleID;
+    std::optional<QString> targetAppName;
+    std::optional<double> audioDurationSeconds;
+    std::vector<double> gapMarkers;
+    std::optional<QString> rawTranscript;
+    std::optional<QString> cleanedTranscript;
+    std::optional<QString> errorCode;
+    std::optional<QString> errorMessage;
+    std::optional<QString> modelID;
+    std::optional<double> pipelineSeconds;
+    std::optional<double> noiseFloorDBFS;
+    std::optional<double> speechPeakDBFS;
+    std::optional<QString> aiSource;
+    std::optional<QStringList> appliedRules;
+    std::optional<LocalSilence> localSilence;
+    std::optional<double> speechLikelihood;
+    std::optional<QString> spokenTranscript;
+    std::optional<QString> translatedTo;
+    std::optional<QString> translation;
+    std::optional<QString> finishing;
+    std::optional<QString> writingMode;
+    std::optional<QString> matchedStyle;
+    std::optional<QString> sanity;
+    std::optional<DictationReceipt> sent;
+    std::optional<QString> purpose;
+    std::optional<QString> onDeviceModel;
+
+    SessionMeta() = default;
+    SessionMeta(const QUuid& id, const QDateTime& startedAt, Status status)
+        : id(id)
+        , startedAt(startedAt)
+        , status(status)
+    {
+    }
+
+    bool operator==(const SessionMeta&) const = default;
+
+    // recording, recorded and transcribing: a session found in one of them after a restart was
+    // interrupted.
+    static bool isUnfinished(Status status);
+
+    static QString toRaw(Status status);
+    static std::optional<Status> statusFromRaw(const QString& raw);
+
+    // A number that is not finite cannot be written in JSON: it is left out (an optional number)
+    // and logged, so that the rest of the record is still written.
+    QJsonObject toJson() const;
+    static Json::Result<SessionMeta> fromJson(const QJsonObject& object);
+
+    // The file's bytes: pretty-printed, keys sorted.
+    QByteArray encoded() const;
+    static std::optional<SessionMeta> decoded(const QByteArray& bytes);
+
+    // Reads "meta.json" of the session folder; nothing when missing or undecodable (not logged).
+    static std::optional<SessionMeta> read(const QString& sessionFolder);
+    // Replaces "meta.json" of the session folder atomically. A failure is logged and the old
+    // file stays; the return value is only for callers that care.
+    bool write(const QString& sessionFolder) const;
+
+    // The stored form of an id: 36 characters, upper case, with hyphens.
+    static QString idText(const QUuid& id);
+};
+
+} // namespace lumavert
