@@ -33,4 +33,30 @@ WritingToolsTrigger reconciled(HotkeyKey talkKey, WritingToolsTrigger trigger)
     return trigger;
 }
 
+QString title(WritingToolsTrigger trigger)
+{
+    switch (trigger) {
+    case WritingToolsTrigger::doubleTapRightOption:
+        return QStringLiteral("Double-tap Right Alt");
+    case WritingToolsTrigger::doubleTapRightCommand:
+        return QStringLiteral("Double-tap Right Super");
+    case WritingToolsTrigger::shortcutOnly:
+        return QStringLiteral("Shortcut only");
+    }
+    return {};
+}
+
+std::optional<HotkeyKey> key(WritingToolsTrigger trigger)
+{
+    switch (trigger) {
+    case WritingToolsTrigger::doubleTapRightOption:
+        return HotkeyKey::rightOption;
+    case WritingToolsTrigger::doubleTapRightCommand:
+        return HotkeyKey::rightCommand;
+    case WritingToolsTrigger::shortcutOnly:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace lumavert

@@ -24,4 +24,8 @@ std::optional<WritingToolsTrigger> writingToolsTriggerFromRaw(const QString& raw
 // other modifier; every other pair stays as it is.
 WritingToolsTrigger reconciled(HotkeyKey talkKey, WritingToolsTrigger trigger);
 
+QString title(WritingToolsTrigger trigger);
+// The modifier whose double tap opens the writing tools; none for shortcutOnly.
+std::optional<HotkeyKey> key(WritingToolsTrigger trigger);
+
 } // namespace lumavert
