@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/foundation/FileLayout.h"
+#include "core/foundation/SerialQueue.h"
+#include "core/history/DictationRecord.h"
+#include "core/history/SessionMeta.h"
+#include "core/history/SqliteDatabase.h"
+
+#include <QString>
+
+#include <tl/expected.hpp>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lumavert {
+
+// The history index "history.sqlite": one row per session folder. The folders are the truth;
+// the index can always be rebuilt from them (reindex).
+//
+// Every operation is synchronous: it runs on the store's own serial queue, which owns the one
+// connection, and returns when the database work is done. Any thread may call.
+class HistoryStore final
+{
+public:
+    struct Stats
+    {
+        qint64 totalWords = 0;
+        qint64 totalDictations = 0;
+        qint64 averageWPM = 0;
+        bool operator==(const Stats&) const = default;
+    };
+
+    struct OpenError
+    {
+        QString message;
+        std::optional<SqliteError> sqlite;
+        QString text() const { return sqlite ? sqlite->text() : message; }
+    };
+
+    static inline const QString historyChangedName
+        = QStringLiteral("ai.lumavert.mac.history-changed");
+    static inline const QString fileName = QStringLiteral("history.sqlite");
+
+    // Opens, checks and migrates the file; a damaged file is set aside and a fresh one made.
+    // Folders of rows are only ever removed inside `recordingsFolder`.
+    static tl::expected<std::shared_ptr<HistoryStore>, OpenError> open(
+        const QString& path, const QString& recordingsFolder = FileLayout::recordingsFolder());
+    // The store on the data root's "history.sqlite".
+    static tl::expected<std::shared_ptr<HistoryStore>, OpenError> makeDefault();
+
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    const QString& path() const { return m_path; }
+    const QString& recordingsFolder() const { return m_recordingsFolder; }
+
+    // Writes the session's row (insert or replace by id); notifies on success.
+    void upsert(const SessionMeta& meta, const QString& folder);
+    // Removes the row, and with `removeFolder` the session folder too; notifies unless the
+    // database failed, also when no row had that id. (`delete` is a C++ keyword.)
+    void deleteRecord(const QString& id, bool removeFolder);
+    // Empties the table; with `removeFolders` also deletes every session folder but `keep`.
+    void deleteAll(bool removeFolders, const std::optional<QString>& keep = std::nullopt);
+    // Upserts every readable session folder and prunes rows whose folder is gone.
+    void reindex(const QString& recordingsFolder);
+
+    // The rows the History page shows, newest first; empty on error.
+    std::vector<DictationRecord> visibleRecords(const std::optional<QString>& search, int limit);
+    // Rows the retry queue may run again, oldest first; empty on error.
+    std::vector<DictationRecord> retryCandidates();
+    // Rows whose processing never finished, newest first; empty on error.
+    std::vector<DictationRecord> unfinished();
+    // All zero on error.
+    Stats stats(bool excludeAgentEntries);
+
+    // True when `folder` is a real directory (not a link) directly inside `recordingsFolder`:
+    // the only kind of stored folder that may be removed or read for uploads.
+    static bool isSessionFolder(const QString& folder, const QString& recordingsFolder);
+    bool isSessionFolder(const QString& folder) const
+    {
+        return isSessionFolder(folder, m_recordingsFolder);
+    }
+
+    // Sets a damaged file aside as "<name>.corrupt-<epochSeconds>.sqlite" in the same folder,
+    // with its "-wal" and "-shm" files. Returns the new path, or nothing when the move failed.
+    static QString quarantine(const QString& path, qint64 epochSeconds);
+
+    // The stored form of `startedAt`: UTC "yyyy-MM-dd HH:mm:ss.SSS".
+    static QString storedDate(const QDateTime& date);
+    static QDateTime parseStoredDate(const QString& text);
+
+private:
+    struct Passkey
+    {
+    };
+
+public:
+    HistoryStore(Passkey, SqliteDatabase db, QString path, QString recordingsFolder);
+
+private:
+    SqliteResult<std::vector<DictationRecord>> query(
+        const QString& sql, const std::function<void(SqliteStatement&)>& bind);
+    std::vector<std::pair<QString, QString>> allFolders();
+    void removeFolder(const QString& folder) const;
+
+    SqliteDatabase m_db; // only touched on m_queue; declared first so it closes last
+    QString m_path;
+    QString m_recordingsFolder;
+    SerialQueue m_queue;
+};
+
+} // namespace lumavert
