@@ -1,0 +1,83 @@
+#include "core/history/DraftStore.h"
+
+#include "core/foundation/AppIdentity.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/NotificationCenter.h"
+#include "core/history/DraftText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace lumavert {
+
+DraftStore::DraftStore()
+    : m_directory(QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("Drafts")))
+{
+}
+
+std::vector<Draft> DraftStore::loadAll() const
+{
+    std::vector<Draft> drafts;
+    const QFileInfoList entries
+        = QDir(m_directory)
+              .entryInfoList(
+                  QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.suffix() != QLatin1String("json"))
+            continue;
+        QFile file(entry.filePath());
+        std::optional<Draft> draft;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+            if (document.isObject())
+                draft = Draft::fromJson(document.object());
+        }
+        if (draft)
+            drafts.push_back(*draft);
+        else
+            qCCritical(Log::history()).noquote()
+                << "DraftStore: skipped unreadable" << entry.fileName();
+    }
+    std::stable_sort(drafts.begin(), drafts.end(),
+        [](const Draft& a, const Draft& b) { return a.updated > b.updated; });
+    return drafts;
+}
+
+void DraftStore::save(const Draft& draft) const
+{
+    if (DraftText::isBlank(draft)) {
+        remove(draft.id);
+        return;
+    }
+    QString error;
+    if (!QDir().mkpath(m_directory)) {
+        error = QStringLiteral("cannot create the folder");
+    } else {
+        const QByteArray bytes = QJsonDocument(draft.toJson()).toJson(QJsonDocument::Indented);
+        QSaveFile file(QDir(m_directory).filePath(Draft::fileName(draft.id)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            error = file.errorString();
+    }
+    if (!error.isEmpty()) {
+        qCCritical(Log::history()).noquote()
+            << QStringLiteral("DraftStore: save failed (%1)").arg(error);
+        return;
+    }
+    NotificationCenter::defaultCenter().post(draftsChanged);
+}
+
+void DraftStore::remove(const QUuid& id) const
+{
+    const QString path = QDir(m_directory).filePath(Draft::fileName(id));
+    if (!QFileInfo::exists(path))
+        return;
+    QFile::remove(path); // a failed removal still tells the list to look again
+    NotificationCenter::defaultCenter().post(draftsChanged);
+}
+
+} // namespace lumavert
