@@ -1,6 +1,8 @@
 #include "core/input/HotkeyProcessor.h"
 #include "core/input/HotkeyTuning.h"
 
+#include "tests/core/input/HotkeyIntentPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +66,11 @@ constexpr Event timeout = Event::doubleTapTimeout;
 constexpr Event ret = Event::returnDown;
 
 // Times start at 10 s of uptime so that a wrong origin shows.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const std::vector<Case> cases = {
     // Idle.
     { "IdlePressBegins", false, false, { { down, 10, gives(I::begin) } }, Pressed { 10, 10 },

@@ -21,6 +21,11 @@ struct Case
 
 // Times are chosen so that each difference probed at a bound equals the bound exactly in double
 // arithmetic.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const std::vector<Case> cases = {
     { "BoundsAreInclusive",
         { Input::down(0.036 - 0.3), Input::up(0.036), Input::down(0.036 + 0.35),

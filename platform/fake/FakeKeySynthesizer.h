@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/KeySynthesizer.h"
+
+#include <mutex>
+#include <vector>
+
+namespace lumavert {
+
+class FakeKeyEvents;
+
+// Records every synthetic key press and release. When attached to a FakeKeyEvents, the
+// keystrokes also go through that keyboard's tap, tagged as this system's own.
+class FakeKeySynthesizer final : public KeySynthesizer
+{
+public:
+    struct Posted
+    {
+        Key key;
+        Modifiers modifiers = noModifier;
+        bool down = false;
+        bool operator==(const Posted&) const = default;
+    };
+
+    bool keyDown(const Key& key, Modifiers modifiers) override;
+    bool keyUp(const Key& key, Modifiers modifiers) override;
+
+    void attach(FakeKeyEvents* keyboard);
+    // While failing, nothing is posted and both calls answer false.
+    void setFailing(bool failing);
+    std::vector<Posted> posted() const;
+
+    // The key code the keyboard reports for a key on the US layout.
+    static qint64 keyCodeOf(const Key& key);
+
+private:
+    bool post(const Key& key, Modifiers modifiers, bool down);
+
+    mutable std::mutex m_mutex;
+    FakeKeyEvents* m_keyboard = nullptr;
+    bool m_failing = false;
+    std::vector<Posted> m_posted;
+};
+
+} // namespace lumavert
