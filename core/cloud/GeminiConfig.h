@@ -12,6 +12,12 @@ struct GeminiConfig
     QString transcribeModel;
     QString cleanupModel;
 
+    // The public base address of the Gemini API.
+    static QUrl publicEndpoint()
+    {
+        return QUrl(QStringLiteral("https://generativelanguage.googleapis.com"));
+    }
+
     bool operator==(const GeminiConfig&) const = default;
 };
 
