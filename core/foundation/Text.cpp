@@ -63,6 +63,17 @@ int graphemeCount(const QString& text)
     return int(graphemeBoundaries(toIcu(text)).size()) - 1;
 }
 
+QStringList graphemes(const QString& text)
+{
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    const auto boundaries = graphemeBoundaries(toIcu(text));
+    for (size_t i = 1; i < boundaries.size(); ++i)
+        out << text.mid(boundaries[i - 1], boundaries[i] - boundaries[i - 1]);
+    return out;
+}
+
 QString graphemePrefix(const QString& text, int count)
 {
     if (count <= 0)

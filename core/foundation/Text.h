@@ -14,6 +14,8 @@ namespace lumavert {
 namespace Text {
 
 int graphemeCount(const QString& text);
+// The text cut into its characters, in order.
+QStringList graphemes(const QString& text);
 // The first `count` characters (the whole text when shorter).
 QString graphemePrefix(const QString& text, int count);
 // The last `count` characters.
