@@ -1,0 +1,666 @@
+#include "core/cloud/GeminiClient.h"
+
+#include "core/cloud/GeminiLimit.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/Text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <cmath>
+
+namespace lumavert {
+namespace {
+
+const QByteArray kKeyHeader = QByteArrayLiteral("x-goog-api-key");
+constexpr double kWarmUpSeconds = 3;
+constexpr double kKeyCheckSeconds = 10;
+constexpr double kModelLookupSeconds = 8;
+constexpr double kLongestQuotaWait = 8;
+
+// Nothing a server sends is kept: no cookie is stored or sent.
+class RefusingCookieJar final : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+std::optional<QJsonObject> jsonObject(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject thinkingConfig(const QString& model, const QString& level)
+{
+    if (model.startsWith(QLatin1String("gemini-2")))
+        return { { QStringLiteral("thinkingBudget"), 0 } };
+    return { { QStringLiteral("thinkingLevel"), level } };
+}
+
+QString modelSegment(const QString& model)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(model));
+}
+
+QString generatePath(const QString& model)
+{
+    return QStringLiteral("v1beta/models/") + modelSegment(model)
+        + QStringLiteral(":generateContent");
+}
+
+// A decimal number of seconds, whole or with a fraction.
+std::optional<double> decimalSeconds(const QString& text)
+{
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QString> hostOf(const QUrl& url)
+{
+    if (url.host().isEmpty())
+        return std::nullopt;
+    return url.host();
+}
+
+bool isOfflineError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::RemoteHostClosedError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Errors below the HTTP layer: the answer, if any, is not to be trusted.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && int(error) < 200;
+}
+
+QStringList tail(const QStringList& list, int count)
+{
+    return list.mid(list.size() - count);
+}
+
+} // namespace
+
+struct GeminiClient::Exchange
+{
+    bool cancelled = false;
+    bool deadlineExceeded = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    std::optional<int> status;
+    QByteArray body;
+    QByteArray retryAfter;
+};
+
+QString GeminiClient::toRaw(TranscriptionMode mode)
+{
+    return mode == TranscriptionMode::smart ? QStringLiteral("smart") : QStringLiteral("verbatim");
+}
+
+std::optional<GeminiClient::TranscriptionMode> GeminiClient::modeFromRaw(const QString& raw)
+{
+    if (raw == QLatin1String("verbatim"))
+        return TranscriptionMode::verbatim;
+    if (raw == QLatin1String("smart"))
+        return TranscriptionMode::smart;
+    return std::nullopt;
+}
+
+GeminiClient::GeminiClient(KeyProvider apiKey, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_apiKey(std::move(apiKey))
+    , m_clock(clock)
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_network->setCookieJar(new RefusingCookieJar(m_network));
+    // A redirect would carry the key header to wherever the server points.
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_network->setTransferTimeout(int(maxExchangeSeconds * 1000));
+}
+
+GeminiClient::~GeminiClient() = default;
+
+QUrl GeminiClient::requestUrl(const QUrl& endpoint, const QString& path)
+{
+    QUrl url = endpoint;
+    QString base = url.path(QUrl::FullyEncoded);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    url.setPath(base + QLatin1Char('/') + path, QUrl::StrictMode);
+    return url;
+}
+
+QNetworkRequest GeminiClient::makeRequest(const QUrl& url, double idleSeconds, bool withKey) const
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(std::min(idleSeconds, maxExchangeSeconds) * 1000));
+    request.setAttribute(
+        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    if (withKey) {
+        if (auto key = m_apiKey ? m_apiKey() : std::nullopt)
+            request.setRawHeader(kKeyHeader, key->toUtf8());
+    }
+    return request;
+}
+
+QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
+    QNetworkRequest request, QByteArray verb, QByteArray body, double deadline, CancelToken cancel)
+{
+    Exchange result;
+    if (cancel.isCancelled()) {
+        result.cancelled = true;
+        co_return result;
+    }
+    QNetworkReply* reply = body.isNull() ? m_network->sendCustomRequest(request, verb)
+                                         : m_network->sendCustomRequest(request, verb, body);
+    struct Race
+    {
+        bool deadlineExceeded = false;
+        bool cancelled = false;
+    };
+    auto race = std::make_shared<Race>();
+    QPointer<QNetworkReply> guard(reply);
+
+    CancelToken stopTimer;
+    if (deadline > 0) {
+        const auto ms
+            = std::chrono::milliseconds(qint64(std::min(deadline, maxExchangeSeconds) * 1000));
+        [](Clock& clock, std::chrono::milliseconds ms, CancelToken stop, std::shared_ptr<Race> race,
+            QPointer<QNetworkReply> reply) -> QCoro::Task<void> {
+            const bool elapsed = co_await clock.sleep(ms, stop);
+            if (elapsed && reply && reply->isRunning()) {
+                race->deadlineExceeded = true;
+                reply->abort();
+            }
+        }(m_clock, ms, stopTimer, race, guard);
+    }
+    // The reply is alive while the callback is registered; the queued call dies with it.
+    const int cancelId = cancel.onCancel([race, reply] {
+        QMetaObject::invokeMethod(
+            reply,
+            [race, reply] {
+                if (reply->isRunning() && !race->deadlineExceeded) {
+                    race->cancelled = true;
+                    reply->abort();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+
+    if (reply->isRunning())
+        co_await qCoro(reply).waitForFinished();
+    cancel.removeCallback(cancelId);
+    stopTimer.cancel();
+
+    result.cancelled = race->cancelled;
+    result.deadlineExceeded = race->deadlineExceeded;
+    result.error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        result.status = status.toInt();
+    if (reply->isOpen())
+        result.body = reply->readAll();
+    result.retryAfter = reply->rawHeader(QByteArrayLiteral("Retry-After"));
+    reply->deleteLater();
+    co_return result;
+}
+
+void GeminiClient::warmUp(const QUrl& endpoint)
+{
+    QNetworkReply* reply = m_network->head(makeRequest(endpoint, kWarmUpSeconds, false));
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
+QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString path, QByteArray body,
+    QUrl endpoint, double deadline, QString model, bool modelError, bool waited, Call call)
+{
+    if (!(deadline > 0))
+        co_return tl::make_unexpected(Failure(TranscriptionError::timeout()));
+    QNetworkRequest request = makeRequest(requestUrl(endpoint, path), deadline, true);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QPointer<GeminiClient> self(this);
+    const Exchange answer
+        = co_await exchange(request, QByteArrayLiteral("POST"), body, deadline, call.cancel);
+    if (!self)
+        co_return tl::make_unexpected(Failure::cancelled());
+
+    if (answer.deadlineExceeded)
+        co_return tl::make_unexpected(Failure(TranscriptionError::timeout()));
+    if (answer.cancelled)
+        co_return tl::make_unexpected(Failure::cancelled());
+    if (isTransportError(answer.error)) {
+        if (isOfflineError(answer.error))
+            co_return tl::make_unexpected(Failure(TranscriptionError::offline()));
+        // The idle time-out aborts the reply without our asking.
+        if (answer.error == QNetworkReply::TimeoutError
+            || answer.error == QNetworkReply::OperationCanceledError)
+            co_return tl::make_unexpected(Failure(TranscriptionError::timeout()));
+        co_return tl::make_unexpected(
+            Failure(TranscriptionError::network(QString::number(int(answer.error)))));
+    }
+    if (!answer.status)
+        co_return tl::make_unexpected(
+            Failure(TranscriptionError::network(QStringLiteral("non-http"))));
+
+    const int status = *answer.status;
+    const auto messageOrStatus = [&] {
+        return errorMessage(answer.body)
+            .value_or(QStringLiteral("http_") + QString::number(status));
+    };
+    if (status == 200)
+        co_return answer.body;
+    if (status == 400) {
+        const QString message = messageOrStatus();
+        qCCritical(Log::transcription()).noquote()
+            << QStringLiteral("GeminiClient: %1 — %2").arg(status).arg(Log::priv(message));
+        co_return tl::make_unexpected(Failure(TranscriptionError::badRequest(message)));
+    }
+    if (status == 401)
+        co_return tl::make_unexpected(Failure(TranscriptionError::auth()));
+    if (status == 403 || status == 404) {
+        const std::optional<QString> message = errorMessage(answer.body);
+        qCCritical(Log::transcription()).noquote()
+            << QStringLiteral("GeminiClient: %1 on %2 (%3) — %4")
+                   .arg(status)
+                   .arg(path, model, Log::priv(message.value_or(QStringLiteral("no detail"))));
+        if (modelError)
+            co_return tl::make_unexpected(
+                Failure(TranscriptionError::modelUnavailable(model, message)));
+        co_return tl::make_unexpected(Failure(TranscriptionError::network(
+            QStringLiteral("interactions_unavailable_") + QString::number(status))));
+    }
+    if (status == 429) {
+        GeminiLimit::post(answer.body, answer.retryAfter);
+        const std::optional<double> delay = retryDelay(answer.body, answer.retryAfter);
+        if (!waited && delay && *delay >= 0 && *delay <= kLongestQuotaWait) {
+            qCInfo(Log::transcription()).noquote()
+                << QStringLiteral("GeminiClient: 429 with retryDelay %1s — waiting once")
+                       .arg(*delay, 0, 'f', 1);
+            const bool slept = co_await m_clock.sleep(
+                std::chrono::milliseconds(qint64(std::llround(*delay * 1000))), call.cancel);
+            // A wait cut short by cancellation ends the call: nothing is sent again.
+            if (!self || !slept || call.cancel.isCancelled())
+                co_return tl::make_unexpected(Failure::cancelled());
+            if (call.send.ledger)
+                call.send.ledger->countAgain();
+            co_return co_await postJSON(
+                path, body, endpoint, deadline, model, modelError, true, call);
+        }
+        if (isPerDayQuota(answer.body) || isSpendCap(answer.body))
+            co_return tl::make_unexpected(Failure(TranscriptionError::rateLimitedDaily()));
+        co_return tl::make_unexpected(Failure(TranscriptionError::rateLimitedTransient()));
+    }
+    if (status >= 500 && status <= 599)
+        co_return tl::make_unexpected(Failure(
+            TranscriptionError::network(QStringLiteral("http_") + QString::number(status))));
+
+    const QString message = messageOrStatus();
+    qCCritical(Log::transcription()).noquote()
+        << QStringLiteral("GeminiClient: %1 — %2").arg(status).arg(Log::priv(message));
+    co_return tl::make_unexpected(Failure(TranscriptionError::network(message)));
+}
+
+QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::generate(
+    QString model, QUrl endpoint, QJsonObject body, double deadline, bool waited, Call call)
+{
+    SendLedger::note(call.send, hostOf(endpoint), model);
+    co_return co_await postJSON(
+        generatePath(model), compact(body), endpoint, deadline, model, true, waited, call);
+}
+
+QCoro::Task<GeminiClient::Result<QString>> GeminiClient::cleanup(
+    QString prompt, QString model, QUrl endpoint, double deadline, Call call)
+{
+    const QJsonObject body {
+        { QStringLiteral("contents"),
+            QJsonArray { QJsonObject {
+                { QStringLiteral("role"), QStringLiteral("user") },
+                { QStringLiteral("parts"),
+                    QJsonArray { QJsonObject { { QStringLiteral("text"), prompt } } } },
+            } } },
+        { QStringLiteral("generationConfig"),
+            QJsonObject { { QStringLiteral("temperature"), 0 },
+                { QStringLiteral("thinkingConfig"),
+                    thinkingConfig(model, QStringLiteral("low")) } } },
+    };
+    const auto answer = co_await generate(model, endpoint, body, deadline, false, call);
+    if (!answer)
+        co_return tl::make_unexpected(answer.error());
+    auto text = parseText(*answer);
+    if (!text)
+        co_return tl::make_unexpected(Failure(text.error()));
+    co_return *text;
+}
+
+QCoro::Task<GeminiClient::Result<GeminiClient::Generated>> GeminiClient::generateText(
+    QString prompt, QString model, QUrl endpoint, double deadline,
+    std::optional<QString> systemInstruction, std::vector<ModelImage> images,
+    std::optional<QString> thinking, Call call)
+{
+    const QJsonObject body = generateBody(prompt, model, systemInstruction, images, thinking);
+    const auto answer = co_await generate(model, endpoint, body, deadline, false, call);
+    if (!answer)
+        co_return tl::make_unexpected(answer.error());
+    auto text = parseText(*answer);
+    if (!text)
+        co_return tl::make_unexpected(Failure(text.error()));
+    co_return Generated { *text, finishReason(*answer) == QStringLiteral("MAX_TOKENS") };
+}
+
+QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::ask(
+    QJsonObject body, QString model, QUrl endpoint, double deadline, Call call)
+{
+    // A caller-built request never waits out a quota pause here.
+    co_return co_await generate(model, endpoint, body, deadline, true, call);
+}
+
+QCoro::Task<GeminiClient::KeyCheck> GeminiClient::validateKey(QUrl endpoint)
+{
+    QUrl url = requestUrl(endpoint, QStringLiteral("v1beta/models"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("pageSize"), QStringLiteral("1"));
+    url.setQuery(query);
+    QPointer<GeminiClient> self(this);
+    const Exchange answer = co_await exchange(
+        makeRequest(url, kKeyCheckSeconds, true), QByteArrayLiteral("GET"), {}, 0, {});
+    if (!self || isTransportError(answer.error) || !answer.status)
+        co_return KeyCheck::unreachable();
+    const int status = *answer.status;
+    if (status == 200)
+        co_return KeyCheck::valid();
+    if (status >= 500 && status <= 599)
+        co_return KeyCheck::unreachable();
+    co_return KeyCheck::rejected(errorMessage(answer.body));
+}
+
+QCoro::Task<std::optional<QString>> GeminiClient::resolveAvailableModel(
+    QStringList candidates, QUrl endpoint)
+{
+    QPointer<GeminiClient> self(this);
+    for (const QString& candidate : candidates) {
+        const QUrl url
+            = requestUrl(endpoint, QStringLiteral("v1beta/models/") + modelSegment(candidate));
+        const Exchange answer = co_await exchange(
+            makeRequest(url, kModelLookupSeconds, true), QByteArrayLiteral("GET"), {}, 0, {});
+        if (!self)
+            co_return std::nullopt;
+        if (!isTransportError(answer.error) && answer.status == 200)
+            co_return candidate;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<GeminiClient::Result<QString>> GeminiClient::transcribeInteraction(QByteArray audio,
+    QString mimeType, QString model, QUrl endpoint, TranscriptionMode mode,
+    QStringList customVocabulary, int hintTerms, double deadline, Call call)
+{
+    hintTerms = std::clamp(hintTerms, 0, int(customVocabulary.size()));
+    SendLedger::noteTranscription(call.send, SentItem::Kind::audioUpload, hostOf(endpoint), model,
+        int(customVocabulary.size()) - hintTerms, hintTerms, tail(customVocabulary, hintTerms));
+
+    QJsonObject body {
+        { QStringLiteral("model"), model },
+        { QStringLiteral("input"),
+            QJsonArray { QJsonObject { { QStringLiteral("type"), QStringLiteral("audio") },
+                { QStringLiteral("mime_type"), mimeType },
+                { QStringLiteral("data"), QString::fromLatin1(audio.toBase64()) } } } },
+    };
+    if (auto config = transcriptionConfig(mode, customVocabulary))
+        body.insert(QStringLiteral("generation_config"),
+            QJsonObject { { QStringLiteral("transcription_config"), *config } });
+    const auto answer = co_await postJSON(QStringLiteral("v1beta/interactions"), compact(body),
+        endpoint, deadline, model, false, false, call);
+    if (!answer)
+        co_return tl::make_unexpected(answer.error());
+    auto text = parseInteraction(*answer);
+    if (!text)
+        co_return tl::make_unexpected(Failure(text.error()));
+    co_return *text;
+}
+
+QJsonObject GeminiClient::generateBody(const QString& text, const QString& model,
+    const std::optional<QString>& systemInstruction, const std::vector<ModelImage>& images,
+    const std::optional<QString>& thinking)
+{
+    QJsonArray parts;
+    for (const ModelImage& image : images)
+        parts.append(QJsonObject { { QStringLiteral("inline_data"),
+            QJsonObject { { QStringLiteral("mime_type"), image.mimeType },
+                { QStringLiteral("data"), QString::fromLatin1(image.data.toBase64()) } } } });
+    parts.append(QJsonObject { { QStringLiteral("text"), text } });
+    QJsonObject body {
+        { QStringLiteral("contents"),
+            QJsonArray { QJsonObject { { QStringLiteral("role"), QStringLiteral("user") },
+                { QStringLiteral("parts"), parts } } } },
+        { QStringLiteral("generationConfig"),
+            QJsonObject { { QStringLiteral("temperature"), 0 },
+                { QStringLiteral("thinkingConfig"),
+                    thinkingConfig(model, thinking.value_or(QStringLiteral("low"))) } } },
+    };
+    if (systemInstruction)
+        body.insert(QStringLiteral("systemInstruction"),
+            QJsonObject { { QStringLiteral("parts"),
+                QJsonArray { QJsonObject { { QStringLiteral("text"), *systemInstruction } } } } });
+    return body;
+}
+
+tl::expected<QString, TranscriptionError> GeminiClient::parseText(const QByteArray& body)
+{
+    const auto object = jsonObject(body);
+    if (!object)
+        return tl::make_unexpected(
+            TranscriptionError::network(QStringLiteral("unparseable_response")));
+    const QJsonValue feedback = object->value(QStringLiteral("promptFeedback"));
+    if (feedback.isObject() && feedback.toObject().contains(QStringLiteral("blockReason")))
+        return tl::make_unexpected(TranscriptionError::safetyBlocked());
+    const QJsonValue candidates = object->value(QStringLiteral("candidates"));
+    const QJsonArray list = candidates.toArray();
+    if (!candidates.isArray() || list.isEmpty() || !list.first().isObject())
+        return tl::make_unexpected(TranscriptionError::network(QStringLiteral("no_candidates")));
+    const QJsonObject candidate = list.first().toObject();
+    const QJsonValue reason = candidate.value(QStringLiteral("finishReason"));
+    if (reason.isString() && reason.toString() == QLatin1String("SAFETY"))
+        return tl::make_unexpected(TranscriptionError::safetyBlocked());
+    QString text;
+    const QJsonArray parts = candidate.value(QStringLiteral("content"))
+                                 .toObject()
+                                 .value(QStringLiteral("parts"))
+                                 .toArray();
+    for (const QJsonValue& part : parts) {
+        const QJsonValue piece = part.toObject().value(QStringLiteral("text"));
+        if (piece.isString())
+            text += piece.toString();
+    }
+    return text;
+}
+
+tl::expected<QString, TranscriptionError> GeminiClient::extractTextPublic(const QByteArray& body)
+{
+    return parseText(body);
+}
+
+std::optional<QString> GeminiClient::finishReason(const QByteArray& body)
+{
+    const auto object = jsonObject(body);
+    if (!object)
+        return std::nullopt;
+    const QJsonArray candidates = object->value(QStringLiteral("candidates")).toArray();
+    if (candidates.isEmpty())
+        return std::nullopt;
+    const QJsonValue reason = candidates.first().toObject().value(QStringLiteral("finishReason"));
+    if (!reason.isString())
+        return std::nullopt;
+    return reason.toString();
+}
+
+std::optional<QString> GeminiClient::errorMessage(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    QJsonObject object;
+    if (document.isObject()) {
+        object = document.object();
+    } else if (document.isArray() && !document.array().isEmpty()
+        && document.array().first().isObject()) {
+        object = document.array().first().toObject();
+    } else {
+        return std::nullopt;
+    }
+    const QJsonValue message
+        = object.value(QStringLiteral("error")).toObject().value(QStringLiteral("message"));
+    if (!message.isString())
+        return std::nullopt;
+    return message.toString();
+}
+
+std::optional<double> GeminiClient::retryDelay(
+    const QByteArray& body, const QByteArray& retryAfterHeader)
+{
+    if (auto seconds = decimalSeconds(QString::fromLatin1(retryAfterHeader)))
+        return seconds;
+    const auto text = utf8Text(body);
+    if (!text)
+        return std::nullopt;
+    static const IcuRegex pattern(QStringLiteral("\"retryDelay\"\\s*:\\s*\"([0-9.]+)s\""));
+    const auto match = pattern.firstMatch(*text);
+    if (!match)
+        return std::nullopt;
+    const QString matched = match->captured(0);
+    qsizetype start = 0;
+    while (start < matched.size() && !matched.at(start).isDigit())
+        ++start;
+    qsizetype end = start;
+    while (
+        end < matched.size() && (matched.at(end).isDigit() || matched.at(end) == QLatin1Char('.')))
+        ++end;
+    return decimalSeconds(matched.mid(start, end - start));
+}
+
+bool GeminiClient::isSpendCap(const QByteArray& body)
+{
+    const auto text = utf8Text(body);
+    if (!text)
+        return false;
+    const QString lower = text->toLower();
+    return lower.contains(QLatin1String("spending cap"))
+        || lower.contains(QLatin1String("spend cap"));
+}
+
+bool GeminiClient::isPerDayQuota(const QByteArray& body)
+{
+    const auto text = utf8Text(body);
+    if (!text)
+        return false;
+    static const IcuRegex pattern(QStringLiteral("\"quotaId\"\\s*:\\s*\"[^\"]*PerDay[^\"]*\""));
+    return pattern.contains(*text);
+}
+
+std::optional<QJsonObject> GeminiClient::transcriptionConfig(
+    TranscriptionMode mode, const QStringList& vocabulary)
+{
+    QJsonObject config;
+    if (mode == TranscriptionMode::smart)
+        config.insert(QStringLiteral("mode"), QStringLiteral("smart"));
+    if (!vocabulary.isEmpty())
+        config.insert(QStringLiteral("custom_vocabulary"), QJsonArray::fromStringList(vocabulary));
+    if (config.isEmpty())
+        return std::nullopt;
+    return config;
+}
+
+tl::expected<QString, TranscriptionError> GeminiClient::parseInteraction(const QByteArray& body)
+{
+    const auto object = jsonObject(body);
+    if (!object)
+        return tl::make_unexpected(
+            TranscriptionError::network(QStringLiteral("unparseable_response")));
+    const QJsonValue statusValue = object->value(QStringLiteral("status"));
+    const QString status
+        = statusValue.isString() ? statusValue.toString() : QStringLiteral("missing");
+    if (status != QLatin1String("completed"))
+        return tl::make_unexpected(interactionError(status, *object));
+    QString text;
+    for (const QJsonValue& step : object->value(QStringLiteral("steps")).toArray()) {
+        const QJsonObject s = step.toObject();
+        if (s.value(QStringLiteral("type")).toString() != QLatin1String("model_output"))
+            continue;
+        for (const QJsonValue& content : s.value(QStringLiteral("content")).toArray()) {
+            const QJsonObject c = content.toObject();
+            const QJsonValue piece = c.value(QStringLiteral("text"));
+            if (c.value(QStringLiteral("type")).toString() == QLatin1String("text")
+                && piece.isString())
+                text += piece.toString();
+        }
+    }
+    return text;
+}
+
+TranscriptionError GeminiClient::interactionError(const QString& status, const QJsonObject& object)
+{
+    const QJsonValue messageValue
+        = object.value(QStringLiteral("error")).toObject().value(QStringLiteral("message"));
+    const QString message = messageValue.isString() ? messageValue.toString() : QString();
+    if (status == QLatin1String("failed") || status == QLatin1String("error")) {
+        const QString lower = message.toLower();
+        if (lower.contains(QLatin1String("safety")) || lower.contains(QLatin1String("blocked")))
+            return TranscriptionError::safetyBlocked();
+        qCCritical(Log::transcription()).noquote()
+            << QStringLiteral("interactions failed: %1").arg(Log::priv(message));
+        return TranscriptionError::network(QStringLiteral("interaction_failed"));
+    }
+    qCCritical(Log::transcription()).noquote()
+        << QStringLiteral("interactions unexpected status %1").arg(status);
+    return TranscriptionError::network(QStringLiteral("interaction_status_") + status);
+}
+
+std::optional<QString> GeminiClient::utf8Text(const QByteArray& body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace lumavert

@@ -1,0 +1,296 @@
+#include "tests/support/FakeGeminiServer.h"
+
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace lumavert::test {
+namespace {
+
+const QByteArray kLivePath
+    = "/ws/google.ai.generativelanguage.v1beta.GenerativeService.BidiGenerateContent";
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+QJsonObject FakeGeminiServer::Request::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+FakeGeminiServer::FakeGeminiServer()
+    : m_http(new QTcpServer(this))
+    , m_ws(new QWebSocketServer(
+          QStringLiteral("fake-gemini"), QWebSocketServer::NonSecureMode, this))
+{
+    m_http->listen(QHostAddress::LocalHost, 0);
+    connect(m_http, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_http->nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                m_buffers.erase(socket);
+                socket->deleteLater();
+            });
+        }
+    });
+    m_ws->listen(QHostAddress::LocalHost, 0);
+    connect(m_ws, &QWebSocketServer::newConnection, this, &FakeGeminiServer::onLiveConnection);
+}
+
+FakeGeminiServer::~FakeGeminiServer()
+{
+    m_live.reset();
+    m_ws->close();
+    m_http->close();
+}
+
+QUrl FakeGeminiServer::endpoint() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_http->serverPort()));
+}
+
+QUrl FakeGeminiServer::liveEndpoint() const
+{
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_ws->serverPort())
+        + QString::fromLatin1(kLivePath));
+}
+
+void FakeGeminiServer::enqueue(const QByteArray& path, const Answer& answer)
+{
+    m_answers[path].push_back(answer);
+}
+
+QList<FakeGeminiServer::Request> FakeGeminiServer::requests(const QByteArray& path) const
+{
+    QList<Request> matching;
+    for (const Request& request : m_requests) {
+        if (request.path == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+void FakeGeminiServer::onReadyRead(QTcpSocket* socket)
+{
+    const QByteArray incoming = socket->readAll();
+    m_allReceived += incoming;
+    QByteArray& buffer = m_buffers[socket];
+    buffer += incoming;
+    for (;;) {
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        Request request;
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        const QByteArray target = requestLine.value(1);
+        const qsizetype question = target.indexOf('?');
+        request.path = question < 0 ? target : target.left(question);
+        request.query = question < 0 ? QByteArray() : target.mid(question + 1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.insert(
+                    line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headerEnd + 4, length);
+        buffer.remove(0, headerEnd + 4 + length);
+        m_requests.append(request);
+        respond(socket, request);
+    }
+}
+
+void FakeGeminiServer::respond(QTcpSocket* socket, const Request& request)
+{
+    Answer answer;
+    auto queue = m_answers.find(request.path);
+    if (queue != m_answers.end() && !queue->second.empty()) {
+        answer = queue->second.front();
+        queue->second.pop_front();
+    } else {
+        answer.status = 599;
+        answer.headers = { { "Content-Type", "text/plain" } };
+        answer.body = "no scripted answer for " + request.path;
+    }
+    QPointer<QTcpSocket> guard(socket);
+    if (answer.delayMs > 0)
+        QTimer::singleShot(
+            answer.delayMs, this, [this, guard, answer] { writeAnswer(guard, answer); });
+    else
+        writeAnswer(guard, answer);
+}
+
+void FakeGeminiServer::writeAnswer(QPointer<QTcpSocket> socket, const Answer& answer)
+{
+    if (!socket)
+        return;
+    if (answer.drop) {
+        socket->abort();
+        return;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
+        + reasonPhrase(answer.status) + "\r\n";
+    for (const auto& [name, value] : answer.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
+    if (answer.trickleBytes <= 0) {
+        socket->write(head + answer.body);
+        return;
+    }
+    socket->write(head);
+    auto rest = std::make_shared<QByteArray>(answer.body);
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, rest, timer, bytes = answer.trickleBytes] {
+        if (!socket || rest->isEmpty()) {
+            timer->deleteLater();
+            return;
+        }
+        socket->write(rest->left(bytes));
+        rest->remove(0, std::min<qsizetype>(bytes, rest->size()));
+    });
+    timer->start(answer.trickleIntervalMs);
+}
+
+void FakeGeminiServer::setLiveSetup(LiveSetup mode, const QString& refusal)
+{
+    m_liveSetup = mode;
+    m_refusal = refusal;
+}
+
+QByteArray FakeGeminiServer::liveHandshakeHeader(const QByteArray& name) const
+{
+    return m_liveHeaders.value(name.toLower());
+}
+
+void FakeGeminiServer::onLiveConnection()
+{
+    while (QWebSocket* socket = m_ws->nextPendingConnection()) {
+        socket->setParent(this);
+        ++m_liveCount;
+        m_liveUrl = socket->requestUrl();
+        m_liveHeaders.clear();
+        const QNetworkRequest handshake = socket->request();
+        for (const QByteArray& name : handshake.rawHeaderList())
+            m_liveHeaders.insert(name.toLower(), handshake.rawHeader(name));
+        m_live = std::make_unique<LiveConnection>(socket);
+        LiveConnection* connection = m_live.get();
+        auto onMessage = [this, connection](const QByteArray& data) {
+            const QJsonObject message = QJsonDocument::fromJson(data).object();
+            m_liveMessages.append(message);
+            if (message.contains(QStringLiteral("setup"))) {
+                switch (m_liveSetup) {
+                case LiveSetup::confirm:
+                    connection->send({ { QStringLiteral("setupComplete"), QJsonObject {} } });
+                    break;
+                case LiveSetup::confirmSnakeCase:
+                    connection->send({ { QStringLiteral("setup_complete"), QJsonObject {} } });
+                    break;
+                case LiveSetup::refuse:
+                    connection->send({ { QStringLiteral("error"),
+                        QJsonObject { { QStringLiteral("message"), m_refusal } } } });
+                    break;
+                case LiveSetup::silent:
+                    break;
+                }
+            }
+            if (m_liveHook)
+                m_liveHook(*connection, message);
+        };
+        connect(socket, &QWebSocket::binaryMessageReceived, this, onMessage);
+        connect(socket, &QWebSocket::textMessageReceived, this,
+            [onMessage](const QString& text) { onMessage(text.toUtf8()); });
+    }
+}
+
+void FakeGeminiServer::LiveConnection::send(const QJsonObject& message)
+{
+    sendRaw(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+void FakeGeminiServer::LiveConnection::sendRaw(const QByteArray& message)
+{
+    if (m_socket)
+        m_socket->sendBinaryMessage(message);
+}
+
+void FakeGeminiServer::LiveConnection::sendPartial(const QString& text)
+{
+    send({ { QStringLiteral("serverContent"),
+        QJsonObject { { QStringLiteral("interimInputTranscription"),
+            QJsonObject { { QStringLiteral("text"), text } } } } } });
+}
+
+void FakeGeminiServer::LiveConnection::sendFinal(const QString& text)
+{
+    send({ { QStringLiteral("serverContent"),
+        QJsonObject { { QStringLiteral("inputTranscription"),
+            QJsonObject { { QStringLiteral("text"), text } } } } } });
+}
+
+void FakeGeminiServer::LiveConnection::sendTurnComplete()
+{
+    send({ { QStringLiteral("serverContent"),
+        QJsonObject { { QStringLiteral("turnComplete"), true } } } });
+}
+
+void FakeGeminiServer::LiveConnection::sendGoAway()
+{
+    send({ { QStringLiteral("goAway"),
+        QJsonObject { { QStringLiteral("timeLeft"), QStringLiteral("1s") } } } });
+}
+
+void FakeGeminiServer::LiveConnection::sendError(const QString& message)
+{
+    send({ { QStringLiteral("error"), QJsonObject { { QStringLiteral("message"), message } } } });
+}
+
+void FakeGeminiServer::LiveConnection::drop()
+{
+    if (m_socket)
+        m_socket->abort();
+}
+
+void FakeGeminiServer::LiveConnection::close()
+{
+    if (m_socket)
+        m_socket->close();
+}
+
+bool FakeGeminiServer::LiveConnection::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+} // namespace lumavert::test

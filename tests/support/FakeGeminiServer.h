@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+class QWebSocketServer;
+
+namespace lumavert::test {
+
+// A stand-in for the Gemini API on 127.0.0.1 (random ports): REST routes answer from scripted
+// queues, and a web-socket route plays a live server. Every request and message is recorded.
+// Tests reach it through `endpoint()` (REST) and `liveEndpoint()` (web socket), and must use no
+// proxy (QNetworkProxy::NoProxy).
+class FakeGeminiServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Answer
+    {
+        int status = 200;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        // Wait this long (real time) before the status line goes out.
+        int delayMs = 0;
+        // Send the body in pieces of `trickleBytes`, one every `trickleIntervalMs`.
+        int trickleBytes = 0;
+        int trickleIntervalMs = 50;
+        // Close the connection instead of answering.
+        bool drop = false;
+
+        static Answer json(int status, const QByteArray& body)
+        {
+            return { status, { { "Content-Type", "application/json" } }, body };
+        }
+    };
+
+    struct Request
+    {
+        QByteArray method;
+        // Path as sent, percent-encoding intact, without the query.
+        QByteArray path;
+        QByteArray query;
+        QHash<QByteArray, QByteArray> headers; // lower-case names
+        QByteArray body;
+        QJsonObject json() const;
+        QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    };
+
+    enum class LiveSetup { confirm, confirmSnakeCase, refuse, silent };
+
+    class LiveConnection;
+
+    FakeGeminiServer();
+    ~FakeGeminiServer() override;
+
+    // "http://127.0.0.1:<port>/"
+    QUrl endpoint() const;
+    // "ws://127.0.0.1:<port>/ws/google.ai.generativelanguage.v1beta.GenerativeService.BidiGenerateContent"
+    QUrl liveEndpoint() const;
+
+    // Answers for requests to `path` (as sent, without the query), used in order. A request with
+    // an empty queue gets a 599 with a plain-text body.
+    void enqueue(const QByteArray& path, const Answer& answer);
+    QList<Request> requests() const { return m_requests; }
+    QList<Request> requests(const QByteArray& path) const;
+    // Every byte the server received, for checks that something never appears.
+    QByteArray allReceived() const { return m_allReceived; }
+
+    // The live route. How the setup message is answered, and a hook for every later message
+    // (also called for the setup itself after the reply).
+    void setLiveSetup(LiveSetup mode, const QString& refusal = QStringLiteral("model not allowed"));
+    using LiveHook = std::function<void(LiveConnection& connection, const QJsonObject& message)>;
+    void onLiveMessage(LiveHook hook) { m_liveHook = std::move(hook); }
+    // Messages received on the live route, in order, across connections.
+    QList<QJsonObject> liveMessages() const { return m_liveMessages; }
+    // Headers and path of the last live handshake.
+    QByteArray liveHandshakeHeader(const QByteArray& name) const;
+    QUrl liveHandshakeUrl() const { return m_liveUrl; }
+    LiveConnection* liveConnection() const { return m_live.get(); }
+    int liveConnections() const { return m_liveCount; }
+
+    class LiveConnection
+    {
+    public:
+        explicit LiveConnection(QWebSocket* socket)
+            : m_socket(socket)
+        {
+        }
+        void send(const QJsonObject& message);
+        void sendRaw(const QByteArray& message);
+        void sendPartial(const QString& text);
+        void sendFinal(const QString& text);
+        void sendTurnComplete();
+        void sendGoAway();
+        void sendError(const QString& message);
+        // Drops the TCP connection without a close handshake.
+        void drop();
+        void close();
+        bool isOpen() const;
+
+    private:
+        QPointer<QWebSocket> m_socket;
+    };
+
+private:
+    void onReadyRead(QTcpSocket* socket);
+    void respond(QTcpSocket* socket, const Request& request);
+    void writeAnswer(QPointer<QTcpSocket> socket, const Answer& answer);
+    void onLiveConnection();
+
+    QTcpServer* m_http = nullptr;
+    QWebSocketServer* m_ws = nullptr;
+    std::map<QTcpSocket*, QByteArray> m_buffers;
+    std::map<QByteArray, std::deque<Answer>> m_answers;
+    QList<Request> m_requests;
+    QByteArray m_allReceived;
+
+    LiveSetup m_liveSetup = LiveSetup::confirm;
+    QString m_refusal;
+    LiveHook m_liveHook;
+    QList<QJsonObject> m_liveMessages;
+    QHash<QByteArray, QByteArray> m_liveHeaders;
+    QUrl m_liveUrl;
+    std::unique_ptr<LiveConnection> m_live;
+    int m_liveCount = 0;
+};
+
+} // namespace lumavert::test
