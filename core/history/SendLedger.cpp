@@ -1,5 +1,9 @@
 #include "core/history/SendLedger.h"
 
+#include "core/history/HistoryStore.h"
+#include "core/history/SessionFolderLock.h"
+#include "core/history/SessionMeta.h"
+
 namespace lumavert {
 
 void SendLedger::record(const SentItem& item)
@@ -94,6 +98,26 @@ void SendLedger::noteTranscription(const SendScope& scope, SentItem::Kind kind,
         item.hintSources = tags;
     }
     scope.ledger->record(item);
+}
+
+void SendLedger::attachReceipt(const QString& sessionFolder, HistoryStore& history)
+{
+    // Drained first: the ledger's lock is never held across file or database work.
+    const std::vector<SentItem> items = drain();
+    if (items.empty())
+        return;
+    // Other writers (retention, retry, recovery) rewrite the same record: read it again under
+    // the folder's lock so that none of their changes is undone.
+    SessionFolderLock lock(sessionFolder);
+    std::optional<SessionMeta> meta = SessionMeta::read(sessionFolder);
+    if (!meta)
+        return;
+    // A record without a writing mode was written before receipts were kept.
+    DictationReceipt receipt = meta->sent.value_or(DictationReceipt({}, !meta->writingMode));
+    receipt.append(items);
+    meta->sent = receipt;
+    meta->write(sessionFolder);
+    history.upsert(*meta, sessionFolder);
 }
 
 } // namespace lumavert

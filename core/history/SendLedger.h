@@ -47,6 +47,11 @@ public:
         const std::optional<QString>& host, const QString& model, int vocabularyCount,
         int windowHintCount, const QStringList& hints);
 
+    // Drains the ledger into the receipt of the session in `sessionFolder`, writes the record
+    // and updates its history row. Nothing recorded, or a record that does not read: the
+    // record is left untouched.
+    void attachReceipt(const QString& sessionFolder, HistoryStore& history);
+
 private:
     mutable std::mutex m_lock;
     std::vector<SentItem> m_recorded;

@@ -1,5 +1,7 @@
+#include "core/dictation/DictationContext.h"
 #include "core/dictation/SessionPurpose.h"
 #include "core/dictation/TranscriptionError.h"
+#include "core/history/SessionMeta.h"
 
 #include <gtest/gtest.h>
 
@@ -49,4 +51,27 @@ TEST(SessionPurpose, RawValuesAreTheCaseNames)
         EXPECT_EQ(sessionPurposeFromRaw(toRaw(purpose)), purpose);
     EXPECT_EQ(toRaw(SessionPurpose::instruction), QStringLiteral("instruction"));
     EXPECT_FALSE(sessionPurposeFromRaw(QStringLiteral("Ask")).has_value());
+}
+
+TEST(DictationContext, ForRecordedSessionTakesTargetRouteAndKnownMode)
+{
+    SessionMeta meta(
+        QUuid::createUuid(), QDateTime::currentDateTimeUtc(), SessionMeta::Status::queuedForRetry);
+    meta.targetAppBundleID = QStringLiteral("org.mozilla.firefox");
+    meta.targetAppName = QStringLiteral("Firefox");
+    meta.aiSource = QStringLiteral("account");
+    meta.writingMode = QStringLiteral("polished");
+    meta.purpose = QStringLiteral("ask");
+
+    const DictationContext context = DictationContext::forRecordedSession(meta);
+    EXPECT_EQ(context.targetAppBundleID, QStringLiteral("org.mozilla.firefox"));
+    EXPECT_EQ(context.targetAppName, QStringLiteral("Firefox"));
+    EXPECT_EQ(context.aiSource, QStringLiteral("account"));
+    EXPECT_EQ(context.writingMode, WritingMode::polished);
+    EXPECT_EQ(context.purpose, SessionPurpose::dictation);
+
+    meta.writingMode = QStringLiteral("Polished");
+    EXPECT_FALSE(DictationContext::forRecordedSession(meta).writingMode.has_value());
+    meta.writingMode.reset();
+    EXPECT_FALSE(DictationContext::forRecordedSession(meta).writingMode.has_value());
 }

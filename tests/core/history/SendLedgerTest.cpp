@@ -1,4 +1,10 @@
 #include "core/history/SendLedger.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/SessionMeta.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -153,4 +159,110 @@ TEST(SendLedger, RecordsFromSeveralThreadsAreAllCounted)
     for (const SentItem& item : scope.ledger->drain())
         drained += item.times;
     EXPECT_EQ(drained, 2000);
+}
+
+namespace {
+
+class AttachReceipt : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = QDir(dir.path()).filePath(QStringLiteral("recordings/20250304-091502-6F1C2D3E"));
+        QDir().mkpath(folder);
+        auto opened
+            = HistoryStore::open(QDir(dir.path()).filePath(QStringLiteral("history.sqlite")),
+                QDir(dir.path()).filePath(QStringLiteral("recordings")));
+        ASSERT_TRUE(opened.has_value());
+        store = *opened;
+    }
+
+    SessionMeta record(bool withWritingMode)
+    {
+        SessionMeta meta(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+            SessionMeta::Status::transcribing);
+        if (withWritingMode)
+            meta.writingMode = QStringLiteral("clean");
+        return meta;
+    }
+
+    QByteArray fileBytes() const
+    {
+        QFile file(QDir(folder).filePath(QStringLiteral("meta.json")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    std::shared_ptr<HistoryStore> store;
+    SendLedger ledger;
+};
+
+SentItem askItem(int times = 1)
+{
+    SentItem item(SentItem::Kind::text, geminiHost, QStringLiteral("m"), QStringLiteral("ask"));
+    item.times = times;
+    return item;
+}
+
+} // namespace
+
+TEST_F(AttachReceipt, NewReceiptIsPartialOnlyForRecordsFromBeforeReceipts)
+{
+    QStringList ids;
+    for (bool withWritingMode : { false, true }) {
+        const SessionMeta meta = record(withWritingMode);
+        ids << SessionMeta::idText(meta.id);
+        ASSERT_TRUE(meta.write(folder));
+        ledger.record(askItem());
+        ledger.attachReceipt(folder, *store);
+
+        const auto back = SessionMeta::read(folder);
+        ASSERT_TRUE(back && back->sent);
+        EXPECT_EQ(back->sent->partial, !withWritingMode);
+        EXPECT_EQ(back->sent->items, (std::vector<SentItem> { askItem() }));
+        EXPECT_TRUE(ledger.snapshot().empty());
+    }
+    // Each attachment also updated the history row of its record.
+    QStringList rowIds;
+    for (const DictationRecord& row : store->unfinished())
+        rowIds << row.id;
+    rowIds.sort();
+    ids.sort();
+    EXPECT_EQ(rowIds, ids);
+}
+
+TEST_F(AttachReceipt, LaterWorkMergesIntoTheStoredReceipt)
+{
+    SessionMeta meta = record(true);
+    meta.sent = DictationReceipt({ askItem(2) }, false, QStringLiteral("on-device/en_US"));
+    ASSERT_TRUE(meta.write(folder));
+    SentItem other = askItem();
+    other.purpose = QStringLiteral("polish");
+    ledger.record(askItem());
+    ledger.record(other);
+    ledger.attachReceipt(folder, *store);
+
+    const auto back = SessionMeta::read(folder);
+    ASSERT_TRUE(back && back->sent);
+    EXPECT_EQ(back->sent->items, (std::vector<SentItem> { askItem(3), other }));
+    EXPECT_EQ(back->sent->onDevice, QStringLiteral("on-device/en_US"));
+}
+
+TEST_F(AttachReceipt, NothingRecordedOrUnreadableRecordLeavesTheFileAlone)
+{
+    ASSERT_TRUE(record(false).write(folder));
+    const QByteArray before = fileBytes();
+    ledger.attachReceipt(folder, *store);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(store->unfinished().empty());
+
+    QFile file(QDir(folder).filePath(QStringLiteral("meta.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ damaged");
+    file.close();
+    ledger.record(askItem());
+    ledger.attachReceipt(folder, *store);
+    EXPECT_EQ(fileBytes(), QByteArray("{ damaged"));
+    EXPECT_TRUE(ledger.snapshot().empty()); // the drained items are dropped
 }
