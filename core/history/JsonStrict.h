@@ -108,7 +108,7 @@ private:
             fail(value.error());
     }
 
-    const QJsonObject& m_object;
+    const QJsonObject m_object; // implicitly shared: a copy is cheap
 };
 
 } // namespace lumavert::JsonStrict
