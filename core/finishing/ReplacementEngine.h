@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace lumavert::ReplacementEngine {
@@ -11,5 +12,9 @@ struct Rule
     QString right;
     bool operator==(const Rule&) const = default;
 };
+
+// Every whole-word occurrence of each rule's wrong form replaced by its right form, longest wrong
+// forms first, a plural ending carried over and the speaker's case kept where the rule allows.
+QString apply(const QList<Rule>& rules, const QString& text);
 
 } // namespace lumavert::ReplacementEngine

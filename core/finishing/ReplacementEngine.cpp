@@ -1,0 +1,93 @@
+#include "core/finishing/ReplacementEngine.h"
+
+#include "core/foundation/Text.h"
+
+#include <algorithm>
+
+namespace lumavert::ReplacementEngine {
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+bool isS(QChar c)
+{
+    return c == QLatin1Char('s') || c == QLatin1Char('S');
+}
+
+bool allowsPlural(const Rule& rule)
+{
+    if (rule.wrong.isEmpty() || rule.right.isEmpty())
+        return false;
+    const QChar wrongLast = rule.wrong.back();
+    const QChar rightLast = rule.right.back();
+    return isAsciiLetter(wrongLast) && !isS(wrongLast) && rightLast.isLetterOrNumber()
+        && rightLast.unicode() < 128 && !isS(rightLast);
+}
+
+QString upperFirst(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    const QString first = Text::graphemePrefix(text, 1);
+    return first.toUpper() + text.mid(first.size());
+}
+
+QString matchCase(const QString& matched, const QString& right, const QString& wrong)
+{
+    const auto anyUpper = [](QStringView text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isUpper(); });
+    };
+    if (right.size() > 1 && anyUpper(QStringView(right).mid(1)))
+        return right;
+    if (!right.isEmpty() && right.front().isUpper())
+        return right;
+    if (anyUpper(wrong))
+        return right;
+    if (wrong.toLower() == right.toLower())
+        return right;
+    if (matched == matched.toUpper() && matched.size() > 1)
+        return right.toUpper();
+    if (!matched.isEmpty() && matched.front().isUpper())
+        return upperFirst(right);
+    return right;
+}
+
+} // namespace
+
+QString apply(const QList<Rule>& rules, const QString& text)
+{
+    if (rules.isEmpty())
+        return text;
+    QList<Rule> ordered = rules;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Rule& a, const Rule& b) {
+        return Text::graphemeCount(a.wrong) > Text::graphemeCount(b.wrong);
+    });
+    static const QString word = QStringLiteral("[\\p{L}\\p{M}\\p{Nd}\\p{Pc}]");
+    QString result = text;
+    for (const Rule& rule : ordered) {
+        if (rule.wrong.isEmpty())
+            continue;
+        const bool plural = allowsPlural(rule);
+        const IcuRegex expression(QStringLiteral("(?<!") + word + QStringLiteral(")")
+                + IcuRegex::escape(rule.wrong) + (plural ? QStringLiteral("(e?s)?") : QString())
+                + QStringLiteral("(?!") + word + QStringLiteral(")"),
+            IcuRegex::CaseInsensitive);
+        if (!expression.isValid())
+            continue;
+        const auto matches = expression.allMatches(result);
+        for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+            const QString matched = it->captured(0);
+            QString replacement = matchCase(matched, rule.right, rule.wrong);
+            if (plural && it->hasGroup(1))
+                replacement += QLatin1Char('s');
+            result.replace(it->start(), it->end() - it->start(), replacement);
+        }
+    }
+    return result;
+}
+
+} // namespace lumavert::ReplacementEngine
