@@ -1,0 +1,120 @@
+#include "core/foundation/KeychainStore.h"
+
+#include "core/foundation/AppIdentity.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/SecretStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+namespace lumavert::KeychainStore {
+namespace {
+
+SecretStore::Attributes attributes()
+{
+    return { { QStringLiteral("service"), service() },
+        { QStringLiteral("account"), QString::fromLatin1(account) } };
+}
+
+std::optional<QString> strictUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+void postKeyChanged()
+{
+    NotificationCenter::defaultCenter().post(
+        SettingsStore::settingChangedName(), QStringLiteral("apiKey"));
+}
+
+} // namespace
+
+QString service()
+{
+    static const QString name = AppIdentity::isDevBuild() ? QStringLiteral("ai.lumavert.mac.dev")
+                                                          : QStringLiteral("ai.lumavert.mac");
+    return name;
+}
+
+std::optional<QString> apiKey()
+{
+    auto found = SecretStore::current()->lookup(attributes());
+    if (!found) {
+        qCWarning(Log::permissions(), "KeychainStore: keyring unavailable (%s)",
+            qUtf8Printable(found.error().message));
+        return std::nullopt;
+    }
+    if (!*found)
+        return std::nullopt;
+    return strictUtf8(**found);
+}
+
+bool save(const QString& key)
+{
+    auto store = SecretStore::current();
+    auto stored = store->store(attributes(), QString::fromUtf8(label), key.toUtf8());
+    if (!stored) {
+        qCCritical(Log::permissions(), "KeychainStore: save failed (%s)",
+            qUtf8Printable(stored.error().message));
+        return false;
+    }
+    // Copies in other collections would shadow or outlive the new key.
+    auto removed = store->remove(attributes(), *stored);
+    if (!removed)
+        qCWarning(Log::permissions(), "KeychainStore: could not remove older copies (%s)",
+            qUtf8Printable(removed.error().message));
+    qCInfo(Log::permissions(), "KeychainStore: key saved (%s keychain)", "secret-service");
+    postKeyChanged();
+    return true;
+}
+
+bool deleteKey(bool notify)
+{
+    auto removed = SecretStore::current()->remove(attributes());
+    if (!removed) {
+        qCWarning(Log::permissions(), "KeychainStore: delete failed (%s)",
+            qUtf8Printable(removed.error().message));
+        return false;
+    }
+    const bool deleted = *removed > 0;
+    if (deleted && notify)
+        postKeyChanged();
+    return deleted;
+}
+
+QString devKeyFilePath()
+{
+    return QDir::homePath() + QStringLiteral("/.config/lumavert/apikey.dev");
+}
+
+void migrateDevKeyFile()
+{
+    migrateDevKeyFile(devKeyFilePath());
+}
+
+void migrateDevKeyFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const auto text = strictUtf8(file.readAll());
+    file.close();
+    if (!text)
+        return;
+    const QString key = text->trimmed();
+    if (key.isEmpty())
+        return;
+    if (!save(key))
+        return;
+    QFile::remove(path);
+    qCInfo(Log::permissions(), "KeychainStore: migrated dev key file into Keychain (file deleted)");
+}
+
+} // namespace lumavert::KeychainStore

@@ -1,0 +1,220 @@
+#include "core/foundation/KeychainStore.h"
+#include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/fake/FakeSecretStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+using Attributes = SecretStore::Attributes;
+
+class KeychainStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        secrets = std::make_shared<FakeSecretStore>();
+        SecretStore::install(secrets);
+        m_observer
+            = NotificationCenter::defaultCenter().observe(SettingsStore::settingChangedName(),
+                [this](const QVariant& object) { posted.append(object.toString()); });
+    }
+    void TearDown() override
+    {
+        NotificationCenter::defaultCenter().remove(m_observer);
+        SecretStore::install(nullptr);
+    }
+
+    static Attributes ours()
+    {
+        return { { "service", "ai.lumavert.mac" }, { "account", "gemini-api-key" } };
+    }
+    QList<QByteArray> storedSecrets() const
+    {
+        QList<QByteArray> out;
+        for (const auto& item : secrets->items()) {
+            if (item.attributes == ours())
+                out.append(item.secret);
+        }
+        return out;
+    }
+
+    std::shared_ptr<FakeSecretStore> secrets;
+    QStringList posted;
+
+private:
+    NotificationCenter::ObserverId m_observer = 0;
+};
+
+TEST_F(KeychainStoreTest, ReleaseBuildUsesItsOwnService)
+{
+    EXPECT_EQ(KeychainStore::service(), "ai.lumavert.mac");
+    // A development build's item is another item.
+    secrets->addItem(
+        "login", { { "service", "ai.lumavert.mac.dev" }, { "account", "gemini-api-key" } }, "dev");
+    EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);
+}
+
+TEST_F(KeychainStoreTest, SaveStoresTheKeyUnchangedAndAnnouncesIt)
+{
+    ASSERT_TRUE(KeychainStore::save(" AIza-key \n"));
+    EXPECT_EQ(KeychainStore::apiKey(), " AIza-key \n");
+    EXPECT_EQ(posted, QStringList { "apiKey" });
+    ASSERT_EQ(secrets->items().size(), 1);
+    const auto item = secrets->items().front();
+    EXPECT_EQ(item.attributes, ours());
+    EXPECT_EQ(item.label, QString::fromUtf8("Lumavert — Gemini API key"));
+    EXPECT_EQ(item.collection, "login");
+
+    ASSERT_TRUE(KeychainStore::save(""));
+    EXPECT_EQ(KeychainStore::apiKey(), "");
+}
+
+TEST_F(KeychainStoreTest, SavingAgainLeavesExactlyOneItem)
+{
+    secrets->addItem("session", ours(), "stale copy");
+    secrets->addItem("login", ours(), "old");
+    ASSERT_TRUE(KeychainStore::save("first"));
+    ASSERT_TRUE(KeychainStore::save("second"));
+    EXPECT_EQ(storedSecrets(), QList<QByteArray> { "second" });
+    EXPECT_EQ(KeychainStore::apiKey(), "second");
+    EXPECT_EQ(posted, (QStringList { "apiKey", "apiKey" }));
+}
+
+TEST_F(KeychainStoreTest, FailedSaveKeepsTheOldKey)
+{
+    ASSERT_TRUE(KeychainStore::save("old"));
+    posted.clear();
+    for (auto kind : { SecretStore::Error::Kind::failed, SecretStore::Error::Kind::unavailable }) {
+        secrets->failStoresWith(SecretStore::Error { kind, "refused" });
+        EXPECT_FALSE(KeychainStore::save("new"));
+        secrets->failStoresWith(std::nullopt);
+        EXPECT_EQ(KeychainStore::apiKey(), "old");
+    }
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST_F(KeychainStoreTest, LoadPrefersTheDefaultCollection)
+{
+    secrets->addItem("session", ours(), "other");
+    EXPECT_EQ(KeychainStore::apiKey(), "other");
+    secrets->addItem("login", ours(), "main");
+    EXPECT_EQ(KeychainStore::apiKey(), "main");
+}
+
+TEST_F(KeychainStoreTest, KeyThatIsNotUtf8ReadsAsNone)
+{
+    secrets->addItem("login", ours(), QByteArray("\xff\xfe key", 6));
+    EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);
+}
+
+TEST_F(KeychainStoreTest, DeleteAnswersWhetherSomethingWentAndNotifiesOnlyThen)
+{
+    EXPECT_FALSE(KeychainStore::deleteKey(true));
+    EXPECT_TRUE(posted.isEmpty());
+
+    secrets->addItem("login", ours(), "a");
+    secrets->addItem("session", ours(), "b");
+    EXPECT_TRUE(KeychainStore::deleteKey(false));
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_TRUE(storedSecrets().isEmpty());
+
+    secrets->addItem("login", ours(), "a");
+    EXPECT_TRUE(KeychainStore::deleteKey(true));
+    EXPECT_EQ(posted, QStringList { "apiKey" });
+    EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);
+}
+
+TEST_F(KeychainStoreTest, NoKeyringMeansNoKeyAndNothingStoredElsewhere)
+{
+    secrets->failWith(SecretStore::Error { SecretStore::Error::Kind::unavailable, "no bus" });
+    EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);
+    EXPECT_FALSE(KeychainStore::save("key"));
+    EXPECT_FALSE(KeychainStore::deleteKey(true));
+    EXPECT_TRUE(posted.isEmpty());
+
+    // The process's keyring before start-up installs one answers nothing and stores nothing.
+    SecretStore::install(nullptr);
+    EXPECT_FALSE(KeychainStore::save("key"));
+    EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);
+}
+
+class DevKeyFileTest : public KeychainStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        KeychainStoreTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("apikey.dev");
+    }
+    void write(const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(DevKeyFileTest, KeyIsTrimmedStoredAndTheFileRemoved)
+{
+    write("AIza-dev-key\n");
+    KeychainStore::migrateDevKeyFile(path);
+    EXPECT_EQ(KeychainStore::apiKey(), "AIza-dev-key");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(posted, QStringList { "apiKey" });
+    // Once the file is gone nothing happens.
+    KeychainStore::migrateDevKeyFile(path);
+    EXPECT_EQ(posted, QStringList { "apiKey" });
+}
+
+TEST_F(DevKeyFileTest, FileStaysWhenThereIsNothingToStoreOrStoringFails)
+{
+    struct Case
+    {
+        QByteArray contents;
+        bool failStore;
+    };
+    const Case cases[] = {
+        { " \n\t\n", false },
+        { QByteArray("\xc3\x28key", 5), false },
+        { "AIza-dev-key\n", true },
+    };
+    for (const Case& c : cases) {
+        write(c.contents);
+        if (c.failStore)
+            secrets->failStoresWith(
+                SecretStore::Error { SecretStore::Error::Kind::unavailable, "no bus" });
+        KeychainStore::migrateDevKeyFile(path);
+        secrets->failStoresWith(std::nullopt);
+        EXPECT_TRUE(QFile::exists(path)) << c.contents.toStdString();
+        EXPECT_TRUE(secrets->items().isEmpty());
+    }
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST_F(DevKeyFileTest, DefaultFileIsUnderTheHomeFolder)
+{
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", dir.path().toUtf8());
+    EXPECT_EQ(KeychainStore::devKeyFilePath(), dir.path() + "/.config/lumavert/apikey.dev");
+    QDir().mkpath(dir.path() + "/.config/lumavert");
+    path = KeychainStore::devKeyFilePath();
+    write("home-key");
+    KeychainStore::migrateDevKeyFile();
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(KeychainStore::apiKey(), "home-key");
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
+} // namespace lumavert
