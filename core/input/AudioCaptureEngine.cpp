@@ -1,0 +1,893 @@
+#include "core/input/AudioCaptureEngine.h"
+
+#include "core/foundation/Log.h"
+#include "core/input/AudioInputDevices.h"
+#include "core/input/AudioLevelCurve.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+namespace lumavert {
+namespace {
+
+using CommonFormat = AudioFormat::CommonFormat;
+
+constexpr double kTargetRate = 16000;
+// Enough for a 1024-frame stereo float buffer; a larger one grows its slot once.
+constexpr size_t kSlotBytes = 8192;
+constexpr size_t kSlotCount = 96;
+
+quint64 monotonicNs()
+{
+    return quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+                       .count());
+}
+
+double msSince(quint64 startNs, quint64 nowNs)
+{
+    return nowNs > startNs ? double(nowNs - startNs) / 1e6 : 0.0;
+}
+
+// RMS of channel 0; nothing for an empty buffer or a sample format other than float or 16-bit.
+std::optional<float> rmsOf(const AudioBufferView& buffer)
+{
+    const AudioFormat& format = buffer.format;
+    if (buffer.frameLength == 0 || !buffer.data || format.channelCount == 0)
+        return std::nullopt;
+    const size_t stride = format.interleaved ? format.channelCount : 1;
+    double sum = 0;
+    if (format.commonFormat == CommonFormat::pcmFloat32) {
+        const auto* samples = static_cast<const float*>(buffer.data);
+        for (quint32 i = 0; i < buffer.frameLength; ++i) {
+            const double value = samples[i * stride];
+            sum += value * value;
+        }
+    } else if (format.commonFormat == CommonFormat::pcmInt16) {
+        const auto* samples = static_cast<const qint16*>(buffer.data);
+        for (quint32 i = 0; i < buffer.frameLength; ++i) {
+            const double value = samples[i * stride] / 32768.0;
+            sum += value * value;
+        }
+    } else {
+        return std::nullopt;
+    }
+    return float(std::sqrt(sum / buffer.frameLength));
+}
+
+float peakMagnitude(const AudioBufferView& buffer)
+{
+    const AudioFormat& format = buffer.format;
+    if (buffer.frameLength == 0 || format.channelCount == 0)
+        return 0;
+    if (!buffer.data)
+        return 1;
+    const size_t count = size_t(buffer.frameLength) * format.channelCount;
+    switch (format.commonFormat) {
+    case CommonFormat::pcmFloat32: {
+        const auto* samples = static_cast<const float*>(buffer.data);
+        float peak = 0;
+        for (size_t i = 0; i < count; ++i)
+            peak = std::max(peak, std::abs(samples[i]));
+        return peak;
+    }
+    case CommonFormat::pcmFloat64: {
+        const auto* samples = static_cast<const double*>(buffer.data);
+        double peak = 0;
+        for (size_t i = 0; i < count; ++i)
+            peak = std::max(peak, std::abs(samples[i]));
+        return float(peak);
+    }
+    case CommonFormat::pcmInt16: {
+        const auto* samples = static_cast<const qint16*>(buffer.data);
+        return std::any_of(samples, samples + count, [](qint16 s) { return s != 0; }) ? 1.0f : 0.0f;
+    }
+    case CommonFormat::pcmInt32: {
+        const auto* samples = static_cast<const qint32*>(buffer.data);
+        return std::any_of(samples, samples + count, [](qint32 s) { return s != 0; }) ? 1.0f : 0.0f;
+    }
+    case CommonFormat::otherFormat:
+        break;
+    }
+    return 1;
+}
+
+tl::expected<void, QString> installTapCatchingException(
+    AudioInput& input, quint32 frames, const AudioFormat& format, AudioInput::TapBlock block)
+{
+    // A backend may throw instead of answering; that is a refusal like any other.
+    try {
+        return input.installTap(frames, format, std::move(block));
+    } catch (const std::exception& exception) {
+        return tl::make_unexpected(QString::fromUtf8(exception.what()));
+    } catch (...) {
+        return tl::make_unexpected(QString());
+    }
+}
+
+QString deviceText(std::optional<quint32> device)
+{
+    return device ? QString::number(*device) : QStringLiteral("default");
+}
+
+} // namespace
+
+// Single producer (the tap thread of the current graph), single consumer (the write queue).
+struct AudioCaptureEngine::TapRing
+{
+    struct Slot
+    {
+        AudioFormat format;
+        quint32 frames = 0;
+        quint64 hostNs = 0;
+        bool hasData = false;
+        std::vector<std::byte> bytes;
+    };
+
+    TapRing()
+        : m_slots(kSlotCount)
+    {
+        for (Slot& slot : m_slots)
+            slot.bytes.resize(kSlotBytes);
+    }
+
+    bool push(const AudioBufferView& buffer, quint64 hostNs)
+    {
+        const size_t head = m_head.load(std::memory_order_relaxed);
+        if (head - m_tail.load(std::memory_order_acquire) >= m_slots.size()) {
+            m_dropped.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        Slot& slot = m_slots[head % m_slots.size()];
+        slot.format = buffer.format;
+        slot.frames = buffer.frameLength;
+        slot.hostNs = hostNs;
+        slot.hasData = buffer.data != nullptr;
+        const size_t bytes = slot.hasData ? size_t(buffer.frameLength) * buffer.format.channelCount
+                * buffer.format.bytesPerSample()
+                                          : 0;
+        if (bytes > slot.bytes.size())
+            slot.bytes.resize(bytes);
+        if (bytes > 0)
+            std::memcpy(slot.bytes.data(), buffer.data, bytes);
+        m_head.store(head + 1, std::memory_order_release);
+        return true;
+    }
+
+    Slot* front()
+    {
+        const size_t tail = m_tail.load(std::memory_order_relaxed);
+        if (tail == m_head.load(std::memory_order_acquire))
+            return nullptr;
+        return &m_slots[tail % m_slots.size()];
+    }
+
+    void pop()
+    {
+        m_tail.store(m_tail.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
+    int takeDropped() { return m_dropped.exchange(0, std::memory_order_relaxed); }
+
+    std::vector<Slot> m_slots;
+    std::atomic<size_t> m_head { 0 };
+    std::atomic<size_t> m_tail { 0 };
+    std::atomic<int> m_dropped { 0 };
+};
+
+AudioCaptureEngine::AudioCaptureEngine()
+    : AudioCaptureEngine(Dependencies {})
+{
+}
+
+AudioCaptureEngine::AudioCaptureEngine(Dependencies dependencies)
+    : m_targetFormat { kTargetRate, 1, CommonFormat::pcmInt16, true }
+    , m_makeInput(std::move(dependencies.makeInput))
+    , m_devices(std::move(dependencies.devices))
+    , m_clock(dependencies.clock ? dependencies.clock : &Clock::system())
+    , m_pause(std::move(dependencies.pause))
+    , m_openWriter(std::move(dependencies.openWriter))
+    , m_levelHistory(levelHistoryLimit)
+    , m_ring(std::make_unique<TapRing>())
+{
+    if (!m_makeInput)
+        m_makeInput = [] { return AudioInput::make(); };
+    if (!m_devices)
+        m_devices = AudioDevices::current();
+    if (!m_pause)
+        m_pause = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
+    if (!m_openWriter)
+        m_openWriter = [](const QString& path, const AudioFormat& format) {
+            return CAFWriter::open(path, format);
+        };
+    m_bellThread = std::thread([this] { bellLoop(); });
+}
+
+AudioCaptureEngine::~AudioCaptureEngine()
+{
+    m_stopping = true;
+    {
+        std::lock_guard graph(m_graphMutex);
+        teardown();
+    }
+    m_bellQuit = true;
+    ringBell();
+    m_bellThread.join();
+    m_queue.waitForDone();
+    // A rebuild that was under way when the engine began to go may have left a graph.
+    std::lock_guard graph(m_graphMutex);
+    teardown();
+}
+
+QString AudioCaptureEngine::inputKindLabel()
+{
+    return inputKindLabel(*AudioDevices::current());
+}
+
+QString AudioCaptureEngine::inputKindLabel(AudioDevices& devices)
+{
+    const auto id = devices.defaultInputDevice();
+    if (!id || *id == 0)
+        return QStringLiteral("no-device");
+    const auto device = devices.device(*id);
+    if (!device || !device->transportType)
+        return QStringLiteral("unknown");
+    using namespace AudioTransport;
+    switch (*device->transportType) {
+    case builtIn:
+        return QStringLiteral("built-in");
+    case bluetooth:
+        return QStringLiteral("bluetooth");
+    case bluetoothLE:
+        return QStringLiteral("bluetooth-le");
+    case usb:
+        return QStringLiteral("usb");
+    case thunderbolt:
+        return QStringLiteral("thunderbolt");
+    case airPlay:
+        return QStringLiteral("airplay");
+    case continuityWired:
+    case continuityWireless:
+        return QStringLiteral("continuity");
+    case displayPort:
+    case hdmi:
+        return QStringLiteral("display");
+    case aggregate:
+        return QStringLiteral("aggregate");
+    case virtualDevice:
+        return QStringLiteral("virtual");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+std::shared_ptr<AudioInput> AudioCaptureEngine::currentInput() const
+{
+    std::lock_guard lock(m_inputMutex);
+    return m_input;
+}
+
+void AudioCaptureEngine::setInput(std::shared_ptr<AudioInput> input)
+{
+    std::lock_guard lock(m_inputMutex);
+    m_input = std::move(input);
+}
+
+std::optional<quint32> AudioCaptureEngine::defaultDevice() const
+{
+    return AudioInputDevices::currentDefaultID(*m_devices);
+}
+
+QString AudioCaptureEngine::defaultDeviceName() const
+{
+    return AudioInputDevices::currentDefaultName(*m_devices).value_or(QStringLiteral("unknown"));
+}
+
+tl::expected<void, CaptureError> AudioCaptureEngine::buildGraph(
+    const QString& reason, bool startEngine, bool isRetry)
+{
+    std::lock_guard graph(m_graphMutex);
+    const quint64 began = monotonicNs();
+    teardown();
+
+    auto input = m_makeInput();
+    setInput(input);
+    if (!input)
+        return tl::make_unexpected(CaptureError::noInputDevice());
+    const AudioFormat format = input->inputFormat();
+    if (!(format.sampleRate > 0) || format.channelCount == 0)
+        return tl::make_unexpected(CaptureError::noInputDevice());
+
+    std::shared_ptr<AudioConverter> converter = AudioConverter::make(format, m_targetFormat);
+    if (!converter)
+        return tl::make_unexpected(CaptureError::converterUnavailable());
+    {
+        std::lock_guard lock(m_converterMutex);
+        m_converter = std::move(converter);
+    }
+
+    auto tap = installTapCatchingException(*input, tapBufferFrames, format,
+        [this](const AudioBufferView& buffer) { handleTapBuffer(buffer); });
+    if (!tap) {
+        const QString description = tap.error().isEmpty() ? QStringLiteral("unknown") : tap.error();
+        if (isRetry)
+            return tl::make_unexpected(CaptureError::engineStart(
+                QStringLiteral("microphone refused the tap: ") + description));
+        qCCritical(Log::audio(),
+            "AudioCaptureEngine: tap refused (%s) — rebuilding once on a fresh engine",
+            qUtf8Printable(description));
+        teardown();
+        m_pause(tapRetryPause);
+        return buildGraph(reason + QStringLiteral(", retry"), startEngine, true);
+    }
+
+    input->prepare();
+
+    if (startEngine) {
+        auto started = input->start();
+        if (!started)
+            return tl::make_unexpected(CaptureError::engineStart(started.error()));
+        observeConfigurationChanges(input);
+        std::optional<quint32> device;
+        {
+            std::lock_guard lock(m_stateMutex);
+            device = m_sessionDevice;
+        }
+        qCInfo(Log::audio(), "AudioCaptureEngine: engine running (%s; hw=%ldHz/%uch, device=%s)",
+            qUtf8Printable(reason), long(format.sampleRate), format.channelCount,
+            qUtf8Printable(deviceText(device)));
+    } else {
+        qCInfo(Log::audio(), "AudioCaptureEngine: graph prepared in %.1fms (%s, not started)",
+            msSince(began, monotonicNs()), qUtf8Printable(reason));
+    }
+    return {};
+}
+
+void AudioCaptureEngine::teardown(bool keepConverter)
+{
+    std::lock_guard graph(m_graphMutex);
+    resumeTailWaiter();
+    std::shared_ptr<AudioInput> input;
+    {
+        std::lock_guard lock(m_inputMutex);
+        input = std::move(m_input);
+    }
+    if (input) {
+        input->setConfigurationChangeHandler({});
+        input->removeTap();
+        input->stop();
+    }
+    m_observing = false;
+    if (!keepConverter) {
+        std::lock_guard lock(m_converterMutex);
+        m_converter.reset();
+    }
+    m_prewarmedDevice.reset();
+    m_isPrewarmed = false;
+}
+
+void AudioCaptureEngine::observeConfigurationChanges(const std::shared_ptr<AudioInput>& input)
+{
+    input->setConfigurationChangeHandler([this] { configurationChanged(); });
+    m_observing = true;
+}
+
+void AudioCaptureEngine::prewarm()
+{
+    std::lock_guard graph(m_graphMutex);
+    if (m_isPrewarmed)
+        return;
+    auto built = buildGraph(QStringLiteral("prewarm"), false, false);
+    if (!built) {
+        qCInfo(Log::audio(), "prewarm skipped: %s", qUtf8Printable(built.error().description()));
+        teardown();
+        return;
+    }
+    m_isPrewarmed = true;
+    m_prewarmedDevice = defaultDevice();
+}
+
+tl::expected<void, CaptureStartError> AudioCaptureEngine::start(
+    const QString& path, PcmSink pcmSink)
+{
+    const quint64 began = monotonicNs();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_pcmSink = std::move(pcmSink);
+        m_framesWritten = 0;
+        m_stopped = false;
+        m_gapMarkers.clear();
+        m_startedAt = m_clock->now();
+        m_writtenPeakLevel = 0;
+        m_writtenPeakDidRun = false;
+        m_firstBufferLogged = false;
+        m_result.reset();
+    }
+    m_stopping = false;
+    m_peakLevel = 0;
+    m_levelCount = 0;
+    m_meteringDidRun = false;
+    m_expectingOwnSwitch = false;
+    m_startedClockNs = qint64(began);
+
+    auto logStart = [&] {
+        qCInfo(Log::audio(), "capture start: %.1fms on %s", msSince(began, monotonicNs()),
+            qUtf8Printable(defaultDeviceName()));
+    };
+
+    auto writer = m_openWriter(path, m_targetFormat);
+    if (!writer) {
+        logStart();
+        return tl::make_unexpected(CaptureStartError(writer.error()));
+    }
+
+    const auto session = defaultDevice();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_writer = std::shared_ptr<CAFWriter>(std::move(*writer));
+        m_sessionDevice = session;
+        m_rebuildCount = 0;
+    }
+    armSilence(session);
+
+    std::lock_guard graph(m_graphMutex);
+    bool running = false;
+    auto input = currentInput();
+    if (m_isPrewarmed && input && m_prewarmedDevice == session) {
+        m_isPrewarmed = false;
+        auto started = input->start();
+        if (started) {
+            observeConfigurationChanges(input);
+            qCInfo(Log::audio(), "AudioCaptureEngine: engine running (warm start)");
+            running = true;
+        } else {
+            qCInfo(Log::audio(), "warm start failed — rebuilding: %s",
+                qUtf8Printable(started.error()));
+            teardown();
+        }
+    }
+    if (!running) {
+        m_isPrewarmed = false;
+        auto built = buildGraph(QStringLiteral("start"), true, false);
+        if (!built) {
+            logStart();
+            return tl::make_unexpected(CaptureStartError(built.error()));
+        }
+    }
+    logStart();
+    return {};
+}
+
+void AudioCaptureEngine::armSilence(std::optional<quint32> device)
+{
+    if (!device) {
+        m_silenceWindow = 0;
+        m_silenceDevice = -1;
+    } else {
+        m_silenceWindow
+            = DigitalSilence::windowFor(AudioInputDevices::transport(*m_devices, *device));
+        m_silenceDevice = qint64(*device);
+    }
+    m_silenceGeneration.fetch_add(1, std::memory_order_release);
+}
+
+void AudioCaptureEngine::handleTapBuffer(const AudioBufferView& buffer)
+{
+    const quint64 hostNs = buffer.hostTimeNs.value_or(monotonicNs());
+    meter(buffer);
+    m_ring->push(buffer, hostNs);
+    ringBell();
+}
+
+void AudioCaptureEngine::meter(const AudioBufferView& buffer)
+{
+    const auto rms = rmsOf(buffer);
+    if (!rms) {
+        if (!m_meteringBlindReported.exchange(true))
+            qCCritical(Log::audio(),
+                "level metering blind: unreadable buffer format %s — falling back to the "
+                "written-peak measurement",
+                qUtf8Printable(buffer.format.description()));
+        return;
+    }
+    checkDigitalSilence(
+        peakMagnitude(buffer), double(buffer.frameLength) / buffer.format.sampleRate);
+    const float level = AudioLevelCurve::level(*rms);
+    if (level > m_peakLevel.load(std::memory_order_relaxed))
+        m_peakLevel.store(level, std::memory_order_relaxed);
+    const int count = m_levelCount.load(std::memory_order_relaxed);
+    if (count < levelHistoryLimit) {
+        m_levelHistory[size_t(count)] = level;
+        m_levelCount.store(count + 1, std::memory_order_release);
+    }
+    m_meteringDidRun.store(true, std::memory_order_release);
+    if (onLevel)
+        onLevel(level);
+}
+
+void AudioCaptureEngine::checkDigitalSilence(float peak, double seconds)
+{
+    const quint64 generation = m_silenceGeneration.load(std::memory_order_acquire);
+    if (generation != m_tapSilenceGeneration) {
+        m_tapSilenceGeneration = generation;
+        const double window = m_silenceWindow.load();
+        m_tapSilence
+            = window > 0 ? std::optional<DigitalSilence>(DigitalSilence(window)) : std::nullopt;
+    }
+    if (!m_tapSilence || !m_tapSilence->ingest(peak, seconds))
+        return;
+    // The application is expected to switch the default input itself now.
+    m_expectingOwnSwitch = true;
+    const qint64 device = m_silenceDevice.load();
+    if (device < 0)
+        return;
+    qCCritical(Log::audio(), "AudioCaptureEngine: device %u sent only zeros", quint32(device));
+    if (onSilentInput)
+        onSilentInput(quint32(device));
+}
+
+void AudioCaptureEngine::ringBell()
+{
+    m_bell.fetch_add(1, std::memory_order_release);
+    m_bell.notify_one();
+}
+
+void AudioCaptureEngine::bellLoop()
+{
+    for (;;) {
+        m_bell.wait(0, std::memory_order_acquire);
+        if (m_bellQuit)
+            return;
+        m_bell.exchange(0, std::memory_order_acq_rel);
+        m_queue.async([this] { drainRing(); });
+    }
+}
+
+void AudioCaptureEngine::drainRing()
+{
+    while (TapRing::Slot* slot = m_ring->front()) {
+        const AudioBufferView view { slot->format, slot->hasData ? slot->bytes.data() : nullptr,
+            slot->frames, slot->hostNs };
+        logFirstBuffer(slot->format, slot->frames, slot->hostNs);
+        convertAndWrite(view, slot->hostNs);
+        m_ring->pop();
+    }
+    if (const int dropped = m_ring->takeDropped())
+        qCCritical(Log::audio(), "AudioCaptureEngine: %d tap buffers dropped — write queue behind",
+            dropped);
+}
+
+void AudioCaptureEngine::logFirstBuffer(const AudioFormat& format, quint32 frames, quint64 hostNs)
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_firstBufferLogged)
+            return;
+        m_firstBufferLogged = true;
+    }
+    const qint64 started = m_startedClockNs.load();
+    if (started == 0)
+        return;
+    qCInfo(Log::audio(),
+        "first buffer: %.1fms after start on %s [%s] — tap %ldHz/%uch/%u%s, %u frames",
+        msSince(quint64(started), hostNs), qUtf8Printable(defaultDeviceName()),
+        qUtf8Printable(inputKindLabel(*m_devices)), long(format.sampleRate), format.channelCount,
+        quint32(format.commonFormat), format.interleaved ? "/interleaved" : "", frames);
+}
+
+void AudioCaptureEngine::convertAndWrite(const AudioBufferView& buffer, quint64 hostNs)
+{
+    std::shared_ptr<AudioConverter> converter;
+    {
+        std::lock_guard lock(m_converterMutex);
+        converter = m_converter;
+    }
+    std::shared_ptr<CAFWriter> writer;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_stopped)
+            return;
+        writer = m_writer;
+    }
+    if (!converter || !writer)
+        return;
+
+    if (!(converter->inputFormat() == buffer.format)) {
+        converter = AudioConverter::make(buffer.format, m_targetFormat);
+        if (!converter)
+            return;
+        qCInfo(Log::audio(),
+            "AudioCaptureEngine: input format changed to %ldHz/%uch — converter rebuilt",
+            long(buffer.format.sampleRate), buffer.format.channelCount);
+        std::lock_guard lock(m_converterMutex);
+        m_converter = converter;
+    }
+
+    const auto capacity
+        = quint32(double(buffer.frameLength) * (kTargetRate / buffer.format.sampleRate)) + 64;
+    if (m_output.size() < capacity)
+        m_output.resize(capacity);
+    auto converted = converter->convert(buffer, m_output.data(), capacity);
+    if (!converted) {
+        qCCritical(Log::audio(), "AudioCaptureEngine: convert failed: %s",
+            qUtf8Printable(converted.error()));
+        return;
+    }
+    const quint32 frames = *converted;
+    if (frames == 0)
+        return;
+
+    measureWrittenPeak(m_output.data(), frames);
+    auto written = writer->write(m_output.data(), frames);
+    if (!written) {
+        qCCritical(Log::audio(), "AudioCaptureEngine: CAF write failed: %s",
+            qUtf8Printable(written.error().description));
+        bool report = false;
+        {
+            std::lock_guard lock(m_stateMutex);
+            ++m_consecutiveWriteFailures;
+            if (m_consecutiveWriteFailures >= writeFailureLimit && !m_writeFailureReported) {
+                m_writeFailureReported = true;
+                report = true;
+            }
+        }
+        if (report && onWriteFailure)
+            onWriteFailure();
+        return;
+    }
+
+    qint64 previous;
+    PcmSink sink;
+    {
+        std::lock_guard lock(m_stateMutex);
+        previous = m_framesWritten;
+        m_framesWritten += frames;
+        m_consecutiveWriteFailures = 0;
+        sink = m_pcmSink;
+    }
+    if (previous == 0 && onFirstAudio)
+        onFirstAudio(hostNs);
+    resumeTailWaiter();
+    if (sink)
+        sink(QByteArray(reinterpret_cast<const char*>(m_output.data()), qsizetype(frames) * 2));
+}
+
+void AudioCaptureEngine::measureWrittenPeak(const qint16* samples, quint32 frames)
+{
+    const AudioBufferView view { m_targetFormat, samples, frames, std::nullopt };
+    const auto rms = rmsOf(view);
+    if (!rms)
+        return;
+    const float level = AudioLevelCurve::level(*rms);
+    std::lock_guard lock(m_stateMutex);
+    m_writtenPeakLevel = std::max(m_writtenPeakLevel, level);
+    m_writtenPeakDidRun = true;
+}
+
+void AudioCaptureEngine::resumeTailWaiter()
+{
+    std::optional<CancelToken> waiter;
+    {
+        std::lock_guard lock(m_stateMutex);
+        waiter.swap(m_tailWaiter);
+    }
+    if (waiter)
+        waiter->cancel();
+}
+
+void AudioCaptureEngine::configurationChanged()
+{
+    qint64 frames;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_stopped)
+            return;
+        frames = m_framesWritten;
+    }
+    if (m_stopping)
+        return;
+    if (auto input = currentInput(); input && input->isRunning()) {
+        qCDebug(
+            Log::audio(), "AudioCaptureEngine: config-change while engine still running — ignored");
+        return;
+    }
+    m_queue.async([this, frames] { rebuildAfterConfigurationChange(frames); });
+}
+
+void AudioCaptureEngine::rebuildAfterConfigurationChange(qint64 framesAtChange)
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_stopped || m_stopping)
+            return;
+    }
+    // Buffers that came before the change are written before the graph is replaced.
+    drainRing();
+
+    const auto current = defaultDevice();
+    int count;
+    {
+        std::lock_guard lock(m_stateMutex);
+        // The application's own switch after digital silence is not a reconnection.
+        if (!m_expectingOwnSwitch || current == m_sessionDevice)
+            ++m_rebuildCount;
+        else
+            m_expectingOwnSwitch = false;
+        count = m_rebuildCount;
+    }
+    if (count > maxRebuildsPerSession) {
+        qCCritical(Log::audio(),
+            "AudioCaptureEngine: rebuild circuit breaker tripped (%d) — leaving engine down; "
+            "captured audio is preserved",
+            count);
+        if (onEngineDied)
+            onEngineDied(QStringLiteral("Mic kept reconnecting"));
+        return;
+    }
+
+    const auto device = defaultDevice();
+    bool changed = false;
+    double seconds = 0;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (device != m_sessionDevice) {
+            changed = true;
+            m_sessionDevice = device;
+            seconds = double(framesAtChange) / kTargetRate;
+            m_gapMarkers.push_back(seconds);
+        }
+    }
+    if (changed) {
+        armSilence(device);
+        if (onDeviceChange)
+            onDeviceChange(QStringLiteral("Mic changed — kept recording"));
+        qCCritical(Log::audio(),
+            "AudioCaptureEngine: input device changed at %.2fs — continuing on new default",
+            seconds);
+    } else {
+        qCInfo(Log::audio(), "AudioCaptureEngine: config change on same device — rebuilding");
+    }
+
+    tl::expected<void, CaptureError> built;
+    {
+        std::lock_guard graph(m_graphMutex);
+        if (m_stopping)
+            return;
+        built = buildGraph(QStringLiteral("config-change"), true, false);
+    }
+    if (!built) {
+        qCCritical(Log::audio(), "AudioCaptureEngine: rebuild failed: %s",
+            qUtf8Printable(built.error().description()));
+        if (onEngineDied)
+            onEngineDied(QStringLiteral("Mic disconnected"));
+    }
+}
+
+QCoro::Task<void> AudioCaptureEngine::awaitTailBuffer(std::chrono::milliseconds timeout)
+{
+    CancelToken token;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_stopped || m_tailWaiter)
+            co_return;
+        m_tailWaiter = token;
+    }
+    co_await m_clock->sleep(timeout, token);
+    std::lock_guard lock(m_stateMutex);
+    if (m_tailWaiter && *m_tailWaiter == token)
+        m_tailWaiter.reset();
+}
+
+AudioCaptureResult AudioCaptureEngine::snapshot()
+{
+    AudioCaptureResult result;
+    bool writtenDidRun;
+    {
+        std::lock_guard lock(m_stateMutex);
+        result.framesWritten = m_framesWritten;
+        result.gapMarkers = m_gapMarkers;
+        result.writtenPeakLevel = m_writtenPeakLevel;
+        writtenDidRun = m_writtenPeakDidRun;
+    }
+    const bool meteringDidRun = m_meteringDidRun.load(std::memory_order_acquire);
+    const int count = m_levelCount.load(std::memory_order_acquire);
+    result.levels.assign(m_levelHistory.begin(), m_levelHistory.begin() + count);
+    result.durationSeconds = double(result.framesWritten) / kTargetRate;
+    result.peakLevel = meteringDidRun ? m_peakLevel.load() : result.writtenPeakLevel;
+    result.peakIsTrustworthy = meteringDidRun || writtenDidRun;
+    return result;
+}
+
+QCoro::Task<AudioCaptureResult> AudioCaptureEngine::stop()
+{
+    const auto keepAlive = weak_from_this().lock();
+    bool wasStopped;
+    {
+        std::lock_guard lock(m_stateMutex);
+        wasStopped = m_stopped;
+        if (wasStopped && m_result)
+            co_return *m_result;
+    }
+    {
+        std::lock_guard graph(m_graphMutex);
+        if (auto input = currentInput(); input && m_observing)
+            input->setConfigurationChangeHandler({});
+        m_observing = false;
+    }
+    if (wasStopped || m_stopping.exchange(true))
+        co_return snapshot();
+
+    if (auto input = currentInput(); input && input->isRunning()) {
+        qint64 before;
+        {
+            std::lock_guard lock(m_stateMutex);
+            before = m_framesWritten;
+        }
+        co_await awaitTailBuffer(tailTimeout);
+        qint64 after;
+        {
+            std::lock_guard lock(m_stateMutex);
+            after = m_framesWritten;
+        }
+        if (after > before)
+            qCInfo(Log::audio(), "tail drained: +%.0fms of speech that used to be discarded",
+                double(after - before) / kTargetRate * 1000.0);
+    }
+
+    // The converter stays until the queue has written what the tap handed over before the end.
+    teardown(true);
+    co_await m_queue.run([this] { drainRing(); });
+    teardown();
+
+    std::shared_ptr<CAFWriter> writer;
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_stopped = true;
+        m_pcmSink = {};
+        writer = std::move(m_writer);
+    }
+    if (writer)
+        writer->close();
+
+    AudioCaptureResult result = snapshot();
+    bool writtenDidRun;
+    {
+        std::lock_guard lock(m_stateMutex);
+        writtenDidRun = m_writtenPeakDidRun;
+    }
+    if (m_meteringDidRun && writtenDidRun)
+        qCInfo(Log::audio(), "peak tap=%.3f written=%.3f delta=%.3f", double(result.peakLevel),
+            double(result.writtenPeakLevel),
+            double(result.writtenPeakLevel) - double(result.peakLevel));
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_result = result;
+    }
+    co_return result;
+}
+
+QString CaptureError::description() const
+{
+    switch (kind) {
+    case Kind::engineStart:
+        return detail;
+    case Kind::noInputDevice:
+        return QStringLiteral("no input device");
+    case Kind::converterUnavailable:
+        return QStringLiteral("no converter to the captured-audio format");
+    }
+    return detail;
+}
+
+QString describe(const CaptureStartError& error)
+{
+    if (const auto* capture = std::get_if<CaptureError>(&error))
+        return capture->description();
+    const auto& writer = std::get<CAFWriter::Error>(error);
+    return writer.description;
+}
+
+} // namespace lumavert

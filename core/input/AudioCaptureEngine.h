@@ -1,0 +1,179 @@
+#pragma once
+
+#include "core/foundation/CancelToken.h"
+#include "core/foundation/SerialQueue.h"
+#include "core/input/AudioCapturing.h"
+#include "core/input/AudioConverter.h"
+#include "core/input/DigitalSilence.h"
+#include "platform/AudioDevices.h"
+#include "platform/AudioInput.h"
+#include "platform/Clock.h"
+
+#include <QDateTime>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace lumavert {
+
+// Records the microphone for one dictation into a CAF file of 16 kHz mono 16-bit PCM, feeds the
+// same samples to an optional live sink, reports a level per buffer, notices an input that sends
+// only zeros, survives input-device changes by rebuilding its graph (with a circuit breaker),
+// and after key-up waits briefly for one more buffer so the end of the last word is kept.
+//
+// Threads: the tap thread only meters and hands each buffer over through a preallocated ring
+// (it never blocks or allocates once warm); conversion, file writes, the sink and rebuilds run
+// on the write queue "ai.lumavert.mac.audio.write".
+class AudioCaptureEngine final : public AudioCapturing,
+                                 public std::enable_shared_from_this<AudioCaptureEngine>
+{
+public:
+    using CaptureError = lumavert::CaptureError;
+    using WriterFactory = std::function<tl::expected<std::unique_ptr<CAFWriter>, CAFWriter::Error>(
+        const QString& path, const AudioFormat& format)>;
+
+    // Everything the engine talks to; empty members take the process's own.
+    struct Dependencies
+    {
+        AudioInputFactory makeInput;
+        std::shared_ptr<AudioDevices> devices;
+        Clock* clock = nullptr;
+        // Blocks the calling thread (the pause before a refused tap is tried again).
+        std::function<void(std::chrono::milliseconds)> pause;
+        WriterFactory openWriter;
+    };
+
+    static constexpr int maxRebuildsPerSession = 5;
+    static constexpr int levelHistoryLimit = 6000;
+    static constexpr quint32 tapBufferFrames = 1024;
+    static constexpr std::chrono::milliseconds tailTimeout { 160 };
+    static constexpr std::chrono::milliseconds tapRetryPause { 150 };
+    static constexpr int writeFailureLimit = 15;
+
+    AudioCaptureEngine();
+    explicit AudioCaptureEngine(Dependencies dependencies);
+    ~AudioCaptureEngine() override;
+
+    AudioCaptureEngine(const AudioCaptureEngine&) = delete;
+    AudioCaptureEngine& operator=(const AudioCaptureEngine&) = delete;
+
+    // Prepares a graph without starting it, so the next start is a plain engine start.
+    void prewarm();
+    tl::expected<void, CaptureStartError> start(const QString& path, PcmSink pcmSink = {}) override;
+    QCoro::Task<AudioCaptureResult> stop() override;
+
+    const AudioFormat& targetFormat() const { return m_targetFormat; }
+    bool isPrewarmed() const { return m_isPrewarmed; }
+
+    // A short label of the default input's transport, for logs.
+    static QString inputKindLabel();
+    static QString inputKindLabel(AudioDevices& devices);
+
+private:
+    struct TapRing;
+
+    tl::expected<void, CaptureError> buildGraph(
+        const QString& reason, bool startEngine, bool isRetry);
+    // Keeping the converter lets buffers already handed over still be written.
+    void teardown(bool keepConverter = false);
+    void observeConfigurationChanges(const std::shared_ptr<AudioInput>& input);
+    std::shared_ptr<AudioInput> currentInput() const;
+    void setInput(std::shared_ptr<AudioInput> input);
+    std::optional<quint32> defaultDevice() const;
+    QString defaultDeviceName() const;
+    void armSilence(std::optional<quint32> device);
+
+    // Tap thread.
+    void handleTapBuffer(const AudioBufferView& buffer);
+    void meter(const AudioBufferView& buffer);
+    void checkDigitalSilence(float peak, double seconds);
+    void ringBell();
+
+    // Write queue.
+    void drainRing();
+    void logFirstBuffer(const AudioFormat& format, quint32 frames, quint64 hostNs);
+    void convertAndWrite(const AudioBufferView& buffer, quint64 hostNs);
+    void measureWrittenPeak(const qint16* samples, quint32 frames);
+    void rebuildAfterConfigurationChange(qint64 framesAtChange);
+    void resumeTailWaiter();
+
+    // Posting thread of the configuration change.
+    void configurationChanged();
+
+    QCoro::Task<void> awaitTailBuffer(std::chrono::milliseconds timeout);
+    AudioCaptureResult snapshot();
+    void bellLoop();
+
+    const AudioFormat m_targetFormat;
+    AudioInputFactory m_makeInput;
+    std::shared_ptr<AudioDevices> m_devices;
+    Clock* m_clock;
+    std::function<void(std::chrono::milliseconds)> m_pause;
+    WriterFactory m_openWriter;
+
+    // Graph: the pointer under m_inputMutex (short holds only); builds and teardowns one at a
+    // time under m_graphMutex.
+    mutable std::mutex m_inputMutex;
+    std::shared_ptr<AudioInput> m_input;
+    std::recursive_mutex m_graphMutex;
+    bool m_observing = false;
+
+    std::mutex m_converterMutex;
+    std::shared_ptr<AudioConverter> m_converter;
+
+    std::optional<quint32> m_prewarmedDevice;
+    std::atomic<bool> m_isPrewarmed { false };
+
+    // Per-capture state under m_stateMutex; never held while a callback runs.
+    std::mutex m_stateMutex;
+    std::shared_ptr<CAFWriter> m_writer;
+    PcmSink m_pcmSink;
+    qint64 m_framesWritten = 0;
+    bool m_stopped = false;
+    std::optional<QDateTime> m_startedAt;
+    std::vector<double> m_gapMarkers;
+    int m_rebuildCount = 0;
+    int m_consecutiveWriteFailures = 0;
+    bool m_writeFailureReported = false;
+    float m_writtenPeakLevel = 0;
+    bool m_writtenPeakDidRun = false;
+    std::optional<quint32> m_sessionDevice;
+    std::optional<CancelToken> m_tailWaiter;
+    bool m_firstBufferLogged = false;
+    std::optional<AudioCaptureResult> m_result;
+
+    // Shared with the tap thread, which must not wait for a lock.
+    std::atomic<bool> m_stopping { false };
+    std::atomic<float> m_peakLevel { 0 };
+    std::atomic<int> m_levelCount { 0 };
+    std::vector<float> m_levelHistory;
+    std::atomic<bool> m_meteringDidRun { false };
+    std::atomic<bool> m_meteringBlindReported { false };
+    std::atomic<bool> m_expectingOwnSwitch { false };
+    std::atomic<qint64> m_startedClockNs { 0 };
+    // The armed silence detector, handed to the tap thread by generation.
+    std::atomic<quint64> m_silenceGeneration { 0 };
+    std::atomic<double> m_silenceWindow { 0 };
+    std::atomic<qint64> m_silenceDevice { -1 };
+    // Owned by the tap thread.
+    quint64 m_tapSilenceGeneration = 0;
+    std::optional<DigitalSilence> m_tapSilence;
+
+    std::unique_ptr<TapRing> m_ring;
+    std::vector<qint16> m_output;
+
+    // Wakes the write queue without the tap thread allocating: the tap thread bumps the bell,
+    // the bell thread queues the drain.
+    std::atomic<int> m_bell { 0 };
+    std::atomic<bool> m_bellQuit { false };
+    std::thread m_bellThread;
+
+    SerialQueue m_queue { QStringLiteral("ai.lumavert.mac.audio.write") };
+};
+
+} // namespace lumavert

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+namespace lumavert {
+
+// Power facts of the machine that the microphone rules need.
+class PowerState
+{
+public:
+    virtual ~PowerState() = default;
+
+    // Whether the built-in display's lid is closed; nothing when the machine has no lid or the
+    // state cannot be read.
+    virtual std::optional<bool> lidClosed() = 0;
+
+    static std::shared_ptr<PowerState> current();
+    static void install(std::shared_ptr<PowerState> state);
+};
+
+} // namespace lumavert

@@ -1,0 +1,213 @@
+#include "platform/fake/FakeAudioInput.h"
+
+namespace lumavert {
+
+std::shared_ptr<FakeAudioSystem> FakeAudioSystem::create()
+{
+    return std::shared_ptr<FakeAudioSystem>(new FakeAudioSystem);
+}
+
+AudioInputFactory FakeAudioSystem::factory()
+{
+    std::weak_ptr<FakeAudioSystem> weak = shared_from_this();
+    return [weak]() -> std::shared_ptr<AudioInput> {
+        auto system = weak.lock();
+        if (!system)
+            return nullptr;
+        auto input = std::make_shared<FakeAudioInput>(system, system->inputFormat());
+        std::lock_guard lock(system->m_mutex);
+        system->m_graphs.push_back(input);
+        return input;
+    };
+}
+
+void FakeAudioSystem::setInputFormat(const AudioFormat& format)
+{
+    std::lock_guard lock(m_mutex);
+    m_format = format;
+}
+
+AudioFormat FakeAudioSystem::inputFormat() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_format;
+}
+
+void FakeAudioSystem::refuseTaps(int count, const QString& reason)
+{
+    std::lock_guard lock(m_mutex);
+    m_refuseTaps = count;
+    m_refuseReason = reason;
+}
+
+void FakeAudioSystem::failStarts(int count, const QString& reason)
+{
+    std::lock_guard lock(m_mutex);
+    m_failStarts = count;
+    m_failReason = reason;
+}
+
+std::shared_ptr<FakeAudioInput> FakeAudioSystem::newestGraph() const
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_graphs.rbegin(); it != m_graphs.rend(); ++it) {
+        if (auto graph = it->lock())
+            return graph;
+    }
+    return nullptr;
+}
+
+int FakeAudioSystem::graphsMade() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_graphs.size());
+}
+
+int FakeAudioSystem::tapAttempts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tapAttempts;
+}
+
+bool FakeAudioSystem::deliver(const AudioBufferView& buffer)
+{
+    auto graph = newestGraph();
+    return graph && graph->deliver(buffer);
+}
+
+bool FakeAudioSystem::deliverInt16(
+    const std::vector<qint16>& interleaved, double sampleRate, quint32 channels)
+{
+    const AudioBufferView view { { sampleRate, channels, AudioFormat::CommonFormat::pcmInt16,
+                                     true },
+        interleaved.data(), quint32(interleaved.size() / channels), std::nullopt };
+    return deliver(view);
+}
+
+bool FakeAudioSystem::deliverFloat(
+    const std::vector<float>& interleaved, double sampleRate, quint32 channels)
+{
+    const AudioBufferView view { { sampleRate, channels, AudioFormat::CommonFormat::pcmFloat32,
+                                     true },
+        interleaved.data(), quint32(interleaved.size() / channels), std::nullopt };
+    return deliver(view);
+}
+
+void FakeAudioSystem::changeConfiguration(bool stopGraph)
+{
+    if (auto graph = newestGraph())
+        graph->changeConfiguration(stopGraph);
+}
+
+FakeAudioInput::FakeAudioInput(std::shared_ptr<FakeAudioSystem> system, AudioFormat format)
+    : m_system(std::move(system))
+    , m_format(format)
+{
+}
+
+AudioFormat FakeAudioInput::inputFormat()
+{
+    return m_format;
+}
+
+tl::expected<void, QString> FakeAudioInput::installTap(quint32, const AudioFormat&, TapBlock block)
+{
+    {
+        std::lock_guard lock(m_system->m_mutex);
+        ++m_system->m_tapAttempts;
+        if (m_system->m_refuseTaps > 0) {
+            --m_system->m_refuseTaps;
+            return tl::make_unexpected(m_system->m_refuseReason);
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    m_tap = std::move(block);
+    return {};
+}
+
+void FakeAudioInput::removeTap()
+{
+    std::lock_guard lock(m_mutex);
+    m_tap = {};
+}
+
+void FakeAudioInput::prepare()
+{
+    std::lock_guard lock(m_mutex);
+    m_prepared = true;
+}
+
+tl::expected<void, QString> FakeAudioInput::start()
+{
+    {
+        std::lock_guard lock(m_system->m_mutex);
+        if (m_system->m_failStarts > 0) {
+            --m_system->m_failStarts;
+            return tl::make_unexpected(m_system->m_failReason);
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    m_running = true;
+    ++m_starts;
+    return {};
+}
+
+void FakeAudioInput::stop()
+{
+    std::lock_guard lock(m_mutex);
+    m_running = false;
+}
+
+bool FakeAudioInput::isRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+void FakeAudioInput::setConfigurationChangeHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_handler = std::move(handler);
+}
+
+bool FakeAudioInput::deliver(const AudioBufferView& buffer)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_running || !m_tap)
+        return false;
+    m_tap(buffer);
+    return true;
+}
+
+void FakeAudioInput::changeConfiguration(bool stopGraph)
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        if (stopGraph)
+            m_running = false;
+        handler = m_handler;
+    }
+    if (handler)
+        handler();
+}
+
+bool FakeAudioInput::isPrepared() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_prepared;
+}
+
+bool FakeAudioInput::hasTap() const
+{
+    std::lock_guard lock(m_mutex);
+    return bool(m_tap);
+}
+
+int FakeAudioInput::starts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_starts;
+}
+
+} // namespace lumavert
