@@ -102,14 +102,14 @@ QList<FlowTrace::Mark> FlowTrace::relativeMarks() const
 
 QString FlowTrace::summaryText() const
 {
-    QStringList pieces;
+    QStringList items;
     for (const Mark& mark : relativeMarks()) {
         const auto ms = qint64(std::round(mark.seconds * 1000.0));
         const QString sign = mark.seconds >= 0 ? QStringLiteral("+") : QString();
-        pieces.append(
+        items.append(
             mark.name + QLatin1Char(' ') + sign + QString::number(ms) + QStringLiteral("ms"));
     }
-    return pieces.join(QStringLiteral(" \u00B7 "));
+    return items.join(QStringLiteral(" \u00B7 "));
 }
 
 void FlowTrace::summarize(const std::optional<QUuid>& session)

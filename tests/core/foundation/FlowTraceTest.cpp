@@ -88,7 +88,7 @@ TEST(FlowTrace, ReferenceIsTheReleaseBeforeFinalizing)
     };
     const Case cases[] = {
         { {}, "" },
-        // The spec's own example: key up 1.2 s after key down, finalizing 35 ms later.
+        // Key up 1.2 s after key down, finalizing 35 ms after the key up.
         { { { "tapKeyUp", 1200 }, { "finalizing", 1235 } },
             "tapKeyDown -1200ms \u00B7 begin -1185ms \u00B7 tapKeyUp +0ms \u00B7 finalizing "
             "+35ms" },
