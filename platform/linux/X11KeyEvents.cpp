@@ -1,0 +1,431 @@
+#include "platform/linux/X11KeyEvents.h"
+
+#include <QThread>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+// Xlib names a macro after a word the seam uses.
+#undef Status
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace lumavert {
+namespace {
+
+// Keys outside the watcher's table get codes above every code it names.
+constexpr qint64 otherKeyBase = 1000;
+
+struct KeysymCode
+{
+    KeySym keysym;
+    qint64 code;
+};
+
+// The macOS layout the watcher reads, by X keysym. AltGr serves as the right Option key.
+constexpr std::array<KeysymCode, 17> keysymCodes { {
+    { XK_Escape, KeyEvents::keyEscape },
+    { XK_space, KeyEvents::keySpace },
+    { XK_Return, KeyEvents::keyReturn },
+    { XK_KP_Enter, KeyEvents::keyKeypadEnter },
+    { XK_BackSpace, KeyEvents::keyBackspace },
+    { XK_Control_L, KeyEvents::keyLeftControl },
+    { XK_Control_R, KeyEvents::keyRightControl },
+    { XK_Shift_L, KeyEvents::keyLeftShift },
+    { XK_Shift_R, KeyEvents::keyRightShift },
+    { XK_Alt_L, KeyEvents::keyLeftOption },
+    { XK_Meta_L, KeyEvents::keyLeftOption },
+    { XK_Alt_R, KeyEvents::keyRightOption },
+    { XK_Meta_R, KeyEvents::keyRightOption },
+    { XK_ISO_Level3_Shift, KeyEvents::keyRightOption },
+    { XK_Super_L, KeyEvents::keyLeftCommand },
+    { XK_Super_R, KeyEvents::keyRightCommand },
+    { XK_Hyper_R, KeyEvents::keyRightCommand },
+} };
+
+quint64 modifierBits(qint64 code)
+{
+    switch (code) {
+    case KeyEvents::keyLeftControl:
+        return KeyEvents::flagLeftControl | KeyEvents::flagControl;
+    case KeyEvents::keyRightControl:
+        return KeyEvents::flagRightControl | KeyEvents::flagControl;
+    case KeyEvents::keyLeftShift:
+        return KeyEvents::flagLeftShift | KeyEvents::flagShift;
+    case KeyEvents::keyRightShift:
+        return KeyEvents::flagRightShift | KeyEvents::flagShift;
+    case KeyEvents::keyLeftOption:
+        return KeyEvents::flagLeftOption | KeyEvents::flagOption;
+    case KeyEvents::keyRightOption:
+        return KeyEvents::flagRightOption | KeyEvents::flagOption;
+    case KeyEvents::keyLeftCommand:
+        return KeyEvents::flagLeftCommand | KeyEvents::flagCommand;
+    case KeyEvents::keyRightCommand:
+        return KeyEvents::flagRightCommand | KeyEvents::flagCommand;
+    default:
+        return 0;
+    }
+}
+
+// A grab that another client already holds must not end the process: Xlib's default handler
+// exits on any error. Errors on other connections go to whoever handled them before.
+std::mutex errorMutex;
+std::set<Display*> ownDisplays;
+XErrorHandler previousHandler = nullptr;
+
+int ignoreOwnErrors(Display* display, XErrorEvent* error)
+{
+    {
+        std::lock_guard lock(errorMutex);
+        if (ownDisplays.contains(display))
+            return 0;
+    }
+    return previousHandler ? previousHandler(display, error) : 0;
+}
+
+void registerDisplay(Display* display)
+{
+    std::lock_guard lock(errorMutex);
+    if (ownDisplays.empty()) {
+        XErrorHandler previous = XSetErrorHandler(ignoreOwnErrors);
+        if (previous != ignoreOwnErrors)
+            previousHandler = previous;
+    }
+    ownDisplays.insert(display);
+}
+
+void unregisterDisplay(Display* display)
+{
+    std::lock_guard lock(errorMutex);
+    ownDisplays.erase(display);
+}
+
+} // namespace
+
+struct X11KeyEvents::Session
+{
+    Display* display = nullptr;
+    Window root = 0;
+    int xiOpcode = 0;
+    std::unordered_map<int, qint64> codeOfKeycode;
+    std::set<int> xtestDevices;
+    std::set<int> keysDown; // X keycodes
+    Swallowing grabbed;
+
+    qint64 codeOf(int keycode) const
+    {
+        const auto it = codeOfKeycode.find(keycode);
+        return it != codeOfKeycode.end() ? it->second : otherKeyBase + keycode;
+    }
+
+    quint64 flags() const
+    {
+        quint64 bits = 0;
+        for (int keycode : keysDown)
+            bits |= modifierBits(codeOf(keycode));
+        return bits;
+    }
+
+    void readKeymap()
+    {
+        codeOfKeycode.clear();
+        int minKeycode = 0;
+        int maxKeycode = 0;
+        XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+        for (int keycode = minKeycode; keycode <= maxKeycode; ++keycode) {
+            const KeySym keysym = XkbKeycodeToKeysym(display, ::KeyCode(keycode), 0, 0);
+            for (const KeysymCode& entry : keysymCodes) {
+                if (entry.keysym == keysym) {
+                    codeOfKeycode[keycode] = entry.code;
+                    break;
+                }
+            }
+        }
+    }
+
+    void readXtestDevices()
+    {
+        xtestDevices.clear();
+        int count = 0;
+        XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+        for (int i = 0; i < count; ++i) {
+            if (devices[i].use == XISlaveKeyboard && QByteArray(devices[i].name).contains("XTEST"))
+                xtestDevices.insert(devices[i].deviceid);
+        }
+        XIFreeDeviceInfo(devices);
+    }
+
+    void readKeysDown()
+    {
+        keysDown.clear();
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        for (int keycode = 0; keycode < 256; ++keycode) {
+            if (keys[keycode / 8] & (1 << (keycode % 8)))
+                keysDown.insert(keycode);
+        }
+    }
+
+    enum class EscapeGrab { none, unmodified, any };
+
+    static EscapeGrab escapeGrab(const Swallowing& s)
+    {
+        return s.escape ? EscapeGrab::any
+                        : (s.unmodifiedEscape ? EscapeGrab::unmodified : EscapeGrab::none);
+    }
+
+    void grabKeysym(KeySym keysym, bool on, bool unmodifiedOnly)
+    {
+        const ::KeyCode keycode = XKeysymToKeycode(display, keysym);
+        if (!keycode)
+            return;
+        XUngrabKey(display, keycode, AnyModifier, root);
+        if (!on)
+            return;
+        if (!unmodifiedOnly) {
+            XGrabKey(display, keycode, AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
+            return;
+        }
+        // Caps Lock and Num Lock do not count as held modifiers.
+        const unsigned ignored[] = { LockMask, Mod2Mask, Mod3Mask };
+        for (unsigned combo = 0; combo < 8; ++combo) {
+            unsigned modifiers = 0;
+            for (int bit = 0; bit < 3; ++bit) {
+                if (combo & (1u << bit))
+                    modifiers |= ignored[bit];
+            }
+            XGrabKey(display, keycode, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+        }
+    }
+
+    // Returns whether any grab changed.
+    bool applyGrabs(const Swallowing& wanted)
+    {
+        bool changed = false;
+        if (escapeGrab(wanted) != escapeGrab(grabbed)) {
+            const EscapeGrab grab = escapeGrab(wanted);
+            grabKeysym(XK_Escape, grab != EscapeGrab::none, grab == EscapeGrab::unmodified);
+            changed = true;
+        }
+        if (wanted.space != grabbed.space) {
+            grabKeysym(XK_space, wanted.space, false);
+            changed = true;
+        }
+        if (wanted.returnKeys != grabbed.returnKeys) {
+            grabKeysym(XK_Return, wanted.returnKeys, false);
+            grabKeysym(XK_KP_Enter, wanted.returnKeys, false);
+            changed = true;
+        }
+        grabbed = wanted;
+        return changed;
+    }
+};
+
+X11KeyEvents::X11KeyEvents(QByteArray displayName)
+    : m_displayName(std::move(displayName))
+{
+}
+
+X11KeyEvents::~X11KeyEvents()
+{
+    stop();
+}
+
+bool X11KeyEvents::start(Handler handler, StatusHandler status)
+{
+    if (m_thread)
+        return false;
+    if (pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        status(Status::failed, QStringLiteral("no wake-up pipe"));
+        return true;
+    }
+    m_handler = std::move(handler);
+    m_status = std::move(status);
+    m_stopping.store(false);
+    m_enabled.store(true);
+    m_thread = QThread::create([this] { run(); });
+    m_thread->setObjectName(QStringLiteral("ai.lumavert.mac.eventtap"));
+    m_tapThread.store(m_thread);
+    m_thread->start(QThread::HighestPriority);
+    return true;
+}
+
+void X11KeyEvents::stop()
+{
+    if (!m_thread)
+        return;
+    m_stopping.store(true);
+    wake();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_tapThread.store(nullptr);
+    ::close(m_wakePipe[0]);
+    ::close(m_wakePipe[1]);
+    m_wakePipe[0] = m_wakePipe[1] = -1;
+    m_handler = nullptr;
+    m_status = nullptr;
+}
+
+bool X11KeyEvents::isEnabled() const
+{
+    return m_running.load() && m_enabled.load();
+}
+
+void X11KeyEvents::setEnabled(bool enabled)
+{
+    m_enabled.store(enabled);
+}
+
+void X11KeyEvents::setSwallowing(const Swallowing& swallowing)
+{
+    std::lock_guard lock(m_mutex);
+    m_swallowing = swallowing;
+    // On the tap's own thread the grabs change before the next event is read, and the round trip
+    // makes sure the server holds them before anyone reacts to the event being handled.
+    if (m_session && QThread::currentThread() == m_tapThread.load()) {
+        if (m_session->applyGrabs(swallowing))
+            XSync(m_session->display, False);
+        return;
+    }
+    wake();
+}
+
+bool X11KeyEvents::canObserve(qint64 keyCode) const
+{
+    // The fn key never leaves the keyboard of a PC; X11 has no keysym for it.
+    return keyCode != keyFunction && keyCode != keyGlobe;
+}
+
+void X11KeyEvents::wake()
+{
+    if (m_wakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write(m_wakePipe[1], &byte, 1);
+    }
+}
+
+void X11KeyEvents::run()
+{
+    Display* display = XOpenDisplay(m_displayName.isEmpty() ? nullptr : m_displayName.constData());
+    if (!display) {
+        m_status(Status::failed, QStringLiteral("no X11 display"));
+        return;
+    }
+    registerDisplay(display);
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    int major = 2;
+    int minor = 2;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &firstEvent, &firstError)
+        || XIQueryVersion(display, &major, &minor) != Success || major < 2
+        || (major == 2 && minor < 1)) {
+        unregisterDisplay(display);
+        XCloseDisplay(display);
+        m_status(Status::failed, QStringLiteral("the X server lacks XInput 2.1"));
+        return;
+    }
+
+    Session session;
+    session.display = display;
+    session.root = DefaultRootWindow(display);
+    session.xiOpcode = opcode;
+    session.readKeymap();
+    session.readXtestDevices();
+    session.readKeysDown();
+
+    unsigned char maskBits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(maskBits, XI_RawKeyPress);
+    XISetMask(maskBits, XI_RawKeyRelease);
+    XIEventMask mask { XIAllMasterDevices, int(sizeof(maskBits)), maskBits };
+    XISelectEvents(display, session.root, &mask, 1);
+    XSync(display, False);
+    {
+        std::lock_guard lock(m_mutex);
+        m_session = &session;
+        session.applyGrabs(m_swallowing);
+    }
+    XSync(display, False);
+    m_running.store(true);
+    m_status(Status::running, {});
+
+    auto deliver = [&](const Event& event) {
+        if (m_enabled.load() && m_handler)
+            m_handler(event);
+    };
+
+    const int xfd = ConnectionNumber(display);
+    while (!m_stopping.load()) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (session.applyGrabs(m_swallowing))
+                XFlush(display);
+        }
+        while (XPending(display) && !m_stopping.load()) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                session.readKeymap();
+                continue;
+            }
+            if (event.type != GenericEvent || event.xcookie.extension != session.xiOpcode
+                || !XGetEventData(display, &event.xcookie))
+                continue; // includes the core key events our grabs bring
+            const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+            const int keycode = raw->detail;
+            const qint64 code = session.codeOf(keycode);
+            const bool press = event.xcookie.evtype == XI_RawKeyPress;
+            const bool wasDown = session.keysDown.contains(keycode);
+            const bool synthetic = session.xtestDevices.contains(raw->sourceid);
+            const bool repeat = (raw->flags & XIKeyRepeat) != 0;
+            XFreeEventData(display, &event.xcookie);
+
+            if (press)
+                session.keysDown.insert(keycode);
+            else
+                session.keysDown.erase(keycode);
+            if (modifierBits(code) != 0) {
+                // A held modifier's auto-repeat changes no flag.
+                if (press != wasDown)
+                    deliver({ Type::flagsChanged, code, session.flags(), false, 0 });
+            } else if (press) {
+                deliver({ Type::keyDown, code, session.flags(), repeat || wasDown,
+                    synthetic ? SyntheticEventTag : 0 });
+            }
+        }
+        if (m_stopping.load())
+            break;
+        pollfd fds[2] = { { xfd, POLLIN, 0 }, { m_wakePipe[0], POLLIN, 0 } };
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents & POLLIN) {
+            char buffer[64];
+            while (::read(m_wakePipe[0], buffer, sizeof(buffer)) > 0) { }
+        }
+        if (fds[0].revents & (POLLHUP | POLLERR))
+            break;
+    }
+
+    {
+        std::lock_guard lock(m_mutex);
+        session.applyGrabs({});
+        m_session = nullptr;
+    }
+    m_running.store(false);
+    XSync(display, False);
+    unregisterDisplay(display);
+    XCloseDisplay(display);
+    m_status(Status::ended, {});
+}
+
+} // namespace lumavert

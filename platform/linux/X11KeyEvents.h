@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/KeyEvents.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <mutex>
+
+class QThread;
+
+namespace lumavert {
+
+// The keyboard of an X11 session through XInput2 raw key events on the root window, read on a
+// thread of its own ("ai.lumavert.mac.eventtap"). Raw events cannot be deleted, so the keys the
+// watcher wants swallowed are grabbed on the root window beforehand and released after. Events
+// from the XTEST device are reported as this system's own synthetic keys.
+class X11KeyEvents final : public KeyEvents
+{
+public:
+    // An empty display name means $DISPLAY.
+    explicit X11KeyEvents(QByteArray displayName = {});
+    ~X11KeyEvents() override;
+
+    bool start(Handler handler, StatusHandler status) override;
+    void stop() override;
+    bool isEnabled() const override;
+    void setEnabled(bool enabled) override;
+    void setSwallowing(const Swallowing& swallowing) override;
+    bool canObserve(qint64 keyCode) const override;
+
+private:
+    struct Session;
+    void run();
+    void wake();
+
+    QByteArray m_displayName;
+    QThread* m_thread = nullptr;
+    Handler m_handler;
+    StatusHandler m_status;
+    int m_wakePipe[2] = { -1, -1 };
+    std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_running { false };
+    std::atomic<bool> m_enabled { true };
+    std::atomic<QThread*> m_tapThread { nullptr };
+
+    mutable std::mutex m_mutex;
+    Swallowing m_swallowing;
+    Session* m_session = nullptr; // lives on the tap thread
+};
+
+} // namespace lumavert

@@ -1,0 +1,115 @@
+#include "platform/linux/XTestKeySynthesizer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <array>
+#include <vector>
+
+namespace lumavert {
+namespace {
+
+// X key codes of the letters a to z on a US keyboard, for layouts that lack the letter.
+constexpr std::array<unsigned, 26> usLetterKeycodes { 38, 56, 54, 40, 26, 41, 42, 43, 31, 44, 45,
+    46, 58, 57, 32, 33, 24, 27, 39, 28, 30, 55, 25, 53, 29, 52 };
+
+struct ModifierKeysym
+{
+    KeySynthesizer::Modifier modifier;
+    KeySym keysym;
+};
+
+constexpr std::array<ModifierKeysym, 4> modifierKeysyms { {
+    { KeySynthesizer::control, XK_Control_L },
+    { KeySynthesizer::shift, XK_Shift_L },
+    { KeySynthesizer::alt, XK_Alt_L },
+    { KeySynthesizer::super, XK_Super_L },
+} };
+
+} // namespace
+
+XTestKeySynthesizer::XTestKeySynthesizer(QByteArray displayName)
+    : m_displayName(std::move(displayName))
+{
+}
+
+XTestKeySynthesizer::~XTestKeySynthesizer()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+bool XTestKeySynthesizer::keyDown(const Key& key, Modifiers modifiers)
+{
+    return post(key, modifiers, true);
+}
+
+bool XTestKeySynthesizer::keyUp(const Key& key, Modifiers modifiers)
+{
+    return post(key, modifiers, false);
+}
+
+bool XTestKeySynthesizer::open()
+{
+    if (m_display)
+        return true;
+    m_display = XOpenDisplay(m_displayName.isEmpty() ? nullptr : m_displayName.constData());
+    if (!m_display)
+        return false;
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(m_display, &eventBase, &errorBase, &major, &minor)) {
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+        return false;
+    }
+    return true;
+}
+
+unsigned XTestKeySynthesizer::keycodeOf(const Key& key)
+{
+    if (key.kind == Key::Kind::backspace)
+        return XKeysymToKeycode(m_display, XK_BackSpace);
+    const char16_t c = key.letter.toLower().unicode();
+    if (c < u'a' || c > u'z')
+        return 0;
+    // Latin letters' keysyms are their lower-case ASCII codes.
+    const unsigned keycode = XKeysymToKeycode(m_display, KeySym(c));
+    return keycode ? keycode : usLetterKeycodes[c - u'a'];
+}
+
+bool XTestKeySynthesizer::post(const Key& key, Modifiers modifiers, bool down)
+{
+    std::lock_guard lock(m_mutex);
+    if (!open())
+        return false;
+    const unsigned keycode = keycodeOf(key);
+    if (!keycode)
+        return false;
+    std::vector<unsigned> modifierKeycodes;
+    for (const ModifierKeysym& m : modifierKeysyms) {
+        if (!(modifiers & m.modifier))
+            continue;
+        const unsigned modifierKeycode = XKeysymToKeycode(m_display, m.keysym);
+        if (!modifierKeycode)
+            return false;
+        modifierKeycodes.push_back(modifierKeycode);
+    }
+    bool posted = true;
+    if (down) {
+        for (unsigned modifierKeycode : modifierKeycodes)
+            posted &= XTestFakeKeyEvent(m_display, modifierKeycode, True, CurrentTime) != 0;
+        posted &= XTestFakeKeyEvent(m_display, keycode, True, CurrentTime) != 0;
+    } else {
+        posted &= XTestFakeKeyEvent(m_display, keycode, False, CurrentTime) != 0;
+        for (auto it = modifierKeycodes.rbegin(); it != modifierKeycodes.rend(); ++it)
+            posted &= XTestFakeKeyEvent(m_display, *it, False, CurrentTime) != 0;
+    }
+    XFlush(m_display);
+    return posted;
+}
+
+} // namespace lumavert

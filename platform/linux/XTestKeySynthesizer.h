@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/KeySynthesizer.h"
+
+#include <QByteArray>
+
+#include <mutex>
+
+typedef struct _XDisplay Display;
+
+namespace lumavert {
+
+// Synthetic keys through the XTest extension. X11 cannot tag an event; the key watcher knows
+// these by their XTEST source device instead.
+class XTestKeySynthesizer final : public KeySynthesizer
+{
+public:
+    // An empty display name means $DISPLAY.
+    explicit XTestKeySynthesizer(QByteArray displayName = {});
+    ~XTestKeySynthesizer() override;
+
+    bool keyDown(const Key& key, Modifiers modifiers) override;
+    bool keyUp(const Key& key, Modifiers modifiers) override;
+
+private:
+    bool open();
+    unsigned keycodeOf(const Key& key);
+    bool post(const Key& key, Modifiers modifiers, bool down);
+
+    QByteArray m_displayName;
+    std::mutex m_mutex;
+    Display* m_display = nullptr;
+};
+
+} // namespace lumavert
