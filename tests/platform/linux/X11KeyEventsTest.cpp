@@ -1,0 +1,244 @@
+#include "platform/linux/X11KeyEvents.h"
+#include "core/input/EventTapEngine.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/linux/XTestKeySynthesizer.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef Status
+
+#include <poll.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace lumavert {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A window of the test's own that holds the keyboard focus, and XTest keys sent to the server.
+class DesktopKeyboard
+{
+public:
+    DesktopKeyboard()
+        : display(XOpenDisplay(nullptr))
+    {
+    }
+    ~DesktopKeyboard()
+    {
+        if (!display)
+            return;
+        // Leave no key held for the next test.
+        for (KeySym keysym : { XK_Control_R, XK_Shift_L, XK_Escape, XK_a })
+            send(keysym, false);
+        XCloseDisplay(display);
+    }
+
+    void send(KeySym keysym, bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down, CurrentTime);
+        XSync(display, False);
+    }
+    void tap(KeySym keysym)
+    {
+        send(keysym, true);
+        send(keysym, false);
+    }
+
+    bool openFocusedWindow()
+    {
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+        XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
+        XMapWindow(display, window);
+        if (!readUntil([](const XEvent& e) { return e.type == MapNotify; }))
+            return false;
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        return true;
+    }
+
+    // Reads the window's events until `done` holds for one of them; the key presses seen on the
+    // way are kept.
+    bool readUntil(const std::function<bool(const XEvent&)>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == KeyPress) {
+                    pressed.push_back(XLookupKeysym(&event.xkey, 0));
+                    pressedState.push_back(event.xkey.state);
+                }
+                if (done(event))
+                    return true;
+            }
+            pollfd fd { ConnectionNumber(display), POLLIN, 0 };
+            poll(&fd, 1, 50);
+        }
+        return false;
+    }
+
+    bool readUntilPressOf(KeySym keysym)
+    {
+        return readUntil([keysym](const XEvent& e) {
+            return e.type == KeyPress
+                && XLookupKeysym(const_cast<XKeyEvent*>(&e.xkey), 0) == keysym;
+        });
+    }
+
+    bool sawPressOf(KeySym keysym) const
+    {
+        return std::find(pressed.begin(), pressed.end(), keysym) != pressed.end();
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+    std::vector<KeySym> pressed;
+    std::vector<unsigned> pressedState;
+};
+
+// Collects what arrives from the tap's thread.
+template<typename T> class Inbox
+{
+public:
+    void push(const T& value)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_items.push_back(value);
+        }
+        m_arrived.notify_all();
+    }
+    // Waits until `count` items have arrived; returns them all.
+    std::vector<T> waitFor(size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_arrived.wait_for(lock, 5s, [&] { return m_items.size() >= count; });
+        return m_items;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::vector<T> m_items;
+};
+
+class X11KeyEventsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        ASSERT_NE(keyboard.display, nullptr);
+    }
+
+    DesktopKeyboard keyboard;
+};
+
+TEST_F(X11KeyEventsTest, EngineSeesAHoldOfRightControl)
+{
+    FakeClock clock;
+    X11KeyEvents events;
+    EventTapEngine engine(HotkeyKey::rightControl, events, clock);
+    Inbox<HotkeyIntent> intents;
+    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    ASSERT_TRUE(engine.start());
+    EXPECT_FALSE(engine.isKeyAvailable(HotkeyKey::fn));
+
+    keyboard.send(XK_Control_R, true);
+    EXPECT_EQ(intents.waitFor(1), std::vector { HotkeyIntent::begin });
+    clock.advance(600ms);
+    keyboard.send(XK_Control_R, false);
+    EXPECT_EQ(intents.waitFor(2), (std::vector { HotkeyIntent::begin, HotkeyIntent::finalize }));
+
+    engine.stop();
+    EXPECT_EQ(engine.state(), EventTapEngine::State::stopped);
+}
+
+TEST_F(X11KeyEventsTest, RawKeysCarryTheirCodesFlagsAndTheSyntheticTag)
+{
+    X11KeyEvents events;
+    Inbox<KeyEvents::Event> seen;
+    Inbox<KeyEvents::Status> statuses;
+    events.start(
+        [&](const KeyEvents::Event& event) {
+            seen.push(event);
+            return KeyEvents::Disposition::pass;
+        },
+        [&](KeyEvents::Status status, const QString&) { statuses.push(status); });
+    ASSERT_EQ(statuses.waitFor(1), std::vector { KeyEvents::Status::running });
+
+    keyboard.send(XK_Shift_L, true);
+    keyboard.tap(XK_a);
+    keyboard.send(XK_Shift_L, false);
+    const auto got = seen.waitFor(3);
+    ASSERT_EQ(got.size(), 3u);
+    const quint64 shift = KeyEvents::flagLeftShift | KeyEvents::flagShift;
+    EXPECT_EQ(got[0],
+        (KeyEvents::Event { KeyEvents::Type::flagsChanged, KeyEvents::keyLeftShift, shift }));
+    EXPECT_EQ(got[1].type, KeyEvents::Type::keyDown);
+    EXPECT_GE(got[1].keyCode, 1000) << "a letter is none of the watched keys";
+    EXPECT_EQ(got[1].flags, shift);
+    EXPECT_EQ(got[1].sourceUserData, SyntheticEventTag) << "XTest keys are our own";
+    EXPECT_FALSE(got[1].isRepeat);
+    EXPECT_EQ(
+        got[2], (KeyEvents::Event { KeyEvents::Type::flagsChanged, KeyEvents::keyLeftShift, 0 }));
+
+    events.stop();
+    EXPECT_EQ(statuses.waitFor(2).back(), KeyEvents::Status::ended);
+    EXPECT_FALSE(events.isEnabled());
+}
+
+TEST_F(X11KeyEventsTest, EscapeIsKeptFromTheFocusedWindowOnlyWhileADictationRuns)
+{
+    ASSERT_TRUE(keyboard.openFocusedWindow());
+    FakeClock clock;
+    X11KeyEvents events;
+    EventTapEngine engine(HotkeyKey::rightControl, events, clock);
+    Inbox<HotkeyIntent> intents;
+    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    ASSERT_TRUE(engine.start());
+
+    keyboard.send(XK_Control_R, true);
+    ASSERT_EQ(intents.waitFor(1), std::vector { HotkeyIntent::begin });
+    keyboard.tap(XK_Escape);
+    keyboard.tap(XK_a);
+    ASSERT_TRUE(keyboard.readUntilPressOf(XK_a));
+    EXPECT_FALSE(keyboard.sawPressOf(XK_Escape)) << "Escape reached the window mid-dictation";
+
+    clock.advance(600ms);
+    keyboard.send(XK_Control_R, false);
+    ASSERT_EQ(intents.waitFor(2).size(), 2u);
+    keyboard.pressed.clear();
+    keyboard.tap(XK_Escape);
+    keyboard.tap(XK_a);
+    ASSERT_TRUE(keyboard.readUntilPressOf(XK_a));
+    EXPECT_TRUE(keyboard.sawPressOf(XK_Escape)) << "Escape stayed grabbed after the dictation";
+}
+
+TEST_F(X11KeyEventsTest, SynthesizedShortcutReachesTheFocusedWindow)
+{
+    ASSERT_TRUE(keyboard.openFocusedWindow());
+    XTestKeySynthesizer synthesizer;
+    const auto v = KeySynthesizer::Key::ofLetter(u'V');
+    ASSERT_TRUE(synthesizer.keyDown(v, KeySynthesizer::control | KeySynthesizer::shift));
+    ASSERT_TRUE(synthesizer.keyUp(v, KeySynthesizer::control | KeySynthesizer::shift));
+    ASSERT_TRUE(keyboard.readUntilPressOf(XK_v));
+    const unsigned state = keyboard.pressedState.back();
+    EXPECT_TRUE(state & ControlMask);
+    EXPECT_TRUE(state & ShiftMask);
+}
+
+} // namespace
+} // namespace lumavert
