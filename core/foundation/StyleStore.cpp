@@ -1,6 +1,7 @@
 #include "core/foundation/StyleStore.h"
 
 #include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"
 
 namespace lumavert {
@@ -153,8 +154,7 @@ QString StyleStore::toneInstruction(ToneCategory category, WritingStyle style)
 void StyleStore::write(const QVariantMap& dictionary, const QString& key) const
 {
     defaults()->set(key, dictionary);
-    NotificationCenter::defaultCenter().post(
-        QStringLiteral("ai.lumavert.mac.setting-changed"), key);
+    NotificationCenter::defaultCenter().post(SettingsStore::settingChangedName(), key);
 }
 
 } // namespace lumavert
