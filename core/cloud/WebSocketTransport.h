@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/cloud/LiveTransport.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace lumavert {
+
+// The live transport over a web socket to the Gemini live endpoint. The API key travels only in
+// the handshake header "x-goog-api-key", never in the address or a log. Lives on the thread
+// that made it (a Qt socket's thread); no cache, no cookies, default TLS verification.
+class WebSocketTransport final : public LiveTransport
+{
+public:
+    using ApiKey = std::function<QString()>;
+
+    static constexpr const char* livePath
+        = "/ws/google.ai.generativelanguage.v1beta.GenerativeService.BidiGenerateContent";
+    // wss://generativelanguage.googleapis.com + livePath
+    static QUrl endpoint();
+    // The live address beside a REST endpoint: http → ws, https → wss, same host and port.
+    static QUrl endpointFor(const QUrl& restEndpoint);
+    // From the "endpointOverride" setting when it holds an http(s) address, else `endpoint()`.
+    static QUrl configuredEndpoint();
+
+    // `apiKey` is called at connect; without an address the configured one is used.
+    explicit WebSocketTransport(ApiKey apiKey, std::optional<QUrl> address = std::nullopt);
+    ~WebSocketTransport() override;
+
+    QUrl address() const { return m_address; }
+
+    QString host() const override;
+    QCoro::Task<tl::expected<void, LiveTransportError>> connect() override;
+    QCoro::Task<tl::expected<void, LiveTransportError>> send(QByteArray message) override;
+    QCoro::Task<tl::expected<QByteArray, LiveTransportError>> receive() override;
+    void close() override;
+
+    // "<close code> <reason>" once the server closed the socket with a code; nothing while it
+    // is open or after `close`.
+    std::optional<QString> closeDescription() const;
+
+    struct Channel;
+
+private:
+    ApiKey m_apiKey;
+    QUrl m_address;
+    std::shared_ptr<Channel> m_channel;
+};
+
+} // namespace lumavert
