@@ -151,7 +151,8 @@ QCoro::Task<tl::expected<void, LiveTransportError>> WebSocketTransport::connect(
     QNetworkRequest request(m_address);
     request.setRawHeader("x-goog-api-key", m_apiKey ? m_apiKey().toUtf8() : QByteArray());
 
-    auto* socket = new QWebSocket();
+    // Owned by the channel, so it goes with it at the latest.
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &channel.context);
     channel.socket = socket;
     channel.failure.reset();
     channel.open = false;

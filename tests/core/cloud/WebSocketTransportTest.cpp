@@ -28,6 +28,7 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QWebSocketServer::newConnection, [this] {
             QWebSocket* peer = m_server.nextPendingConnection();
+            peer->setParent(&m_server);
             m_peer = peer;
             m_request = peer->request();
             QObject::connect(peer, &QWebSocket::binaryMessageReceived,
