@@ -1,0 +1,210 @@
+#include "platform/linux/PulseAudioDevices.h"
+
+#include <QCoreApplication>
+
+namespace lumavert {
+namespace {
+
+QString property(const pa_proplist* properties, const char* key)
+{
+    const char* value = properties ? pa_proplist_gets(properties, key) : nullptr;
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+struct SourceQuery
+{
+    PulseConnection* connection = nullptr;
+    std::vector<AudioDevices::Device> devices;
+    std::optional<QString> name;
+};
+
+void collectSource(pa_context*, const pa_source_info* info, int eol, void* data)
+{
+    auto* query = static_cast<SourceQuery*>(data);
+    if (eol != 0 || !info) {
+        query->connection->signal();
+        return;
+    }
+    query->devices.push_back(PulseAudioDevices::deviceFrom(*info));
+    query->name = QString::fromUtf8(info->name);
+}
+
+} // namespace
+
+PulseAudioDevices::PulseAudioDevices(std::shared_ptr<PulseConnection> connection)
+    : m_connection(std::move(connection))
+{
+    if (QCoreApplication::instance())
+        m_mainThread.moveToThread(QCoreApplication::instance()->thread());
+}
+
+PulseAudioDevices::~PulseAudioDevices()
+{
+    for (auto id : m_observers)
+        m_connection->removeObserver(id);
+}
+
+quint32 PulseAudioDevices::transportFor(const pa_proplist* properties)
+{
+    const QString bus = property(properties, PA_PROP_DEVICE_BUS);
+    const QString api = property(properties, PA_PROP_DEVICE_API);
+    const QString formFactor = property(properties, PA_PROP_DEVICE_FORM_FACTOR);
+    const QString deviceClass = property(properties, PA_PROP_DEVICE_CLASS);
+    if (bus == QLatin1String("bluetooth") || api.startsWith(QLatin1String("bluez")))
+        return AudioTransport::bluetooth;
+    if (bus == QLatin1String("usb"))
+        return AudioTransport::usb;
+    if (bus == QLatin1String("firewire") || bus == QLatin1String("ieee1394"))
+        return AudioTransport::fireWire;
+    if (bus == QLatin1String("thunderbolt"))
+        return AudioTransport::thunderbolt;
+    // The machine's own sound chip.
+    if (bus == QLatin1String("pci") || bus == QLatin1String("isa")
+        || formFactor == QLatin1String("internal"))
+        return AudioTransport::builtIn;
+    if (deviceClass == QLatin1String("filter") || deviceClass == QLatin1String("abstract")
+        || api == QLatin1String("pipe"))
+        return AudioTransport::virtualDevice;
+    return AudioTransport::unknown;
+}
+
+AudioDevices::Device PulseAudioDevices::deviceFrom(const pa_source_info& info)
+{
+    Device device;
+    device.id = info.index + 1;
+    if (info.description && *info.description)
+        device.name = QString::fromUtf8(info.description);
+    if (info.name && *info.name)
+        device.uid = QString::fromUtf8(info.name);
+    device.transportType = transportFor(info.proplist);
+    device.inputStreamCount = info.monitor_of_sink == PA_INVALID_INDEX ? 1 : 0;
+    return device;
+}
+
+std::optional<std::vector<AudioDevices::Device>> PulseAudioDevices::devices()
+{
+    if (!m_connection->ensureConnected())
+        return std::nullopt;
+    PulseConnection::Lock lock(*m_connection);
+    SourceQuery query { m_connection.get(), {}, {} };
+    if (!m_connection->await(
+            pa_context_get_source_info_list(m_connection->context(), collectSource, &query)))
+        return std::nullopt;
+    return query.devices;
+}
+
+std::optional<AudioDevices::Device> PulseAudioDevices::device(quint32 id)
+{
+    if (id == 0 || !m_connection->ensureConnected())
+        return std::nullopt;
+    PulseConnection::Lock lock(*m_connection);
+    SourceQuery query { m_connection.get(), {}, {} };
+    m_connection->await(pa_context_get_source_info_by_index(
+        m_connection->context(), id - 1, collectSource, &query));
+    if (query.devices.empty())
+        return std::nullopt;
+    return query.devices.front();
+}
+
+std::optional<quint32> PulseAudioDevices::defaultInputDevice()
+{
+    if (!m_connection->ensureConnected())
+        return std::nullopt;
+    PulseConnection::Lock lock(*m_connection);
+    // Asked afresh: the cached name may lag behind a change made a moment ago.
+    struct Info
+    {
+        PulseConnection* connection;
+        std::optional<QString> name;
+    } info { m_connection.get(), {} };
+    const bool answered = m_connection->await(pa_context_get_server_info(
+        m_connection->context(),
+        [](pa_context*, const pa_server_info* server, void* data) {
+            auto* info = static_cast<Info*>(data);
+            if (server)
+                info->name = QString::fromUtf8(
+                    server->default_source_name ? server->default_source_name : "");
+            info->connection->signal();
+        },
+        &info));
+    if (!answered || !info.name)
+        return std::nullopt;
+    if (info.name->isEmpty())
+        return 0u;
+    SourceQuery query { m_connection.get(), {}, {} };
+    const QByteArray name = info.name->toUtf8();
+    m_connection->await(pa_context_get_source_info_by_name(
+        m_connection->context(), name.constData(), collectSource, &query));
+    if (query.devices.empty())
+        return 0u;
+    return query.devices.front().id;
+}
+
+int PulseAudioDevices::setDefaultInputDevice(quint32 id)
+{
+    const auto target = device(id);
+    if (!target || !target->uid)
+        return PA_ERR_NOENTITY;
+    PulseConnection::Lock lock(*m_connection);
+    struct Result
+    {
+        PulseConnection* connection;
+        int success = 0;
+    } result { m_connection.get() };
+    const QByteArray name = target->uid->toUtf8();
+    const bool answered = m_connection->await(pa_context_set_default_source(
+        m_connection->context(), name.constData(),
+        [](pa_context*, int success, void* data) {
+            auto* result = static_cast<Result*>(data);
+            result->success = success;
+            result->connection->signal();
+        },
+        &result));
+    if (!answered)
+        return PA_ERR_CONNECTIONTERMINATED;
+    return result.success ? 0 : pa_context_errno(m_connection->context());
+}
+
+void PulseAudioDevices::addDefaultInputListener(std::function<void()> listener)
+{
+    const bool first = [&] {
+        std::lock_guard lock(m_mutex);
+        m_defaultListeners.push_back(std::move(listener));
+        return m_defaultListeners.size() == 1;
+    }();
+    if (!first || !m_connection->ensureConnected())
+        return;
+    m_observers.push_back(m_connection->observeDefaultSource([this](const QString&) {
+        std::lock_guard lock(m_mutex);
+        deliver(m_defaultListeners);
+    }));
+}
+
+void PulseAudioDevices::addDeviceListListener(std::function<void()> listener)
+{
+    const bool first = [&] {
+        std::lock_guard lock(m_mutex);
+        m_listListeners.push_back(std::move(listener));
+        return m_listListeners.size() == 1;
+    }();
+    if (!first || !m_connection->ensureConnected())
+        return;
+    m_observers.push_back(m_connection->observeSourceList([this] {
+        std::lock_guard lock(m_mutex);
+        deliver(m_listListeners);
+    }));
+}
+
+void PulseAudioDevices::deliver(const std::vector<std::function<void()>>& listeners)
+{
+    // On the event thread here; the listeners may ask the server, so they run elsewhere.
+    QMetaObject::invokeMethod(
+        &m_mainThread,
+        [listeners] {
+            for (const auto& listener : listeners)
+                listener();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace lumavert

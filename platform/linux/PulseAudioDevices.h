@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/AudioDevices.h"
+#include "platform/linux/PulseConnection.h"
+
+#include <QObject>
+
+#include <mutex>
+
+namespace lumavert {
+
+// The sound server's sources as audio devices. Identifiers are the server's source indexes plus
+// one, so that 0 keeps meaning "no device"; the unique identifier is the source's name, which
+// stays the same across reconnections. Monitors of outputs are listed without input streams.
+class PulseAudioDevices final : public AudioDevices
+{
+public:
+    explicit PulseAudioDevices(
+        std::shared_ptr<PulseConnection> connection = PulseConnection::shared());
+    ~PulseAudioDevices() override;
+
+    std::optional<std::vector<Device>> devices() override;
+    std::optional<Device> device(quint32 id) override;
+    std::optional<quint32> defaultInputDevice() override;
+    int setDefaultInputDevice(quint32 id) override;
+    void addDefaultInputListener(std::function<void()> listener) override;
+    void addDeviceListListener(std::function<void()> listener) override;
+
+    // The transport code for a source's properties.
+    static quint32 transportFor(const pa_proplist* properties);
+    static Device deviceFrom(const pa_source_info& info);
+
+private:
+    void deliver(const std::vector<std::function<void()>>& listeners);
+
+    std::shared_ptr<PulseConnection> m_connection;
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_defaultListeners;
+    std::vector<std::function<void()>> m_listListeners;
+    std::vector<PulseConnection::ObserverId> m_observers;
+    // Listeners are called on the main thread through this object.
+    QObject m_mainThread;
+};
+
+} // namespace lumavert

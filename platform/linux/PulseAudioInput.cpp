@@ -1,0 +1,272 @@
+#include "platform/linux/PulseAudioInput.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+
+namespace lumavert {
+namespace {
+
+quint64 monotonicNs()
+{
+    return quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+                       .count());
+}
+
+} // namespace
+
+PulseAudioInput::PulseAudioInput(std::shared_ptr<PulseConnection> connection)
+    : m_connection(std::move(connection))
+{
+    if (QCoreApplication::instance())
+        m_mainThread.moveToThread(QCoreApplication::instance()->thread());
+}
+
+PulseAudioInput::~PulseAudioInput()
+{
+    *m_alive = false;
+    removeTap();
+    if (m_defaultObserver)
+        m_connection->removeObserver(m_defaultObserver);
+}
+
+AudioFormat PulseAudioInput::captureFormat()
+{
+    return AudioFormat { 16000, 1, AudioFormat::CommonFormat::pcmInt16, true };
+}
+
+AudioFormat PulseAudioInput::inputFormat()
+{
+    if (!m_connection->ensureConnected())
+        return {};
+    PulseConnection::Lock lock(*m_connection);
+    struct Query
+    {
+        PulseConnection* connection;
+        QString name;
+        bool found = false;
+    } query { m_connection.get(), {} };
+    // The default as the server has it now, and whether that source really exists.
+    m_connection->await(pa_context_get_server_info(
+        m_connection->context(),
+        [](pa_context*, const pa_server_info* info, void* data) {
+            auto* query = static_cast<Query*>(data);
+            if (info && info->default_source_name)
+                query->name = QString::fromUtf8(info->default_source_name);
+            query->connection->signal();
+        },
+        &query));
+    if (query.name.isEmpty())
+        return {};
+    const QByteArray name = query.name.toUtf8();
+    m_connection->await(pa_context_get_source_info_by_name(
+        m_connection->context(), name.constData(),
+        [](pa_context*, const pa_source_info* info, int eol, void* data) {
+            auto* query = static_cast<Query*>(data);
+            if (!eol && info)
+                query->found = true;
+            query->connection->signal();
+        },
+        &query));
+    if (!query.found)
+        return {};
+    m_source = query.name;
+    if (!m_defaultObserver) {
+        m_defaultObserver = m_connection->observeDefaultSource([this](const QString& name) {
+            if (name != m_source && m_running)
+                configurationChanged();
+        });
+    }
+    return captureFormat();
+}
+
+QString PulseAudioInput::sourceName() const
+{
+    PulseConnection::Lock lock(*m_connection);
+    return m_source;
+}
+
+tl::expected<void, QString> PulseAudioInput::installTap(
+    quint32 bufferFrames, const AudioFormat& format, TapBlock block)
+{
+    if (!(format == captureFormat()))
+        return tl::make_unexpected(QStringLiteral("unsupported tap format"));
+    if (!m_connection->ensureConnected() || m_source.isEmpty())
+        return tl::make_unexpected(QStringLiteral("sound server unreachable"));
+    PulseConnection::Lock lock(*m_connection);
+    if (m_stream)
+        return tl::make_unexpected(QStringLiteral("a tap is already installed"));
+    const pa_sample_spec spec { PA_SAMPLE_S16LE, 16000, 1 };
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
+    m_stream = pa_stream_new_with_proplist(
+        m_connection->context(), "Dictation", &spec, nullptr, properties);
+    pa_proplist_free(properties);
+    if (!m_stream)
+        return tl::make_unexpected(
+            QString::fromUtf8(pa_strerror(pa_context_errno(m_connection->context()))));
+    pa_stream_set_read_callback(m_stream, &PulseAudioInput::streamRead, this);
+    pa_stream_set_state_callback(m_stream, &PulseAudioInput::streamState, this);
+    m_tap = std::move(block);
+    m_bufferFrames = bufferFrames;
+    m_announced = false;
+    return {};
+}
+
+tl::expected<void, QString> PulseAudioInput::connectStream(bool corked)
+{
+    // With the lock held.
+    if (!m_stream)
+        return tl::make_unexpected(QStringLiteral("no tap installed"));
+    if (m_connected)
+        return {};
+    pa_buffer_attr attributes;
+    attributes.maxlength = uint32_t(-1);
+    attributes.tlength = uint32_t(-1);
+    attributes.prebuf = uint32_t(-1);
+    attributes.minreq = uint32_t(-1);
+    attributes.fragsize = m_bufferFrames * 2;
+    auto flags = pa_stream_flags_t(
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | (corked ? PA_STREAM_START_CORKED : 0));
+    const QByteArray source = m_source.toUtf8();
+    if (pa_stream_connect_record(m_stream, source.constData(), &attributes, flags) < 0)
+        return tl::make_unexpected(
+            QString::fromUtf8(pa_strerror(pa_context_errno(m_connection->context()))));
+    const bool settled = m_connection->waitUntil(
+        [this] {
+            const auto state = pa_stream_get_state(m_stream);
+            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+        },
+        3000);
+    if (!settled || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        return tl::make_unexpected(QStringLiteral("the recording stream did not start: ")
+            + QString::fromUtf8(pa_strerror(pa_context_errno(m_connection->context()))));
+    m_connected = true;
+    return {};
+}
+
+void PulseAudioInput::prepare()
+{
+    PulseConnection::Lock lock(*m_connection);
+    // A failure shows again, with its reason, at start.
+    connectStream(true);
+}
+
+tl::expected<void, QString> PulseAudioInput::start()
+{
+    PulseConnection::Lock lock(*m_connection);
+    if (auto connected = connectStream(false); !connected)
+        return connected;
+    if (pa_stream_is_corked(m_stream) == 1) {
+        if (!m_connection->await(pa_stream_cork(
+                m_stream, 0,
+                [](pa_stream*, int, void* self) { static_cast<PulseConnection*>(self)->signal(); },
+                m_connection.get())))
+            return tl::make_unexpected(QStringLiteral("the recording stream could not be resumed"));
+    }
+    m_running = true;
+    return {};
+}
+
+void PulseAudioInput::stop()
+{
+    PulseConnection::Lock lock(*m_connection);
+    if (!m_running)
+        return;
+    m_running = false;
+    if (m_stream && m_connected && PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
+        if (pa_operation* operation = pa_stream_cork(m_stream, 1, nullptr, nullptr))
+            pa_operation_unref(operation);
+    }
+}
+
+bool PulseAudioInput::isRunning() const
+{
+    return m_running;
+}
+
+void PulseAudioInput::removeTap()
+{
+    PulseConnection::Lock lock(*m_connection);
+    m_running = false;
+    releaseStream();
+    m_tap = {};
+}
+
+void PulseAudioInput::releaseStream()
+{
+    if (!m_stream)
+        return;
+    pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    if (m_connected)
+        pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
+    m_connected = false;
+}
+
+void PulseAudioInput::setConfigurationChangeHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_handlerMutex);
+    m_handler = std::move(handler);
+}
+
+void PulseAudioInput::configurationChanged()
+{
+    // On the event thread with its lock held: stop here, tell the owner elsewhere.
+    m_running = false;
+    if (m_announced)
+        return;
+    m_announced = true;
+    if (m_stream && m_connected && PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
+        if (pa_operation* operation = pa_stream_cork(m_stream, 1, nullptr, nullptr))
+            pa_operation_unref(operation);
+    }
+    std::weak_ptr<std::atomic<bool>> alive = m_alive;
+    QMetaObject::invokeMethod(
+        &m_mainThread,
+        [this, alive] {
+            auto living = alive.lock();
+            if (!living || !*living)
+                return;
+            std::function<void()> handler;
+            {
+                std::lock_guard lock(m_handlerMutex);
+                handler = m_handler;
+            }
+            if (handler)
+                handler();
+        },
+        Qt::QueuedConnection);
+}
+
+void PulseAudioInput::streamRead(pa_stream* stream, size_t, void* self)
+{
+    auto* input = static_cast<PulseAudioInput*>(self);
+    while (pa_stream_readable_size(stream) > 0) {
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+            return;
+        // A hole (data == nullptr) carries no samples.
+        if (data && input->m_running && input->m_tap) {
+            const AudioBufferView view { captureFormat(), data, quint32(bytes / 2), monotonicNs() };
+            input->m_tap(view);
+        }
+        pa_stream_drop(stream);
+    }
+}
+
+void PulseAudioInput::streamState(pa_stream* stream, void* self)
+{
+    auto* input = static_cast<PulseAudioInput*>(self);
+    input->m_connection->signal();
+    const auto state = pa_stream_get_state(stream);
+    // The source went away (the stream may not move), or the server dropped it.
+    if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && input->m_connected)
+        input->configurationChanged();
+}
+
+} // namespace lumavert

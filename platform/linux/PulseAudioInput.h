@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/AudioInput.h"
+#include "platform/linux/PulseConnection.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <mutex>
+
+namespace lumavert {
+
+// One capture graph on the server's default source, recorded at 16 kHz mono 16-bit (the server
+// converts). The graph is bound to the source that was the default when its format was read:
+// when that source goes away or another becomes the default, the graph stops and announces a
+// configuration change, and the capture engine builds a new one.
+class PulseAudioInput final : public AudioInput
+{
+public:
+    explicit PulseAudioInput(
+        std::shared_ptr<PulseConnection> connection = PulseConnection::shared());
+    ~PulseAudioInput() override;
+
+    AudioFormat inputFormat() override;
+    tl::expected<void, QString> installTap(
+        quint32 bufferFrames, const AudioFormat& format, TapBlock block) override;
+    void removeTap() override;
+    void prepare() override;
+    tl::expected<void, QString> start() override;
+    void stop() override;
+    bool isRunning() const override;
+    void setConfigurationChangeHandler(std::function<void()> handler) override;
+
+    // The source this graph records from (empty before the format was read).
+    QString sourceName() const;
+
+    static AudioFormat captureFormat();
+
+private:
+    tl::expected<void, QString> connectStream(bool corked);
+    void configurationChanged();
+    void releaseStream();
+
+    static void streamRead(pa_stream* stream, size_t bytes, void* self);
+    static void streamState(pa_stream* stream, void* self);
+
+    std::shared_ptr<PulseConnection> m_connection;
+    QString m_source;
+    quint32 m_bufferFrames = 1024;
+    // Touched on the event thread with its lock held, and by callers with the same lock.
+    pa_stream* m_stream = nullptr;
+    TapBlock m_tap;
+    bool m_connected = false;
+    std::atomic<bool> m_running { false };
+    bool m_announced = false;
+    PulseConnection::ObserverId m_defaultObserver = 0;
+
+    std::mutex m_handlerMutex;
+    std::function<void()> m_handler;
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    QObject m_mainThread;
+};
+
+} // namespace lumavert

@@ -1,0 +1,234 @@
+#include "platform/linux/PulseConnection.h"
+
+#include <QDeadlineTimer>
+
+#include <thread>
+
+namespace lumavert {
+
+std::shared_ptr<PulseConnection> PulseConnection::shared()
+{
+    static std::mutex mutex;
+    static std::shared_ptr<PulseConnection> connection;
+    std::lock_guard lock(mutex);
+    if (!connection)
+        connection.reset(new PulseConnection);
+    return connection;
+}
+
+PulseConnection::PulseConnection()
+{
+    m_mainloop = pa_threaded_mainloop_new();
+    if (m_mainloop)
+        pa_threaded_mainloop_set_name(m_mainloop, "ai.lumavert.mac.pulse");
+    if (m_mainloop && pa_threaded_mainloop_start(m_mainloop) < 0) {
+        pa_threaded_mainloop_free(m_mainloop);
+        m_mainloop = nullptr;
+    }
+}
+
+PulseConnection::~PulseConnection()
+{
+    if (!m_mainloop)
+        return;
+    {
+        Lock lock(*this);
+        disconnect();
+    }
+    pa_threaded_mainloop_stop(m_mainloop);
+    pa_threaded_mainloop_free(m_mainloop);
+}
+
+PulseConnection::Lock::Lock(const PulseConnection& connection)
+    : m_mainloop(connection.m_mainloop)
+{
+    if (m_mainloop)
+        pa_threaded_mainloop_lock(m_mainloop);
+}
+
+PulseConnection::Lock::~Lock()
+{
+    if (m_mainloop)
+        pa_threaded_mainloop_unlock(m_mainloop);
+}
+
+bool PulseConnection::isConnected() const
+{
+    if (!m_mainloop)
+        return false;
+    Lock lock(*this);
+    return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+}
+
+bool PulseConnection::ensureConnected()
+{
+    if (!m_mainloop || pa_threaded_mainloop_in_thread(m_mainloop))
+        return false;
+    std::lock_guard connecting(m_connectMutex);
+    Lock lock(*this);
+    if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY)
+        return true;
+    disconnect();
+    return connect();
+}
+
+bool PulseConnection::connect()
+{
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Lumavert");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "ai.lumavert.mac");
+    m_context = pa_context_new_with_proplist(
+        pa_threaded_mainloop_get_api(m_mainloop), "Lumavert", properties);
+    pa_proplist_free(properties);
+    if (!m_context)
+        return false;
+    pa_context_set_state_callback(m_context, &PulseConnection::contextState, this);
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        disconnect();
+        return false;
+    }
+    const bool ready = waitUntil(
+        [this] {
+            const auto state = pa_context_get_state(m_context);
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+        },
+        3000);
+    if (!ready || pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+        disconnect();
+        return false;
+    }
+    pa_context_set_subscribe_callback(m_context, &PulseConnection::subscription, this);
+    const auto mask
+        = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+    await(pa_context_subscribe(
+        m_context, mask,
+        [](pa_context*, int, void* self) { static_cast<PulseConnection*>(self)->signal(); }, this));
+    // Learn the present default, so that only real changes are announced.
+    pa_operation* operation = pa_context_get_server_info(
+        m_context,
+        [](pa_context*, const pa_server_info* info, void* self) {
+            auto* connection = static_cast<PulseConnection*>(self);
+            if (info)
+                connection->m_defaultSource
+                    = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
+            connection->signal();
+        },
+        this);
+    await(operation);
+    return true;
+}
+
+void PulseConnection::disconnect()
+{
+    if (!m_context)
+        return;
+    pa_context_set_state_callback(m_context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+    pa_context_disconnect(m_context);
+    pa_context_unref(m_context);
+    m_context = nullptr;
+}
+
+void PulseConnection::signal()
+{
+    pa_threaded_mainloop_signal(m_mainloop, 0);
+}
+
+bool PulseConnection::await(pa_operation* operation)
+{
+    if (!operation)
+        return false;
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+        if (!m_context || !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))) {
+            pa_operation_cancel(operation);
+            break;
+        }
+        pa_threaded_mainloop_wait(m_mainloop);
+    }
+    const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
+    pa_operation_unref(operation);
+    return done;
+}
+
+bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    // The event thread's wait has no time-out: poll with the lock released in between.
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        pa_threaded_mainloop_unlock(m_mainloop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pa_threaded_mainloop_lock(m_mainloop);
+    }
+    return true;
+}
+
+PulseConnection::ObserverId PulseConnection::observeDefaultSource(
+    std::function<void(const QString&)> observer)
+{
+    Lock lock(*this);
+    const ObserverId id = ++m_nextObserver;
+    m_defaultObservers.emplace(id, std::move(observer));
+    return id;
+}
+
+PulseConnection::ObserverId PulseConnection::observeSourceList(std::function<void()> observer)
+{
+    Lock lock(*this);
+    const ObserverId id = ++m_nextObserver;
+    m_listObservers.emplace(id, std::move(observer));
+    return id;
+}
+
+void PulseConnection::removeObserver(ObserverId id)
+{
+    Lock lock(*this);
+    m_defaultObservers.erase(id);
+    m_listObservers.erase(id);
+}
+
+void PulseConnection::contextState(pa_context*, void* self)
+{
+    static_cast<PulseConnection*>(self)->signal();
+}
+
+void PulseConnection::subscription(
+    pa_context*, pa_subscription_event_type_t type, uint32_t, void* self)
+{
+    auto* connection = static_cast<PulseConnection*>(self);
+    const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if (facility == PA_SUBSCRIPTION_EVENT_SOURCE
+        && (kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE)) {
+        for (const auto& [id, observer] : connection->m_listObservers)
+            observer();
+    }
+    if (facility == PA_SUBSCRIPTION_EVENT_SERVER)
+        connection->requestServerInfo();
+}
+
+void PulseConnection::requestServerInfo()
+{
+    if (pa_operation* operation
+        = pa_context_get_server_info(m_context, &PulseConnection::serverInfo, this))
+        pa_operation_unref(operation);
+}
+
+void PulseConnection::serverInfo(pa_context*, const pa_server_info* info, void* self)
+{
+    auto* connection = static_cast<PulseConnection*>(self);
+    if (!info)
+        return;
+    const QString name
+        = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
+    if (name == connection->m_defaultSource)
+        return;
+    connection->m_defaultSource = name;
+    // Copied: an observer may remove itself.
+    const auto observers = connection->m_defaultObservers;
+    for (const auto& [id, observer] : observers)
+        observer(name);
+}
+
+} // namespace lumavert

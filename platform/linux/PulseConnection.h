@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+
+#include <pulse/pulseaudio.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace lumavert {
+
+// One connection to the PulseAudio (or PipeWire-Pulse) server on its own event thread, shared by
+// the device list and the capture graphs. Every call here may block briefly for a round trip;
+// none may be made from the connection's own thread.
+class PulseConnection
+{
+public:
+    // The process's connection, made on first use and made again after the server went away.
+    static std::shared_ptr<PulseConnection> shared();
+
+    ~PulseConnection();
+
+    // Connects when not connected; false when the server cannot be reached.
+    bool ensureConnected();
+    bool isConnected() const;
+
+    pa_threaded_mainloop* mainloop() const { return m_mainloop; }
+    pa_context* context() const { return m_context; }
+
+    // Holds the event thread's lock, as every use of the context must.
+    class Lock
+    {
+    public:
+        explicit Lock(const PulseConnection& connection);
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        pa_threaded_mainloop* m_mainloop;
+    };
+
+    // With the lock held: waits until the operation is done (or the connection failed), then
+    // releases it. False when it did not complete.
+    bool await(pa_operation* operation);
+    // Wakes whoever waits in await() or waitUntil(); for use in callbacks.
+    void signal();
+    // With the lock held: waits until `done` holds, at most `timeoutMs`.
+    bool waitUntil(const std::function<bool()>& done, int timeoutMs);
+
+    // Observers run on the event thread with the lock held; they must not wait for the server.
+    using ObserverId = int;
+    // The server's default source changed to `name` (empty when there is none).
+    ObserverId observeDefaultSource(std::function<void(const QString& name)> observer);
+    // A source appeared or went away.
+    ObserverId observeSourceList(std::function<void()> observer);
+    void removeObserver(ObserverId id);
+
+    // The default source's name as last seen; read with the lock held.
+    QString defaultSourceName() const { return m_defaultSource; }
+
+private:
+    PulseConnection();
+    bool connect();
+    void disconnect();
+    void requestServerInfo();
+
+    static void contextState(pa_context* context, void* self);
+    static void subscription(
+        pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* self);
+    static void serverInfo(pa_context* context, const pa_server_info* info, void* self);
+
+    pa_threaded_mainloop* m_mainloop = nullptr;
+    pa_context* m_context = nullptr;
+    QString m_defaultSource;
+    std::mutex m_connectMutex;
+    ObserverId m_nextObserver = 0;
+    std::map<ObserverId, std::function<void(const QString&)>> m_defaultObservers;
+    std::map<ObserverId, std::function<void()>> m_listObservers;
+};
+
+} // namespace lumavert
