@@ -12,4 +12,16 @@ enum class SessionPurpose { dictation, ask, reply, instruction, agent };
 QString toRaw(SessionPurpose purpose);
 std::optional<SessionPurpose> sessionPurposeFromRaw(const QString& raw);
 
+// Sessions whose transcript answers a request (ask, reply, instruction) rather than being typed
+// as dictated; they skip gathering workspace hints, among other things.
+inline bool isRequest(SessionPurpose purpose)
+{
+    return purpose == SessionPurpose::ask || purpose == SessionPurpose::reply
+        || purpose == SessionPurpose::instruction;
+}
+inline bool isTranscriptOnly(SessionPurpose purpose)
+{
+    return isRequest(purpose);
+}
+
 } // namespace lumavert

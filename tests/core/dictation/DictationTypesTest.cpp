@@ -75,3 +75,44 @@ TEST(DictationContext, ForRecordedSessionTakesTargetRouteAndKnownMode)
     meta.writingMode.reset();
     EXPECT_FALSE(DictationContext::forRecordedSession(meta).writingMode.has_value());
 }
+
+TEST(SessionPurpose, OnlyAskReplyAndInstructionAreRequests)
+{
+    const std::pair<SessionPurpose, bool> table[] = {
+        { SessionPurpose::dictation, false },
+        { SessionPurpose::ask, true },
+        { SessionPurpose::reply, true },
+        { SessionPurpose::instruction, true },
+        { SessionPurpose::agent, false },
+    };
+    for (const auto& [purpose, request] : table) {
+        EXPECT_EQ(isRequest(purpose), request) << qPrintable(toRaw(purpose));
+        EXPECT_EQ(isTranscriptOnly(purpose), request) << qPrintable(toRaw(purpose));
+    }
+    EXPECT_FALSE(sessionPurposeFromRaw(QStringLiteral("Dictation")).has_value());
+}
+
+TEST(DictationContext, DefaultsAndFieldByFieldEquality)
+{
+    DictationContext a;
+    a.targetAppBundleID = QStringLiteral("org.gnome.TextEditor");
+    a.targetAppName = QStringLiteral("Text Editor");
+    a.targetPID = 4242;
+    a.aiSource = QStringLiteral("ownKey");
+    EXPECT_EQ(a.purpose, SessionPurpose::dictation);
+    EXPECT_FALSE(a.category || a.style || a.writingMode || a.selectedText || a.outputLanguage);
+    EXPECT_FALSE(a.organizePrompts || a.terminal || a.pasteOnly || a.forceVerbatim);
+    EXPECT_TRUE(a.hints.isEmpty() && a.styleSample.isEmpty() && a.languageExamples.isEmpty());
+
+    DictationContext b = a;
+    EXPECT_EQ(a, b);
+    a.hints = { QStringLiteral("Qt"), QStringLiteral("ICU") };
+    b.hints = { QStringLiteral("ICU"), QStringLiteral("Qt") };
+    EXPECT_NE(a, b);
+    b = a;
+    b.selectedText = QString();
+    EXPECT_NE(a, b);
+    b = a;
+    b.category = PromptV1::ToneCategory::email;
+    EXPECT_NE(a, b);
+}
