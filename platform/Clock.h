@@ -32,7 +32,7 @@ public:
     static Clock& system();
 };
 
-namespace detail {
+namespace clock_internal {
 
 // A one-shot wake-up that a sleeping coroutine awaits. Whoever fires it resumes the coroutine
 // directly, so it must fire on the sleeper's own thread. Copies share one state, since a
@@ -64,5 +64,5 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-} // namespace detail
+} // namespace clock_internal
 } // namespace lumavert

@@ -20,7 +20,7 @@ public:
     {
         if (token.isCancelled())
             co_return false;
-        detail::SleepWake wake;
+        clock_internal::SleepWake wake;
         // Deleted later, not here: the coroutine may finish inside one of its callbacks.
         auto* guard = new QObject;
         QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, duration.count())),

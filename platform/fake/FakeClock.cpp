@@ -8,7 +8,7 @@ struct FakeClock::Sleeper
 {
     qint64 deadlineMs = 0;
     qint64 seq = 0;
-    detail::SleepWake wake;
+    clock_internal::SleepWake wake;
     // Cancellation may come from any thread; the wake-up is queued to the sleeper's thread.
     QObject context;
 };
