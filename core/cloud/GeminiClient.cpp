@@ -1,6 +1,7 @@
 #include "core/cloud/GeminiClient.h"
 
 #include "core/cloud/GeminiLimit.h"
+#include "core/cloud/TimeoutPolicy.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/Text.h"
 
@@ -24,8 +25,8 @@ namespace lumavert {
 namespace {
 
 const QByteArray kKeyHeader = QByteArrayLiteral("x-goog-api-key");
-constexpr double kWarmUpSeconds = 3;
-constexpr double kKeyCheckSeconds = 10;
+constexpr double kWarmUpSeconds = TimeoutPolicy::slowStateUI;
+constexpr double kKeyCheckSeconds = TimeoutPolicy::timeToFirstByte;
 constexpr double kModelLookupSeconds = 8;
 constexpr double kLongestQuotaWait = 8;
 

@@ -78,8 +78,17 @@ public:
 
     // What one call carries besides its arguments: where its sends are recorded (nothing is
     // recorded without a scope) and the token that cancels it.
+    //
+    // Not an aggregate on purpose: GCC 12 destroys an aggregate temporary twice when it is an
+    // argument inside a co_await expression.
     struct Call
     {
+        Call() { }
+        Call(SendScope send, CancelToken cancel = {})
+            : send(std::move(send))
+            , cancel(std::move(cancel))
+        {
+        }
         SendScope send;
         CancelToken cancel;
     };

@@ -101,9 +101,13 @@ void FakeGeminiServer::onReadyRead(QTcpSocket* socket)
 {
     const QByteArray incoming = socket->readAll();
     m_allReceived += incoming;
-    QByteArray& buffer = m_buffers[socket];
-    buffer += incoming;
+    m_buffers[socket] += incoming;
     for (;;) {
+        // Answering may drop the connection and with it the buffer.
+        auto found = m_buffers.find(socket);
+        if (found == m_buffers.end())
+            return;
+        QByteArray& buffer = found->second;
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;
@@ -144,6 +148,7 @@ void FakeGeminiServer::respond(QTcpSocket* socket, const Request& request)
         answer.headers = { { "Content-Type", "text/plain" } };
         answer.body = "no scripted answer for " + request.path;
     }
+    m_maxOutstanding = std::max(m_maxOutstanding, ++m_outstanding);
     QPointer<QTcpSocket> guard(socket);
     if (answer.delayMs > 0)
         QTimer::singleShot(
@@ -154,6 +159,7 @@ void FakeGeminiServer::respond(QTcpSocket* socket, const Request& request)
 
 void FakeGeminiServer::writeAnswer(QPointer<QTcpSocket> socket, const Answer& answer)
 {
+    --m_outstanding;
     if (!socket)
         return;
     if (answer.drop) {

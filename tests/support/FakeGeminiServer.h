@@ -80,6 +80,8 @@ public:
     void enqueue(const QByteArray& path, const Answer& answer);
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray& path) const;
+    // The most requests that were waiting for their answer at one time.
+    int maxOutstanding() const { return m_maxOutstanding; }
     // Every byte the server received, for checks that something never appears.
     QByteArray allReceived() const { return m_allReceived; }
 
@@ -131,6 +133,8 @@ private:
     std::map<QByteArray, std::deque<Answer>> m_answers;
     QList<Request> m_requests;
     QByteArray m_allReceived;
+    int m_outstanding = 0;
+    int m_maxOutstanding = 0;
 
     LiveSetup m_liveSetup = LiveSetup::confirm;
     QString m_refusal;
