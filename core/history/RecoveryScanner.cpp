@@ -1,0 +1,127 @@
+#include "core/history/RecoveryScanner.h"
+
+#include "core/foundation/FileLayout.h"
+#include "core/foundation/Log.h"
+#include "core/history/SessionRetranscription.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace lumavert {
+
+using Status = SessionMeta::Status;
+
+RecoveryScanner::RecoveryScanner(std::shared_ptr<HistoryStore> store,
+    std::shared_ptr<TranscriptionServicing> transcription, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_transcription(std::move(transcription))
+    , m_clock(clock)
+{
+}
+
+QCoro::Task<void> RecoveryScanner::scan()
+{
+    QPointer<RecoveryScanner> self(this);
+    const std::shared_ptr<HistoryStore> store = m_store;
+    const QDateTime scanStarted = m_clock.now();
+
+    // The index must reflect every folder on disk before it is asked; off the main thread.
+    // Awaited values are held in locals: some compilers mishandle temporaries in co_await.
+    QFuture<void> reindexed
+        = QtConcurrent::run([store] { store->reindex(store->recordingsFolder()); });
+    co_await reindexed;
+    if (!self)
+        co_return;
+
+    const std::vector<DictationRecord> unfinished = store->unfinished();
+    std::vector<DictationRecord> rows;
+    for (const DictationRecord& row : unfinished) {
+        if (row.startedAt < scanStarted)
+            rows.push_back(row);
+    }
+    if (rows.empty())
+        co_return;
+    qCInfo(Log::history).noquote()
+        << QStringLiteral("RecoveryScanner: %1 interrupted session(s) found").arg(rows.size());
+
+    for (size_t position = 0; position < rows.size(); ++position) {
+        const DictationRecord& row = rows[position];
+        const QString folder = row.folderURL();
+        if (!store->isSessionFolder(folder)) {
+            qCWarning(Log::history).noquote()
+                << QStringLiteral("RecoveryScanner: skipping %1, whose folder is no session folder")
+                       .arg(row.id);
+            continue;
+        }
+        const std::optional<SessionMeta> meta = SessionMeta::read(folder);
+        if (!meta)
+            continue; // damaged record: offered again at the next launch
+
+        if (meta->rawTranscript) {
+            SessionRetranscription::rewrite(
+                *store, folder, *meta, [](SessionMeta& m) { m.status = Status::recovered; });
+            if (position == 0)
+                notifyRecovered();
+        } else if (!QFileInfo::exists(FileLayout::audioCAF(folder))) {
+            SessionRetranscription::rewrite(*store, folder, *meta, [](SessionMeta& m) {
+                m.status = Status::failed;
+                m.errorCode = QStringLiteral("no_audio_file");
+            });
+        } else if (position != 0) {
+            SessionRetranscription::rewrite(*store, folder, *meta, [](SessionMeta& m) {
+                m.status = Status::queuedForRetry;
+                if (!m.errorCode)
+                    m.errorCode = QStringLiteral("recovered");
+            });
+        } else {
+            QCoro::Task<void> recovering = recoverNewest(row, *meta, folder);
+            co_await recovering;
+            if (!self)
+                co_return;
+        }
+    }
+}
+
+QCoro::Task<void> RecoveryScanner::recoverNewest(
+    DictationRecord row, SessionMeta meta, QString folder)
+{
+    QPointer<RecoveryScanner> self(this);
+    const std::shared_ptr<HistoryStore> store = m_store;
+    auto ledger = std::make_shared<SendLedger>();
+    QCoro::Task<TranscriptionOutcome> transcribing
+        = SessionRetranscription::transcribe(m_transcription, folder, meta, ledger);
+    const TranscriptionOutcome outcome = co_await transcribing;
+
+    // The result is kept even when the scanner went away meanwhile.
+    if (outcome) {
+        SessionRetranscription::rewrite(*store, folder, meta, [&](SessionMeta& m) {
+            m.rawTranscript = outcome->rawTranscript;
+            m.cleanedTranscript = outcome->cleanedTranscript;
+            m.modelID = outcome->modelID;
+            m.status = Status::recovered;
+        });
+        if (self)
+            notifyRecovered();
+        qCInfo(Log::history).noquote()
+            << QStringLiteral("RecoveryScanner: recovered %1").arg(row.id);
+    } else {
+        SessionRetranscription::rewrite(
+            *store, folder, meta, [](SessionMeta& m) { m.status = Status::queuedForRetry; });
+        qCCritical(Log::history).noquote()
+            << QStringLiteral("RecoveryScanner: recovery transcription failed — queued (%1)")
+                   .arg(describe(outcome.error()));
+    }
+    ledger->attachReceipt(folder, *store);
+}
+
+void RecoveryScanner::notifyRecovered()
+{
+    if (onRecovered)
+        onRecovered(recoveredNotice);
+}
+
+} // namespace lumavert

@@ -1,0 +1,106 @@
+#include "core/history/RetentionPolicy.h"
+
+#include "core/foundation/FileLayout.h"
+#include "core/foundation/Log.h"
+#include "core/history/SessionFolderLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace lumavert {
+namespace {
+
+using Status = SessionMeta::Status;
+
+constexpr qint64 kReceiptWordsKeptSeconds = 604800; // seven days
+constexpr qint64 kDaySeconds = 86400;
+constexpr qint64 kNegativeGraceSeconds = 60;
+
+QStringList sessionFolders(const QString& recordingsFolder)
+{
+    QStringList folders;
+    for (const QFileInfo& entry :
+        QDir(recordingsFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        folders << entry.absoluteFilePath();
+    return folders;
+}
+
+bool hasHints(const DictationReceipt& receipt)
+{
+    for (const SentItem& item : receipt.items) {
+        if (item.hints)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool RetentionPolicy::mayLoseAudio(const SessionMeta& meta, const QDateTime& cutoff)
+{
+    switch (meta.status) {
+    case Status::recording:
+    case Status::recorded:
+    case Status::transcribing:
+    case Status::queuedForRetry:
+        return false;
+    default:
+        break;
+    }
+    return meta.startedAt < cutoff && (meta.rawTranscript || meta.status == Status::silent);
+}
+
+std::optional<QDateTime> RetentionPolicy::cutoff(const QDateTime& now) const
+{
+    if (audioRetentionDays == 0)
+        return std::nullopt;
+    if (audioRetentionDays > 0)
+        return now.addSecs(-qint64(audioRetentionDays) * kDaySeconds);
+    return now.addSecs(kNegativeGraceSeconds);
+}
+
+void RetentionPolicy::trimOldReceipts(const QString& recordingsFolder, const QDateTime& now) const
+{
+    const QDateTime cutoff = now.addSecs(-kReceiptWordsKeptSeconds);
+    for (const QString& folder : sessionFolders(recordingsFolder)) {
+        SessionFolderLock lock(folder);
+        std::optional<SessionMeta> meta = SessionMeta::read(folder);
+        if (!meta || !(meta->startedAt < cutoff) || !meta->sent || !hasHints(*meta->sent))
+            continue;
+        for (SentItem& item : meta->sent->items) {
+            item.hints.reset();
+            item.hintSources.reset();
+        }
+        meta->write(folder);
+    }
+}
+
+void RetentionPolicy::purge(const QString& recordingsFolder, const QDateTime& now) const
+{
+    trimOldReceipts(recordingsFolder, now);
+    const std::optional<QDateTime> before = cutoff(now);
+    if (!before)
+        return;
+    qint64 deleted = 0;
+    for (const QString& folder : sessionFolders(recordingsFolder)) {
+        // Held while deciding and deleting, so a retry never finds the record and audio apart.
+        SessionFolderLock lock(folder);
+        const std::optional<SessionMeta> meta = SessionMeta::read(folder);
+        if (!meta || !mayLoseAudio(*meta, *before))
+            continue;
+        for (const QString& audio :
+            { FileLayout::audioCAF(folder), FileLayout::audioFLAC(folder) }) {
+            if (QFileInfo::exists(audio) && QFile::remove(audio))
+                ++deleted;
+        }
+    }
+    if (deleted > 0) {
+        qCInfo(Log::history).noquote()
+            << QStringLiteral("RetentionPolicy: purged %1 audio file(s) older than %2d")
+                   .arg(deleted)
+                   .arg(audioRetentionDays);
+    }
+}
+
+} // namespace lumavert

@@ -1,0 +1,25 @@
+#include "platform/fake/FakeNetworkMonitor.h"
+
+namespace lumavert {
+
+void FakeNetworkMonitor::start()
+{
+    ++m_startCount;
+    m_started = true;
+    deliver();
+}
+
+void FakeNetworkMonitor::update(PathStatus status)
+{
+    m_status = status;
+    if (m_started)
+        deliver();
+}
+
+void FakeNetworkMonitor::deliver()
+{
+    if (m_handler && m_status)
+        m_handler(*m_status);
+}
+
+} // namespace lumavert
