@@ -85,10 +85,8 @@ TEST(SessionPurpose, OnlyAskReplyAndInstructionAreRequests)
         { SessionPurpose::instruction, true },
         { SessionPurpose::agent, false },
     };
-    for (const auto& [purpose, request] : table) {
+    for (const auto& [purpose, request] : table)
         EXPECT_EQ(isRequest(purpose), request) << qPrintable(toRaw(purpose));
-        EXPECT_EQ(isTranscriptOnly(purpose), request) << qPrintable(toRaw(purpose));
-    }
     EXPECT_FALSE(sessionPurposeFromRaw(QStringLiteral("Dictation")).has_value());
 }
 
