@@ -19,9 +19,5 @@ inline bool isRequest(SessionPurpose purpose)
     return purpose == SessionPurpose::ask || purpose == SessionPurpose::reply
         || purpose == SessionPurpose::instruction;
 }
-inline bool isTranscriptOnly(SessionPurpose purpose)
-{
-    return isRequest(purpose);
-}
 
 } // namespace lumavert
