@@ -1,0 +1,119 @@
+#include "core/input/AXInserter.h"
+
+#include "core/foundation/Log.h"
+#include "core/input/AppQuirks.h"
+
+#include <QStringList>
+
+namespace lumavert {
+
+AXInserter::AXInserter(Accessibility& accessibility, Clock& clock)
+    : m_accessibility(accessibility)
+    , m_clock(clock)
+{
+}
+
+std::optional<AXInserter::Receipt>& AXInserter::lastReceipt()
+{
+    static std::optional<Receipt> receipt;
+    return receipt;
+}
+
+std::optional<AXInserter::Receipt> AXInserter::takeReceipt(
+    std::chrono::milliseconds maxAge, const QDateTime& now)
+{
+    const auto& receipt = lastReceipt();
+    if (!receipt || receipt->at.msecsTo(now) > maxAge.count())
+        return std::nullopt;
+    return receipt;
+}
+
+bool AXInserter::isSecure(const std::optional<QString>& role, const std::optional<QString>& subrole)
+{
+    return role == secureTextFieldRole || subrole == secureTextFieldRole;
+}
+
+bool AXInserter::isEditableRole(const QString& role)
+{
+    static const QStringList roles { QStringLiteral("AXTextField"), QStringLiteral("AXTextArea"),
+        QStringLiteral("AXComboBox"), QStringLiteral("AXSearchField"),
+        QStringLiteral("AXWebArea") };
+    return roles.contains(role);
+}
+
+bool AXInserter::hasFocusedTextElement(qint32 pid, Accessibility::Timeout timeout)
+{
+    const auto focused = m_accessibility.focusedElement(timeout);
+    if (!focused)
+        return false;
+    if (m_accessibility.processID(*focused, timeout) != pid)
+        return false;
+    if (const auto role = m_accessibility.role(*focused, timeout); role && isEditableRole(*role))
+        return true;
+    if (m_accessibility.canSetSelectedText(*focused, timeout))
+        return true;
+    return m_accessibility.isEditable(*focused, timeout) == true;
+}
+
+QCoro::Task<AXInserter::Result> AXInserter::insert(
+    QString text, std::optional<qint32> targetPID, std::optional<QString> bundleID, bool forcePaste)
+{
+    lastReceipt().reset();
+    if (forcePaste)
+        co_return Result::notPossible;
+    if (bundleID && AppQuirks::forcePaste().contains(*bundleID))
+        co_return Result::notPossible;
+
+    const auto focused = m_accessibility.focusedElement(insertTimeout);
+    if (!focused)
+        co_return Result::notPossible;
+
+    if (targetPID) {
+        const auto owner = m_accessibility.processID(*focused, insertTimeout);
+        // A failed read does not stop the attempt.
+        if (owner && *owner != *targetPID) {
+            qCInfo(Log::insertion()).noquote() << "AXInserter: focused element belongs to a "
+                                                  "different app — chip, never blind paste";
+            co_return Result::focusElsewhere;
+        }
+    }
+
+    const auto role = m_accessibility.role(*focused, insertTimeout);
+    const auto subrole = m_accessibility.subrole(*focused, insertTimeout);
+    if (isSecure(role, subrole))
+        co_return Result::secure;
+
+    const auto before = m_accessibility.value(*focused, insertTimeout);
+    if (!before)
+        co_return Result::notPossible;
+    if (!m_accessibility.canSetSelectedText(*focused, insertTimeout))
+        co_return Result::notPossible;
+    if (!m_accessibility.setSelectedText(*focused, text, insertTimeout))
+        co_return Result::notPossible;
+
+    if (const auto after = m_accessibility.value(*focused, insertTimeout);
+        after && *after != *before) {
+        storeReceipt(*focused, *before, *after);
+        co_return Result::landed;
+    }
+    for (int attempt = 0; attempt < recheckCount; ++attempt) {
+        co_await m_clock.sleep(recheckInterval);
+        if (const auto after = m_accessibility.value(*focused, insertTimeout);
+            after && *after != *before) {
+            storeReceipt(*focused, *before, *after);
+            co_return Result::landed;
+        }
+    }
+    qCInfo(Log::insertion()).noquote()
+        << "AXInserter: set reported success but value unchanged after re-check — falling to paste";
+    co_return Result::notPossible;
+}
+
+void AXInserter::storeReceipt(
+    const Accessibility::Element& element, const QString& before, const QString& after)
+{
+    const qint32 pid = m_accessibility.processID(element, insertTimeout).value_or(0);
+    lastReceipt() = Receipt { element, pid, before, after, m_clock.now() };
+}
+
+} // namespace lumavert

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+namespace lumavert {
+
+// One accessibility insertion into the focused element of the target: it checks that the
+// element's value really changed and keeps a receipt for the correction watcher. Used on the
+// main thread only.
+class AXInserter
+{
+public:
+    enum class Result {
+        // The text was set and the value changed; a receipt was stored.
+        landed,
+        // The route does not apply or did not take effect; the caller may paste.
+        notPossible,
+        // The focused element belongs to another process than the target: type nothing.
+        focusElsewhere,
+        // A password field: type nothing.
+        secure,
+    };
+
+    struct Receipt
+    {
+        Accessibility::Element element;
+        // As read from the element; 0 when it cannot be read.
+        qint32 pid = 0;
+        QString before;
+        QString after;
+        QDateTime at;
+        bool operator==(const Receipt&) const = default;
+    };
+
+    static inline const QString secureTextFieldRole = QStringLiteral("AXSecureTextField");
+    static constexpr std::chrono::milliseconds insertTimeout { 1500 };
+    static constexpr std::chrono::milliseconds recheckInterval { 40 };
+    static constexpr int recheckCount = 3;
+
+    explicit AXInserter(Accessibility& accessibility, Clock& clock = Clock::system());
+
+    QCoro::Task<Result> insert(QString text, std::optional<qint32> targetPID,
+        std::optional<QString> bundleID, bool forcePaste);
+    // Whether the focused element belongs to `pid` and accepts text.
+    bool hasFocusedTextElement(qint32 pid, Accessibility::Timeout timeout);
+
+    static bool isSecure(const std::optional<QString>& role, const std::optional<QString>& subrole);
+    static bool isEditableRole(const QString& role);
+
+    // The last receipt when it is at most `maxAge` old at `now`.
+    static std::optional<Receipt> takeReceipt(
+        std::chrono::milliseconds maxAge, const QDateTime& now);
+    static std::optional<Receipt>& lastReceipt();
+
+private:
+    void storeReceipt(
+        const Accessibility::Element& element, const QString& before, const QString& after);
+
+    Accessibility& m_accessibility;
+    Clock& m_clock;
+};
+
+} // namespace lumavert

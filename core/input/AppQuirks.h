@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+namespace lumavert {
+
+// Applications that need special handling by insertion. Each macOS bundle identifier has the
+// Linux desktop-file ids of the same application beside it. Membership is an exact,
+// case-sensitive comparison.
+struct AppQuirks
+{
+    // Terminals: never typed into through accessibility; pasted into with Ctrl+Shift+V.
+    static const QSet<QString>& forcePaste();
+    // Chromium and Electron applications whose accessibility tree must be switched on first.
+    static const QSet<QString>& needsManualAccessibility();
+};
+
+} // namespace lumavert

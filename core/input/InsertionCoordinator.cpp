@@ -1,0 +1,78 @@
+#include "core/input/InsertionCoordinator.h"
+
+#include "core/foundation/Log.h"
+#include "core/input/AXInserter.h"
+#include "core/input/AppQuirks.h"
+#include "core/input/FocusTarget.h"
+
+namespace lumavert {
+
+InsertionCoordinator::InsertionCoordinator(Services services)
+    : m_services(std::move(services))
+    , m_paster(m_services.pasteboard, m_services.keys, *m_services.clock)
+{
+}
+
+QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, DictationContext context)
+{
+    // The services stay alive for the whole delivery, even if the coordinator does not.
+    const Services services = m_services;
+    PasteInserter paster(services.pasteboard, services.keys, *services.clock);
+    PasteInserter::forgetPasteRead();
+
+    if (services.secureInput->isEnabled()) {
+        qCCritical(Log::insertion()).noquote()
+            << "secure input active at insert time — refusing (text in History only)";
+        co_return InsertionOutcome::blockedSecureField;
+    }
+
+    FocusTarget focus(*services.accessibility, *services.workspace);
+    const auto stillOnTarget
+        = [&] { return !context.targetPID || focus.isStillOnTarget(*context.targetPID); };
+    if (!stillOnTarget()) {
+        const QString name
+            = context.targetAppName.isEmpty() ? QStringLiteral("?") : context.targetAppName;
+        qCInfo(Log::insertion()).noquote() << "left" << Log::priv(name) << "— no blind paste";
+        paster.copyOnly(text);
+        co_return InsertionOutcome::frontmostChanged;
+    }
+
+    const bool terminal
+        = context.terminal || AppQuirks::forcePaste().contains(context.targetAppBundleID);
+    AXInserter inserter(*services.accessibility, *services.clock);
+    const std::optional<QString> bundleID = context.targetAppBundleID.isEmpty()
+        ? std::nullopt
+        : std::optional<QString>(context.targetAppBundleID);
+    const AXInserter::Result result = co_await inserter.insert(
+        text, context.targetPID, bundleID, context.terminal || context.pasteOnly);
+
+    switch (result) {
+    case AXInserter::Result::landed:
+        qCInfo(Log::insertion()).noquote() << "inserted via AX";
+        co_return InsertionOutcome::inserted;
+    case AXInserter::Result::secure:
+        qCCritical(Log::insertion()).noquote()
+            << "password field focused — refusing (text in History only)";
+        co_return InsertionOutcome::blockedSecureField;
+    case AXInserter::Result::focusElsewhere:
+        paster.copyOnly(text);
+        co_return InsertionOutcome::frontmostChanged;
+    case AXInserter::Result::notPossible:
+        break;
+    }
+
+    if (!stillOnTarget()) {
+        qCInfo(Log::insertion()).noquote() << "left the target during AX attempt — no blind paste";
+        paster.copyOnly(text);
+        co_return InsertionOutcome::frontmostChanged;
+    }
+    if (co_await paster.paste(text,
+            terminal ? PasteInserter::Shortcut::terminal : PasteInserter::Shortcut::standard)) {
+        qCInfo(Log::insertion()).noquote() << "Ctrl+V posted (delivery is best-effort)";
+        co_return InsertionOutcome::inserted;
+    }
+    paster.copyOnly(text);
+    co_return InsertionOutcome::fellBackToClipboard;
+}
+
+} // namespace lumavert

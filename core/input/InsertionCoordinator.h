@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/dictation/TextInserting.h"
+#include "core/input/PasteInserter.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/KeySynthesizer.h"
+#include "platform/Pasteboard.h"
+#include "platform/SecureEventInput.h"
+#include "platform/Workspace.h"
+
+#include <memory>
+
+namespace lumavert {
+
+// Delivers finished text to the target application: refuses while secure input is on or a
+// password field is focused, never pastes blindly into an application that is no longer in
+// front, tries the accessibility route first, then a clipboard paste, and as a last resort
+// leaves the text on the clipboard. Main thread only.
+class InsertionCoordinator final : public TextInserting
+{
+public:
+    struct Services
+    {
+        std::shared_ptr<Accessibility> accessibility;
+        std::shared_ptr<Workspace> workspace;
+        std::shared_ptr<Pasteboard> pasteboard;
+        std::shared_ptr<KeySynthesizer> keys;
+        std::shared_ptr<SecureEventInput> secureInput;
+        Clock* clock = &Clock::system();
+    };
+
+    explicit InsertionCoordinator(Services services);
+
+    QCoro::Task<InsertionOutcome> insert(QString text, DictationContext context) override;
+
+    PasteInserter& paster() { return m_paster; }
+
+private:
+    Services m_services;
+    PasteInserter m_paster;
+};
+
+} // namespace lumavert

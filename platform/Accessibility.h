@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace lumavert {
+
+// The accessibility tree of other applications: the focused element, what it is, its text, and
+// inserting into it. Every call takes its own messaging time-out: a hung application costs at
+// most that long per call. Roles are named in one vocabulary on every backend ("AXTextField",
+// "AXTextArea", "AXComboBox", "AXSearchField", "AXWebArea"; a password field has the subrole
+// "AXSecureTextField"); a role outside it keeps the backend's own name. Text offsets and
+// lengths are UTF-16 code units on every backend.
+class Accessibility
+{
+public:
+    using Timeout = std::chrono::milliseconds;
+
+    // One element of another process's tree. Empty fields name no element.
+    struct Element
+    {
+        // The owner's connection (or the fake's application key).
+        QString service;
+        QString path;
+        bool isValid() const { return !service.isEmpty() && !path.isEmpty(); }
+        bool operator==(const Element&) const = default;
+    };
+
+    struct Range
+    {
+        int location = 0;
+        int length = 0;
+        bool operator==(const Range&) const = default;
+    };
+
+    virtual ~Accessibility() = default;
+
+    // The element that holds the keyboard focus, system-wide; nothing when none can be read.
+    virtual std::optional<Element> focusedElement(Timeout timeout) = 0;
+    // The process that owns the element.
+    virtual std::optional<qint32> processID(const Element& element, Timeout timeout) = 0;
+    virtual std::optional<QString> role(const Element& element, Timeout timeout) = 0;
+    virtual std::optional<QString> subrole(const Element& element, Timeout timeout) = 0;
+    // Whether the element says it is editable; nothing when it does not say.
+    virtual std::optional<bool> isEditable(const Element& element, Timeout timeout) = 0;
+    // The element's whole text; nothing when it has no text to read.
+    virtual std::optional<QString> value(const Element& element, Timeout timeout) = 0;
+    virtual std::optional<Range> selectedRange(const Element& element, Timeout timeout) = 0;
+    // Whether the selected text can be replaced (the element accepts inserted text).
+    virtual bool canSetSelectedText(const Element& element, Timeout timeout) = 0;
+    // Replaces the selection with `text`, or inserts it at the caret when nothing is selected.
+    // False when the element refused or did not answer.
+    virtual bool setSelectedText(const Element& element, const QString& text, Timeout timeout) = 0;
+
+    // The process's accessibility backend, installed at start-up; one that sees no element
+    // until then.
+    static std::shared_ptr<Accessibility> current();
+    static void install(std::shared_ptr<Accessibility> accessibility);
+};
+
+} // namespace lumavert

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace lumavert {
+
+// The general clipboard. Its content is a list of items, each holding data under type
+// identifiers (MIME types here); a backend with a single item per clipboard reports at most one.
+// Used from the main thread only.
+class Pasteboard
+{
+public:
+    // Types of one item in their order; a later duplicate of a type replaces an earlier one.
+    using Item = std::vector<std::pair<QString, QByteArray>>;
+
+    // Called when a reader asks for the promised text, on the main thread; returns the text.
+    using Provider = std::function<QString()>;
+
+    // The platform's plain-text type.
+    static inline const QString plainTextType = QStringLiteral("text/plain;charset=utf-8");
+
+    virtual ~Pasteboard() = default;
+
+    // Grows with every change of the content, by this process or another.
+    virtual qint64 changeCount() = 0;
+    virtual std::vector<Item> items() = 0;
+    virtual void clearContents() = 0;
+    // Replaces the content.
+    virtual void writeItems(const std::vector<Item>& items) = 0;
+    // Replaces the content with one item that holds `markers` and plain text that is produced
+    // only when someone reads it.
+    virtual void writePromised(const Item& markers, Provider provider) = 0;
+
+    // The process's clipboard, installed at start-up; an in-memory one until then.
+    static std::shared_ptr<Pasteboard> current();
+    static void install(std::shared_ptr<Pasteboard> pasteboard);
+};
+
+} // namespace lumavert

@@ -1,0 +1,127 @@
+#include "platform/fake/FakeAccessibility.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace lumavert {
+namespace {
+const QString fakeService = QStringLiteral("fake");
+}
+
+Accessibility::Element FakeAccessibility::add(const QString& key, Node node)
+{
+    m_entries[key] = Entry { std::move(node), {}, 0 };
+    return Element { fakeService, key };
+}
+
+FakeAccessibility::Node& FakeAccessibility::node(const Element& element)
+{
+    auto found = m_entries.find(element.path);
+    if (found == m_entries.end() || element.service != fakeService)
+        throw std::out_of_range("no such fake element");
+    return found->second.node;
+}
+
+void FakeAccessibility::setFocused(std::optional<Element> element)
+{
+    m_focused = std::move(element);
+}
+
+FakeAccessibility::Entry* FakeAccessibility::find(const Element& element, Timeout timeout)
+{
+    m_timeouts.push_back(timeout);
+    if (element.service != fakeService)
+        return nullptr;
+    auto found = m_entries.find(element.path);
+    return found == m_entries.end() ? nullptr : &found->second;
+}
+
+std::optional<Accessibility::Element> FakeAccessibility::focusedElement(Timeout timeout)
+{
+    m_timeouts.push_back(timeout);
+    return m_focused;
+}
+
+std::optional<qint32> FakeAccessibility::processID(const Element& element, Timeout timeout)
+{
+    const Entry* entry = find(element, timeout);
+    return entry ? entry->node.pid : std::nullopt;
+}
+
+std::optional<QString> FakeAccessibility::role(const Element& element, Timeout timeout)
+{
+    const Entry* entry = find(element, timeout);
+    return entry ? entry->node.role : std::nullopt;
+}
+
+std::optional<QString> FakeAccessibility::subrole(const Element& element, Timeout timeout)
+{
+    const Entry* entry = find(element, timeout);
+    return entry ? entry->node.subrole : std::nullopt;
+}
+
+std::optional<bool> FakeAccessibility::isEditable(const Element& element, Timeout timeout)
+{
+    const Entry* entry = find(element, timeout);
+    return entry ? entry->node.editable : std::nullopt;
+}
+
+std::optional<QString> FakeAccessibility::value(const Element& element, Timeout timeout)
+{
+    Entry* entry = find(element, timeout);
+    if (!entry || !entry->node.value)
+        return std::nullopt;
+    if (entry->staleReads > 0) {
+        --entry->staleReads;
+        return entry->staleValue;
+    }
+    return entry->node.value;
+}
+
+std::optional<Accessibility::Range> FakeAccessibility::selectedRange(
+    const Element& element, Timeout timeout)
+{
+    const Entry* entry = find(element, timeout);
+    if (!entry || !entry->node.value)
+        return std::nullopt;
+    if (entry->node.selection)
+        return entry->node.selection;
+    return Range { int(entry->node.value->size()), 0 };
+}
+
+bool FakeAccessibility::canSetSelectedText(const Element& element, Timeout timeout)
+{
+    const Entry* entry = find(element, timeout);
+    return entry && entry->node.settable;
+}
+
+bool FakeAccessibility::setSelectedText(
+    const Element& element, const QString& text, Timeout timeout)
+{
+    const bool answer = applySet(element, text, timeout);
+    if (afterSet)
+        afterSet();
+    return answer;
+}
+
+bool FakeAccessibility::applySet(const Element& element, const QString& text, Timeout timeout)
+{
+    Entry* entry = find(element, timeout);
+    ++m_setCount;
+    if (!entry || !entry->node.settable || entry->node.onSet == Node::OnSet::refuse)
+        return false;
+    if (entry->node.onSet == Node::OnSet::ignore)
+        return true;
+    QString current = entry->node.value.value_or(QString());
+    Range range = entry->node.selection.value_or(Range { int(current.size()), 0 });
+    range.location = std::clamp(range.location, 0, int(current.size()));
+    range.length = std::clamp(range.length, 0, int(current.size()) - range.location);
+    entry->staleValue = current;
+    entry->staleReads = entry->node.staleReadsAfterSet;
+    current.replace(range.location, range.length, text);
+    entry->node.value = current;
+    entry->node.selection = Range { range.location + int(text.size()), 0 };
+    return true;
+}
+
+} // namespace lumavert

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace lumavert {
+
+// An in-memory accessibility tree: elements with the attributes the inserter reads, one of them
+// focused. Records every call with its time-out.
+class FakeAccessibility final : public Accessibility
+{
+public:
+    struct Node
+    {
+        std::optional<qint32> pid;
+        std::optional<QString> role;
+        std::optional<QString> subrole;
+        std::optional<bool> editable;
+        // Nothing: the text cannot be read.
+        std::optional<QString> value;
+        // The selection in UTF-16 units; nothing puts the caret at the end of the text.
+        std::optional<Range> selection;
+        bool settable = true;
+        enum class OnSet {
+            // Replaces the selection in `value`.
+            apply,
+            // Answers with an error.
+            refuse,
+            // Answers success and changes nothing.
+            ignore,
+        };
+        OnSet onSet = OnSet::apply;
+        // After a set that applied, this many reads of the value still show the old text.
+        int staleReadsAfterSet = 0;
+    };
+
+    // Runs after every set, as when the user switches applications meanwhile.
+    std::function<void()> afterSet;
+
+    // Adds (or replaces) an element under `key`.
+    Element add(const QString& key, Node node);
+    Node& node(const Element& element);
+    void setFocused(std::optional<Element> element);
+
+    int callCount() const { return int(m_timeouts.size()); }
+    // The time-outs passed so far, in call order.
+    const std::vector<Timeout>& timeouts() const { return m_timeouts; }
+    int setCount() const { return m_setCount; }
+
+    std::optional<Element> focusedElement(Timeout timeout) override;
+    std::optional<qint32> processID(const Element& element, Timeout timeout) override;
+    std::optional<QString> role(const Element& element, Timeout timeout) override;
+    std::optional<QString> subrole(const Element& element, Timeout timeout) override;
+    std::optional<bool> isEditable(const Element& element, Timeout timeout) override;
+    std::optional<QString> value(const Element& element, Timeout timeout) override;
+    std::optional<Range> selectedRange(const Element& element, Timeout timeout) override;
+    bool canSetSelectedText(const Element& element, Timeout timeout) override;
+    bool setSelectedText(const Element& element, const QString& text, Timeout timeout) override;
+
+private:
+    struct Entry
+    {
+        Node node;
+        QString staleValue;
+        int staleReads = 0;
+    };
+    Entry* find(const Element& element, Timeout timeout);
+    bool applySet(const Element& element, const QString& text, Timeout timeout);
+
+    std::map<QString, Entry> m_entries;
+    std::optional<Element> m_focused;
+    std::vector<Timeout> m_timeouts;
+    int m_setCount = 0;
+};
+
+} // namespace lumavert

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <optional>
+
+namespace lumavert {
+
+// An in-memory clipboard with a change count. A promised text is produced when a reader asks
+// for it (readPlainText), as a target application's paste would.
+class FakePasteboard final : public Pasteboard
+{
+public:
+    qint64 changeCount() override { return m_changeCount; }
+    std::vector<Item> items() override;
+    void clearContents() override;
+    void writeItems(const std::vector<Item>& items) override;
+    void writePromised(const Item& markers, Provider provider) override;
+
+    // What a paste into another application gets: the first item's plain text, produced from
+    // the promise when there is one. Nothing when no item has plain text.
+    std::optional<QString> readPlainText();
+    // Another application replaces the content.
+    void writeFromOtherApplication(const std::vector<Item>& items) { writeItems(items); }
+    bool hasPendingPromise() const { return bool(m_provider); }
+
+private:
+    std::vector<Item> m_items;
+    Provider m_provider;
+    qint64 m_changeCount = 0;
+};
+
+} // namespace lumavert

@@ -1,0 +1,155 @@
+#include "InsertionFixture.h"
+
+#include "core/input/InsertionCoordinator.h"
+
+#include <functional>
+#include <string>
+
+namespace lumavert::test {
+namespace {
+
+using Outcome = InsertionOutcome;
+using Modifiers = KeySynthesizer::Modifiers;
+constexpr Modifiers ctrl = KeySynthesizer::control;
+constexpr Modifiers ctrlShift = KeySynthesizer::control | KeySynthesizer::shift;
+
+struct Case
+{
+    const char* name;
+    // Changes the desktop or the context before the delivery.
+    std::function<void(InsertionFixture&, DictationContext&)> arrange;
+    Outcome outcome;
+    // The field's text afterwards.
+    QString field;
+    // What a paste now gets from the clipboard right after delivery.
+    QString clipboard;
+    // The paste shortcut posted, if any.
+    std::optional<Modifiers> pasteShortcut;
+};
+
+class InsertionOrderTest : public InsertionFixture, public ::testing::WithParamInterface<Case>
+{
+};
+
+FakeAccessibility::Node& targetField(InsertionFixture& f)
+{
+    return f.accessibility->node(f.field);
+}
+
+void focusOther(InsertionFixture& f)
+{
+    f.workspace->setFrontmost(InsertionFixture::otherPID);
+    f.accessibility->setFocused(f.otherField);
+}
+
+const Case cases[] = {
+    { "landsThroughAccessibility", {}, Outcome::inserted, "Hello world", "user text",
+        std::nullopt },
+    { "secureInputRefusesAndLeavesClipboard",
+        [](auto& f, auto&) { f.secureInput->setEnabled(true); }, Outcome::blockedSecureField,
+        "Hello ", "user text", std::nullopt },
+    { "passwordRoleRefuses",
+        [](auto& f, auto&) { targetField(f).role = AXInserter::secureTextFieldRole; },
+        Outcome::blockedSecureField, "Hello ", "user text", std::nullopt },
+    { "passwordSubroleRefuses",
+        [](auto& f, auto&) { targetField(f).subrole = AXInserter::secureTextFieldRole; },
+        Outcome::blockedSecureField, "Hello ", "user text", std::nullopt },
+    { "targetLeftBeforeDelivery", [](auto& f, auto&) { focusOther(f); }, Outcome::frontmostChanged,
+        "Hello ", "world", std::nullopt },
+    { "panelOfTargetInFrontStillDelivers",
+        [](auto& f, auto&) { f.workspace->setFrontmost(InsertionFixture::otherPID); },
+        Outcome::inserted, "Hello world", "user text", std::nullopt },
+    { "focusedElementOfAnotherProcessIsCopied",
+        [](auto& f, auto&) { f.accessibility->setFocused(f.otherField); },
+        Outcome::frontmostChanged, "Hello ", "world", std::nullopt },
+    { "unreadableValuePastes", [](auto& f, auto&) { targetField(f).value.reset(); },
+        Outcome::inserted, "<unreadable>", "world", ctrl },
+    { "fieldWithoutEditableTextPastes", [](auto& f, auto&) { targetField(f).settable = false; },
+        Outcome::inserted, "Hello ", "world", ctrl },
+    { "refusedSetPastes",
+        [](auto& f, auto&) { targetField(f).onSet = FakeAccessibility::Node::OnSet::refuse; },
+        Outcome::inserted, "Hello ", "world", ctrl },
+    { "setWithoutEffectPastes",
+        [](auto& f, auto&) { targetField(f).onSet = FakeAccessibility::Node::OnSet::ignore; },
+        Outcome::inserted, "Hello ", "world", ctrl },
+    { "terminalFlagPastesWithShift", [](auto&, auto& context) { context.terminal = true; },
+        Outcome::inserted, "Hello ", "world", ctrlShift },
+    { "pasteOnlySkipsAccessibility", [](auto&, auto& context) { context.pasteOnly = true; },
+        Outcome::inserted, "Hello ", "world", ctrl },
+    { "terminalByIdPastesWithShift",
+        [](auto&, auto& context) {
+            context.targetAppBundleID = QStringLiteral("org.gnome.Terminal");
+        },
+        Outcome::inserted, "Hello ", "world", ctrlShift },
+    { "unpostablePasteLeavesTextOnClipboard",
+        [](auto& f, auto&) {
+            targetField(f).settable = false;
+            f.keys->setFailing(true);
+        },
+        Outcome::fellBackToClipboard, "Hello ", "world", std::nullopt },
+    { "leftDuringAccessibilityAttemptIsCopied",
+        [](auto& f, auto&) {
+            targetField(f).onSet = FakeAccessibility::Node::OnSet::ignore;
+            f.accessibility->afterSet = [&f] { focusOther(f); };
+        },
+        Outcome::frontmostChanged, "Hello ", "world", std::nullopt },
+    { "withoutTargetPidNothingIsChecked",
+        [](auto& f, auto& context) {
+            context.targetPID.reset();
+            f.workspace->setFrontmost(std::nullopt);
+            f.accessibility->setFocused(std::nullopt);
+        },
+        Outcome::inserted, "Hello ", "world", ctrl },
+    // Nothing in front and the focus unknown: a keystroke would land wherever the pointer is.
+    { "noFrontmostAndNoFocusIsNotTheTarget",
+        [](auto& f, auto&) {
+            f.workspace->setFrontmost(std::nullopt);
+            f.accessibility->setFocused(std::nullopt);
+        },
+        Outcome::frontmostChanged, "Hello ", "world", std::nullopt },
+    { "noFrontmostButFocusOnTargetDelivers",
+        [](auto& f, auto&) { f.workspace->setFrontmost(std::nullopt); }, Outcome::inserted,
+        "Hello world", "user text", std::nullopt },
+};
+
+TEST_P(InsertionOrderTest, deliversByTheOrderOfAttempts)
+{
+    const Case& c = GetParam();
+    DictationContext context;
+    context.targetAppBundleID = QStringLiteral("org.gnome.TextEditor");
+    context.targetAppName = QStringLiteral("Text Editor");
+    context.targetPID = targetPID;
+    if (c.arrange)
+        c.arrange(*this, context);
+    const qint64 changesBefore = pasteboard->changeCount();
+
+    InsertionCoordinator coordinator(
+        { accessibility, workspace, pasteboard, keys, secureInput, &clock });
+    const Outcome outcome = drive(coordinator.insert(QStringLiteral("world"), context));
+
+    EXPECT_EQ(outcome, c.outcome);
+    const auto fieldText = accessibility->node(field).value;
+    EXPECT_EQ(fieldText.value_or(QStringLiteral("<unreadable>")), c.field);
+    if (c.outcome == Outcome::blockedSecureField) {
+        EXPECT_EQ(pasteboard->changeCount(), changesBefore)
+            << "a refusal never touches the clipboard";
+    }
+    if (secureInput->isEnabled()) {
+        EXPECT_EQ(accessibility->callCount(), 0)
+            << "secure input refuses before any accessibility call";
+    }
+    if (c.pasteShortcut) {
+        ASSERT_EQ(pressed().size(), 1u);
+        EXPECT_EQ(pressed()[0].first, QLatin1Char('v'));
+        EXPECT_EQ(pressed()[0].second, *c.pasteShortcut);
+    } else {
+        EXPECT_TRUE(pressed().empty());
+    }
+    EXPECT_EQ(clipboardText(), c.clipboard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertionOrderTest, ::testing::ValuesIn(cases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace lumavert::test

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/input/AXInserter.h"
+#include "core/input/PasteInserter.h"
+#include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeKeySynthesizer.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeSecureEventInput.h"
+#include "platform/fake/FakeWorkspace.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+
+namespace lumavert::test {
+
+// A desktop of fakes: the target application (pid 100) in front with a focused text field,
+// another application (pid 200) behind it, and a user clipboard holding "user text".
+class InsertionFixture : public ::testing::Test
+{
+public:
+    static constexpr qint32 targetPID = 100;
+    static constexpr qint32 otherPID = 200;
+
+    void SetUp() override
+    {
+        PasteInserter::resetState();
+        AXInserter::lastReceipt().reset();
+        workspace->add(
+            { targetPID, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor") });
+        workspace->add({ otherPID, QStringLiteral("org.gnome.Nautilus"), QStringLiteral("Files") });
+        workspace->setFrontmost(targetPID);
+        FakeAccessibility::Node node;
+        node.pid = targetPID;
+        node.role = QStringLiteral("AXTextField");
+        node.value = QStringLiteral("Hello ");
+        field = accessibility->add(QStringLiteral("field"), node);
+        FakeAccessibility::Node other;
+        other.pid = otherPID;
+        other.role = QStringLiteral("AXTextField");
+        other.value = QString();
+        otherField = accessibility->add(QStringLiteral("other"), other);
+        accessibility->setFocused(field);
+        pasteboard->writeFromOtherApplication({ { { Pasteboard::plainTextType, "user text" } } });
+    }
+
+    void TearDown() override { PasteInserter::resetState(); }
+
+    // Runs a task to its end, moving the fake clock on in small steps while it sleeps.
+    template<typename T> T drive(QCoro::Task<T>&& task)
+    {
+        for (int step = 0; step < 2000 && !task.isReady(); ++step) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(task.isReady());
+        return QCoro::waitFor(task);
+    }
+
+    void settle(std::chrono::milliseconds by)
+    {
+        for (auto moved = std::chrono::milliseconds(0); moved < by;
+             moved += std::chrono::milliseconds(5)) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(5));
+        }
+        QCoreApplication::processEvents();
+    }
+
+    QString clipboardText()
+    {
+        return pasteboard->readPlainText().value_or(QStringLiteral("<none>"));
+    }
+
+    // Key presses as (letter or '\b', modifiers), downs only.
+    std::vector<std::pair<QChar, KeySynthesizer::Modifiers>> pressed() const
+    {
+        std::vector<std::pair<QChar, KeySynthesizer::Modifiers>> downs;
+        for (const auto& posted : keys->posted()) {
+            if (posted.down)
+                downs.emplace_back(posted.key.kind == KeySynthesizer::Key::Kind::backspace
+                        ? QLatin1Char('\b')
+                        : posted.key.letter.toLower(),
+                    posted.modifiers);
+        }
+        return downs;
+    }
+
+    FakeClock clock;
+    std::shared_ptr<FakeAccessibility> accessibility = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeKeySynthesizer> keys = std::make_shared<FakeKeySynthesizer>();
+    std::shared_ptr<FakeSecureEventInput> secureInput = std::make_shared<FakeSecureEventInput>();
+    Accessibility::Element field;
+    Accessibility::Element otherField;
+};
+
+} // namespace lumavert::test
