@@ -69,4 +69,11 @@ DictationFailure dictationFailureFrom(const TranscriptionError& error)
     return DictationFailure::network;
 }
 
+DictationFailure dictationFailureFrom(const TranscriptionFailure& failure)
+{
+    if (const auto* error = std::get_if<TranscriptionError>(&failure))
+        return dictationFailureFrom(*error);
+    return DictationFailure::network;
+}
+
 } // namespace lumavert

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/dictation/TranscriptionServicing.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace lumavert {
-
-class TranscriptionError;
 
 // Why a dictation failed. It carries no sentence: the application chooses the words it shows.
 enum class DictationFailure {
@@ -28,7 +28,9 @@ enum class DictationFailure {
 
 QString caseName(DictationFailure failure);
 
-// The failure recorded for a failed transcription.
+// The failure recorded for a failed transcription. Anything that is not a transcription error
+// (an unreadable file, cancellation, a decoding fault) counts as `network`.
 DictationFailure dictationFailureFrom(const TranscriptionError& error);
+DictationFailure dictationFailureFrom(const TranscriptionFailure& failure);
 
 } // namespace lumavert
