@@ -1,0 +1,165 @@
+// The capture stop and the local decision whether anything was said, before any upload.
+
+#include "core/dictation/DictationCoordinator.h"
+
+#include "core/dictation/SilenceVerdict.h"
+#include "core/foundation/FileLayout.h"
+#include "core/foundation/FlowTrace.h"
+#include "core/foundation/Log.h"
+
+#include <cmath>
+
+namespace lumavert {
+
+namespace {
+
+double levelDBFS(float level)
+{
+    if (level <= 0)
+        return -120.0;
+    const double x = std::pow(double(std::min(level, 1.0f)), 1.0 / 0.65) / 11.0;
+    if (!(x > 0))
+        return -120.0;
+    return std::max(20.0 * std::log10(x), -120.0);
+}
+
+} // namespace
+
+QCoro::Task<void> DictationCoordinator::awaitCaptureResult(
+    SharedTask<AudioCaptureResult> stop, QUuid sessionID)
+{
+    QPointer<DictationCoordinator> self(this);
+    const AudioCaptureResult result = co_await stop;
+    if (!self)
+        co_return;
+    if (self->m_state.kind() == DictationState::Kind::cancelled && self->isCurrent(sessionID))
+        co_return;
+    self->clearPendingStop(sessionID);
+    self->captureStopped(result, sessionID);
+}
+
+void DictationCoordinator::clearPendingStop(const QUuid& sessionID)
+{
+    if (m_pendingStop && m_pendingStop->sessionID == sessionID)
+        m_pendingStop.reset();
+}
+
+void DictationCoordinator::captureStopped(const AudioCaptureResult& result, const QUuid& sessionID)
+{
+    if (!isCurrent(sessionID))
+        return;
+    FlowTrace::shared().markSession(
+        QStringLiteral("captureStopped"), sessionID, FlowTrace::uptimeNanoseconds());
+    if (m_state.kind() == DictationState::Kind::cancelled)
+        return;
+
+    const double elapsed = m_session->startedAt.msecsTo(now()) / 1000.0;
+    if (result.framesWritten <= 0) {
+        if (elapsed < 0.8) {
+            m_lastSilenceReason = SilenceReason::nothingSaid;
+            apply(DictationEvent(DictationEvent::Kind::silenceOnly));
+        } else {
+            apply(DictationEvent(DictationEvent::Kind::noAudioCaptured));
+        }
+        discardSession();
+        setSession(std::nullopt);
+        return;
+    }
+
+    m_session->peakLevel = result.peakLevel;
+    const std::optional<double> floor = m_noiseFloor.floorDB();
+    const double peakDB = m_noiseFloor.peakDB();
+    updateRecord([&](SessionMeta& meta) {
+        meta.status = SessionMeta::Status::recorded;
+        meta.audioDurationSeconds = result.durationSeconds;
+        meta.gapMarkers = result.gapMarkers;
+        meta.noiseFloorDBFS = floor;
+        meta.speechPeakDBFS = floor ? std::optional(peakDB) : std::nullopt;
+    });
+
+    const double separation = floor ? peakDB - *floor : 0;
+    if (floor) {
+        qCInfo(Log::audio()).noquote()
+            << QStringLiteral("room %1dBFS, speech %2dBFS, separation %3dB%4")
+                   .arg(*floor, 0, 'f', 1)
+                   .arg(peakDB, 0, 'f', 1)
+                   .arg(separation, 0, 'f', 1)
+                   .arg(m_noiseHandlingActive ? QStringLiteral(" [experiment on]") : QString());
+    }
+
+    auto closeSilent = [this](SilenceReason reason) {
+        m_lastSilenceReason = reason;
+        apply(DictationEvent(DictationEvent::Kind::silenceOnly));
+        discardSession();
+        setSession(std::nullopt);
+    };
+
+    if (result.durationSeconds < 0.4) {
+        closeSilent(SilenceReason::nothingSaid);
+        return;
+    }
+    if (floor && result.peakIsTrustworthy && result.peakLevel < 0.06f && separation < 6.0) {
+        closeSilent(levelDBFS(result.peakLevel) > -100.0 ? SilenceReason::nothingSaid
+                                                         : SilenceReason::noSpeech);
+        return;
+    }
+    if (!result.peakIsTrustworthy)
+        qCInfo(Log::audio()) << "peak unmeasured — uploading rather than guessing silence";
+
+    if (const auto evidence = SilenceVerdict::judge(result.levels, result.durationSeconds)) {
+        updateRecord([&evidence](SessionMeta& meta) {
+            meta.localSilence = SessionMeta::LocalSilence { evidence->silent, evidence->floorDB,
+                evidence->buffersAbove6dB, evidence->buffersAbove12dB, evidence->bufferMs };
+        });
+        qCInfo(Log::audio()).noquote()
+            << QStringLiteral("local verdict: %1 — floor %2dBFS, %3 buffers ≥6dB, %4ms buffers")
+                   .arg(
+                       evidence->silent ? QStringLiteral("silent") : QStringLiteral("maybe speech"))
+                   .arg(evidence->floorDB, 0, 'f', 1)
+                   .arg(evidence->buffersAbove6dB)
+                   .arg(evidence->bufferMs, 0, 'f', 0);
+        if (evidence->silent && result.peakIsTrustworthy) {
+            m_lastSilenceReason = SilenceReason::nothingSaid;
+            updateRecord([](SessionMeta& meta) {
+                meta.status = SessionMeta::Status::silent;
+                meta.errorCode = QStringLiteral("localSilence");
+            });
+            apply(DictationEvent(DictationEvent::Kind::silenceOnly));
+            setSession(std::nullopt);
+            return;
+        }
+    }
+
+    if (speechLikelihood && result.peakIsTrustworthy) {
+        checkSpeechLikelihood(FileLayout::audioCAF(m_session->folder), result, sessionID);
+        return;
+    }
+    beginTranscription(result, sessionID);
+}
+
+QCoro::Task<void> DictationCoordinator::checkSpeechLikelihood(
+    QString audioPath, AudioCaptureResult result, QUuid sessionID)
+{
+    QPointer<DictationCoordinator> self(this);
+    const std::optional<double> probability = co_await speechLikelihood(audioPath);
+    if (!self || !self->isCurrent(sessionID)
+        || self->m_state.kind() == DictationState::Kind::cancelled)
+        co_return;
+    self->updateRecord([&probability](SessionMeta& meta) { meta.speechLikelihood = probability; });
+    if (probability && *probability < 0.5) {
+        qCInfo(Log::audio()).noquote()
+            << QStringLiteral("on-device: no speech heard (%1) — closing without upload")
+                   .arg(*probability, 0, 'f', 2);
+        self->m_lastSilenceReason = SilenceReason::nothingSaid;
+        self->updateRecord([](SessionMeta& meta) {
+            meta.status = SessionMeta::Status::silent;
+            meta.errorCode = QStringLiteral("noSpeechOnDevice");
+        });
+        self->apply(DictationEvent(DictationEvent::Kind::silenceOnly));
+        self->setSession(std::nullopt);
+        co_return;
+    }
+    self->beginTranscription(result, sessionID);
+}
+
+} // namespace lumavert

@@ -1,0 +1,329 @@
+#pragma once
+
+#include "core/dictation/DictationContext.h"
+#include "core/dictation/DictationEvent.h"
+#include "core/dictation/DictationOutcome.h"
+#include "core/dictation/DictationState.h"
+#include "core/dictation/FinishResult.h"
+#include "core/dictation/LiveTranscribing.h"
+#include "core/dictation/NoiseFloorEstimator.h"
+#include "core/dictation/SessionPurpose.h"
+#include "core/dictation/TextInserting.h"
+#include "core/dictation/TranscriptionResult.h"
+#include "core/dictation/TranscriptionServicing.h"
+#include "core/finishing/TranscriptDiff.h"
+#include "core/foundation/CancelToken.h"
+#include "core/foundation/SharedTask.h"
+#include "core/history/SendLedger.h"
+#include "core/history/SessionMeta.h"
+#include "core/input/AudioCaptureResult.h"
+#include "core/input/AudioCapturing.h"
+#include "core/input/HotkeyIntent.h"
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumavert {
+
+// Runs one dictation at a time, from the talk key going down to the outcome. Lives on the main
+// thread; everything that happens elsewhere comes back to the main thread before it touches the
+// coordinator, and every asynchronous step re-checks its owner, its token and the session it
+// works for after each wait.
+class DictationCoordinator final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString stateDescription READ stateDescription NOTIFY stateChanged)
+    Q_PROPERTY(float micLevel READ micLevel NOTIFY micLevelChanged)
+    Q_PROPERTY(QString lastResult READ lastResultText NOTIFY lastResultChanged)
+    Q_PROPERTY(QString coachingHint READ coachingHintText NOTIFY coachingHintChanged)
+    Q_PROPERTY(bool audioFlowing READ audioFlowing NOTIFY audioFlowingChanged)
+    Q_PROPERTY(QString partialTranscript READ partialTranscript NOTIFY partialTranscriptChanged)
+    Q_PROPERTY(
+        QString correctedTranscript READ correctedTranscript NOTIFY correctedTranscriptChanged)
+    Q_PROPERTY(bool isAgent READ isAgent NOTIFY isAgentChanged)
+    Q_PROPERTY(QString finishingLabel READ finishingLabelText NOTIFY finishingLabelChanged)
+
+public:
+    static constexpr double recordingCapSeconds = 1800.0;
+
+    // The record of the running dictation.
+    struct Session
+    {
+        QUuid id;
+        QString folder;
+        QDateTime startedAt;
+        DictationContext context;
+        SessionMeta meta;
+        float peakLevel = 1.0f;
+        std::optional<double> speechSeconds;
+        std::optional<QDateTime> finalizeStartedAt;
+    };
+
+    // What the application hands in at construction; none of it changes afterwards.
+    struct Services
+    {
+        std::function<std::shared_ptr<AudioCapturing>()> audioFactory;
+        std::shared_ptr<TranscriptionServicing> transcription;
+        std::shared_ptr<TextInserting> insertion;
+        std::function<DictationContext()> contextProvider;
+        // Wall time and sleeps; the system clock when not given.
+        Clock* clock = nullptr;
+        std::function<bool()> noiseHandlingEnabled;
+        std::function<bool()> secureInputActive;
+        std::function<std::shared_ptr<LiveTranscribing>()> makeLiveSession;
+        std::function<std::optional<QString>()> selectedText;
+        // The finishing request of a transcript; never throws.
+        std::function<QCoro::Task<FinishResult>(QString, DictationContext)> finish;
+        std::function<double(int characters)> finishingDeadline;
+        std::function<std::optional<SharedTask<QStringList>>(const DictationContext&)>
+            workspaceHints;
+        std::function<QCoro::Task<std::optional<QString>>(QString, QString)> snippetModel;
+        std::function<bool(const QString&)> wordFixNeeded;
+        std::function<QCoro::Task<std::optional<QString>>(QString)> wordFix;
+        std::function<std::optional<SharedTask<QStringList>>(const DictationContext&)> styleSample;
+        // Whether a transcript gets a finishing request at all, and the text it is given.
+        std::function<bool(const QString&, const DictationContext&)> needsFinishing;
+    };
+
+    explicit DictationCoordinator(Services services, QObject* parent = nullptr);
+    ~DictationCoordinator() override;
+
+    // Observable state.
+    const DictationState& state() const { return m_state; }
+    QString stateDescription() const { return m_state.description(); }
+    float micLevel() const { return m_micLevel; }
+    const std::optional<QString>& lastResult() const { return m_lastResult; }
+    QString lastResultText() const { return m_lastResult.value_or(QString()); }
+    const std::optional<QString>& coachingHint() const { return m_coachingHint; }
+    QString coachingHintText() const { return m_coachingHint.value_or(QString()); }
+    bool audioFlowing() const { return m_audioFlowing; }
+    QString partialTranscript() const { return m_partialTranscript; }
+    QString correctedTranscript() const { return m_correctedTranscript; }
+    const QList<TranscriptDiff::Segment>& correctionSegments() const
+    {
+        return m_correctionSegments;
+    }
+    bool isAgent() const { return m_isAgent; }
+    const std::optional<QString>& finishingLabel() const { return m_finishingLabel; }
+    QString finishingLabelText() const { return m_finishingLabel.value_or(QString()); }
+
+    // Read-only facts about the running and the last dictation.
+    const std::optional<Session>& session() const { return m_session; }
+    std::optional<SessionPurpose> currentPurpose() const;
+    std::optional<QString> activeSessionFolder() const;
+    SilenceReason lastSilenceReason() const { return m_lastSilenceReason; }
+    bool liveActiveForSession() const { return m_liveActiveForSession; }
+    bool pendingLockIn() const { return m_pendingLockIn; }
+    std::optional<SessionPurpose> pendingHandBack() const { return m_pendingHandBack; }
+    bool lastWasAsk() const { return m_lastWasAsk; }
+    bool lastWasReply() const { return m_lastWasReply; }
+    bool lastWasVoiceEdit() const { return m_lastWasVoiceEdit; }
+    bool lastEditWasPasted() const { return m_lastEditWasPasted; }
+    bool lastWasSnippet() const { return m_lastWasSnippet; }
+    bool lastWasTranslated() const { return m_lastWasTranslated; }
+    const std::optional<QString>& lastRepliedTo() const { return m_lastRepliedTo; }
+    const std::optional<QString>& lastVoiceEditMessage() const { return m_lastVoiceEditMessage; }
+    const std::optional<QString>& lastFinish() const { return m_lastFinish; }
+    const std::optional<QString>& lastSpokenText() const { return m_lastSpokenText; }
+    const std::optional<QString>& lastTranslatedTo() const { return m_lastTranslatedTo; }
+    const std::optional<QString>& lastInsertNote() const { return m_lastInsertNote; }
+
+    // Set by the application after construction.
+    std::function<QCoro::Task<std::optional<double>>(QString audioPath)> speechLikelihood;
+    std::function<void(const SessionMeta&, const QString& folder)> onSessionUpdate;
+    std::function<void(const QUuid&)> onSessionDiscard;
+    std::function<bool()> matchChatLanguage = [] { return false; };
+    std::function<QHash<QString, QString>(const QStringList&)> hintSources;
+    std::function<void(const QString&, const QUuid&, const QString&)> onAsk;
+    std::function<void(const std::optional<QString>&)> onReply;
+    std::function<void(const std::optional<QString>&)> onInstruction;
+    std::function<void(const DictationContext&)> onAgentStarted;
+    std::function<void(const QString&)> onTypedOverSelection;
+    std::function<bool()> agentEnabled = [] { return true; };
+    std::function<void()> onAgentEnded;
+    std::function<void(const DictationContext&)> onAgentKeysUp;
+    std::function<void(const QString&, const DictationContext&)> onAgentWrote;
+    std::function<std::optional<QString>()> beforeCapture;
+    std::function<std::optional<QString>(quint32 device)> onSilentMic;
+    // Whether an agent request can be run at all; the request itself belongs to the agent core.
+    bool agentCommandAvailable = false;
+
+    // Talk-key and application entry points (main thread).
+    bool handle(HotkeyIntent intent);
+    bool beginHeld(SessionPurpose purpose);
+    bool beginTranscriptOnly(SessionPurpose purpose);
+    bool beginAsk() { return beginTranscriptOnly(SessionPurpose::ask); }
+    bool beginAgentHandsFree();
+    bool markAgent();
+    void setAgentLabel(const std::optional<QString>& label);
+    void clearLastResult();
+
+    bool begin();
+    bool apply(const DictationEvent& event);
+    void finalize();
+    void cancel(const std::optional<QString>& hint);
+    void handleShortTap();
+    void handleAccidentalChord();
+
+    // The meter level at or above which the user counts as still talking.
+    float trailingThreshold() const;
+    static QString stateLabel(const DictationState& state);
+
+signals:
+    void stateChanged();
+    void micLevelChanged();
+    void lastResultChanged();
+    void coachingHintChanged();
+    void audioFlowingChanged();
+    void partialTranscriptChanged();
+    void correctedTranscriptChanged();
+    void correctionSegmentsChanged();
+    void isAgentChanged();
+    void finishingLabelChanged();
+
+private:
+    struct PendingStop
+    {
+        QUuid sessionID;
+        SharedTask<AudioCaptureResult> task;
+    };
+
+    // Observed assignments.
+    void setState(const DictationState& state);
+    void setSession(std::optional<Session> session);
+    void setCoachingHint(const std::optional<QString>& hint);
+    void setMicLevel(float level);
+    void setAudioFlowing(bool flowing);
+    void setPartialTranscript(const QString& text);
+    void setCorrectedTranscript(const QString& text);
+    void setCorrectionSegments(const QList<TranscriptDiff::Segment>& segments);
+    void setIsAgent(bool agent);
+
+    bool isCurrent(const QUuid& sessionID) const;
+    QDateTime now() const;
+    Clock& clock() const;
+    // Runs `work` on the main thread later, while the coordinator still exists.
+    void post(std::function<void(DictationCoordinator&)> work);
+    // Changes the current session's record, writes it and tells the application.
+    void updateRecord(const std::function<void(SessionMeta&)>& change);
+    void discardSession();
+    void lockHandsFree();
+
+    // Session start and the capture.
+    void installEngineHandlers(AudioCapturing& engine, const QUuid& sessionID);
+    void onLevel(float level);
+    void startCapture(const std::shared_ptr<AudioCapturing>& engine, const QUuid& sessionID,
+        const QString& folder);
+    QCoro::Task<void> openLiveSession(std::shared_ptr<LiveTranscribing> live, QUuid sessionID,
+        std::optional<SharedTask<QStringList>> hints, std::shared_ptr<SendLedger> ledger);
+    void attachSentLater(const QUuid& sessionID);
+    void attachSent(const QUuid& sessionID);
+
+    // Capture faults.
+    void surfaceDeviceChange(const QString& text);
+    void handleSilentInput(quint32 deviceID, const QUuid& sessionID);
+    void stopAfterWriteFailures(const QUuid& sessionID);
+    void stopAfterEngineDeath(const QString& reason, const QUuid& sessionID);
+    void noteFirstAudio(quint64 time, const QUuid& sessionID);
+
+    // Recording limits and the stop.
+    void armRecordingCap();
+    void cancelRecordingCap();
+    void warnCapNear();
+    void stopAtCap();
+    QCoro::Task<AudioCaptureResult> stopCapture(
+        std::shared_ptr<AudioCapturing> engine, bool trailing);
+    QCoro::Task<void> carryTrailingCapture(std::shared_ptr<AudioCapturing> engine);
+    QCoro::Task<void> awaitCaptureResult(SharedTask<AudioCaptureResult> stop, QUuid sessionID);
+    void clearPendingStop(const QUuid& sessionID);
+    void captureStopped(const AudioCaptureResult& result, const QUuid& sessionID);
+    QCoro::Task<void> checkSpeechLikelihood(
+        QString audioPath, AudioCaptureResult result, QUuid sessionID);
+
+    // The transcript.
+    void beginTranscription(const AudioCaptureResult& result, const QUuid& sessionID);
+    QCoro::Task<void> transcribeSession(AudioCaptureResult result, QUuid sessionID, Session session,
+        double speechSeconds, QDateTime pipelineStart, CancelToken token);
+    QCoro::Task<QStringList> hintWords(
+        std::optional<SharedTask<QStringList>> hints, CancelToken token);
+    std::optional<TranscriptionResult> verifyRetry(
+        const TranscriptionResult& first, const TranscriptionResult& retry, double speechSeconds);
+    QCoro::Task<void> routeTranscript(
+        TranscriptionResult result, QUuid sessionID, QDateTime pipelineStart, CancelToken token);
+    void resetLastResult();
+    QCoro::Task<bool> finishTranscript(
+        TranscriptionResult& result, DictationContext context, QUuid sessionID, CancelToken token);
+    QCoro::Task<void> handleTranscriptionFailure(TranscriptionFailure failure, QUuid sessionID);
+    QCoro::Task<void> insertResult(QString text, QDateTime pipelineStart);
+
+    // Cancel.
+    QCoro::Task<void> awaitCancelledStop(SharedTask<AudioCaptureResult> stop, Session session);
+    void finishCancelledSession(
+        const std::optional<AudioCaptureResult>& result, const Session& session);
+
+    Services m_services;
+
+    DictationState m_state = DictationState::idle();
+    std::optional<SessionPurpose> m_pendingHandBack;
+    float m_micLevel = 0;
+    std::optional<QString> m_lastResult;
+    std::optional<QString> m_coachingHint;
+    bool m_audioFlowing = false;
+    CancelToken m_capWarnTask;
+    CancelToken m_capStopTask;
+    std::optional<CancelToken> m_inFlightTask;
+    std::optional<Session> m_session;
+    std::shared_ptr<LiveTranscribing> m_liveSession;
+    bool m_liveActiveForSession = false;
+    QString m_partialTranscript;
+    QString m_correctedTranscript;
+    QList<TranscriptDiff::Segment> m_correctionSegments;
+    QString m_lastInterim;
+    std::shared_ptr<AudioCapturing> m_capture;
+    std::optional<PendingStop> m_pendingStop;
+    bool m_trailingAborted = false;
+    float m_latestLevel = 0;
+    NoiseFloorEstimator m_noiseFloor { 600 };
+    SilenceReason m_lastSilenceReason = SilenceReason::noSpeech;
+    bool m_noiseHandlingActive = false;
+    bool m_pendingLockIn = false;
+    std::optional<SharedTask<QStringList>> m_styleSampleTask;
+    std::optional<SharedTask<QStringList>> m_hintsTask;
+    std::shared_ptr<SendLedger> m_ledger = std::make_shared<SendLedger>();
+    std::optional<SessionPurpose> m_pendingPurpose;
+    bool m_isAgent = false;
+    std::optional<QUuid> m_agentEligible;
+    QDateTime m_ownSwitchHintUntil;
+    std::optional<QString> m_finishingLabel;
+
+    bool m_lastWasAsk = false;
+    bool m_lastWasReply = false;
+    std::optional<QString> m_lastRepliedTo;
+    std::optional<QString> m_lastFinish;
+    bool m_lastWasTranslated = false;
+    std::optional<QString> m_lastSpokenText;
+    std::optional<QString> m_lastTranslatedTo;
+    std::optional<QString> m_lastInsertNote;
+    bool m_lastWasVoiceEdit = false;
+    bool m_lastEditWasPasted = false;
+    bool m_lastWasSnippet = false;
+    std::optional<QString> m_lastVoiceEditMessage;
+
+    // Partial texts are taken only for the session the pump was installed for.
+    quint64 m_pumpGeneration = 0;
+};
+
+} // namespace lumavert

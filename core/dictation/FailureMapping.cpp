@@ -1,0 +1,152 @@
+// What a failed transcription means, and how the dictation ends.
+
+#include "core/dictation/DictationCoordinator.h"
+
+#include "core/dictation/SilenceVerdict.h"
+#include "core/foundation/Log.h"
+
+namespace lumavert {
+
+namespace {
+
+struct MappedFailure
+{
+    QString code;
+    std::optional<QString> message;
+    DictationFailure failure;
+};
+
+MappedFailure mapFailure(const TranscriptionFailure& failure)
+{
+    const auto* error = std::get_if<TranscriptionError>(&failure);
+    if (!error)
+        return { QStringLiteral("unknown"), std::nullopt, DictationFailure::network };
+    using Case = TranscriptionError::Case;
+    switch (error->kind()) {
+    case Case::network:
+        return { QStringLiteral("network"), std::nullopt, DictationFailure::network };
+    case Case::badRequest:
+        return { QStringLiteral("bad_request"), error->message(), DictationFailure::badRequest };
+    case Case::modelUnavailable:
+        return { QStringLiteral("model"),
+            error->detail().value_or(
+                QStringLiteral("model ") + error->model() + QStringLiteral(" not accessible")),
+            DictationFailure::modelAccess };
+    case Case::offline:
+        return { QStringLiteral("offline"), std::nullopt, DictationFailure::network };
+    case Case::auth:
+        return { QStringLiteral("auth"), std::nullopt, DictationFailure::auth };
+    case Case::rateLimitedDaily:
+        return { QStringLiteral("quota"), std::nullopt, DictationFailure::quotaExhausted };
+    case Case::rateLimitedTransient:
+        return { QStringLiteral("rate_limit"), std::nullopt, DictationFailure::rateLimited };
+    case Case::timeout:
+        return { QStringLiteral("timeout"), std::nullopt, DictationFailure::timeout };
+    case Case::emptyTranscript:
+        return { QStringLiteral("empty"), std::nullopt, DictationFailure::validation };
+    case Case::safetyBlocked:
+        return { QStringLiteral("safety"), std::nullopt, DictationFailure::safetyBlocked };
+    case Case::implausible:
+        return { QStringLiteral("implausible"), std::nullopt, DictationFailure::validation };
+    case Case::signedOut:
+        return { QStringLiteral("signed_out"), std::nullopt, DictationFailure::signedOut };
+    }
+    return { QStringLiteral("unknown"), std::nullopt, DictationFailure::network };
+}
+
+bool isCase(const TranscriptionFailure& failure, TranscriptionError::Case kind)
+{
+    const auto* error = std::get_if<TranscriptionError>(&failure);
+    return error && error->kind() == kind;
+}
+
+} // namespace
+
+QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
+    TranscriptionFailure failure, QUuid sessionID)
+{
+    if (!isCurrent(sessionID))
+        co_return;
+    using Case = TranscriptionError::Case;
+    auto endSilent = [this](SilenceReason reason, bool discard) {
+        m_lastSilenceReason = reason;
+        apply(DictationEvent(DictationEvent::Kind::silenceOnly));
+        if (discard)
+            discardSession();
+        setSession(std::nullopt);
+    };
+
+    if (isCase(failure, Case::emptyTranscript)) {
+        const float peak = m_session->peakLevel;
+        const auto duration = m_session->meta.audioDurationSeconds;
+        const bool isShort = !duration || *duration < 0.6;
+        const std::optional<double> floor = m_noiseFloor.floorDB();
+        const std::optional<double> snr = m_noiseFloor.measuredSNR();
+        const std::optional<int> loud = m_noiseFloor.samplesAboveFloor(12.0);
+        if (floor && snr && *snr >= 8.0 && loud && *loud <= 2) {
+            endSilent(SilenceReason::nothingSaid, true);
+            co_return;
+        }
+        if (peak < 0.06f || isShort) {
+            const bool heard = peak > 0 && SilenceVerdict::levelToDBFS(peak) > -100.0;
+            endSilent(heard ? SilenceReason::nothingSaid : SilenceReason::noSpeech, true);
+            co_return;
+        }
+        if (m_noiseHandlingActive && floor && snr && *snr < 8.0) {
+            qCInfo(Log::audio()).noquote()
+                << QStringLiteral("empty transcript with only %1dB above the room — no speech, "
+                                  "not a failure")
+                       .arg(*snr, 0, 'f', 1);
+            updateRecord([](SessionMeta& meta) {
+                meta.status = SessionMeta::Status::failed;
+                meta.errorCode = QStringLiteral("tooNoisy");
+            });
+            endSilent(SilenceReason::tooNoisy, false);
+            co_return;
+        }
+    }
+
+    const SessionPurpose purpose = m_session->context.purpose;
+    if (purpose != SessionPurpose::dictation) {
+        const bool offline = isCase(failure, Case::offline);
+        updateRecord([&](SessionMeta& meta) {
+            meta.status = SessionMeta::Status::failed;
+            meta.errorCode = toRaw(purpose)
+                + (offline ? QStringLiteral("_offline") : QStringLiteral("_failed"));
+        });
+        m_pendingHandBack.reset();
+        if (purpose == SessionPurpose::instruction && onInstruction)
+            onInstruction(std::nullopt);
+        else if (purpose == SessionPurpose::reply && onReply)
+            onReply(std::nullopt);
+        apply(DictationEvent::transcriptFailed(
+            offline ? DictationFailure::network : mapFailure(failure).failure));
+        setSession(std::nullopt);
+        co_return;
+    }
+
+    // Typing on the device while offline is not available here: an offline dictation waits
+    // for the retry queue with its recording.
+    if (isCase(failure, Case::offline)) {
+        updateRecord([](SessionMeta& meta) {
+            meta.status = SessionMeta::Status::queuedForRetry;
+            meta.errorCode = QStringLiteral("offline");
+        });
+        apply(DictationEvent(DictationEvent::Kind::queuedForRetry));
+        setSession(std::nullopt);
+        co_return;
+    }
+
+    const MappedFailure mapped = mapFailure(failure);
+    qCInfo(Log::transcription()).noquote()
+        << QStringLiteral("transcription failed: %1").arg(describe(failure));
+    updateRecord([&mapped](SessionMeta& meta) {
+        meta.status = SessionMeta::Status::failed;
+        meta.errorCode = mapped.code;
+        meta.errorMessage = mapped.message;
+    });
+    apply(DictationEvent::transcriptFailed(mapped.failure));
+    setSession(std::nullopt);
+}
+
+} // namespace lumavert

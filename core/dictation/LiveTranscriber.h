@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/cloud/LiveStats.h"
+#include "core/dictation/LiveStreamingSession.h"
+#include "core/dictation/LiveTranscribing.h"
+#include "core/finishing/ReplacementEngine.h"
+
+#include <QList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace lumavert {
+
+// Drives one live streaming session for one dictation: opens it with a fixed set-up limit,
+// refuses a final text unless the socket carried every recorded byte, and counts every success
+// and fallback in the live statistics.
+class LiveTranscriber final : public LiveTranscribing
+{
+public:
+    static constexpr double setupTimeoutSeconds = 5.0;
+
+    LiveTranscriber(std::unique_ptr<LiveStreamingSession> session,
+        std::function<QList<ReplacementEngine::Rule>()> replacementRules, QString modelID,
+        LiveStats stats);
+    ~LiveTranscriber() override;
+
+    QCoro::Task<tl::expected<void, QString>> begin(
+        QStringList extraVocabulary, SendScope scope) override;
+    void enqueue(const QByteArray& chunk) override;
+    QCoro::Task<std::optional<TranscriptionResult>> finish(
+        double deadlineSeconds, qint64 framesWritten) override;
+    QCoro::Task<void> abort() override;
+    void setPartialHandler(PartialHandler handler) override;
+
+private:
+    std::unique_ptr<LiveStreamingSession> m_session;
+    std::function<QList<ReplacementEngine::Rule>()> m_replacementRules;
+    QString m_modelID;
+    LiveStats m_stats;
+    std::atomic<bool> m_closed { false };
+};
+
+} // namespace lumavert

@@ -1,0 +1,174 @@
+// Session start: folder, record, context, side readings and the capture engine.
+
+#include "core/dictation/DictationCoordinator.h"
+
+#include "core/foundation/FileLayout.h"
+#include "core/foundation/FlowTrace.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/WritingMode.h"
+#include "core/input/SecureInput.h"
+
+namespace lumavert {
+
+namespace {
+
+bool isTranscriptOnly(SessionPurpose purpose)
+{
+    return purpose == SessionPurpose::ask || purpose == SessionPurpose::reply
+        || purpose == SessionPurpose::instruction;
+}
+
+// Awaits the application's hint words and names their sources in this session's ledger; holds
+// the ledger it was started with, never the coordinator's current one.
+QCoro::Task<QStringList> collectHints(SharedTask<QStringList> words,
+    std::shared_ptr<SendLedger> ledger,
+    std::function<QHash<QString, QString>(const QStringList&)> sources)
+{
+    QStringList list = co_await words;
+    ledger->setSources(sources ? sources(list) : QHash<QString, QString> {});
+    co_return list;
+}
+
+} // namespace
+
+bool DictationCoordinator::begin()
+{
+    using Kind = DictationState::Kind;
+    switch (m_state.kind()) {
+    case Kind::recording:
+    case Kind::warming:
+    case Kind::finalizing:
+    case Kind::transcribing:
+    case Kind::inserting:
+        qCInfo(Log::session()).noquote()
+            << QStringLiteral("begin ignored: session already active (%1)")
+                   .arg(m_state.description());
+        return false;
+    default:
+        break;
+    }
+
+    if (m_services.secureInputActive && m_services.secureInputActive()) {
+        if (const auto holder = SecureInput::holder()) {
+            setCoachingHint(holder->name + QStringLiteral(" has secure input on. ")
+                + SecureInput::advice(holder->name));
+            qCInfo(Log::session()).noquote()
+                << QStringLiteral("begin refused: secure input held by %1 (pid %2)")
+                       .arg(holder->name)
+                       .arg(holder->pid);
+        } else {
+            setCoachingHint(QStringLiteral("Can't dictate here — another app has secure input on"));
+            qCInfo(Log::session()) << "begin refused: secure input active, holder unknown";
+        }
+        return false;
+    }
+
+    setState(DictationState::idle());
+    setCoachingHint(std::nullopt);
+    setIsAgent(false);
+    m_pendingLockIn = false;
+    apply(DictationEvent(DictationEvent::Kind::hotkeyBegin));
+
+    const QUuid id = QUuid::createUuid();
+    const QDateTime startedAt = now();
+    FlowTrace::shared().begin(id, FlowTrace::uptimeNanoseconds());
+
+    const auto folder = FileLayout::sessionFolder(id, startedAt);
+    if (!folder) {
+        qCCritical(Log::audio()).noquote()
+            << QStringLiteral("session setup failed: %1")
+                   .arg(QString::fromStdString(folder.error().message()));
+        apply(DictationEvent::engineFailed(DictationFailure::audio));
+        m_capture.reset();
+        setSession(std::nullopt);
+        return false;
+    }
+
+    SessionMeta meta(id, startedAt, SessionMeta::Status::recording);
+
+    DictationContext context
+        = m_services.contextProvider ? m_services.contextProvider() : DictationContext {};
+    FlowTrace::shared().markSession(
+        QStringLiteral("contextRead"), id, FlowTrace::uptimeNanoseconds());
+    const SessionPurpose purpose = m_pendingPurpose.value_or(SessionPurpose::dictation);
+    context.purpose = purpose;
+
+    m_ledger = std::make_shared<SendLedger>();
+
+    m_hintsTask.reset();
+    if ((purpose == SessionPurpose::dictation || purpose == SessionPurpose::agent)
+        && m_services.workspaceHints) {
+        if (auto words = m_services.workspaceHints(context))
+            m_hintsTask = SharedTask<QStringList>(collectHints(*words, m_ledger, hintSources));
+    }
+
+    m_styleSampleTask.reset();
+    if (purpose == SessionPurpose::dictation && m_services.styleSample)
+        m_styleSampleTask = m_services.styleSample(context);
+
+    auto optionalText
+        = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
+    meta.targetAppBundleID = optionalText(context.targetAppBundleID);
+    meta.aiSource = optionalText(context.aiSource);
+    if (context.writingMode)
+        meta.writingMode = rawValue(*context.writingMode);
+    if (isTranscriptOnly(purpose)) {
+        meta.purpose = toRaw(purpose);
+        meta.errorCode = toRaw(purpose);
+    }
+    meta.targetAppName = optionalText(context.targetAppName);
+    const QString folderPath = *folder;
+    meta.write(folderPath);
+
+    setSession(
+        Session { id, folderPath, startedAt, context, meta, 1.0f, std::nullopt, std::nullopt });
+
+    m_noiseFloor = NoiseFloorEstimator(600);
+    m_noiseHandlingActive = m_services.noiseHandlingEnabled && m_services.noiseHandlingEnabled();
+
+    std::shared_ptr<AudioCapturing> engine
+        = m_services.audioFactory ? m_services.audioFactory() : nullptr;
+    m_capture = engine;
+    if (engine)
+        installEngineHandlers(*engine, id);
+    else
+        setAudioFlowing(false);
+
+    post([engine, id, folderPath](
+             DictationCoordinator& self) { self.startCapture(engine, id, folderPath); });
+    return true;
+}
+
+void DictationCoordinator::installEngineHandlers(AudioCapturing& engine, const QUuid& sessionID)
+{
+    QPointer<DictationCoordinator> self(this);
+    auto onMain = [self](std::function<void(DictationCoordinator&)> work) {
+        if (self)
+            self->post(std::move(work));
+    };
+    // The engine calls these on its own threads; each hops to the main thread first. The
+    // coordinator object itself lives until the application quits, so posting to it is safe.
+    engine.onLevel
+        = [onMain](float level) { onMain([level](DictationCoordinator& c) { c.onLevel(level); }); };
+    engine.onDeviceChange = [onMain](const QString& text) {
+        qCInfo(Log::audio()).noquote() << QStringLiteral("device change surfaced: %1").arg(text);
+        onMain([text](DictationCoordinator& c) { c.surfaceDeviceChange(text); });
+    };
+    engine.onSilentInput = [onMain, sessionID](quint32 device) {
+        onMain([device, sessionID](
+                   DictationCoordinator& c) { c.handleSilentInput(device, sessionID); });
+    };
+    engine.onWriteFailure = [onMain, sessionID] {
+        onMain([sessionID](DictationCoordinator& c) { c.stopAfterWriteFailures(sessionID); });
+    };
+    engine.onEngineDied = [onMain, sessionID](const QString& reason) {
+        onMain([reason, sessionID](
+                   DictationCoordinator& c) { c.stopAfterEngineDeath(reason, sessionID); });
+    };
+    setAudioFlowing(false);
+    engine.onFirstAudio = [onMain, sessionID](quint64 time) {
+        onMain([time, sessionID](DictationCoordinator& c) { c.noteFirstAudio(time, sessionID); });
+    };
+}
+
+} // namespace lumavert

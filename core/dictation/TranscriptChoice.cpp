@@ -1,0 +1,196 @@
+// One transcript for a take: the live result when it is usable, plausible and complete; else the
+// upload, with a word-for-word retry of an implausible transcript.
+
+#include "core/dictation/DictationCoordinator.h"
+
+#include "core/dictation/Deadline.h"
+#include "core/dictation/VerbatimRetry.h"
+#include "core/finishing/TranscriptSanity.h"
+#include "core/foundation/FileLayout.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/SettingsStore.h"
+
+namespace lumavert {
+
+namespace {
+
+const QString accountSource = QStringLiteral("account");
+
+} // namespace
+
+std::optional<TranscriptionResult> DictationCoordinator::verifyRetry(
+    const TranscriptionResult& first, const TranscriptionResult& retry, double speechSeconds)
+{
+    const VerbatimRetry::Settlement settled = VerbatimRetry::settle(first, retry, speechSeconds);
+    updateRecord(
+        [&settled](SessionMeta& meta) { meta.sanity = VerbatimRetry::word(settled.verdict); });
+    return settled.result;
+}
+
+void DictationCoordinator::beginTranscription(
+    const AudioCaptureResult& result, const QUuid& sessionID)
+{
+    apply(DictationEvent(DictationEvent::Kind::audioFinalized));
+    const QDateTime pipelineStart = now();
+    const double speech = TranscriptSanity::speechSeconds(result.levels, result.durationSeconds);
+    if (!m_session)
+        return;
+    m_session->speechSeconds = speech;
+    m_session->finalizeStartedAt = pipelineStart;
+    CancelToken token;
+    m_inFlightTask = token;
+    transcribeSession(result, sessionID, *m_session, speech, pipelineStart, token);
+}
+
+QCoro::Task<QStringList> DictationCoordinator::hintWords(
+    std::optional<SharedTask<QStringList>> hints, CancelToken token)
+{
+    if (!hints)
+        co_return QStringList {};
+    auto words = co_await valueWithin<QStringList>(
+        clock(), 0.2, [hints] { return hints->get(); }, token);
+    co_return words.value_or(QStringList {});
+}
+
+QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult result,
+    QUuid sessionID, Session session, double speechSeconds, QDateTime pipelineStart,
+    CancelToken token)
+{
+    QPointer<DictationCoordinator> self(this);
+    const bool onAccount = session.context.aiSource == accountSource;
+    const QString cleanedFormat = QStringLiteral("%1").arg(speechSeconds, 0, 'f', 1);
+    auto logUnusable = [] {
+        qCInfo(Log::transcription()) << "live result unusable — uploading the recording instead";
+    };
+
+    std::optional<TranscriptionResult> implausibleLive;
+    std::optional<TranscriptionResult> droppedLive;
+
+    // The live attempt.
+    if (m_liveActiveForSession && m_liveSession) {
+        std::shared_ptr<LiveTranscribing> live = m_liveSession;
+        const std::optional<TranscriptionResult> heard
+            = co_await live->finish(6.0, result.framesWritten);
+        if (!self || token.isCancelled())
+            co_return;
+        if (!heard) {
+            logUnusable();
+        } else if (!onAccount
+            && !TranscriptSanity::plausible(heard->cleanedTranscript, speechSeconds)) {
+            qCCritical(Log::transcription()).noquote()
+                << QStringLiteral("live result implausible for %1s of speech — re-transcribing "
+                                  "word for word")
+                       .arg(cleanedFormat);
+            implausibleLive = heard;
+            logUnusable();
+        } else if (TranscriptSanity::droppedSpeech(
+                       heard->cleanedTranscript, result.levels, result.durationSeconds)) {
+            qCCritical(Log::transcription()).noquote()
+                << QStringLiteral("live result too short for %1s of speech — uploading the whole "
+                                  "recording")
+                       .arg(cleanedFormat);
+            droppedLive = heard;
+            logUnusable();
+        } else {
+            const QList<TranscriptDiff::Segment> segments
+                = TranscriptDiff::segments(self->m_lastInterim, heard->cleanedTranscript);
+            const bool anyCut = std::any_of(segments.begin(), segments.end(),
+                [](const auto& segment) { return segment.isCut; });
+            const bool planned = m_services.needsFinishing
+                && m_services.needsFinishing(heard->cleanedTranscript, session.context);
+            self->setCorrectionSegments(
+                anyCut && !planned ? segments : QList<TranscriptDiff::Segment> {});
+            self->setPartialTranscript(heard->cleanedTranscript);
+            self->setCorrectedTranscript(heard->cleanedTranscript);
+            co_await self->routeTranscript(*heard, sessionID, pipelineStart, token);
+            co_return;
+        }
+    }
+
+    // The upload.
+    const QStringList hints = co_await hintWords(m_hintsTask, token);
+    if (!self || token.isCancelled())
+        co_return;
+    DictationContext request = session.context;
+    request.hints = hints;
+    request.forceVerbatim = implausibleLive.has_value();
+    const QString audio = FileLayout::audioCAF(session.folder);
+    auto transcription = m_services.transcription;
+    std::shared_ptr<SendLedger> ledger = m_ledger;
+
+    TranscriptionOutcome uploaded = co_await transcription->transcribe(
+        audio, result.durationSeconds, request, SendScope(ledger), token);
+    if (!self)
+        co_return;
+    if (!uploaded) {
+        self->attachSent(sessionID);
+        if (!token.isCancelled())
+            co_await self->handleTranscriptionFailure(uploaded.error(), sessionID);
+        co_return;
+    }
+    if (token.isCancelled())
+        co_return;
+
+    TranscriptionResult transcript = *uploaded;
+    std::optional<TranscriptionResult> flagged;
+    std::optional<TranscriptionResult> retry;
+    if (implausibleLive) {
+        flagged = implausibleLive;
+        retry = *uploaded;
+    } else if (!onAccount
+        && !TranscriptSanity::plausible(uploaded->cleanedTranscript, speechSeconds)) {
+        qCCritical(Log::transcription()).noquote()
+            << QStringLiteral("transcript implausible for %1s of speech — re-transcribing word "
+                              "for word")
+                   .arg(cleanedFormat);
+        const WritingMode mode
+            = session.context.writingMode.value_or(SettingsStore().writingMode());
+        flagged = *uploaded;
+        if (mode == WritingMode::exact) {
+            retry = *uploaded;
+        } else {
+            request.forceVerbatim = true;
+            TranscriptionOutcome again = co_await transcription->transcribe(
+                audio, result.durationSeconds, request, SendScope(ledger), token);
+            if (!self)
+                co_return;
+            if (!again) {
+                self->attachSent(sessionID);
+                if (!token.isCancelled())
+                    co_await self->handleTranscriptionFailure(again.error(), sessionID);
+                co_return;
+            }
+            if (token.isCancelled())
+                co_return;
+            retry = *again;
+        }
+    }
+
+    self->attachSent(sessionID);
+    if (flagged) {
+        const auto settled = self->verifyRetry(*flagged, *retry, speechSeconds);
+        if (!settled) {
+            self->attachSent(sessionID);
+            if (!token.isCancelled())
+                co_await self->handleTranscriptionFailure(
+                    TranscriptionFailure(TranscriptionError::implausible()), sessionID);
+            co_return;
+        }
+        transcript = *settled;
+    }
+
+    if (droppedLive) {
+        const bool keepLive = TranscriptSanity::syllableEstimate(droppedLive->cleanedTranscript)
+            > TranscriptSanity::syllableEstimate(transcript.cleanedTranscript);
+        if (keepLive)
+            transcript = *droppedLive;
+        self->updateRecord([keepLive](SessionMeta& meta) {
+            meta.sanity
+                = keepLive ? QStringLiteral("liveDroppedKept") : QStringLiteral("liveDropped");
+        });
+    }
+
+    co_await self->routeTranscript(transcript, sessionID, pipelineStart, token);
+}
+
+} // namespace lumavert

@@ -1,0 +1,146 @@
+// What a transcript is for, and what text goes into the focused application.
+
+#include "core/dictation/DictationCoordinator.h"
+
+#include "core/dictation/Deadline.h"
+#include "core/foundation/FlowTrace.h"
+#include "core/foundation/Log.h"
+
+namespace lumavert {
+
+namespace {
+
+bool isTranscriptOnly(SessionPurpose purpose)
+{
+    return purpose == SessionPurpose::ask || purpose == SessionPurpose::reply
+        || purpose == SessionPurpose::instruction;
+}
+
+} // namespace
+
+void DictationCoordinator::resetLastResult()
+{
+    m_lastWasVoiceEdit = false;
+    m_lastEditWasPasted = false;
+    m_lastWasReply = false;
+    m_lastRepliedTo.reset();
+    m_lastVoiceEditMessage.reset();
+    m_lastWasSnippet = false;
+    m_lastFinish.reset();
+    m_lastWasAsk = false;
+    m_lastWasTranslated = false;
+    m_lastSpokenText.reset();
+    m_lastTranslatedTo.reset();
+    m_lastInsertNote.reset();
+}
+
+QCoro::Task<void> DictationCoordinator::routeTranscript(
+    TranscriptionResult result, QUuid sessionID, QDateTime pipelineStart, CancelToken token)
+{
+    QPointer<DictationCoordinator> self(this);
+    auto stillCurrent = [&] { return self && self->isCurrent(sessionID) && !token.isCancelled(); };
+    if (!stillCurrent())
+        co_return;
+    resetLastResult();
+
+    const QString spoken = result.cleanedTranscript;
+    const SessionPurpose purpose = m_session->context.purpose;
+
+    if (isTranscriptOnly(purpose)) {
+        const QString folder = m_session->folder;
+        m_pendingHandBack.reset();
+        updateRecord([&](SessionMeta& meta) {
+            meta.rawTranscript = result.rawTranscript;
+            meta.cleanedTranscript = result.cleanedTranscript;
+            meta.modelID = result.modelID;
+            meta.errorCode = toRaw(purpose);
+            meta.status = SessionMeta::Status::inserted;
+        });
+        apply(DictationEvent(DictationEvent::Kind::transcriptReady));
+        m_lastWasAsk = true;
+        apply(DictationEvent(DictationEvent::Kind::inserted));
+        setSession(std::nullopt);
+        if (purpose == SessionPurpose::instruction && onInstruction)
+            onInstruction(spoken);
+        else if (purpose == SessionPurpose::reply && onReply)
+            onReply(spoken);
+        else if (purpose == SessionPurpose::ask && onAsk)
+            onAsk(spoken, sessionID, folder);
+        co_return;
+    }
+
+    auto plainDictation = [&] {
+        return !m_lastWasSnippet && !m_lastWasVoiceEdit && !m_lastWasReply && m_session
+            && m_session->context.purpose == SessionPurpose::dictation;
+    };
+
+    // Word fix.
+    if (plainDictation() && m_services.wordFixNeeded && m_services.wordFix
+        && m_services.wordFixNeeded(result.cleanedTranscript)) {
+        FlowTrace::shared().mark(QStringLiteral("wordFixStart"), FlowTrace::uptimeNanoseconds());
+        auto fix = m_services.wordFix;
+        const QString text = result.cleanedTranscript;
+        auto fixed = co_await valueWithin<std::optional<QString>>(
+            clock(), 3.5, [fix, text] { return fix(text); }, token);
+        if (fixed && *fixed)
+            result.cleanedTranscript = **fixed;
+        FlowTrace::shared().mark(QStringLiteral("wordFixEnd"), FlowTrace::uptimeNanoseconds());
+        if (!stillCurrent())
+            co_return;
+    }
+
+    // Samples of the user's writing in the target.
+    if (plainDictation() && m_styleSampleTask) {
+        auto sampleTask = *m_styleSampleTask;
+        auto samples = co_await valueWithin<QStringList>(
+            clock(), 0.3, [sampleTask] { return sampleTask.get(); }, token);
+        if (!stillCurrent())
+            co_return;
+        m_session->context.styleSample = samples.value_or(QStringList {});
+    }
+
+    // Finishing.
+    if (!m_lastWasSnippet && !m_lastWasVoiceEdit && !m_lastWasReply && m_session) {
+        const bool goOn = co_await finishTranscript(result, m_session->context, sessionID, token);
+        if (!goOn || !stillCurrent())
+            co_return;
+    }
+
+    updateRecord([&](SessionMeta& meta) {
+        meta.rawTranscript = result.rawTranscript;
+        meta.cleanedTranscript = result.cleanedTranscript;
+        meta.modelID = result.modelID;
+        meta.status = SessionMeta::Status::transcribing;
+    });
+
+    if (m_session && m_session->context.purpose == SessionPurpose::dictation
+        && !m_session->context.selectedText.value_or(QString()).trimmed().isEmpty()
+        && onTypedOverSelection)
+        onTypedOverSelection(spoken);
+
+    co_await insertResult(result.cleanedTranscript, pipelineStart);
+}
+
+QCoro::Task<bool> DictationCoordinator::finishTranscript(
+    TranscriptionResult& result, DictationContext context, QUuid sessionID, CancelToken token)
+{
+    QPointer<DictationCoordinator> self(this);
+    const QString text = result.cleanedTranscript;
+    if (!m_services.finish || !m_services.needsFinishing
+        || !m_services.needsFinishing(text, context))
+        co_return true;
+    const int characters = text.size();
+    const double seconds
+        = m_services.finishingDeadline ? m_services.finishingDeadline(characters) : 20.0;
+    auto finish = m_services.finish;
+    const auto answer = co_await valueWithin<FinishResult>(
+        clock(), seconds, [finish, text, context] { return finish(text, context); }, token);
+    if (!self || !self->isCurrent(sessionID) || token.isCancelled())
+        co_return false;
+    self->attachSent(sessionID);
+    if (answer && answer->isFinished())
+        result.cleanedTranscript = answer->text;
+    co_return true;
+}
+
+} // namespace lumavert

@@ -1,0 +1,352 @@
+#include "tests/scenario/DictationScenario.h"
+
+namespace lumavert::test {
+namespace {
+
+using Kind = DictationState::Kind;
+
+class DictationRoad : public DictationScenario
+{
+};
+
+TEST_F(DictationRoad, UploadRoadGoesThroughEveryStateAndRecordsTheSession)
+{
+    transcription->script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("hello world"), QStringLiteral("Hello world.")));
+    make();
+    const QString folder = press();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(coordinator->state(), DictationState::recording(false));
+    EXPECT_EQ(engine().startCalls, 1);
+    EXPECT_EQ(engine().startedPath, FileLayout::audioCAF(folder));
+
+    advance(std::chrono::milliseconds(2000));
+    release();
+
+    EXPECT_EQ(states,
+        (std::vector<QString> { QStringLiteral("idle"), QStringLiteral("warming"),
+            QStringLiteral("recording(locked: false)"), QStringLiteral("finalizing"),
+            QStringLiteral("transcribing"), QStringLiteral("inserting"),
+            QStringLiteral("done(inserted)") }));
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    EXPECT_EQ(inserter->calls[0].text, QStringLiteral("Hello world."));
+    ASSERT_EQ(transcription->calls.size(), 1u);
+    EXPECT_TRUE(transcription->calls[0].ledgerBound);
+    EXPECT_EQ(transcription->calls[0].audioPath, FileLayout::audioCAF(folder));
+    EXPECT_FALSE(transcription->calls[0].context.forceVerbatim);
+    EXPECT_EQ(coordinator->lastResult(), std::optional(QStringLiteral("Hello world.")));
+    EXPECT_FALSE(coordinator->session().has_value());
+
+    const auto meta = record(folder);
+    ASSERT_TRUE(meta.has_value());
+    EXPECT_EQ(meta->status, SessionMeta::Status::inserted);
+    EXPECT_EQ(meta->rawTranscript, std::optional(QStringLiteral("hello world")));
+    EXPECT_EQ(meta->cleanedTranscript, std::optional(QStringLiteral("Hello world.")));
+    EXPECT_EQ(meta->modelID, std::optional(QStringLiteral("fake-model")));
+    EXPECT_EQ(meta->audioDurationSeconds, std::optional(2.0));
+    ASSERT_TRUE(meta->pipelineSeconds.has_value());
+    EXPECT_GE(*meta->pipelineSeconds, 0.0);
+    ASSERT_TRUE(meta->sent.has_value());
+    EXPECT_EQ(meta->sent->items.size(), 1u);
+    ASSERT_TRUE(meta->localSilence.has_value());
+    EXPECT_FALSE(meta->localSilence->silent);
+}
+
+TEST_F(DictationRoad, InsertionOutcomesEndInTheirOwnStateAndStatus)
+{
+    struct Case
+    {
+        InsertionOutcome outcome;
+        DictationOutcome state;
+        SessionMeta::Status status;
+    };
+    const Case cases[] = {
+        { InsertionOutcome::inserted, DictationOutcome::inserted, SessionMeta::Status::inserted },
+        { InsertionOutcome::frontmostChanged, DictationOutcome::awaitingChip,
+            SessionMeta::Status::awaitingChip },
+        { InsertionOutcome::fellBackToClipboard, DictationOutcome::copiedToClipboard,
+            SessionMeta::Status::copiedToClipboard },
+        { InsertionOutcome::blockedSecureField, DictationOutcome::heldForSecureField,
+            SessionMeta::Status::heldSecure },
+    };
+    make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(caseName(c.state).toStdString());
+        inserter->outcome = c.outcome;
+        transcription->script.push_back(
+            FakeTranscriptionService::success(QStringLiteral("note"), QStringLiteral("Note.")));
+        const QString folder = press();
+        release();
+        EXPECT_EQ(coordinator->state(), DictationState::done(c.state));
+        EXPECT_EQ(record(folder)->status, c.status);
+    }
+    EXPECT_EQ(DictationCoordinator::stateLabel(DictationState::recording(true)),
+        QStringLiteral("recording"));
+    EXPECT_EQ(
+        DictationCoordinator::stateLabel(DictationState::done(DictationOutcome::copiedToClipboard)),
+        QStringLiteral("done:copiedToClipboard"));
+}
+
+TEST_F(DictationRoad, LiveResultIsTakenWithoutUpload)
+{
+    liveEnabled = true;
+    liveResult = TranscriptionResult { QStringLiteral("see you at noon"),
+        QStringLiteral("See you at noon."), QStringLiteral("live-model"), std::nullopt };
+    make();
+    const QString folder = press();
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->beginCalls, 1);
+    EXPECT_TRUE(live->ledgerBound);
+    engine().pcm(QByteArray(320, 'x'));
+    EXPECT_EQ(live->received.size(), 320);
+    live->partial(QStringLiteral("see you at"));
+    EXPECT_EQ(coordinator->partialTranscript(), QStringLiteral("see you at"));
+
+    release();
+    EXPECT_TRUE(transcription->calls.empty());
+    EXPECT_EQ(live->finishFrames, nextStop.framesWritten);
+    EXPECT_EQ(live->finishDeadline, 6.0);
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    EXPECT_EQ(inserter->calls[0].text, QStringLiteral("See you at noon."));
+    EXPECT_EQ(record(folder)->modelID, std::optional(QStringLiteral("live-model")));
+    // Ending the session ends the live session and empties the live display.
+    EXPECT_EQ(live->abortCalls, 1);
+    EXPECT_TRUE(coordinator->partialTranscript().isEmpty());
+}
+
+TEST_F(DictationRoad, UnusableOrUnopenedLiveSessionFallsBackToUpload)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QString> openError;
+        int expectedFinishCalls;
+    };
+    // A finish that answers nothing stands for a byte mismatch or an unusable session.
+    const Case cases[] = { { "byte mismatch", std::nullopt, 1 },
+        { "set-up failure", QStringLiteral("handshake refused"), 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        liveEnabled = true;
+        liveResult.reset();
+        liveOpenError = c.openError;
+        transcription->calls.clear();
+        inserter->calls.clear();
+        transcription->script.push_back(FakeTranscriptionService::success(
+            QStringLiteral("uploaded"), QStringLiteral("Uploaded.")));
+        make();
+        press();
+        EXPECT_EQ(coordinator->liveActiveForSession(), !c.openError.has_value());
+        release();
+        EXPECT_EQ(live->finishCalls, c.expectedFinishCalls);
+        ASSERT_EQ(transcription->calls.size(), 1u);
+        EXPECT_FALSE(transcription->calls[0].context.forceVerbatim);
+        ASSERT_EQ(inserter->calls.size(), 1u);
+        EXPECT_EQ(inserter->calls[0].text, QStringLiteral("Uploaded."));
+    }
+}
+
+QString looping(int times)
+{
+    QStringList words;
+    for (int i = 0; i < times; ++i)
+        words << QStringLiteral("thank you so much");
+    return words.join(QLatin1Char(' '));
+}
+
+TEST_F(DictationRoad, ImplausibleLiveResultIsRetriedWordForWordAndTheRetryWins)
+{
+    liveEnabled = true;
+    liveResult = TranscriptionResult { looping(20), looping(20), QStringLiteral("live-model"),
+        std::nullopt };
+    transcription->script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("thanks for the call"), QStringLiteral("Thanks for the call.")));
+    make();
+    const QString folder = press();
+    release();
+    ASSERT_EQ(transcription->calls.size(), 1u);
+    EXPECT_TRUE(transcription->calls[0].context.forceVerbatim);
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    EXPECT_EQ(inserter->calls[0].text, QStringLiteral("Thanks for the call."));
+    EXPECT_EQ(record(folder)->sanity, std::optional(QStringLiteral("verbatimRetry")));
+}
+
+TEST_F(DictationRoad, ImplausibleUploadIsRetriedInCleanModeAndFailsInExactMode)
+{
+    struct Case
+    {
+        WritingMode mode;
+        size_t calls;
+        bool typed;
+    };
+    const Case cases[] = { { WritingMode::clean, 2, true }, { WritingMode::exact, 1, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.mode).toStdString());
+        context.writingMode = c.mode;
+        transcription->calls.clear();
+        inserter->calls.clear();
+        transcription->script.clear();
+        transcription->script.push_back(
+            FakeTranscriptionService::success(looping(20), looping(20)));
+        transcription->script.push_back(FakeTranscriptionService::success(
+            QStringLiteral("see you soon"), QStringLiteral("See you soon.")));
+        make();
+        const QString folder = press();
+        release();
+        ASSERT_EQ(transcription->calls.size(), c.calls);
+        if (c.calls == 2) {
+            EXPECT_TRUE(transcription->calls[1].context.forceVerbatim);
+        }
+        EXPECT_EQ(inserter->calls.size(), c.typed ? 1u : 0u);
+        const auto meta = record(folder);
+        if (c.typed) {
+            EXPECT_EQ(meta->sanity, std::optional(QStringLiteral("verbatimRetry")));
+            EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::inserted));
+        } else {
+            EXPECT_EQ(meta->sanity, std::optional(QStringLiteral("implausible")));
+            EXPECT_EQ(meta->errorCode, std::optional(QStringLiteral("implausible")));
+            EXPECT_EQ(coordinator->state(), DictationState::failed(DictationFailure::validation));
+        }
+    }
+}
+
+TEST_F(DictationRoad, ThirtyMinuteCapWarnsAMinuteBeforeAndFinalizes)
+{
+    transcription->script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("long talk"), QStringLiteral("Long talk.")));
+    make();
+    press();
+    coordinator->handle(HotkeyIntent::lockIn);
+    EXPECT_EQ(coordinator->state(), DictationState::recording(true));
+
+    advance(std::chrono::minutes(29) - std::chrono::seconds(1));
+    EXPECT_FALSE(coordinator->coachingHint().has_value());
+    advance(std::chrono::seconds(1));
+    EXPECT_EQ(coordinator->coachingHint(),
+        std::optional(QStringLiteral("One minute left — 30-minute limit")));
+    EXPECT_EQ(coordinator->state(), DictationState::recording(true));
+
+    advance(std::chrono::minutes(1));
+    EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::inserted));
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    EXPECT_EQ(inserter->calls[0].text, QStringLiteral("Long talk."));
+}
+
+TEST_F(DictationRoad, CapTimersDoNothingOnceTheDictationMovedOn)
+{
+    transcription->script.push_back(
+        FakeTranscriptionService::success(QStringLiteral("short"), QStringLiteral("Short.")));
+    make();
+    press();
+    release();
+    ASSERT_EQ(coordinator->state(), DictationState::done(DictationOutcome::inserted));
+    advance(std::chrono::minutes(31));
+    EXPECT_FALSE(coordinator->coachingHint().has_value());
+    EXPECT_EQ(inserter->calls.size(), 1u);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
+TEST_F(DictationRoad, PendingLockFromWarmingIsAppliedWhenTheEngineStarts)
+{
+    make();
+    ASSERT_TRUE(coordinator->handle(HotkeyIntent::begin));
+    EXPECT_EQ(coordinator->state(), DictationState::warming());
+    EXPECT_TRUE(coordinator->handle(HotkeyIntent::lockIn));
+    EXPECT_TRUE(coordinator->pendingLockIn());
+    settle();
+    EXPECT_EQ(coordinator->state(), DictationState::recording(true));
+    EXPECT_FALSE(coordinator->pendingLockIn());
+    EXPECT_FALSE(coordinator->handle(HotkeyIntent::lockIn));
+}
+
+TEST_F(DictationRoad, AskSessionHandsTheTranscriptBackAndTypesNothing)
+{
+    transcription->script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("what is the time"), QStringLiteral("What is the time?")));
+    make();
+    std::optional<QString> asked;
+    coordinator->onAsk = [&](const QString& text, const QUuid&, const QString&) { asked = text; };
+    ASSERT_TRUE(coordinator->beginAsk());
+    const QString folder = *coordinator->activeSessionFolder();
+    EXPECT_FALSE(coordinator->pendingHandBack().has_value());
+    settle();
+    EXPECT_EQ(coordinator->state(), DictationState::recording(true));
+    EXPECT_EQ(record(folder)->purpose, std::optional(QStringLiteral("ask")));
+    release();
+    EXPECT_EQ(asked, std::optional(QStringLiteral("What is the time?")));
+    EXPECT_TRUE(inserter->calls.empty());
+    EXPECT_TRUE(coordinator->lastWasAsk());
+    EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::inserted));
+    const auto meta = record(folder);
+    EXPECT_EQ(meta->status, SessionMeta::Status::inserted);
+    EXPECT_EQ(meta->errorCode, std::optional(QStringLiteral("ask")));
+}
+
+TEST_F(DictationRoad, EngineStartFailureEndsWithoutAFolder)
+{
+    struct Case
+    {
+        CaptureError error;
+        DictationFailure failure;
+    };
+    const Case cases[] = { { CaptureError::noInputDevice(), DictationFailure::noMicrophone },
+        { CaptureError::engineStart(QStringLiteral("busy")), DictationFailure::audio } };
+    make();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(coordinator->handle(HotkeyIntent::begin));
+        const QString folder = *coordinator->activeSessionFolder();
+        engine().startError = CaptureStartError(c.error);
+        settle();
+        EXPECT_EQ(coordinator->state(), DictationState::failed(c.failure));
+        EXPECT_FALSE(exists(folder));
+        EXPECT_FALSE(coordinator->session().has_value());
+        EXPECT_EQ(engine().stopCalls, 1);
+    }
+}
+
+TEST_F(DictationRoad, KeyDownWhileADictationIsInFlightIsIgnored)
+{
+    transcription->holdCalls = true;
+    transcription->script.push_back(
+        FakeTranscriptionService::success(QStringLiteral("one"), QStringLiteral("One.")));
+    make();
+    press();
+    release();
+    ASSERT_EQ(coordinator->state(), DictationState::transcribing());
+    EXPECT_FALSE(coordinator->handle(HotkeyIntent::begin));
+    EXPECT_EQ(engines.size(), 1u);
+    transcription->release();
+    settle();
+    EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::inserted));
+    transcription->holdCalls = false;
+    EXPECT_TRUE(coordinator->handle(HotkeyIntent::begin));
+}
+
+TEST_F(DictationRoad, EngineFaultsFinalizeOnlyTheirOwnSession)
+{
+    transcription->script.push_back(
+        FakeTranscriptionService::success(QStringLiteral("kept"), QStringLiteral("Kept.")));
+    make();
+    const QString first = press();
+    auto oldEngine = engines.back();
+    coordinator->handle(HotkeyIntent::cancel);
+    settle();
+    const QString second = press();
+    ASSERT_EQ(coordinator->state(), DictationState::recording(false));
+
+    // A late report of the first session's engine leaves the second one recording.
+    oldEngine->onEngineDied(QStringLiteral("Mic disconnected"));
+    oldEngine->onWriteFailure();
+    settle();
+    EXPECT_EQ(coordinator->state(), DictationState::recording(false));
+
+    engine().onEngineDied(QStringLiteral("Mic disconnected"));
+    settle();
+    EXPECT_EQ(coordinator->coachingHint(),
+        std::optional(QStringLiteral("Mic disconnected — dictating what was captured")));
+    EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::inserted));
+    EXPECT_EQ(record(second)->errorCode, std::optional(QStringLiteral("engine_died")));
+}
+
+} // namespace
+} // namespace lumavert::test
