@@ -85,9 +85,11 @@ TEST(SystemClock, SleepEndsEarlyWhenCancelled)
 {
     CancelToken token;
     std::optional<bool> result;
-    auto task = [&]() -> QCoro::Task<void> {
+    // A named lambda: a coroutine's captures live in the closure, which must outlive it.
+    auto sleeper = [&]() -> QCoro::Task<void> {
         result = co_await Clock::system().sleep(std::chrono::hours(1), token);
-    }();
+    };
+    auto task = sleeper();
     token.cancel();
     QDeadlineTimer deadline(5000);
     while (!result && !deadline.hasExpired())
