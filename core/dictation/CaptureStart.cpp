@@ -97,11 +97,12 @@ QCoro::Task<void> DictationCoordinator::openLiveSession(std::shared_ptr<LiveTran
     Clock& clock = this->clock();
     QStringList words;
     if (hints) {
-        auto hinted
-            = co_await valueWithin<QStringList>(clock, 0.2, [hints] { return hints->get(); });
+        auto waiting = valueWithin<QStringList>(clock, 0.2, [hints] { return hints->get(); });
+        auto hinted = co_await waiting;
         words = hinted.value_or(QStringList {});
     }
-    const auto opened = co_await live->begin(words, SendScope(ledger));
+    auto opening = live->begin(words, SendScope(ledger));
+    const auto opened = co_await opening;
     if (!opened) {
         qCInfo(Log::transcription()).noquote()
             << QStringLiteral("live session did not open (%1) — this dictation uploads instead")

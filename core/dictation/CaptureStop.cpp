@@ -141,7 +141,8 @@ QCoro::Task<void> DictationCoordinator::checkSpeechLikelihood(
     QString audioPath, AudioCaptureResult result, QUuid sessionID)
 {
     QPointer<DictationCoordinator> self(this);
-    const std::optional<double> probability = co_await speechLikelihood(audioPath);
+    auto detecting = speechLikelihood(audioPath);
+    const std::optional<double> probability = co_await detecting;
     if (!self || !self->isCurrent(sessionID)
         || self->m_state.kind() == DictationState::Kind::cancelled)
         co_return;

@@ -47,8 +47,9 @@ QCoro::Task<QStringList> DictationCoordinator::hintWords(
 {
     if (!hints)
         co_return QStringList {};
-    auto words = co_await valueWithin<QStringList>(
+    auto waiting = valueWithin<QStringList>(
         clock(), 0.2, [hints] { return hints->get(); }, token);
+    auto words = co_await waiting;
     co_return words.value_or(QStringList {});
 }
 
@@ -118,8 +119,9 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
     auto transcription = m_services.transcription;
     std::shared_ptr<SendLedger> ledger = m_ledger;
 
-    TranscriptionOutcome uploaded = co_await transcription->transcribe(
+    auto uploading = transcription->transcribe(
         audio, result.durationSeconds, request, SendScope(ledger), token);
+    TranscriptionOutcome uploaded = co_await uploading;
     if (!self)
         co_return;
     if (!uploaded) {
@@ -150,8 +152,9 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
             retry = *uploaded;
         } else {
             request.forceVerbatim = true;
-            TranscriptionOutcome again = co_await transcription->transcribe(
+            auto retrying = transcription->transcribe(
                 audio, result.durationSeconds, request, SendScope(ledger), token);
+            TranscriptionOutcome again = co_await retrying;
             if (!self)
                 co_return;
             if (!again) {
@@ -171,9 +174,9 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
         const auto settled = self->verifyRetry(*flagged, *retry, speechSeconds);
         if (!settled) {
             self->attachSent(sessionID);
+            const TranscriptionFailure implausible(TranscriptionError::implausible());
             if (!token.isCancelled())
-                co_await self->handleTranscriptionFailure(
-                    TranscriptionFailure(TranscriptionError::implausible()), sessionID);
+                co_await self->handleTranscriptionFailure(implausible, sessionID);
             co_return;
         }
         transcript = *settled;

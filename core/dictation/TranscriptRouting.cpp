@@ -80,8 +80,9 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
         FlowTrace::shared().mark(QStringLiteral("wordFixStart"), FlowTrace::uptimeNanoseconds());
         auto fix = m_services.wordFix;
         const QString text = result.cleanedTranscript;
-        auto fixed = co_await valueWithin<std::optional<QString>>(
+        auto fixing = valueWithin<std::optional<QString>>(
             clock(), 3.5, [fix, text] { return fix(text); }, token);
+        auto fixed = co_await fixing;
         if (fixed && *fixed)
             result.cleanedTranscript = **fixed;
         FlowTrace::shared().mark(QStringLiteral("wordFixEnd"), FlowTrace::uptimeNanoseconds());
@@ -92,8 +93,9 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     // Samples of the user's writing in the target.
     if (plainDictation() && m_styleSampleTask) {
         auto sampleTask = *m_styleSampleTask;
-        auto samples = co_await valueWithin<QStringList>(
+        auto sampling = valueWithin<QStringList>(
             clock(), 0.3, [sampleTask] { return sampleTask.get(); }, token);
+        auto samples = co_await sampling;
         if (!stillCurrent())
             co_return;
         m_session->context.styleSample = samples.value_or(QStringList {});
@@ -133,8 +135,9 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
     const double seconds
         = m_services.finishingDeadline ? m_services.finishingDeadline(characters) : 20.0;
     auto finish = m_services.finish;
-    const auto answer = co_await valueWithin<FinishResult>(
+    auto finishing = valueWithin<FinishResult>(
         clock(), seconds, [finish, text, context] { return finish(text, context); }, token);
+    const auto answer = co_await finishing;
     if (!self || !self->isCurrent(sessionID) || token.isCancelled())
         co_return false;
     self->attachSent(sessionID);

@@ -1,0 +1,278 @@
+#include "tests/scenario/DictationScenario.h"
+
+namespace lumavert::test {
+namespace {
+
+QCoro::Task<std::optional<double>> answer(double likelihood)
+{
+    co_return likelihood;
+}
+
+class SilenceScenario : public DictationScenario
+{
+};
+
+TEST_F(SilenceScenario, LocalSilenceDecisionsNeverUpload)
+{
+    struct Case
+    {
+        const char* name;
+        AudioCaptureResult take;
+        int heldMs;
+        DictationState state;
+        bool folderKept;
+        std::optional<QString> errorCode;
+    };
+    AudioCaptureResult noFrames;
+    noFrames.peakLevel = 1.0f;
+    noFrames.peakIsTrustworthy = true;
+    const Case cases[] = {
+        { "no frames, quick tap", noFrames, 500, DictationState::done(DictationOutcome::silent),
+            false, std::nullopt },
+        { "no frames, held", noFrames, 900, DictationState::failed(DictationFailure::noAudio),
+            false, std::nullopt },
+        { "too short", speechTake(0.39), 500, DictationState::done(DictationOutcome::silent), false,
+            std::nullopt },
+        { "silent verdict", quietTake(2.0), 2000, DictationState::done(DictationOutcome::silent),
+            true, QStringLiteral("localSilence") },
+    };
+    make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextStop = c.take;
+        const QString folder = press();
+        advance(std::chrono::milliseconds(c.heldMs));
+        release();
+        EXPECT_EQ(coordinator->state(), c.state);
+        EXPECT_EQ(exists(folder), c.folderKept);
+        if (c.folderKept) {
+            const auto meta = record(folder);
+            EXPECT_EQ(meta->status, SessionMeta::Status::silent);
+            EXPECT_EQ(meta->errorCode, c.errorCode);
+            ASSERT_TRUE(meta->localSilence.has_value());
+            EXPECT_TRUE(meta->localSilence->silent);
+        }
+        EXPECT_FALSE(coordinator->session().has_value());
+    }
+    EXPECT_TRUE(transcription->calls.empty());
+    EXPECT_TRUE(inserter->calls.empty());
+    EXPECT_EQ(coordinator->lastSilenceReason(), SilenceReason::nothingSaid);
+}
+
+TEST_F(SilenceScenario, UntrustedPeakIsUploadedEvenWithASilentVerdict)
+{
+    nextStop = quietTake(2.0);
+    nextStop.peakIsTrustworthy = false;
+    transcription->script.push_back(
+        FakeTranscriptionService::success(QStringLiteral("quiet"), QStringLiteral("Quiet.")));
+    make();
+    const QString folder = press();
+    release();
+    EXPECT_EQ(transcription->calls.size(), 1u);
+    EXPECT_TRUE(record(folder)->localSilence->silent);
+    EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::inserted));
+}
+
+TEST_F(SilenceScenario, OnDeviceSpeechLikelihoodClosesBelowOneHalf)
+{
+    struct Case
+    {
+        double likelihood;
+        bool uploaded;
+    };
+    const Case cases[] = { { 0.3, false }, { 0.5, true } };
+    make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.likelihood);
+        transcription->calls.clear();
+        transcription->script.push_back(
+            FakeTranscriptionService::success(QStringLiteral("hi"), QStringLiteral("Hi.")));
+        const double likelihood = c.likelihood;
+        coordinator->speechLikelihood = [likelihood](QString) { return answer(likelihood); };
+        const QString folder = press();
+        release();
+        EXPECT_EQ(transcription->calls.size(), c.uploaded ? 1u : 0u);
+        const auto meta = record(folder);
+        EXPECT_EQ(meta->speechLikelihood, std::optional(c.likelihood));
+        if (!c.uploaded) {
+            EXPECT_EQ(meta->status, SessionMeta::Status::silent);
+            EXPECT_EQ(meta->errorCode, std::optional(QStringLiteral("noSpeechOnDevice")));
+            EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::silent));
+        }
+    }
+}
+
+TEST_F(SilenceScenario, TrailingCaptureFollowsTheLevelAfterKeyUp)
+{
+    struct Case
+    {
+        const char* name;
+        float levelAtKeyUp;
+        // Level after each 60 ms pass; the last value holds for the remaining passes.
+        std::vector<float> after;
+        // Engine still running after this many ms, stopped after the next pass.
+        int runningAtMs;
+        int stoppedByMs;
+    };
+    const Case cases[] = {
+        { "quiet at key-up", 0.02f, { 0.02f }, -1, 0 },
+        { "talking then quiet", 0.5f, { 0.02f }, 300, 360 },
+        { "talking throughout", 0.5f, { 0.5f }, 1440, 1500 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        press();
+        engine().level(c.levelAtKeyUp);
+        settle();
+        release();
+        int elapsed = 0;
+        size_t next = 0;
+        auto passLevel = [&] { return c.after[std::min(next++, c.after.size() - 1)]; };
+        if (c.runningAtMs < 0) {
+            EXPECT_EQ(engine().stopCalls, 1);
+            continue;
+        }
+        while (elapsed < c.runningAtMs) {
+            engine().level(passLevel());
+            settle();
+            advance(std::chrono::milliseconds(60));
+            elapsed += 60;
+            ASSERT_EQ(engine().stopCalls, 0) << "stopped early at " << elapsed << "ms";
+        }
+        while (elapsed < c.stoppedByMs) {
+            engine().level(passLevel());
+            settle();
+            advance(std::chrono::milliseconds(60));
+            elapsed += 60;
+        }
+        EXPECT_EQ(engine().stopCalls, 1);
+        // The level during trailing capture never moves the pill's meter.
+        EXPECT_EQ(coordinator->micLevel(), 0.0f);
+    }
+}
+
+class FailureScenario : public DictationScenario
+{
+};
+
+TEST_F(FailureScenario, TranscriptionErrorsMapToCodesAndFailures)
+{
+    struct Case
+    {
+        TranscriptionFailure error;
+        QString code;
+        std::optional<QString> message;
+        DictationState state;
+        SessionMeta::Status status;
+    };
+    const Case cases[] = {
+        { TranscriptionError::network(QStringLiteral("-1001")), QStringLiteral("network"),
+            std::nullopt, DictationState::failed(DictationFailure::network),
+            SessionMeta::Status::failed },
+        { TranscriptionError::badRequest(QStringLiteral("bad audio")),
+            QStringLiteral("bad_request"), QStringLiteral("bad audio"),
+            DictationState::failed(DictationFailure::badRequest), SessionMeta::Status::failed },
+        { TranscriptionError::modelUnavailable(QStringLiteral("gemini-x")), QStringLiteral("model"),
+            QStringLiteral("model gemini-x not accessible"),
+            DictationState::failed(DictationFailure::modelAccess), SessionMeta::Status::failed },
+        { TranscriptionError::auth(), QStringLiteral("auth"), std::nullopt,
+            DictationState::failed(DictationFailure::auth), SessionMeta::Status::failed },
+        { TranscriptionError::rateLimitedDaily(), QStringLiteral("quota"), std::nullopt,
+            DictationState::failed(DictationFailure::quotaExhausted), SessionMeta::Status::failed },
+        { TranscriptionError::rateLimitedTransient(), QStringLiteral("rate_limit"), std::nullopt,
+            DictationState::failed(DictationFailure::rateLimited), SessionMeta::Status::failed },
+        { TranscriptionError::timeout(), QStringLiteral("timeout"), std::nullopt,
+            DictationState::failed(DictationFailure::timeout), SessionMeta::Status::failed },
+        { TranscriptionError::emptyTranscript(), QStringLiteral("empty"), std::nullopt,
+            DictationState::failed(DictationFailure::validation), SessionMeta::Status::failed },
+        { TranscriptionError::safetyBlocked(), QStringLiteral("safety"), std::nullopt,
+            DictationState::failed(DictationFailure::safetyBlocked), SessionMeta::Status::failed },
+        { TranscriptionError::signedOut(), QStringLiteral("signed_out"), std::nullopt,
+            DictationState::failed(DictationFailure::signedOut), SessionMeta::Status::failed },
+        { OtherTranscriptionFailure { QStringLiteral("unreadable file") },
+            QStringLiteral("unknown"), std::nullopt,
+            DictationState::failed(DictationFailure::network), SessionMeta::Status::failed },
+        { TranscriptionError::offline(), QStringLiteral("offline"), std::nullopt,
+            DictationState::done(DictationOutcome::queuedForRetry),
+            SessionMeta::Status::queuedForRetry },
+    };
+    make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        transcription->script.push_back(tl::make_unexpected(c.error));
+        const QString folder = press();
+        release();
+        EXPECT_EQ(coordinator->state(), c.state);
+        ASSERT_TRUE(exists(folder));
+        const auto meta = record(folder);
+        EXPECT_EQ(meta->status, c.status);
+        EXPECT_EQ(meta->errorCode, std::optional(c.code));
+        EXPECT_EQ(meta->errorMessage, c.message);
+        EXPECT_FALSE(coordinator->session().has_value());
+    }
+    EXPECT_TRUE(inserter->calls.empty());
+}
+
+TEST_F(FailureScenario, OfflineDictationKeepsItsRecordingForTheRetryQueue)
+{
+    transcription->script.push_back(
+        FakeTranscriptionService::failure(TranscriptionError::offline()));
+    make();
+    const QString folder = press();
+    release();
+    EXPECT_TRUE(QFile::exists(FileLayout::audioCAF(folder)));
+    EXPECT_EQ(record(folder)->status, SessionMeta::Status::queuedForRetry);
+    EXPECT_TRUE(record(folder)->sent.has_value());
+}
+
+TEST_F(FailureScenario, EmptyTranscriptOfAShortTakeIsSilenceAndRemoved)
+{
+    nextStop = speechTake(0.5);
+    transcription->script.push_back(
+        FakeTranscriptionService::failure(TranscriptionError::emptyTranscript()));
+    make();
+    const QString folder = press();
+    release();
+    EXPECT_EQ(transcription->calls.size(), 1u);
+    EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::silent));
+    EXPECT_EQ(coordinator->lastSilenceReason(), SilenceReason::nothingSaid);
+    EXPECT_FALSE(exists(folder));
+}
+
+TEST_F(FailureScenario, FailedTranscriptOnlyPurposesAnswerEmptyAndCarryTheirCode)
+{
+    struct Case
+    {
+        SessionPurpose purpose;
+        TranscriptionError error;
+        QString code;
+        DictationFailure failure;
+    };
+    const Case cases[] = {
+        { SessionPurpose::instruction, TranscriptionError::offline(),
+            QStringLiteral("instruction_offline"), DictationFailure::network },
+        { SessionPurpose::reply, TranscriptionError::badRequest(QStringLiteral("x")),
+            QStringLiteral("reply_failed"), DictationFailure::badRequest },
+    };
+    make();
+    int emptyAnswers = 0;
+    coordinator->onInstruction
+        = [&](const std::optional<QString>& text) { emptyAnswers += text ? 0 : 1; };
+    coordinator->onReply
+        = [&](const std::optional<QString>& text) { emptyAnswers += text ? 0 : 1; };
+    for (const Case& c : cases) {
+        transcription->script.push_back(FakeTranscriptionService::failure(c.error));
+        ASSERT_TRUE(coordinator->beginHeld(c.purpose));
+        const QString folder = *coordinator->activeSessionFolder();
+        settle();
+        release();
+        EXPECT_EQ(coordinator->state(), DictationState::failed(c.failure));
+        EXPECT_EQ(record(folder)->errorCode, std::optional(c.code));
+        EXPECT_FALSE(coordinator->pendingHandBack().has_value());
+    }
+    EXPECT_EQ(emptyAnswers, 2);
+}
+
+} // namespace
+} // namespace lumavert::test
