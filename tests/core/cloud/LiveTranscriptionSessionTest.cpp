@@ -433,3 +433,41 @@ TEST(LiveSessionOverWebSocket, GoAwayAndRefusalFromTheServer)
     EXPECT_EQ(Running<LiveOutcome>(session.finish(6)).result(),
         LiveOutcome::unusable(QStringLiteral("server sent goAway")));
 }
+
+TEST(LiveSessionOverWebSocket, SilentServerTimesOutAndADroppedConnectionIsUnusable)
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    FakeGeminiServer server;
+    server.setLiveSetup(FakeGeminiServer::LiveSetup::silent);
+    {
+        auto transport
+            = std::make_shared<WebSocketTransport>([] { return kTestKey; }, server.liveEndpoint());
+        LiveTranscriptionSession session(
+            transport, LiveSetup { QStringLiteral("m"), false, {} }, std::make_shared<PCMRing>(8));
+        auto started = Running<StartResult>(session.start(0.3, {})).result();
+        ASSERT_FALSE(started);
+        EXPECT_EQ(std::get<LiveError>(started.error()), LiveError::setupTimedOut());
+        session.cancel();
+    }
+    server.setLiveSetup(FakeGeminiServer::LiveSetup::confirm);
+    server.onLiveMessage(
+        [](FakeGeminiServer::LiveConnection& connection, const QJsonObject& message) {
+            if (message.value(QStringLiteral("realtimeInput"))
+                    .toObject()
+                    .contains(QStringLiteral("audio")))
+                connection.drop();
+        });
+    auto transport
+        = std::make_shared<WebSocketTransport>([] { return kTestKey; }, server.liveEndpoint());
+    LiveTranscriptionSession session(
+        transport, LiveSetup { QStringLiteral("m"), false, {} }, std::make_shared<PCMRing>(8));
+    ASSERT_TRUE(Running<StartResult>(session.start(5, {})).result());
+    session.enqueue(pcm(320, 'd'));
+    spinUntil([] { return false; }, 300);
+    const LiveOutcome outcome = Running<LiveOutcome>(session.finish(6)).result();
+    EXPECT_EQ(outcome.kind, LiveOutcome::Case::unusable);
+    EXPECT_TRUE(outcome.text.startsWith(QLatin1String("receive failed: "))
+        || outcome.text.startsWith(QLatin1String("activityEnd failed: ")))
+        << outcome.text.toStdString();
+    EXPECT_FALSE(outcome.text.contains(kTestKey));
+}
