@@ -56,7 +56,47 @@ QString matchCase(const QString& matched, const QString& right, const QString& w
     return right;
 }
 
+// The wrong form as a whole word, with an optional plural ending where the rule allows one.
+IcuRegex expressionOf(const Rule& rule)
+{
+    static const QString word = QStringLiteral("[\\p{L}\\p{M}\\p{Nd}\\p{Pc}]");
+    return IcuRegex(QStringLiteral("(?<!") + word + QStringLiteral(")")
+            + IcuRegex::escape(rule.wrong)
+            + (allowsPlural(rule) ? QStringLiteral("(e?s)?") : QString()) + QStringLiteral("(?!")
+            + word + QStringLiteral(")"),
+        IcuRegex::CaseInsensitive);
+}
+
 } // namespace
+
+QJsonObject Rule::toJson() const
+{
+    return QJsonObject { { QStringLiteral("wrong"), wrong }, { QStringLiteral("right"), right } };
+}
+
+Json::Result<Rule> Rule::fromJson(const QJsonObject& object)
+{
+    auto wrong = Json::requiredString(object, QStringLiteral("wrong"));
+    if (!wrong)
+        return tl::make_unexpected(wrong.error());
+    auto right = Json::requiredString(object, QStringLiteral("right"));
+    if (!right)
+        return tl::make_unexpected(right.error());
+    return Rule { *wrong, *right };
+}
+
+QList<Rule> fired(const QList<Rule>& rules, const QString& text)
+{
+    QList<Rule> out;
+    for (const Rule& rule : rules) {
+        if (rule.wrong.isEmpty())
+            continue;
+        const IcuRegex expression = expressionOf(rule);
+        if (expression.isValid() && expression.contains(text))
+            out << rule;
+    }
+    return out;
+}
 
 QString apply(const QList<Rule>& rules, const QString& text)
 {
@@ -66,16 +106,12 @@ QString apply(const QList<Rule>& rules, const QString& text)
     std::stable_sort(ordered.begin(), ordered.end(), [](const Rule& a, const Rule& b) {
         return Text::graphemeCount(a.wrong) > Text::graphemeCount(b.wrong);
     });
-    static const QString word = QStringLiteral("[\\p{L}\\p{M}\\p{Nd}\\p{Pc}]");
     QString result = text;
     for (const Rule& rule : ordered) {
         if (rule.wrong.isEmpty())
             continue;
         const bool plural = allowsPlural(rule);
-        const IcuRegex expression(QStringLiteral("(?<!") + word + QStringLiteral(")")
-                + IcuRegex::escape(rule.wrong) + (plural ? QStringLiteral("(e?s)?") : QString())
-                + QStringLiteral("(?!") + word + QStringLiteral(")"),
-            IcuRegex::CaseInsensitive);
+        const IcuRegex expression = expressionOf(rule);
         if (!expression.isValid())
             continue;
         const auto matches = expression.allMatches(result);

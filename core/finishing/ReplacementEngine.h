@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/foundation/Json.h"
+
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -11,10 +14,18 @@ struct Rule
     QString wrong;
     QString right;
     bool operator==(const Rule&) const = default;
+
+    // {"wrong": …, "right": …}; both members are required.
+    QJsonObject toJson() const;
+    static Json::Result<Rule> fromJson(const QJsonObject& object);
 };
 
 // Every whole-word occurrence of each rule's wrong form replaced by its right form, longest wrong
 // forms first, a plural ending carried over and the speaker's case kept where the rule allows.
 QString apply(const QList<Rule>& rules, const QString& text);
+
+// The rules, in their given order, that match somewhere in `text`; for recording a dictation's
+// word fixes.
+QList<Rule> fired(const QList<Rule>& rules, const QString& text);
 
 } // namespace lumavert::ReplacementEngine

@@ -44,3 +44,35 @@ TEST(ReplacementEngine, AppliesWholeWordsWithPluralAndCase)
     for (const Case& c : cases)
         EXPECT_EQ(ReplacementEngine::apply(c.rules, c.text), c.expected) << c.text.toStdString();
 }
+
+TEST(ReplacementEngine, FiredNamesTheMatchingRulesInOrder)
+{
+    const Rule teh { QStringLiteral("teh"), QStringLiteral("the") };
+    const Rule recieve { QStringLiteral("recieve"), QStringLiteral("receive") };
+    const Rule node { QStringLiteral("node.js"), QStringLiteral("Node.js") };
+    const Rule empty { QString(), QStringLiteral("x") };
+    EXPECT_EQ(ReplacementEngine::fired({ teh, recieve }, QStringLiteral("I recieve mail")),
+        QList<Rule> { recieve });
+    EXPECT_EQ(ReplacementEngine::fired({ recieve, teh, empty }, QStringLiteral("teh RECIEVES")),
+        (QList<Rule> { recieve, teh }));
+    EXPECT_TRUE(ReplacementEngine::fired({ node, empty }, QStringLiteral("nodexjs x")).isEmpty());
+    EXPECT_TRUE(ReplacementEngine::fired({}, QStringLiteral("teh")).isEmpty());
+}
+
+TEST(ReplacementEngine, RuleCodingNeedsBothMembers)
+{
+    const Rule rule { QStringLiteral("jira"), QStringLiteral("Jira") };
+    EXPECT_EQ(Rule::fromJson(rule.toJson()), rule);
+    EXPECT_EQ(rule.toJson().value(QStringLiteral("wrong")).toString(), QStringLiteral("jira"));
+    EXPECT_FALSE(Rule::fromJson(QJsonObject { { QStringLiteral("wrong"), QStringLiteral("a") } }));
+    EXPECT_FALSE(Rule::fromJson(QJsonObject { { QStringLiteral("right"), QStringLiteral("a") } }));
+    EXPECT_FALSE(Rule::fromJson(QJsonObject {
+        { QStringLiteral("wrong"), 3 }, { QStringLiteral("right"), QStringLiteral("a") } }));
+    // An empty right form is allowed: it deletes the matches.
+    const auto deleting
+        = Rule::fromJson(QJsonObject { { QStringLiteral("wrong"), QStringLiteral("um") },
+            { QStringLiteral("right"), QString() } });
+    ASSERT_TRUE(deleting);
+    EXPECT_EQ(
+        ReplacementEngine::apply({ *deleting }, QStringLiteral("um hi")), QStringLiteral(" hi"));
+}
