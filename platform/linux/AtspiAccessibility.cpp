@@ -1,0 +1,350 @@
+#include "platform/linux/AtspiAccessibility.h"
+
+#include <QAtomicInt>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+
+#include <vector>
+
+namespace lumavert {
+namespace {
+
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
+const QString editableTextInterface = QStringLiteral("org.a11y.atspi.EditableText");
+const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+
+// AT-SPI state numbers.
+constexpr int stateActive = 1;
+constexpr int stateEditable = 7;
+constexpr int stateFocused = 12;
+constexpr int stateShowing = 25;
+
+// A focused element deeper or further than this is not searched for.
+constexpr int searchLimit = 4000;
+constexpr int depthLimit = 64;
+
+bool has(quint64 states, int state)
+{
+    return (states >> state) & 1u;
+}
+
+QString busAddressFromSession()
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("GetAddress"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().toString();
+}
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("lumavert-atspi-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QDBusConnection connect(const QString& name, const QString& address)
+{
+    if (address.isEmpty())
+        return QDBusConnection(name);
+    return QDBusConnection::connectToBus(address, name);
+}
+
+QList<Accessibility::Element> readElements(const QVariant& value)
+{
+    QList<Accessibility::Element> elements;
+    const auto argument = value.value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> service >> path;
+        argument.endStructure();
+        elements.append({ service, path.path() });
+    }
+    argument.endArray();
+    return elements;
+}
+
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility()
+    : AtspiAccessibility(busAddressFromSession())
+{
+}
+
+AtspiAccessibility::AtspiAccessibility(const QString& busAddress)
+    : m_connectionName(nextConnectionName())
+    , m_bus(connect(m_connectionName, busAddress))
+{
+}
+
+AtspiAccessibility::~AtspiAccessibility()
+{
+    QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+bool AtspiAccessibility::isConnected() const
+{
+    return m_bus.isConnected();
+}
+
+std::optional<QList<QVariant>> AtspiAccessibility::call(const Element& element,
+    const QString& interface, const QString& method, const QList<QVariant>& arguments,
+    Timeout timeout)
+{
+    if (!element.isValid() || !m_bus.isConnected())
+        return std::nullopt;
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(timeout.count()));
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return reply.arguments();
+}
+
+std::optional<QVariant> AtspiAccessibility::property(
+    const Element& element, const QString& interface, const QString& name, Timeout timeout)
+{
+    const auto reply = call(element, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"), { interface, name }, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return reply->constFirst().value<QDBusVariant>().variant();
+}
+
+std::optional<QList<Accessibility::Element>> AtspiAccessibility::children(
+    const Element& element, Timeout timeout)
+{
+    const auto reply
+        = call(element, accessibleInterface, QStringLiteral("GetChildren"), {}, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return readElements(reply->constFirst());
+}
+
+std::optional<quint64> AtspiAccessibility::states(const Element& element, Timeout timeout)
+{
+    const auto reply = call(element, accessibleInterface, QStringLiteral("GetState"), {}, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    const auto words = qdbus_cast<QList<uint>>(reply->constFirst());
+    quint64 bits = 0;
+    for (int i = 0; i < words.size() && i < 2; ++i)
+        bits |= quint64(words[i]) << (32 * i);
+    return bits;
+}
+
+std::optional<QStringList> AtspiAccessibility::interfaces(const Element& element, Timeout timeout)
+{
+    const auto reply
+        = call(element, accessibleInterface, QStringLiteral("GetInterfaces"), {}, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return qdbus_cast<QStringList>(reply->constFirst());
+}
+
+std::optional<QString> AtspiAccessibility::roleName(const Element& element, Timeout timeout)
+{
+    const auto reply
+        = call(element, accessibleInterface, QStringLiteral("GetRoleName"), {}, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return reply->constFirst().toString();
+}
+
+std::optional<Accessibility::Element> AtspiAccessibility::focusedElement(Timeout timeout)
+{
+    // AT-SPI has no system-wide focus: look in the active windows of every application first,
+    // then in any showing window.
+    const auto applications = children({ registryService, rootPath }, timeout);
+    if (!applications)
+        return std::nullopt;
+    std::vector<Element> active;
+    std::vector<Element> showing;
+    for (const Element& application : *applications) {
+        const auto windows = children(application, timeout);
+        if (!windows)
+            continue;
+        for (const Element& window : *windows) {
+            const auto bits = states(window, timeout);
+            if (!bits)
+                continue;
+            if (has(*bits, stateActive))
+                active.push_back(window);
+            else if (has(*bits, stateShowing))
+                showing.push_back(window);
+        }
+    }
+    int visited = 0;
+    const std::function<std::optional<Element>(const Element&, int)> search
+        = [&](const Element& node, int depth) -> std::optional<Element> {
+        if (++visited > searchLimit || depth > depthLimit)
+            return std::nullopt;
+        const auto bits = states(node, timeout);
+        if (!bits || !has(*bits, stateShowing))
+            return std::nullopt;
+        if (has(*bits, stateFocused))
+            return node;
+        const auto kids = children(node, timeout);
+        if (!kids)
+            return std::nullopt;
+        for (const Element& kid : *kids) {
+            if (auto found = search(kid, depth + 1))
+                return found;
+        }
+        return std::nullopt;
+    };
+    for (const auto* windows : { &active, &showing }) {
+        for (const Element& window : *windows) {
+            if (auto found = search(window, 0))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<qint32> AtspiAccessibility::processID(const Element& element, Timeout timeout)
+{
+    if (!element.isValid() || !m_bus.isConnected())
+        return std::nullopt;
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetConnectionUnixProcessID"));
+    message.setArguments({ element.service });
+    const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(timeout.count()));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return qint32(reply.arguments().constFirst().toUInt());
+}
+
+std::optional<QString> AtspiAccessibility::role(const Element& element, Timeout timeout)
+{
+    const auto name = roleName(element, timeout);
+    if (!name)
+        return std::nullopt;
+    if (*name == QLatin1String("entry") || *name == QLatin1String("password text")
+        || *name == QLatin1String("spin button"))
+        return QStringLiteral("AXTextField");
+    if (*name == QLatin1String("text") || *name == QLatin1String("paragraph")
+        || *name == QLatin1String("document text") || *name == QLatin1String("terminal"))
+        return QStringLiteral("AXTextArea");
+    if (*name == QLatin1String("combo box"))
+        return QStringLiteral("AXComboBox");
+    if (*name == QLatin1String("document web") || *name == QLatin1String("document frame"))
+        return QStringLiteral("AXWebArea");
+    return name;
+}
+
+std::optional<QString> AtspiAccessibility::subrole(const Element& element, Timeout timeout)
+{
+    const auto name = roleName(element, timeout);
+    if (name == QLatin1String("password text"))
+        return QStringLiteral("AXSecureTextField");
+    return std::nullopt;
+}
+
+std::optional<bool> AtspiAccessibility::isEditable(const Element& element, Timeout timeout)
+{
+    const auto bits = states(element, timeout);
+    if (!bits)
+        return std::nullopt;
+    return has(*bits, stateEditable);
+}
+
+std::optional<QString> AtspiAccessibility::value(const Element& element, Timeout timeout)
+{
+    const auto reply = call(element, textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return reply->constFirst().toString();
+}
+
+std::optional<AtspiAccessibility::Selection> AtspiAccessibility::selection(
+    const Element& element, Timeout timeout)
+{
+    const auto count = call(element, textInterface, QStringLiteral("GetNSelections"), {}, timeout);
+    if (count && !count->isEmpty() && count->constFirst().toInt() > 0) {
+        const auto range
+            = call(element, textInterface, QStringLiteral("GetSelection"), { 0 }, timeout);
+        if (range && range->size() >= 2) {
+            const int a = range->at(0).toInt();
+            const int b = range->at(1).toInt();
+            return Selection { std::min(a, b), std::max(a, b) };
+        }
+    }
+    const auto caret = property(element, textInterface, QStringLiteral("CaretOffset"), timeout);
+    if (!caret)
+        return std::nullopt;
+    return Selection { caret->toInt(), caret->toInt() };
+}
+
+std::optional<Accessibility::Range> AtspiAccessibility::selectedRange(
+    const Element& element, Timeout timeout)
+{
+    const auto text = value(element, timeout);
+    const auto chosen = selection(element, timeout);
+    if (!text || !chosen)
+        return std::nullopt;
+    const int start = codePointsToUtf16(*text, chosen->start);
+    const int end = codePointsToUtf16(*text, chosen->end);
+    return Range { start, end - start };
+}
+
+bool AtspiAccessibility::canSetSelectedText(const Element& element, Timeout timeout)
+{
+    const auto names = interfaces(element, timeout);
+    if (!names || !names->contains(editableTextInterface) || !names->contains(textInterface))
+        return false;
+    return isEditable(element, timeout) == true;
+}
+
+bool AtspiAccessibility::setSelectedText(
+    const Element& element, const QString& text, Timeout timeout)
+{
+    const auto chosen = selection(element, timeout);
+    if (!chosen)
+        return false;
+    if (chosen->end > chosen->start) {
+        const auto deleted = call(element, editableTextInterface, QStringLiteral("DeleteText"),
+            { chosen->start, chosen->end }, timeout);
+        if (!deleted || deleted->isEmpty() || !deleted->constFirst().toBool())
+            return false;
+    }
+    // Qt reads the length in UTF-16 units and refuses -1; GTK reads it in bytes after its own
+    // conversion, and -1 means the whole text.
+    const auto toolkit = property({ element.service, rootPath },
+        QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName"), timeout);
+    const bool qt
+        = toolkit && toolkit->toString().compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
+    const int length = qt ? int(text.size()) : -1;
+    const auto inserted = call(element, editableTextInterface, QStringLiteral("InsertText"),
+        { chosen->start, text, length }, timeout);
+    return inserted && !inserted->isEmpty() && inserted->constFirst().toBool();
+}
+
+int AtspiAccessibility::codePointsToUtf16(const QString& text, int codePoints)
+{
+    int units = 0;
+    for (int seen = 0; seen < codePoints && units < text.size(); ++seen)
+        units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
+    return units;
+}
+
+int AtspiAccessibility::utf16ToCodePoints(const QString& text, int units)
+{
+    int codePoints = 0;
+    for (int i = 0; i < units && i < text.size(); ++codePoints)
+        i += (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+    return codePoints;
+}
+
+} // namespace lumavert

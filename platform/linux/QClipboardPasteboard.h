@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QMimeData;
+
+namespace lumavert {
+
+// The X clipboard (CLIPBOARD selection) through QClipboard; needs a QGuiApplication. X11 has one
+// item per clipboard, so at most one item is reported and only the first one written. The
+// change count grows with every write here and whenever another client takes the clipboard.
+class QClipboardPasteboard final : public QObject, public Pasteboard
+{
+    Q_OBJECT
+public:
+    explicit QClipboardPasteboard(QObject* parent = nullptr);
+    ~QClipboardPasteboard() override;
+
+    qint64 changeCount() override;
+    std::vector<Item> items() override;
+    void clearContents() override;
+    void writeItems(const std::vector<Item>& items) override;
+    void writePromised(const Item& markers, Provider provider) override;
+
+    // Types that describe the selection rather than hold its data.
+    static bool isPseudoType(const QString& type);
+
+private:
+    void noteExternalChange();
+    void own(QMimeData* data);
+
+    qint64 m_changeCount = 0;
+    QPointer<QMimeData> m_ours;
+};
+
+} // namespace lumavert

@@ -1,0 +1,287 @@
+#include "platform/linux/X11Workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <functional>
+#include <mutex>
+#include <set>
+
+namespace lumavert {
+namespace {
+
+// A window may vanish between two requests; errors on our own connection are answers, not
+// reasons to end the process. Errors on other connections go to whoever handled them before.
+std::mutex errorMutex;
+std::set<Display*> ownDisplays;
+XErrorHandler previousHandler = nullptr;
+
+int ignoreOwnErrors(Display* display, XErrorEvent* event)
+{
+    {
+        std::lock_guard lock(errorMutex);
+        if (ownDisplays.count(display))
+            return 0;
+    }
+    return previousHandler ? previousHandler(display, event) : 0;
+}
+
+void registerDisplay(Display* display)
+{
+    std::lock_guard lock(errorMutex);
+    if (ownDisplays.empty()) {
+        XErrorHandler previous = XSetErrorHandler(ignoreOwnErrors);
+        if (previous != ignoreOwnErrors)
+            previousHandler = previous;
+    }
+    ownDisplays.insert(display);
+}
+
+void unregisterDisplay(Display* display)
+{
+    std::lock_guard lock(errorMutex);
+    ownDisplays.erase(display);
+}
+
+std::optional<unsigned long> cardinalProperty(
+    Display* display, Window window, const char* name, Atom type)
+{
+    const Atom atom = XInternAtom(display, name, True);
+    if (atom == None)
+        return std::nullopt;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(
+            display, window, atom, 0, 1, False, type, &actualType, &format, &count, &after, &data)
+        != Success)
+        return std::nullopt;
+    std::optional<unsigned long> value;
+    if (data && count == 1 && format == 32)
+        value = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+QByteArray stringProperty(Display* display, Window window, const char* name)
+{
+    const Atom atom = XInternAtom(display, name, True);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    if (atom == None)
+        return {};
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, atom, 0, 1024, False, utf8, &actualType, &format,
+            &count, &after, &data)
+        != Success)
+        return {};
+    QByteArray value;
+    if (data && format == 8)
+        value = QByteArray(reinterpret_cast<const char*>(data), int(count));
+    if (data)
+        XFree(data);
+    return value;
+}
+
+QByteArray procFile(qint32 pid, const char* name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// The desktop file the process was launched from, when its launcher said so.
+QString launchedDesktopFile(qint32 pid)
+{
+    for (const QByteArray& entry : procFile(pid, "environ").split('\0')) {
+        if (entry.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
+            return QString::fromUtf8(entry.mid(int(qstrlen("GIO_LAUNCHED_DESKTOP_FILE="))));
+    }
+    return {};
+}
+
+QString desktopFileFor(const QString& id)
+{
+    if (id.isEmpty())
+        return {};
+    return QStandardPaths::locate(
+        QStandardPaths::ApplicationsLocation, id + QStringLiteral(".desktop"));
+}
+
+QString desktopName(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QSettings file(path, QSettings::IniFormat);
+    return file.value(QStringLiteral("Desktop Entry/Name")).toString();
+}
+
+struct Naming
+{
+    QString id;
+    QString name;
+};
+
+Naming nameApplication(qint32 pid, const QByteArray& gtkApplicationID, const QByteArray& instance,
+    const QByteArray& windowClass)
+{
+    QString path = launchedDesktopFile(pid);
+    QString id = path.isEmpty() ? QString() : QFileInfo(path).completeBaseName();
+    if (id.isEmpty() && !gtkApplicationID.isEmpty()) {
+        id = QString::fromUtf8(gtkApplicationID);
+        path = desktopFileFor(id);
+    }
+    if (id.isEmpty()) {
+        for (const QByteArray& candidate :
+            { windowClass, instance, windowClass.toLower(), instance.toLower() }) {
+            const QString found = desktopFileFor(QString::fromUtf8(candidate));
+            if (!candidate.isEmpty() && !found.isEmpty()) {
+                id = QString::fromUtf8(candidate);
+                path = found;
+                break;
+            }
+        }
+    }
+    if (id.isEmpty())
+        id = QString::fromUtf8(windowClass.isEmpty() ? instance : windowClass);
+    QString name = desktopName(path);
+    if (name.isEmpty())
+        name = QString::fromUtf8(windowClass);
+    if (name.isEmpty())
+        name = QString::fromUtf8(procFile(pid, "comm").trimmed());
+    if (id.isEmpty())
+        id = QString::fromUtf8(procFile(pid, "comm").trimmed());
+    return { id, name };
+}
+
+} // namespace
+
+X11Workspace::X11Workspace(QByteArray displayName)
+    : m_displayName(std::move(displayName))
+{
+}
+
+X11Workspace::~X11Workspace()
+{
+    if (m_display) {
+        XCloseDisplay(m_display);
+        unregisterDisplay(m_display);
+    }
+}
+
+bool X11Workspace::open()
+{
+    if (!m_display) {
+        m_display = XOpenDisplay(m_displayName.isEmpty() ? nullptr : m_displayName.constData());
+        if (m_display)
+            registerDisplay(m_display);
+    }
+    return m_display != nullptr;
+}
+
+std::optional<Workspace::RunningApplication> X11Workspace::applicationOfWindow(unsigned long start)
+{
+    // The focus may sit on a child of the application's top-level window.
+    Window window = start;
+    while (window != None) {
+        const auto pid = cardinalProperty(m_display, window, "_NET_WM_PID", XA_CARDINAL);
+        if (pid && *pid > 0) {
+            XClassHint hint { nullptr, nullptr };
+            QByteArray instance;
+            QByteArray windowClass;
+            if (XGetClassHint(m_display, window, &hint)) {
+                instance = hint.res_name;
+                windowClass = hint.res_class;
+                XFree(hint.res_name);
+                XFree(hint.res_class);
+            }
+            const Naming naming = nameApplication(qint32(*pid),
+                stringProperty(m_display, window, "_GTK_APPLICATION_ID"), instance, windowClass);
+            return RunningApplication { qint32(*pid), naming.id, naming.name };
+        }
+        Window root = None;
+        Window parent = None;
+        Window* kids = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &kids, &count))
+            break;
+        if (kids)
+            XFree(kids);
+        if (parent == root)
+            break;
+        window = parent;
+    }
+    return std::nullopt;
+}
+
+std::optional<Workspace::RunningApplication> X11Workspace::frontmostApplication()
+{
+    std::lock_guard lock(m_mutex);
+    if (!open())
+        return std::nullopt;
+    const Window root = DefaultRootWindow(m_display);
+    Window window = None;
+    if (const auto active = cardinalProperty(m_display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW))
+        window = *active;
+    if (window == None) {
+        int revert = 0;
+        XGetInputFocus(m_display, &window, &revert);
+        if (window == PointerRoot || window == root)
+            window = None;
+    }
+    if (window == None)
+        return std::nullopt;
+    return applicationOfWindow(window);
+}
+
+std::optional<Workspace::RunningApplication> X11Workspace::runningApplication(qint32 pid)
+{
+    if (auto frontmost = frontmostApplication(); frontmost && frontmost->processIdentifier == pid)
+        return frontmost;
+    std::lock_guard lock(m_mutex);
+    if (!open() || pid <= 0)
+        return std::nullopt;
+    // Top-level windows, and their children under a reparenting window manager.
+    const std::function<std::optional<RunningApplication>(Window, int)> search
+        = [&](Window parent, int depth) -> std::optional<RunningApplication> {
+        Window root = None;
+        Window up = None;
+        Window* kids = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, parent, &root, &up, &kids, &count))
+            return std::nullopt;
+        std::optional<RunningApplication> found;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            if (cardinalProperty(m_display, kids[i], "_NET_WM_PID", XA_CARDINAL)
+                == (unsigned long)pid)
+                found = applicationOfWindow(kids[i]);
+            else if (depth < 1)
+                found = search(kids[i], depth + 1);
+        }
+        if (kids)
+            XFree(kids);
+        return found;
+    };
+    if (auto found = search(DefaultRootWindow(m_display), 0))
+        return found;
+    if (procFile(pid, "comm").isEmpty())
+        return std::nullopt;
+    const Naming naming = nameApplication(pid, {}, {}, {});
+    return RunningApplication { pid, naming.id, naming.name };
+}
+
+} // namespace lumavert

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <QByteArray>
+
+#include <mutex>
+
+typedef struct _XDisplay Display;
+
+namespace lumavert {
+
+// The frontmost application from the X server: the window in _NET_ACTIVE_WINDOW (the input
+// focus when no window manager sets it), its _NET_WM_PID, and a name from its desktop file.
+class X11Workspace final : public Workspace
+{
+public:
+    // An empty display name means $DISPLAY.
+    explicit X11Workspace(QByteArray displayName = {});
+    ~X11Workspace() override;
+
+    std::optional<RunningApplication> frontmostApplication() override;
+    std::optional<RunningApplication> runningApplication(qint32 pid) override;
+
+private:
+    bool open();
+    std::optional<RunningApplication> applicationOfWindow(unsigned long window);
+
+    QByteArray m_displayName;
+    std::mutex m_mutex;
+    Display* m_display = nullptr;
+};
+
+} // namespace lumavert

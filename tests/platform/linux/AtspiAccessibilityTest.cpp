@@ -1,0 +1,142 @@
+#include "DesktopField.h"
+
+#include "core/input/AXInserter.h"
+#include "core/input/InsertionCoordinator.h"
+#include "platform/fake/FakeKeySynthesizer.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeSecureEventInput.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/X11Workspace.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <qcoro/qcorotask.h>
+
+namespace lumavert::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AtspiAccessibilityTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        if (!hasDesktopSession())
+            GTEST_SKIP() << "needs DISPLAY and a session bus (scripts/desktop-session)";
+        accessibility = std::make_shared<AtspiAccessibility>();
+        ASSERT_TRUE(accessibility->isConnected()) << "no AT-SPI bus";
+    }
+
+    // Starts a field, focuses it and waits until AT-SPI reports its entry focused.
+    std::unique_ptr<DesktopField> focusedField(DesktopField::Kind kind)
+    {
+        auto field = std::make_unique<DesktopField>(kind);
+        EXPECT_TRUE(field->isReady());
+        if (!field->isReady())
+            return nullptr;
+        EXPECT_TRUE(field->focus());
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            const auto focused = accessibility->focusedElement(1500ms);
+            if (focused && accessibility->processID(*focused, 1500ms) == field->pid()) {
+                element = *focused;
+                return field;
+            }
+            QThread::msleep(100);
+        }
+        ADD_FAILURE() << "the field never showed as focused over AT-SPI";
+        return nullptr;
+    }
+
+    template<typename T> T run(QCoro::Task<T>&& task) { return QCoro::waitFor(std::move(task)); }
+
+    std::shared_ptr<AtspiAccessibility> accessibility;
+    Accessibility::Element element;
+};
+
+TEST_F(AtspiAccessibilityTest, insertsIntoAGtkEntryAndAQtLineEdit)
+{
+    for (const auto kind : { DesktopField::Kind::gtk, DesktopField::Kind::qtWidgets }) {
+        SCOPED_TRACE(kind == DesktopField::Kind::gtk ? "GTK entry" : "Qt line edit");
+        auto field = focusedField(kind);
+        ASSERT_TRUE(field);
+        ASSERT_EQ(field->ask(QStringLiteral("set Hello, 6")), QStringLiteral("ok"));
+        EXPECT_EQ(accessibility->selectedRange(element, 1500ms), (Accessibility::Range { 6, 0 }));
+        const auto role = accessibility->role(element, 1500ms);
+        ASSERT_TRUE(role);
+        EXPECT_TRUE(AXInserter::isEditableRole(*role)) << role->toStdString();
+        EXPECT_TRUE(accessibility->canSetSelectedText(element, 1500ms));
+
+        AXInserter inserter(*accessibility);
+        EXPECT_TRUE(inserter.hasFocusedTextElement(qint32(field->pid()), 1000ms));
+        const QString dictated = QStringLiteral(" wörld 🎉 done");
+        EXPECT_EQ(run(inserter.insert(dictated, qint32(field->pid()), std::nullopt, false)),
+            AXInserter::Result::landed);
+        EXPECT_EQ(field->ask(QStringLiteral("text")), QStringLiteral("Hello, wörld 🎉 done"));
+        ASSERT_TRUE(AXInserter::lastReceipt());
+        EXPECT_EQ(AXInserter::lastReceipt()->before, QStringLiteral("Hello,"));
+        EXPECT_EQ(AXInserter::lastReceipt()->after, QStringLiteral("Hello, wörld 🎉 done"));
+        EXPECT_EQ(AXInserter::lastReceipt()->pid, field->pid());
+    }
+}
+
+// AT-SPI counts code points; an emoji is two UTF-16 units.
+TEST_F(AtspiAccessibilityTest, offsetsAreUtf16AroundAnEmoji)
+{
+    auto field = focusedField(DesktopField::Kind::gtk);
+    ASSERT_TRUE(field);
+    ASSERT_EQ(field->ask(QStringLiteral("set a🎉b 2")), QStringLiteral("ok"));
+    EXPECT_EQ(accessibility->value(element, 1500ms), QStringLiteral("a🎉b"));
+    EXPECT_EQ(accessibility->selectedRange(element, 1500ms), (Accessibility::Range { 3, 0 }));
+    ASSERT_TRUE(accessibility->setSelectedText(element, QStringLiteral("X"), 1500ms));
+    EXPECT_EQ(field->ask(QStringLiteral("text")), QStringLiteral("a🎉Xb"));
+
+    const QString text = QStringLiteral("a🎉b🎉");
+    EXPECT_EQ(AtspiAccessibility::codePointsToUtf16(text, 2), 3);
+    EXPECT_EQ(AtspiAccessibility::codePointsToUtf16(text, 4), 6);
+    EXPECT_EQ(AtspiAccessibility::utf16ToCodePoints(text, 3), 2);
+    EXPECT_EQ(AtspiAccessibility::utf16ToCodePoints(text, 6), 4);
+}
+
+TEST_F(AtspiAccessibilityTest, passwordEntryIsRefusedAndNothingIsCopied)
+{
+    auto field = focusedField(DesktopField::Kind::gtkPassword);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(accessibility->subrole(element, 1500ms), QStringLiteral("AXSecureTextField"));
+
+    auto pasteboard = std::make_shared<FakePasteboard>();
+    pasteboard->writeFromOtherApplication({ { { Pasteboard::plainTextType, "user text" } } });
+    auto keys = std::make_shared<FakeKeySynthesizer>();
+    InsertionCoordinator coordinator({ accessibility, std::make_shared<X11Workspace>(), pasteboard,
+        keys, std::make_shared<FakeSecureEventInput>(), &Clock::system() });
+    DictationContext context;
+    context.targetPID = qint32(field->pid());
+    context.targetAppName = QStringLiteral("field");
+    EXPECT_EQ(run(coordinator.insert(QStringLiteral("secret words"), context)),
+        InsertionOutcome::blockedSecureField);
+    EXPECT_EQ(field->ask(QStringLiteral("text")), QString());
+    EXPECT_EQ(pasteboard->readPlainText(), QStringLiteral("user text"));
+    EXPECT_TRUE(keys->posted().empty());
+}
+
+TEST_F(AtspiAccessibilityTest, workspaceNamesTheFocusedApplication)
+{
+    auto field = focusedField(DesktopField::Kind::gtk);
+    ASSERT_TRUE(field);
+    X11Workspace workspace;
+    const auto frontmost = workspace.frontmostApplication();
+    ASSERT_TRUE(frontmost);
+    EXPECT_EQ(frontmost->processIdentifier, field->pid());
+    EXPECT_FALSE(frontmost->bundleIdentifier.isEmpty());
+    EXPECT_FALSE(frontmost->localizedName.isEmpty());
+    const auto running = workspace.runningApplication(qint32(field->pid()));
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->bundleIdentifier.toStdString(), frontmost->bundleIdentifier.toStdString());
+    EXPECT_EQ(running->localizedName.toStdString(), frontmost->localizedName.toStdString());
+}
+
+} // namespace
+} // namespace lumavert::test

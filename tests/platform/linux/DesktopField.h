@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lumavert::test {
+
+// Whether the desktop session the desktop tests need is there.
+inline bool hasDesktopSession()
+{
+    return qEnvironmentVariableIsSet("DISPLAY")
+        && qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// A text field in another process (a GTK entry or a Qt line edit), driven line by line.
+class DesktopField
+{
+public:
+    enum class Kind { gtk, gtkPassword, qtWidgets };
+
+    explicit DesktopField(Kind kind)
+    {
+        const QString helpers
+            = QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/");
+        QStringList arguments { helpers
+            + (kind == Kind::qtWidgets ? "qt_field.py" : "gtk_field.py") };
+        if (kind == Kind::gtkPassword)
+            arguments << QStringLiteral("--password");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
+        const QString ready = readLine(20000);
+        if (ready.startsWith(QLatin1String("ready ")))
+            m_window = ready.mid(6);
+    }
+
+    ~DesktopField()
+    {
+        if (m_process.state() == QProcess::Running) {
+            m_process.write("quit\n");
+            if (!m_process.waitForFinished(3000))
+                m_process.kill();
+            m_process.waitForFinished(1000);
+        }
+    }
+
+    bool isReady() const { return !m_window.isEmpty(); }
+    qint64 pid() const { return m_process.processId(); }
+
+    // Gives the window the keyboard focus (there is no window manager to do it).
+    bool focus()
+    {
+        return QProcess::execute(QStringLiteral("xdotool"),
+                   { QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window })
+            == 0;
+    }
+
+    QString ask(const QString& command, int timeoutMs = 10000)
+    {
+        m_process.write((command + QLatin1Char('\n')).toUtf8());
+        return readLine(timeoutMs);
+    }
+
+private:
+    QString readLine(int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!m_process.canReadLine() && !deadline.hasExpired()
+            && m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(50);
+        if (!m_process.canReadLine())
+            return {};
+        return QString::fromUtf8(m_process.readLine()).chopped(1);
+    }
+
+    QProcess m_process;
+    QString m_window;
+};
+
+} // namespace lumavert::test

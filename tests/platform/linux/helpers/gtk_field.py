@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+# A GTK 3 window with one entry, driven over stdin: "text", "set TEXT POSITION", "copy TEXT",
+# "clip", "quit". Prints "ready XID" once shown; every answer is one line.
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("GdkX11", "3.0")
+from gi.repository import Gdk, GdkX11, GLib, Gtk  # noqa: E402,F401
+
+window = Gtk.Window(title="lumavert test field")
+entry = Gtk.Entry()
+if "--password" in sys.argv:
+    entry.set_visibility(False)
+window.add(entry)
+window.show_all()
+entry.grab_focus()
+clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
+
+
+def reply(text):
+    sys.stdout.write(text + "\n")
+    sys.stdout.flush()
+
+
+def on_line(source, condition):
+    line = sys.stdin.readline()
+    if not line:
+        Gtk.main_quit()
+        return False
+    command, _, argument = line.rstrip("\n").partition(" ")
+    if command == "text":
+        reply(entry.get_text())
+    elif command == "set":
+        text, _, position = argument.rpartition(" ")
+        entry.set_text(text)
+        entry.set_position(int(position))
+        reply("ok")
+    elif command == "copy":
+        clipboard.set_text(argument, -1)
+        reply("ok")
+    elif command == "clip":
+        text = clipboard.wait_for_text()
+        reply("<none>" if text is None else text)
+    elif command == "quit":
+        Gtk.main_quit()
+        return False
+    return True
+
+
+GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_line)
+reply("ready %d" % window.get_window().get_xid())
+Gtk.main()
