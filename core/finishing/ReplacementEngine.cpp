@@ -107,8 +107,11 @@ QString apply(const QList<Rule>& rules, const QString& text)
         return Text::graphemeCount(a.wrong) > Text::graphemeCount(b.wrong);
     });
     QString result = text;
+    // Folding works code point by code point, so a text whose folded form lacks the folded wrong
+    // form cannot match it; most rules are skipped that way without running the expression.
+    QString folded = Text::foldCase(result);
     for (const Rule& rule : ordered) {
-        if (rule.wrong.isEmpty())
+        if (rule.wrong.isEmpty() || !folded.contains(Text::foldCase(rule.wrong)))
             continue;
         const bool plural = allowsPlural(rule);
         const IcuRegex expression = expressionOf(rule);
@@ -122,6 +125,8 @@ QString apply(const QList<Rule>& rules, const QString& text)
                 replacement += QLatin1Char('s');
             result.replace(it->start(), it->end() - it->start(), replacement);
         }
+        if (!matches.empty())
+            folded = Text::foldCase(result);
     }
     return result;
 }
