@@ -1,0 +1,141 @@
+#include "core/agent/TerminalCommand.h"
+
+#include <QStringList>
+
+namespace lumavert::TerminalCommand {
+
+namespace {
+
+bool isLineBreak(char32_t c)
+{
+    return c == 0x0A || c == 0x0D || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028
+        || c == 0x2029;
+}
+
+bool isAlphanumeric(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString trimSpacesAndTabs(const QString& text)
+{
+    int start = 0;
+    int end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+const QString fence = QStringLiteral("```");
+
+} // namespace
+
+const QSet<QString>& shells()
+{
+    static const QSet<QString> set { QStringLiteral("zsh"), QStringLiteral("fish") };
+    return set;
+}
+
+const QSet<QString>& programs()
+{
+    static const QSet<QString> set { QStringLiteral("ssh"), QStringLiteral("mosh"),
+        QStringLiteral("telnet"), QStringLiteral("python"), QStringLiteral("python3"),
+        QStringLiteral("node"), QStringLiteral("irb"), QStringLiteral("mysql"),
+        QStringLiteral("psql"), QStringLiteral("sqlite3"), QStringLiteral("bash"),
+        QStringLiteral("sh"), QStringLiteral("lua"), QStringLiteral("ghci") };
+    return set;
+}
+
+bool isTerminalField(const std::optional<QString>& role, const std::optional<QString>& label)
+{
+    if (!role || !label)
+        return false;
+    if (*role != QLatin1String("AXTextArea") && *role != QLatin1String("AXTextField"))
+        return false;
+    const QString lower = label->toLower();
+    return lower == QLatin1String("terminal") || lower.startsWith(QLatin1String("terminal "));
+}
+
+bool isAtShellPrompt(const std::optional<QString>& title)
+{
+    if (!title)
+        return false;
+    QSet<QString> words;
+    QString word;
+    for (char32_t c : title->toLower().toUcs4()) {
+        if (isAlphanumeric(c)) {
+            word += QString::fromUcs4(&c, 1);
+        } else if (!word.isEmpty()) {
+            words.insert(word);
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words.insert(word);
+    if (!words.intersects(shells()))
+        return false;
+    return !words.intersects(programs());
+}
+
+QString normalize(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    char32_t previous = 0;
+    for (char32_t c : text.toUcs4()) {
+        if (isLineBreak(c)) {
+            if (!(c == 0x0A && previous == 0x0D))
+                result += QLatin1Char('\n');
+        } else if (c == 0x09) {
+            result += QLatin1Char(' ');
+        } else {
+            const auto category = QChar::category(c);
+            if (category != QChar::Other_Control && category != QChar::Other_Format)
+                result += QString::fromUcs4(&c, 1);
+        }
+        previous = c;
+    }
+    return result;
+}
+
+Plan plan(const QString& reply, bool atShellPrompt)
+{
+    QString command = normalize(reply).trimmed();
+    if (command.startsWith(fence)) {
+        QStringList lines = command.split(QLatin1Char('\n'));
+        lines.removeFirst();
+        if (!lines.isEmpty() && trimSpacesAndTabs(lines.last()).startsWith(fence))
+            lines.removeLast();
+        command = lines.join(QLatin1Char('\n')).trimmed();
+    } else if (command.size() > 1 && command.startsWith(QLatin1Char('`'))
+        && command.endsWith(QLatin1Char('`'))) {
+        const QString inner = command.mid(1, command.size() - 2);
+        if (!inner.contains(QLatin1Char('`')))
+            command = inner;
+    }
+    const QStringList lines = command.split(QLatin1Char('\n'));
+    command = lines.join(QLatin1Char('\n'));
+    if (!atShellPrompt && lines.size() > 1)
+        return Plan::window(command);
+    return Plan::type(command);
+}
+
+} // namespace lumavert::TerminalCommand

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace lumavert::TerminalCommand {
+
+// What to do with the command the model gave for a terminal.
+struct Plan
+{
+    enum class Case { type, window };
+    Case kind = Case::type;
+    QString command;
+
+    static Plan type(QString command) { return { Case::type, std::move(command) }; }
+    static Plan window(QString command) { return { Case::window, std::move(command) }; }
+    bool operator==(const Plan&) const = default;
+};
+
+// Shells whose name in a terminal title means the user's own prompt is in front.
+const QSet<QString>& shells();
+// Remote shells, interpreters and other shells: with one of them in the title, something other
+// than the user's plain prompt is in front.
+const QSet<QString>& programs();
+
+bool isTerminalField(const std::optional<QString>& role, const std::optional<QString>& label);
+bool isAtShellPrompt(const std::optional<QString>& title);
+// The reply unwrapped from its code fence or backticks. A multi-line command goes to a window
+// unless a plain shell prompt is in front. Never adds a Return: whether one is pressed is the
+// typist's choice.
+Plan plan(const QString& reply, bool atShellPrompt);
+// Line breaks as line feeds, tabs as spaces, other control and format characters dropped.
+QString normalize(const QString& text);
+
+} // namespace lumavert::TerminalCommand
