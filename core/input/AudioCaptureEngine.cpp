@@ -327,10 +327,13 @@ tl::expected<void, CaptureError> AudioCaptureEngine::buildGraph(
     input->prepare();
 
     if (startEngine) {
-        auto started = input->start();
-        if (!started)
-            return tl::make_unexpected(CaptureError::engineStart(started.error()));
+        // Observed before it runs, so that a change right after the start is not missed.
         observeConfigurationChanges(input);
+        auto started = input->start();
+        if (!started) {
+            stopObserving(input);
+            return tl::make_unexpected(CaptureError::engineStart(started.error()));
+        }
         std::optional<quint32> device;
         {
             std::lock_guard lock(m_stateMutex);
@@ -373,6 +376,12 @@ void AudioCaptureEngine::observeConfigurationChanges(const std::shared_ptr<Audio
 {
     input->setConfigurationChangeHandler([this] { configurationChanged(); });
     m_observing = true;
+}
+
+void AudioCaptureEngine::stopObserving(const std::shared_ptr<AudioInput>& input)
+{
+    input->setConfigurationChangeHandler({});
+    m_observing = false;
 }
 
 void AudioCaptureEngine::prewarm()
@@ -438,9 +447,9 @@ tl::expected<void, CaptureStartError> AudioCaptureEngine::start(
     auto input = currentInput();
     if (m_isPrewarmed && input && m_prewarmedDevice == session) {
         m_isPrewarmed = false;
+        observeConfigurationChanges(input);
         auto started = input->start();
         if (started) {
-            observeConfigurationChanges(input);
             qCInfo(Log::audio(), "AudioCaptureEngine: engine running (warm start)");
             running = true;
         } else {
@@ -814,8 +823,7 @@ QCoro::Task<AudioCaptureResult> AudioCaptureEngine::stop()
     {
         std::lock_guard graph(m_graphMutex);
         if (auto input = currentInput(); input && m_observing)
-            input->setConfigurationChangeHandler({});
-        m_observing = false;
+            stopObserving(input);
     }
     if (wasStopped || m_stopping.exchange(true))
         co_return snapshot();

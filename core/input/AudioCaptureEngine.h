@@ -82,6 +82,7 @@ private:
     // Keeping the converter lets buffers already handed over still be written.
     void teardown(bool keepConverter = false);
     void observeConfigurationChanges(const std::shared_ptr<AudioInput>& input);
+    void stopObserving(const std::shared_ptr<AudioInput>& input);
     std::shared_ptr<AudioInput> currentInput() const;
     void setInput(std::shared_ptr<AudioInput> input);
     std::optional<quint32> defaultDevice() const;

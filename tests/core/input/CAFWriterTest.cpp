@@ -72,8 +72,8 @@ protected:
         if (close)
             (*writer)->close();
         else
-            (*writer).release(); // leaves the file as a crash would (the handle leaks)
-        return file;
+            QFile::copy(file, file + ".open"); // as a crash would leave it
+        return close ? file : file + ".open";
     }
 
     QTemporaryDir m_dir;
