@@ -17,9 +17,9 @@
 #include <QStringDecoder>
 #include <QUrlQuery>
 
-#include <qcoro/qcoronetworkreply.h>
 
 #include <cmath>
+#include <coroutine>
 
 namespace lumavert {
 namespace {
@@ -111,6 +111,27 @@ bool isTransportError(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && int(error) < 200;
 }
 
+// Resumes the awaiting coroutine inside the reply's finished signal, so that a reply aborted
+// while its manager goes away still answers (a queued resumption would die with the reply).
+class ReplyFinished
+{
+public:
+    explicit ReplyFinished(QNetworkReply* reply) : m_reply(reply) { }
+    bool await_ready() const noexcept { return m_reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [waiting, connection] {
+            QObject::disconnect(*connection);
+            waiting.resume();
+        });
+    }
+    void await_resume() const noexcept { }
+
+private:
+    QNetworkReply* m_reply;
+};
+
 QStringList tail(const QStringList& list, int count)
 {
     return list.mid(list.size() - count);
@@ -154,7 +175,15 @@ GeminiClient::GeminiClient(KeyProvider apiKey, Clock& clock, QObject* parent)
     m_network->setTransferTimeout(int(maxExchangeSeconds * 1000));
 }
 
-GeminiClient::~GeminiClient() = default;
+GeminiClient::~GeminiClient()
+{
+    // Every waiting caller gets its answer (cancelled) instead of waiting for ever.
+    m_closing = true;
+    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>()) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+}
 
 QUrl GeminiClient::requestUrl(const QUrl& endpoint, const QString& path)
 {
@@ -227,8 +256,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
             Qt::QueuedConnection);
     });
 
-    if (reply->isRunning())
-        co_await qCoro(reply).waitForFinished();
+    co_await ReplyFinished(reply);
     cancel.removeCallback(cancelId);
     stopTimer.cancel();
 
@@ -261,7 +289,7 @@ QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString pat
     QPointer<GeminiClient> self(this);
     const Exchange answer
         = co_await exchange(request, QByteArrayLiteral("POST"), body, deadline, call.cancel);
-    if (!self)
+    if (!self || m_closing)
         co_return tl::make_unexpected(Failure::cancelled());
 
     if (answer.deadlineExceeded)
@@ -422,7 +450,7 @@ QCoro::Task<std::optional<QString>> GeminiClient::resolveAvailableModel(
             = requestUrl(endpoint, QStringLiteral("v1beta/models/") + modelSegment(candidate));
         const Exchange answer = co_await exchange(
             makeRequest(url, kModelLookupSeconds, true), QByteArrayLiteral("GET"), {}, 0, {});
-        if (!self)
+        if (!self || m_closing)
             co_return std::nullopt;
         if (!isTransportError(answer.error) && answer.status == 200)
             co_return candidate;

@@ -164,6 +164,8 @@ private:
     KeyProvider m_apiKey;
     Clock& m_clock;
     QNetworkAccessManager* m_network = nullptr;
+    // Set while the client goes away: the requests it ends answer as cancelled.
+    bool m_closing = false;
 };
 
 } // namespace lumavert

@@ -568,3 +568,37 @@ TEST(GeminiClientParsing, QuotaMarkers)
     EXPECT_TRUE(GeminiClient::isPerDayQuota(R"("quotaId" : "RequestsPerDayPerProject")"));
     EXPECT_FALSE(GeminiClient::isPerDayQuota(R"("quotaId":"RequestsPerMinute" PerDay)"));
 }
+
+TEST_F(GeminiFixture, GeneratedTextReportsACutOffAndIsRecordedWithItsContext)
+{
+    server.enqueue(kGenerate,
+        Answer::json(
+            200, generateAnswer(QStringLiteral("partial answer"), QStringLiteral("MAX_TOKENS"))));
+    auto ledger = std::make_shared<SendLedger>();
+    SendContext context(QStringLiteral("ask"));
+    context.textWords = 4;
+    auto result = Running(client->generateText(QStringLiteral("explain"), kModel, server.endpoint(),
+                              30, QStringLiteral("be brief"), {}, std::nullopt,
+                              GeminiClient::Call(SendScope(ledger, context))))
+                      .result();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, (GeminiClient::Generated { QStringLiteral("partial answer"), true }));
+    const auto items = ledger->snapshot();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].purpose, QStringLiteral("ask"));
+    EXPECT_EQ(items[0].textWords, 4);
+    EXPECT_EQ(items[0].model, kModel);
+}
+
+TEST_F(GeminiFixture, ReleasingTheClientEndsItsRequestsAsCancelled)
+{
+    Answer never = Answer::json(200, generateAnswer(QStringLiteral("late")));
+    never.delayMs = 60000;
+    server.enqueue(kGenerate, never);
+    Running task(client->cleanup(QStringLiteral("hi"), kModel, server.endpoint(), 30));
+    ASSERT_TRUE(spinUntil([&] { return server.requests(kGenerate).size() == 1; }));
+    client.reset();
+    auto result = task.result();
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().isCancelled());
+}
