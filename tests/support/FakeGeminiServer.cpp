@@ -66,7 +66,6 @@ FakeGeminiServer::FakeGeminiServer()
 
 FakeGeminiServer::~FakeGeminiServer()
 {
-    m_live.reset();
     m_ws->close();
     m_http->close();
 }
@@ -210,8 +209,8 @@ void FakeGeminiServer::onLiveConnection()
         const QNetworkRequest handshake = socket->request();
         for (const QByteArray& name : handshake.rawHeaderList())
             m_liveHeaders.insert(name.toLower(), handshake.rawHeader(name));
-        m_live = std::make_unique<LiveConnection>(socket);
-        LiveConnection* connection = m_live.get();
+        m_live.push_back(std::make_unique<LiveConnection>(socket));
+        LiveConnection* connection = m_live.back().get();
         auto onMessage = [this, connection](const QByteArray& data) {
             const QJsonObject message = QJsonDocument::fromJson(data).object();
             m_liveMessages.append(message);

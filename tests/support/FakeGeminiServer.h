@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QTcpServer;
 class QTcpSocket;
@@ -95,7 +96,10 @@ public:
     // Headers and path of the last live handshake.
     QByteArray liveHandshakeHeader(const QByteArray& name) const;
     QUrl liveHandshakeUrl() const { return m_liveUrl; }
-    LiveConnection* liveConnection() const { return m_live.get(); }
+    LiveConnection* liveConnection() const
+    {
+        return m_live.empty() ? nullptr : m_live.back().get();
+    }
     int liveConnections() const { return m_liveCount; }
 
     class LiveConnection
@@ -142,7 +146,8 @@ private:
     QList<QJsonObject> m_liveMessages;
     QHash<QByteArray, QByteArray> m_liveHeaders;
     QUrl m_liveUrl;
-    std::unique_ptr<LiveConnection> m_live;
+    // Every connection stays until the server goes, so that a late message on an old one is safe.
+    std::vector<std::unique_ptr<LiveConnection>> m_live;
     int m_liveCount = 0;
 };
 
