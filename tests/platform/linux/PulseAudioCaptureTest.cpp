@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -83,6 +84,9 @@ protected:
         m_connection = PulseConnection::shared();
         if (!m_connection->ensureConnected())
             GTEST_SKIP() << "the sound server cannot be reached";
+        // The default source is the whole session's: tests that move it run one at a time, also
+        // when ctest runs them in parallel processes.
+        ASSERT_TRUE(m_sessionLock.tryLock(100000));
         m_devices = std::make_shared<PulseAudioDevices>(m_connection);
         m_mic = idOf(*m_devices, QStringLiteral("lumavert_mic"));
         ASSERT_TRUE(m_mic) << "the session has no lumavert_mic source";
@@ -104,6 +108,7 @@ protected:
             pactl({ "unload-module", module });
         if (m_devices && m_mic)
             m_devices->setDefaultInputDevice(*m_mic);
+        m_sessionLock.unlock();
     }
 
     std::shared_ptr<AudioCaptureEngine> makeEngine()
@@ -134,6 +139,8 @@ protected:
 
     AudioCaptureResult stop(AudioCaptureEngine& engine) { return QCoro::waitFor(engine.stop()); }
 
+    QLockFile m_sessionLock { qEnvironmentVariable("XDG_RUNTIME_DIR")
+        + "/lumavert-pulse-tests.lock" };
     std::shared_ptr<PulseConnection> m_connection;
     std::shared_ptr<PulseAudioDevices> m_devices;
     std::optional<quint32> m_mic;
