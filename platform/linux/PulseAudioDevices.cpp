@@ -34,8 +34,6 @@ void collectSource(pa_context*, const pa_source_info* info, int eol, void* data)
 PulseAudioDevices::PulseAudioDevices(std::shared_ptr<PulseConnection> connection)
     : m_connection(std::move(connection))
 {
-    if (QCoreApplication::instance())
-        m_mainThread.moveToThread(QCoreApplication::instance()->thread());
 }
 
 PulseAudioDevices::~PulseAudioDevices()
@@ -198,8 +196,11 @@ void PulseAudioDevices::addDeviceListListener(std::function<void()> listener)
 void PulseAudioDevices::deliver(const std::vector<std::function<void()>>& listeners)
 {
     // On the event thread here; the listeners may ask the server, so they run elsewhere.
+    auto* application = QCoreApplication::instance();
+    if (!application)
+        return;
     QMetaObject::invokeMethod(
-        &m_mainThread,
+        application,
         [listeners] {
             for (const auto& listener : listeners)
                 listener();

@@ -3,8 +3,6 @@
 #include "platform/AudioDevices.h"
 #include "platform/linux/PulseConnection.h"
 
-#include <QObject>
-
 #include <mutex>
 
 namespace lumavert {
@@ -38,8 +36,6 @@ private:
     std::vector<std::function<void()>> m_defaultListeners;
     std::vector<std::function<void()>> m_listListeners;
     std::vector<PulseConnection::ObserverId> m_observers;
-    // Listeners are called on the main thread through this object.
-    QObject m_mainThread;
 };
 
 } // namespace lumavert

@@ -19,13 +19,11 @@ quint64 monotonicNs()
 PulseAudioInput::PulseAudioInput(std::shared_ptr<PulseConnection> connection)
     : m_connection(std::move(connection))
 {
-    if (QCoreApplication::instance())
-        m_mainThread.moveToThread(QCoreApplication::instance()->thread());
 }
 
 PulseAudioInput::~PulseAudioInput()
 {
-    *m_alive = false;
+    setConfigurationChangeHandler({});
     removeTap();
     if (m_defaultObserver)
         m_connection->removeObserver(m_defaultObserver);
@@ -209,8 +207,8 @@ void PulseAudioInput::releaseStream()
 
 void PulseAudioInput::setConfigurationChangeHandler(std::function<void()> handler)
 {
-    std::lock_guard lock(m_handlerMutex);
-    m_handler = std::move(handler);
+    std::lock_guard lock(m_handler->mutex);
+    m_handler->call = std::move(handler);
 }
 
 void PulseAudioInput::configurationChanged()
@@ -224,17 +222,16 @@ void PulseAudioInput::configurationChanged()
         if (pa_operation* operation = pa_stream_cork(m_stream, 1, nullptr, nullptr))
             pa_operation_unref(operation);
     }
-    std::weak_ptr<std::atomic<bool>> alive = m_alive;
+    auto* application = QCoreApplication::instance();
+    if (!application)
+        return;
     QMetaObject::invokeMethod(
-        &m_mainThread,
-        [this, alive] {
-            auto living = alive.lock();
-            if (!living || !*living)
-                return;
+        application,
+        [shared = m_handler] {
             std::function<void()> handler;
             {
-                std::lock_guard lock(m_handlerMutex);
-                handler = m_handler;
+                std::lock_guard lock(shared->mutex);
+                handler = shared->call;
             }
             if (handler)
                 handler();

@@ -3,8 +3,6 @@
 #include "platform/AudioInput.h"
 #include "platform/linux/PulseConnection.h"
 
-#include <QObject>
-
 #include <atomic>
 #include <mutex>
 
@@ -55,10 +53,13 @@ private:
     bool m_announced = false;
     PulseConnection::ObserverId m_defaultObserver = 0;
 
-    std::mutex m_handlerMutex;
-    std::function<void()> m_handler;
-    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
-    QObject m_mainThread;
+    // Shared with announcements still queued to the main thread, which may outlive the graph.
+    struct Handler
+    {
+        std::mutex mutex;
+        std::function<void()> call;
+    };
+    std::shared_ptr<Handler> m_handler = std::make_shared<Handler>();
 };
 
 } // namespace lumavert
