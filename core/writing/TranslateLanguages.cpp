@@ -10,28 +10,6 @@
 namespace lumavert::TranslateLanguages {
 namespace {
 
-const QHash<QString, QString>& fixedNames()
-{
-    static const QHash<QString, QString> names {
-        { QStringLiteral("fa-AF"), QStringLiteral("Dari") },
-        { QStringLiteral("fa-Latn"), QStringLiteral("Finglish") },
-        { QStringLiteral("es-419"), QStringLiteral("Spanish (Latin America)") },
-        { QStringLiteral("zh-CN"), QStringLiteral("Chinese (Simplified)") },
-        { QStringLiteral("zh-TW"), QStringLiteral("Chinese (Traditional)") },
-        { QStringLiteral("sr-Cyrl"), QStringLiteral("Serbian (Cyrillic)") },
-        { QStringLiteral("sr-Latn"), QStringLiteral("Serbian (Latin)") },
-    };
-    return names;
-}
-
-// Tags whose variants differ enough that their name carries the region or script.
-const QSet<QString>& regionalTags()
-{
-    static const QSet<QString> tags { "en-US", "en-GB", "en-AU", "es-ES", "es-419", "pt-BR",
-        "pt-PT", "fr-FR", "fr-CA", "zh-CN", "zh-TW", "ar-EG", "fa-AF", "sr-Cyrl", "sr-Latn" };
-    return tags;
-}
-
 QString hyphenated(const QString& tag)
 {
     QString t = tag;
@@ -62,16 +40,16 @@ QString fromUChars(const UChar* text, int32_t length)
 }
 
 // ICU echoes an unknown code back with a warning; that is no name.
-QString englishName(const QString& tag, bool wholeIdentifier)
+QString localizedName(const QString& tag, bool wholeIdentifier, const char* displayLocale)
 {
     if (tag.isEmpty())
         return {};
     const QByteArray id = icuLocaleId(tag);
     std::array<UChar, 256> buffer {};
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = wholeIdentifier ? uloc_getDisplayName(id.constData(), "en_US",
+    const int32_t length = wholeIdentifier ? uloc_getDisplayName(id.constData(), displayLocale,
                                buffer.data(), int32_t(buffer.size()), &status)
-                                           : uloc_getDisplayLanguage(id.constData(), "en_US",
+                                           : uloc_getDisplayLanguage(id.constData(), displayLocale,
                                                buffer.data(), int32_t(buffer.size()), &status);
     if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0)
         return {};
@@ -82,7 +60,46 @@ QString englishName(const QString& tag, bool wholeIdentifier)
     return name;
 }
 
+QString englishName(const QString& tag, bool wholeIdentifier)
+{
+    return localizedName(tag, wholeIdentifier, "en_US");
+}
+
 } // namespace
+
+const QHash<QString, QString>& fixedNames()
+{
+    static const QHash<QString, QString> names {
+        { QStringLiteral("fa-AF"), QStringLiteral("Dari") },
+        { QStringLiteral("fa-Latn"), QStringLiteral("Finglish") },
+        { QStringLiteral("es-419"), QStringLiteral("Spanish (Latin America)") },
+        { QStringLiteral("zh-CN"), QStringLiteral("Chinese (Simplified)") },
+        { QStringLiteral("zh-TW"), QStringLiteral("Chinese (Traditional)") },
+        { QStringLiteral("sr-Cyrl"), QStringLiteral("Serbian (Cyrillic)") },
+        { QStringLiteral("sr-Latn"), QStringLiteral("Serbian (Latin)") },
+    };
+    return names;
+}
+
+const QSet<QString>& regionalTags()
+{
+    static const QSet<QString> tags { "en-US", "en-GB", "en-AU", "es-ES", "es-419", "pt-BR",
+        "pt-PT", "fr-FR", "fr-CA", "zh-CN", "zh-TW", "ar-EG", "fa-AF", "sr-Cyrl", "sr-Latn" };
+    return tags;
+}
+
+const QStringList& all()
+{
+    static const QStringList tags { "en-US", "en-GB", "en-AU", "es-ES", "es-419", "pt-BR", "pt-PT",
+        "fr-FR", "fr-CA", "zh-CN", "zh-TW", "ar-SA", "ar-EG", "fa-IR", "fa-AF", "sr-Cyrl",
+        "sr-Latn", "de-DE", "it-IT", "nl-NL", "sv-SE", "nb-NO", "da-DK", "fi-FI", "is-IS", "pl-PL",
+        "cs-CZ", "sk-SK", "hu-HU", "ro-RO", "bg-BG", "el-GR", "uk-UA", "ru-RU", "hr-HR", "sl-SI",
+        "lt-LT", "lv-LV", "et-EE", "ga-IE", "cy-GB", "ca-ES", "eu-ES", "gl-ES", "tr-TR", "az-AZ",
+        "ka-GE", "hy-AM", "kk-KZ", "uz-UZ", "tg-TJ", "ps-AF", "ur-PK", "he-IL", "hi-IN", "bn-BD",
+        "pa-IN", "gu-IN", "mr-IN", "ta-IN", "te-IN", "kn-IN", "ml-IN", "th-TH", "vi-VN", "id-ID",
+        "ms-MY", "fil-PH", "ja-JP", "ko-KR", "sw-KE", "am-ET", "af-ZA", "zu-ZA" };
+    return tags;
+}
 
 QString displayName(const QString& tag)
 {
@@ -103,6 +120,20 @@ QString shortName(const QString& tag)
         return QStringLiteral("Dari");
     const QString name = englishName(languageCode(t), false);
     return name.isEmpty() ? displayName(t) : name;
+}
+
+QString nativeName(const QString& tag)
+{
+    const QByteArray own = icuLocaleId(tag);
+    const bool whole = regionalTags().contains(tag);
+    const QString name = localizedName(whole ? tag : languageCode(tag), whole, own.constData());
+    if (name.isEmpty())
+        return displayName(tag);
+    const char32_t first = name.at(0).isHighSurrogate() && name.size() > 1
+        ? QChar::surrogateToUcs4(name.at(0), name.at(1))
+        : name.at(0).unicode();
+    const int firstLength = QChar::requiresSurrogates(first) ? 2 : 1;
+    return QString::fromUcs4(&first, 1).toUpper() + name.mid(firstLength);
 }
 
 } // namespace lumavert::TranslateLanguages
