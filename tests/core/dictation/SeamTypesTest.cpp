@@ -170,3 +170,12 @@ TEST(Stubs, TranscriptionPlaceholderAndClipboardInsertion)
     EXPECT_EQ(QString::fromUtf8(items[0][0].second), QStringLiteral("héllo"));
     Pasteboard::install(std::make_shared<FakePasteboard>());
 }
+
+TEST(TranscriptionError, AbsentAndEmptyDetailDiffer)
+{
+    EXPECT_NE(TranscriptionError::modelUnavailable(QStringLiteral("m")),
+        TranscriptionError::modelUnavailable(QStringLiteral("m"), QString()));
+    EXPECT_EQ(TranscriptionError::modelUnavailable(QStringLiteral("m"), QString()),
+        TranscriptionError::modelUnavailable(QStringLiteral("m"), QString()));
+    EXPECT_NE(TranscriptionError::network(QStringLiteral("-1004")), TranscriptionError::offline());
+}
