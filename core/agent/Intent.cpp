@@ -1,5 +1,6 @@
 #include "core/agent/Intent.h"
 
+#include "core/agent/AgentTextRules.h"
 #include "core/foundation/Text.h"
 
 #include <QStringList>
@@ -48,7 +49,59 @@ QString comparable(const QString& text)
     return Text::lowercased(trimmedWhite(trimmedColons(trimmedWhite(text))));
 }
 
-// Runs of letters (with their combining marks) and decimal digits.
+const IcuRegex& verdictPattern()
+{
+    static const IcuRegex pattern(
+        QStringLiteral("(?s)<(insert|edit)>(.*?)(?:</(?:insert|edit)>|$)"));
+    return pattern;
+}
+
+const IcuRegex& editCommandPattern()
+{
+    static const IcuRegex pattern(QStringLiteral(
+        "(?i)^\\s*(please\\s+)?(make|translate|rewrite|rephrase|shorten|summari[sz]e|fix|correct|"
+        "turn|change|convert|reword|simplify|expand|polish|proofread|format|remove|delete|add "
+        "a|add an|add some)\\b"));
+    return pattern;
+}
+
+const IcuRegex& apologyPattern()
+{
+    static const IcuRegex pattern(QStringLiteral(
+        "(?i)^\\W*(i'?m sorry|i am sorry|i apologi[sz]e|sorry, (but )?i|unfortunately,? i)"));
+    return pattern;
+}
+
+QString withoutEnclosingQuotes(const QString& text)
+{
+    if (text.size() < 2)
+        return text;
+    const QChar first = text.front();
+    const QChar last = text.back();
+    const bool straight = first == QLatin1Char('"') && last == QLatin1Char('"');
+    const bool curly = first == QChar(0x201C) && last == QChar(0x201D);
+    if (!straight && !curly)
+        return text;
+    return trimmedWhite(text.mid(1, text.size() - 2));
+}
+
+} // namespace
+
+QString cleanReply(const QString& reply, const QString& source)
+{
+    QString text = trimmedWhite(reply);
+    if (const auto match = preamblePattern().firstMatch(text)) {
+        const QString preamble = comparable(match->captured());
+        const QString sourceFirstLine
+            = comparable(trimmedWhite(source).section(QLatin1Char('\n'), 0, 0));
+        const bool sourceStartsSo
+            = !sourceFirstLine.isEmpty() && mostlySameWords(preamble, sourceFirstLine);
+        if (!sourceStartsSo)
+            text = trimmedWhite(text.mid(match->end()));
+    }
+    return withoutEnclosingQuotes(text);
+}
+
 QStringList words(const QString& text)
 {
     QStringList result;
@@ -91,34 +144,42 @@ bool mostlySameWords(const QString& first, const QString& second)
     return 2 * shared >= firstWords.size();
 }
 
-QString withoutEnclosingQuotes(const QString& text)
+Verdict parseVerdict(const QString& reply)
 {
-    if (text.size() < 2)
-        return text;
-    const QChar first = text.front();
-    const QChar last = text.back();
-    const bool straight = first == QLatin1Char('"') && last == QLatin1Char('"');
-    const bool curly = first == QChar(0x201C) && last == QChar(0x201D);
-    if (!straight && !curly)
-        return text;
-    return trimmedWhite(text.mid(1, text.size() - 2));
+    const auto match = verdictPattern().firstMatch(reply);
+    if (!match || match->captured(1) != QLatin1String("edit"))
+        return Verdict::insert();
+    const QString body = cleanReply(match->captured(2), QString());
+    if (AgentTextRules::trimWhiteAndLineBreaks(body).isEmpty())
+        return Verdict::insert();
+    if (apologyPattern().firstMatch(body))
+        return Verdict::insert();
+    return Verdict::edit(body);
 }
 
-} // namespace
-
-QString cleanReply(const QString& reply, const QString& source)
+bool isEditCommand(const QString& spoken, const std::optional<QString>& existing)
 {
-    QString text = trimmedWhite(reply);
-    if (const auto match = preamblePattern().firstMatch(text)) {
-        const QString preamble = comparable(match->captured());
-        const QString sourceFirstLine
-            = comparable(trimmedWhite(source).section(QLatin1Char('\n'), 0, 0));
-        const bool sourceStartsSo
-            = !sourceFirstLine.isEmpty() && mostlySameWords(preamble, sourceFirstLine);
-        if (!sourceStartsSo)
-            text = trimmedWhite(text.mid(match->end()));
-    }
-    return withoutEnclosingQuotes(text);
+    if (!existing || AgentTextRules::trimWhiteAndLineBreaks(*existing).isEmpty())
+        return false;
+    if (Text::graphemeCount(*existing) > maxExisting)
+        return false;
+    const QStringList pieces = AgentTextRules::splitWhiteAndLineBreaks(spoken);
+    if (pieces.isEmpty())
+        return false;
+    if (pieces.size() <= maxCommandWords)
+        return true;
+    return startsLikeEditCommand(spoken);
+}
+
+bool startsLikeEditCommand(const QString& spoken)
+{
+    return editCommandPattern().firstMatch(spoken).has_value();
+}
+
+bool isLongDictation(const QString& spoken)
+{
+    return AgentTextRules::splitWhiteAndLineBreaks(spoken).size() > maxCommandWords
+        && !startsLikeEditCommand(spoken);
 }
 
 } // namespace lumavert::Intent

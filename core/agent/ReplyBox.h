@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace lumavert::ReplyBox {
+
+// A text field of a chat window as accessibility reports it.
+struct Field
+{
+    QString role;
+    std::optional<QString> subrole;
+    // Placeholder, description, title and help joined with spaces.
+    QString label;
+    // Screen coordinates, origin at the top left; empty when the element reports none.
+    QRectF frame;
+
+    bool operator==(const Field&) const = default;
+};
+
+const QSet<QString>& fieldRoles();
+const QStringList& skipWords();
+const QStringList& replyWords();
+
+bool isCandidate(const std::optional<Field>& field);
+std::pair<int, double> fieldScore(int index, const Field& field);
+// The index of the box a message is written in, or none.
+std::optional<int> bestField(const std::vector<Field>& fields);
+
+} // namespace lumavert::ReplyBox
