@@ -96,7 +96,8 @@ QCoro::Task<void> offerOperation(
     std::shared_ptr<ResumeOnce<std::optional<T>>> box, Operation operation)
 {
     try {
-        T value = co_await operation();
+        auto running = operation();
+        T value = co_await running;
         box->resume(std::optional<T>(std::move(value)));
     } catch (const std::exception& error) {
         qCWarning(Log::session()) << "timed step failed:" << error.what();
@@ -112,7 +113,8 @@ QCoro::Task<void> offerNothingAfter(std::shared_ptr<ResumeOnce<std::optional<T>>
     std::chrono::milliseconds limit, CancelToken timer)
 {
     try {
-        co_await clock->sleep(limit, timer);
+        auto sleeping = clock->sleep(limit, timer);
+        co_await sleeping;
     } catch (...) {
     }
     box->resume(std::nullopt);
@@ -144,7 +146,9 @@ QCoro::Task<std::optional<T>> valueWithin(
     CancelToken timer;
     offerNothingAfter<T>(box, &clock, limitFromSeconds(seconds), timer);
 
-    std::optional<T> value = co_await InstallAwaiter<T>(box);
+    // Awaited as a named object: GCC 12 destroys some temporaries of a co_await expression twice.
+    InstallAwaiter<T> installing(box);
+    std::optional<T> value = co_await installing;
     cancel.removeCallback(cancelId);
     // The timer's offer would be dropped anyway; stopping it frees its sleep.
     timer.cancel();

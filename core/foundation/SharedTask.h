@@ -37,11 +37,24 @@ public:
     // The value when it is there and the task did not throw.
     std::optional<T> peek() const { return d->finished ? d->value : std::nullopt; }
 
-    // Awaitable any number of times, by any number of awaiters.
-    auto operator co_await() const { return Awaiter { d }; }
+    // Awaitable any number of times, by any number of awaiters. The task itself is the awaiter,
+    // so `co_await shared` makes no temporary (GCC 12 destroys some temporaries of a co_await
+    // expression twice).
+    bool await_ready() const noexcept { return d->finished; }
+    void await_suspend(std::coroutine_handle<> handle) const { d->waiters.push_back(handle); }
+    T await_resume() const
+    {
+        if (d->error)
+            std::rethrow_exception(d->error);
+        return *d->value;
+    }
 
     // The same as a task of its own, for APIs that want one.
-    QCoro::Task<T> get() const { co_return co_await *this; }
+    QCoro::Task<T> get() const
+    {
+        const SharedTask self = *this;
+        co_return co_await self;
+    }
 
 private:
     struct State
@@ -58,19 +71,6 @@ private:
             auto waiting = std::exchange(waiters, {});
             for (auto handle : waiting)
                 handle.resume();
-        }
-    };
-
-    struct Awaiter
-    {
-        std::shared_ptr<State> state;
-        bool await_ready() const noexcept { return state->finished; }
-        void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
-        T await_resume() const
-        {
-            if (state->error)
-                std::rethrow_exception(state->error);
-            return *state->value;
         }
     };
 

@@ -43,7 +43,8 @@ auto delayed(
     FakeClock& clock, std::chrono::milliseconds delay, int value, std::shared_ptr<int> ends)
 {
     return [&clock, delay, value, ends]() -> QCoro::Task<int> {
-        co_await clock.sleep(delay);
+        auto sleeping = clock.sleep(delay);
+        co_await sleeping;
         ++*ends;
         co_return value;
     };
