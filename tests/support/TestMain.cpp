@@ -1,6 +1,9 @@
 #include "platform/fake/InMemoryUserDefaults.h"
 
 #include <QCoreApplication>
+#ifdef LUMAVERT_TEST_GUI
+#include <QGuiApplication>
+#endif
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,7 +27,14 @@ int main(int argc, char** argv)
         QDir().mkpath(QString::fromUtf8(runtime));
         setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     }
+#ifdef LUMAVERT_TEST_GUI
+    // Without a display the GUI tests skip themselves; the application still needs a platform.
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     lumavert::UserDefaultsBackend::install(std::make_shared<lumavert::InMemoryUserDefaultsBackend>());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
