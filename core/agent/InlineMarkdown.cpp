@@ -1,6 +1,7 @@
 #include "core/agent/InlineMarkdown.h"
 
 #include <QChar>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <vector>
@@ -61,6 +62,7 @@ public:
 
     QList<StyledRun> run()
     {
+        pairUp();
         tokenize();
         matchDelimiters();
         return build();
@@ -79,47 +81,39 @@ private:
         m_pieces.push_back(piece);
     }
 
-    // The position after a "(destination)" that starts at `open`, or -1.
-    qsizetype linkDestinationEnd(qsizetype open) const
+    // The partner of every bracket and parenthesis, found in one pass so that long runs of
+    // unmatched ones stay linear. Escaped characters and code spans do not count.
+    void pairUp()
     {
-        if (open >= m_text.size() || m_text.at(open) != QLatin1Char('('))
-            return -1;
-        int depth = 0;
-        for (qsizetype i = open; i < m_text.size(); ++i) {
-            const QChar c = m_text.at(i);
-            if (c == QLatin1Char('\\')) {
-                ++i;
-                continue;
-            }
-            if (c == QLatin1Char('\n') && depth == 1 && i == open + 1)
-                return -1;
-            if (c == QLatin1Char('('))
-                ++depth;
-            else if (c == QLatin1Char(')') && --depth == 0)
-                return i + 1;
-        }
-        return -1;
-    }
-
-    // The closing bracket matching the "[" at `open`, or -1. Code spans inside are skipped.
-    qsizetype closingBracket(qsizetype open) const
-    {
-        int depth = 0;
-        for (qsizetype i = open; i < m_text.size(); ++i) {
+        m_partner.assign(size_t(m_text.size()), -1);
+        std::vector<qsizetype> brackets;
+        std::vector<qsizetype> parens;
+        for (qsizetype i = 0; i < m_text.size(); ++i) {
             const QChar c = m_text.at(i);
             if (c == QLatin1Char('\\')) {
                 ++i;
             } else if (c == QLatin1Char('`')) {
                 const qsizetype end = codeSpanEnd(i);
-                if (end > 0)
-                    i = end - 1;
+                i = (end > 0 ? end : i + backtickRun(i)) - 1;
             } else if (c == QLatin1Char('[')) {
-                ++depth;
-            } else if (c == QLatin1Char(']') && --depth == 0) {
-                return i;
+                brackets.push_back(i);
+            } else if (c == QLatin1Char('(')) {
+                parens.push_back(i);
+            } else if (c == QLatin1Char(']') && !brackets.empty()) {
+                m_partner[size_t(brackets.back())] = i;
+                brackets.pop_back();
+            } else if (c == QLatin1Char(')') && !parens.empty()) {
+                m_partner[size_t(parens.back())] = i;
+                parens.pop_back();
             }
         }
-        return -1;
+    }
+
+    qsizetype partner(qsizetype at, QChar open) const
+    {
+        if (at >= m_text.size() || m_text.at(at) != open)
+            return -1;
+        return m_partner[size_t(at)];
     }
 
     qsizetype backtickRun(qsizetype at) const
@@ -178,8 +172,9 @@ private:
                 || (c == QLatin1Char('!') && i + 1 < m_text.size()
                     && m_text.at(i + 1) == QLatin1Char('['))) {
                 const qsizetype open = c == QLatin1Char('!') ? i + 1 : i;
-                const qsizetype close = closingBracket(open);
-                const qsizetype end = close < 0 ? -1 : linkDestinationEnd(close + 1);
+                const qsizetype close = partner(open, QLatin1Char('['));
+                const qsizetype destination = close < 0 ? -1 : partner(close + 1, QLatin1Char('('));
+                const qsizetype end = destination < 0 ? -1 : destination + 1;
                 if (end < 0) {
                     addText(m_text.mid(i, open - i + 1));
                     i = open + 1;
@@ -191,13 +186,18 @@ private:
                 m_pieces.push_back(piece);
                 i = end;
             } else if (c == QLatin1Char('<')) {
-                const qsizetype close = m_text.indexOf(QLatin1Char('>'), i + 1);
-                const QString inner = close < 0 ? QString() : m_text.mid(i + 1, close - i - 1);
+                // An autolink holds no spaces and no "<", so the search for its end stays short.
+                qsizetype close = i + 1;
+                while (close < m_text.size() && m_text.at(close) != QLatin1Char('>')
+                    && m_text.at(close) != QLatin1Char('<') && !m_text.at(close).isSpace())
+                    ++close;
+                const bool closed = close < m_text.size() && m_text.at(close) == QLatin1Char('>');
+                const QString inner = closed ? m_text.mid(i + 1, close - i - 1) : QString();
                 static const QRegularExpression autolink(QStringLiteral(
                     "^(?:[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>]*|[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@"
                     "[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*"
                     "[A-Za-z0-9])?)*)$"));
-                if (close > 0 && autolink.match(inner).hasMatch()) {
+                if (closed && autolink.match(inner).hasMatch()) {
                     addText(inner);
                     i = close + 1;
                 } else {
@@ -248,11 +248,17 @@ private:
 
     void matchDelimiters()
     {
+        // Where a failed search for an opener stopped, per kind of closer, so that the next
+        // search of the same kind stops there too and long unmatched runs stay linear.
+        QHash<int, int> bottoms;
         for (int closer = 0; closer < int(m_pieces.size()); ++closer) {
             while (m_pieces[size_t(closer)].canClose && m_pieces[size_t(closer)].count > 0) {
                 Piece& close = m_pieces[size_t(closer)];
+                const int kind = int(close.delimiter.unicode()) * 8 + (close.original % 3) * 2
+                    + (close.canOpen ? 1 : 0);
+                const int bottom = bottoms.value(kind, -1);
                 int opener = -1;
-                for (int k = closer - 1; k >= 0; --k) {
+                for (int k = closer - 1; k > bottom; --k) {
                     const Piece& open = m_pieces[size_t(k)];
                     if (open.delimiter != close.delimiter || !open.canOpen || open.count == 0)
                         continue;
@@ -264,8 +270,10 @@ private:
                     opener = k;
                     break;
                 }
-                if (opener < 0)
+                if (opener < 0) {
+                    bottoms.insert(kind, closer - 1);
                     break;
+                }
                 Piece& open = m_pieces[size_t(opener)];
                 const int use = (open.count >= 2 && close.count >= 2) ? 2 : 1;
                 Match::Style style = use == 2 ? Match::strong : Match::emphasis;
@@ -328,6 +336,7 @@ private:
     }
 
     QString m_text;
+    std::vector<qsizetype> m_partner;
     std::vector<Piece> m_pieces;
     std::vector<Match> m_matches;
 };
