@@ -44,6 +44,26 @@ QCoro::Task<bool> WritingToolsEngine::supportsAllTools()
     co_return true;
 }
 
+QCoro::Task<VoiceCommandResult> WritingToolsEngine::voiceCommand(
+    QString spoken, QString existing, TextModel::Call call)
+{
+    if (!Intent::isEditCommand(spoken, existing))
+        co_return VoiceCommandResult::dictation();
+    if (!m_model)
+        co_return VoiceCommandResult::failed(
+            WritingToolsError(WritingToolsError::Case::unavailable).message());
+    const QString prompt = m_pack.voiceEditPrompt(existing, spoken);
+    const std::shared_ptr<TextModel> model = m_model;
+    auto task = model->generate(prompt, std::move(call));
+    const TextModel::Result answer = co_await std::move(task);
+    if (!answer)
+        co_return VoiceCommandResult::failed(answer.error().message());
+    const Intent::Verdict verdict = Intent::parseVerdict(*answer);
+    if (verdict.kind == Intent::Verdict::Kind::edit)
+        co_return VoiceCommandResult::edited(verdict.text);
+    co_return VoiceCommandResult::dictation();
+}
+
 bool WritingToolsEngine::receivesGuides(WritingTool tool)
 {
     switch (tool) {

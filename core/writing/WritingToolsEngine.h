@@ -3,6 +3,7 @@
 #include "core/cloud/WritingBackend.h"
 #include "core/writing/PromptPack.h"
 #include "core/writing/TextModel.h"
+#include "core/writing/VoiceCommandResult.h"
 #include "core/writing/WritingRequest.h"
 
 #include <QString>
@@ -27,6 +28,11 @@ public:
     QCoro::Task<TextModel::Result> run(
         WritingRequest request, std::optional<QString> target, TextModel::Call call = {}) override;
     QCoro::Task<bool> supportsAllTools() override;
+
+    // Spoken words over an existing text: an edit the model made, a failure sentence, or plain
+    // dictation. Never fails itself.
+    QCoro::Task<VoiceCommandResult> voiceCommand(
+        QString spoken, QString existing, TextModel::Call call = {});
 
     // The user's writing guides go only to the tools that shape writing.
     static bool receivesGuides(WritingTool tool);

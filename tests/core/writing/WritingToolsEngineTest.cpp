@@ -189,3 +189,43 @@ TEST(WritingToolsError, MessagesAndMapping)
         EXPECT_EQ(WritingToolsError::from(source).kind(), expected)
             << source.caseName().toStdString();
 }
+
+TEST(WritingToolsEngine, VoiceCommand)
+{
+    using Result = VoiceCommandResult;
+    struct VoiceCase
+    {
+        const char* name;
+        QString spoken;
+        QString existing;
+        std::optional<TextModel::Result> answer; // none: the model is not asked
+        Result expected;
+    };
+    const QString longDictation = QString("and then we went to the shore ").repeated(5);
+    const std::vector<VoiceCase> cases {
+        { "noExistingText", "make it shorter", "  ", std::nullopt, Result::dictation() },
+        { "longUtteranceNotACommand", longDictation, "Hello", std::nullopt, Result::dictation() },
+        { "edit", "make it formal", "hey", QStringLiteral("<edit>Good day.</edit>"),
+            Result::edited("Good day.") },
+        { "unclosedEdit", "shorter", "a long text", QStringLiteral("<edit>\nShort"),
+            Result::edited("Short") },
+        { "insert", "buy milk", "List:", QStringLiteral("<insert>buy milk</insert>"),
+            Result::dictation() },
+        { "apology", "fix it", "txt", QStringLiteral("<edit>I'm sorry, I can't</edit>"),
+            Result::dictation() },
+        { "noBlock", "fix it", "txt", QStringLiteral("Fixed."), Result::dictation() },
+        { "modelFails", "fix it", "txt", tl::make_unexpected(WritingToolsError(Case::offline)),
+            Result::failed("You look offline. Try again when you're connected.") },
+    };
+    for (const VoiceCase& c : cases) {
+        Fixture f;
+        if (c.answer)
+            f.model->answers = { *c.answer };
+        auto task = f.engine.voiceCommand(c.spoken, c.existing);
+        EXPECT_EQ(QCoro::waitFor(std::move(task)), c.expected) << c.name;
+        EXPECT_EQ(f.model->prompts.size(), c.answer ? 1 : 0) << c.name;
+        if (c.answer) {
+            EXPECT_EQ(f.model->prompts.first(), "IN:" + c.existing + ":" + c.spoken) << c.name;
+        }
+    }
+}
