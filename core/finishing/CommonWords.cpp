@@ -1,0 +1,44 @@
+#include "core/finishing/CommonWords.h"
+
+#include "core/foundation/CoreResources.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace lumavert::CommonWords {
+
+QSet<QString> parse(const QByteArray& json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isArray())
+        return {};
+    QSet<QString> set;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isString())
+            return {};
+        set.insert(value.toString());
+    }
+    return set;
+}
+
+const QSet<QString>& words()
+{
+    static const QSet<QString> set = []() -> QSet<QString> {
+        const auto path = CoreResources::resource(QStringLiteral("common_words"));
+        if (!path)
+            return {};
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return parse(file.readAll());
+    }();
+    return set;
+}
+
+bool contains(const QString& word)
+{
+    return words().contains(word.toLower());
+}
+
+} // namespace lumavert::CommonWords

@@ -1,0 +1,100 @@
+#include "core/finishing/OrdinaryWords.h"
+#include "core/finishing/CommonWords.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace lumavert;
+
+namespace {
+
+QString writeList(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+}
+
+} // namespace
+
+TEST(OrdinaryWords, NothingIsKnownBeforeLoading)
+{
+    QTemporaryDir dir;
+    OrdinaryWords words({ writeList(dir, QStringLiteral("list"), "the\n") });
+    EXPECT_FALSE(words.contains(QStringLiteral("the")));
+    words.load();
+    EXPECT_TRUE(words.contains(QStringLiteral("the")));
+}
+
+TEST(OrdinaryWords, InflectedFormsOfBaseWords)
+{
+    QTemporaryDir dir;
+    const QString web2
+        = writeList(dir, QStringLiteral("web2"), "run\nberry\nbake\ncat\n\na\nstar\n");
+    const QString names = writeList(dir, QStringLiteral("names"),
+        "John\nMa\xc3\xaf"
+        "a\n");
+    OrdinaryWords words({ dir.filePath(QStringLiteral("missing")), web2, names });
+    words.load();
+    struct Case
+    {
+        const char* word;
+        bool known;
+    };
+    const Case cases[] = {
+        { "Running", true }, // doubled final consonant
+        { "berries", true },
+        { "baked", true },
+        { "cats", true },
+        { "John\u2019s", true },
+        { "john's", true },
+        { "STARS", true },
+        { "baker", true },
+        { "as", false }, // too short for the suffix rules
+        { "ass", false },
+        { "Ma\u00efa", true },
+        { "Tomasz", false },
+        { "ing", false },
+        { "catses", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(words.contains(QString::fromUtf8(c.word)), c.known) << c.word;
+}
+
+TEST(OrdinaryWords, MissingListsLeaveEveryWordUnknown)
+{
+    OrdinaryWords words({ QStringLiteral("/nonexistent/web2") });
+    words.load();
+    EXPECT_FALSE(words.contains(QStringLiteral("the")));
+}
+
+TEST(OrdinaryWords, SystemListKnowsEverydayWords)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/dict/american-english")))
+        GTEST_SKIP() << "no system word list";
+    OrdinaryWords::shared().load();
+    EXPECT_TRUE(OrdinaryWords::shared().contains(QStringLiteral("meetings")));
+    EXPECT_FALSE(OrdinaryWords::shared().contains(QStringLiteral("Zephyrinexq")));
+}
+
+TEST(CommonWords, ShippedListIsFoundAndLowerCased)
+{
+    EXPECT_TRUE(CommonWords::contains(QStringLiteral("The")));
+    EXPECT_TRUE(CommonWords::contains(QStringLiteral("meeting")));
+    EXPECT_FALSE(CommonWords::contains(QStringLiteral("Kubernetes")));
+    for (const QString& word : CommonWords::words())
+        EXPECT_EQ(word, word.toLower());
+}
+
+TEST(CommonWords, MalformedResourceGivesNothing)
+{
+    EXPECT_EQ(CommonWords::parse("[\"the\", \"a\"]"),
+        (QSet<QString> { QStringLiteral("the"), QStringLiteral("a") }));
+    EXPECT_TRUE(CommonWords::parse("{\"the\": 1}").isEmpty());
+    EXPECT_TRUE(CommonWords::parse("[\"the\", 3]").isEmpty());
+    EXPECT_TRUE(CommonWords::parse("not json").isEmpty());
+}
