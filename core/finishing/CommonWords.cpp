@@ -25,10 +25,11 @@ QSet<QString> parse(const QByteArray& json)
 const QSet<QString>& words()
 {
     static const QSet<QString> set = []() -> QSet<QString> {
-        const auto path = CoreResources::resource(QStringLiteral("common_words"));
-        if (!path)
+        // A missing bundle only leaves the list empty: words count as uncommon, nothing breaks.
+        const auto bundle = CoreResources::findBundle(CoreResources::candidateFolders());
+        if (!bundle)
             return {};
-        QFile file(*path);
+        QFile file(*bundle + QStringLiteral("/common_words.json"));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return parse(file.readAll());
