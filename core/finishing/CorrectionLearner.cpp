@@ -3,6 +3,8 @@
 #include "core/finishing/CommonWords.h"
 #include "core/foundation/Text.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -87,18 +89,21 @@ std::vector<Word> wordsOf(const QString& text)
     return words;
 }
 
-double similarityOf(const QStringList& x, const QStringList& y)
+template<typename Sequence> double similarityOf(const Sequence& x, const Sequence& y)
 {
-    const qsizetype longer = std::max(x.size(), y.size());
+    const qsizetype longer = std::max<qsizetype>(x.size(), y.size());
     if (longer == 0)
         return 1.0;
-    // Two rows of the Levenshtein table are enough for the distance.
-    std::vector<qsizetype> previous(y.size() + 1), current(y.size() + 1);
-    for (qsizetype j = 0; j <= y.size(); ++j)
+    // Two rows of the Levenshtein table are enough for the distance; they are kept per thread
+    // because an alignment asks for millions of distances.
+    thread_local std::vector<qsizetype> previous, current;
+    previous.resize(y.size() + 1);
+    current.resize(y.size() + 1);
+    for (qsizetype j = 0; j <= qsizetype(y.size()); ++j)
         previous[j] = j;
-    for (qsizetype i = 1; i <= x.size(); ++i) {
+    for (qsizetype i = 1; i <= qsizetype(x.size()); ++i) {
         current[0] = i;
-        for (qsizetype j = 1; j <= y.size(); ++j) {
+        for (qsizetype j = 1; j <= qsizetype(y.size()); ++j) {
             const qsizetype substitution = previous[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1);
             current[j] = std::min({ substitution, previous[j] + 1, current[j - 1] + 1 });
         }
@@ -106,6 +111,31 @@ double similarityOf(const QStringList& x, const QStringList& y)
     }
     return 1.0 - double(previous[y.size()]) / double(longer);
 }
+
+// Characters as small numbers, so that the many word comparisons of an alignment compare
+// integers instead of strings.
+class CharacterCodes
+{
+public:
+    std::vector<int> encode(const QString& word)
+    {
+        std::vector<int> codes;
+        for (const QString& character : Text::graphemes(word)) {
+            const auto found = m_codes.constFind(character);
+            if (found != m_codes.constEnd()) {
+                codes.push_back(*found);
+            } else {
+                const int code = int(m_codes.size());
+                m_codes.insert(character, code);
+                codes.push_back(code);
+            }
+        }
+        return codes;
+    }
+
+private:
+    QHash<QString, int> m_codes;
+};
 
 bool hasInnerCapital(const QString& word)
 {
@@ -208,15 +238,16 @@ std::vector<Step> align(const QStringList& said, const QStringList& now)
 {
     const qsizetype n = said.size();
     const qsizetype m = now.size();
+    CharacterCodes codes;
     std::vector<QString> saidKeys, nowKeys;
-    std::vector<QStringList> saidChars, nowChars;
+    std::vector<std::vector<int>> saidChars, nowChars;
     for (const QString& word : said) {
         saidKeys.push_back(foldKey(word));
-        saidChars.push_back(Text::graphemes(saidKeys.back()));
+        saidChars.push_back(codes.encode(saidKeys.back()));
     }
     for (const QString& word : now) {
         nowKeys.push_back(foldKey(word));
-        nowChars.push_back(Text::graphemes(nowKeys.back()));
+        nowChars.push_back(codes.encode(nowKeys.back()));
     }
 
     Directions directions(n + 1, m + 1);
