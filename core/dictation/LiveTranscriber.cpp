@@ -2,9 +2,23 @@
 
 #include "core/foundation/Log.h"
 
+#include <QPointer>
+#include <QThread>
+
 namespace lumavert {
 
-LiveTranscriber::LiveTranscriber(std::unique_ptr<LiveStreamingSession> session,
+namespace {
+
+QString startErrorText(const LiveTranscriptionSession::StartError& error)
+{
+    if (const auto* live = std::get_if<LiveError>(&error))
+        return live->description();
+    return std::get<QString>(error);
+}
+
+} // namespace
+
+LiveTranscriber::LiveTranscriber(std::unique_ptr<LiveTranscriptionSession> session,
     std::function<QList<ReplacementEngine::Rule>()> replacementRules, QString modelID,
     LiveStats stats)
     : m_session(std::move(session))
@@ -16,37 +30,45 @@ LiveTranscriber::LiveTranscriber(std::unique_ptr<LiveStreamingSession> session,
 
 LiveTranscriber::~LiveTranscriber()
 {
-    if (!m_closed.exchange(true))
-        m_session->close();
+    QObject::disconnect(m_partials);
+    // The capture's thread may hold the last reference; the session and its transport belong to
+    // their own thread and must close and go there.
+    if (m_session->thread() != QThread::currentThread()) {
+        m_session.release()->deleteLater();
+        return;
+    }
+    m_session->abort();
 }
 
 QCoro::Task<tl::expected<void, QString>> LiveTranscriber::begin(
     QStringList extraVocabulary, SendScope scope)
 {
-    auto opened = co_await m_session->open(
-        std::move(extraVocabulary), setupTimeoutSeconds, std::move(scope));
-    if (!opened)
+    auto opening = m_session->start(setupTimeoutSeconds, std::move(extraVocabulary), scope);
+    auto opened = co_await std::move(opening);
+    if (!opened) {
         m_stats.recordFallback(LiveStats::Fallback::neverOpened);
-    co_return opened;
+        co_return tl::make_unexpected(startErrorText(opened.error()));
+    }
+    co_return tl::expected<void, QString> {};
 }
 
 void LiveTranscriber::enqueue(const QByteArray& chunk)
 {
-    m_session->ring().append(chunk);
-    m_session->pcmAvailable();
+    m_session->enqueue(chunk);
 }
 
 QCoro::Task<std::optional<TranscriptionResult>> LiveTranscriber::finish(
     double deadlineSeconds, qint64 framesWritten)
 {
-    const LiveOutcome outcome = co_await m_session->finish(deadlineSeconds);
-    if (outcome.kind == LiveOutcome::Kind::unusable) {
+    auto finishing = m_session->finish(deadlineSeconds);
+    const LiveOutcome outcome = co_await std::move(finishing);
+    if (outcome.kind == LiveOutcome::Case::unusable) {
         qCInfo(Log::transcription()).noquote()
             << "live session unusable, falling back to upload:" << outcome.text;
         m_stats.recordFallback(LiveStats::classify(outcome.text));
         co_return std::nullopt;
     }
-    const qint64 taken = m_session->ring().acceptedBytes();
+    const qint64 taken = m_session->acceptedBytes();
     const qint64 expected = framesWritten * 2;
     if (taken != expected) {
         qCInfo(Log::transcription()).noquote()
@@ -66,14 +88,17 @@ QCoro::Task<std::optional<TranscriptionResult>> LiveTranscriber::finish(
 
 QCoro::Task<void> LiveTranscriber::abort()
 {
-    if (!m_closed.exchange(true))
-        m_session->close();
+    m_session->abort();
     co_return;
 }
 
 void LiveTranscriber::setPartialHandler(PartialHandler handler)
 {
-    m_session->setPartialHandler(std::move(handler));
+    QObject::disconnect(m_partials);
+    if (!handler)
+        return;
+    m_partials = QObject::connect(m_session.get(), &LiveTranscriptionSession::partialTranscript,
+        m_session.get(), [handler = std::move(handler)](const QString& text) { handler(text); });
 }
 
 } // namespace lumavert

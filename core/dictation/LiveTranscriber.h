@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/cloud/LiveStats.h"
-#include "core/dictation/LiveStreamingSession.h"
+#include "core/cloud/LiveTranscriptionSession.h"
 #include "core/dictation/LiveTranscribing.h"
 #include "core/finishing/ReplacementEngine.h"
 
 #include <QList>
+#include <QMetaObject>
 
 #include <atomic>
 #include <functional>
@@ -21,7 +22,8 @@ class LiveTranscriber final : public LiveTranscribing
 public:
     static constexpr double setupTimeoutSeconds = 5.0;
 
-    LiveTranscriber(std::unique_ptr<LiveStreamingSession> session,
+    // `session` lives on the thread that makes the transcriber, normally the main thread.
+    LiveTranscriber(std::unique_ptr<LiveTranscriptionSession> session,
         std::function<QList<ReplacementEngine::Rule>()> replacementRules, QString modelID,
         LiveStats stats);
     ~LiveTranscriber() override;
@@ -35,11 +37,11 @@ public:
     void setPartialHandler(PartialHandler handler) override;
 
 private:
-    std::unique_ptr<LiveStreamingSession> m_session;
+    std::unique_ptr<LiveTranscriptionSession> m_session;
     std::function<QList<ReplacementEngine::Rule>()> m_replacementRules;
     QString m_modelID;
     LiveStats m_stats;
-    std::atomic<bool> m_closed { false };
+    QMetaObject::Connection m_partials;
 };
 
 } // namespace lumavert

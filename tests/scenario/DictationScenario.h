@@ -57,6 +57,8 @@ protected:
         services.noiseHandlingEnabled = [this] { return noiseHandling; };
         services.secureInputActive = [] { return false; };
         services.makeLiveSession = [this]() -> std::shared_ptr<LiveTranscribing> {
+            if (liveFactory)
+                return liveFactory();
             if (!liveEnabled)
                 return nullptr;
             live = std::make_shared<FakeLiveSession>();
@@ -144,6 +146,8 @@ protected:
     bool liveEnabled = false;
     std::optional<TranscriptionResult> liveResult;
     std::optional<QString> liveOpenError;
+    // Makes the live session instead of the scripted fake, when set.
+    std::function<std::shared_ptr<LiveTranscribing>()> liveFactory;
     bool holdStops = false;
     bool noiseHandling = false;
     AudioCaptureResult nextStop;
