@@ -3,6 +3,8 @@
 #include "core/dictation/DictationCoordinator.h"
 
 #include "core/dictation/Deadline.h"
+#include "core/finishing/ReplacementEngine.h"
+#include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"
 
@@ -42,6 +44,17 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     if (!stillCurrent())
         co_return;
     resetLastResult();
+
+    // Which of the user's replacement rules shaped the words, for the history; the transcript
+    // already carries them.
+    const QList<ReplacementEngine::Rule> fired
+        = ReplacementEngine::fired(DictionaryStore::replacementRules(), result.rawTranscript);
+    if (!fired.isEmpty()) {
+        QStringList applied;
+        for (const ReplacementEngine::Rule& rule : fired)
+            applied << rule.wrong + QStringLiteral(" → ") + rule.right;
+        updateRecord([&](SessionMeta& meta) { meta.appliedRules = applied; });
+    }
 
     const QString spoken = result.cleanedTranscript;
     const SessionPurpose purpose = m_session->context.purpose;
