@@ -1,5 +1,7 @@
 #include "core/foundation/DictionaryStore.h"
 
+#include "core/foundation/DefaultsQuarantine.h"
+
 #include "core/foundation/Log.h"
 #include "core/foundation/Text.h"
 #include "platform/Clock.h"
@@ -74,12 +76,10 @@ void keepAsideIfUndecodable(UserDefaults& defaults)
     const auto stored = defaults.storedValues().value(DictionaryStore::key);
     if (!stored.isValid() || decode(stored))
         return;
-    const QString aside = DictionaryStore::key + QStringLiteral(".corrupt-")
-        + QString::number(QDateTime::currentSecsSinceEpoch());
-    if (!defaults.contains(aside))
-        defaults.set(aside, stored);
-    qCWarning(Log::history()).noquote()
-        << "Stored dictionary could not be decoded; kept its raw value under" << aside;
+    const QString aside = DefaultsQuarantine::keepAside(defaults, DictionaryStore::key, stored);
+    if (!aside.isEmpty())
+        qCWarning(Log::history()).noquote()
+            << "Stored dictionary could not be decoded; kept its raw value under" << aside;
 }
 
 bool isWordCharacter(char32_t c)
