@@ -22,18 +22,21 @@ QSet<QString> parse(const QByteArray& json)
     return set;
 }
 
+QSet<QString> load(const QStringList& folders)
+{
+    // A missing bundle only leaves the list empty: words count as uncommon, nothing breaks.
+    const auto bundle = CoreResources::findBundle(folders);
+    if (!bundle)
+        return {};
+    QFile file(*bundle + QStringLiteral("/common_words.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parse(file.readAll());
+}
+
 const QSet<QString>& words()
 {
-    static const QSet<QString> set = []() -> QSet<QString> {
-        // A missing bundle only leaves the list empty: words count as uncommon, nothing breaks.
-        const auto bundle = CoreResources::findBundle(CoreResources::candidateFolders());
-        if (!bundle)
-            return {};
-        QFile file(*bundle + QStringLiteral("/common_words.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return parse(file.readAll());
-    }();
+    static const QSet<QString> set = load(CoreResources::candidateFolders());
     return set;
 }
 

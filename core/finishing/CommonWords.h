@@ -12,5 +12,7 @@ const QSet<QString>& words();
 bool contains(const QString& word);
 // The decoding of the resource: a JSON array of strings, else nothing.
 QSet<QString> parse(const QByteArray& json);
+// The list from the first of the folders that holds the core's resource bundle.
+QSet<QString> load(const QStringList& folders);
 
 } // namespace lumavert::CommonWords

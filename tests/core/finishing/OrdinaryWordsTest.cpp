@@ -1,6 +1,7 @@
 #include "core/finishing/OrdinaryWords.h"
 #include "core/finishing/CommonWords.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -88,6 +89,19 @@ TEST(CommonWords, ShippedListIsFoundAndLowerCased)
     EXPECT_FALSE(CommonWords::contains(QStringLiteral("Kubernetes")));
     for (const QString& word : CommonWords::words())
         EXPECT_EQ(word, word.toLower());
+}
+
+TEST(CommonWords, FoundInAnInstalledDataFolder)
+{
+    QTemporaryDir root;
+    const QString installed = root.filePath(QStringLiteral("share/lumavert"));
+    ASSERT_TRUE(QDir().mkpath(installed + QStringLiteral("/LumavertCore_LumavertCore.bundle")));
+    writeList(root,
+        QStringLiteral("share/lumavert/LumavertCore_LumavertCore.bundle/common_words.json"),
+        "[\"zyx\"]");
+    EXPECT_EQ(CommonWords::load({ root.filePath(QStringLiteral("nowhere")), installed }),
+        QSet<QString> { QStringLiteral("zyx") });
+    EXPECT_TRUE(CommonWords::load({ root.filePath(QStringLiteral("nowhere")) }).isEmpty());
 }
 
 TEST(CommonWords, MalformedResourceGivesNothing)
