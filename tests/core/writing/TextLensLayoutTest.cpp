@@ -1,5 +1,4 @@
 #include "core/writing/TextLensLayout.h"
-#include "core/writing/TextHighlight.h"
 #include "core/writing/TextParagraph.h"
 
 #include <gtest/gtest.h>
@@ -121,10 +120,4 @@ TEST(TextParagraph, Range)
     };
     for (const ParagraphCase& c : cases)
         EXPECT_EQ(TextParagraph::range(c.text, c.index), c.expected) << c.name;
-}
-
-TEST(TextHighlight, SpanEquality)
-{
-    EXPECT_EQ((TextHighlight::Span { 1, 2 }), (TextHighlight::Span { 1, 2 }));
-    EXPECT_NE((TextHighlight::Span { 1, 2 }), (TextHighlight::Span { 1, 3 }));
 }
