@@ -1,5 +1,6 @@
 #include "core/agent/AgentRoute.h"
 
+#include "core/finishing/ContextHintSources.h"
 #include "core/finishing/PrivateApps.h"
 #include "core/finishing/PromptV1.h"
 
@@ -164,7 +165,7 @@ namespace AgentPrivacyRules {
 AgentPrivacy decide(const std::optional<QString>& bundleID, bool terminal,
     const std::optional<QString>& windowTitle)
 {
-    if (bundleID && ContextHints::privateApps().contains(*bundleID))
+    if (bundleID && ContextHints::isPrivateApp(*bundleID))
         return AgentPrivacy::refuse;
     if (windowTitle && ContextHints::isPrivateWindow(*windowTitle))
         return AgentPrivacy::spokenOnly;

@@ -1,5 +1,6 @@
 #include "core/agent/ScreenPick.h"
 
+#include "core/finishing/ContextHintSources.h"
 #include "core/finishing/PrivateApps.h"
 
 #include <cmath>
@@ -90,7 +91,7 @@ bool skipsApp(const std::optional<QString>& bundleID, const QString& ownBundleID
 {
     if (!bundleID)
         return false;
-    return *bundleID == ownBundleID || ContextHints::privateApps().contains(*bundleID)
+    return *bundleID == ownBundleID || ContextHints::isPrivateApp(*bundleID)
         || systemAgents().contains(*bundleID);
 }
 

@@ -76,8 +76,10 @@ TEST(AgentPrivacyDecide, SensitiveAppsPrivateWindowsTerminals)
                   QStringLiteral("org.gnome.Terminal"), true, QStringLiteral("zsh")),
         P::selectionOnly);
     EXPECT_EQ(AgentPrivacyRules::decide(std::nullopt, false, std::nullopt), P::full);
+    // Packaged builds spell ids in other cases; a password manager never slips through on that.
     EXPECT_EQ(
-        AgentPrivacyRules::decide(QStringLiteral("COM.1PASSWORD.1PASSWORD"), false, {}), P::full);
+        AgentPrivacyRules::decide(QStringLiteral("COM.1PASSWORD.1PASSWORD"), false, {}), P::refuse);
+    EXPECT_EQ(AgentPrivacyRules::decide(QStringLiteral("keepassxc.desktop"), false, {}), P::refuse);
 }
 
 TEST(AgentRouteApps, BrowsersAndEmail)
