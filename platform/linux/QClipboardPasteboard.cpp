@@ -1,8 +1,14 @@
 #include "platform/linux/QClipboardPasteboard.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace lumavert {
 namespace {
@@ -67,6 +73,61 @@ QClipboard* clipboard()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
         ? QGuiApplication::clipboard()
         : nullptr;
+}
+
+// Sees our own property change come back to the GUI connection.
+class PropertyNoticeFilter final : public QAbstractNativeEventFilter
+{
+public:
+    PropertyNoticeFilter(unsigned long window, unsigned long atom)
+        : m_window(window)
+        , m_atom(atom)
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+        if (notify->window == m_window && notify->atom == m_atom)
+            seen = true;
+        return false;
+    }
+
+    bool seen = false;
+
+private:
+    unsigned long m_window;
+    unsigned long m_atom;
+};
+
+// Qt takes the selection with the time of the last event it saw. When another client took it
+// later (the user copied in another application), the server ignores the request, Qt keeps
+// believing it owns the clipboard and Ctrl+V pastes the user's old content. An event of ours
+// with the server's current time brings Qt's time up to date; Qt reads the time of every
+// property change on the root window.
+void catchUpWithServerTime()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return;
+    const Window root = DefaultRootWindow(display);
+    const Atom atom = XInternAtom(display, "_LUMAVERT_TIME_PROBE", False);
+    PropertyNoticeFilter filter(root, atom);
+    qGuiApp->installNativeEventFilter(&filter);
+    XChangeProperty(display, root, atom, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XFlush(display);
+    QDeadlineTimer deadline(500);
+    while (!filter.seen && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    qGuiApp->removeNativeEventFilter(&filter);
+    XDeleteProperty(display, root, atom);
+    XFlush(display);
 }
 
 } // namespace
@@ -149,6 +210,7 @@ void QClipboardPasteboard::own(QMimeData* data)
         delete data;
         return;
     }
+    catchUpWithServerTime();
     // Set before the write: the clipboard reports the change while setting it.
     m_ours = data;
     board->setMimeData(data, QClipboard::Clipboard);

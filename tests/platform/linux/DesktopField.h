@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -70,13 +71,23 @@ public:
         return readLine(timeoutMs);
     }
 
+    // For commands that read a clipboard this process owns: its requests need our event loop.
+    QString askServingEvents(const QString& command, int timeoutMs = 10000)
+    {
+        m_process.write((command + QLatin1Char('\n')).toUtf8());
+        return readLine(timeoutMs, true);
+    }
+
 private:
-    QString readLine(int timeoutMs)
+    QString readLine(int timeoutMs, bool serveEvents = false)
     {
         QDeadlineTimer deadline(timeoutMs);
         while (!m_process.canReadLine() && !deadline.hasExpired()
-            && m_process.state() != QProcess::NotRunning)
-            m_process.waitForReadyRead(50);
+            && m_process.state() != QProcess::NotRunning) {
+            if (serveEvents)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            m_process.waitForReadyRead(serveEvents ? 5 : 50);
+        }
         if (!m_process.canReadLine())
             return {};
         return QString::fromUtf8(m_process.readLine()).chopped(1);
