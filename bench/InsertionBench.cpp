@@ -1,0 +1,233 @@
+// Inserting a 200-word text into a GTK entry in another process on the real backends: through
+// AT-SPI, and through the clipboard with Ctrl+V until the entry shows it. Needs a desktop session:
+//   scripts/desktop-session build/<dir>/bench/bench_InsertionBench
+
+#include "core/input/AXInserter.h"
+#include "core/input/PasteInserter.h"
+#include "platform/fake/InMemoryUserDefaults.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/QClipboardPasteboard.h"
+#include "platform/linux/XTestKeySynthesizer.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace lumavert;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString twoHundredWords()
+{
+    static const QStringList words { QStringLiteral("the"), QStringLiteral("quarterly"),
+        QStringLiteral("report"), QStringLiteral("shows"), QStringLiteral("steady"),
+        QStringLiteral("growth"), QStringLiteral("across"), QStringLiteral("every"),
+        QStringLiteral("region,"), QStringLiteral("naïve"), QStringLiteral("café"),
+        QStringLiteral("estimates"), QStringLiteral("aside.") };
+    QStringList text;
+    for (int i = 0; i < 200; ++i)
+        text << words[i % words.size()];
+    return text.join(QLatin1Char(' '));
+}
+
+// The GTK entry helper of the desktop tests, driven over its stdin.
+class GtkField
+{
+public:
+    GtkField()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/gtk_field.py") });
+        const QString ready = readLine();
+        if (ready.startsWith(QLatin1String("ready ")))
+            m_window = ready.mid(6);
+    }
+
+    ~GtkField()
+    {
+        if (m_process.state() == QProcess::Running) {
+            m_process.write("quit\n");
+            if (!m_process.waitForFinished(3000))
+                m_process.kill();
+            m_process.waitForFinished(1000);
+        }
+    }
+
+    bool isReady() const { return !m_window.isEmpty(); }
+    qint64 pid() const { return m_process.processId(); }
+
+    bool focus()
+    {
+        return QProcess::execute(QStringLiteral("xdotool"),
+                   { QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window })
+            == 0;
+    }
+
+    QString ask(const QString& command)
+    {
+        m_process.write((command + QLatin1Char('\n')).toUtf8());
+        return readLine();
+    }
+
+private:
+    QString readLine()
+    {
+        QDeadlineTimer deadline(20000);
+        while (!m_process.canReadLine() && !deadline.hasExpired()
+            && m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(20);
+        if (!m_process.canReadLine())
+            return {};
+        return QString::fromUtf8(m_process.readLine()).chopped(1);
+    }
+
+    QProcess m_process;
+    QString m_window;
+};
+
+// A focused GTK entry, shown as focused over AT-SPI too.
+std::unique_ptr<GtkField> focusedField(AtspiAccessibility& accessibility, benchmark::State& state)
+{
+    auto field = std::make_unique<GtkField>();
+    if (!field->isReady() || !field->focus()) {
+        state.SkipWithError("the GTK entry helper did not start or take the focus");
+        return nullptr;
+    }
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        const auto focused = accessibility.focusedElement(1500ms);
+        if (focused && accessibility.processID(*focused, 1500ms) == field->pid())
+            return field;
+        QThread::msleep(50);
+    }
+    state.SkipWithError("the entry never showed as focused over AT-SPI");
+    return nullptr;
+}
+
+bool emptyField(GtkField& field)
+{
+    return field.ask(QStringLiteral("set  0")) == QLatin1String("ok");
+}
+
+bool userCopies(GtkField& field)
+{
+    if (field.ask(QStringLiteral("copy the user's own clipboard")) != QLatin1String("ok"))
+        return false;
+    QDeadlineTimer deadline(10000);
+    while (QGuiApplication::clipboard()->ownsClipboard() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return !QGuiApplication::clipboard()->ownsClipboard();
+}
+
+void BM_InsertThroughAccessibility(benchmark::State& state)
+{
+    AtspiAccessibility accessibility;
+    if (!accessibility.isConnected()) {
+        state.SkipWithError("no AT-SPI bus (run under scripts/desktop-session)");
+        return;
+    }
+    auto field = focusedField(accessibility, state);
+    if (!field)
+        return;
+    const QString text = twoHundredWords();
+    AXInserter inserter(accessibility);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!emptyField(*field)) {
+            state.SkipWithError("the entry stopped answering");
+            break;
+        }
+        state.ResumeTiming();
+        auto task = inserter.insert(text, qint32(field->pid()), std::nullopt, false);
+        const auto result = QCoro::waitFor(std::move(task));
+        if (result != AXInserter::Result::landed) {
+            state.SkipWithError("the text did not land");
+            break;
+        }
+    }
+    // Outside the timed loop.
+    if (field->ask(QStringLiteral("text")) != text)
+        state.SkipWithError("the entry holds another text than the one inserted");
+    state.SetLabel("200 words, " + std::to_string(text.size()) + " UTF-16 units");
+}
+BENCHMARK(BM_InsertThroughAccessibility)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the paste call to the entry showing the text: snapshot, promised item, Ctrl+V, the
+// target's read and its insertion.
+void BM_InsertThroughPaste(benchmark::State& state)
+{
+    AtspiAccessibility accessibility;
+    if (!accessibility.isConnected()) {
+        state.SkipWithError("no AT-SPI bus (run under scripts/desktop-session)");
+        return;
+    }
+    auto field = focusedField(accessibility, state);
+    if (!field)
+        return;
+    const QString text = twoHundredWords();
+    auto pasteboard = std::make_shared<QClipboardPasteboard>();
+    PasteInserter inserter(pasteboard, std::make_shared<XTestKeySynthesizer>());
+    for (auto _ : state) {
+        state.PauseTiming();
+        PasteInserter::resetState();
+        // The user's clipboard belongs to another application, so the snapshot reads it over X.
+        if (!emptyField(*field) || !userCopies(*field)) {
+            state.SkipWithError("the entry stopped answering");
+            break;
+        }
+        state.ResumeTiming();
+        auto paste = inserter.paste(text);
+        if (!QCoro::waitFor(std::move(paste))) {
+            state.SkipWithError("Ctrl+V could not be posted");
+            break;
+        }
+        auto read = PasteInserter::waitForPasteRead(10s);
+        if (!QCoro::waitFor(std::move(read))) {
+            state.SkipWithError("the entry never read the clipboard");
+            break;
+        }
+        QDeadlineTimer deadline(10000);
+        bool shown = false;
+        while (!(shown = field->ask(QStringLiteral("text")) == text) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!shown) {
+            state.SkipWithError("the pasted text never showed in the entry");
+            break;
+        }
+    }
+    PasteInserter::resetState();
+    state.SetLabel("200 words, " + std::to_string(text.size()) + " UTF-16 units");
+}
+BENCHMARK(BM_InsertThroughPaste)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    if (!qEnvironmentVariableIsSet("DISPLAY")) {
+        fprintf(stderr, "needs a desktop session: scripts/desktop-session %s\n", argv[0]);
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.mac.*=false"));
+    UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
