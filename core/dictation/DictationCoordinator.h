@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/agent/AgentRoute.h"
 #include "core/dictation/DictationContext.h"
 #include "core/dictation/DictationEvent.h"
 #include "core/dictation/DictationOutcome.h"
@@ -7,14 +8,19 @@
 #include "core/dictation/FinishResult.h"
 #include "core/dictation/LiveTranscribing.h"
 #include "core/dictation/NoiseFloorEstimator.h"
+#include "core/dictation/OfflineFallback.h"
 #include "core/dictation/SessionPurpose.h"
 #include "core/dictation/TextInserting.h"
 #include "core/dictation/TranscriptionResult.h"
 #include "core/dictation/TranscriptionServicing.h"
+#include "core/finishing/ChatLanguage.h"
+#include "core/finishing/FinishingPlan.h"
 #include "core/finishing/TranscriptDiff.h"
 #include "core/foundation/CancelToken.h"
 #include "core/foundation/SharedTask.h"
+#include "core/foundation/Snippet.h"
 #include "core/history/SendLedger.h"
+#include "core/history/SendScope.h"
 #include "core/history/SessionMeta.h"
 #include "core/input/AudioCaptureResult.h"
 #include "core/input/AudioCapturing.h"
@@ -85,17 +91,32 @@ public:
         std::function<bool()> secureInputActive;
         std::function<std::shared_ptr<LiveTranscribing>()> makeLiveSession;
         std::function<std::optional<QString>()> selectedText;
-        // The finishing request of a transcript; never throws.
-        std::function<QCoro::Task<FinishResult>(QString, DictationContext)> finish;
+        // The finishing request of a transcript under its plan; never throws. What it sends is
+        // recorded in the scope's ledger.
+        std::function<QCoro::Task<FinishResult>(
+            QString text, FinishingPlan plan, DictationContext context, SendScope scope)>
+            finish;
         std::function<double(int characters)> finishingDeadline;
         std::function<std::optional<SharedTask<QStringList>>(const DictationContext&)>
             workspaceHints;
-        std::function<QCoro::Task<std::optional<QString>>(QString, QString)> snippetModel;
+        // Asks the snippet model `question` about the spoken text; none when it has no answer.
+        std::function<QCoro::Task<std::optional<QString>>(
+            QString question, QString spoken, SendScope scope)>
+            snippetModel;
+        std::function<QList<Snippet>()> snippets;
+        // Carries out an agent request in the focused application.
+        std::function<QCoro::Task<AgentOutcome>(
+            QString spoken, DictationContext context, QString folder, SendScope scope)>
+            agentCommand;
+        // Starts reading which language the user writes in the target's conversation.
+        std::function<std::optional<SharedTask<ChatLanguage::Verdict>>(const DictationContext&)>
+            chatLanguage;
+        // Transcribes a recorded file on this computer; none when that is unavailable.
+        std::function<QCoro::Task<std::optional<OnDeviceTranscript>>(QString audioPath)>
+            onDeviceTranscribe;
         std::function<bool(const QString&)> wordFixNeeded;
         std::function<QCoro::Task<std::optional<QString>>(QString)> wordFix;
         std::function<std::optional<SharedTask<QStringList>>(const DictationContext&)> styleSample;
-        // Whether a transcript gets a finishing request at all, and the text it is given.
-        std::function<bool(const QString&, const DictationContext&)> needsFinishing;
     };
 
     explicit DictationCoordinator(Services services, QObject* parent = nullptr);
@@ -140,6 +161,15 @@ public:
     const std::optional<QString>& lastSpokenText() const { return m_lastSpokenText; }
     const std::optional<QString>& lastTranslatedTo() const { return m_lastTranslatedTo; }
     const std::optional<QString>& lastInsertNote() const { return m_lastInsertNote; }
+    // What the last output-language decision did, field by field.
+    const QHash<QString, QString>& lastLanguage() const { return m_lastLanguage; }
+
+    // The local writing style of a text for its target.
+    static QString localTouches(const QString& text, const DictationContext& context);
+    static QString localTouchesForDebug(const QString& text, const DictationContext& context)
+    {
+        return localTouches(text, context);
+    }
 
     // Set by the application after construction.
     std::function<QCoro::Task<std::optional<double>>(QString audioPath)> speechLikelihood;
@@ -264,8 +294,18 @@ private:
     QCoro::Task<void> routeTranscript(
         TranscriptionResult result, QUuid sessionID, QDateTime pipelineStart, CancelToken token);
     void resetLastResult();
+    // Snippets, voice edits and agent requests in place of the spoken text; false ends the route.
+    QCoro::Task<bool> replaceSpokenText(
+        TranscriptionResult& result, QUuid sessionID, CancelToken token);
+    QCoro::Task<std::optional<QString>> pickSnippet(QString spoken, QList<Snippet> candidates);
+    QCoro::Task<AgentOutcome> runAgentCommand(
+        QString spoken, DictationContext context, QString folder);
+    void failVoiceEdit(
+        const TranscriptionResult& result, const QString& code, const QString& message);
+    QCoro::Task<void> decideLanguage(QString& text);
     QCoro::Task<bool> finishTranscript(
         TranscriptionResult& result, DictationContext context, QUuid sessionID, CancelToken token);
+    QCoro::Task<bool> typeOffline(QUuid sessionID);
     QCoro::Task<void> handleTranscriptionFailure(TranscriptionFailure failure, QUuid sessionID);
     QCoro::Task<void> insertResult(QString text, QDateTime pipelineStart);
 
@@ -302,6 +342,8 @@ private:
     bool m_pendingLockIn = false;
     std::optional<SharedTask<QStringList>> m_styleSampleTask;
     std::optional<SharedTask<QStringList>> m_hintsTask;
+    std::optional<SharedTask<ChatLanguage::Verdict>> m_chatLanguageTask;
+    QHash<QString, QString> m_lastLanguage;
     std::shared_ptr<SendLedger> m_ledger = std::make_shared<SendLedger>();
     std::optional<SessionPurpose> m_pendingPurpose;
     bool m_isAgent = false;

@@ -65,6 +65,7 @@ bool isCase(const TranscriptionFailure& failure, TranscriptionError::Case kind)
 QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
     TranscriptionFailure failure, QUuid sessionID)
 {
+    QPointer<DictationCoordinator> self(this);
     if (!isCurrent(sessionID))
         co_return;
     using Case = TranscriptionError::Case;
@@ -125,9 +126,13 @@ QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
         co_return;
     }
 
-    // Typing on the device while offline is not available here: an offline dictation waits
-    // for the retry queue with its recording.
+    // Offline: typed from the recording on this computer when it can be, else kept with its
+    // recording for the retry queue.
     if (isCase(failure, Case::offline)) {
+        auto typing = typeOffline(sessionID);
+        const bool settled = co_await typing;
+        if (settled || !self || !isCurrent(sessionID))
+            co_return;
         updateRecord([](SessionMeta& meta) {
             meta.status = SessionMeta::Status::queuedForRetry;
             meta.errorCode = QStringLiteral("offline");

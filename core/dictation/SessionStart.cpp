@@ -106,6 +106,11 @@ bool DictationCoordinator::begin()
     if (purpose == SessionPurpose::dictation && m_services.styleSample)
         m_styleSampleTask = m_services.styleSample(context);
 
+    m_chatLanguageTask.reset();
+    if (purpose == SessionPurpose::dictation && m_services.chatLanguage && matchChatLanguage
+        && matchChatLanguage())
+        m_chatLanguageTask = m_services.chatLanguage(context);
+
     auto optionalText
         = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
     meta.targetAppBundleID = optionalText(context.targetAppBundleID);

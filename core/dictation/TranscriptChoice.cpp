@@ -97,8 +97,8 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
                 = TranscriptDiff::segments(self->m_lastInterim, heard->cleanedTranscript);
             const bool anyCut = std::any_of(segments.begin(), segments.end(),
                 [](const auto& segment) { return segment.isCut; });
-            const bool planned = m_services.needsFinishing
-                && m_services.needsFinishing(heard->cleanedTranscript, session.context);
+            const bool planned
+                = FinishingPlan::make(heard->cleanedTranscript, session.context).has_value();
             self->setCorrectionSegments(
                 anyCut && !planned ? segments : QList<TranscriptDiff::Segment> {});
             self->setPartialTranscript(heard->cleanedTranscript);

@@ -82,6 +82,11 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
         co_return;
     }
 
+    auto replacing = replaceSpokenText(result, sessionID, token);
+    const bool replacedGoesOn = co_await replacing;
+    if (!replacedGoesOn || !stillCurrent())
+        co_return;
+
     auto plainDictation = [&] {
         return !m_lastWasSnippet && !m_lastWasVoiceEdit && !m_lastWasReply && m_session
             && m_session->context.purpose == SessionPurpose::dictation;
@@ -114,11 +119,21 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
         m_session->context.styleSample = samples.value_or(QStringList {});
     }
 
+    // The language to write in.
+    if (plainDictation() && !m_session->context.outputLanguage && matchChatLanguage
+        && matchChatLanguage()) {
+        auto deciding = decideLanguage(result.cleanedTranscript);
+        co_await deciding;
+        if (!stillCurrent())
+            co_return;
+    }
+
     // Finishing.
     if (!m_lastWasSnippet && !m_lastWasVoiceEdit && !m_lastWasReply && m_session) {
         const bool goOn = co_await finishTranscript(result, m_session->context, sessionID, token);
         if (!goOn || !stillCurrent())
             co_return;
+        result.cleanedTranscript = localTouches(result.cleanedTranscript, m_session->context);
     }
 
     updateRecord([&](SessionMeta& meta) {
@@ -134,29 +149,6 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
         onTypedOverSelection(spoken);
 
     co_await insertResult(result.cleanedTranscript, pipelineStart);
-}
-
-QCoro::Task<bool> DictationCoordinator::finishTranscript(
-    TranscriptionResult& result, DictationContext context, QUuid sessionID, CancelToken token)
-{
-    QPointer<DictationCoordinator> self(this);
-    const QString text = result.cleanedTranscript;
-    if (!m_services.finish || !m_services.needsFinishing
-        || !m_services.needsFinishing(text, context))
-        co_return true;
-    const int characters = text.size();
-    const double seconds
-        = m_services.finishingDeadline ? m_services.finishingDeadline(characters) : 20.0;
-    auto finish = m_services.finish;
-    auto finishing = valueWithin<FinishResult>(
-        clock(), seconds, [finish, text, context] { return finish(text, context); }, token);
-    const auto answer = co_await finishing;
-    if (!self || !self->isCurrent(sessionID) || token.isCancelled())
-        co_return false;
-    self->attachSent(sessionID);
-    if (answer && answer->isFinished())
-        result.cleanedTranscript = answer->text;
-    co_return true;
 }
 
 } // namespace lumavert

@@ -135,10 +135,13 @@ TEST_F(CancelScenario, CancelWhileTheUploadIsPendingTypesNothing)
 TEST_F(CancelScenario, CancelWhileFinishingTypesNothing)
 {
     auto held = std::make_shared<HeldFinish>();
-    finish = [held](QString text, DictationContext) { return heldFinish(held, text); };
-    needsFinishing = [](const QString&, const DictationContext&) { return true; };
+    finish = [held](QString text, FinishingPlan, DictationContext, SendScope) {
+        return heldFinish(held, text);
+    };
+    // Three Latin words bound for Russian always make a plan.
+    context.outputLanguage = QStringLiteral("ru");
     transcription->script.push_back(
-        FakeTranscriptionService::success(QStringLiteral("draft"), QStringLiteral("Draft.")));
+        FakeTranscriptionService::success(QStringLiteral("a b c"), QStringLiteral("A b c.")));
     make();
     press();
     release();
@@ -155,10 +158,13 @@ TEST_F(CancelScenario, CancelWhileFinishingTypesNothing)
 TEST_F(CancelScenario, LateFinishingIsDroppedAtItsDeadlineAndTheSpokenTextIsTyped)
 {
     auto held = std::make_shared<HeldFinish>();
-    finish = [held](QString text, DictationContext) { return heldFinish(held, text); };
-    needsFinishing = [](const QString&, const DictationContext&) { return true; };
+    finish = [held](QString text, FinishingPlan, DictationContext, SendScope) {
+        return heldFinish(held, text);
+    };
+    // Three Latin words bound for Russian always make a plan.
+    context.outputLanguage = QStringLiteral("ru");
     transcription->script.push_back(
-        FakeTranscriptionService::success(QStringLiteral("draft"), QStringLiteral("Draft.")));
+        FakeTranscriptionService::success(QStringLiteral("a b c"), QStringLiteral("A b c.")));
     make();
     press();
     release();
@@ -167,7 +173,7 @@ TEST_F(CancelScenario, LateFinishingIsDroppedAtItsDeadlineAndTheSpokenTextIsType
     EXPECT_TRUE(inserter->calls.empty());
     advance(std::chrono::milliseconds(1));
     ASSERT_EQ(inserter->calls.size(), 1u);
-    EXPECT_EQ(inserter->calls[0].text, QStringLiteral("Draft."));
+    EXPECT_EQ(inserter->calls[0].text, QStringLiteral("A b c."));
     held->release();
     settle();
     EXPECT_EQ(inserter->calls.size(), 1u);

@@ -66,9 +66,13 @@ protected:
             live->openError = liveOpenError;
             return live;
         };
-        services.selectedText = [] { return std::optional<QString>(); };
+        services.selectedText = [this] { return selection; };
         services.finish = finish;
-        services.needsFinishing = needsFinishing;
+        services.snippets = [this] { return snippets; };
+        services.snippetModel = snippetModel;
+        services.agentCommand = agentCommand;
+        services.chatLanguage = chatLanguage;
+        services.onDeviceTranscribe = onDeviceTranscribe;
         services.finishingDeadline = [](int n) { return std::min(n / 150.0 + 4.0, 20.0); };
         coordinator = std::make_unique<DictationCoordinator>(std::move(services));
         coordinator->onSessionDiscard = [this](const QUuid& id) { discarded.push_back(id); };
@@ -152,8 +156,15 @@ protected:
     bool noiseHandling = false;
     AudioCaptureResult nextStop;
     DictationContext context;
-    std::function<QCoro::Task<FinishResult>(QString, DictationContext)> finish;
-    std::function<bool(const QString&, const DictationContext&)> needsFinishing;
+    // The target's selection as read at key-up.
+    std::optional<QString> selection;
+    std::function<QCoro::Task<FinishResult>(QString, FinishingPlan, DictationContext, SendScope)>
+        finish;
+    QList<Snippet> snippets;
+    decltype(DictationCoordinator::Services::snippetModel) snippetModel;
+    decltype(DictationCoordinator::Services::agentCommand) agentCommand;
+    decltype(DictationCoordinator::Services::chatLanguage) chatLanguage;
+    decltype(DictationCoordinator::Services::onDeviceTranscribe) onDeviceTranscribe;
     std::unique_ptr<DictationCoordinator> coordinator;
     std::vector<QString> states;
     std::vector<QUuid> discarded;

@@ -1,0 +1,151 @@
+// Finishing a dictation for its target under a deadline that grows with the text.
+
+#include "core/dictation/DictationCoordinator.h"
+
+#include "core/dictation/Deadline.h"
+#include "core/foundation/DictionaryStore.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/Text.h"
+
+#include <algorithm>
+
+namespace lumavert {
+
+namespace {
+
+int wordCount(const QString& text)
+{
+    return int(text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
+}
+
+} // namespace
+
+QCoro::Task<bool> DictationCoordinator::finishTranscript(
+    TranscriptionResult& result, DictationContext context, QUuid sessionID, CancelToken token)
+{
+    QPointer<DictationCoordinator> self(this);
+    const std::optional<FinishingPlan> plan
+        = FinishingPlan::make(result.cleanedTranscript, context);
+    if (!plan) {
+        if (context.outputLanguage)
+            updateRecord([](SessionMeta& meta) { meta.translation = QStringLiteral("kept"); });
+        co_return true;
+    }
+    const QString kinds = plan->kinds();
+    const bool translates = plan->translateTo.has_value();
+
+    updateRecord([&](SessionMeta& meta) {
+        meta.rawTranscript = result.rawTranscript;
+        meta.cleanedTranscript = result.cleanedTranscript;
+        meta.spokenTranscript = result.cleanedTranscript;
+        meta.translatedTo = plan->translateTo;
+        meta.modelID = result.modelID;
+    });
+
+    context.hints.clear();
+    if (m_hintsTask) {
+        auto hintsTask = *m_hintsTask;
+        auto gathering = valueWithin<QStringList>(
+            clock(), 0.2, [hintsTask] { return hintsTask.get(); }, token);
+        auto hints = co_await gathering;
+        if (!self)
+            co_return false;
+        context.hints = hints.value_or(QStringList {});
+    }
+
+    m_finishingLabel = plan->label();
+    emit finishingLabelChanged();
+
+    const QString text = result.cleanedTranscript;
+    SendContext sending(kinds);
+    sending.textWords = wordCount(text);
+    sending.vocabularyTerms = int(DictionaryStore::vocabularyTerms(2048, now()).size());
+    sending.windowNames = int(context.hints.size());
+    sending.spellingPairs
+        = int(std::min<qsizetype>(DictionaryStore::recentCorrections().size(), 10));
+    int screenChars = 0;
+    for (const QString& line : plan->voice)
+        screenChars += Text::graphemeCount(line);
+    sending.screenChars = screenChars;
+    const SendScope scope(m_ledger, sending);
+
+    const int characters = Text::graphemeCount(text);
+    const double seconds = m_services.finishingDeadline ? m_services.finishingDeadline(characters)
+                                                        : std::min(characters / 150.0 + 4.0, 20.0);
+    std::optional<FinishResult> answer;
+    if (m_services.finish) {
+        auto finish = m_services.finish;
+        const FinishingPlan planCopy = *plan;
+        auto finishing = valueWithin<FinishResult>(
+            clock(), seconds,
+            [finish, text, planCopy, context, scope] {
+                return finish(text, planCopy, context, scope);
+            },
+            token);
+        answer = co_await finishing;
+    } else {
+        answer = FinishResult::failed(QStringLiteral("no finisher"));
+    }
+    if (!self)
+        co_return false;
+
+    m_finishingLabel.reset();
+    emit finishingLabelChanged();
+    attachSent(sessionID);
+
+    if (!isCurrent(sessionID) || m_state != DictationState::transcribing() || token.isCancelled())
+        co_return false;
+
+    if (answer && answer->isFinished()) {
+        const QString spoken = result.cleanedTranscript;
+        result.cleanedTranscript = answer->text;
+        result.modelID += QStringLiteral("+finish:") + kinds;
+        m_lastFinish = kinds;
+        m_lastSpokenText = spoken;
+        if (translates) {
+            m_lastWasTranslated = true;
+            m_lastTranslatedTo = plan->translateTo;
+        }
+        updateRecord([&](SessionMeta& meta) {
+            meta.finishing = kinds;
+            if (translates)
+                meta.translation = QStringLiteral("done");
+        });
+        if (!m_correctedTranscript.isEmpty()) {
+            setCorrectionSegments({});
+            setPartialTranscript(answer->text);
+            setCorrectedTranscript(answer->text);
+        }
+        co_return true;
+    }
+
+    if (!answer) {
+        qCInfo(Log::transcription()).noquote()
+            << QStringLiteral("finishing (%1) missed its deadline — inserting as spoken")
+                   .arg(kinds);
+        if (translates)
+            m_lastInsertNote
+                = QStringLiteral("Inserted as you said it — translation took too long");
+        updateRecord([&](SessionMeta& meta) {
+            meta.finishing = QStringLiteral("timeout");
+            if (translates)
+                meta.translation = QStringLiteral("timeout");
+        });
+        co_return true;
+    }
+
+    // Model errors may quote the text they were given.
+    qCInfo(Log::transcription()).noquote()
+        << QStringLiteral("finishing (%1) failed (%2) — inserting as spoken")
+               .arg(kinds, Log::priv(answer->text));
+    if (translates)
+        m_lastInsertNote = QStringLiteral("Inserted as you said it — couldn't translate");
+    updateRecord([&](SessionMeta& meta) {
+        meta.finishing = QStringLiteral("failed");
+        if (translates)
+            meta.translation = QStringLiteral("failed");
+    });
+    co_return true;
+}
+
+} // namespace lumavert

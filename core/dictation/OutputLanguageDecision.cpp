@@ -1,0 +1,102 @@
+// Which language a dictation is written in: a spoken instruction first, else the language the
+// user writes in the target's conversation, if that reading comes back in time.
+
+#include "core/dictation/DictationCoordinator.h"
+
+#include "core/dictation/Deadline.h"
+#include "core/finishing/SpokenTargetLanguage.h"
+#include "core/foundation/FlowTrace.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/OutputLanguage.h"
+
+#include <algorithm>
+
+namespace lumavert {
+
+namespace {
+
+QString describe(const QHash<QString, QString>& record)
+{
+    QStringList keys = record.keys();
+    std::sort(keys.begin(), keys.end());
+    QStringList pairs;
+    for (const QString& key : keys)
+        pairs << key + QLatin1Char('=') + record.value(key);
+    return pairs.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QCoro::Task<void> DictationCoordinator::decideLanguage(QString& text)
+{
+    QPointer<DictationCoordinator> self(this);
+    // Durations come from the coordinator's clock, so they follow a test's clock as well.
+    const qint64 t0 = clock().monotonicMs();
+    FlowTrace::shared().mark(QStringLiteral("languageStart"), FlowTrace::uptimeNanoseconds());
+    // The decision belongs to the dictation it was made for; a later session makes its own.
+    const std::optional<QUuid> owner = m_session ? std::optional(m_session->id) : std::nullopt;
+    auto ownSession = [this, &owner] { return m_session && owner && m_session->id == *owner; };
+    QHash<QString, QString> record;
+    std::optional<QString> target;
+    QStringList examples;
+
+    if (const std::optional<SpokenTarget::Match> match = SpokenTarget::parse(text)) {
+        record.insert(QStringLiteral("spoken"), match->tag);
+        if (OutputLanguage::decide(match->rest, match->tag)
+            == OutputLanguage::Decision::translate) {
+            text = match->rest;
+            record.insert(QStringLiteral("source"), QStringLiteral("spoken"));
+            target = match->tag;
+        } else {
+            record.insert(QStringLiteral("source"), QStringLiteral("spoken, already in it"));
+        }
+    }
+
+    if (!record.contains(QStringLiteral("source")) && m_chatLanguageTask) {
+        const qint64 tw = clock().monotonicMs();
+        auto reading = *m_chatLanguageTask;
+        auto waiting
+            = valueWithin<ChatLanguage::Verdict>(clock(), 0.3, [reading] { return reading.get(); });
+        const std::optional<ChatLanguage::Verdict> verdict = co_await waiting;
+        if (!self)
+            co_return;
+        if (verdict) {
+            record.insert(QStringLiteral("source"), QStringLiteral("chat"));
+            record.insert(QStringLiteral("reason"), verdict->reason);
+            record.insert(QStringLiteral("readMs"), QString::number(verdict->readMilliseconds));
+            record.insert(QStringLiteral("decideMs"), QString::number(verdict->decideMilliseconds));
+            target = verdict->tag;
+            examples = verdict->examples;
+        } else {
+            record.insert(QStringLiteral("source"), QStringLiteral("chat, not back in time"));
+        }
+        record.insert(QStringLiteral("waitMs"), QString::number(clock().monotonicMs() - tw));
+    }
+
+    if (target) {
+        record.insert(QStringLiteral("target"), *target);
+        record.insert(QStringLiteral("decision"),
+            OutputLanguage::rawValue(OutputLanguage::decide(text, *target)));
+    }
+
+    if (ownSession()) {
+        Session changed = *m_session;
+        changed.context.outputLanguage = target;
+        setSession(changed);
+    }
+    if (ownSession()) {
+        Session changed = *m_session;
+        changed.context.languageExamples
+            = target == ChatLanguage::finglish ? examples : QStringList {};
+        setSession(changed);
+    }
+
+    record.insert(QStringLiteral("ms"), QString::number(clock().monotonicMs() - t0));
+    if (!m_session || ownSession())
+        m_lastLanguage = record;
+    FlowTrace::shared().mark(QStringLiteral("languageEnd"), FlowTrace::uptimeNanoseconds());
+    qCInfo(Log::transcription()).noquote()
+        << QStringLiteral("chat language: %1").arg(describe(record));
+}
+
+} // namespace lumavert

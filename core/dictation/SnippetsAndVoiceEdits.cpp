@@ -1,0 +1,210 @@
+// A dictation replaced by a saved snippet, a voice edit of the selection, or an agent's work.
+
+#include "core/dictation/DictationCoordinator.h"
+
+#include "core/dictation/Deadline.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/SnippetEngine.h"
+#include "core/foundation/SnippetPick.h"
+#include "core/writing/WritingToolsEngine.h"
+
+#include <QRegularExpression>
+
+namespace lumavert {
+
+namespace {
+
+int wordsOf(const QString& text)
+{
+    return int(text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
+}
+
+const QString unchangedMessage = QStringLiteral("No changes needed — your text already says that.");
+const QString tooLongMessage = QStringLiteral("That took too long, so nothing was typed.");
+
+bool sameAsSelection(const QString& text, const std::optional<QString>& selection)
+{
+    return selection
+        && WritingToolsEngine::collapsedText(text) == WritingToolsEngine::collapsedText(*selection);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> DictationCoordinator::pickSnippet(
+    QString spoken, QList<Snippet> candidates)
+{
+    if (!m_services.snippetModel)
+        co_return std::nullopt;
+    const QString question = SnippetPick::prompt(spoken, candidates);
+    SendContext sending(QStringLiteral("snippet"));
+    sending.textWords = wordsOf(spoken);
+    const SendScope scope(m_ledger, sending);
+    auto model = m_services.snippetModel;
+    auto asking = valueWithin<std::optional<QString>>(
+        clock(), 2.5, [model, question, spoken, scope] { return model(question, spoken, scope); });
+    const std::optional<std::optional<QString>> answer = co_await asking;
+    if (!answer || !*answer)
+        co_return std::nullopt;
+    co_return SnippetPick::parse(**answer, spoken, candidates);
+}
+
+QCoro::Task<AgentOutcome> DictationCoordinator::runAgentCommand(
+    QString spoken, DictationContext context, QString folder)
+{
+    QPointer<DictationCoordinator> self(this);
+    SendContext sending(QStringLiteral("agent"));
+    sending.textWords = wordsOf(spoken);
+    sending.selectionWords = wordsOf(context.selectedText.value_or(QString()));
+    const SendScope scope(m_ledger, sending);
+    const std::optional<QUuid> noted
+        = m_session ? std::optional<QUuid>(m_session->id) : std::nullopt;
+    auto command = m_services.agentCommand;
+    auto running
+        = valueWithin<AgentOutcome>(clock(), 15.0, [command, spoken, context, folder, scope] {
+              return command(spoken, context, folder, scope);
+          });
+    std::optional<AgentOutcome> outcome = co_await running;
+    if (self && noted)
+        self->attachSent(*noted);
+    if (!outcome)
+        co_return AgentOutcome { AgentOutcome::Case::failed, tooLongMessage, std::nullopt };
+    co_return *outcome;
+}
+
+void DictationCoordinator::failVoiceEdit(
+    const TranscriptionResult& result, const QString& code, const QString& message)
+{
+    updateRecord([&](SessionMeta& meta) {
+        meta.rawTranscript = result.rawTranscript;
+        meta.cleanedTranscript = result.cleanedTranscript;
+        meta.modelID = result.modelID;
+        meta.status = SessionMeta::Status::failed;
+        meta.errorCode = code;
+        meta.errorMessage = message;
+    });
+    m_lastVoiceEditMessage = message;
+    apply(DictationEvent(DictationEvent::Kind::voiceEditFailed));
+    setSession(std::nullopt);
+}
+
+QCoro::Task<bool> DictationCoordinator::replaceSpokenText(
+    TranscriptionResult& result, QUuid sessionID, CancelToken token)
+{
+    QPointer<DictationCoordinator> self(this);
+    auto stillCurrent = [&] { return self && self->isCurrent(sessionID) && !token.isCancelled(); };
+    if (!m_session)
+        co_return true;
+    const QString spoken = result.cleanedTranscript;
+    const SessionPurpose purpose = m_session->context.purpose;
+    auto recordCode = [this](const QString& code) {
+        updateRecord([&code](SessionMeta& meta) { meta.errorCode = code; });
+    };
+
+    // Said a trigger, and nothing else.
+    const QList<Snippet> snippets = m_services.snippets ? m_services.snippets() : QList<Snippet> {};
+    if (const std::optional<QString> expansion = SnippetEngine::expansion(spoken, snippets)) {
+        m_lastWasSnippet = true;
+        recordCode(QStringLiteral("snippet"));
+        result.cleanedTranscript = *expansion;
+        co_return true;
+    }
+
+    // Mentioned snippets inside a longer dictation; the model says whether one was asked for.
+    if (purpose != SessionPurpose::agent && m_services.snippets) {
+        const QList<Snippet> candidates = SnippetPick::candidates(spoken, m_services.snippets());
+        if (!candidates.isEmpty()) {
+            auto picking = pickSnippet(spoken, candidates);
+            const std::optional<QString> picked = co_await picking;
+            if (!stillCurrent())
+                co_return false;
+            if (picked) {
+                m_lastWasSnippet = true;
+                recordCode(QStringLiteral("snippet"));
+                result.cleanedTranscript = *picked;
+                co_return true;
+            }
+        }
+    }
+
+    if (purpose != SessionPurpose::agent)
+        co_return true;
+
+    // The transcription already made the edit the user spoke.
+    if (result.intent == QStringLiteral("edit")) {
+        if (sameAsSelection(spoken, m_session->context.selectedText)) {
+            failVoiceEdit(result, QStringLiteral("agent_unchanged"), unchangedMessage);
+            co_return false;
+        }
+        m_lastWasVoiceEdit = true;
+        recordCode(QStringLiteral("agent_edit"));
+        co_return true;
+    }
+
+    if (!m_services.agentCommand)
+        co_return true;
+
+    const DictationContext context = m_session->context;
+    auto running = runAgentCommand(spoken, context, m_session->folder);
+    const AgentOutcome outcome = co_await running;
+    if (!stillCurrent() || self->m_state != DictationState::transcribing())
+        co_return false;
+
+    switch (outcome.kind) {
+    case AgentOutcome::Case::edit:
+        if (sameAsSelection(outcome.text, context.selectedText)) {
+            failVoiceEdit(result, QStringLiteral("agent_unchanged"), unchangedMessage);
+            co_return false;
+        }
+        m_lastWasVoiceEdit = true;
+        recordCode(QStringLiteral("agent_edit"));
+        result.cleanedTranscript = outcome.text;
+        co_return true;
+    case AgentOutcome::Case::pastedEdit: {
+        Session changed = *m_session;
+        changed.context.pasteOnly = true;
+        setSession(changed);
+        m_lastWasVoiceEdit = true;
+        m_lastEditWasPasted = true;
+        recordCode(QStringLiteral("agent_edit"));
+        result.cleanedTranscript = outcome.text;
+        co_return true;
+    }
+    case AgentOutcome::Case::write:
+        m_lastWasReply = true;
+        m_lastSpokenText = spoken;
+        m_lastRepliedTo = outcome.replyingTo;
+        recordCode(QStringLiteral("agent_write"));
+        result.cleanedTranscript = outcome.text;
+        co_return true;
+    case AgentOutcome::Case::command: {
+        Session changed = *m_session;
+        changed.context.terminal = true;
+        setSession(changed);
+        m_lastWasReply = true;
+        m_lastSpokenText = spoken;
+        m_lastRepliedTo.reset();
+        recordCode(QStringLiteral("agent_write"));
+        result.cleanedTranscript = outcome.text;
+        co_return true;
+    }
+    case AgentOutcome::Case::failed:
+        failVoiceEdit(result, QStringLiteral("agent_failed"), outcome.text);
+        co_return false;
+    case AgentOutcome::Case::answered:
+        updateRecord([&](SessionMeta& meta) {
+            meta.rawTranscript = result.rawTranscript;
+            meta.cleanedTranscript = result.cleanedTranscript;
+            meta.modelID = result.modelID;
+            meta.errorCode = QStringLiteral("agent_answer");
+            meta.status = SessionMeta::Status::inserted;
+        });
+        apply(DictationEvent(DictationEvent::Kind::transcriptReady));
+        m_lastWasAsk = true;
+        apply(DictationEvent(DictationEvent::Kind::inserted));
+        setSession(std::nullopt);
+        co_return false;
+    }
+    co_return true;
+}
+
+} // namespace lumavert
