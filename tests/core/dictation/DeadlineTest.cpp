@@ -39,15 +39,21 @@ template<class T> Watched<T> watch(QCoro::Task<T>&& task)
 }
 
 // An operation that answers `value` after `delay` on the fake clock and counts its ends.
+QCoro::Task<int> delayedValue(
+    FakeClock& clock, std::chrono::milliseconds delay, int value, std::shared_ptr<int> ends)
+{
+    auto sleeping = clock.sleep(delay);
+    co_await sleeping;
+    ++*ends;
+    co_return value;
+}
+
+// The coroutine takes its values as parameters, which live in its frame: a capturing coroutine
+// lambda would read its closure after the closure is gone.
 auto delayed(
     FakeClock& clock, std::chrono::milliseconds delay, int value, std::shared_ptr<int> ends)
 {
-    return [&clock, delay, value, ends]() -> QCoro::Task<int> {
-        auto sleeping = clock.sleep(delay);
-        co_await sleeping;
-        ++*ends;
-        co_return value;
-    };
+    return [&clock, delay, value, ends] { return delayedValue(clock, delay, value, ends); };
 }
 
 } // namespace
@@ -171,6 +177,9 @@ TEST(ValueWithin, CancelFromAnotherThreadResumesOnTheWaitersThread)
     QCoreApplication::processEvents();
     ASSERT_TRUE(waiting.finished());
     EXPECT_FALSE(waiting.value().has_value());
+    // The operation still runs to its end.
+    clock.advance(100ms);
+    EXPECT_EQ(*ends, 1);
 }
 
 TEST(ValueWithin, ThrowingOperationGivesNothing)
