@@ -48,7 +48,8 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
         auto gathering = valueWithin<QStringList>(
             clock(), 0.2, [hintsTask] { return hintsTask.get(); }, token);
         auto hints = co_await gathering;
-        if (!self)
+        // Nothing is sent for a dictation that ended while its hints came in.
+        if (!self || !isCurrent(sessionID) || token.isCancelled())
             co_return false;
         context.hints = hints.value_or(QStringList {});
     }

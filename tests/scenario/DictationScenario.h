@@ -73,6 +73,7 @@ protected:
         services.agentCommand = agentCommand;
         services.chatLanguage = chatLanguage;
         services.onDeviceTranscribe = onDeviceTranscribe;
+        services.workspaceHints = workspaceHints;
         services.finishingDeadline = [](int n) { return std::min(n / 150.0 + 4.0, 20.0); };
         coordinator = std::make_unique<DictationCoordinator>(std::move(services));
         coordinator->onSessionDiscard = [this](const QUuid& id) { discarded.push_back(id); };
@@ -165,6 +166,7 @@ protected:
     decltype(DictationCoordinator::Services::agentCommand) agentCommand;
     decltype(DictationCoordinator::Services::chatLanguage) chatLanguage;
     decltype(DictationCoordinator::Services::onDeviceTranscribe) onDeviceTranscribe;
+    decltype(DictationCoordinator::Services::workspaceHints) workspaceHints;
     std::unique_ptr<DictationCoordinator> coordinator;
     std::vector<QString> states;
     std::vector<QUuid> discarded;

@@ -256,6 +256,50 @@ TEST_F(FinishingDeadline, TheDeadlineGrowsWithTheTextAndStopsAtTwentySeconds)
     }
 }
 
+QCoro::Task<QStringList> hintsAfter(
+    Clock* clock, std::chrono::milliseconds delay, QStringList hints)
+{
+    auto sleeping = clock->sleep(delay);
+    co_await sleeping;
+    co_return hints;
+}
+
+TEST_F(FinishingDeadline, HintsAreAwaitedForAFifthOfASecondAtMost)
+{
+    struct Case
+    {
+        const char* name;
+        std::chrono::milliseconds delay;
+        QStringList sent;
+    };
+    const QStringList hints = { QStringLiteral("Ingrid"), QStringLiteral("Kubernetes") };
+    const std::vector<Case> cases = {
+        { "in time", 150ms, hints },
+        // The upload waits for them first, as long again.
+        { "too slow", 500ms, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        context.outputLanguage = QStringLiteral("ru");
+        workspaceHints = [this, delay = c.delay, hints](const DictationContext&) {
+            return std::optional(SharedTask<QStringList>(hintsAfter(&clock, delay, hints)));
+        };
+        finishWith(FinishResult::finished(QStringLiteral("Привет.")));
+        speak(QStringLiteral("Hello there, my friend."));
+        make();
+        press();
+        release();
+        for (int step = 0; step < 5; ++step)
+            advance(100ms);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].context.hints, c.sent);
+        EXPECT_EQ(calls[0].sending->windowNames, int(c.sent.size()));
+        coordinator.reset();
+        advance(1s);
+    }
+}
+
 TEST_F(FinishingDeadline, ASuccessLeavesAnEmptyPublishedTranscriptAlone)
 {
     context.outputLanguage = QStringLiteral("ru");

@@ -15,8 +15,13 @@ QCoro::Task<std::optional<QString>> modelAnswer(
     co_return answer;
 }
 
-QCoro::Task<AgentOutcome> agentDoes(AgentOutcome outcome)
+QCoro::Task<AgentOutcome> agentDoes(
+    Clock* clock, std::chrono::milliseconds delay, AgentOutcome outcome)
 {
+    if (delay.count() > 0) {
+        auto sleeping = clock->sleep(delay);
+        co_await sleeping;
+    }
     co_return outcome;
 }
 
@@ -57,13 +62,14 @@ protected:
         };
     }
 
-    void agentAnswers(AgentOutcome outcome)
+    void agentAnswers(AgentOutcome outcome, std::chrono::milliseconds delay = 0ms)
     {
-        agentCommand = [this, outcome](QString spoken, DictationContext, QString, SendScope scope) {
-            agentRequests.push_back(spoken);
-            scopes.push_back(scope.context);
-            return agentDoes(outcome);
-        };
+        agentCommand
+            = [this, outcome, delay](QString spoken, DictationContext, QString, SendScope scope) {
+                  agentRequests.push_back(spoken);
+                  scopes.push_back(scope.context);
+                  return agentDoes(&clock, delay, outcome);
+              };
     }
 
     void speak(const QString& cleaned, std::optional<QString> intent = std::nullopt)
@@ -290,6 +296,39 @@ TEST_F(SnippetsAndVoiceEdits, WhatTheAgentDidDecidesWhatIsTyped)
         }
         coordinator.reset();
     }
+}
+
+TEST_F(SnippetsAndVoiceEdits, AnAgentThatTakesTooLongTypesNothing)
+{
+    agentAnswers({ AgentOutcome::Case::write, QStringLiteral("Late reply."), std::nullopt }, 20s);
+    speak(QStringLiteral("Answer Ana that five works."));
+    const QString folder = dictateAsAgent();
+    advance(14s);
+    EXPECT_EQ(coordinator->state(), DictationState::transcribing());
+    advance(1s);
+    EXPECT_TRUE(inserter->calls.empty());
+    EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::editFailed));
+    const QString message = QStringLiteral("That took too long, so nothing was typed.");
+    EXPECT_EQ(coordinator->lastVoiceEditMessage(), std::optional(message));
+    const auto meta = record(folder);
+    ASSERT_TRUE(meta.has_value());
+    EXPECT_EQ(meta->errorCode, std::optional(QStringLiteral("agent_failed")));
+    EXPECT_EQ(meta->errorMessage, std::optional(message));
+    advance(10s);
+    EXPECT_TRUE(inserter->calls.empty());
+}
+
+TEST_F(SnippetsAndVoiceEdits, AnAgentOutcomeAfterACancelIsDropped)
+{
+    agentAnswers({ AgentOutcome::Case::write, QStringLiteral("Reply."), std::nullopt }, 1s);
+    speak(QStringLiteral("Answer Ana that five works."));
+    const QString folder = dictateAsAgent();
+    ASSERT_EQ(agentRequests.size(), 1u);
+    coordinator->handle(HotkeyIntent::cancel);
+    advance(2s);
+    EXPECT_TRUE(inserter->calls.empty());
+    EXPECT_EQ(coordinator->state(), DictationState::cancelled());
+    EXPECT_FALSE(coordinator->lastWasReply());
 }
 
 } // namespace
