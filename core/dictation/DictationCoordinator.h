@@ -104,9 +104,10 @@ public:
             QString question, QString spoken, SendScope scope)>
             snippetModel;
         std::function<QList<Snippet>()> snippets;
-        // Carries out an agent request in the focused application.
-        std::function<QCoro::Task<AgentOutcome>(
-            QString spoken, DictationContext context, QString folder, SendScope scope)>
+        // Carries out an agent request in the focused application; returns soon after `stop`
+        // is cancelled.
+        std::function<QCoro::Task<AgentOutcome>(QString spoken, DictationContext context,
+            QString folder, SendScope scope, CancelToken stop)>
             agentCommand;
         // Starts reading which language the user writes in the target's conversation.
         std::function<std::optional<SharedTask<ChatLanguage::Verdict>>(const DictationContext&)>

@@ -3,6 +3,7 @@
 #include "core/dictation/DictationCoordinator.h"
 
 #include "core/dictation/Deadline.h"
+#include "core/dictation/FirstWithin.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/SnippetEngine.h"
 #include "core/foundation/SnippetPick.h"
@@ -59,10 +60,11 @@ QCoro::Task<AgentOutcome> DictationCoordinator::runAgentCommand(
     const std::optional<QUuid> noted
         = m_session ? std::optional<QUuid>(m_session->id) : std::nullopt;
     auto command = m_services.agentCommand;
-    auto running
-        = valueWithin<AgentOutcome>(clock(), 15.0, [command, spoken, context, folder, scope] {
-              return command(spoken, context, folder, scope);
-          });
+    // The loser is cancelled, and the race ends only once the command has returned.
+    auto running = firstWithin<AgentOutcome>(
+        clock(), 15.0, [command, spoken, context, folder, scope](CancelToken stop) {
+            return command(spoken, context, folder, scope, stop);
+        });
     std::optional<AgentOutcome> outcome = co_await running;
     if (self && noted)
         self->attachSent(*noted);

@@ -15,12 +15,16 @@ QCoro::Task<std::optional<QString>> modelAnswer(
     co_return answer;
 }
 
-QCoro::Task<AgentOutcome> agentDoes(
-    Clock* clock, std::chrono::milliseconds delay, AgentOutcome outcome)
+QCoro::Task<AgentOutcome> agentDoes(Clock* clock, std::chrono::milliseconds delay,
+    AgentOutcome outcome, CancelToken stop, std::shared_ptr<int> stopped)
 {
     if (delay.count() > 0) {
-        auto sleeping = clock->sleep(delay);
-        co_await sleeping;
+        auto sleeping = clock->sleep(delay, stop);
+        const bool elapsed = co_await sleeping;
+        if (!elapsed) {
+            ++*stopped;
+            co_return AgentOutcome { AgentOutcome::Case::failed, QString(), std::nullopt };
+        }
     }
     co_return outcome;
 }
@@ -64,12 +68,12 @@ protected:
 
     void agentAnswers(AgentOutcome outcome, std::chrono::milliseconds delay = 0ms)
     {
-        agentCommand
-            = [this, outcome, delay](QString spoken, DictationContext, QString, SendScope scope) {
-                  agentRequests.push_back(spoken);
-                  scopes.push_back(scope.context);
-                  return agentDoes(&clock, delay, outcome);
-              };
+        agentCommand = [this, outcome, delay](QString spoken, DictationContext, QString,
+                           SendScope scope, CancelToken stop) {
+            agentRequests.push_back(spoken);
+            scopes.push_back(scope.context);
+            return agentDoes(&clock, delay, outcome, stop, agentStopped);
+        };
     }
 
     void speak(const QString& cleaned, std::optional<QString> intent = std::nullopt)
@@ -107,6 +111,7 @@ protected:
     int finishCalls = 0;
     std::vector<QString> questions;
     std::vector<QString> agentRequests;
+    std::shared_ptr<int> agentStopped = std::make_shared<int>(0);
     std::vector<std::optional<SendContext>> scopes;
 };
 
@@ -306,6 +311,7 @@ TEST_F(SnippetsAndVoiceEdits, AnAgentThatTakesTooLongTypesNothing)
     advance(14s);
     EXPECT_EQ(coordinator->state(), DictationState::transcribing());
     advance(1s);
+    EXPECT_EQ(*agentStopped, 1); // the late command was told to stop, and returned
     EXPECT_TRUE(inserter->calls.empty());
     EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::editFailed));
     const QString message = QStringLiteral("That took too long, so nothing was typed.");
