@@ -7,6 +7,7 @@
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"
+#include "core/history/ChatStyleInference.h"
 
 namespace lumavert {
 
@@ -117,6 +118,11 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
         if (!stillCurrent())
             co_return;
         m_session->context.styleSample = samples.value_or(QStringList {});
+        if (const auto style = ConversationStyle::inferredStyle(m_session->context.styleSample)) {
+            m_session->context.style = *style;
+            const QString name = rawValue(*style);
+            updateRecord([&name](SessionMeta& meta) { meta.matchedStyle = name; });
+        }
     }
 
     // The language to write in.

@@ -74,6 +74,7 @@ protected:
         services.chatLanguage = chatLanguage;
         services.onDeviceTranscribe = onDeviceTranscribe;
         services.workspaceHints = workspaceHints;
+        services.styleSample = styleSample;
         services.finishingDeadline = [](int n) { return std::min(n / 150.0 + 4.0, 20.0); };
         coordinator = std::make_unique<DictationCoordinator>(std::move(services));
         coordinator->onSessionDiscard = [this](const QUuid& id) { discarded.push_back(id); };
@@ -167,6 +168,7 @@ protected:
     decltype(DictationCoordinator::Services::chatLanguage) chatLanguage;
     decltype(DictationCoordinator::Services::onDeviceTranscribe) onDeviceTranscribe;
     decltype(DictationCoordinator::Services::workspaceHints) workspaceHints;
+    decltype(DictationCoordinator::Services::styleSample) styleSample;
     std::unique_ptr<DictationCoordinator> coordinator;
     std::vector<QString> states;
     std::vector<QUuid> discarded;
