@@ -185,6 +185,9 @@ TEST_F(OutputLanguageDecision, ALateDecisionOfAnEndedSessionLeavesTheNextOneAlon
     EXPECT_EQ(coordinator->session()->id, second);
     EXPECT_FALSE(coordinator->session()->context.outputLanguage.has_value());
     EXPECT_TRUE(inserter->calls.empty());
+    // Let the second reading end too, so nothing is left asleep on the clock.
+    coordinator->handle(HotkeyIntent::cancel);
+    advance(10s);
 }
 
 } // namespace
