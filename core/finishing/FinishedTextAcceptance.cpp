@@ -3,6 +3,7 @@
 #include "core/agent/Intent.h"
 #include "core/finishing/PolishMeaningCheck.h"
 #include "core/foundation/OutputLanguage.h"
+#include "core/foundation/Text.h"
 
 #include <QRegularExpression>
 
@@ -186,29 +187,6 @@ QString normalizedDigits(const QString& text)
     return result;
 }
 
-int questionMarkCount(const QString& text, bool greekSemicolon)
-{
-    int count = 0;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'?':
-        case 0x061F:
-        case 0xFF1F:
-        case 0x037E:
-        case 0x055E:
-        case 0x1367:
-            ++count;
-            break;
-        case u';':
-            count += greekSemicolon ? 1 : 0;
-            break;
-        default:
-            break;
-        }
-    }
-    return count;
-}
-
 std::optional<QString> accept(const QString& reply, const QString& input, const FinishingPlan& plan)
 {
     QString candidate;
@@ -243,7 +221,7 @@ std::optional<QString> accept(const QString& reply, const QString& input, const 
 
     const bool greekTarget = plan.translateTo
         && OutputLanguage::languageScript(*plan.translateTo) == OutputLanguage::Script::greek;
-    if (questionMarkCount(candidate, greekTarget) < questionMarkCount(input))
+    if (Text::questionMarkCount(candidate, greekTarget) < Text::questionMarkCount(input))
         return std::nullopt;
 
     const QString comparable = normalizedDigits(Text::lowercased(candidate));

@@ -31,11 +31,6 @@ const QHash<QString, QString>& digitWords();
 // Arabic-Indic and Extended Arabic-Indic digits become ASCII digits; everything else stays.
 QString normalizedDigits(const QString& text);
 
-// Question signs in a text: "?", "؟", "？", and the Greek (U+037E), Armenian (U+055E) and
-// Ethiopic (U+1367) ones. With `greekSemicolon`, ";" counts too: Greek text usually types its
-// question mark as the plain semicolon it is canonically equal to.
-int questionMarkCount(const QString& text, bool greekSemicolon = false);
-
 // The finished text that may replace the transcript, or nothing when the model's reply is
 // rejected (the transcript is then inserted as spoken).
 std::optional<QString> accept(

@@ -268,7 +268,7 @@ bool keepsMeaning(const QString& edited, const QString& input, bool hasVoice)
     const QStringList out = droppingAtAll(meaningWords(edited), hasVoice);
     if (in.isEmpty())
         return false;
-    if (questionMarkCount(edited) != questionMarkCount(input))
+    if (Text::questionMarkCount(edited) != Text::questionMarkCount(input))
         return false;
     const double ratio = double(out.size()) / double(in.size());
     if (ratio < 0.6 || ratio > 1.5)

@@ -138,11 +138,8 @@ bool hasQuestionSign(const QString& text)
 // its question mark as the semicolon it is canonically equal to.
 bool readsAsQuestion(const QString& translation, const QString& outputLanguage)
 {
-    if (hasQuestionSign(translation)
-        || containsAny(translation, QStringLiteral("\u037E\u055E\u1367")))
-        return true;
-    return languageScript(outputLanguage) == Script::greek
-        && translation.contains(QLatin1Char(';'));
+    return Text::questionMarkCount(translation, languageScript(outputLanguage) == Script::greek)
+        > 0;
 }
 
 } // namespace

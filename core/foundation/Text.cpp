@@ -7,6 +7,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+
 namespace lumavert {
 namespace {
 
@@ -170,6 +172,29 @@ QStringList words(const QString& text, const QString& locale)
     for (const auto& r : wordRanges(text, locale))
         out << text.mid(r.start, r.length);
     return out;
+}
+
+int questionMarkCount(const QString& text, bool greekSemicolon)
+{
+    int count = 0;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'?':
+        case 0x061F:
+        case 0xFF1F:
+        case 0x037E:
+        case 0x055E:
+        case 0x1367:
+            ++count;
+            break;
+        case u';':
+            count += greekSemicolon ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return count;
 }
 
 } // namespace Text

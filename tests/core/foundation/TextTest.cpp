@@ -42,6 +42,15 @@ TEST(Text, WordsSkipPunctuationAndSegmentChinese)
     EXPECT_EQ(chinese.join(QString()), QStringLiteral("我今天去北京"));
 }
 
+TEST(Text, CountsQuestionSignsOfEveryScriptAndGreekSemicolonOnlyWhenAsked)
+{
+    const QString signs = QStringLiteral("a? b\u061F c\uFF1F d\u037E e\u055E f\u1367");
+    EXPECT_EQ(Text::questionMarkCount(signs), 6);
+    EXPECT_EQ(Text::questionMarkCount(QStringLiteral("Τι κάνεις; Καλά;")), 0);
+    EXPECT_EQ(Text::questionMarkCount(QStringLiteral("Τι κάνεις; Καλά;"), true), 2);
+    EXPECT_EQ(Text::questionMarkCount(QStringLiteral("no question. ¿ ！")), 0);
+}
+
 TEST(IcuRegex, UsesIcuSyntaxWithUtf16Offsets)
 {
     IcuRegex preamble(QStringLiteral("(?is)^\\s*(sure|okay)\\b[^\\n]{0,80}:\\s*\\n+"));
