@@ -80,7 +80,7 @@ bool wordMatches(const QString& hint, const QString& word)
     const int w = Text::graphemeCount(word);
     const int n = std::max(h, w);
     const int tolerance = n < 4 ? 1 : n / 4;
-    return std::abs(h - w) <= tolerance && editDistance(hint, word) <= tolerance;
+    return std::abs(h - w) <= tolerance && Text::editDistance(hint, word) <= tolerance;
 }
 
 } // namespace
@@ -216,28 +216,6 @@ QStringList heard(const QStringList& hints, const QString& transcript)
             result.append(hint);
     }
     return result;
-}
-
-int editDistance(const QString& a, const QString& b)
-{
-    const QStringList x = Text::graphemes(a);
-    const QStringList y = Text::graphemes(b);
-    if (x.isEmpty())
-        return int(y.size());
-    if (y.isEmpty())
-        return int(x.size());
-    std::vector<int> previous(y.size() + 1), current(y.size() + 1);
-    for (qsizetype j = 0; j <= y.size(); ++j)
-        previous[j] = int(j);
-    for (qsizetype i = 1; i <= x.size(); ++i) {
-        current[0] = int(i);
-        for (qsizetype j = 1; j <= y.size(); ++j) {
-            const int substitution = previous[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1);
-            current[j] = std::min({ substitution, previous[j] + 1, current[j - 1] + 1 });
-        }
-        std::swap(previous, current);
-    }
-    return previous[y.size()];
 }
 
 } // namespace lumavert::ContextHints

@@ -57,7 +57,4 @@ QStringList forRequest(const QStringList& hints, const QStringList& vocabulary, 
 // growing with the word's length).
 QStringList heard(const QStringList& hints, const QString& transcript);
 
-// Levenshtein distance over characters.
-int editDistance(const QString& a, const QString& b);
-
 } // namespace lumavert::ContextHints

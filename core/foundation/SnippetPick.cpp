@@ -29,7 +29,7 @@ bool wordsFit(const QString& said, const QString& trigger)
     const int saidLength = Text::graphemeCount(said);
     const int triggerLength = Text::graphemeCount(trigger);
     return saidLength >= 4 && triggerLength >= 4 && std::abs(saidLength - triggerLength) <= 1
-        && editDistance(said, trigger) <= 1;
+        && Text::editDistance(said, trigger) <= 1;
 }
 
 // Walks the placeholders from last to first so that earlier offsets stay valid.
@@ -150,26 +150,6 @@ QString fill(const QString& text, const QList<Snippet>& snippets)
     static const IcuRegex gaps(QStringLiteral("[ \\t]{2,}"));
     const QString filled = *replacePlaceholders(text, snippets, [] { return true; });
     return gaps.replaceAll(filled, QStringLiteral(" "));
-}
-
-int editDistance(const QString& a, const QString& b)
-{
-    const QStringList x = Text::graphemes(a);
-    const QStringList y = Text::graphemes(b);
-    std::vector<int> previous(size_t(y.size()) + 1);
-    std::vector<int> current(size_t(y.size()) + 1);
-    for (size_t j = 0; j < previous.size(); ++j)
-        previous[j] = int(j);
-    for (qsizetype i = 1; i <= x.size(); ++i) {
-        current[0] = int(i);
-        for (qsizetype j = 1; j <= y.size(); ++j) {
-            const int substitution = previous[size_t(j - 1)] + (x.at(i - 1) == y.at(j - 1) ? 0 : 1);
-            current[size_t(j)]
-                = std::min({ previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, substitution });
-        }
-        std::swap(previous, current);
-    }
-    return previous[size_t(y.size())];
 }
 
 } // namespace lumavert::SnippetPick

@@ -27,7 +27,5 @@ std::optional<QString> parse(
 std::optional<QString> fillStrict(const QString& text, const QList<Snippet>& snippets);
 // Placeholders that name no snippet are dropped, and the gaps they leave closed up.
 QString fill(const QString& text, const QList<Snippet>& snippets);
-// Levenshtein distance over characters.
-int editDistance(const QString& a, const QString& b);
 
 } // namespace lumavert::SnippetPick

@@ -174,6 +174,26 @@ QStringList words(const QString& text, const QString& locale)
     return out;
 }
 
+int editDistance(const QString& a, const QString& b)
+{
+    const QStringList x = graphemes(a);
+    const QStringList y = graphemes(b);
+    std::vector<int> previous(size_t(y.size()) + 1);
+    std::vector<int> current(size_t(y.size()) + 1);
+    for (size_t j = 0; j < previous.size(); ++j)
+        previous[j] = int(j);
+    for (qsizetype i = 1; i <= x.size(); ++i) {
+        current[0] = int(i);
+        for (qsizetype j = 1; j <= y.size(); ++j) {
+            const int substitution = previous[size_t(j - 1)] + (x.at(i - 1) == y.at(j - 1) ? 0 : 1);
+            current[size_t(j)]
+                = std::min({ previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, substitution });
+        }
+        std::swap(previous, current);
+    }
+    return previous[size_t(y.size())];
+}
+
 int questionMarkCount(const QString& text, bool greekSemicolon)
 {
     int count = 0;

@@ -44,6 +44,9 @@ struct WordRange
 std::vector<WordRange> wordRanges(const QString& text, const QString& locale = {});
 QStringList words(const QString& text, const QString& locale = {});
 
+// Levenshtein distance over characters (grapheme clusters).
+int editDistance(const QString& a, const QString& b);
+
 // Question signs in a text: "?", "؟", "？", and the Greek (U+037E), Armenian (U+055E) and
 // Ethiopic (U+1367) ones. With `greekSemicolon`, ";" counts too: Greek text usually types its
 // question mark as the plain semicolon it is canonically equal to.

@@ -147,10 +147,3 @@ TEST(ContextHintSources, HeardHintsTolerateSmallSpellingDifferences)
     for (const Case& c : cases)
         EXPECT_EQ(heard(c.hints, c.transcript), c.heard) << c.transcript.toStdString();
 }
-
-TEST(ContextHintSources, EditDistance)
-{
-    EXPECT_EQ(editDistance(QString(), QStringLiteral("abc")), 3);
-    EXPECT_EQ(editDistance(QStringLiteral("kitten"), QStringLiteral("sitting")), 3);
-    EXPECT_EQ(editDistance(QStringLiteral("siobhan"), QStringLiteral("shivawn")), 5);
-}

@@ -48,24 +48,6 @@ TEST(SnippetPick, CandidatesAllowOneSlipInLongWords)
     EXPECT_TRUE(SnippetPick::candidates("my email", {}).isEmpty());
 }
 
-TEST(SnippetPick, EditDistanceCountsCharacters)
-{
-    const std::vector<std::tuple<QString, QString, int>> cases {
-        { "", "", 0 },
-        { "abc", "", 3 },
-        { "kitten", "sitting", 3 },
-        { "calendar", "calender", 1 },
-        { "email", "emails", 1 },
-        { "e\u0301a", "ea", 1 },
-        { "\U0001F600x", "x", 1 },
-    };
-    for (const auto& [a, b, distance] : cases) {
-        EXPECT_EQ(SnippetPick::editDistance(a, b), distance)
-            << a.toStdString() << " / " << b.toStdString();
-        EXPECT_EQ(SnippetPick::editDistance(b, a), distance);
-    }
-}
-
 TEST(SnippetPick, PromptNumbersTheCandidates)
 {
     const QList<Snippet> candidates { snippet("my calendar link", "x"), snippet("My Email", "y") };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 using namespace lumavert;
 
 TEST(Text, CountsAndCutsByCharactersNotCodeUnits)
@@ -40,6 +43,25 @@ TEST(Text, WordsSkipPunctuationAndSegmentChinese)
     const QStringList chinese = Text::words(QStringLiteral("我今天去北京"));
     EXPECT_GT(chinese.size(), 1);
     EXPECT_EQ(chinese.join(QString()), QStringLiteral("我今天去北京"));
+}
+
+TEST(Text, EditDistanceCountsCharacters)
+{
+    const std::vector<std::tuple<QString, QString, int>> cases {
+        { "", "", 0 },
+        { "abc", "", 3 },
+        { "kitten", "sitting", 3 },
+        { "siobhan", "shivawn", 5 },
+        { "calendar", "calender", 1 },
+        { "email", "emails", 1 },
+        { "e\u0301a", "ea", 1 },
+        { "\U0001F600x", "x", 1 },
+    };
+    for (const auto& [a, b, distance] : cases) {
+        EXPECT_EQ(Text::editDistance(a, b), distance)
+            << a.toStdString() << " / " << b.toStdString();
+        EXPECT_EQ(Text::editDistance(b, a), distance);
+    }
 }
 
 TEST(Text, CountsQuestionSignsOfEveryScriptAndGreekSemicolonOnlyWhenAsked)
