@@ -13,29 +13,9 @@
 namespace lumavert::CorrectionLearner {
 namespace {
 
-bool isPunctuationOrSymbol(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Punctuation_Connector:
-    case QChar::Punctuation_Dash:
-    case QChar::Punctuation_Open:
-    case QChar::Punctuation_Close:
-    case QChar::Punctuation_InitialQuote:
-    case QChar::Punctuation_FinalQuote:
-    case QChar::Punctuation_Other:
-    case QChar::Symbol_Math:
-    case QChar::Symbol_Currency:
-    case QChar::Symbol_Modifier:
-    case QChar::Symbol_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isPunctuation(char32_t c)
 {
-    return isPunctuationOrSymbol(c) && QChar::category(c) >= QChar::Punctuation_Connector
+    return Text::isPunctuationOrSymbol(c) && QChar::category(c) >= QChar::Punctuation_Connector
         && QChar::category(c) <= QChar::Punctuation_Other;
 }
 
@@ -82,7 +62,7 @@ std::vector<Word> wordsOf(const QString& text)
     std::vector<Word> words;
     const QStringList pieces = splitAtWhitespace(text);
     for (const QString& piece : pieces) {
-        const QString word = trimmedOf(piece, isPunctuationOrSymbol);
+        const QString word = trimmedOf(piece, Text::isPunctuationOrSymbol);
         if (!word.isEmpty())
             words.push_back({ word, piece });
     }

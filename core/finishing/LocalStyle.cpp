@@ -9,11 +9,6 @@
 namespace lumavert::LocalStyle {
 namespace {
 
-bool isPunctuationOrSymbol(uint c)
-{
-    return QChar::isPunct(c) || QChar::isSymbol(c);
-}
-
 // One final period goes; an ellipsis keeps its dots.
 std::optional<QString> withoutPeriod(const QString& text)
 {
@@ -87,9 +82,9 @@ bool keepsCase(const QString& word)
     const QList<uint> all = word.toUcs4();
     auto first = all.begin();
     auto last = all.end();
-    while (first != last && isPunctuationOrSymbol(*first))
+    while (first != last && Text::isPunctuationOrSymbol(*first))
         ++first;
-    while (last != first && isPunctuationOrSymbol(*(last - 1)))
+    while (last != first && Text::isPunctuationOrSymbol(*(last - 1)))
         --last;
     const QList<uint> scalars(first, last);
     const QString core

@@ -7,26 +7,6 @@
 namespace lumavert::SnippetEngine {
 namespace {
 
-bool isPunctuationOrSymbol(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Punctuation_Connector:
-    case QChar::Punctuation_Dash:
-    case QChar::Punctuation_Open:
-    case QChar::Punctuation_Close:
-    case QChar::Punctuation_InitialQuote:
-    case QChar::Punctuation_FinalQuote:
-    case QChar::Punctuation_Other:
-    case QChar::Symbol_Math:
-    case QChar::Symbol_Currency:
-    case QChar::Symbol_Modifier:
-    case QChar::Symbol_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isRemoved(char32_t c)
 {
     return c == 0x061C || c == 0x0640 || (c >= 0x064B && c <= 0x065F) || c == 0x0670 || c == 0x200E
@@ -50,7 +30,7 @@ QString fold(const QString& text)
     QString out;
     out.reserve(text.size());
     for (const char32_t c : text.toUcs4()) {
-        if (isPunctuationOrSymbol(c))
+        if (Text::isPunctuationOrSymbol(c))
             out += QLatin1Char(' ');
         else if (isRemoved(c))
             continue;

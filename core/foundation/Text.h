@@ -44,6 +44,9 @@ struct WordRange
 std::vector<WordRange> wordRanges(const QString& text, const QString& locale = {});
 QStringList words(const QString& text, const QString& locale = {});
 
+// Unicode punctuation (P*) or symbol (S*) code point.
+bool isPunctuationOrSymbol(char32_t c);
+
 // Levenshtein distance over characters (grapheme clusters).
 int editDistance(const QString& a, const QString& b);
 

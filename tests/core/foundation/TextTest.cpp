@@ -45,6 +45,14 @@ TEST(Text, WordsSkipPunctuationAndSegmentChinese)
     EXPECT_EQ(chinese.join(QString()), QStringLiteral("我今天去北京"));
 }
 
+TEST(Text, PunctuationOrSymbolByUnicodeCategory)
+{
+    for (const char32_t c : { U'.', U'_', U'«', U'؟', U'+', U'€', U'^', U'©', U'\U0001F600' })
+        EXPECT_TRUE(Text::isPunctuationOrSymbol(c)) << uint(c);
+    for (const char32_t c : { U'a', U'7', U' ', U'\u0301', U'\u200D', U'\u0640' })
+        EXPECT_FALSE(Text::isPunctuationOrSymbol(c)) << uint(c);
+}
+
 TEST(Text, EditDistanceCountsCharacters)
 {
     const std::vector<std::tuple<QString, QString, int>> cases {
