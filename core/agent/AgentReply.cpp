@@ -3,6 +3,7 @@
 #include "core/agent/AgentDecision.h"
 #include "core/agent/AgentPrompt.h"
 #include "core/agent/Intent.h"
+#include "core/foundation/Text.h"
 
 #include <QHash>
 
@@ -26,18 +27,6 @@ bool isLineBreak(QChar c)
     const char16_t u = c.unicode();
     return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028
         || u == 0x2029;
-}
-
-QString trimSpacesAndTabs(const QString& text)
-{
-    int start = 0;
-    int end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 QHash<QString, QString> readAttributes(const QString& text, bool decode)
@@ -319,8 +308,8 @@ std::optional<AgentDecision> AgentDecision::parse(const QString& reply)
     if (match->hasGroup(2)) {
         const QString body = cleanBody(match->captured(2)).trimmed();
         const auto attributes = readAttributes(match->captured(1), false);
-        const QString app = trimSpacesAndTabs(attributes.value(QStringLiteral("app")));
-        const QString person = trimSpacesAndTabs(attributes.value(QStringLiteral("to")));
+        const QString app = Text::trimSpacesAndTabs(attributes.value(QStringLiteral("app")));
+        const QString person = Text::trimSpacesAndTabs(attributes.value(QStringLiteral("to")));
         if (body.isEmpty() || app.isEmpty() || person.isEmpty())
             return std::nullopt;
         return sendTo(app, person, body);
@@ -345,7 +334,7 @@ std::optional<AgentDecision> AgentDecision::parse(const QString& reply)
         if (isBlank(body))
             return std::nullopt;
         std::optional<QString> person;
-        if (match->hasGroup(8) && !trimSpacesAndTabs(match->captured(8)).isEmpty())
+        if (match->hasGroup(8) && !Text::trimSpacesAndTabs(match->captured(8)).isEmpty())
             person = match->captured(8);
         return write(body, person);
     }
@@ -371,7 +360,7 @@ AgentDecision AgentDecision::parseAnswer(
     if (source == QLatin1String("mine")) {
         LocalAsk::Plan plan;
         for (const QString& piece : values.value(QStringLiteral("terms")).split(QLatin1Char(','))) {
-            const QString term = trimSpacesAndTabs(piece);
+            const QString term = Text::trimSpacesAndTabs(piece);
             if (!term.isEmpty() && plan.terms.size() < 12)
                 plan.terms.append(term);
         }
@@ -471,7 +460,7 @@ std::vector<AgentReference> AgentReference::parse(const QString& reply)
         std::vector<qint64> numbers;
         for (const QString& piece :
             attributes.value(QStringLiteral("box")).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            if (const auto number = readInteger(trimSpacesAndTabs(piece)))
+            if (const auto number = readInteger(Text::trimSpacesAndTabs(piece)))
                 numbers.push_back(*number);
 
         AgentReference reference { text, std::nullopt };

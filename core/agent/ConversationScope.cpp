@@ -12,18 +12,6 @@ bool isWide(const QRectF& frame)
     return frame.width() > 2 && frame.height() > 2;
 }
 
-QString trimSpacesAndTabs(const QString& text)
-{
-    int start = 0;
-    int end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 int letterCount(const QString& text)
 {
     int count = 0;
@@ -184,7 +172,7 @@ std::optional<std::pair<QString, bool>> clean(const std::optional<QString>& titl
         return std::nullopt;
     QStringList pieces;
     for (const QString& piece : splitLineBreaks(*title)) {
-        const QString trimmed = trimSpacesAndTabs(piece);
+        const QString trimmed = Text::trimSpacesAndTabs(piece);
         if (!trimmed.isEmpty())
             pieces.append(trimmed);
     }
@@ -243,7 +231,7 @@ QStringList ownLines(const QString& text)
     for (const QString& line : splitLineFeeds(text)) {
         if (!line.startsWith(rightTag))
             continue;
-        const QString rest = trimSpacesAndTabs(line.mid(rightTag.size()));
+        const QString rest = Text::trimSpacesAndTabs(line.mid(rightTag.size()));
         if (letterCount(rest) >= 2 && !isTimeStamp(rest))
             result.append(rest);
     }
@@ -266,7 +254,7 @@ QStringList chatLines(const QString& text)
             if (Text::graphemeCount(label) <= 30 && spaceWordCount(label) <= 3)
                 line.remove(0, colon + 2);
         }
-        line = trimSpacesAndTabs(line);
+        line = Text::trimSpacesAndTabs(line);
         if (spaceWordCount(line) >= 2 && letterCount(line) >= 2 && !isTimeStamp(line))
             result.append(line);
     }
@@ -280,9 +268,9 @@ QStringList mailLines(const QString& text)
         IcuRegex::CaseInsensitive);
     QStringList result;
     for (QString line : splitLineBreaks(text)) {
-        line = trimSpacesAndTabs(line);
+        line = Text::trimSpacesAndTabs(line);
         while (line.startsWith(QLatin1Char('>')))
-            line = trimSpacesAndTabs(line.mid(1));
+            line = Text::trimSpacesAndTabs(line.mid(1));
         if (letterCount(line) < 2 || header.firstMatch(line))
             continue;
         result.append(line);

@@ -21,18 +21,6 @@ QString neutralized(const QString& text)
 
 using namespace AgentTextRules;
 
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto strip = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && strip(text.at(start)))
-        ++start;
-    while (end > start && strip(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 // A calendar day in the local time zone, written strictly as yyyy-MM-dd.
 std::optional<QDate> strictDay(const QJsonValue& value)
 {
@@ -180,7 +168,7 @@ Plan parsePlan(const QString& reply, const QString& question)
             allStrings = allStrings && item.isString();
         if (allStrings) {
             for (const QJsonValue& item : array) {
-                const QString term = trimSpacesAndTabs(item.toString());
+                const QString term = Text::trimSpacesAndTabs(item.toString());
                 if (!term.isEmpty())
                     plan.terms << term;
             }

@@ -1,5 +1,7 @@
 #include "core/agent/TerminalCommand.h"
 
+#include "core/foundation/Text.h"
+
 #include <QStringList>
 
 namespace lumavert::TerminalCommand {
@@ -30,18 +32,6 @@ bool isAlphanumeric(char32_t c)
     default:
         return false;
     }
-}
-
-QString trimSpacesAndTabs(const QString& text)
-{
-    int start = 0;
-    int end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 const QString fence = QStringLiteral("```");
@@ -122,7 +112,7 @@ Plan plan(const QString& reply, bool atShellPrompt)
     if (command.startsWith(fence)) {
         QStringList lines = command.split(QLatin1Char('\n'));
         lines.removeFirst();
-        if (!lines.isEmpty() && trimSpacesAndTabs(lines.last()).startsWith(fence))
+        if (!lines.isEmpty() && Text::trimSpacesAndTabs(lines.last()).startsWith(fence))
             lines.removeLast();
         command = lines.join(QLatin1Char('\n')).trimmed();
     } else if (command.size() > 1 && command.startsWith(QLatin1Char('`'))

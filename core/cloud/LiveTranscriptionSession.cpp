@@ -2,6 +2,7 @@
 
 #include "core/finishing/ContextHints.h"
 #include "core/foundation/FlowTrace.h"
+#include "core/foundation/Text.h"
 #include "core/history/SendLedger.h"
 
 #include <QPointer>
@@ -37,18 +38,6 @@ bool isUnspacedScript(char32_t c)
         || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 char32_t lastScalar(const QString& text)
 {
     const QList<uint> scalars = text.right(2).toUcs4();
@@ -67,7 +56,7 @@ QString joinLiveFinals(const QStringList& finals)
 {
     QString result;
     for (const QString& final : finals) {
-        const QString piece = trimSpacesAndTabs(final);
+        const QString piece = Text::trimSpacesAndTabs(final);
         if (piece.isEmpty())
             continue;
         if (!result.isEmpty()) {

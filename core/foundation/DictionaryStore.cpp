@@ -30,18 +30,6 @@ bool sameIgnoringCase(const QString& a, const QString& b)
     return lower(a) == lower(b);
 }
 
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 std::optional<QList<DictionaryEntry>> decode(const QVariant& stored)
 {
     if (stored.typeId() != QMetaType::QByteArray)
@@ -196,13 +184,13 @@ QStringList csvFields(const QString& record)
                 quoted = !quoted;
             }
         } else if (c == QLatin1Char(',') && !quoted) {
-            fields << trimSpacesAndTabs(current);
+            fields << Text::trimSpacesAndTabs(current);
             current.clear();
         } else {
             current.append(c);
         }
     }
-    fields << trimSpacesAndTabs(current);
+    fields << Text::trimSpacesAndTabs(current);
     return fields;
 }
 
@@ -472,7 +460,7 @@ QStringList DictionaryStore::vocabularyTerms(int byteBudget, const QDateTime& no
     for (QString term : rankedTerms(now)) {
         term.replace(QLatin1Char('\n'), QLatin1Char(' '))
             .replace(QLatin1Char('\r'), QLatin1Char(' '));
-        term = trimSpacesAndTabs(Text::graphemePrefix(term, maxTermLength));
+        term = Text::trimSpacesAndTabs(Text::graphemePrefix(term, maxTermLength));
         if (term.isEmpty())
             continue;
         const qsizetype cost = term.toUtf8().size() + 1;

@@ -1,5 +1,7 @@
 #include "core/foundation/ReleaseInfo.h"
 
+#include "core/foundation/Text.h"
+
 #include <QUrl>
 
 #include <mutex>
@@ -9,18 +11,6 @@ namespace {
 
 std::mutex g_mutex;
 std::optional<QVariantMap> g_info;
-
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 std::optional<QString> text(const QVariantMap& info, const char* key)
 {
@@ -60,7 +50,7 @@ QString versionLabel(
 {
     QString label = QStringLiteral("Version ") + version;
     if (channel) {
-        const QString trimmed = trimSpacesAndTabs(*channel);
+        const QString trimmed = Text::trimSpacesAndTabs(*channel);
         if (!trimmed.isEmpty())
             label += QLatin1Char(' ') + trimmed;
     }
@@ -72,12 +62,12 @@ bool updatesConfigured(
 {
     if (!feedAddress)
         return false;
-    const QString address = trimSpacesAndTabs(*feedAddress);
+    const QString address = Text::trimSpacesAndTabs(*feedAddress);
     const QUrl url(address, QUrl::StrictMode);
     // QUrl lower-cases the scheme it reports; the feed's own text must already be "https".
     if (!url.isValid() || !address.startsWith(QLatin1String("https:")) || url.host().isEmpty())
         return false;
-    return publicKey && !trimSpacesAndTabs(*publicKey).isEmpty();
+    return publicKey && !Text::trimSpacesAndTabs(*publicKey).isEmpty();
 }
 
 } // namespace lumavert::ReleaseInfo

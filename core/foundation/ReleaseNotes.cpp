@@ -7,18 +7,6 @@
 namespace lumavert::ReleaseNotes {
 namespace {
 
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 QString trimTrailingSpacesAndTabs(QString text)
 {
     while (!text.isEmpty() && (text.back() == QLatin1Char(' ') || text.back() == QLatin1Char('\t')))
@@ -81,7 +69,7 @@ QList<Block> textBlocks(const QString& notes)
             pending.clear();
         };
         for (const QString& rawLine : chunk.split(QLatin1Char('\n'))) {
-            const QString line = trimSpacesAndTabs(rawLine);
+            const QString line = Text::trimSpacesAndTabs(rawLine);
             if (line.isEmpty())
                 continue;
             if (line.startsWith(QLatin1Char('#'))) {
@@ -89,11 +77,11 @@ QList<Block> textBlocks(const QString& notes)
                 qsizetype hashes = 0;
                 while (hashes < line.size() && line[hashes] == QLatin1Char('#'))
                     ++hashes;
-                out << Block { Block::Kind::heading, trimSpacesAndTabs(line.mid(hashes)) };
+                out << Block { Block::Kind::heading, Text::trimSpacesAndTabs(line.mid(hashes)) };
             } else if (line.startsWith(QStringLiteral("- "))
                 || line.startsWith(QStringLiteral("• "))) {
                 flush();
-                out << Block { Block::Kind::bullet, trimSpacesAndTabs(line.mid(2)) };
+                out << Block { Block::Kind::bullet, Text::trimSpacesAndTabs(line.mid(2)) };
             } else {
                 pending << line;
             }

@@ -44,6 +44,9 @@ struct WordRange
 std::vector<WordRange> wordRanges(const QString& text, const QString& locale = {});
 QStringList words(const QString& text, const QString& locale = {});
 
+// Without leading and trailing spaces and tabs only (line breaks stay).
+QString trimSpacesAndTabs(const QString& text);
+
 // Unicode punctuation (P*) or symbol (S*) code point.
 bool isPunctuationOrSymbol(char32_t c);
 

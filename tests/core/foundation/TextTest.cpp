@@ -45,6 +45,15 @@ TEST(Text, WordsSkipPunctuationAndSegmentChinese)
     EXPECT_EQ(chinese.join(QString()), QStringLiteral("我今天去北京"));
 }
 
+TEST(Text, TrimsOnlySpacesAndTabs)
+{
+    EXPECT_EQ(Text::trimSpacesAndTabs(QStringLiteral(" \t a b\t ")), QStringLiteral("a b"));
+    EXPECT_EQ(Text::trimSpacesAndTabs(QStringLiteral("\n a \r\n")), QStringLiteral("\n a \r\n"));
+    EXPECT_EQ(
+        Text::trimSpacesAndTabs(QStringLiteral("\u00A0a\u3000")), QStringLiteral("\u00A0a\u3000"));
+    EXPECT_EQ(Text::trimSpacesAndTabs(QStringLiteral(" \t ")), QString());
+}
+
 TEST(Text, PunctuationOrSymbolByUnicodeCategory)
 {
     for (const char32_t c : { U'.', U'_', U'«', U'؟', U'+', U'€', U'^', U'©', U'\U0001F600' })
