@@ -14,26 +14,6 @@ bool isLineBreak(char32_t c)
         || c == 0x2029;
 }
 
-bool isAlphanumeric(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 const QString fence = QStringLiteral("```");
 
 } // namespace
@@ -71,7 +51,7 @@ bool isAtShellPrompt(const std::optional<QString>& title)
     QSet<QString> words;
     QString word;
     for (char32_t c : title->toLower().toUcs4()) {
-        if (isAlphanumeric(c)) {
+        if (Text::isAlphanumeric(c)) {
             word += QString::fromUcs4(&c, 1);
         } else if (!word.isEmpty()) {
             words.insert(word);

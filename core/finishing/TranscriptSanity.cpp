@@ -1,5 +1,6 @@
 #include "core/finishing/TranscriptSanity.h"
 
+#include "core/foundation/Text.h"
 #include "core/input/AudioLevelCurve.h"
 
 #include <QHash>
@@ -32,11 +33,6 @@ void forEachScalar(const QString& text, Visit visit)
             visit(char32_t(c.unicode()));
         }
     }
-}
-
-bool isAlphanumeric(char32_t scalar)
-{
-    return QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar);
 }
 
 } // namespace
@@ -113,7 +109,7 @@ QStringList repetitionWords(const QString& text)
     QString current;
     const QString lowered = text.toLower();
     forEachScalar(lowered, [&](char32_t scalar) {
-        if (isAlphanumeric(scalar)) {
+        if (Text::isAlphanumeric(scalar)) {
             current += QString::fromUcs4(&scalar, 1);
         } else if (!current.isEmpty()) {
             words.append(current);

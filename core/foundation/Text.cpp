@@ -186,6 +186,11 @@ QString trimSpacesAndTabs(const QString& text)
     return text.mid(start, end - start);
 }
 
+bool isAlphanumeric(char32_t c)
+{
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
 bool isPunctuationOrSymbol(char32_t c)
 {
     switch (QChar::category(c)) {

@@ -47,6 +47,8 @@ QStringList words(const QString& text, const QString& locale = {});
 // Without leading and trailing spaces and tabs only (line breaks stay).
 QString trimSpacesAndTabs(const QString& text);
 
+// Letter (L*), mark (M*) or number (N*) code point.
+bool isAlphanumeric(char32_t c);
 // Unicode punctuation (P*) or symbol (S*) code point.
 bool isPunctuationOrSymbol(char32_t c);
 

@@ -14,18 +14,6 @@ bool isLetterOrNumber(char32_t c)
     return QChar::isLetter(c) || QChar::isNumber(c);
 }
 
-bool isAlphanumeric(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return isLetterOrNumber(c);
-    }
-}
-
 QString fromScalars(const QList<uint>& scalars, qsizetype start, qsizetype end)
 {
     QList<uint> part = scalars.mid(start, end - start);
@@ -37,9 +25,9 @@ QString trimmedToAlphanumerics(const QString& piece)
     const QList<uint> scalars = piece.toUcs4();
     qsizetype start = 0;
     qsizetype end = scalars.size();
-    while (start < end && !isAlphanumeric(scalars[start]))
+    while (start < end && !Text::isAlphanumeric(scalars[start]))
         ++start;
-    while (end > start && !isAlphanumeric(scalars[end - 1]))
+    while (end > start && !Text::isAlphanumeric(scalars[end - 1]))
         --end;
     return fromScalars(scalars, start, end);
 }

@@ -84,27 +84,6 @@ QString example(WritingPlace place)
 namespace WritingPlaces {
 namespace {
 
-// Letters, combining marks and numbers.
-bool isAlphanumeric(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool contains(const QStringList& tokens, const char* phrase)
 {
     return containsPhrase(tokens, QString::fromUtf8(phrase).split(QLatin1Char(' ')));
@@ -142,7 +121,7 @@ QStringList tokens(const QString& text)
             c = U'0' + (c - 0x06F0);
         else if (c >= 0x0660 && c <= 0x0669)
             c = U'0' + (c - 0x0660);
-        if (isAlphanumeric(c)) {
+        if (Text::isAlphanumeric(c)) {
             current.append(QString::fromUcs4(&c, 1));
         } else if (!current.isEmpty()) {
             out << current;

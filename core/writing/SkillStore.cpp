@@ -49,18 +49,6 @@ std::optional<QString> readUtf8(const QString& path)
     return text;
 }
 
-bool isAlphanumeric(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return QChar::isLetterOrNumber(c);
-    }
-}
-
 } // namespace
 
 SkillStore SkillStore::standard()
@@ -194,7 +182,7 @@ QString SkillStore::slug(const QString& name)
 {
     QString replaced;
     for (const char32_t c : name.toLower().toUcs4()) {
-        if (isAlphanumeric(c) || c == U'-' || c == U'_')
+        if (Text::isAlphanumeric(c) || c == U'-' || c == U'_')
             replaced += QString::fromUcs4(&c, 1);
         else
             replaced += QLatin1Char('-');

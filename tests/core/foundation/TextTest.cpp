@@ -54,8 +54,12 @@ TEST(Text, TrimsOnlySpacesAndTabs)
     EXPECT_EQ(Text::trimSpacesAndTabs(QStringLiteral(" \t ")), QString());
 }
 
-TEST(Text, PunctuationOrSymbolByUnicodeCategory)
+TEST(Text, AlphanumericAndPunctuationOrSymbolByUnicodeCategory)
 {
+    for (const char32_t c : { U'a', U'Ж', U'7', U'٣', U'Ⅻ', U'½', U'\u0301', U'\u0640', U'中' })
+        EXPECT_TRUE(Text::isAlphanumeric(c)) << uint(c);
+    for (const char32_t c : { U' ', U'.', U'_', U'€', U'\u200D', U'\U0001F600' })
+        EXPECT_FALSE(Text::isAlphanumeric(c)) << uint(c);
     for (const char32_t c : { U'.', U'_', U'«', U'؟', U'+', U'€', U'^', U'©', U'\U0001F600' })
         EXPECT_TRUE(Text::isPunctuationOrSymbol(c)) << uint(c);
     for (const char32_t c : { U'a', U'7', U' ', U'\u0301', U'\u200D', U'\u0640' })
