@@ -1,4 +1,5 @@
 #include "core/dictation/OfflineFallback.h"
+#include "core/foundation/Text.h"
 
 #include <QHash>
 
@@ -28,19 +29,6 @@ bool isPersianLetter(char32_t scalar)
     default:
         return false;
     }
-}
-
-int wordCount(const QString& text)
-{
-    int count = 0;
-    bool inWord = false;
-    for (QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++count;
-        inWord = !space;
-    }
-    return count;
 }
 
 } // namespace
@@ -87,7 +75,7 @@ std::optional<QString> dominantLanguage(const QStringList& texts, const Recogniz
             = (*recognised == u"fa" || hasPersianLetter(text)) ? QStringLiteral("fa") : *recognised;
         if (!tally.contains(language))
             order.append(language);
-        tally[language] += wordCount(text);
+        tally[language] += int(Text::whitespaceWordCount(text));
     }
     int total = 0;
     for (int count : std::as_const(tally))

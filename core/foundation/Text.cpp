@@ -174,6 +174,19 @@ QStringList words(const QString& text, const QString& locale)
     return out;
 }
 
+qint64 whitespaceWordCount(const QString& text)
+{
+    qint64 words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool space = c.isSpace();
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
+}
+
 QString trimSpacesAndTabs(const QString& text)
 {
     qsizetype start = 0;

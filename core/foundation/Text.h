@@ -46,6 +46,8 @@ QStringList words(const QString& text, const QString& locale = {});
 
 // Without leading and trailing spaces and tabs only (line breaks stay).
 QString trimSpacesAndTabs(const QString& text);
+// Runs of characters between white space, as a quick word count.
+qint64 whitespaceWordCount(const QString& text);
 
 // Letter (L*), mark (M*) or number (N*) code point.
 bool isAlphanumeric(char32_t c);

@@ -1,4 +1,5 @@
 #include "core/history/ChatStyleInference.h"
+#include "core/foundation/Text.h"
 
 #include <algorithm>
 
@@ -23,19 +24,6 @@ bool hasUpperCase(const QString& text)
     return false;
 }
 
-int wordCount(const QString& text)
-{
-    int count = 0;
-    bool inWord = false;
-    for (QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++count;
-        inWord = !space;
-    }
-    return count;
-}
-
 } // namespace
 
 std::optional<WritingStyle> inferredStyle(const QStringList& messages)
@@ -48,7 +36,7 @@ std::optional<WritingStyle> inferredStyle(const QStringList& messages)
     }
     int words = 0;
     for (const QString& message : recent)
-        words += wordCount(message);
+        words += int(Text::whitespaceWordCount(message));
     if (recent.size() < minimumMessages && words < minimumWords)
         return std::nullopt;
 

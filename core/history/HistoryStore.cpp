@@ -3,6 +3,7 @@
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/foundation/Text.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -169,19 +170,6 @@ QString likePattern(QString text)
     text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
-qint64 wordCount(const QString& text)
-{
-    qint64 words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
 }
 
 QString canonicalDirectory(const QString& path)
@@ -520,7 +508,7 @@ HistoryStore::Stats HistoryStore::stats(bool excludeAgentEntries)
                 return tl::make_unexpected(row.error());
             if (!*row)
                 break;
-            const qint64 words = wordCount(select->text(0));
+            const qint64 words = Text::whitespaceWordCount(select->text(0));
             stats.totalWords += words;
             ++stats.totalDictations;
             const std::optional<double> seconds = select->optionalReal(1);

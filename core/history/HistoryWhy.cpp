@@ -264,14 +264,7 @@ bool hasPersianLetter(const QString& text)
 
 std::optional<QString> language(const QString& text, const Recognizer& recognizer)
 {
-    int words = 0;
-    bool inWord = false;
-    for (QChar c : text) {
-        if (!c.isSpace() && !inWord)
-            ++words;
-        inWord = !c.isSpace();
-    }
-    if (words < minimumWords || !recognizer)
+    if (Text::whitespaceWordCount(text) < minimumWords || !recognizer)
         return std::nullopt;
     const std::optional<Hypothesis> top = recognizer(text);
     if (!top || !(top->probability >= minimumProbability))

@@ -118,3 +118,15 @@ TEST(IcuRegex, UsesIcuSyntaxWithUtf16Offsets)
     EXPECT_FALSE(IcuRegex(QStringLiteral("(unclosed")).contains(QStringLiteral("x")));
     EXPECT_TRUE(IcuRegex(IcuRegex::escape(QStringLiteral("a.b\\E*"))).matchesWhole(QStringLiteral("a.b\\E*")));
 }
+
+TEST(Text, WhitespaceWordCountCountsRunsBetweenSpaces)
+{
+    struct Case { QString text; qint64 words; };
+    const Case cases[] = {
+        { QString(), 0 }, { QStringLiteral("   "), 0 }, { QStringLiteral("one"), 1 },
+        { QStringLiteral("  two\twords\n"), 2 }, { QStringLiteral("a\u00a0b"), 2 },
+        { QStringLiteral("don't-stop, now"), 2 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::whitespaceWordCount(c.text), c.words) << c.text.toStdString();
+}
