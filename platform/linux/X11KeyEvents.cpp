@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
+// After Qt: Xlib defines macros that Qt headers must not see.
+#include "platform/linux/X11ErrorGuard.h"
 // Xlib names a macro after a word the seam uses.
 #undef Status
 
@@ -73,39 +75,6 @@ quint64 modifierBits(qint64 code)
     default:
         return 0;
     }
-}
-
-// A grab that another client already holds must not end the process: Xlib's default handler
-// exits on any error. Errors on other connections go to whoever handled them before.
-std::mutex errorMutex;
-std::set<Display*> ownDisplays;
-XErrorHandler previousHandler = nullptr;
-
-int ignoreOwnErrors(Display* display, XErrorEvent* error)
-{
-    {
-        std::lock_guard lock(errorMutex);
-        if (ownDisplays.contains(display))
-            return 0;
-    }
-    return previousHandler ? previousHandler(display, error) : 0;
-}
-
-void registerDisplay(Display* display)
-{
-    std::lock_guard lock(errorMutex);
-    if (ownDisplays.empty()) {
-        XErrorHandler previous = XSetErrorHandler(ignoreOwnErrors);
-        if (previous != ignoreOwnErrors)
-            previousHandler = previous;
-    }
-    ownDisplays.insert(display);
-}
-
-void unregisterDisplay(Display* display)
-{
-    std::lock_guard lock(errorMutex);
-    ownDisplays.erase(display);
 }
 
 } // namespace
@@ -320,7 +289,7 @@ void X11KeyEvents::run()
         m_status(Status::failed, QStringLiteral("no X11 display"));
         return;
     }
-    registerDisplay(display);
+    X11ErrorGuard::registerDisplay(display);
     int opcode = 0;
     int firstEvent = 0;
     int firstError = 0;
@@ -329,7 +298,7 @@ void X11KeyEvents::run()
     if (!XQueryExtension(display, "XInputExtension", &opcode, &firstEvent, &firstError)
         || XIQueryVersion(display, &major, &minor) != Success || major < 2
         || (major == 2 && minor < 1)) {
-        unregisterDisplay(display);
+        X11ErrorGuard::unregisterDisplay(display);
         XCloseDisplay(display);
         m_status(Status::failed, QStringLiteral("the X server lacks XInput 2.1"));
         return;
@@ -423,7 +392,7 @@ void X11KeyEvents::run()
     }
     m_running.store(false);
     XSync(display, False);
-    unregisterDisplay(display);
+    X11ErrorGuard::unregisterDisplay(display);
     XCloseDisplay(display);
     m_status(Status::ended, {});
 }

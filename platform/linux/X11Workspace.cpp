@@ -9,46 +9,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+// After Qt: Xlib defines macros that Qt headers must not see.
+#include "platform/linux/X11ErrorGuard.h"
 
 #include <functional>
 #include <mutex>
-#include <set>
 
 namespace lumavert {
 namespace {
-
-// A window may vanish between two requests; errors on our own connection are answers, not
-// reasons to end the process. Errors on other connections go to whoever handled them before.
-std::mutex errorMutex;
-std::set<Display*> ownDisplays;
-XErrorHandler previousHandler = nullptr;
-
-int ignoreOwnErrors(Display* display, XErrorEvent* event)
-{
-    {
-        std::lock_guard lock(errorMutex);
-        if (ownDisplays.count(display))
-            return 0;
-    }
-    return previousHandler ? previousHandler(display, event) : 0;
-}
-
-void registerDisplay(Display* display)
-{
-    std::lock_guard lock(errorMutex);
-    if (ownDisplays.empty()) {
-        XErrorHandler previous = XSetErrorHandler(ignoreOwnErrors);
-        if (previous != ignoreOwnErrors)
-            previousHandler = previous;
-    }
-    ownDisplays.insert(display);
-}
-
-void unregisterDisplay(Display* display)
-{
-    std::lock_guard lock(errorMutex);
-    ownDisplays.erase(display);
-}
 
 std::optional<unsigned long> cardinalProperty(
     Display* display, Window window, const char* name, Atom type)
@@ -179,7 +147,7 @@ X11Workspace::~X11Workspace()
 {
     if (m_display) {
         XCloseDisplay(m_display);
-        unregisterDisplay(m_display);
+        X11ErrorGuard::unregisterDisplay(m_display);
     }
 }
 
@@ -188,7 +156,7 @@ bool X11Workspace::open()
     if (!m_display) {
         m_display = XOpenDisplay(m_displayName.isEmpty() ? nullptr : m_displayName.constData());
         if (m_display)
-            registerDisplay(m_display);
+            X11ErrorGuard::registerDisplay(m_display);
     }
     return m_display != nullptr;
 }
