@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/PaletteSpec.h"
+#include "core/foundation/Palettes.h"
 
 namespace lumavert {
 

@@ -1,5 +1,5 @@
 #include "core/foundation/ColorStandard.h"
-#include "core/foundation/PaletteSpec.h"
+#include "core/foundation/Palettes.h"
 
 #include <QStringList>
 

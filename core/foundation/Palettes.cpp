@@ -1,4 +1,4 @@
-#include "core/foundation/PaletteSpec.h"
+#include "core/foundation/Palettes.h"
 
 #include <algorithm>
 #include <array>
