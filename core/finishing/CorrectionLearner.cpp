@@ -13,12 +13,6 @@
 namespace lumavert::CorrectionLearner {
 namespace {
 
-bool isPunctuation(char32_t c)
-{
-    return Text::isPunctuationOrSymbol(c) && QChar::category(c) >= QChar::Punctuation_Connector
-        && QChar::category(c) <= QChar::Punctuation_Other;
-}
-
 QString trimmedOf(const QString& text, bool (*strip)(char32_t))
 {
     QList<uint> points = text.toUcs4();
@@ -32,24 +26,6 @@ QString trimmedOf(const QString& text, bool (*strip)(char32_t))
         reinterpret_cast<const char32_t*>(points.constData()) + start, end - start);
 }
 
-QStringList splitAtWhitespace(const QString& text)
-{
-    QStringList pieces;
-    QString current;
-    for (QChar c : text) {
-        if (c.isSpace()) {
-            if (!current.isEmpty())
-                pieces.append(current);
-            current.clear();
-        } else {
-            current.append(c);
-        }
-    }
-    if (!current.isEmpty())
-        pieces.append(current);
-    return pieces;
-}
-
 // The words of a text with the pieces they were cut from.
 struct Word
 {
@@ -60,7 +36,7 @@ struct Word
 std::vector<Word> wordsOf(const QString& text)
 {
     std::vector<Word> words;
-    const QStringList pieces = splitAtWhitespace(text);
+    const QStringList pieces = Text::splitAtWhitespace(text);
     for (const QString& piece : pieces) {
         const QString word = trimmedOf(piece, Text::isPunctuationOrSymbol);
         if (!word.isEmpty())
@@ -345,8 +321,9 @@ std::vector<Candidate> candidates(
         if (known.contains(Text::lowercased(right)))
             continue;
         const QList<uint> points = right.toUcs4();
-        const bool hasWordy = std::any_of(points.begin(), points.end(),
-            [](uint c) { return !QChar::isNumber(c) && !isPunctuation(c) && !QChar::isSpace(c); });
+        const bool hasWordy = std::any_of(points.begin(), points.end(), [](uint c) {
+            return !QChar::isNumber(c) && !Text::isPunctuation(c) && !QChar::isSpace(c);
+        });
         if (!hasWordy)
             continue;
         if (std::any_of(
@@ -383,7 +360,7 @@ bool worthAsking(const Candidate& candidate)
     if (std::any_of(pieces.begin(), pieces.end(), hasInnerCapital))
         return true;
     for (const QString& piece : pieces) {
-        if (!CommonWords::contains(trimmedOf(piece, isPunctuation)))
+        if (!CommonWords::contains(trimmedOf(piece, Text::isPunctuation)))
             return true;
     }
     return false;

@@ -12,22 +12,6 @@
 namespace lumavert::Finishing {
 namespace {
 
-bool isPunctuation(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Punctuation_Connector:
-    case QChar::Punctuation_Dash:
-    case QChar::Punctuation_Open:
-    case QChar::Punctuation_Close:
-    case QChar::Punctuation_InitialQuote:
-    case QChar::Punctuation_FinalQuote:
-    case QChar::Punctuation_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isSymbol(char32_t c)
 {
     switch (QChar::category(c)) {
@@ -45,8 +29,9 @@ bool isSymbol(char32_t c)
 QString trimmedToken(const QString& piece)
 {
     const QList<uint> scalars = piece.toUcs4();
-    const auto trims
-        = [](char32_t c) { return (isPunctuation(c) && c != U'_' && c != U'/') || isSymbol(c); };
+    const auto trims = [](char32_t c) {
+        return (Text::isPunctuation(c) && c != U'_' && c != U'/') || isSymbol(c);
+    };
     qsizetype first = 0;
     qsizetype last = scalars.size();
     while (first < last && trims(scalars[first]))

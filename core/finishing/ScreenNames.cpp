@@ -44,24 +44,6 @@ bool isAsciiLetter(char32_t c)
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
 
-QStringList splitAtWhitespace(const QString& text)
-{
-    QStringList pieces;
-    QString current;
-    for (QChar c : text) {
-        if (c.isSpace()) {
-            if (!current.isEmpty())
-                pieces.append(current);
-            current.clear();
-        } else {
-            current.append(c);
-        }
-    }
-    if (!current.isEmpty())
-        pieces.append(current);
-    return pieces;
-}
-
 // Known words, looked up as the caller's test and the interface words.
 bool knownOrInterface(const QString& name, const IsKnown& isKnown)
 {
@@ -339,7 +321,7 @@ QStringList windowNames(const QStringList& lines, const QString& userName, const
             fromEmail.insert(name);
             offer(name);
         }
-        QStringList pieces = splitAtWhitespace(line);
+        QStringList pieces = Text::splitAtWhitespace(line);
         pieces.removeIf([](const QString& piece) { return piece.contains(QLatin1Char('@')); });
         const auto wordy = std::count_if(pieces.begin(), pieces.end(), [](const QString& piece) {
             return std::any_of(piece.begin(), piece.end(), [](QChar c) { return c.isLetter(); });

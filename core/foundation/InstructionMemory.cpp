@@ -14,20 +14,7 @@ const QString kDismissed = QStringLiteral("instructionOffersDismissed");
 // White space, line breaks and punctuation.
 bool isTrimmed(char32_t c)
 {
-    if (QChar::isSpace(c))
-        return true;
-    switch (QChar::category(c)) {
-    case QChar::Punctuation_Connector:
-    case QChar::Punctuation_Dash:
-    case QChar::Punctuation_Open:
-    case QChar::Punctuation_Close:
-    case QChar::Punctuation_InitialQuote:
-    case QChar::Punctuation_FinalQuote:
-    case QChar::Punctuation_Other:
-        return true;
-    default:
-        return false;
-    }
+    return QChar::isSpace(c) || Text::isPunctuation(c);
 }
 
 } // namespace

@@ -204,6 +204,30 @@ bool isAlphanumeric(char32_t c)
     return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
+bool isPunctuation(char32_t c)
+{
+    const auto category = QChar::category(c);
+    return category >= QChar::Punctuation_Connector && category <= QChar::Punctuation_Other;
+}
+
+QStringList splitAtWhitespace(const QString& text)
+{
+    QStringList pieces;
+    QString current;
+    for (QChar c : text) {
+        if (c.isSpace()) {
+            if (!current.isEmpty())
+                pieces.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    if (!current.isEmpty())
+        pieces.append(current);
+    return pieces;
+}
+
 bool isPunctuationOrSymbol(char32_t c)
 {
     switch (QChar::category(c)) {

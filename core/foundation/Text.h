@@ -53,6 +53,10 @@ qint64 whitespaceWordCount(const QString& text);
 bool isAlphanumeric(char32_t c);
 // Unicode punctuation (P*) or symbol (S*) code point.
 bool isPunctuationOrSymbol(char32_t c);
+// Unicode punctuation (P*) only.
+bool isPunctuation(char32_t c);
+// The runs between white space, in order.
+QStringList splitAtWhitespace(const QString& text);
 
 // Levenshtein distance over characters (grapheme clusters).
 int editDistance(const QString& a, const QString& b);

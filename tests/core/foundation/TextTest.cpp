@@ -130,3 +130,14 @@ TEST(Text, WhitespaceWordCountCountsRunsBetweenSpaces)
     for (const auto& c : cases)
         EXPECT_EQ(Text::whitespaceWordCount(c.text), c.words) << c.text.toStdString();
 }
+
+TEST(Text, PunctuationAndWhitespaceRuns)
+{
+    EXPECT_TRUE(Text::isPunctuation(U'¿'));
+    EXPECT_TRUE(Text::isPunctuation(U'_'));
+    EXPECT_FALSE(Text::isPunctuation(U'+')); // a symbol, not punctuation
+    EXPECT_FALSE(Text::isPunctuation(U'a'));
+    EXPECT_EQ(Text::splitAtWhitespace(QStringLiteral("  a\tbc\n\u00a0d ")),
+        QStringList({ "a", "bc", "d" }));
+    EXPECT_TRUE(Text::splitAtWhitespace(QStringLiteral("   ")).isEmpty());
+}
