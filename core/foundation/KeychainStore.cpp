@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <atomic>
+
 namespace lumavert::KeychainStore {
 namespace {
 
@@ -27,6 +29,9 @@ std::optional<QString> strictUtf8(const QByteArray& bytes)
         return std::nullopt;
     return text;
 }
+
+// Every key read asks the keyring; without one, a warning on each read would drown the log.
+std::atomic<bool> unavailableLogged { false };
 
 void postKeyChanged()
 {
@@ -47,10 +52,12 @@ std::optional<QString> apiKey()
 {
     auto found = SecretStore::current()->lookup(attributes());
     if (!found) {
-        qCWarning(Log::permissions(), "KeychainStore: keyring unavailable (%s)",
-            qUtf8Printable(found.error().message));
+        if (!unavailableLogged.exchange(true))
+            qCWarning(Log::permissions(), "KeychainStore: keyring unavailable (%s)",
+                qUtf8Printable(found.error().message));
         return std::nullopt;
     }
+    unavailableLogged.store(false);
     if (!*found)
         return std::nullopt;
     return strictUtf8(**found);

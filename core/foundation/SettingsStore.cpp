@@ -8,7 +8,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <vector>
 
 namespace lumavert {
 namespace {
@@ -249,7 +251,13 @@ void SettingsStore::setUserName(const QString& name) const
 
 QString SettingsStore::accountFullName()
 {
-    const passwd* entry = getpwuid(getuid());
+    // getpwuid's one static record is shared by every thread that asks.
+    passwd record {};
+    passwd* entry = nullptr;
+    std::vector<char> buffer(16384);
+    while (getpwuid_r(getuid(), &record, buffer.data(), buffer.size(), &entry) == ERANGE
+        && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
     if (!entry)
         return {};
     // The first field of GECOS is the full name; the rest (room, phones) is not.

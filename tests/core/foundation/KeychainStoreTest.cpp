@@ -2,6 +2,7 @@
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "tests/core/foundation/MigrationLogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +144,27 @@ TEST_F(KeychainStoreTest, NoKeyringMeansNoKeyAndNothingStoredElsewhere)
     SecretStore::install(nullptr);
     EXPECT_FALSE(KeychainStore::save("key"));
     EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);
+}
+
+TEST_F(KeychainStoreTest, MissingKeyringIsLoggedOncePerOutage)
+{
+    auto unavailableLines = [](const test::MigrationLogCapture& log) {
+        return log.lines().filter("keyring unavailable").size();
+    };
+    KeychainStore::apiKey(); // whatever an earlier test left, the keyring answers now
+    test::MigrationLogCapture log;
+    secrets->failWith(SecretStore::Error { SecretStore::Error::Kind::unavailable, "no bus" });
+    for (int read = 0; read < 5; ++read)
+        EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);
+    EXPECT_EQ(unavailableLines(log), 1);
+
+    // Once it answered again, the next outage is news.
+    secrets->failWith(std::nullopt);
+    KeychainStore::apiKey();
+    secrets->failWith(SecretStore::Error { SecretStore::Error::Kind::unavailable, "gone" });
+    KeychainStore::apiKey();
+    KeychainStore::apiKey();
+    EXPECT_EQ(unavailableLines(log), 2);
 }
 
 class DevKeyFileTest : public KeychainStoreTest

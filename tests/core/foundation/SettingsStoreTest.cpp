@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace lumavert {
 namespace {
@@ -251,6 +254,25 @@ TEST_F(SettingsStoreTest, SettingTheWritingModeWritesTheLegacyKeyFirst)
     EXPECT_EQ(settings.formattingPolicy(), (SettingsStore::FormattingPolicy { false, false }));
     settings.setSmartCleanupPass(true);
     EXPECT_EQ(settings.formattingPolicy(), (SettingsStore::FormattingPolicy { false, true }));
+}
+
+// Off the main thread too (ThreadSanitizer sees a shared passwd record being rewritten).
+TEST(SettingsStoreAccountTest, AccountNameReadsTheSameFromManyThreads)
+{
+    const QString expected = SettingsStore::accountFullName();
+    std::atomic<int> mismatches { 0 };
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                if (SettingsStore::accountFullName() != expected)
+                    ++mismatches;
+            }
+        });
+    }
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST_F(SettingsStoreTest, UserNameIsTrimmedAndBlankFallsBackToTheAccount)
