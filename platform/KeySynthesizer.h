@@ -21,13 +21,15 @@ public:
 
     struct Key
     {
-        enum class Kind { letter, backspace };
+        enum class Kind { letter, backspace, insert };
         Kind kind = Kind::letter;
         // A Latin letter, found in the current keyboard layout (case does not matter).
         QChar letter;
 
         static Key ofLetter(QChar letter) { return { Kind::letter, letter }; }
         static Key backspace() { return { Kind::backspace, {} }; }
+        // The Insert key (Shift+Insert pastes in X terminals).
+        static Key insert() { return { Kind::insert, {} }; }
         bool operator==(const Key&) const = default;
     };
 

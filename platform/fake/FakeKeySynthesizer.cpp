@@ -7,6 +7,8 @@
 namespace lumavert {
 namespace {
 
+// The Help/Insert key of the Mac layout.
+constexpr qint64 insertKeyCode = 114;
 // Virtual key codes of the letters a to z on the US layout.
 constexpr std::array<qint64, 26> letterCodes { 0, 11, 8, 2, 14, 3, 5, 4, 34, 38, 40, 37, 46, 45, 31,
     35, 12, 15, 1, 17, 32, 9, 13, 7, 16, 6 };
@@ -58,6 +60,8 @@ qint64 FakeKeySynthesizer::keyCodeOf(const Key& key)
 {
     if (key.kind == Key::Kind::backspace)
         return KeyEvents::keyBackspace;
+    if (key.kind == Key::Kind::insert)
+        return insertKeyCode;
     const char16_t c = key.letter.toLower().unicode();
     if (c < u'a' || c > u'z')
         return -1;

@@ -1,9 +1,14 @@
 #include "platform/linux/X11KeyEvents.h"
 
+#include "platform/linux/XTestSentKeys.h"
+
+#include <QLoggingCategory>
+#include <QStringList>
 #include <QThread>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 // After Qt: Xlib defines macros that Qt headers must not see.
@@ -16,12 +21,66 @@
 #include <unistd.h>
 
 #include <array>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 namespace lumavert {
 namespace {
+
+Q_LOGGING_CATEGORY(lcKeys, "ai.lumavert.mac.hotkey")
+
+// Modifiers a person holds, and modifiers that are latched (Caps Lock, Num Lock, Scroll Lock on
+// most layouts) and do not count as held.
+constexpr std::array<unsigned, 5> heldModifiers { ShiftMask, ControlMask, Mod1Mask, Mod4Mask,
+    Mod5Mask };
+constexpr std::array<unsigned, 3> latchedModifiers { LockMask, Mod2Mask, Mod3Mask };
+
+// Every mix of the chosen modifiers.
+std::vector<unsigned> mixesOf(const std::vector<unsigned>& masks)
+{
+    std::vector<unsigned> mixes;
+    for (unsigned combo = 0; combo < (1u << masks.size()); ++combo) {
+        unsigned state = 0;
+        for (size_t bit = 0; bit < masks.size(); ++bit) {
+            if (combo & (1u << bit))
+                state |= masks[bit];
+        }
+        mixes.push_back(state);
+    }
+    return mixes;
+}
+
+// The modifier states one grab must cover. A grab for any modifier at once fails whole when
+// another client holds one combination (a desktop's Alt+Escape), so each is grabbed alone.
+std::vector<unsigned> grabStates(bool withHeldModifiers)
+{
+    std::vector<unsigned> masks(latchedModifiers.begin(), latchedModifiers.end());
+    if (withHeldModifiers)
+        masks.insert(masks.end(), heldModifiers.begin(), heldModifiers.end());
+    return mixesOf(masks);
+}
+
+QString modifierNames(unsigned state)
+{
+    static const std::array<std::pair<unsigned, const char*>, 8> names { {
+        { ShiftMask, "Shift" },
+        { LockMask, "Lock" },
+        { ControlMask, "Control" },
+        { Mod1Mask, "Mod1" },
+        { Mod2Mask, "Mod2" },
+        { Mod3Mask, "Mod3" },
+        { Mod4Mask, "Mod4" },
+        { Mod5Mask, "Mod5" },
+    } };
+    QStringList parts;
+    for (const auto& [mask, name] : names) {
+        if (state & mask)
+            parts << QString::fromLatin1(name);
+    }
+    return parts.isEmpty() ? QStringLiteral("no modifier") : parts.join(QLatin1Char('+'));
+}
 
 // Keys outside the watcher's table get codes above every code it names.
 constexpr qint64 otherKeyBase = 1000;
@@ -88,6 +147,7 @@ struct X11KeyEvents::Session
     std::set<int> xtestDevices;
     std::set<int> keysDown; // X keycodes
     Swallowing grabbed;
+    std::set<QString> loggedRefusals;
 
     qint64 codeOf(int keycode) const
     {
@@ -156,23 +216,40 @@ struct X11KeyEvents::Session
         const ::KeyCode keycode = XKeysymToKeycode(display, keysym);
         if (!keycode)
             return;
+        // Releases only this connection's own grabs of the key.
         XUngrabKey(display, keycode, AnyModifier, root);
         if (!on)
             return;
-        if (!unmodifiedOnly) {
-            XGrabKey(display, keycode, AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
+        std::map<unsigned long, unsigned> stateOfRequest;
+        for (unsigned state : grabStates(!unmodifiedOnly)) {
+            stateOfRequest[NextRequest(display)] = state;
+            XGrabKey(display, keycode, state, root, False, GrabModeAsync, GrabModeAsync);
+        }
+        XSync(display, False);
+        std::set<unsigned> refused;
+        for (const X11ErrorGuard::Error& error : X11ErrorGuard::takeErrors(display)) {
+            const auto it = stateOfRequest.find(error.serial);
+            if (error.requestCode == X_GrabKey && it != stateOfRequest.end())
+                refused.insert(it->second);
+        }
+        if (refused.empty())
             return;
-        }
-        // Caps Lock and Num Lock do not count as held modifiers.
-        const unsigned ignored[] = { LockMask, Mod2Mask, Mod3Mask };
-        for (unsigned combo = 0; combo < 8; ++combo) {
-            unsigned modifiers = 0;
-            for (int bit = 0; bit < 3; ++bit) {
-                if (combo & (1u << bit))
-                    modifiers |= ignored[bit];
-            }
-            XGrabKey(display, keycode, modifiers, root, False, GrabModeAsync, GrabModeAsync);
-        }
+        // Latched modifiers make no difference to a person: name the held ones once each.
+        std::set<unsigned> heldRefused;
+        unsigned latched = 0;
+        for (unsigned mask : latchedModifiers)
+            latched |= mask;
+        for (unsigned state : refused)
+            heldRefused.insert(state & ~latched);
+        QStringList names;
+        for (unsigned state : heldRefused)
+            names << modifierNames(state);
+        const QString line = QStringLiteral("%1 with %2")
+                                 .arg(QString::fromLatin1(XKeysymToString(keysym)),
+                                     names.join(QStringLiteral(", ")));
+        if (loggedRefusals.insert(line).second)
+            qCWarning(lcKeys).noquote()
+                << "X11KeyEvents: another client holds" << line << "— not grabbed";
     }
 
     // Returns whether any grab changed.
@@ -290,6 +367,7 @@ void X11KeyEvents::run()
         return;
     }
     X11ErrorGuard::registerDisplay(display);
+    X11ErrorGuard::keepErrors(display);
     int opcode = 0;
     int firstEvent = 0;
     int firstError = 0;
@@ -347,15 +425,25 @@ void X11KeyEvents::run()
                 session.readKeymap();
                 continue;
             }
+            if (event.type == KeyRelease) {
+                // A grabbed key released after its grab was dropped (Escape that cancelled the
+                // dictation) brings no raw release; without this its next press would read as a
+                // repeat.
+                session.keysDown.erase(int(event.xkey.keycode));
+                continue;
+            }
             if (event.type != GenericEvent || event.xcookie.extension != session.xiOpcode
                 || !XGetEventData(display, &event.xcookie))
-                continue; // includes the core key events our grabs bring
+                continue; // includes the core key presses our grabs bring
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
             const int keycode = raw->detail;
             const qint64 code = session.codeOf(keycode);
             const bool press = event.xcookie.evtype == XI_RawKeyPress;
             const bool wasDown = session.keysDown.contains(keycode);
-            const bool synthetic = session.xtestDevices.contains(raw->sourceid);
+            // Other programs type through the XTEST device too; only the presses this process
+            // sent count as its own.
+            const bool synthetic = press && session.xtestDevices.contains(raw->sourceid)
+                && XTestSentKeys::shared().take(keycode);
             const bool repeat = (raw->flags & XIKeyRepeat) != 0;
             XFreeEventData(display, &event.xcookie);
 

@@ -13,8 +13,9 @@ namespace lumavert {
 
 // The keyboard of an X11 session through XInput2 raw key events on the root window, read on a
 // thread of its own ("ai.lumavert.mac.eventtap"). Raw events cannot be deleted, so the keys the
-// watcher wants swallowed are grabbed on the root window beforehand and released after. Events
-// from the XTEST device are reported as this system's own synthetic keys.
+// watcher wants swallowed are grabbed on the root window beforehand and released after. A press
+// counts as this system's own synthetic key only when it comes from the XTEST device and
+// XTestSentKeys holds it: other programs type through that device too.
 class X11KeyEvents final : public KeyEvents
 {
 public:

@@ -1,5 +1,7 @@
 #include "platform/linux/XTestKeySynthesizer.h"
 
+#include "platform/linux/XTestSentKeys.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -73,6 +75,8 @@ unsigned XTestKeySynthesizer::keycodeOf(const Key& key)
 {
     if (key.kind == Key::Kind::backspace)
         return XKeysymToKeycode(m_display, XK_BackSpace);
+    if (key.kind == Key::Kind::insert)
+        return XKeysymToKeycode(m_display, XK_Insert);
     const char16_t c = key.letter.toLower().unicode();
     if (c < u'a' || c > u'z')
         return 0;
@@ -102,6 +106,8 @@ bool XTestKeySynthesizer::post(const Key& key, Modifiers modifiers, bool down)
     if (down) {
         for (unsigned modifierKeycode : modifierKeycodes)
             posted &= XTestFakeKeyEvent(m_display, modifierKeycode, True, CurrentTime) != 0;
+        // Recorded first: the key watcher may see the press before this call returns.
+        XTestSentKeys::shared().record(int(keycode));
         posted &= XTestFakeKeyEvent(m_display, keycode, True, CurrentTime) != 0;
     } else {
         posted &= XTestFakeKeyEvent(m_display, keycode, False, CurrentTime) != 0;

@@ -10,8 +10,8 @@ typedef struct _XDisplay Display;
 
 namespace lumavert {
 
-// Synthetic keys through the XTest extension. X11 cannot tag an event; the key watcher knows
-// these by their XTEST source device instead.
+// Synthetic keys through the XTest extension. X11 cannot tag an event; every press is recorded
+// in XTestSentKeys, where the key watcher finds it again.
 class XTestKeySynthesizer final : public KeySynthesizer
 {
 public:

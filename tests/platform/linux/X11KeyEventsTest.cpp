@@ -2,9 +2,11 @@
 #include "core/input/EventTapEngine.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/linux/XTestKeySynthesizer.h"
+#include "platform/linux/XTestSentKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -16,9 +18,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <vector>
+
+#include <QStringList>
 
 namespace lumavert {
 namespace {
@@ -38,8 +43,10 @@ public:
         if (!display)
             return;
         // Leave no key held for the next test.
-        for (KeySym keysym : { XK_Control_R, XK_Shift_L, XK_Escape, XK_a })
+        for (KeySym keysym : { XK_Control_R, XK_Shift_L, XK_Alt_L, XK_Escape, XK_a, XK_q })
             send(keysym, false);
+        XkbLockModifiers(display, XkbUseCoreKbd, LockMask | Mod2Mask, 0);
+        XSync(display, False);
         XCloseDisplay(display);
     }
 
@@ -105,6 +112,50 @@ public:
     Window window = 0;
     std::vector<KeySym> pressed;
     std::vector<unsigned> pressedState;
+};
+
+// Collects the lines logged under "ai.lumavert.mac.*", from any thread, while it lives.
+class LogLines
+{
+public:
+    LogLines()
+    {
+        std::lock_guard lock(mutex());
+        current() = this;
+        m_previous = qInstallMessageHandler(&handle);
+    }
+    ~LogLines()
+    {
+        std::lock_guard lock(mutex());
+        qInstallMessageHandler(m_previous);
+        current() = nullptr;
+    }
+    QStringList lines() const
+    {
+        std::lock_guard lock(mutex());
+        return m_lines;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        std::lock_guard lock(mutex());
+        if (current() && context.category
+            && std::strncmp(context.category, "ai.lumavert.mac", 15) == 0)
+            current()->m_lines.append(message);
+    }
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static LogLines*& current()
+    {
+        static LogLines* lines = nullptr;
+        return lines;
+    }
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_lines;
 };
 
 // Collects what arrives from the tap's thread.
@@ -190,7 +241,7 @@ TEST_F(X11KeyEventsTest, RawKeysCarryTheirCodesFlagsAndTheSyntheticTag)
     EXPECT_EQ(got[1].type, KeyEvents::Type::keyDown);
     EXPECT_GE(got[1].keyCode, 1000) << "a letter is none of the watched keys";
     EXPECT_EQ(got[1].flags, shift);
-    EXPECT_EQ(got[1].sourceUserData, SyntheticEventTag) << "XTest keys are our own";
+    EXPECT_EQ(got[1].sourceUserData, 0) << "another program's XTest key is not our own";
     EXPECT_FALSE(got[1].isRepeat);
     EXPECT_EQ(
         got[2], (KeyEvents::Event { KeyEvents::Type::flagsChanged, KeyEvents::keyLeftShift, 0 }));
@@ -238,6 +289,119 @@ TEST_F(X11KeyEventsTest, SynthesizedShortcutReachesTheFocusedWindow)
     const unsigned state = keyboard.pressedState.back();
     EXPECT_TRUE(state & ControlMask);
     EXPECT_TRUE(state & ShiftMask);
+}
+
+TEST_F(X11KeyEventsTest, EscapeIsKeptWhileAnotherClientHoldsAltEscape)
+{
+    // Desktops' own bindings (Alt+Escape, Ctrl+Alt+Escape), held by a client of their own.
+    DesktopKeyboard desktop;
+    ASSERT_NE(desktop.display, nullptr);
+    const Window root = DefaultRootWindow(desktop.display);
+    const auto escape = XKeysymToKeycode(desktop.display, XK_Escape);
+    for (unsigned modifiers : { unsigned(Mod1Mask), unsigned(Mod1Mask | ControlMask) })
+        XGrabKey(desktop.display, escape, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(desktop.display, False);
+
+    ASSERT_TRUE(keyboard.openFocusedWindow());
+    LogLines log;
+    FakeClock clock;
+    X11KeyEvents events;
+    EventTapEngine engine(HotkeyKey::rightControl, events, clock);
+    Inbox<HotkeyIntent> intents;
+    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    ASSERT_TRUE(engine.start());
+
+    // Escape cancels the dictation, so each case holds the talk key anew.
+    size_t expected = 0;
+    const auto holdTalkKey = [&] {
+        clock.advance(2s);
+        keyboard.send(XK_Control_R, true);
+        ++expected;
+        return intents.waitFor(expected).size() == expected;
+    };
+    struct Latch
+    {
+        const char* name;
+        unsigned mask;
+    };
+    for (const Latch latch : { Latch { "no lock", 0u }, Latch { "Num Lock", unsigned(Mod2Mask) },
+             Latch { "Caps Lock", unsigned(LockMask) } }) {
+        SCOPED_TRACE(latch.name);
+        XkbLockModifiers(keyboard.display, XkbUseCoreKbd, LockMask | Mod2Mask, latch.mask);
+        XSync(keyboard.display, False);
+        ASSERT_TRUE(holdTalkKey());
+        keyboard.pressed.clear();
+        keyboard.tap(XK_Escape);
+        keyboard.tap(XK_a);
+        ASSERT_TRUE(keyboard.readUntilPressOf(XK_a));
+        EXPECT_FALSE(keyboard.sawPressOf(XK_Escape)) << "Escape reached the focused window";
+        EXPECT_EQ(intents.waitFor(++expected).back(), HotkeyIntent::cancel);
+        keyboard.send(XK_Control_R, false);
+    }
+    XkbLockModifiers(keyboard.display, XkbUseCoreKbd, LockMask | Mod2Mask, 0);
+
+    // The other client keeps its binding (with the talk key held: Ctrl+Alt+Escape), and what
+    // could not be grabbed is said.
+    ASSERT_TRUE(holdTalkKey());
+    keyboard.send(XK_Alt_L, true);
+    keyboard.tap(XK_Escape);
+    keyboard.send(XK_Alt_L, false);
+    keyboard.send(XK_Control_R, false);
+    EXPECT_TRUE(desktop.readUntilPressOf(XK_Escape)) << "Alt+Escape was taken from its holder";
+    EXPECT_GE(log.lines().filter("another client holds Escape with Mod1, Control+Mod1").size(), 1)
+        << log.lines().join("\n").toStdString();
+    engine.stop();
+}
+
+TEST_F(X11KeyEventsTest, OnlyKeysThisProcessSentCountAsItsOwn)
+{
+    X11KeyEvents events;
+    Inbox<KeyEvents::Event> seen;
+    Inbox<KeyEvents::Status> statuses;
+    events.start(
+        [&](const KeyEvents::Event& event) {
+            if (event.type == KeyEvents::Type::keyDown)
+                seen.push(event);
+            return KeyEvents::Disposition::pass;
+        },
+        [&](KeyEvents::Status status, const QString&) { statuses.push(status); });
+    ASSERT_EQ(statuses.waitFor(1), std::vector { KeyEvents::Status::running });
+
+    // Ours, then the same key from another program's XTest (keyboard sharing, VNC), then ours.
+    // A letter no other test sends, so that no press of theirs is still on record.
+    XTestKeySynthesizer synthesizer;
+    const auto v = KeySynthesizer::Key::ofLetter(u'q');
+    ASSERT_TRUE(synthesizer.keyDown(v, KeySynthesizer::noModifier));
+    ASSERT_TRUE(synthesizer.keyUp(v, KeySynthesizer::noModifier));
+    ASSERT_EQ(seen.waitFor(1).size(), 1u);
+    keyboard.tap(XK_q);
+    ASSERT_EQ(seen.waitFor(2).size(), 2u);
+    ASSERT_TRUE(synthesizer.keyDown(v, KeySynthesizer::noModifier));
+    ASSERT_TRUE(synthesizer.keyUp(v, KeySynthesizer::noModifier));
+    const auto got = seen.waitFor(3);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].sourceUserData, SyntheticEventTag);
+    EXPECT_EQ(got[1].sourceUserData, 0) << "another program's key counted as ours";
+    EXPECT_EQ(got[2].sourceUserData, SyntheticEventTag);
+    events.stop();
+}
+
+TEST(XTestSentKeysTest, APressIsMatchedOnceByItsKeyWhileItIsFresh)
+{
+    using namespace std::chrono;
+    XTestSentKeys keys;
+    const auto t = XTestSentKeys::Clock::time_point(hours(1));
+    keys.record(55, t);
+    keys.record(55, t);
+    keys.record(30, t);
+    EXPECT_FALSE(keys.take(56, t)) << "another key";
+    EXPECT_TRUE(keys.take(55, t + 5ms));
+    EXPECT_TRUE(keys.take(55, t + 5ms)) << "each press sent is matched once";
+    EXPECT_FALSE(keys.take(55, t + 5ms));
+    EXPECT_TRUE(keys.take(30, t + XTestSentKeys::keepFor)) << "still fresh at the limit";
+
+    keys.record(40, t);
+    EXPECT_FALSE(keys.take(40, t + XTestSentKeys::keepFor + 1ms)) << "a lost press lingers not";
 }
 
 } // namespace
