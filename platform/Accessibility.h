@@ -12,8 +12,8 @@ namespace lumavert {
 // inserting into it. Every call takes its own messaging time-out: a hung application costs at
 // most that long per call. Roles are named in one vocabulary on every backend ("AXTextField",
 // "AXTextArea", "AXComboBox", "AXSearchField", "AXWebArea"; a password field has the subrole
-// "AXSecureTextField"); a role outside it keeps the backend's own name. Text offsets and
-// lengths are UTF-16 code units on every backend.
+// "AXSecureTextField", a terminal emulator's screen "AXTerminal"); a role outside it keeps the
+// backend's own name. Text offsets and lengths are UTF-16 code units on every backend.
 class Accessibility
 {
 public:

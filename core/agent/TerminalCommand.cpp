@@ -103,8 +103,8 @@ Plan plan(const QString& reply, bool atShellPrompt)
     }
     const QStringList lines = command.split(QLatin1Char('\n'));
     command = lines.join(QLatin1Char('\n'));
-    if (!atShellPrompt && lines.size() > 1)
-        return Plan::window(command);
+    if (lines.size() > 1)
+        return atShellPrompt ? Plan::paste(command) : Plan::window(command);
     return Plan::type(command);
 }
 

@@ -10,11 +10,14 @@ namespace lumavert::TerminalCommand {
 // What to do with the command the model gave for a terminal.
 struct Plan
 {
-    enum class Case { type, window };
+    // `type` is one line; `paste` is several, for a plain shell prompt, whose bracketed paste
+    // holds them until the user presses Return; `window` shows them for the user to run.
+    enum class Case { type, paste, window };
     Case kind = Case::type;
     QString command;
 
     static Plan type(QString command) { return { Case::type, std::move(command) }; }
+    static Plan paste(QString command) { return { Case::paste, std::move(command) }; }
     static Plan window(QString command) { return { Case::window, std::move(command) }; }
     bool operator==(const Plan&) const = default;
 };
@@ -27,9 +30,9 @@ const QSet<QString>& programs();
 
 bool isTerminalField(const std::optional<QString>& role, const std::optional<QString>& label);
 bool isAtShellPrompt(const std::optional<QString>& title);
-// The reply unwrapped from its code fence or backticks. A multi-line command goes to a window
-// unless a plain shell prompt is in front. Never adds a Return: whether one is pressed is the
-// typist's choice.
+// The reply unwrapped from its code fence or backticks. A multi-line command is never typed
+// (each line feed would run a line): it is pasted at a plain shell prompt and shown in a window
+// anywhere else. Never adds a Return: whether one is pressed is the user's choice.
 Plan plan(const QString& reply, bool atShellPrompt);
 // Line breaks as line feeds, tabs as spaces, other control and format characters dropped.
 QString normalize(const QString& text);

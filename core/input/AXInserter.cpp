@@ -82,6 +82,9 @@ QCoro::Task<AXInserter::Result> AXInserter::insert(
     const auto subrole = m_accessibility.subrole(*focused, insertTimeout);
     if (isSecure(role, subrole))
         co_return Result::secure;
+    // Each typed line feed would run a line; a paste is held by the shell's bracketed paste.
+    if (subrole == terminalSubrole && text.contains(QLatin1Char('\n')))
+        co_return Result::notPossible;
 
     const auto before = m_accessibility.value(*focused, insertTimeout);
     if (!before)

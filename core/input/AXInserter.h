@@ -42,6 +42,8 @@ public:
     };
 
     static inline const QString secureTextFieldRole = QStringLiteral("AXSecureTextField");
+    // The screen of a terminal emulator: text set there is typed to the shell.
+    static inline const QString terminalSubrole = QStringLiteral("AXTerminal");
     static constexpr std::chrono::milliseconds insertTimeout { 1500 };
     static constexpr std::chrono::milliseconds recheckInterval { 40 };
     static constexpr int recheckCount = 3;

@@ -249,6 +249,8 @@ std::optional<QString> AtspiAccessibility::subrole(const Element& element, Timeo
     const auto name = roleName(element, timeout);
     if (name == QLatin1String("password text"))
         return QStringLiteral("AXSecureTextField");
+    if (name == QLatin1String("terminal"))
+        return QStringLiteral("AXTerminal");
     return std::nullopt;
 }
 

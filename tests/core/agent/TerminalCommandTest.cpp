@@ -35,13 +35,13 @@ TEST(TerminalCommandPlan, UnwrapsFencesAndBackticksAndNeverAddsAReturn)
     const Case cases[] = {
         { "```bash\nls -la\n```", false, Plan::type("ls -la") },
         { "```bash\nls -la", false, Plan::type("ls -la") },
-        { "```sh\nmkdir x\ncd x\n  ```  ", true, Plan::type("mkdir x\ncd x") },
+        { "```sh\nmkdir x\ncd x\n  ```  ", true, Plan::paste("mkdir x\ncd x") },
         { "```sh\nmkdir x\ncd x\n```", false, Plan::window("mkdir x\ncd x") },
         { "`git status`", false, Plan::type("git status") },
         { "`echo `date``", false, Plan::type("`echo `date``") },
         { "`", false, Plan::type("`") },
-        { "Run this:\n```\nls\n```", true, Plan::type("Run this:\n```\nls\n```") },
-        { "  make\r\nmake install\r\n", true, Plan::type("make\nmake install") },
+        { "Run this:\n```\nls\n```", true, Plan::paste("Run this:\n```\nls\n```") },
+        { "  make\r\nmake install\r\n", true, Plan::paste("make\nmake install") },
         { "ls\n", false, Plan::type("ls") },
         { "", false, Plan::type("") },
         { "```\n```", false, Plan::type("") },
@@ -51,6 +51,9 @@ TEST(TerminalCommandPlan, UnwrapsFencesAndBackticksAndNeverAddsAReturn)
         const Plan plan = TerminalCommand::plan(c.reply, c.atPrompt);
         EXPECT_EQ(plan, c.expected) << c.reply.toStdString();
         EXPECT_FALSE(plan.command.endsWith('\n')) << c.reply.toStdString();
+        if (plan.kind == Plan::Case::type) {
+            EXPECT_FALSE(plan.command.contains('\n')) << "a line feed would be typed";
+        }
     }
 }
 
@@ -75,7 +78,7 @@ TEST(TerminalCommandPrompt, ShellsAndProgramsInTheTitle)
         EXPECT_EQ(TerminalCommand::isAtShellPrompt(c.title), c.expected)
             << c.title.value_or("<none>").toStdString();
     EXPECT_EQ(TerminalCommand::plan("a\nb", TerminalCommand::isAtShellPrompt("zsh")).kind,
-        Plan::Case::type);
+        Plan::Case::paste);
     EXPECT_EQ(TerminalCommand::plan("a\nb", TerminalCommand::isAtShellPrompt({})).kind,
         Plan::Case::window);
     EXPECT_EQ(TerminalCommand::programs().size(), 14);

@@ -115,6 +115,15 @@ TEST_F(AXInserterTest, refusalsAndSkipsTypeNothing)
     }
 }
 
+TEST_F(AXInserterTest, aTerminalScreenIsNeverTypedALineFeed)
+{
+    target().subrole = AXInserter::terminalSubrole;
+    EXPECT_EQ(insert(QStringLiteral("make\nmake install")), Result::notPossible);
+    EXPECT_EQ(accessibility->setCount(), 0);
+    EXPECT_EQ(target().value, QStringLiteral("Hello "));
+    EXPECT_EQ(insert(QStringLiteral("make")), Result::landed) << "one line is typed as before";
+}
+
 TEST_F(AXInserterTest, unreadableOwnerDoesNotStopTheAttempt)
 {
     target().pid.reset();
