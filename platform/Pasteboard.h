@@ -36,6 +36,9 @@ public:
     // Replaces the content with one item that holds `markers` and plain text that is produced
     // only when someone reads it.
     virtual void writePromised(const Item& markers, Provider provider) = 0;
+    // Offers text produced on a read as the X primary selection too (X terminals paste it with
+    // Shift+Insert). A backend without such a selection ignores it.
+    virtual void offerPrimarySelection(Provider provider) { (void)provider; }
 
     // The process's clipboard, installed at start-up; an in-memory one until then.
     static std::shared_ptr<Pasteboard> current();

@@ -36,6 +36,19 @@ const QSet<QString>& AppQuirks::forcePaste()
     return ids;
 }
 
+const QSet<QString>& AppQuirks::pastesWithShiftInsert()
+{
+    static const QSet<QString> ids {
+        QStringLiteral("debian-xterm"),
+        QStringLiteral("debian-uxterm"),
+        QStringLiteral("xterm"),
+        QStringLiteral("uxterm"),
+        QStringLiteral("XTerm"),
+        QStringLiteral("UXTerm"),
+    };
+    return ids;
+}
+
 const QSet<QString>& AppQuirks::needsManualAccessibility()
 {
     static const QSet<QString> ids {

@@ -12,6 +12,9 @@ struct AppQuirks
 {
     // Terminals: never typed into through accessibility; pasted into with Ctrl+Shift+V.
     static const QSet<QString>& forcePaste();
+    // Terminals that bind no Ctrl+Shift+V: pasted into with Shift+Insert (xterm and its
+    // Unicode twin, by desktop-file id and by WM_CLASS).
+    static const QSet<QString>& pastesWithShiftInsert();
     // Chromium and Electron applications whose accessibility tree must be switched on first.
     static const QSet<QString>& needsManualAccessibility();
 };

@@ -66,11 +66,20 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
         paster.copyOnly(text);
         co_return InsertionOutcome::frontmostChanged;
     }
-    if (co_await paster.paste(text,
-            terminal ? PasteInserter::Shortcut::terminal : PasteInserter::Shortcut::standard)) {
-        qCInfo(Log::insertion()).noquote() << "Ctrl+V posted (delivery is best-effort)";
-        co_return InsertionOutcome::inserted;
+    const auto shortcut = AppQuirks::pastesWithShiftInsert().contains(context.targetAppBundleID)
+        ? PasteInserter::Shortcut::shiftInsert
+        : (terminal ? PasteInserter::Shortcut::terminal : PasteInserter::Shortcut::standard);
+    if (!co_await paster.paste(text, shortcut)) {
+        paster.copyOnly(text);
+        co_return InsertionOutcome::fellBackToClipboard;
     }
+    qCInfo(Log::insertion()).noquote() << "Ctrl+V posted (delivery is best-effort)";
+    // A target that never reads the offered text did not take the paste (a binding it lacks):
+    // the text stays on the clipboard for the user rather than counting as inserted.
+    if (co_await PasteInserter::waitForPasteRead(pasteReadTimeout, *services.clock))
+        co_return InsertionOutcome::inserted;
+    qCInfo(Log::insertion()).noquote()
+        << "paste not read by the target — text left on the clipboard";
     paster.copyOnly(text);
     co_return InsertionOutcome::fellBackToClipboard;
 }

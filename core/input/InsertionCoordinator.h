@@ -9,14 +9,15 @@
 #include "platform/SecureEventInput.h"
 #include "platform/Workspace.h"
 
+#include <chrono>
 #include <memory>
 
 namespace lumavert {
 
 // Delivers finished text to the target application: refuses while secure input is on or a
 // password field is focused, never pastes blindly into an application that is no longer in
-// front, tries the accessibility route first, then a clipboard paste, and as a last resort
-// leaves the text on the clipboard. Main thread only.
+// front, tries the accessibility route first, then a clipboard paste that counts only once the
+// target read it, and as a last resort leaves the text on the clipboard. Main thread only.
 class InsertionCoordinator final : public TextInserting
 {
 public:
@@ -29,6 +30,9 @@ public:
         std::shared_ptr<SecureEventInput> secureInput;
         Clock* clock = &Clock::system();
     };
+
+    // How long a posted paste may take to be read before it counts as not taken.
+    static constexpr std::chrono::milliseconds pasteReadTimeout { 800 };
 
     explicit InsertionCoordinator(Services services);
 

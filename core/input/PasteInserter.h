@@ -39,12 +39,14 @@ public:
         standard,
         // Ctrl+Shift+V, as terminals take it.
         terminal,
+        // Shift+Insert with the text as the primary selection too, as xterm takes it.
+        shiftInsert,
     };
 
     PasteInserter(std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<KeySynthesizer> keys,
         Clock& clock = Clock::system());
 
-    // True when the paste keystroke was posted.
+    // True when the paste keystroke was posted (not yet that the target read it).
     QCoro::Task<bool> paste(QString text, Shortcut shortcut = Shortcut::standard);
     void copyOnly(const QString& text);
 
@@ -66,7 +68,8 @@ public:
     static void resetState();
 
 private:
-    void writePromisedItem(const QString& text);
+    void writePromisedItem(const QString& text, bool primaryToo);
+    QCoro::Task<bool> postKey(KeySynthesizer::Key key, KeySynthesizer::Modifiers modifiers);
 
     std::shared_ptr<Pasteboard> m_pasteboard;
     std::shared_ptr<KeySynthesizer> m_keys;

@@ -30,7 +30,11 @@ constexpr std::array<ModifierKey, 4> modifierKeys { {
 
 bool FakeKeySynthesizer::keyDown(const Key& key, Modifiers modifiers)
 {
-    return post(key, modifiers, true);
+    if (!post(key, modifiers, true))
+        return false;
+    if (onKeyDown)
+        onKeyDown(key, modifiers);
+    return true;
 }
 
 bool FakeKeySynthesizer::keyUp(const Key& key, Modifiers modifiers)

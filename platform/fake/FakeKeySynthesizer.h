@@ -2,6 +2,7 @@
 
 #include "platform/KeySynthesizer.h"
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     // While failing, nothing is posted and both calls answer false.
     void setFailing(bool failing);
     std::vector<Posted> posted() const;
+    // What the focused application does with a key press (a paste reads the clipboard); called
+    // on the poster's thread after the press was recorded.
+    std::function<void(const Key&, Modifiers)> onKeyDown;
 
     // The key code the keyboard reports for a key on the US layout.
     static qint64 keyCodeOf(const Key& key);

@@ -16,6 +16,7 @@ public:
     void clearContents() override;
     void writeItems(const std::vector<Item>& items) override;
     void writePromised(const Item& markers, Provider provider) override;
+    void offerPrimarySelection(Provider provider) override { m_primary = std::move(provider); }
 
     // What a paste into another application gets: the first item's plain text, produced from
     // the promise when there is one. Nothing when no item has plain text.
@@ -23,10 +24,16 @@ public:
     // Another application replaces the content.
     void writeFromOtherApplication(const std::vector<Item>& items) { writeItems(items); }
     bool hasPendingPromise() const { return bool(m_provider); }
+    // What a paste of the primary selection gets; nothing when none was offered.
+    std::optional<QString> readPrimarySelection()
+    {
+        return m_primary ? std::optional<QString>(m_primary()) : std::nullopt;
+    }
 
 private:
     std::vector<Item> m_items;
     Provider m_provider;
+    Provider m_primary;
     qint64 m_changeCount = 0;
 };
 

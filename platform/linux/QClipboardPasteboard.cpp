@@ -243,4 +243,13 @@ void QClipboardPasteboard::writePromised(const Item& markers, Provider provider)
     own(new PromisedMimeData(markers, std::move(provider)));
 }
 
+void QClipboardPasteboard::offerPrimarySelection(Provider provider)
+{
+    QClipboard* board = clipboard();
+    if (!board || !board->supportsSelection())
+        return;
+    catchUpWithServerTime();
+    board->setMimeData(new PromisedMimeData({}, std::move(provider)), QClipboard::Selection);
+}
+
 } // namespace lumavert

@@ -24,6 +24,7 @@ public:
     void clearContents() override;
     void writeItems(const std::vector<Item>& items) override;
     void writePromised(const Item& markers, Provider provider) override;
+    void offerPrimarySelection(Provider provider) override;
 
     // Types that describe the selection rather than hold its data.
     static bool isPseudoType(const QString& type);

@@ -12,6 +12,7 @@ using Outcome = InsertionOutcome;
 using Modifiers = KeySynthesizer::Modifiers;
 constexpr Modifiers ctrl = KeySynthesizer::control;
 constexpr Modifiers ctrlShift = KeySynthesizer::control | KeySynthesizer::shift;
+constexpr Modifiers shift = KeySynthesizer::shift;
 
 struct Case
 {
@@ -23,8 +24,9 @@ struct Case
     QString field;
     // What a paste now gets from the clipboard right after delivery.
     QString clipboard;
-    // The paste shortcut posted, if any.
+    // The paste shortcut posted, if any, and its key.
     std::optional<Modifiers> pasteShortcut;
+    QChar pasteKey = u'v';
 };
 
 class InsertionOrderTest : public InsertionFixture, public ::testing::WithParamInterface<Case>
@@ -81,6 +83,26 @@ const Case cases[] = {
             context.targetAppBundleID = QStringLiteral("org.gnome.Terminal");
         },
         Outcome::inserted, "Hello ", "world", ctrlShift },
+    // xterm binds no Ctrl+Shift+V; its Shift+Insert reads the primary selection.
+    { "xtermPastesWithShiftInsertFromThePrimarySelection",
+        [](auto& f, auto& context) {
+            context.targetAppBundleID = QStringLiteral("debian-xterm");
+            f.targetBindings = { InsertionFixture::Binding::shiftInsert };
+        },
+        Outcome::inserted, "Hello ", "world", shift, InsertionFixture::insertKey },
+    // Posted is not delivered: a target that never reads the text did not take the paste.
+    { "pasteTheTargetNeverReadsIsLeftOnTheClipboard",
+        [](auto& f, auto&) {
+            targetField(f).settable = false;
+            f.targetBindings.clear();
+        },
+        Outcome::fellBackToClipboard, "Hello ", "world", ctrl },
+    { "terminalWithoutItsPasteBindingIsNotInserted",
+        [](auto& f, auto& context) {
+            context.terminal = true;
+            f.targetBindings = { InsertionFixture::Binding::ctrlV };
+        },
+        Outcome::fellBackToClipboard, "Hello ", "world", ctrlShift },
     { "unpostablePasteLeavesTextOnClipboard",
         [](auto& f, auto&) {
             targetField(f).settable = false;
@@ -140,8 +162,9 @@ TEST_P(InsertionOrderTest, deliversByTheOrderOfAttempts)
     }
     if (c.pasteShortcut) {
         ASSERT_EQ(pressed().size(), 1u);
-        EXPECT_EQ(pressed()[0].first, QLatin1Char('v'));
+        EXPECT_EQ(pressed()[0].first, c.pasteKey);
         EXPECT_EQ(pressed()[0].second, *c.pasteShortcut);
+        EXPECT_EQ(pastedIntoTarget.has_value(), c.outcome == Outcome::inserted);
     } else {
         EXPECT_TRUE(pressed().empty());
     }

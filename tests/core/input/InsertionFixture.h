@@ -16,6 +16,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace lumavert::test {
 
@@ -47,6 +49,31 @@ public:
         otherField = accessibility->add(QStringLiteral("other"), other);
         accessibility->setFocused(field);
         pasteboard->writeFromOtherApplication({ { { Pasteboard::plainTextType, "user text" } } });
+        keys->onKeyDown = [this](const KeySynthesizer::Key& key, KeySynthesizer::Modifiers mods) {
+            targetHandles(key, mods);
+        };
+    }
+
+    // The paste bindings of the target application; a paste it has no binding for is not read.
+    enum class Binding { ctrlV, ctrlShiftV, shiftInsert };
+    std::set<Binding> targetBindings { Binding::ctrlV, Binding::ctrlShiftV, Binding::shiftInsert };
+    // What the target read by its paste, if it read one.
+    std::optional<QString> pastedIntoTarget;
+
+    void targetHandles(const KeySynthesizer::Key& key, KeySynthesizer::Modifiers modifiers)
+    {
+        using K = KeySynthesizer;
+        std::optional<Binding> binding;
+        if (key == K::Key::ofLetter(u'v') && modifiers == K::control)
+            binding = Binding::ctrlV;
+        else if (key == K::Key::ofLetter(u'v') && modifiers == (K::control | K::shift))
+            binding = Binding::ctrlShiftV;
+        else if (key == K::Key::insert() && modifiers == K::shift)
+            binding = Binding::shiftInsert;
+        if (!binding || !targetBindings.contains(*binding))
+            return;
+        pastedIntoTarget = *binding == Binding::shiftInsert ? pasteboard->readPrimarySelection()
+                                                            : pasteboard->readPlainText();
     }
 
     void TearDown() override { PasteInserter::resetState(); }
@@ -77,14 +104,18 @@ public:
         return pasteboard->readPlainText().value_or(QStringLiteral("<none>"));
     }
 
-    // Key presses as (letter or '\b', modifiers), downs only.
+    static constexpr char16_t insertKey = u'\u2380';
+
+    // Key presses as (letter, '\b' or insertKey, modifiers), downs only.
     std::vector<std::pair<QChar, KeySynthesizer::Modifiers>> pressed() const
     {
         std::vector<std::pair<QChar, KeySynthesizer::Modifiers>> downs;
         for (const auto& posted : keys->posted()) {
             if (posted.down)
                 downs.emplace_back(posted.key.kind == KeySynthesizer::Key::Kind::backspace
-                        ? QLatin1Char('\b')
+                        ? QChar(u'\b')
+                        : posted.key.kind == KeySynthesizer::Key::Kind::insert
+                        ? QChar(insertKey)
                         : posted.key.letter.toLower(),
                     posted.modifiers);
         }

@@ -13,6 +13,13 @@ using Modifiers = KeySynthesizer::Modifiers;
 class PasteInserterTest : public InsertionFixture
 {
 public:
+    // These tests read the clipboard themselves, when the target would.
+    void SetUp() override
+    {
+        InsertionFixture::SetUp();
+        targetBindings.clear();
+    }
+
     PasteInserter paster { pasteboard, keys, clock };
 
     std::vector<Pasteboard::Item> userItems() const
@@ -158,6 +165,23 @@ TEST_F(PasteInserterTest, copyOnlyLeavesPlainTextThatStays)
     EXPECT_EQ(pasteboard->items(), expected);
     settle(3500ms);
     EXPECT_EQ(pasteboard->items(), expected);
+}
+
+TEST_F(PasteInserterTest, shiftInsertOffersThePrimarySelectionAsTheSamePromise)
+{
+    ASSERT_TRUE(
+        drive(paster.paste(QStringLiteral("ls -la"), PasteInserter::Shortcut::shiftInsert)));
+    EXPECT_EQ(pressed(),
+        (std::vector { std::pair { QChar(insertKey), Modifiers(KeySynthesizer::shift) } }));
+    EXPECT_EQ(PasteInserter::pasteRead(), false);
+    EXPECT_EQ(pasteboard->readPrimarySelection(), QStringLiteral("ls -la"));
+    EXPECT_EQ(PasteInserter::pasteRead(), true) << "a read of the primary is the target's read";
+    EXPECT_EQ(clipboardText(), QStringLiteral("ls -la")) << "the clipboard holds it too";
+
+    // Other shortcuts leave the primary selection alone.
+    PasteInserter::resetState();
+    ASSERT_TRUE(drive(paster.paste(QStringLiteral("other"))));
+    EXPECT_EQ(pasteboard->readPrimarySelection(), QStringLiteral("ls -la"));
 }
 
 TEST_F(PasteInserterTest, shortcutsPostControlChords)

@@ -1,14 +1,21 @@
 #include "DesktopField.h"
 
+#include "core/input/InsertionCoordinator.h"
 #include "core/input/PasteInserter.h"
+#include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeSecureEventInput.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <QAbstractNativeEventFilter>
 
@@ -260,6 +267,96 @@ TEST_F(PasteInsertionTest, backToBackPastesRestoreTheUserClipboard)
 
     clock.advance(PasteInserter::restoreDelay);
     EXPECT_EQ(field->askServingEvents(QStringLiteral("clip")), QStringLiteral("kept words"));
+}
+
+// A real xterm whose shell takes exactly the bytes of one paste into a file.
+class XtermPasteTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        if (!hasDesktopSession())
+            GTEST_SKIP() << "needs DISPLAY and a session bus (scripts/desktop-session)";
+        if (!QFile::exists(QStringLiteral("/usr/bin/xterm")))
+            GTEST_SKIP() << "xterm is not installed (scripts/setup installs it)";
+        ASSERT_TRUE(dir.isValid());
+        PasteInserter::resetState();
+    }
+    void TearDown() override
+    {
+        PasteInserter::resetState();
+        if (xterm.state() != QProcess::NotRunning) {
+            xterm.kill();
+            xterm.waitForFinished(3000);
+        }
+    }
+
+    // Starts the xterm, waits for its shell and gives it the focus.
+    bool open(int bytes)
+    {
+        const QString script
+            = QStringLiteral("echo $WINDOWID > '%1/wid.part' && mv '%1/wid.part' "
+                             "'%1/wid'; stty -icanon -echo; head -c %2 > "
+                             "'%1/out.part' && mv '%1/out.part' '%1/out'; sleep 30")
+                  .arg(dir.path())
+                  .arg(bytes);
+        xterm.start(QStringLiteral("/usr/bin/xterm"), { "-e", "sh", "-c", script });
+        if (!xterm.waitForStarted(5000))
+            return false;
+        QDeadlineTimer deadline(15000);
+        while (!QFile::exists(dir.filePath("wid")) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QFile wid(dir.filePath("wid"));
+        if (!wid.open(QIODevice::ReadOnly))
+            return false;
+        const QString window = QString::fromUtf8(wid.readAll()).trimmed();
+        return QProcess::execute(QStringLiteral("xdotool"), { "windowfocus", "--sync", window })
+            == 0;
+    }
+
+    std::optional<QString> typedIntoShell(int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!QFile::exists(dir.filePath("out")) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QFile out(dir.filePath("out"));
+        if (!out.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return QString::fromUtf8(out.readAll());
+    }
+
+    InsertionOutcome insert(const QString& text, const QString& appID)
+    {
+        InsertionCoordinator coordinator({ std::make_shared<FakeAccessibility>(),
+            std::make_shared<FakeWorkspace>(), std::make_shared<QClipboardPasteboard>(),
+            std::make_shared<XTestKeySynthesizer>(), std::make_shared<FakeSecureEventInput>() });
+        DictationContext context;
+        context.targetAppBundleID = appID;
+        context.targetAppName = QStringLiteral("XTerm");
+        context.terminal = true;
+        return QCoro::waitFor(coordinator.insert(text, context));
+    }
+
+    QTemporaryDir dir;
+    QProcess xterm;
+};
+
+TEST_F(XtermPasteTest, pastesWithShiftInsertAndOnlyAReadPasteCountsAsInserted)
+{
+    const QString command = QStringLiteral("git status -s");
+    ASSERT_TRUE(open(int(command.size())));
+    EXPECT_EQ(insert(command, QStringLiteral("debian-xterm")), InsertionOutcome::inserted);
+    EXPECT_EQ(typedIntoShell(10000), command);
+}
+
+TEST_F(XtermPasteTest, aPasteXtermHasNoBindingForIsNotReportedAsInserted)
+{
+    const QString command = QStringLiteral("git status -s");
+    ASSERT_TRUE(open(int(command.size())));
+    // Taken for another terminal: Ctrl+Shift+V, which xterm does not bind.
+    EXPECT_EQ(insert(command, QStringLiteral("org.gnome.Terminal")),
+        InsertionOutcome::fellBackToClipboard);
+    EXPECT_EQ(typedIntoShell(500), std::nullopt);
 }
 
 } // namespace
