@@ -1,15 +1,21 @@
 #include "platform/linux/AtspiAccessibility.h"
 
+#include "platform/Workspace.h"
+
 #include <QAtomicInt>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QLoggingCategory>
 
 #include <vector>
 
 namespace lumavert {
 namespace {
+
+Q_LOGGING_CATEGORY(lcAccessibility, "ai.lumavert.mac.insertion")
 
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
@@ -161,28 +167,121 @@ std::optional<QString> AtspiAccessibility::roleName(const Element& element, Time
     return reply->constFirst().toString();
 }
 
+void AtspiAccessibility::setActiveProcess(ActiveProcess activeProcess)
+{
+    std::lock_guard lock(m_mutex);
+    m_activeProcess = std::move(activeProcess);
+}
+
+std::optional<qint32> AtspiAccessibility::applicationProcess(
+    const Element& application, Timeout timeout)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto known = m_processOfService.find(application.service);
+        if (known != m_processOfService.end())
+            return known->second;
+    }
+    // The bus itself answers this, never the application.
+    const auto pid = processID(application, timeout);
+    if (pid) {
+        std::lock_guard lock(m_mutex);
+        m_processOfService[application.service] = *pid;
+    }
+    return pid;
+}
+
 std::optional<Accessibility::Element> AtspiAccessibility::focusedElement(Timeout timeout)
 {
-    // AT-SPI has no system-wide focus: look in the active windows of every application first,
-    // then in any showing window.
     const auto applications = children({ registryService, rootPath }, timeout);
     if (!applications)
         return std::nullopt;
+    ActiveProcess activeProcess;
+    {
+        std::lock_guard lock(m_mutex);
+        activeProcess = m_activeProcess;
+    }
+    std::optional<qint32> activePid;
+    if (activeProcess)
+        activePid = activeProcess();
+    else if (const auto frontmost = Workspace::current()->frontmostApplication())
+        activePid = frontmost->processIdentifier;
+
+    std::vector<Element> others;
+    for (const Element& application : *applications) {
+        if (activePid && applicationProcess(application, timeout) == *activePid) {
+            // The active window's application has the whole time-out.
+            if (const auto windows = children(application, timeout)) {
+                if (auto found = searchWindows({ windows->begin(), windows->end() }, timeout))
+                    return found;
+            }
+        } else {
+            others.push_back(application);
+        }
+    }
+    return searchWindows(
+        windowsOfResponsive(others, std::min<Timeout>(timeout, othersDeadline)), timeout);
+}
+
+std::vector<Accessibility::Element> AtspiAccessibility::windowsOfResponsive(
+    const std::vector<Element>& applications, Timeout deadline)
+{
+    if (!m_bus.isConnected())
+        return {};
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::pair<Element, QDBusPendingCall>> asked;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const Element& application : applications) {
+            const auto until = m_unresponsiveUntil.find(application.service);
+            if (until != m_unresponsiveUntil.end()) {
+                if (until->second > now)
+                    continue;
+                m_unresponsiveUntil.erase(until);
+            }
+            const QDBusMessage message = QDBusMessage::createMethodCall(application.service,
+                application.path, accessibleInterface, QStringLiteral("GetChildren"));
+            asked.emplace_back(application, m_bus.asyncCall(message, int(deadline.count())));
+        }
+    }
+    // Sent together, so the waits below end by one deadline in all.
+    std::vector<Element> windows;
+    for (auto& [application, call] : asked) {
+        call.waitForFinished();
+        const QDBusMessage reply = call.reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            const auto listed = readElements(reply.arguments().constFirst());
+            windows.insert(windows.end(), listed.begin(), listed.end());
+            continue;
+        }
+        const auto error = call.error().type();
+        if (error != QDBusError::NoReply && error != QDBusError::Timeout)
+            continue; // gone, not frozen
+        const auto pid = applicationProcess(application, deadline);
+        qCWarning(lcAccessibility).noquote()
+            << "AtspiAccessibility: application"
+            << (pid ? QString::number(*pid) : QStringLiteral("?"))
+            << "did not answer; left out of focus searches for" << unresponsiveFor.count() << "s";
+        std::lock_guard lock(m_mutex);
+        m_unresponsiveUntil[application.service] = now + unresponsiveFor;
+    }
+    return windows;
+}
+
+std::optional<Accessibility::Element> AtspiAccessibility::searchWindows(
+    const std::vector<Element>& windows, Timeout timeout)
+{
+    // Active windows first, then any showing one.
     std::vector<Element> active;
     std::vector<Element> showing;
-    for (const Element& application : *applications) {
-        const auto windows = children(application, timeout);
-        if (!windows)
+    for (const Element& window : windows) {
+        const auto bits = states(window, timeout);
+        if (!bits)
             continue;
-        for (const Element& window : *windows) {
-            const auto bits = states(window, timeout);
-            if (!bits)
-                continue;
-            if (has(*bits, stateActive))
-                active.push_back(window);
-            else if (has(*bits, stateShowing))
-                showing.push_back(window);
-        }
+        if (has(*bits, stateActive))
+            active.push_back(window);
+        else if (has(*bits, stateShowing))
+            showing.push_back(window);
     }
     int visited = 0;
     const std::function<std::optional<Element>(const Element&, int)> search
@@ -203,8 +302,8 @@ std::optional<Accessibility::Element> AtspiAccessibility::focusedElement(Timeout
         }
         return std::nullopt;
     };
-    for (const auto* windows : { &active, &showing }) {
-        for (const Element& window : *windows) {
+    for (const auto* group : { &active, &showing }) {
+        for (const Element& window : *group) {
             if (auto found = search(window, 0))
                 return found;
         }

@@ -6,13 +6,22 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace lumavert {
 
 // Accessibility over the AT-SPI bus, spoken through QtDBus so that every call has its own
 // time-out and calls may run on several threads at once. AT-SPI counts text in code points; this
 // backend converts to and from UTF-16.
+//
+// AT-SPI has no system-wide focus: the focus search asks the application of the active window
+// first, then all others at once under one short deadline. One that does not answer in time (a
+// frozen process) is left out of the searches for a while, so it cannot stall every insertion.
 class AtspiAccessibility final : public Accessibility
 {
 public:
@@ -23,6 +32,16 @@ public:
     ~AtspiAccessibility() override;
 
     bool isConnected() const;
+
+    // The process of the active window, asked first by the focus search; nothing when unknown.
+    // The workspace's frontmost application unless set.
+    using ActiveProcess = std::function<std::optional<qint32>()>;
+    void setActiveProcess(ActiveProcess activeProcess);
+
+    // How long the other applications have, together, to list their windows.
+    static constexpr std::chrono::milliseconds othersDeadline { 250 };
+    // How long an application that did not answer then is left out.
+    static constexpr std::chrono::seconds unresponsiveFor { 30 };
 
     std::optional<Element> focusedElement(Timeout timeout) override;
     std::optional<qint32> processID(const Element& element, Timeout timeout) override;
@@ -57,9 +76,20 @@ private:
         const Element& element, const QString& interface, const QString& name, Timeout timeout);
     std::optional<QList<Element>> children(const Element& element, Timeout timeout);
     std::optional<Selection> selection(const Element& element, Timeout timeout);
+    std::optional<Element> searchWindows(const std::vector<Element>& windows, Timeout timeout);
+    // The windows of every application that answers within the deadline, asked all at once.
+    std::vector<Element> windowsOfResponsive(
+        const std::vector<Element>& applications, Timeout deadline);
+    std::optional<qint32> applicationProcess(const Element& application, Timeout timeout);
 
     QString m_connectionName;
     QDBusConnection m_bus;
+
+    std::mutex m_mutex;
+    ActiveProcess m_activeProcess;
+    // Bus names are never reused, so a name's process never changes.
+    std::map<QString, qint32> m_processOfService;
+    std::map<QString, std::chrono::steady_clock::time_point> m_unresponsiveUntil;
 };
 
 } // namespace lumavert

@@ -7,12 +7,15 @@
 #include "platform/fake/FakeSecureEventInput.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/X11Workspace.h"
+#include "tests/support/LogLines.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 
 #include <qcoro/qcorotask.h>
+
+#include <signal.h>
 
 namespace lumavert::test {
 namespace {
@@ -136,6 +139,49 @@ TEST_F(AtspiAccessibilityTest, workspaceNamesTheFocusedApplication)
     ASSERT_TRUE(running);
     EXPECT_EQ(running->bundleIdentifier.toStdString(), frontmost->bundleIdentifier.toStdString());
     EXPECT_EQ(running->localizedName.toStdString(), frontmost->localizedName.toStdString());
+}
+
+// A stopped process on the bus answers nothing: every call to it would wait its whole time-out.
+class StoppedProcess
+{
+public:
+    explicit StoppedProcess(qint64 pid)
+        : m_pid(pid)
+    {
+        ::kill(pid_t(m_pid), SIGSTOP);
+    }
+    ~StoppedProcess() { ::kill(pid_t(m_pid), SIGCONT); }
+
+private:
+    qint64 m_pid;
+};
+
+TEST_F(AtspiAccessibilityTest, aFrozenApplicationIsAskedOnceThenLeftOutForAWhile)
+{
+    auto frozen = focusedField(DesktopField::Kind::gtk);
+    ASSERT_TRUE(frozen);
+    auto field = focusedField(DesktopField::Kind::gtk);
+    ASSERT_TRUE(field);
+    const Accessibility::Element focused = element;
+    test::LogLines log;
+    StoppedProcess stopped(frozen->pid());
+    const auto frozenLines = [&] {
+        return log.lines()
+            .filter(QStringLiteral("application %1 did not answer").arg(frozen->pid()))
+            .size();
+    };
+
+    // The active window unknown: every application is asked at once.
+    accessibility->setActiveProcess([] { return std::nullopt; });
+    EXPECT_EQ(accessibility->focusedElement(1500ms), focused);
+    EXPECT_EQ(frozenLines(), 1);
+    EXPECT_EQ(accessibility->focusedElement(1500ms), focused);
+    EXPECT_EQ(frozenLines(), 1) << "the frozen application was asked again at once";
+
+    // The active window's application is asked first.
+    accessibility->setActiveProcess([&] { return qint32(field->pid()); });
+    EXPECT_EQ(accessibility->focusedElement(1500ms), focused);
+    EXPECT_EQ(frozenLines(), 1);
 }
 
 } // namespace

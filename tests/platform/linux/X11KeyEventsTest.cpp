@@ -3,6 +3,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 #include "platform/linux/XTestSentKeys.h"
+#include "tests/support/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -112,50 +112,6 @@ public:
     Window window = 0;
     std::vector<KeySym> pressed;
     std::vector<unsigned> pressedState;
-};
-
-// Collects the lines logged under "ai.lumavert.mac.*", from any thread, while it lives.
-class LogLines
-{
-public:
-    LogLines()
-    {
-        std::lock_guard lock(mutex());
-        current() = this;
-        m_previous = qInstallMessageHandler(&handle);
-    }
-    ~LogLines()
-    {
-        std::lock_guard lock(mutex());
-        qInstallMessageHandler(m_previous);
-        current() = nullptr;
-    }
-    QStringList lines() const
-    {
-        std::lock_guard lock(mutex());
-        return m_lines;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        std::lock_guard lock(mutex());
-        if (current() && context.category
-            && std::strncmp(context.category, "ai.lumavert.mac", 15) == 0)
-            current()->m_lines.append(message);
-    }
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static LogLines*& current()
-    {
-        static LogLines* lines = nullptr;
-        return lines;
-    }
-    QtMessageHandler m_previous = nullptr;
-    QStringList m_lines;
 };
 
 // Collects what arrives from the tap's thread.
@@ -303,7 +259,7 @@ TEST_F(X11KeyEventsTest, EscapeIsKeptWhileAnotherClientHoldsAltEscape)
     XSync(desktop.display, False);
 
     ASSERT_TRUE(keyboard.openFocusedWindow());
-    LogLines log;
+    test::LogLines log;
     FakeClock clock;
     X11KeyEvents events;
     EventTapEngine engine(HotkeyKey::rightControl, events, clock);
