@@ -23,6 +23,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 using namespace lumavert;
 using namespace std::chrono_literals;
 
@@ -211,6 +213,42 @@ void BM_InsertThroughPaste(benchmark::State& state)
     state.SetLabel("200 words, " + std::to_string(text.size()) + " UTF-16 units");
 }
 BENCHMARK(BM_InsertThroughPaste)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Finding the focused entry while another GTK application on the bus is stopped (argument 1)
+// or not (0), with the insertion's per-call time-out of 1.5 s. The first search meets the
+// stopped application; later ones leave it out.
+void BM_FocusSearchBesideAFrozenApplication(benchmark::State& state)
+{
+    AtspiAccessibility accessibility;
+    if (!accessibility.isConnected()) {
+        state.SkipWithError("no AT-SPI bus (run under scripts/desktop-session)");
+        return;
+    }
+    auto other = focusedField(accessibility, state);
+    auto field = other ? focusedField(accessibility, state) : nullptr;
+    if (!field)
+        return;
+    const bool frozen = state.range(0) == 1;
+    if (frozen)
+        ::kill(pid_t(other->pid()), SIGSTOP);
+    // No window manager names the active window here: every application is searched.
+    accessibility.setActiveProcess([] { return std::nullopt; });
+    for (auto _ : state) {
+        const auto focused = accessibility.focusedElement(1500ms);
+        if (!focused || accessibility.processID(*focused, 1500ms) != field->pid()) {
+            state.SkipWithError("the focused entry was not found");
+            break;
+        }
+    }
+    if (frozen)
+        ::kill(pid_t(other->pid()), SIGCONT);
+    state.SetLabel(frozen ? "one application stopped" : "all answering");
+}
+BENCHMARK(BM_FocusSearchBesideAFrozenApplication)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
