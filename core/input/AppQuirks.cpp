@@ -32,6 +32,9 @@ const QSet<QString>& AppQuirks::forcePaste()
         QStringLiteral("debian-xterm"),
         QStringLiteral("debian-uxterm"),
         QStringLiteral("xterm"),
+        QStringLiteral("uxterm"),
+        QStringLiteral("XTerm"),
+        QStringLiteral("UXTerm"),
     };
     return ids;
 }

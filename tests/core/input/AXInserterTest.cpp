@@ -196,6 +196,9 @@ TEST(AppQuirksTest, tablesHoldBothPlatformsIdsExactly)
         EXPECT_TRUE(AppQuirks::forcePaste().contains(QLatin1String(id))) << id;
     EXPECT_FALSE(AppQuirks::forcePaste().contains(QStringLiteral("com.apple.terminal")));
     EXPECT_FALSE(AppQuirks::forcePaste().contains(QStringLiteral("org.gnome.TextEditor")));
+    // A terminal pasted into with Shift+Insert is never typed into through accessibility either.
+    for (const QString& id : AppQuirks::pastesWithShiftInsert())
+        EXPECT_TRUE(AppQuirks::forcePaste().contains(id)) << id.toStdString();
     for (const char* id : { "com.tinyspeck.slackmacgap", "com.google.Chrome", "com.figma.Desktop",
              "google-chrome", "code", "discord" })
         EXPECT_TRUE(AppQuirks::needsManualAccessibility().contains(QLatin1String(id))) << id;
