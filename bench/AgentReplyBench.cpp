@@ -62,6 +62,26 @@ void BM_DegenerateUnclosedRefs(benchmark::State& state)
 }
 BENCHMARK(BM_DegenerateUnclosedRefs)->Unit(benchmark::kMillisecond);
 
+// One short reference repeated: every one after the first is a duplicate, so the search runs
+// through the whole reply.
+void BM_RepeatedReferences(benchmark::State& state)
+{
+    QString reply = QStringLiteral("<answer from=\"screen\">");
+    while (reply.size() < state.range(0))
+        reply += QStringLiteral("<ref>a</ref>");
+    reply += QStringLiteral("</answer>");
+    for (auto _ : state)
+        readReply(reply);
+    state.SetComplexityN(reply.size());
+    state.SetBytesProcessed(state.iterations() * reply.size() * 2);
+}
+BENCHMARK(BM_RepeatedReferences)
+    ->Arg(100 * 1024)
+    ->Arg(kDegenerateSize)
+    ->Arg(2 * kDegenerateSize)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 // The patterns as written, for comparison, at a fifth of the size (they grow quadratically).
 void BM_PatternSpaces40K(benchmark::State& state)
 {

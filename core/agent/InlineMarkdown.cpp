@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace lumavert {
@@ -34,8 +37,6 @@ bool isPunctuation(QChar c)
 struct Piece
 {
     QString text; // literal text, or the delimiter characters
-    QList<StyledRun> runs; // pre-rendered link text
-    bool isRuns = false;
     bool code = false;
     // Delimiter runs of '*', '_' or '~'.
     QChar delimiter;
@@ -52,6 +53,16 @@ struct Match
     enum Style { emphasis, strong, strike } style;
 };
 
+// A stretch of the text read on its own: the whole text, or the text of a link. Delimiters pair
+// up only inside their own stretch.
+struct Scope
+{
+    qsizetype begin;
+    qsizetype end;
+    qsizetype position;
+    std::vector<int> delimiters; // indices of the stretch's delimiter pieces, in order
+};
+
 class Parser
 {
 public:
@@ -64,14 +75,13 @@ public:
     {
         pairUp();
         tokenize();
-        matchDelimiters();
         return build();
     }
 
 private:
     void addText(const QString& text)
     {
-        if (!m_pieces.empty() && !m_pieces.back().isRuns && !m_pieces.back().code
+        if (qsizetype(m_pieces.size()) > m_mergeFloor && !m_pieces.back().code
             && m_pieces.back().delimiter.isNull()) {
             m_pieces.back().text += text;
             return;
@@ -81,10 +91,20 @@ private:
         m_pieces.push_back(piece);
     }
 
-    // The partner of every bracket and parenthesis, found in one pass so that long runs of
-    // unmatched ones stay linear. Escaped characters and code spans do not count.
+    // The partner of every bracket and parenthesis, and where each run of backticks starts, found
+    // in one pass so that long runs of unmatched ones stay linear. Escaped characters and code
+    // spans do not count.
     void pairUp()
     {
+        for (qsizetype i = 0; i < m_text.size();) {
+            if (m_text.at(i) != QLatin1Char('`')) {
+                ++i;
+                continue;
+            }
+            const qsizetype length = backtickRun(i, m_text.size());
+            m_backtickRuns[length].push_back(i);
+            i += length;
+        }
         m_partner.assign(size_t(m_text.size()), -1);
         std::vector<qsizetype> brackets;
         std::vector<qsizetype> parens;
@@ -93,8 +113,8 @@ private:
             if (c == QLatin1Char('\\')) {
                 ++i;
             } else if (c == QLatin1Char('`')) {
-                const qsizetype end = codeSpanEnd(i);
-                i = (end > 0 ? end : i + backtickRun(i)) - 1;
+                const qsizetype end = codeSpanEnd(i, m_text.size());
+                i = (end > 0 ? end : i + backtickRun(i, m_text.size())) - 1;
             } else if (c == QLatin1Char('[')) {
                 brackets.push_back(i);
             } else if (c == QLatin1Char('(')) {
@@ -109,121 +129,133 @@ private:
         }
     }
 
-    qsizetype partner(qsizetype at, QChar open) const
+    // A partner past the end of the stretch belongs to the text around it, not to the stretch.
+    qsizetype partner(qsizetype at, QChar open, qsizetype end) const
     {
-        if (at >= m_text.size() || m_text.at(at) != open)
+        if (at >= end || m_text.at(at) != open)
             return -1;
-        return m_partner[size_t(at)];
+        const qsizetype found = m_partner[size_t(at)];
+        return found < end ? found : -1;
     }
 
-    qsizetype backtickRun(qsizetype at) const
+    qsizetype backtickRun(qsizetype at, qsizetype end) const
     {
-        qsizetype end = at;
-        while (end < m_text.size() && m_text.at(end) == QLatin1Char('`'))
-            ++end;
-        return end - at;
+        qsizetype stop = at;
+        while (stop < end && m_text.at(stop) == QLatin1Char('`'))
+            ++stop;
+        return stop - at;
     }
 
-    // The position after the code span opening at `at`, or -1 when it is never closed.
-    qsizetype codeSpanEnd(qsizetype at) const
+    // The position after the code span opening at `at`, or -1 when it is not closed before `end`:
+    // the next run of backticks of the same length closes it.
+    qsizetype codeSpanEnd(qsizetype at, qsizetype end) const
     {
-        const qsizetype length = backtickRun(at);
-        for (qsizetype i = at + length; i < m_text.size();) {
-            if (m_text.at(i) != QLatin1Char('`')) {
-                ++i;
-                continue;
-            }
-            const qsizetype run = backtickRun(i);
-            if (run == length)
-                return i + run;
-            i += run;
-        }
-        return -1;
+        const qsizetype length = backtickRun(at, end);
+        const auto runs = m_backtickRuns.constFind(length);
+        if (runs == m_backtickRuns.cend())
+            return -1;
+        const auto next = std::upper_bound(runs->begin(), runs->end(), at);
+        if (next == runs->end() || *next + length > end)
+            return -1;
+        return *next + length;
     }
 
     void tokenize()
     {
-        qsizetype i = 0;
-        while (i < m_text.size()) {
-            const QChar c = m_text.at(i);
-            if (c == QLatin1Char('\\') && i + 1 < m_text.size()
-                && isAsciiPunctuation(m_text.at(i + 1))) {
-                addText(m_text.mid(i + 1, 1));
-                i += 2;
-            } else if (c == QLatin1Char('`')) {
-                const qsizetype length = backtickRun(i);
-                const qsizetype end = codeSpanEnd(i);
-                if (end < 0) {
-                    addText(m_text.mid(i, length));
-                    i += length;
-                    continue;
-                }
-                QString content = m_text.mid(i + length, end - length - (i + length));
-                content.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                if (content.size() >= 2 && content.front() == QLatin1Char(' ')
-                    && content.back() == QLatin1Char(' ') && !content.trimmed().isEmpty())
-                    content = content.mid(1, content.size() - 2);
-                Piece piece;
-                piece.text = content;
-                piece.code = true;
-                m_pieces.push_back(piece);
-                i = end;
-            } else if (c == QLatin1Char('[')
-                || (c == QLatin1Char('!') && i + 1 < m_text.size()
-                    && m_text.at(i + 1) == QLatin1Char('['))) {
-                const qsizetype open = c == QLatin1Char('!') ? i + 1 : i;
-                const qsizetype close = partner(open, QLatin1Char('['));
-                const qsizetype destination = close < 0 ? -1 : partner(close + 1, QLatin1Char('('));
-                const qsizetype end = destination < 0 ? -1 : destination + 1;
-                if (end < 0) {
-                    addText(m_text.mid(i, open - i + 1));
-                    i = open + 1;
-                    continue;
-                }
-                Piece piece;
-                piece.isRuns = true;
-                piece.runs = Parser(m_text.mid(open + 1, close - open - 1)).run();
-                m_pieces.push_back(piece);
-                i = end;
-            } else if (c == QLatin1Char('<')) {
-                // An autolink holds no spaces and no "<", so the search for its end stays short.
-                qsizetype close = i + 1;
-                while (close < m_text.size() && m_text.at(close) != QLatin1Char('>')
-                    && m_text.at(close) != QLatin1Char('<') && !m_text.at(close).isSpace())
-                    ++close;
-                const bool closed = close < m_text.size() && m_text.at(close) == QLatin1Char('>');
-                const QString inner = closed ? m_text.mid(i + 1, close - i - 1) : QString();
-                static const QRegularExpression autolink(QStringLiteral(
-                    "^(?:[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>]*|[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@"
-                    "[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*"
-                    "[A-Za-z0-9])?)*)$"));
-                if (closed && autolink.match(inner).hasMatch()) {
-                    addText(inner);
-                    i = close + 1;
-                } else {
-                    addText(QStringLiteral("<"));
-                    ++i;
-                }
-            } else if (c == QLatin1Char('*') || c == QLatin1Char('_') || c == QLatin1Char('~')) {
-                qsizetype end = i;
-                while (end < m_text.size() && m_text.at(end) == c)
-                    ++end;
-                addDelimiter(c, i, end);
-                i = end;
-            } else {
-                qsizetype end = i + 1;
-                while (end < m_text.size() && !QStringLiteral("\\`[!<*_~").contains(m_text.at(end)))
-                    ++end;
-                addText(m_text.mid(i, end - i));
-                i = end;
+        std::vector<Scope> scopes { Scope { 0, m_text.size(), 0, {} } };
+        while (!scopes.empty()) {
+            if (scopes.back().position >= scopes.back().end) {
+                matchDelimiters(scopes.back().delimiters);
+                scopes.pop_back();
+                m_mergeFloor = qsizetype(m_pieces.size());
+                continue;
+            }
+            if (std::optional<Scope> link = step(scopes.back())) {
+                m_mergeFloor = qsizetype(m_pieces.size());
+                scopes.push_back(std::move(*link));
             }
         }
     }
 
-    void addDelimiter(QChar c, qsizetype start, qsizetype end)
+    // Reads one token of the stretch; answers the text of a link, to be read next.
+    std::optional<Scope> step(Scope& scope)
     {
-        const QChar before = start > 0 ? m_text.at(start - 1) : QChar(' ');
-        const QChar after = end < m_text.size() ? m_text.at(end) : QChar(' ');
+        const qsizetype limit = scope.end;
+        qsizetype& i = scope.position;
+        const QChar c = m_text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < limit && isAsciiPunctuation(m_text.at(i + 1))) {
+            addText(m_text.mid(i + 1, 1));
+            i += 2;
+        } else if (c == QLatin1Char('`')) {
+            const qsizetype length = backtickRun(i, limit);
+            const qsizetype end = codeSpanEnd(i, limit);
+            if (end < 0) {
+                addText(m_text.mid(i, length));
+                i += length;
+                return std::nullopt;
+            }
+            QString content = m_text.mid(i + length, end - length - (i + length));
+            content.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            if (content.size() >= 2 && content.front() == QLatin1Char(' ')
+                && content.back() == QLatin1Char(' ') && !content.trimmed().isEmpty())
+                content = content.mid(1, content.size() - 2);
+            Piece piece;
+            piece.text = content;
+            piece.code = true;
+            m_pieces.push_back(piece);
+            i = end;
+        } else if (c == QLatin1Char('[')
+            || (c == QLatin1Char('!') && i + 1 < limit && m_text.at(i + 1) == QLatin1Char('['))) {
+            const qsizetype open = c == QLatin1Char('!') ? i + 1 : i;
+            const qsizetype close = partner(open, QLatin1Char('['), limit);
+            const qsizetype destination
+                = close < 0 ? -1 : partner(close + 1, QLatin1Char('('), limit);
+            if (destination < 0) {
+                addText(m_text.mid(i, open - i + 1));
+                i = open + 1;
+                return std::nullopt;
+            }
+            i = destination + 1;
+            return Scope { open + 1, close, open + 1, {} };
+        } else if (c == QLatin1Char('<')) {
+            // An autolink holds no spaces and no "<", so the search for its end stays short.
+            qsizetype close = i + 1;
+            while (close < limit && m_text.at(close) != QLatin1Char('>')
+                && m_text.at(close) != QLatin1Char('<') && !m_text.at(close).isSpace())
+                ++close;
+            const bool closed = close < limit && m_text.at(close) == QLatin1Char('>');
+            const QString inner = closed ? m_text.mid(i + 1, close - i - 1) : QString();
+            static const QRegularExpression autolink(QStringLiteral(
+                "^(?:[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>]*|[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@"
+                "[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*"
+                "[A-Za-z0-9])?)*)$"));
+            if (closed && autolink.match(inner).hasMatch()) {
+                addText(inner);
+                i = close + 1;
+            } else {
+                addText(QStringLiteral("<"));
+                ++i;
+            }
+        } else if (c == QLatin1Char('*') || c == QLatin1Char('_') || c == QLatin1Char('~')) {
+            qsizetype end = i;
+            while (end < limit && m_text.at(end) == c)
+                ++end;
+            addDelimiter(scope, c, i, end);
+            i = end;
+        } else {
+            qsizetype end = i + 1;
+            while (end < limit && !QStringLiteral("\\`[!<*_~").contains(m_text.at(end)))
+                ++end;
+            addText(m_text.mid(i, end - i));
+            i = end;
+        }
+        return std::nullopt;
+    }
+
+    void addDelimiter(Scope& scope, QChar c, qsizetype start, qsizetype end)
+    {
+        const QChar before = start > scope.begin ? m_text.at(start - 1) : QChar(' ');
+        const QChar after = end < scope.end ? m_text.at(end) : QChar(' ');
         const bool spaceBefore = before.isSpace();
         const bool spaceAfter = after.isSpace();
         const bool leftFlanking
@@ -243,37 +275,51 @@ private:
         }
         if (c == QLatin1Char('~') && piece.count != 2)
             piece.canOpen = piece.canClose = false;
+        scope.delimiters.push_back(int(m_pieces.size()));
         m_pieces.push_back(piece);
     }
 
-    void matchDelimiters()
+    static int kindOf(const Piece& closer)
     {
-        // Where a failed search for an opener stopped, per kind of closer, so that the next
-        // search of the same kind stops there too and long unmatched runs stay linear.
-        QHash<int, int> bottoms;
-        for (int closer = 0; closer < int(m_pieces.size()); ++closer) {
-            while (m_pieces[size_t(closer)].canClose && m_pieces[size_t(closer)].count > 0) {
-                Piece& close = m_pieces[size_t(closer)];
-                const int kind = int(close.delimiter.unicode()) * 8 + (close.original % 3) * 2
-                    + (close.canOpen ? 1 : 0);
-                const int bottom = bottoms.value(kind, -1);
-                int opener = -1;
-                for (int k = closer - 1; k > bottom; --k) {
-                    const Piece& open = m_pieces[size_t(k)];
-                    if (open.delimiter != close.delimiter || !open.canOpen || open.count == 0)
+        const int character = closer.delimiter == QLatin1Char('*') ? 0
+            : closer.delimiter == QLatin1Char('_')                 ? 1
+                                                                   : 2;
+        return character * 6 + (closer.original % 3) * 2 + (closer.canOpen ? 1 : 0);
+    }
+
+    // Pairs the delimiters of one stretch. The delimiters that may still open form a stack:
+    // whatever lies between a pair is dropped from it for good, and where a failed search for an
+    // opener stopped, per kind of closer, the next search of that kind stops too, so every
+    // delimiter is passed over a bounded number of times.
+    void matchDelimiters(const std::vector<int>& delimiters)
+    {
+        std::array<int, 18> bottoms;
+        bottoms.fill(-1);
+        std::vector<int> openers; // positions in `delimiters`
+        for (int position = 0; position < int(delimiters.size()); ++position) {
+            const int closer = delimiters[size_t(position)];
+            Piece& close = m_pieces[size_t(closer)];
+            while (close.canClose && close.count > 0) {
+                const int kind = kindOf(close);
+                int found = -1;
+                for (int k = int(openers.size()) - 1; k >= 0 && openers[size_t(k)] > bottoms[kind];
+                     --k) {
+                    const Piece& open = m_pieces[size_t(delimiters[size_t(openers[size_t(k)])])];
+                    if (open.delimiter != close.delimiter)
                         continue;
                     const bool oddMatch = (open.canClose || close.canOpen)
                         && (open.original + close.original) % 3 == 0
                         && !(open.original % 3 == 0 && close.original % 3 == 0);
                     if (close.delimiter != QLatin1Char('~') && oddMatch)
                         continue;
-                    opener = k;
+                    found = k;
                     break;
                 }
-                if (opener < 0) {
-                    bottoms.insert(kind, closer - 1);
+                if (found < 0) {
+                    bottoms[kind] = position - 1;
                     break;
                 }
+                const int opener = delimiters[size_t(openers[size_t(found)])];
                 Piece& open = m_pieces[size_t(opener)];
                 const int use = (open.count >= 2 && close.count >= 2) ? 2 : 1;
                 Match::Style style = use == 2 ? Match::strong : Match::emphasis;
@@ -283,62 +329,55 @@ private:
                 open.count -= use;
                 close.count -= use;
                 // Delimiters between the pair can no longer match anything.
-                for (int k = opener + 1; k < closer; ++k) {
-                    if (!m_pieces[size_t(k)].delimiter.isNull())
-                        m_pieces[size_t(k)].canOpen = m_pieces[size_t(k)].canClose = false;
-                }
+                openers.resize(size_t(found) + (open.count > 0 ? 1 : 0));
             }
+            if (close.canOpen && close.count > 0)
+                openers.push_back(position);
         }
     }
 
     QList<StyledRun> build() const
     {
+        // How many pairs of each style enclose a piece, counted with one running sum.
+        std::vector<std::array<int, 3>> changes(m_pieces.size() + 1, { 0, 0, 0 });
+        for (const Match& match : m_matches) {
+            ++changes[size_t(match.opener) + 1][match.style];
+            --changes[size_t(match.closer)][match.style];
+        }
         QList<StyledRun> runs;
-        const auto push = [&runs](StyledRun run) {
+        std::array<int, 3> depth { 0, 0, 0 };
+        for (size_t p = 0; p < m_pieces.size(); ++p) {
+            for (int style = 0; style < 3; ++style)
+                depth[style] += changes[p][style];
+            const Piece& piece = m_pieces[p];
+            StyledRun run;
+            run.strong = depth[Match::strong] > 0;
+            run.emphasis = depth[Match::emphasis] > 0;
+            run.strikethrough = depth[Match::strike] > 0;
+            run.code = piece.code;
+            run.text
+                = piece.delimiter.isNull() ? piece.text : QString(piece.count, piece.delimiter);
             if (run.text.isEmpty())
-                return;
+                continue;
             if (!runs.isEmpty()) {
                 StyledRun& last = runs.back();
                 if (last.strong == run.strong && last.emphasis == run.emphasis
                     && last.code == run.code && last.strikethrough == run.strikethrough) {
                     last.text += run.text;
-                    return;
+                    continue;
                 }
             }
             runs << run;
-        };
-        for (int p = 0; p < int(m_pieces.size()); ++p) {
-            const Piece& piece = m_pieces[size_t(p)];
-            StyledRun style;
-            for (const Match& match : m_matches) {
-                if (match.opener < p && p < match.closer) {
-                    style.strong |= match.style == Match::strong;
-                    style.emphasis |= match.style == Match::emphasis;
-                    style.strikethrough |= match.style == Match::strike;
-                }
-            }
-            if (piece.isRuns) {
-                for (StyledRun inner : piece.runs) {
-                    inner.strong |= style.strong;
-                    inner.emphasis |= style.emphasis;
-                    inner.strikethrough |= style.strikethrough;
-                    push(inner);
-                }
-                continue;
-            }
-            StyledRun run = style;
-            run.code = piece.code;
-            run.text
-                = piece.delimiter.isNull() ? piece.text : QString(piece.count, piece.delimiter);
-            push(run);
         }
         return runs;
     }
 
     QString m_text;
     std::vector<qsizetype> m_partner;
+    QHash<qsizetype, std::vector<qsizetype>> m_backtickRuns; // run starts, by run length
     std::vector<Piece> m_pieces;
     std::vector<Match> m_matches;
+    qsizetype m_mergeFloor = 0; // text merges only into pieces of the same stretch
 };
 
 } // namespace

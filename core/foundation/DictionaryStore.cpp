@@ -514,8 +514,10 @@ QString DictionaryStore::exportCSV()
 
 int DictionaryStore::importCSV(const QString& text)
 {
+    // Spreadsheets save UTF-8 with a byte-order mark, which would hide the header.
+    const QString body = text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
     QList<QStringList> records;
-    for (const QString& record : csvRecords(text))
+    for (const QString& record : csvRecords(body))
         records << csvFields(record);
     if (!records.isEmpty()) {
         const QString first = lower(records.front().front());

@@ -17,6 +17,14 @@ icu::UnicodeString toIcu(const QString& text)
     return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
 }
 
+// A read-only view of the text's own UTF-16 buffer: matching a long text from many starting
+// points must not copy it each time. Valid only while `text` lives unchanged.
+icu::UnicodeString aliasIcu(const QString& text)
+{
+    return icu::UnicodeString(
+        false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+}
+
 QString fromIcu(const icu::UnicodeString& text)
 {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -357,7 +365,7 @@ bool IcuRegex::matchesWhole(const QString& text) const
     if (!isValid())
         return false;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString input = toIcu(text);
+    const icu::UnicodeString input = aliasIcu(text);
     std::unique_ptr<icu::RegexMatcher> matcher(d->pattern->matcher(input, status));
     return U_SUCCESS(status) && matcher->matches(status) && U_SUCCESS(status);
 }
@@ -367,7 +375,7 @@ std::optional<IcuRegex::Match> IcuRegex::firstMatch(const QString& text, int fro
     if (!isValid() || from < 0 || from > text.size())
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString input = toIcu(text);
+    const icu::UnicodeString input = aliasIcu(text);
     std::unique_ptr<icu::RegexMatcher> matcher(d->pattern->matcher(input, status));
     if (U_FAILURE(status) || !matcher->find(from, status) || U_FAILURE(status))
         return std::nullopt;
@@ -380,7 +388,7 @@ std::vector<IcuRegex::Match> IcuRegex::allMatches(const QString& text) const
     if (!isValid())
         return matches;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString input = toIcu(text);
+    const icu::UnicodeString input = aliasIcu(text);
     std::unique_ptr<icu::RegexMatcher> matcher(d->pattern->matcher(input, status));
     if (U_FAILURE(status))
         return matches;
@@ -394,7 +402,7 @@ QString IcuRegex::replaceAll(const QString& text, const QString& replacement) co
     if (!isValid())
         return text;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString input = toIcu(text);
+    const icu::UnicodeString input = aliasIcu(text);
     std::unique_ptr<icu::RegexMatcher> matcher(d->pattern->matcher(input, status));
     if (U_FAILURE(status))
         return text;
@@ -407,7 +415,7 @@ QString IcuRegex::replaceFirst(const QString& text, const QString& replacement) 
     if (!isValid())
         return text;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString input = toIcu(text);
+    const icu::UnicodeString input = aliasIcu(text);
     std::unique_ptr<icu::RegexMatcher> matcher(d->pattern->matcher(input, status));
     if (U_FAILURE(status))
         return text;

@@ -172,7 +172,11 @@ QString purposeText(const QString& purpose, const QLocale& locale)
         phrases << purposePhrase(piece);
     if (phrases.isEmpty())
         return {};
-    return locale.createSeparatedList(phrases);
+    // The C locale joins with bare commas; the phrases are English, so they take English "and".
+    const QLocale lists = locale.language() == QLocale::C
+        ? QLocale(QLocale::English, QLocale::UnitedStates)
+        : locale;
+    return lists.createSeparatedList(phrases);
 }
 
 QString purposePhrase(const QString& purpose)

@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <climits>
+#include <cmath>
+
 namespace lumavert {
 namespace {
 
@@ -155,10 +158,11 @@ tl::expected<PromptPack, PromptPack::LoadError> PromptPack::decode(const QByteAr
     const QJsonValue rules = object.value(QStringLiteral("rules"));
     const QJsonValue tools = object.value(QStringLiteral("tools"));
     const QJsonValue intent = object.value(QStringLiteral("intent"));
-    // A JSON integer only: 1.5 or "1" is no version.
+    // A JSON integer only: 1.5 or "1" is no version. The range is checked before anything is
+    // converted: a double beyond the integer's range has no defined conversion.
     const double number = version.toDouble();
-    if (!version.isDouble() || number != double(qint64(number)) || number > INT_MAX
-        || number < INT_MIN)
+    if (!version.isDouble() || !(number >= INT_MIN && number <= INT_MAX)
+        || number != std::trunc(number))
         return tl::make_unexpected(decodeError(QStringLiteral("version")));
     if (!rules.isString())
         return tl::make_unexpected(decodeError(QStringLiteral("rules")));

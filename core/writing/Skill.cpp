@@ -96,10 +96,14 @@ std::optional<Skill> Skill::parse(const QString& text, const QString& id)
 
     Skill skill;
     skill.id = id;
+    // A heading of "#" signs alone names nothing: an empty name would be found in every request.
+    const QString heading = !paragraphs.isEmpty() && paragraphs.first().startsWith(QLatin1Char('#'))
+        ? trimmedOf(paragraphs.first(), QStringLiteral("# "))
+        : QString();
     if (const QString name = fields.value(QStringLiteral("name")); !name.isEmpty())
         skill.name = name;
-    else if (!paragraphs.isEmpty() && paragraphs.first().startsWith(QLatin1Char('#')))
-        skill.name = trimmedOf(paragraphs.first(), QStringLiteral("# "));
+    else if (!heading.trimmed().isEmpty())
+        skill.name = heading;
     else
         skill.name = id;
 

@@ -42,7 +42,9 @@ QList<Skill> matching(const QList<Skill>& skills, const QSet<QString>& enabled,
     std::vector<Candidate> candidates;
     for (qsizetype i = 0; i < skills.size(); ++i) {
         const Skill& skill = skills.at(i);
-        const bool named = lowerText.contains(skill.name.toLower());
+        // Every text contains the empty string; a skill without a name is never named.
+        const bool named
+            = !skill.name.trimmed().isEmpty() && lowerText.contains(skill.name.toLower());
         const bool app = matchesApp(skill, lowerBundle, lowerTitle);
         const bool keyword = std::any_of(skill.keywords.begin(), skill.keywords.end(),
             [&](const QString& word) { return lowerText.contains(word); });

@@ -189,7 +189,11 @@ QString SkillStore::slug(const QString& name)
     }
     const QString joined
         = replaced.split(QLatin1Char('-'), Qt::SkipEmptyParts).join(QLatin1Char('-'));
-    return Text::graphemePrefix(joined, 60);
+    // The cut may fall just after a dash; a slug never ends in one.
+    QString cut = Text::graphemePrefix(joined, 60);
+    while (cut.endsWith(QLatin1Char('-')))
+        cut.chop(1);
+    return cut;
 }
 
 } // namespace lumavert

@@ -77,3 +77,76 @@ TEST(InlineMarkdown, PlainTextHasNoMarkup)
         QString::fromUtf8("**Sync** [2] · 11:59 AM, see [notes](lumavert-local://meeting/1)"));
     EXPECT_EQ(text.plainText(), QString::fromUtf8("Sync [2] · 11:59 AM, see notes"));
 }
+
+TEST(InlineMarkdown, DelimitersPairOnlyInsideTheirOwnLinkText)
+{
+    StyledRun both { "b" };
+    both.strong = both.emphasis = true;
+    struct Case
+    {
+        const char* markdown;
+        QList<StyledRun> runs;
+    };
+    const Case cases[] = {
+        { "*[a*](x)", { plain("*a*") } },
+        { "[*a](x)*", { plain("*a*") } },
+        { "[*a*](x)", { emphasis("a") } },
+        { "*[a](x)*", { emphasis("a") } },
+        { "[[a](b) *c*](d) e", { plain("a "), emphasis("c"), plain(" e") } },
+        { "**[a [*b*](y) c](x)**", { strong("a "), both, strong(" c") } },
+        { "[`a](x)`", { plain("["), code("a](x)") } },
+        { "[a](x)`b`", { plain("a"), code("b") } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InlineMarkdown::render(QString::fromUtf8(c.markdown)).runs, c.runs) << c.markdown;
+}
+
+// Shapes a model can send that once took time growing with the square of their length (or, for
+// nested links, a stack frame per level): they still render as before, at sizes where that shows.
+TEST(InlineMarkdown, DegenerateShapesRenderInFull)
+{
+    const int n = 30000;
+    const auto repeated
+        = [](const char* unit, int times) { return QString::fromUtf8(unit).repeated(times); };
+    QList<StyledRun> alternating;
+    for (int i = 0; i < n / 2; ++i)
+        alternating << plain("a") << emphasis("a");
+    QList<StyledRun> alternatingStrong;
+    for (int i = 0; i < n / 2; ++i)
+        alternatingStrong << strong("a") << plain("a");
+    StyledRun struck { "a" };
+    struck.strikethrough = true;
+    QList<StyledRun> alternatingStruck;
+    for (int i = 0; i < n / 2; ++i)
+        alternatingStruck << struck << plain("a");
+
+    QList<StyledRun> alternatingCode;
+    for (int i = 0; i < n / 2; ++i)
+        alternatingCode << code("a") << plain("a");
+
+    struct Case
+    {
+        const char* name;
+        QString markdown;
+        QList<StyledRun> runs;
+    };
+    const Case cases[] = {
+        { "a* repeated", repeated("a*", n), alternating },
+        { "**a repeated", repeated("**a", n), alternatingStrong },
+        { "~~a repeated", repeated("~~a", n), alternatingStruck },
+        { "openers far from their closers", repeated(" *b", n) + repeated("b* ", n),
+            { plain(" "),
+                emphasis(qPrintable(repeated("b", 1) + repeated(" b", n - 1) + repeated("b ", n - 1)
+                    + QStringLiteral("b"))),
+                plain(" ") } },
+        { "code spans back to back", repeated("`a", n), alternatingCode },
+        { "links nested deeply", repeated("[", n) + QStringLiteral("x") + repeated("](u)", n),
+            { plain("x") } },
+        { "unclosed brackets", repeated("[a", n), { plain(qPrintable(repeated("[a", n))) } },
+    };
+    for (const Case& c : cases) {
+        const StyledText rendered = InlineMarkdown::render(c.markdown);
+        EXPECT_EQ(rendered.runs.size(), c.runs.size()) << c.name;
+        EXPECT_TRUE(rendered.runs == c.runs) << c.name;
+    }
+}

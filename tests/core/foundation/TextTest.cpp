@@ -119,6 +119,37 @@ TEST(IcuRegex, UsesIcuSyntaxWithUtf16Offsets)
     EXPECT_TRUE(IcuRegex(IcuRegex::escape(QStringLiteral("a.b\\E*"))).matchesWhole(QStringLiteral("a.b\\E*")));
 }
 
+// Matching reads the caller's own buffer in place: offsets, empty texts and texts shared with
+// other strings must behave as with a copy, and nothing is ever written back.
+TEST(IcuRegex, MatchesTheCallersTextInPlace)
+{
+    const IcuRegex word(QStringLiteral("\\bab\\b"));
+    const QString text = QStringLiteral("xab ab 😀ab");
+    const QString shared = text;
+
+    auto second = word.firstMatch(text, 1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->start(), 4);
+    auto third = word.firstMatch(text, 5);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->start(), 9);
+    EXPECT_EQ(third->captured(), QStringLiteral("ab"));
+    EXPECT_FALSE(word.firstMatch(text, 10));
+    EXPECT_FALSE(word.firstMatch(text, int(text.size()) + 1));
+    EXPECT_EQ(word.allMatches(text).size(), 2u);
+
+    EXPECT_EQ(word.replaceAll(shared, QStringLiteral("[$0]")), QStringLiteral("xab [ab] 😀[ab]"));
+    EXPECT_EQ(word.replaceFirst(text, QString()), QStringLiteral("xab  😀ab"));
+    EXPECT_EQ(text, QStringLiteral("xab ab 😀ab"));
+    EXPECT_EQ(shared, text);
+
+    const IcuRegex anything(QStringLiteral(".*"));
+    EXPECT_TRUE(anything.matchesWhole(QString()));
+    EXPECT_TRUE(anything.matchesWhole(QStringLiteral("")));
+    EXPECT_FALSE(word.contains(QString()));
+    EXPECT_EQ(word.replaceAll(QString(), QStringLiteral("x")), QString());
+}
+
 TEST(Text, WhitespaceWordCountCountsRunsBetweenSpaces)
 {
     struct Case { QString text; qint64 words; };

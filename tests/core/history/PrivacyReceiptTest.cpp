@@ -169,6 +169,13 @@ TEST(PrivacyReceipt, SmallPhrases)
     EXPECT_EQ(PrivacyReceipt::purposeText(QStringLiteral("+"), english), QString());
     EXPECT_EQ(PrivacyReceipt::purposeText(QStringLiteral("reply+dictated reply"), english),
         QStringLiteral("write your reply and write a reply to the message"));
+    // Under the C locale (LANG=C) the purposes still read as English.
+    for (const QLocale& locale : { english, QLocale::c() }) {
+        EXPECT_EQ(PrivacyReceipt::purposeText(QStringLiteral("reply+dictated reply"), locale),
+            QStringLiteral("write your reply and write a reply to the message"));
+        EXPECT_EQ(PrivacyReceipt::purposeText(QStringLiteral("translate+organize+polish"), locale),
+            QStringLiteral("write it in another language, lay out your prompt, and polish it"));
+    }
     EXPECT_EQ(
         PrivacyReceipt::hintsPhrase({ "a", "b", "c" }, QStringList { "window", "window", "code" }),
         QStringLiteral("3 spelling hints from this window and the open project"));

@@ -224,11 +224,25 @@ TEST(PromptPack, DecodeRequiresAllFourKeys)
     ASSERT_TRUE(good.has_value());
     EXPECT_EQ(good->version, 2);
     EXPECT_EQ(good->tools.value("magic_fix"), "M");
+    for (const auto& [text, version] : std::initializer_list<std::pair<const char*, int>> {
+             { R"({"version": 2147483647, "rules": "R", "tools": {}, "intent": "I"})", INT_MAX },
+             { R"({"version": -2147483648, "rules": "R", "tools": {}, "intent": "I"})", INT_MIN },
+             { R"({"version": 4.0, "rules": "R", "tools": {}, "intent": "I"})", 4 },
+         }) {
+        const auto edge = PromptPack::decode(text);
+        ASSERT_TRUE(edge.has_value()) << text;
+        EXPECT_EQ(edge->version, version);
+    }
 
     for (const char* bad : {
              R"({"rules": "R", "tools": {}, "intent": "I"})",
              R"({"version": 1.5, "rules": "R", "tools": {}, "intent": "I"})",
              R"({"version": "1", "rules": "R", "tools": {}, "intent": "I"})",
+             R"({"version": 1e300, "rules": "R", "tools": {}, "intent": "I"})",
+             R"({"version": -1e300, "rules": "R", "tools": {}, "intent": "I"})",
+             R"({"version": 9.3e18, "rules": "R", "tools": {}, "intent": "I"})",
+             R"({"version": 2147483648, "rules": "R", "tools": {}, "intent": "I"})",
+             R"({"version": -2147483649, "rules": "R", "tools": {}, "intent": "I"})",
              R"({"version": 1, "rules": 3, "tools": {}, "intent": "I"})",
              R"({"version": 1, "rules": "R", "tools": {"a": 1}, "intent": "I"})",
              R"({"version": 1, "rules": "R", "tools": [], "intent": "I"})",

@@ -78,6 +78,13 @@ TEST(Skill, Parse)
         { "instructionsCut", longBody,
             Skill { "id", "id", longBody.left(160), {}, {}, longBody.left(6000) } },
         { "blank", " \n\t ", std::nullopt },
+        { "bareHash", "#\n\nAlways polite.",
+            Skill { "id", "id", "Always polite.", {}, {}, "#\n\nAlways polite." } },
+        { "hashesAndSpaces", "## #  \n\nBody",
+            Skill { "id", "id", "Body", {}, {}, "## #  \n\nBody" } },
+        { "hashesAndTab", "#\t#\n\nBody", Skill { "id", "id", "Body", {}, {}, "#\t#\n\nBody" } },
+        { "bareHashUnderFrontMatterName", "---\nname: Kept\n---\n#\n\nBody",
+            Skill { "id", "Kept", "Body", {}, {}, "#\n\nBody" } },
     };
     for (const ParseCase& c : cases)
         EXPECT_EQ(Skill::parse(c.text, "id"), c.expected) << c.name;
@@ -103,6 +110,23 @@ TEST(SkillRouter, Matching)
     EXPECT_TRUE(chosen(on, "com.linkedin.linkedin", {}, "anything"));
     EXPECT_TRUE(chosen(on, {}, "(3) LinkedIn — Firefox", "anything"));
     EXPECT_FALSE(chosen(on, "org.gnome.TextEditor", "notes.txt", "anything"));
+
+    // A skill without a name is chosen only by its apps and keywords, switched on or off.
+    for (const QString& name : { QString(), QStringLiteral(" ") }) {
+        Skill nameless = plain("nameless", { "org.gnome.TextEditor" });
+        nameless.name = name;
+        const QSet<QString> namelessOn { "nameless" };
+        EXPECT_TRUE(SkillRouter::matching({ nameless }, none, {}, {}, "any request").isEmpty());
+        EXPECT_TRUE(SkillRouter::matching({ nameless }, namelessOn, "firefox", {}, "any request")
+                        .isEmpty());
+        EXPECT_EQ(
+            SkillRouter::matching({ nameless }, namelessOn, "org.gnome.TextEditor", {}, "x").size(),
+            1);
+    }
+    // What a file whose heading is a bare "#" becomes is no name found everywhere.
+    const auto bare = Skill::parse("#\n\nAlways polite.", "added.bare");
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(SkillRouter::matching({ *bare }, none, {}, {}, "write a reply").isEmpty());
 
     // "com." entries match only by bundle id; entries without a dot too.
     const Skill mail = plain("mail", { "com.apple.mail", "thunderbird" });
@@ -266,6 +290,10 @@ TEST(SkillStore, Slug)
         { QString::fromUtf8("Über Café"), QString::fromUtf8("über-café") },
         { "!!!", "" },
         { QString(80, QLatin1Char('a')), QString(60, QLatin1Char('a')) },
+        // A cut that would end in a dash.
+        { QString(60, QLatin1Char('a')) + " b", QString(60, QLatin1Char('a')) },
+        { QString(59, QLatin1Char('a')) + " b", QString(59, QLatin1Char('a')) },
+        { QString(58, QLatin1Char('a')) + " b c", QString(58, QLatin1Char('a')) + "-b" },
     };
     for (const auto& [name, slug] : cases)
         EXPECT_EQ(SkillStore::slug(name), slug) << name.toStdString();
