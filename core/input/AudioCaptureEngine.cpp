@@ -413,6 +413,7 @@ tl::expected<void, CaptureStartError> AudioCaptureEngine::start(
         m_writtenPeakLevel = 0;
         m_writtenPeakDidRun = false;
         m_firstBufferLogged = false;
+        m_droppedBuffers = 0;
         m_result.reset();
     }
     m_stopping = false;
@@ -564,9 +565,12 @@ void AudioCaptureEngine::drainRing()
         convertAndWrite(view, slot->hostNs);
         m_ring->pop();
     }
-    if (const int dropped = m_ring->takeDropped())
+    if (const int dropped = m_ring->takeDropped()) {
         qCCritical(Log::audio(), "AudioCaptureEngine: %d tap buffers dropped — write queue behind",
             dropped);
+        std::lock_guard lock(m_stateMutex);
+        m_droppedBuffers += dropped;
+    }
 }
 
 void AudioCaptureEngine::logFirstBuffer(const AudioFormat& format, quint32 frames, quint64 hostNs)
@@ -799,6 +803,7 @@ AudioCaptureResult AudioCaptureEngine::snapshot()
         result.framesWritten = m_framesWritten;
         result.gapMarkers = m_gapMarkers;
         result.writtenPeakLevel = m_writtenPeakLevel;
+        result.droppedBuffers = m_droppedBuffers;
         writtenDidRun = m_writtenPeakDidRun;
     }
     const bool meteringDidRun = m_meteringDidRun.load(std::memory_order_acquire);

@@ -146,6 +146,7 @@ private:
     std::optional<quint32> m_sessionDevice;
     std::optional<CancelToken> m_tailWaiter;
     bool m_firstBufferLogged = false;
+    int m_droppedBuffers = 0;
     std::optional<AudioCaptureResult> m_result;
 
     // Shared with the tap thread, which must not wait for a lock.
