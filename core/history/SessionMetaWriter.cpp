@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -148,8 +149,14 @@ void SessionMetaWriter::loop()
 
 SessionMetaWriter& SessionMetaWriter::shared()
 {
-    static SessionMetaWriter writer;
-    return writer;
+    // Never destroyed: records handed over at the very end still land at exit, from a thread
+    // that is still alive then.
+    static SessionMetaWriter* const writer = [] {
+        auto* made = new SessionMetaWriter;
+        std::atexit([] { SessionMetaWriter::shared().waitForIdle(); });
+        return made;
+    }();
+    return *writer;
 }
 
 std::shared_ptr<SessionMetaWriter::Slot> SessionMetaWriter::slotFor(const QString& folder)
