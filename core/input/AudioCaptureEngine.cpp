@@ -17,9 +17,8 @@ namespace {
 using CommonFormat = AudioFormat::CommonFormat;
 
 constexpr double kTargetRate = 16000;
-// Enough for a 1024-frame stereo float buffer; a larger one grows its slot once.
+// Enough for a 20 ms stereo float buffer at 48 kHz; a larger one grows its slot once.
 constexpr size_t kSlotBytes = 8192;
-constexpr size_t kSlotCount = 96;
 
 quint64 monotonicNs()
 {
@@ -129,7 +128,7 @@ struct AudioCaptureEngine::TapRing
     };
 
     TapRing()
-        : m_slots(kSlotCount)
+        : m_slots(AudioCaptureEngine::tapRingBuffers)
     {
         for (Slot& slot : m_slots)
             slot.bytes.resize(kSlotBytes);
@@ -222,6 +221,11 @@ AudioCaptureEngine::~AudioCaptureEngine()
     teardown();
 }
 
+quint32 AudioCaptureEngine::tapBufferFrames(double sampleRate)
+{
+    return std::max(quint32(1), quint32(sampleRate * tapBufferDuration.count() / 1000.0));
+}
+
 QString AudioCaptureEngine::inputKindLabel()
 {
     return inputKindLabel(*AudioDevices::current());
@@ -309,7 +313,7 @@ tl::expected<void, CaptureError> AudioCaptureEngine::buildGraph(
         m_converter = std::move(converter);
     }
 
-    auto tap = installTapCatchingException(*input, tapBufferFrames, format,
+    auto tap = installTapCatchingException(*input, tapBufferFrames(format.sampleRate), format,
         [this](const AudioBufferView& buffer) { handleTapBuffer(buffer); });
     if (!tap) {
         const QString description = tap.error().isEmpty() ? QStringLiteral("unknown") : tap.error();

@@ -548,14 +548,15 @@ TEST_F(AudioCaptureEngineTest, BuffersLostBehindASlowWriterAreCountedPerCapture)
     m_writes->held = true;
     ASSERT_TRUE(m_system->deliverInt16(ramp(100)));
     ASSERT_TRUE(test::spinUntil([&] { return m_writes->waiting.load(); }));
-    // The buffer being written keeps its slot: 95 more fit, the last 5 are lost.
-    for (int i = 0; i < 100; ++i)
+    // The buffer being written keeps its slot: the ring takes one less, the last 5 are lost.
+    const int ring = int(AudioCaptureEngine::tapRingBuffers);
+    for (int i = 0; i < ring + 4; ++i)
         ASSERT_TRUE(m_system->deliverInt16(ramp(100)));
     m_writes->held = false;
     const AudioCaptureResult lossy = stop(*engine);
     EXPECT_EQ(lossy.droppedBuffers, 5);
-    EXPECT_EQ(lossy.framesWritten, 96 * 100);
-    EXPECT_EQ(lossy.levels.size(), 101u);
+    EXPECT_EQ(lossy.framesWritten, ring * 100);
+    EXPECT_EQ(lossy.levels.size(), size_t(ring + 5));
 
     ASSERT_TRUE(engine->start(file(), sink()));
     ASSERT_TRUE(m_system->deliverInt16(ramp(100)));
