@@ -1,3 +1,4 @@
+#include "core/history/SessionMetaWriter.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 
 #include <QCoreApplication>
@@ -37,5 +38,8 @@ int main(int argc, char** argv)
 #endif
     lumavert::UserDefaultsBackend::install(std::make_shared<lumavert::InMemoryUserDefaultsBackend>());
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Session records still on their way land before the private folders go.
+    lumavert::SessionMetaWriter::shared().waitForIdle();
+    return result;
 }
