@@ -1,0 +1,11 @@
+import QtQuick
+
+// The small heading above a group of settings rows.
+Text {
+    width: parent ? parent.width : implicitWidth
+    textFormat: Text.PlainText
+    font: Typography.sectionLabel
+    color: Tokens.ink2
+    horizontalAlignment: Text.AlignLeft
+    wrapMode: Text.Wrap
+}
