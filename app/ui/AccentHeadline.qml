@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // The large centred headline of the onboarding steps, one word in the AI gradient.
 AccentHeadlineText {

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // The plain card: a surface with a hairline border around padded content.
 Rectangle {

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 import QtQuick.Templates as T
 
 // The filled capsule for the main action of a view.

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // A floating surface behind its content: one of the looks "tinted" (with `tint`), "pill",
 // "regular", "off" and "pillPlain", in a rounded rectangle (`radius` below 0 makes a capsule).

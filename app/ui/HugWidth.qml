@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // Lets its one child (a wrapping text) take only the width its longest line needs, up to
 // `maxWidth`; a second child is neither measured nor placed.

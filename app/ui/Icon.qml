@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // A symbol of the design system's icon table, drawn in one colour.
 Image {

@@ -47,11 +47,11 @@ QImage IconProvider::render(const QString& symbol, const QSize& size, const QCol
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QSvgRenderer svg(resourcePath(symbol));
-    if (!svg.isValid()) {
+    if (!has(symbol)) {
         qCWarning(iconLog) << "no icon for symbol" << symbol;
         return image;
     }
+    QSvgRenderer svg(resourcePath(symbol));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     svg.setAspectRatioMode(Qt::KeepAspectRatio);

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // A key of the keyboard as a little raised cap; pressing swaps its shadow for a shift down.
 Item {

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // The brand mark; `color` unset draws it in the AI gradient.
 MarkCanvas {

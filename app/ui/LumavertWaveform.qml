@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // The live level meter; its owner passes the level (0 silence … 1 loud).
 WaveformCanvas {

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // The title block of a library page: a large title with optional keycaps, and a subtitle.
 Column {

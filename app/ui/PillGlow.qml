@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // The halo, tint and turning ring of a floating surface. Put it over the surface it decorates
 // (anchors.fill on the surface): it reaches beyond it by itself, and never takes clicks.

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 import QtQuick.Templates as T
 
 // The quiet capsule on a neutral surface, for secondary, toolbar-like and destructive actions.

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // The small heading above a group of settings rows.
 Text {

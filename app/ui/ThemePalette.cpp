@@ -83,7 +83,7 @@ const PaletteSpec& accentSpecForIndex(const std::optional<QVariant>& stored)
 int accentIndexForColor(Color color)
 {
     const QColor wanted = QColor::fromRgb(color);
-    if (wanted.hsvSaturationF() < 0.15)
+    if (wanted.hsvSaturationF() < 0.3)
         return -1;
     int best = 4;
     double bestDistance = 361;

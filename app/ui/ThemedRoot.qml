@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // The root of every window and panel: rebuilds its content with fresh state whenever the theme
 // is applied or the pill style changes.

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // Three dots taking turns while something is worked on.
 ThinkingDotsCanvas {

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.Ui
 
 // Shows the trailing end of its one child: the child keeps its natural width and is pinned to
 // the trailing edge, reaching past the leading edge when it is wider (the caller clips).
