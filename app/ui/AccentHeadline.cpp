@@ -66,8 +66,6 @@ QFont AccentHeadline::headlineFont() const
 
 void AccentHeadline::paint(QPainter* painter)
 {
-    QTextLayout layout(m_text, headlineFont());
-    layOut(layout, width());
     const auto range = accentRange(m_text, m_accentWord);
     QList<QTextLayout::FormatRange> formats;
     QTextLayout::FormatRange all;
@@ -76,11 +74,14 @@ void AccentHeadline::paint(QPainter* painter)
     all.format.setForeground(m_ink);
     formats.append(all);
     if (range) {
-        // The gradient spans the word where it was laid out, from its leading to trailing edge.
-        const QTextLine line = layout.lineForTextPosition(range->first);
-        const double x0 = line.x() + line.cursorToX(range->first);
-        const QTextLine endLine = layout.lineForTextPosition(range->first + range->second);
-        const double x1 = endLine.x() + endLine.cursorToX(range->first + range->second);
+        // The gradient spans the word where it is laid out, from its leading to trailing edge;
+        // colour does not change the layout, so a first pass finds it.
+        QTextLayout measure(m_text, headlineFont());
+        layOut(measure, width());
+        const QTextLine line = measure.lineForTextPosition(range->first);
+        const double x0 = line.cursorToX(range->first);
+        const QTextLine endLine = measure.lineForTextPosition(range->first + range->second);
+        const double x1 = endLine.cursorToX(range->first + range->second);
         QLinearGradient gradient(QPointF(std::min(x0, x1), 0), QPointF(std::max(x0, x1) + 0.01, 0));
         const QList<QColor> colors = ThemeRuntime::aiColors();
         for (int i = 0; i < colors.size(); ++i)
@@ -92,7 +93,9 @@ void AccentHeadline::paint(QPainter* painter)
         word.format.setForeground(QBrush(gradient));
         formats.append(word);
     }
+    QTextLayout layout(m_text, headlineFont());
     layout.setFormats(formats);
+    layOut(layout, width());
     painter->setRenderHint(QPainter::TextAntialiasing);
     layout.draw(painter, QPointF(0, 0));
 }

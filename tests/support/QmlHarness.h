@@ -68,8 +68,7 @@ public:
         return item;
     }
 
-    template<typename T = QQuickItem>
-    T* find(const QString& objectName) const
+    template<typename T = QQuickItem> T* find(const QString& objectName) const
     {
         if (!m_root)
             return nullptr;
@@ -102,8 +101,7 @@ public:
     }
 
 private:
-    template<typename T>
-    static T* findItem(QQuickItem* item, const QString& objectName)
+    template<typename T> static T* findItem(QQuickItem* item, const QString& objectName)
     {
         if (item->objectName() == objectName) {
             if (T* found = qobject_cast<T*>(item))

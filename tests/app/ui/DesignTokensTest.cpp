@@ -73,7 +73,8 @@ TEST(DesignTokens, PaletteRolesFollowTheDrawingAppearance)
     const PaletteSpec& spec = PaletteSpecs::sky();
     EXPECT_EQ(DesignTokens::resolve(Token::primary, false, spec), spec.light.primary);
     EXPECT_EQ(DesignTokens::resolve(Token::primary, true, spec), spec.dark.primary);
-    EXPECT_EQ(DesignTokens::resolve(Token::primaryContainer, true, spec), spec.dark.primaryContainer);
+    EXPECT_EQ(
+        DesignTokens::resolve(Token::primaryContainer, true, spec), spec.dark.primaryContainer);
     EXPECT_EQ(DesignTokens::resolve(Token::onPrimaryContainer, false, spec),
         spec.light.onPrimaryContainer);
     // The same token, two appearances at once.
@@ -88,7 +89,8 @@ TEST(DesignTokens, PaletteRolesFollowTheDrawingAppearance)
 TEST(DesignTokens, StatusColoursIgnoreThePalette)
 {
     for (const auto& [name, spec] : PaletteSpecs::all()) {
-        EXPECT_EQ(DesignTokens::resolve(Token::success, true, spec), 0x44CF7Au) << name.toStdString();
+        EXPECT_EQ(DesignTokens::resolve(Token::success, true, spec), 0x44CF7Au)
+            << name.toStdString();
         EXPECT_EQ(DesignTokens::resolve(Token::warning, false, spec), 0x905600u);
         EXPECT_EQ(DesignTokens::resolve(Token::danger, false, spec), 0xCA0014u);
         EXPECT_EQ(DesignTokens::resolve(Token::danger, true, spec), 0xFF756Du);

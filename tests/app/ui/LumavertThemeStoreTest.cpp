@@ -81,7 +81,8 @@ TEST_F(ThemeStoreTest, PillStyleSavesAllThreeAndRebuildsWithoutApplying)
     EXPECT_EQ(ThemeRuntime::current().spec, runtime.spec);
     EXPECT_EQ(stored().value(QStringLiteral("themePalette")).toString(), QStringLiteral("sage"));
     EXPECT_EQ(stored().value(QStringLiteral("pillStyle")).toString(), QStringLiteral("quiet"));
-    EXPECT_EQ(stored().value(QStringLiteral("appearanceMode")).toString(), QStringLiteral("system"));
+    EXPECT_EQ(
+        stored().value(QStringLiteral("appearanceMode")).toString(), QStringLiteral("system"));
 }
 
 TEST_F(ThemeStoreTest, PaletteAndAppearanceApplyUnderTheCrossfade)

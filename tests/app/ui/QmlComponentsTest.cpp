@@ -52,7 +52,8 @@ protected:
 
 TEST_F(QmlComponents, FilledButtonFillsWithPrimaryAndVeilsOnHoverAndPress)
 {
-    QQuickItem* button = load(R"(FilledButton { objectName: "button"; text: "Start"; x: 20; y: 20 })");
+    QQuickItem* button
+        = load(R"(FilledButton { objectName: "button"; text: "Start"; x: 20; y: 20 })");
     ASSERT_TRUE(button);
     EXPECT_EQ(colorOf("capsule"), tokens.primary());
     EXPECT_EQ(colorOf("label"), tokens.inkOnPrimary());
@@ -89,7 +90,8 @@ TEST_F(QmlComponents, PrimaryButtonShowsItsSymbolOnlyWhenGiven)
     })");
     ASSERT_TRUE(row);
     auto iconOf = [&](const char* name) {
-        for (QQuickItem* child : harness.find(QString::fromLatin1(name))->findChildren<QQuickItem*>()) {
+        for (QQuickItem* child :
+            harness.find(QString::fromLatin1(name))->findChildren<QQuickItem*>()) {
             if (child->property("name").isValid() && child->inherits("QQuickImage"))
                 return child;
         }
@@ -120,8 +122,8 @@ TEST_F(QmlComponents, QuietButtonSizeClasses)
         { "extraLarge", 34, 18, 13, QFont::DemiBold },
     };
     for (const auto& c : cases) {
-        const QByteArray qml = QByteArray("QuietButton { text: \"Copy\"; controlSize: \"")
-            + c.controlSize + "\" }";
+        const QByteArray qml
+            = QByteArray("QuietButton { text: \"Copy\"; controlSize: \"") + c.controlSize + "\" }";
         QQuickItem* button = load(qml.constData());
         ASSERT_TRUE(button) << c.controlSize;
         EXPECT_EQ(button->height(), c.height) << c.controlSize;
@@ -143,12 +145,16 @@ TEST_F(QmlComponents, QuietButtonColours)
     })");
     ASSERT_TRUE(row);
     auto labelOf = [&](const char* name) {
-        return harness.find(QString::fromLatin1(name))->findChild<QQuickItem*>(QStringLiteral("label"))
-            ->property("color").value<QColor>();
+        return harness.find(QString::fromLatin1(name))
+            ->findChild<QQuickItem*>(QStringLiteral("label"))
+            ->property("color")
+            .value<QColor>();
     };
     auto fillOf = [&](const char* name) {
-        return harness.find(QString::fromLatin1(name))->findChild<QQuickItem*>(QStringLiteral("capsule"))
-            ->property("color").value<QColor>();
+        return harness.find(QString::fromLatin1(name))
+            ->findChild<QQuickItem*>(QStringLiteral("capsule"))
+            ->property("color")
+            .value<QColor>();
     };
     EXPECT_EQ(labelOf("delete"), tokens.danger());
     EXPECT_EQ(labelOf("off"), tokens.ink3());
@@ -192,7 +198,6 @@ TEST_F(QmlComponents, KeycapPressSwapsShadowForShift)
     fn->setProperty("pressed", true);
     QTRY_COMPARE(part(fn, "cap")->y(), 1.0);
     QTRY_COMPARE(part(fn, "shadow")->y(), 0.0);
-
 }
 
 TEST_F(QmlComponents, KeycapIsNamedForAssistiveTechnology)
@@ -213,11 +218,13 @@ TEST_F(QmlComponents, PageHeaderKeysAndSubtitle)
     EXPECT_TRUE(harness.find(QStringLiteral("key_K")));
     QQuickItem* subtitle = harness.find(QStringLiteral("subtitle"));
     EXPECT_FALSE(subtitle->isVisible());
-    harness.find(QStringLiteral("header"))->setProperty("subtitle", QStringLiteral("Words you use"));
+    harness.find(QStringLiteral("header"))
+        ->setProperty("subtitle", QStringLiteral("Words you use"));
     EXPECT_TRUE(subtitle->isVisible());
     EXPECT_EQ(subtitle->property("color").value<QColor>(), tokens.ink2());
     EXPECT_EQ(colorOf("title"), tokens.ink());
-    EXPECT_EQ(harness.find(QStringLiteral("title"))->property("font").value<QFont>().pixelSize(), 28);
+    EXPECT_EQ(
+        harness.find(QStringLiteral("title"))->property("font").value<QFont>().pixelSize(), 28);
 }
 
 TEST_F(QmlComponents, PageHeaderSingleLineTruncatesAndOtherwiseWraps)
@@ -228,8 +235,10 @@ TEST_F(QmlComponents, PageHeaderSingleLineTruncatesAndOtherwiseWraps)
         PageHeader { objectName: "wrapping"; title: "A rather long title for a narrow page" }
     })");
     ASSERT_TRUE(root);
-    QQuickItem* single = harness.find(QStringLiteral("single"))->findChild<QQuickItem*>(QStringLiteral("title"));
-    QQuickItem* wrapping = harness.find(QStringLiteral("wrapping"))->findChild<QQuickItem*>(QStringLiteral("title"));
+    QQuickItem* single
+        = harness.find(QStringLiteral("single"))->findChild<QQuickItem*>(QStringLiteral("title"));
+    QQuickItem* wrapping
+        = harness.find(QStringLiteral("wrapping"))->findChild<QQuickItem*>(QStringLiteral("title"));
     EXPECT_EQ(single->property("lineCount").toInt(), 1);
     EXPECT_TRUE(single->property("truncated").toBool());
     EXPECT_LE(single->width(), 240);
@@ -262,7 +271,8 @@ TEST_F(QmlComponents, HugWidthFitsShortTextAndWrapsLongText)
     // A second child is neither measured nor placed.
     ASSERT_TRUE(harness.find(QStringLiteral("second")));
     EXPECT_EQ(harness.find(QStringLiteral("second"))->parentItem(), nullptr);
-    EXPECT_EQ(harness.find(QStringLiteral("two"))->width(), harness.find(QStringLiteral("first"))->implicitWidth());
+    EXPECT_EQ(harness.find(QStringLiteral("two"))->width(),
+        harness.find(QStringLiteral("first"))->implicitWidth());
 }
 
 TEST_F(QmlComponents, TrailingWindowPinsTheTrailingEnd)
@@ -293,7 +303,8 @@ TEST_F(QmlComponents, ThemedRootRebuildsOnEveryRevision)
     QObject* after = root->property("item").value<QObject*>();
     ASSERT_TRUE(after);
     EXPECT_NE(before, after);
-    EXPECT_EQ(rgbOf(after->property("color").value<QColor>()), PaletteSpecs::graphite().light.primary);
+    EXPECT_EQ(
+        rgbOf(after->property("color").value<QColor>()), PaletteSpecs::graphite().light.primary);
     sharedStore().setAppearance(AppearanceMode::dark);
     harness.settle();
     EXPECT_EQ(rgbOf(root->property("item").value<QObject*>()->property("color").value<QColor>()),

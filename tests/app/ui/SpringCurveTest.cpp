@@ -1,5 +1,5 @@
-#include "app/ui/Motion.h"
 #include "app/ui/SpringCurve.h"
+#include "app/ui/Motion.h"
 
 #include <QEasingCurve>
 #include <QPointF>
@@ -36,7 +36,8 @@ TEST(SpringCurve, BouncySpringsOvershootAndCriticalOnesDoNot)
     EXPECT_TRUE(std::is_sorted(critical.begin(), critical.end()));
     EXPECT_LE(critical.back(), 1.0);
     // A slower response takes longer.
-    EXPECT_GT(SpringCurve({ 0.50, 0.86 }).settlingTime(), SpringCurve({ 0.30, 0.86 }).settlingTime());
+    EXPECT_GT(
+        SpringCurve({ 0.50, 0.86 }).settlingTime(), SpringCurve({ 0.30, 0.86 }).settlingTime());
 }
 
 TEST(SpringCurve, BezierFormRunsInQtAnimations)
@@ -66,7 +67,8 @@ TEST(Motion, PlainCurvesCarryTheirDurations)
     EXPECT_EQ(motion.easeInOutShort().value(QStringLiteral("duration")).toInt(), 150);
     EXPECT_EQ(motion.easeInShort().value(QStringLiteral("duration")).toInt(), 180);
     EXPECT_EQ(motion.easeOutShort().value(QStringLiteral("duration")).toInt(), 220);
-    EXPECT_EQ(motion.easeOutShort().value(QStringLiteral("type")).toInt(), int(QEasingCurve::OutQuad));
+    EXPECT_EQ(
+        motion.easeOutShort().value(QStringLiteral("type")).toInt(), int(QEasingCurve::OutQuad));
 }
 
 } // namespace

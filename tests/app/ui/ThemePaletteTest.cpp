@@ -1,6 +1,6 @@
+#include "app/ui/ThemePalette.h"
 #include "app/ui/AppearanceMode.h"
 #include "app/ui/PillStyle.h"
-#include "app/ui/ThemePalette.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,8 @@ TEST(ThemeChoices, AccentIndexTable)
     }
     EXPECT_EQ(&ThemePalettes::spec(ThemePalette::system, QVariant(qint64(-1))),
         &PaletteSpecs::graphite());
-    EXPECT_EQ(&ThemePalettes::spec(ThemePalette::graphite, std::nullopt), &PaletteSpecs::graphite());
+    EXPECT_EQ(
+        &ThemePalettes::spec(ThemePalette::graphite, std::nullopt), &PaletteSpecs::graphite());
     EXPECT_EQ(&ThemePalettes::spec(ThemePalette::sky, QVariant(qint64(0))), &PaletteSpecs::sky());
 }
 
@@ -62,9 +63,8 @@ TEST(ThemeChoices, DesktopAccentColoursMapToTheNearestHue)
     };
     // The colours GNOME offers as accents, and greys.
     for (const Case c : { Case { 0xE62D42, 0 }, Case { 0xED5B00, 1 }, Case { 0xC88800, 2 },
-             Case { 0x3A944A, 3 }, Case { 0x3584E4, 4 }, Case { 0x9141AC, 5 },
-             Case { 0xD56199, 6 }, Case { 0x6F8396, -1 }, Case { 0x808080, -1 },
-             Case { 0x000000, -1 } }) {
+             Case { 0x3A944A, 3 }, Case { 0x3584E4, 4 }, Case { 0x9141AC, 5 }, Case { 0xD56199, 6 },
+             Case { 0x6F8396, -1 }, Case { 0x808080, -1 }, Case { 0x000000, -1 } }) {
         EXPECT_EQ(ThemePalettes::accentIndexForColor(c.color), c.index) << std::hex << c.color;
     }
 }
