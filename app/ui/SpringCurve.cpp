@@ -1,5 +1,6 @@
 #include "app/ui/SpringCurve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -42,15 +43,27 @@ std::vector<double> SpringCurve::samples(int count) const
     return points;
 }
 
+double SpringCurve::velocity(double t) const
+{
+    constexpr double h = 1e-5;
+    return (value(t + h) - value(std::max(0.0, t - h))) / (t + h - std::max(0.0, t - h));
+}
+
 QVariantList SpringCurve::bezierCurve(int segments) const
 {
-    const std::vector<double> y = samples(segments + 1);
+    segments = std::clamp(segments, 1, maxSegments);
+    const double duration = settlingTime();
+    // Cubic Hermite pieces through the sampled positions with the spring's own slopes, written
+    // as Bezier control points; progress is time over the duration.
+    auto y = [&](int i) { return i == segments ? 1.0 : value(duration * i / segments); };
+    auto slope
+        = [&](int i) { return i == segments ? 0.0 : velocity(duration * i / segments) * duration; };
     QVariantList curve;
+    const double h = 1.0 / segments;
     for (int i = 0; i < segments; ++i) {
-        const double x0 = double(i) / segments, x1 = double(i + 1) / segments;
-        const double y0 = y[i], y1 = y[i + 1];
-        curve << x0 + (x1 - x0) / 3 << y0 + (y1 - y0) / 3 << x0 + 2 * (x1 - x0) / 3
-              << y0 + 2 * (y1 - y0) / 3 << x1 << y1;
+        const double x0 = i * h, x1 = (i + 1) * h;
+        curve << x0 + h / 3 << y(i) + slope(i) * h / 3 << x1 - h / 3
+              << y(i + 1) - slope(i + 1) * h / 3 << x1 << y(i + 1);
     }
     return curve;
 }

@@ -19,8 +19,12 @@ struct SpringCurve
     double settlingTime() const;
     // Evenly spaced samples over the settling time: the first 0, the last exactly 1.
     std::vector<double> samples(int count) const;
-    // Qt's BezierSpline form: x1, y1, x2, y2, x, y for each segment, ending at (1, 1).
-    QVariantList bezierCurve(int segments = 40) const;
+    // Slope of the position over time.
+    double velocity(double t) const;
+    // Qt's BezierSpline form: x1, y1, x2, y2, x, y for each segment, ending at (1, 1). Qt 6.4
+    // writes past its own store when given more than ten segments; eight leave room.
+    static constexpr int maxSegments = 8;
+    QVariantList bezierCurve(int segments = maxSegments) const;
 };
 
 } // namespace lumavert

@@ -45,6 +45,8 @@ TEST(SpringCurve, BezierFormRunsInQtAnimations)
     const QVariantMap token = Motion::spring(0.30, 0.70);
     const QVariantList curve = token.value(QStringLiteral("curve")).toList();
     ASSERT_EQ(curve.size() % 6, 0);
+    // Qt 6.4 writes past its segment store beyond ten segments.
+    ASSERT_LE(curve.size() / 6, 10);
     EXPECT_EQ(curve.at(curve.size() - 2).toDouble(), 1.0);
     EXPECT_EQ(curve.last().toDouble(), 1.0);
     QEasingCurve easing(QEasingCurve::BezierSpline);
