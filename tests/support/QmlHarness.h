@@ -78,6 +78,14 @@ public:
         return findItem<T>(m_root.get(), objectName);
     }
 
+    // The item named `objectName` inside `scope`, visual children included.
+    template<typename T = QQuickItem> T* findIn(QQuickItem* scope, const QString& objectName) const
+    {
+        if (T* found = scope->findChild<T*>(objectName))
+            return found;
+        return findItem<T>(scope, objectName);
+    }
+
     QImage grab()
     {
         settle();

@@ -3,6 +3,7 @@
 #include "app/ui/LumavertGlass.h"
 #include "app/ui/LumavertMark.h"
 #include "app/ui/LumavertWaveform.h"
+#include "app/ui/MiniStyledPill.h"
 #include "app/ui/PillGlow.h"
 #include "app/ui/ThemeRuntime.h"
 #include "app/ui/ThinkingDots.h"
@@ -425,6 +426,38 @@ TEST_F(PaintedItems, MarkDrawsInItsColourOrTheGradient)
                 && fallback.pixelColor(x, y).alpha() > 200;
     }
     EXPECT_GT(blue, 30);
+}
+
+TEST_F(PaintedItems, MiniaturePillsByStyle)
+{
+    const double heights[] = { 4.5, 6.625, 8.75, 10.875, 13, 10.875, 8.75, 6.625, 4.5 };
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(MiniStyledPill::barHeight(i), heights[i], 1e-9) << i;
+    const auto soft = MiniStyledPill::look(QStringLiteral("soft"));
+    const auto color = MiniStyledPill::look(QStringLiteral("color"));
+    const auto quiet = MiniStyledPill::look(QStringLiteral("quiet"));
+    EXPECT_TRUE(soft.gradientBars && soft.ring && !soft.primaryFill);
+    EXPECT_EQ(soft.ringWidth, 1.1);
+    EXPECT_EQ(soft.ringOpacity, 0.7);
+    EXPECT_EQ(soft.glowOpacity, 0.25);
+    EXPECT_TRUE(color.primaryFill);
+    EXPECT_EQ(color.ringWidth, 1.6);
+    EXPECT_EQ(color.ringOpacity, 1.0);
+    EXPECT_EQ(color.glowOpacity, 0.5);
+    EXPECT_FALSE(quiet.gradientBars || quiet.ring || quiet.primaryFill);
+    EXPECT_EQ(quiet.glowOpacity, 0);
+
+    // Quiet: ink bars, a faint outline and nothing outside the capsule.
+    MiniStyledPill pill;
+    pill.setPillStyle(QStringLiteral("quiet"));
+    pill.setSurfaceColor(Qt::white);
+    pill.setInkColor(QColor(10, 10, 10));
+    pill.setInk3Color(QColor(100, 100, 100));
+    const QImage image = paintItem(pill, { 84, 50 });
+    EXPECT_TRUE(near(image.pixelColor(42, 25), QColor(10, 10, 10), 4)); // the middle bar
+    EXPECT_EQ(image.pixelColor(42, 10).alpha(), 0); // above the capsule: no glow
+    pill.setPillStyle(QStringLiteral("soft"));
+    EXPECT_GT(paintItem(pill, { 84, 50 }).pixelColor(42, 10).alpha(), 0);
 }
 
 } // namespace

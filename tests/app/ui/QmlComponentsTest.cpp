@@ -1,7 +1,9 @@
+#include "app/ui/AppearanceRowsMarker.h"
 #include "app/ui/ThemeRuntime.h"
 #include "app/ui/Tokens.h"
 #include "tests/app/ui/UiTestSupport.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QTest>
 
@@ -359,6 +361,144 @@ TEST_F(QmlComponents, EveryComponentLoadsLightAndDarkWithoutWarnings)
         ASSERT_TRUE(root);
         harness.grab();
     }
+}
+
+class AppearanceRowsView : public QmlComponents
+{
+protected:
+    void SetUp() override
+    {
+        QmlComponents::SetUp();
+        AppearanceRowsMarker::shared().takePending();
+        ASSERT_TRUE(load("AppearanceRows { width: 460 }"));
+    }
+    void TearDown() override
+    {
+        fakeDesktop().setFacts({});
+        QmlComponents::TearDown();
+    }
+    QQuickItem* part(const QString& owner, const char* name)
+    {
+        QQuickItem* item = harness.find(owner);
+        EXPECT_TRUE(item) << owner.toStdString();
+        return item ? harness.findIn(item, QString::fromLatin1(name)) : nullptr;
+    }
+    void click(QQuickItem* item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
+        harness.settle();
+    }
+    QString spoken(QQuickItem* item)
+    {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+};
+
+TEST_F(AppearanceRowsView, SelectedTileShowsRingHaloAndStrongName)
+{
+    sharedStore().setPillStyle(PillStyle::quiet);
+    harness.settle();
+    for (const char* style : { "soft", "color", "quiet" }) {
+        const QString tile = QStringLiteral("tile_") + QLatin1String(style);
+        const bool selected = QLatin1String(style) == QLatin1String("quiet");
+        QQuickItem* face = part(tile, "tileFace");
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->property("border").value<QObject*>()->property("width").toDouble(),
+            selected ? 2 : 0)
+            << style;
+        EXPECT_EQ(face->property("color").value<QColor>(), tokens.group());
+        EXPECT_EQ(part(tile, "tileHalo")->isVisible(), selected) << style;
+        EXPECT_EQ(part(tile, "tileName")->property("font").value<QFont>().weight(),
+            selected ? QFont::DemiBold : QFont::Normal)
+            << style;
+    }
+    QQuickItem* halo = part(QStringLiteral("tile_quiet"), "tileHalo");
+    const QColor haloColor
+        = halo->property("border").value<QObject*>()->property("color").value<QColor>();
+    EXPECT_EQ(rgbOf(haloColor), rgbOf(tokens.primary()));
+    EXPECT_NEAR(haloColor.alphaF(), 0.25, 0.01);
+    EXPECT_EQ(spoken(harness.find(QStringLiteral("tile_quiet"))),
+        QStringLiteral("Lumavert bar style Quiet"));
+}
+
+TEST_F(AppearanceRowsView, ChoosingATileMarksThePendingChangeAndSetsTheStyle)
+{
+    const qint64 before = sharedStore().revision();
+    click(harness.find(QStringLiteral("tile_color")));
+    EXPECT_EQ(sharedStore().pillStyle(), PillStyle::color);
+    EXPECT_EQ(sharedStore().revision(), before + 1);
+    EXPECT_TRUE(AppearanceRowsMarker::shared().takePending());
+    EXPECT_FALSE(AppearanceRowsMarker::shared().themeChangePending());
+}
+
+TEST_F(AppearanceRowsView, SwatchesFillTwoRowsOfFive)
+{
+    struct Case
+    {
+        const char* palette;
+        int column;
+        int row;
+    };
+    const QPointF origin = harness.find(QStringLiteral("swatch_system"))->position();
+    for (const Case c : { Case { "lumavert", 1, 0 }, Case { "sage", 4, 0 },
+             Case { "lavender", 0, 1 }, Case { "graphite", 4, 1 } }) {
+        QQuickItem* swatch = harness.find(QStringLiteral("swatch_") + QLatin1String(c.palette));
+        ASSERT_TRUE(swatch) << c.palette;
+        EXPECT_EQ(swatch->width(), 64);
+        EXPECT_EQ(swatch->x() - origin.x(), c.column * (64 + 12)) << c.palette;
+        EXPECT_EQ(swatch->y() > origin.y(), c.row == 1) << c.palette;
+    }
+}
+
+TEST_F(AppearanceRowsView, SwatchesShowTheirOwnPaletteAndTheSelectedRing)
+{
+    sharedStore().setAppearance(AppearanceMode::dark);
+    click(harness.find(QStringLiteral("swatch_graphite")));
+    EXPECT_EQ(sharedStore().palette(), ThemePalette::graphite);
+    EXPECT_TRUE(AppearanceRowsMarker::shared().takePending());
+    harness.settle();
+    const auto& graphite = PaletteSpecs::graphite().dark;
+    QQuickItem* split = part(QStringLiteral("swatch_graphite"), "split");
+    EXPECT_EQ(rgbOf(split->property("topColor").value<QColor>()), graphite.primary);
+    EXPECT_EQ(rgbOf(split->property("leftColor").value<QColor>()), graphite.secondaryContainer);
+    EXPECT_EQ(rgbOf(split->property("rightColor").value<QColor>()), graphite.tertiaryContainer);
+    QQuickItem* ring = part(QStringLiteral("swatch_graphite"), "swatchRing");
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(rgbOf(ring->property("border").value<QObject*>()->property("color").value<QColor>()),
+        graphite.primary);
+    EXPECT_FALSE(part(QStringLiteral("swatch_sky"), "swatchRing")->isVisible());
+    EXPECT_EQ(
+        spoken(harness.find(QStringLiteral("swatch_graphite"))), QStringLiteral("Graphite colour"));
+}
+
+TEST_F(AppearanceRowsView, SystemSwatchFollowsTheDesktopAccentButKeepsItsName)
+{
+    AppearanceFacts slate;
+    slate.accent = 0x6F8396;
+    fakeDesktop().setFacts(slate);
+    ASSERT_TRUE(load("AppearanceRows { width: 460 }"));
+    QQuickItem* split = part(QStringLiteral("swatch_system"), "split");
+    EXPECT_EQ(
+        rgbOf(split->property("topColor").value<QColor>()), PaletteSpecs::graphite().light.primary);
+    EXPECT_EQ(part(QStringLiteral("swatch_system"), "swatchName")->property("text").toString(),
+        QStringLiteral("System"));
+    EXPECT_EQ(
+        spoken(harness.find(QStringLiteral("swatch_system"))), QStringLiteral("System colour"));
+}
+
+TEST_F(AppearanceRowsView, PickerChoosesTheAppearance)
+{
+    QQuickItem* picker = harness.find(QStringLiteral("appearancePicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 1); // light, from SetUp
+    EXPECT_EQ(picker->property("model").toStringList(),
+        (QStringList {
+            QStringLiteral("System default"), QStringLiteral("Light"), QStringLiteral("Dark") }));
+    QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 2));
+    EXPECT_EQ(sharedStore().appearance(), AppearanceMode::dark);
+    EXPECT_TRUE(AppearanceRowsMarker::shared().takePending());
 }
 
 } // namespace
