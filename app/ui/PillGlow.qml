@@ -20,14 +20,14 @@ Item {
         anchors.fill: parent
         anchors.margins: -margin
         radius: glow.radius
-        active: glow.active
+        // Stays drawn while it fades out.
+        active: glow.active || opacity > 0
         speed: glow.speed
         dimmed: glow.dimmed
         snapshotMode: glow.snapshotMode
         pillStyle: glow.pillStyle
         reduceMotion: Theme.reduceMotion
         tintColor: Tokens.primary
-        // The ring fades in and out as it comes and goes.
         opacity: glow.active ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
     }

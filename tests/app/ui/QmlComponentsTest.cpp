@@ -363,6 +363,42 @@ TEST_F(QmlComponents, EveryComponentLoadsLightAndDarkWithoutWarnings)
     }
 }
 
+TEST_F(QmlComponents, GlowFadesOutWhenTurnedOff)
+{
+    QQuickItem* root = load(R"(Item {
+        width: 200; height: 40
+        PillGlow { objectName: "glow"; anchors.fill: parent; radius: 20 }
+    })");
+    ASSERT_TRUE(root);
+    QQuickItem* canvas = harness.find(QStringLiteral("pillGlowCanvas"));
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->x(), -24);
+    EXPECT_EQ(canvas->width(), 200 + 48);
+    EXPECT_FALSE(canvas->acceptedMouseButtons());
+    harness.find(QStringLiteral("glow"))->setProperty("active", false);
+    EXPECT_TRUE(canvas->property("active").toBool());
+    QTRY_COMPARE(canvas->opacity(), 0.0);
+    EXPECT_FALSE(canvas->property("active").toBool());
+}
+
+TEST_F(QmlComponents, GlassRimLetsClicksThrough)
+{
+    QQuickItem* root = load(R"(Item {
+        width: 300; height: 100
+        property int clicks: 0
+        GlassSurface {
+            x: 50; y: 30; width: 200; height: 40; glassStyle: "pill"
+            QuietButton { anchors.fill: parent; text: "Under the rim"; onClicked: clicks++ }
+        }
+    })");
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(harness.find(QStringLiteral("glassRim"))->isVisible());
+    // Just inside the top edge, where the rim is drawn.
+    QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, QPoint(150, 31));
+    harness.settle();
+    EXPECT_EQ(root->property("clicks").toInt(), 1);
+}
+
 class AppearanceRowsView : public QmlComponents
 {
 protected:
