@@ -2,7 +2,7 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/dictation/Deadline.h"
+#include "core/foundation/Deadline.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"

@@ -3,7 +3,7 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/dictation/Deadline.h"
+#include "core/foundation/Deadline.h"
 #include "core/finishing/SpokenTargetLanguage.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"

@@ -2,8 +2,8 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/dictation/Deadline.h"
-#include "core/dictation/FirstWithin.h"
+#include "core/foundation/Deadline.h"
+#include "core/foundation/FirstWithin.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/SnippetEngine.h"
 #include "core/foundation/SnippetPick.h"

@@ -3,7 +3,7 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/dictation/Deadline.h"
+#include "core/foundation/Deadline.h"
 #include "core/dictation/VerbatimRetry.h"
 #include "core/finishing/TranscriptSanity.h"
 #include "core/foundation/FileLayout.h"

@@ -2,7 +2,7 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/dictation/Deadline.h"
+#include "core/foundation/Deadline.h"
 #include "core/finishing/ReplacementEngine.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FlowTrace.h"
