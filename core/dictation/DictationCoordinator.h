@@ -167,10 +167,6 @@ public:
 
     // The local writing style of a text for its target.
     static QString localTouches(const QString& text, const DictationContext& context);
-    static QString localTouchesForDebug(const QString& text, const DictationContext& context)
-    {
-        return localTouches(text, context);
-    }
 
     // Set by the application after construction.
     std::function<QCoro::Task<std::optional<double>>(QString audioPath)> speechLikelihood;

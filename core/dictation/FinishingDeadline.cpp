@@ -11,15 +11,6 @@
 
 namespace lumavert {
 
-namespace {
-
-int wordCount(const QString& text)
-{
-    return int(text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
-}
-
-} // namespace
-
 QCoro::Task<bool> DictationCoordinator::finishTranscript(
     TranscriptionResult& result, DictationContext context, QUuid sessionID, CancelToken token)
 {
@@ -59,7 +50,7 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
 
     const QString text = result.cleanedTranscript;
     SendContext sending(kinds);
-    sending.textWords = wordCount(text);
+    sending.textWords = int(Text::whitespaceWordCount(text));
     sending.vocabularyTerms = int(DictionaryStore::vocabularyTerms(2048, now()).size());
     sending.windowNames = int(context.hints.size());
     sending.spellingPairs

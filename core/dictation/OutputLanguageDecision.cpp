@@ -3,8 +3,8 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/foundation/Deadline.h"
 #include "core/finishing/SpokenTargetLanguage.h"
+#include "core/foundation/Deadline.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/OutputLanguage.h"

@@ -7,18 +7,12 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/SnippetEngine.h"
 #include "core/foundation/SnippetPick.h"
+#include "core/foundation/Text.h"
 #include "core/writing/WritingToolsEngine.h"
-
-#include <QRegularExpression>
 
 namespace lumavert {
 
 namespace {
-
-int wordsOf(const QString& text)
-{
-    return int(text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
-}
 
 const QString unchangedMessage = QStringLiteral("No changes needed — your text already says that.");
 const QString tooLongMessage = QStringLiteral("That took too long, so nothing was typed.");
@@ -38,7 +32,7 @@ QCoro::Task<std::optional<QString>> DictationCoordinator::pickSnippet(
         co_return std::nullopt;
     const QString question = SnippetPick::prompt(spoken, candidates);
     SendContext sending(QStringLiteral("snippet"));
-    sending.textWords = wordsOf(spoken);
+    sending.textWords = int(Text::whitespaceWordCount(spoken));
     const SendScope scope(m_ledger, sending);
     auto model = m_services.snippetModel;
     auto asking = valueWithin<std::optional<QString>>(
@@ -54,8 +48,9 @@ QCoro::Task<AgentOutcome> DictationCoordinator::runAgentCommand(
 {
     QPointer<DictationCoordinator> self(this);
     SendContext sending(QStringLiteral("agent"));
-    sending.textWords = wordsOf(spoken);
-    sending.selectionWords = wordsOf(context.selectedText.value_or(QString()));
+    sending.textWords = int(Text::whitespaceWordCount(spoken));
+    sending.selectionWords
+        = int(Text::whitespaceWordCount(context.selectedText.value_or(QString())));
     const SendScope scope(m_ledger, sending);
     const std::optional<QUuid> noted
         = m_session ? std::optional<QUuid>(m_session->id) : std::nullopt;

@@ -3,9 +3,9 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/foundation/Deadline.h"
 #include "core/dictation/VerbatimRetry.h"
 #include "core/finishing/TranscriptSanity.h"
+#include "core/foundation/Deadline.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/SettingsStore.h"

@@ -2,8 +2,8 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/foundation/Deadline.h"
 #include "core/finishing/ReplacementEngine.h"
+#include "core/foundation/Deadline.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"
