@@ -292,7 +292,8 @@ bool DictationCoordinator::beginAgentHandsFree()
 
 bool DictationCoordinator::markAgent()
 {
-    if (!agentCommandAvailable || !agentEnabled || !agentEnabled() || !m_session
+    // A request needs an agent to carry it out.
+    if (!m_services.agentCommand || !agentEnabled || !agentEnabled() || !m_session
         || m_session->context.purpose != SessionPurpose::dictation
         || m_agentEligible != std::optional(m_session->id))
         return false;

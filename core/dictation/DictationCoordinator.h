@@ -185,8 +185,6 @@ public:
     std::function<void(const QString&, const DictationContext&)> onAgentWrote;
     std::function<std::optional<QString>()> beforeCapture;
     std::function<std::optional<QString>(quint32 device)> onSilentMic;
-    // Whether an agent request can be run at all; the request itself belongs to the agent core.
-    bool agentCommandAvailable = false;
 
     // Talk-key and application entry points (main thread).
     bool handle(HotkeyIntent intent);
