@@ -42,16 +42,14 @@ void DictationCoordinator::finishCancelledSession(
         if (!meta.audioDurationSeconds)
             meta.audioDurationSeconds = duration;
         meta.write(session.folder);
-        if (onSessionUpdate)
-            onSessionUpdate(meta, session.folder);
+        emit sessionUpdated(meta, session.folder);
     } else {
         QDir folder(session.folder);
         if (folder.exists() && !folder.removeRecursively())
             qCWarning(Log::session()).noquote()
                 << QStringLiteral("could not remove the cancelled session's folder %1")
                        .arg(Log::priv(session.folder));
-        if (onSessionDiscard)
-            onSessionDiscard(session.id);
+        emit sessionDiscarded(session.id);
     }
 
     if (m_session && m_session->id == session.id)

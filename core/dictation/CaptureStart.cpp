@@ -33,7 +33,8 @@ void DictationCoordinator::startCapture(
         return;
     }
 
-    m_liveSession = m_services.makeLiveSession ? m_services.makeLiveSession() : nullptr;
+    m_liveSession
+        = m_services.transcription ? m_services.transcription->makeLiveSession() : nullptr;
     m_liveActiveForSession = m_liveSession != nullptr;
 
     AudioCapturing::PcmSink sink;
@@ -56,7 +57,8 @@ void DictationCoordinator::startCapture(
         openLiveSession(live, sessionID, m_hintsTask, m_ledger);
     }
 
-    const std::optional<QString> hint = beforeCapture ? beforeCapture() : std::nullopt;
+    const std::optional<QString> hint
+        = m_services.capture ? m_services.capture->beforeCapture() : std::nullopt;
 
     FlowTrace::shared().markSession(
         QStringLiteral("micStarting"), sessionID, FlowTrace::uptimeNanoseconds());

@@ -130,7 +130,8 @@ void DictationCoordinator::captureStopped(const AudioCaptureResult& result, cons
         }
     }
 
-    if (speechLikelihood && result.peakIsTrustworthy) {
+    if (m_services.transcription && m_services.transcription->detectsSpeech()
+        && result.peakIsTrustworthy) {
         checkSpeechLikelihood(FileLayout::audioCAF(m_session->folder), result, sessionID);
         return;
     }
@@ -141,7 +142,8 @@ QCoro::Task<void> DictationCoordinator::checkSpeechLikelihood(
     QString audioPath, AudioCaptureResult result, QUuid sessionID)
 {
     QPointer<DictationCoordinator> self(this);
-    auto detecting = speechLikelihood(audioPath);
+    auto detector = m_services.transcription;
+    auto detecting = detector->speechLikelihood(audioPath);
     const std::optional<double> probability = co_await detecting;
     if (!self || !self->isCurrent(sessionID)
         || self->m_state.kind() == DictationState::Kind::cancelled)

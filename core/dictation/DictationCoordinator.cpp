@@ -1,9 +1,9 @@
 #include "core/dictation/DictationCoordinator.h"
 
 #include "core/dictation/DictationStateMachine.h"
+#include "core/dictation/StoredDictationSettings.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +31,12 @@ DictationCoordinator::~DictationCoordinator()
 Clock& DictationCoordinator::clock() const
 {
     return m_services.clock ? *m_services.clock : Clock::system();
+}
+
+DictationSettings& DictationCoordinator::settings() const
+{
+    static StoredDictationSettings stored;
+    return m_services.settings ? *m_services.settings : stored;
 }
 
 QDateTime DictationCoordinator::now() const
@@ -77,15 +83,14 @@ void DictationCoordinator::setState(const DictationState& state)
     const auto kind = state.kind();
     if (m_isAgent && (kind == DictationState::Kind::idle || state.isTerminal())) {
         setIsAgent(false);
-        if (onAgentEnded)
-            onAgentEnded();
+        emit agentEnded();
     }
     if (kind == DictationState::Kind::idle && m_pendingHandBack) {
         const SessionPurpose purpose = *std::exchange(m_pendingHandBack, std::nullopt);
-        if (purpose == SessionPurpose::instruction && onInstruction)
-            onInstruction(std::nullopt);
-        else if (purpose == SessionPurpose::reply && onReply)
-            onReply(std::nullopt);
+        if (purpose == SessionPurpose::instruction)
+            emit instructionAnswered(std::nullopt);
+        else if (purpose == SessionPurpose::reply)
+            emit replyAnswered(std::nullopt);
     }
     emit stateChanged();
 }
@@ -192,8 +197,7 @@ void DictationCoordinator::updateRecord(const std::function<void(SessionMeta&)>&
     const SessionMeta meta = changed.meta;
     const QString folder = changed.folder;
     setSession(std::move(changed));
-    if (onSessionUpdate)
-        onSessionUpdate(meta, folder);
+    emit sessionUpdated(meta, folder);
 }
 
 void DictationCoordinator::discardSession()
@@ -205,8 +209,7 @@ void DictationCoordinator::discardSession()
     if (folder.exists() && !folder.removeRecursively())
         qCWarning(Log::session()) << "could not remove the session folder"
                                   << Log::priv(m_session->folder);
-    if (onSessionDiscard)
-        onSessionDiscard(id);
+    emit sessionDiscarded(id);
 }
 
 // Entry points ----------------------------------------------------------------------------------
@@ -293,7 +296,7 @@ bool DictationCoordinator::beginAgentHandsFree()
 bool DictationCoordinator::markAgent()
 {
     // A request needs an agent to carry it out.
-    if (!m_services.agentCommand || !agentEnabled || !agentEnabled() || !m_session
+    if (!m_services.agent || !m_services.agent->agentEnabled() || !m_session
         || m_session->context.purpose != SessionPurpose::dictation
         || m_agentEligible != std::optional(m_session->id))
         return false;
@@ -308,8 +311,7 @@ bool DictationCoordinator::markAgent()
         meta.purpose = QStringLiteral("agent");
         meta.errorCode = QStringLiteral("agent");
     });
-    if (onAgentStarted)
-        onAgentStarted(m_session->context);
+    emit agentStarted(m_session->context);
     return true;
 }
 
@@ -359,11 +361,11 @@ void DictationCoordinator::finalize()
         changed.context.selectedText.reset();
     else
         changed.context.selectedText
-            = m_services.selectedText ? m_services.selectedText() : std::nullopt;
+            = m_services.context ? m_services.context->selectedText() : std::nullopt;
     setSession(changed);
 
-    if (m_isAgent && m_session && onAgentKeysUp)
-        onAgentKeysUp(m_session->context);
+    if (m_isAgent && m_session)
+        emit agentKeysUp(m_session->context);
 
     std::shared_ptr<AudioCapturing> engine = std::exchange(m_capture, nullptr);
     const float level = m_latestLevel;
@@ -413,7 +415,7 @@ void DictationCoordinator::cancel(const std::optional<QString>& hint)
 
 void DictationCoordinator::handleShortTap()
 {
-    const QString hint = SettingsStore().doubleTapLock()
+    const QString hint = settings().doubleTapLock()
         ? QStringLiteral("Hold to talk · double-tap to lock it on")
         : QStringLiteral("Hold to talk · tap Space while holding for hands-free");
     switch (m_state.kind()) {

@@ -1,10 +1,17 @@
 #pragma once
 
 #include "core/agent/AgentRoute.h"
+#include "core/dictation/DictationAgent.h"
+#include "core/dictation/DictationCapture.h"
 #include "core/dictation/DictationContext.h"
+#include "core/dictation/DictationContextSource.h"
 #include "core/dictation/DictationEvent.h"
+#include "core/dictation/DictationFinishing.h"
 #include "core/dictation/DictationOutcome.h"
+#include "core/dictation/DictationSettings.h"
+#include "core/dictation/DictationSnippets.h"
 #include "core/dictation/DictationState.h"
+#include "core/dictation/DictationTranscription.h"
 #include "core/dictation/FinishResult.h"
 #include "core/dictation/LiveTranscribing.h"
 #include "core/dictation/NoiseFloorEstimator.h"
@@ -78,46 +85,22 @@ public:
         std::optional<QDateTime> finalizeStartedAt;
     };
 
-    // What the application hands in at construction; none of it changes afterwards.
+    // What the application hands in at construction; none of it changes afterwards. A missing
+    // service leaves out what it serves: no capture engine, no finishing, no snippets, no agent
+    // requests, an empty context.
     struct Services
     {
-        std::function<std::shared_ptr<AudioCapturing>()> audioFactory;
-        std::shared_ptr<TranscriptionServicing> transcription;
+        std::shared_ptr<DictationCapture> capture;
+        std::shared_ptr<DictationTranscription> transcription;
+        std::shared_ptr<DictationFinishing> finishing;
+        std::shared_ptr<DictationSnippets> snippets;
+        std::shared_ptr<DictationAgent> agent;
+        std::shared_ptr<DictationContextSource> context;
         std::shared_ptr<TextInserting> insertion;
-        std::function<DictationContext()> contextProvider;
+        // The stored settings when not given.
+        std::shared_ptr<DictationSettings> settings;
         // Wall time and sleeps; the system clock when not given.
         Clock* clock = nullptr;
-        std::function<bool()> noiseHandlingEnabled;
-        std::function<bool()> secureInputActive;
-        std::function<std::shared_ptr<LiveTranscribing>()> makeLiveSession;
-        std::function<std::optional<QString>()> selectedText;
-        // The finishing request of a transcript under its plan; never throws. What it sends is
-        // recorded in the scope's ledger.
-        std::function<QCoro::Task<FinishResult>(
-            QString text, FinishingPlan plan, DictationContext context, SendScope scope)>
-            finish;
-        std::function<double(int characters)> finishingDeadline;
-        std::function<std::optional<SharedTask<QStringList>>(const DictationContext&)>
-            workspaceHints;
-        // Asks the snippet model `question` about the spoken text; none when it has no answer.
-        std::function<QCoro::Task<std::optional<QString>>(
-            QString question, QString spoken, SendScope scope)>
-            snippetModel;
-        std::function<QList<Snippet>()> snippets;
-        // Carries out an agent request in the focused application; returns soon after `stop`
-        // is cancelled.
-        std::function<QCoro::Task<AgentOutcome>(QString spoken, DictationContext context,
-            QString folder, SendScope scope, CancelToken stop)>
-            agentCommand;
-        // Starts reading which language the user writes in the target's conversation.
-        std::function<std::optional<SharedTask<ChatLanguage::Verdict>>(const DictationContext&)>
-            chatLanguage;
-        // Transcribes a recorded file on this computer; none when that is unavailable.
-        std::function<QCoro::Task<std::optional<OnDeviceTranscript>>(QString audioPath)>
-            onDeviceTranscribe;
-        std::function<bool(const QString&)> wordFixNeeded;
-        std::function<QCoro::Task<std::optional<QString>>(QString)> wordFix;
-        std::function<std::optional<SharedTask<QStringList>>(const DictationContext&)> styleSample;
     };
 
     explicit DictationCoordinator(Services services, QObject* parent = nullptr);
@@ -168,24 +151,6 @@ public:
     // The local writing style of a text for its target.
     static QString localTouches(const QString& text, const DictationContext& context);
 
-    // Set by the application after construction.
-    std::function<QCoro::Task<std::optional<double>>(QString audioPath)> speechLikelihood;
-    std::function<void(const SessionMeta&, const QString& folder)> onSessionUpdate;
-    std::function<void(const QUuid&)> onSessionDiscard;
-    std::function<bool()> matchChatLanguage = [] { return false; };
-    std::function<QHash<QString, QString>(const QStringList&)> hintSources;
-    std::function<void(const QString&, const QUuid&, const QString&)> onAsk;
-    std::function<void(const std::optional<QString>&)> onReply;
-    std::function<void(const std::optional<QString>&)> onInstruction;
-    std::function<void(const DictationContext&)> onAgentStarted;
-    std::function<void(const QString&)> onTypedOverSelection;
-    std::function<bool()> agentEnabled = [] { return true; };
-    std::function<void()> onAgentEnded;
-    std::function<void(const DictationContext&)> onAgentKeysUp;
-    std::function<void(const QString&, const DictationContext&)> onAgentWrote;
-    std::function<std::optional<QString>()> beforeCapture;
-    std::function<std::optional<QString>(quint32 device)> onSilentMic;
-
     // Talk-key and application entry points (main thread).
     bool handle(HotkeyIntent intent);
     bool beginHeld(SessionPurpose purpose);
@@ -219,6 +184,21 @@ signals:
     void isAgentChanged();
     void finishingLabelChanged();
 
+    // After each write of the running dictation's record, and when a folder was removed.
+    void sessionUpdated(const SessionMeta& meta, const QString& folder);
+    void sessionDiscarded(const QUuid& sessionID);
+    // The text of a transcript-only request; none when nothing came.
+    void askAnswered(const QString& text, const QUuid& sessionID, const QString& folder);
+    void replyAnswered(const std::optional<QString>& text);
+    void instructionAnswered(const std::optional<QString>& text);
+    // A dictation is about to replace the target's selection.
+    void typedOverSelection(const QString& spoken);
+    // An agent request: marked, its key-up, the text it wrote, and its end.
+    void agentStarted(const DictationContext& context);
+    void agentKeysUp(const DictationContext& context);
+    void agentWrote(const QString& text, const DictationContext& context);
+    void agentEnded();
+
 private:
     struct PendingStop
     {
@@ -240,6 +220,7 @@ private:
     bool isCurrent(const QUuid& sessionID) const;
     QDateTime now() const;
     Clock& clock() const;
+    DictationSettings& settings() const;
     // Runs `work` on the main thread later, while the coordinator still exists.
     void post(std::function<void(DictationCoordinator&)> work);
     // Changes the current session's record, writes it and tells the application.

@@ -116,10 +116,10 @@ QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
                 + (offline ? QStringLiteral("_offline") : QStringLiteral("_failed"));
         });
         m_pendingHandBack.reset();
-        if (purpose == SessionPurpose::instruction && onInstruction)
-            onInstruction(std::nullopt);
-        else if (purpose == SessionPurpose::reply && onReply)
-            onReply(std::nullopt);
+        if (purpose == SessionPurpose::instruction)
+            emit instructionAnswered(std::nullopt);
+        else if (purpose == SessionPurpose::reply)
+            emit replyAnswered(std::nullopt);
         apply(DictationEvent::transcriptFailed(
             offline ? DictationFailure::network : mapFailure(failure).failure));
         setSession(std::nullopt);

@@ -3,7 +3,6 @@
 #include "core/dictation/DictationCoordinator.h"
 
 #include "core/foundation/Deadline.h"
-#include "core/foundation/DictionaryStore.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/Text.h"
 
@@ -51,10 +50,9 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
     const QString text = result.cleanedTranscript;
     SendContext sending(kinds);
     sending.textWords = int(Text::whitespaceWordCount(text));
-    sending.vocabularyTerms = int(DictionaryStore::vocabularyTerms(2048, now()).size());
+    sending.vocabularyTerms = settings().vocabularyTermCount(now());
     sending.windowNames = int(context.hints.size());
-    sending.spellingPairs
-        = int(std::min<qsizetype>(DictionaryStore::recentCorrections().size(), 10));
+    sending.spellingPairs = settings().recentCorrectionCount();
     int screenChars = 0;
     for (const QString& line : plan->voice)
         screenChars += Text::graphemeCount(line);
@@ -62,16 +60,16 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
     const SendScope scope(m_ledger, sending);
 
     const int characters = Text::graphemeCount(text);
-    const double seconds = m_services.finishingDeadline ? m_services.finishingDeadline(characters)
-                                                        : std::min(characters / 150.0 + 4.0, 20.0);
+    const double seconds = m_services.finishing
+        ? m_services.finishing->finishingDeadline(characters)
+        : std::min(characters / 150.0 + 4.0, 20.0);
     std::optional<FinishResult> answer;
-    if (m_services.finish) {
-        auto finish = m_services.finish;
+    if (auto finisher = m_services.finishing) {
         const FinishingPlan planCopy = *plan;
         auto finishing = valueWithin<FinishResult>(
             clock(), seconds,
-            [finish, text, planCopy, context, scope] {
-                return finish(text, planCopy, context, scope);
+            [finisher, text, planCopy, context, scope] {
+                return finisher->finish(text, planCopy, context, scope);
             },
             token);
         answer = co_await finishing;

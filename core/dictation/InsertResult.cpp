@@ -54,8 +54,8 @@ QCoro::Task<void> DictationCoordinator::insertResult(QString text, QDateTime pip
     });
     if (outcome == InsertionOutcome::inserted && self->m_lastWasReply && self->m_session
         && self->m_session->context.purpose == SessionPurpose::agent
-        && !self->m_session->context.terminal && self->onAgentWrote)
-        self->onAgentWrote(text, self->m_session->context);
+        && !self->m_session->context.terminal)
+        emit self->agentWrote(text, self->m_session->context);
     self->apply(DictationEvent(ending.event));
     self->m_lastResult = text;
     emit self->lastResultChanged();

@@ -6,7 +6,6 @@
 #include "core/finishing/LocalStyle.h"
 #include "core/finishing/ReplacementEngine.h"
 #include "core/finishing/TranscriptSanity.h"
-#include "core/foundation/DictionaryStore.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/SnippetEngine.h"
 
@@ -27,7 +26,7 @@ QString DictationCoordinator::localTouches(const QString& text, const DictationC
 QCoro::Task<bool> DictationCoordinator::typeOffline(QUuid sessionID)
 {
     QPointer<DictationCoordinator> self(this);
-    if (!m_services.onDeviceTranscribe || !m_session || m_session->id != sessionID)
+    if (!m_services.transcription || !m_session || m_session->id != sessionID)
         co_return false;
     const DictationContext& context = m_session->context;
     if (isRequest(context.purpose))
@@ -37,8 +36,8 @@ QCoro::Task<bool> DictationCoordinator::typeOffline(QUuid sessionID)
 
     const std::optional<CancelToken> token = m_inFlightTask;
     const QString audioPath = QDir(m_session->folder).filePath(QStringLiteral("audio.caf"));
-    auto transcribe = m_services.onDeviceTranscribe;
-    auto transcribing = transcribe(audioPath);
+    auto transcription = m_services.transcription;
+    auto transcribing = transcription->transcribeOnDevice(audioPath);
     const std::optional<OnDeviceTranscript> heard = co_await transcribing;
     if (!self || !self->isCurrent(sessionID) || (token && token->isCancelled()))
         co_return true;
@@ -57,12 +56,13 @@ QCoro::Task<bool> DictationCoordinator::typeOffline(QUuid sessionID)
 
     resetLastResult();
     QString typed;
-    const QList<Snippet> snippets = m_services.snippets ? m_services.snippets() : QList<Snippet> {};
+    const QList<Snippet> snippets
+        = m_services.snippets ? m_services.snippets->snippets() : QList<Snippet> {};
     if (const std::optional<QString> expansion = SnippetEngine::expansion(raw, snippets)) {
         typed = *expansion;
         m_lastWasSnippet = true;
     } else {
-        const QList<ReplacementEngine::Rule> rules = DictionaryStore::replacementRules();
+        const QList<ReplacementEngine::Rule> rules = settings().replacementRules();
         const QList<ReplacementEngine::Rule> fired = ReplacementEngine::fired(rules, raw);
         if (!fired.isEmpty()) {
             QStringList applied;

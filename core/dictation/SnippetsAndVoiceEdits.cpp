@@ -28,15 +28,15 @@ bool sameAsSelection(const QString& text, const std::optional<QString>& selectio
 QCoro::Task<std::optional<QString>> DictationCoordinator::pickSnippet(
     QString spoken, QList<Snippet> candidates)
 {
-    if (!m_services.snippetModel)
+    if (!m_services.snippets)
         co_return std::nullopt;
     const QString question = SnippetPick::prompt(spoken, candidates);
     SendContext sending(QStringLiteral("snippet"));
     sending.textWords = int(Text::whitespaceWordCount(spoken));
     const SendScope scope(m_ledger, sending);
-    auto model = m_services.snippetModel;
-    auto asking = valueWithin<std::optional<QString>>(
-        clock(), 2.5, [model, question, spoken, scope] { return model(question, spoken, scope); });
+    auto model = m_services.snippets;
+    auto asking = valueWithin<std::optional<QString>>(clock(), 2.5,
+        [model, question, spoken, scope] { return model->snippetModel(question, spoken, scope); });
     const std::optional<std::optional<QString>> answer = co_await asking;
     if (!answer || !*answer)
         co_return std::nullopt;
@@ -54,11 +54,11 @@ QCoro::Task<AgentOutcome> DictationCoordinator::runAgentCommand(
     const SendScope scope(m_ledger, sending);
     const std::optional<QUuid> noted
         = m_session ? std::optional<QUuid>(m_session->id) : std::nullopt;
-    auto command = m_services.agentCommand;
+    auto agent = m_services.agent;
     // The loser is cancelled, and the race ends only once the command has returned.
     auto running = firstWithin<AgentOutcome>(
-        clock(), 15.0, [command, spoken, context, folder, scope](CancelToken stop) {
-            return command(spoken, context, folder, scope, stop);
+        clock(), 15.0, [agent, spoken, context, folder, scope](CancelToken stop) {
+            return agent->agentCommand(spoken, context, folder, scope, stop);
         });
     std::optional<AgentOutcome> outcome = co_await running;
     if (self && noted)
@@ -98,7 +98,8 @@ QCoro::Task<bool> DictationCoordinator::replaceSpokenText(
     };
 
     // Said a trigger, and nothing else.
-    const QList<Snippet> snippets = m_services.snippets ? m_services.snippets() : QList<Snippet> {};
+    const QList<Snippet> snippets
+        = m_services.snippets ? m_services.snippets->snippets() : QList<Snippet> {};
     if (const std::optional<QString> expansion = SnippetEngine::expansion(spoken, snippets)) {
         m_lastWasSnippet = true;
         recordCode(QStringLiteral("snippet"));
@@ -108,7 +109,7 @@ QCoro::Task<bool> DictationCoordinator::replaceSpokenText(
 
     // Mentioned snippets inside a longer dictation; the model says whether one was asked for.
     if (purpose != SessionPurpose::agent && m_services.snippets) {
-        const QList<Snippet> candidates = SnippetPick::candidates(spoken, m_services.snippets());
+        const QList<Snippet> candidates = SnippetPick::candidates(spoken, snippets);
         if (!candidates.isEmpty()) {
             auto picking = pickSnippet(spoken, candidates);
             const std::optional<QString> picked = co_await picking;
@@ -137,7 +138,7 @@ QCoro::Task<bool> DictationCoordinator::replaceSpokenText(
         co_return true;
     }
 
-    if (!m_services.agentCommand)
+    if (!m_services.agent)
         co_return true;
 
     const DictationContext context = m_session->context;

@@ -8,7 +8,6 @@
 #include "core/foundation/Deadline.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/SettingsStore.h"
 
 namespace lumavert {
 
@@ -145,8 +144,7 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
             << QStringLiteral("transcript implausible for %1s of speech — re-transcribing word "
                               "for word")
                    .arg(cleanedFormat);
-        const WritingMode mode
-            = session.context.writingMode.value_or(SettingsStore().writingMode());
+        const WritingMode mode = session.context.writingMode.value_or(settings().writingMode());
         flagged = *uploaded;
         if (mode == WritingMode::exact) {
             retry = *uploaded;

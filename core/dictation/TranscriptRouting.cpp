@@ -4,7 +4,6 @@
 
 #include "core/finishing/ReplacementEngine.h"
 #include "core/foundation/Deadline.h"
-#include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"
 #include "core/history/ChatStyleInference.h"
@@ -49,7 +48,7 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     // Which of the user's replacement rules shaped the words, for the history; the transcript
     // already carries them.
     const QList<ReplacementEngine::Rule> fired
-        = ReplacementEngine::fired(DictionaryStore::replacementRules(), result.rawTranscript);
+        = ReplacementEngine::fired(settings().replacementRules(), result.rawTranscript);
     if (!fired.isEmpty()) {
         QStringList applied;
         for (const ReplacementEngine::Rule& rule : fired)
@@ -74,12 +73,12 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
         m_lastWasAsk = true;
         apply(DictationEvent(DictationEvent::Kind::inserted));
         setSession(std::nullopt);
-        if (purpose == SessionPurpose::instruction && onInstruction)
-            onInstruction(spoken);
-        else if (purpose == SessionPurpose::reply && onReply)
-            onReply(spoken);
-        else if (purpose == SessionPurpose::ask && onAsk)
-            onAsk(spoken, sessionID, folder);
+        if (purpose == SessionPurpose::instruction)
+            emit instructionAnswered(spoken);
+        else if (purpose == SessionPurpose::reply)
+            emit replyAnswered(spoken);
+        else if (purpose == SessionPurpose::ask)
+            emit askAnswered(spoken, sessionID, folder);
         co_return;
     }
 
@@ -94,13 +93,13 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     };
 
     // Word fix.
-    if (plainDictation() && m_services.wordFixNeeded && m_services.wordFix
-        && m_services.wordFixNeeded(result.cleanedTranscript)) {
+    if (plainDictation() && m_services.finishing
+        && m_services.finishing->wordFixNeeded(result.cleanedTranscript)) {
         FlowTrace::shared().mark(QStringLiteral("wordFixStart"), FlowTrace::uptimeNanoseconds());
-        auto fix = m_services.wordFix;
+        auto fix = m_services.finishing;
         const QString text = result.cleanedTranscript;
         auto fixing = valueWithin<std::optional<QString>>(
-            clock(), 3.5, [fix, text] { return fix(text); }, token);
+            clock(), 3.5, [fix, text] { return fix->wordFix(text); }, token);
         auto fixed = co_await fixing;
         if (fixed && *fixed)
             result.cleanedTranscript = **fixed;
@@ -126,8 +125,7 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     }
 
     // The language to write in.
-    if (plainDictation() && !m_session->context.outputLanguage && matchChatLanguage
-        && matchChatLanguage()) {
+    if (plainDictation() && !m_session->context.outputLanguage && settings().matchChatLanguage()) {
         auto deciding = decideLanguage(result.cleanedTranscript);
         co_await deciding;
         if (!stillCurrent())
@@ -150,9 +148,8 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     });
 
     if (m_session && m_session->context.purpose == SessionPurpose::dictation
-        && !m_session->context.selectedText.value_or(QString()).trimmed().isEmpty()
-        && onTypedOverSelection)
-        onTypedOverSelection(spoken);
+        && !m_session->context.selectedText.value_or(QString()).trimmed().isEmpty())
+        emit typedOverSelection(spoken);
 
     co_await insertResult(result.cleanedTranscript, pipelineStart);
 }
