@@ -18,6 +18,7 @@
 #include "core/dictation/OfflineFallback.h"
 #include "core/dictation/SessionPurpose.h"
 #include "core/dictation/TextInserting.h"
+#include "core/dictation/TranscriptRoute.h"
 #include "core/dictation/TranscriptionResult.h"
 #include "core/dictation/TranscriptionServicing.h"
 #include "core/finishing/ChatLanguage.h"
@@ -133,13 +134,24 @@ public:
     bool liveActiveForSession() const { return m_liveActiveForSession; }
     bool pendingLockIn() const { return m_pendingLockIn; }
     std::optional<SessionPurpose> pendingHandBack() const { return m_pendingHandBack; }
+    // What the last dictation's transcript was for; none before the first or after a failure
+    // to route it.
+    const std::optional<TranscriptRoute>& lastRoute() const { return m_lastRoute; }
     bool lastWasAsk() const { return m_lastWasAsk; }
-    bool lastWasReply() const { return m_lastWasReply; }
-    bool lastWasVoiceEdit() const { return m_lastWasVoiceEdit; }
-    bool lastEditWasPasted() const { return m_lastEditWasPasted; }
-    bool lastWasSnippet() const { return m_lastWasSnippet; }
+    bool lastWasReply() const { return lastRouteIs<AgentReply>(); }
+    bool lastWasVoiceEdit() const { return lastRouteIs<VoiceEdit>(); }
+    bool lastEditWasPasted() const
+    {
+        const auto* edit = m_lastRoute ? std::get_if<VoiceEdit>(&*m_lastRoute) : nullptr;
+        return edit && edit->pasted;
+    }
+    bool lastWasSnippet() const { return lastRouteIs<SnippetText>(); }
     bool lastWasTranslated() const { return m_lastWasTranslated; }
-    const std::optional<QString>& lastRepliedTo() const { return m_lastRepliedTo; }
+    std::optional<QString> lastRepliedTo() const
+    {
+        const auto* reply = m_lastRoute ? std::get_if<AgentReply>(&*m_lastRoute) : nullptr;
+        return reply ? reply->repliedTo : std::nullopt;
+    }
     const std::optional<QString>& lastVoiceEditMessage() const { return m_lastVoiceEditMessage; }
     const std::optional<QString>& lastFinish() const { return m_lastFinish; }
     const std::optional<QString>& lastSpokenText() const { return m_lastSpokenText; }
@@ -218,6 +230,10 @@ private:
     void setIsAgent(bool agent);
 
     bool isCurrent(const QUuid& sessionID) const;
+    template<typename Route> bool lastRouteIs() const
+    {
+        return m_lastRoute && std::holds_alternative<Route>(*m_lastRoute);
+    }
     QDateTime now() const;
     Clock& clock() const;
     DictationSettings& settings() const;
@@ -270,8 +286,9 @@ private:
     QCoro::Task<void> routeTranscript(
         TranscriptionResult result, QUuid sessionID, QDateTime pipelineStart, CancelToken token);
     void resetLastResult();
-    // Snippets, voice edits and agent requests in place of the spoken text; false ends the route.
-    QCoro::Task<bool> replaceSpokenText(
+    // Snippets, voice edits and agent requests in place of the spoken text; none when the
+    // dictation ended on the way.
+    QCoro::Task<std::optional<TranscriptRoute>> chooseRoute(
         TranscriptionResult& result, QUuid sessionID, CancelToken token);
     QCoro::Task<std::optional<QString>> pickSnippet(QString spoken, QList<Snippet> candidates);
     QCoro::Task<AgentOutcome> runAgentCommand(
@@ -283,7 +300,7 @@ private:
         TranscriptionResult& result, DictationContext context, QUuid sessionID, CancelToken token);
     QCoro::Task<bool> typeOffline(QUuid sessionID);
     QCoro::Task<void> handleTranscriptionFailure(TranscriptionFailure failure, QUuid sessionID);
-    QCoro::Task<void> insertResult(QString text, QDateTime pipelineStart);
+    QCoro::Task<void> insertResult(QString text, QDateTime pipelineStart, bool agentReply);
 
     // Cancel.
     QCoro::Task<void> awaitCancelledStop(SharedTask<AudioCaptureResult> stop, Session session);
@@ -327,17 +344,13 @@ private:
     QDateTime m_ownSwitchHintUntil;
     std::optional<QString> m_finishingLabel;
 
+    std::optional<TranscriptRoute> m_lastRoute;
     bool m_lastWasAsk = false;
-    bool m_lastWasReply = false;
-    std::optional<QString> m_lastRepliedTo;
     std::optional<QString> m_lastFinish;
     bool m_lastWasTranslated = false;
     std::optional<QString> m_lastSpokenText;
     std::optional<QString> m_lastTranslatedTo;
     std::optional<QString> m_lastInsertNote;
-    bool m_lastWasVoiceEdit = false;
-    bool m_lastEditWasPasted = false;
-    bool m_lastWasSnippet = false;
     std::optional<QString> m_lastVoiceEditMessage;
 
     // Partial texts are taken only for the session the pump was installed for.

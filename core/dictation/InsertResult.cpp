@@ -33,7 +33,8 @@ InsertionEnding endingOf(InsertionOutcome outcome)
 
 } // namespace
 
-QCoro::Task<void> DictationCoordinator::insertResult(QString text, QDateTime pipelineStart)
+QCoro::Task<void> DictationCoordinator::insertResult(
+    QString text, QDateTime pipelineStart, bool agentReply)
 {
     QPointer<DictationCoordinator> self(this);
     // A dictation that was cancelled or already ended in the meantime types nothing.
@@ -52,7 +53,7 @@ QCoro::Task<void> DictationCoordinator::insertResult(QString text, QDateTime pip
         meta.status = ending.status;
         meta.pipelineSeconds = seconds;
     });
-    if (outcome == InsertionOutcome::inserted && self->m_lastWasReply && self->m_session
+    if (outcome == InsertionOutcome::inserted && agentReply && self->m_session
         && self->m_session->context.purpose == SessionPurpose::agent
         && !self->m_session->context.terminal)
         emit self->agentWrote(text, self->m_session->context);

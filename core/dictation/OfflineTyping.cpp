@@ -60,7 +60,7 @@ QCoro::Task<bool> DictationCoordinator::typeOffline(QUuid sessionID)
         = m_services.snippets ? m_services.snippets->snippets() : QList<Snippet> {};
     if (const std::optional<QString> expansion = SnippetEngine::expansion(raw, snippets)) {
         typed = *expansion;
-        m_lastWasSnippet = true;
+        m_lastRoute = SnippetText {};
     } else {
         const QList<ReplacementEngine::Rule> rules = settings().replacementRules();
         const QList<ReplacementEngine::Rule> fired = ReplacementEngine::fired(rules, raw);
@@ -90,7 +90,7 @@ QCoro::Task<bool> DictationCoordinator::typeOffline(QUuid sessionID)
         << QStringLiteral("offline: typed on the computer (%1)").arg(engine);
 
     const QDateTime pipelineStart = m_session->finalizeStartedAt.value_or(now());
-    auto inserting = insertResult(typed, pipelineStart);
+    auto inserting = insertResult(typed, pipelineStart, false);
     co_await inserting;
     co_return true;
 }

@@ -84,13 +84,13 @@ void DictationCoordinator::failVoiceEdit(
     setSession(std::nullopt);
 }
 
-QCoro::Task<bool> DictationCoordinator::replaceSpokenText(
+QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
     TranscriptionResult& result, QUuid sessionID, CancelToken token)
 {
     QPointer<DictationCoordinator> self(this);
     auto stillCurrent = [&] { return self && self->isCurrent(sessionID) && !token.isCancelled(); };
     if (!m_session)
-        co_return true;
+        co_return PlainDictation {};
     const QString spoken = result.cleanedTranscript;
     const SessionPurpose purpose = m_session->context.purpose;
     auto recordCode = [this](const QString& code) {
@@ -101,10 +101,9 @@ QCoro::Task<bool> DictationCoordinator::replaceSpokenText(
     const QList<Snippet> snippets
         = m_services.snippets ? m_services.snippets->snippets() : QList<Snippet> {};
     if (const std::optional<QString> expansion = SnippetEngine::expansion(spoken, snippets)) {
-        m_lastWasSnippet = true;
         recordCode(QStringLiteral("snippet"));
         result.cleanedTranscript = *expansion;
-        co_return true;
+        co_return SnippetText {};
     }
 
     // Mentioned snippets inside a longer dictation; the model says whether one was asked for.
@@ -114,95 +113,73 @@ QCoro::Task<bool> DictationCoordinator::replaceSpokenText(
             auto picking = pickSnippet(spoken, candidates);
             const std::optional<QString> picked = co_await picking;
             if (!stillCurrent())
-                co_return false;
+                co_return std::nullopt;
             if (picked) {
-                m_lastWasSnippet = true;
                 recordCode(QStringLiteral("snippet"));
                 result.cleanedTranscript = *picked;
-                co_return true;
+                co_return SnippetText {};
             }
         }
     }
 
     if (purpose != SessionPurpose::agent)
-        co_return true;
+        co_return PlainDictation {};
 
     // The transcription already made the edit the user spoke.
     if (result.intent == QStringLiteral("edit")) {
         if (sameAsSelection(spoken, m_session->context.selectedText)) {
             failVoiceEdit(result, QStringLiteral("agent_unchanged"), unchangedMessage);
-            co_return false;
+            co_return std::nullopt;
         }
-        m_lastWasVoiceEdit = true;
         recordCode(QStringLiteral("agent_edit"));
-        co_return true;
+        co_return VoiceEdit {};
     }
 
     if (!m_services.agent)
-        co_return true;
+        co_return PlainDictation {};
 
     const DictationContext context = m_session->context;
     auto running = runAgentCommand(spoken, context, m_session->folder);
     const AgentOutcome outcome = co_await running;
     if (!stillCurrent() || self->m_state != DictationState::transcribing())
-        co_return false;
+        co_return std::nullopt;
 
     switch (outcome.kind) {
     case AgentOutcome::Case::edit:
         if (sameAsSelection(outcome.text, context.selectedText)) {
             failVoiceEdit(result, QStringLiteral("agent_unchanged"), unchangedMessage);
-            co_return false;
+            co_return std::nullopt;
         }
-        m_lastWasVoiceEdit = true;
         recordCode(QStringLiteral("agent_edit"));
         result.cleanedTranscript = outcome.text;
-        co_return true;
+        co_return VoiceEdit {};
     case AgentOutcome::Case::pastedEdit: {
         Session changed = *m_session;
         changed.context.pasteOnly = true;
         setSession(changed);
-        m_lastWasVoiceEdit = true;
-        m_lastEditWasPasted = true;
         recordCode(QStringLiteral("agent_edit"));
         result.cleanedTranscript = outcome.text;
-        co_return true;
+        co_return VoiceEdit { true };
     }
     case AgentOutcome::Case::write:
-        m_lastWasReply = true;
-        m_lastSpokenText = spoken;
-        m_lastRepliedTo = outcome.replyingTo;
         recordCode(QStringLiteral("agent_write"));
         result.cleanedTranscript = outcome.text;
-        co_return true;
+        co_return AgentReply { spoken, outcome.replyingTo };
     case AgentOutcome::Case::command: {
         Session changed = *m_session;
         changed.context.terminal = true;
         setSession(changed);
-        m_lastWasReply = true;
-        m_lastSpokenText = spoken;
-        m_lastRepliedTo.reset();
         recordCode(QStringLiteral("agent_write"));
         result.cleanedTranscript = outcome.text;
-        co_return true;
+        co_return AgentReply { spoken, std::nullopt };
     }
     case AgentOutcome::Case::failed:
         failVoiceEdit(result, QStringLiteral("agent_failed"), outcome.text);
-        co_return false;
+        co_return std::nullopt;
     case AgentOutcome::Case::answered:
-        updateRecord([&](SessionMeta& meta) {
-            meta.rawTranscript = result.rawTranscript;
-            meta.cleanedTranscript = result.cleanedTranscript;
-            meta.modelID = result.modelID;
-            meta.errorCode = QStringLiteral("agent_answer");
-            meta.status = SessionMeta::Status::inserted;
-        });
-        apply(DictationEvent(DictationEvent::Kind::transcriptReady));
-        m_lastWasAsk = true;
-        apply(DictationEvent(DictationEvent::Kind::inserted));
-        setSession(std::nullopt);
-        co_return false;
+        co_return AgentAnswer {};
     }
-    co_return true;
+    co_return PlainDictation {};
 }
 
 } // namespace lumavert

@@ -22,12 +22,8 @@ bool isTranscriptOnly(SessionPurpose purpose)
 
 void DictationCoordinator::resetLastResult()
 {
-    m_lastWasVoiceEdit = false;
-    m_lastEditWasPasted = false;
-    m_lastWasReply = false;
-    m_lastRepliedTo.reset();
+    m_lastRoute.reset();
     m_lastVoiceEditMessage.reset();
-    m_lastWasSnippet = false;
     m_lastFinish.reset();
     m_lastWasAsk = false;
     m_lastWasTranslated = false;
@@ -82,14 +78,32 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
         co_return;
     }
 
-    auto replacing = replaceSpokenText(result, sessionID, token);
-    const bool replacedGoesOn = co_await replacing;
-    if (!replacedGoesOn || !stillCurrent())
+    auto choosing = chooseRoute(result, sessionID, token);
+    const std::optional<TranscriptRoute> route = co_await choosing;
+    if (!route || !stillCurrent())
         co_return;
+    m_lastRoute = *route;
+    if (const auto* reply = std::get_if<AgentReply>(&*route))
+        m_lastSpokenText = reply->spoken;
 
+    if (std::holds_alternative<AgentAnswer>(*route)) {
+        updateRecord([&](SessionMeta& meta) {
+            meta.rawTranscript = result.rawTranscript;
+            meta.cleanedTranscript = result.cleanedTranscript;
+            meta.modelID = result.modelID;
+            meta.errorCode = QStringLiteral("agent_answer");
+            meta.status = SessionMeta::Status::inserted;
+        });
+        apply(DictationEvent(DictationEvent::Kind::transcriptReady));
+        m_lastWasAsk = true;
+        apply(DictationEvent(DictationEvent::Kind::inserted));
+        setSession(std::nullopt);
+        co_return;
+    }
+
+    const bool plain = std::holds_alternative<PlainDictation>(*route);
     auto plainDictation = [&] {
-        return !m_lastWasSnippet && !m_lastWasVoiceEdit && !m_lastWasReply && m_session
-            && m_session->context.purpose == SessionPurpose::dictation;
+        return plain && m_session && m_session->context.purpose == SessionPurpose::dictation;
     };
 
     // Word fix.
@@ -133,7 +147,7 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     }
 
     // Finishing.
-    if (!m_lastWasSnippet && !m_lastWasVoiceEdit && !m_lastWasReply && m_session) {
+    if (plain && m_session) {
         const bool goOn = co_await finishTranscript(result, m_session->context, sessionID, token);
         if (!goOn || !stillCurrent())
             co_return;
@@ -151,7 +165,8 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
         && !m_session->context.selectedText.value_or(QString()).trimmed().isEmpty())
         emit typedOverSelection(spoken);
 
-    co_await insertResult(result.cleanedTranscript, pipelineStart);
+    co_await insertResult(
+        result.cleanedTranscript, pipelineStart, std::holds_alternative<AgentReply>(*route));
 }
 
 } // namespace lumavert

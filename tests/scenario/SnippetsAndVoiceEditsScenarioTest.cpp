@@ -288,6 +288,7 @@ TEST_F(SnippetsAndVoiceEdits, WhatTheAgentDidDecidesWhatIsTyped)
             EXPECT_TRUE(inserter->calls.empty());
         }
         EXPECT_EQ(coordinator->lastWasReply(), c.reply);
+        EXPECT_EQ(coordinator->lastEditWasPasted(), c.pasteOnly);
         if (c.outcome.kind == Case_::write) {
             EXPECT_EQ(coordinator->lastRepliedTo(), std::optional(QStringLiteral("Ana")));
         }
