@@ -54,7 +54,7 @@ void DictationCoordinator::startCapture(
             self->setPartialTranscript(text);
         });
 
-        openLiveSession(live, sessionID, m_hintsTask, m_ledger);
+        openLiveSession(live, sessionID, m_run->hints, m_run->ledger);
     }
 
     const std::optional<QString> hint
@@ -126,7 +126,7 @@ void DictationCoordinator::attachSent(const QUuid& sessionID)
 {
     if (!isCurrent(sessionID))
         return;
-    const std::vector<SentItem> taken = m_ledger->drain();
+    const std::vector<SentItem> taken = m_run->ledger->drain();
     if (taken.empty())
         return;
     updateRecord([&taken](SessionMeta& meta) {

@@ -53,7 +53,7 @@ void DictationCoordinator::captureStopped(const AudioCaptureResult& result, cons
     if (m_state.kind() == DictationState::Kind::cancelled)
         return;
 
-    const double elapsed = m_session->startedAt.msecsTo(now()) / 1000.0;
+    const double elapsed = m_run->record.startedAt.msecsTo(now()) / 1000.0;
     if (result.framesWritten <= 0) {
         if (elapsed < 0.8) {
             m_lastSilenceReason = SilenceReason::nothingSaid;
@@ -66,7 +66,7 @@ void DictationCoordinator::captureStopped(const AudioCaptureResult& result, cons
         return;
     }
 
-    m_session->peakLevel = result.peakLevel;
+    m_run->record.peakLevel = result.peakLevel;
     const std::optional<double> floor = m_noiseFloor.floorDB();
     const double peakDB = m_noiseFloor.peakDB();
     updateRecord([&](SessionMeta& meta) {
@@ -132,7 +132,7 @@ void DictationCoordinator::captureStopped(const AudioCaptureResult& result, cons
 
     if (m_services.transcription && m_services.transcription->detectsSpeech()
         && result.peakIsTrustworthy) {
-        checkSpeechLikelihood(FileLayout::audioCAF(m_session->folder), result, sessionID);
+        checkSpeechLikelihood(FileLayout::audioCAF(m_run->record.folder), result, sessionID);
         return;
     }
     beginTranscription(result, sessionID);

@@ -8,6 +8,7 @@
 #include "core/dictation/DictationEvent.h"
 #include "core/dictation/DictationFinishing.h"
 #include "core/dictation/DictationOutcome.h"
+#include "core/dictation/DictationRun.h"
 #include "core/dictation/DictationSettings.h"
 #include "core/dictation/DictationSnippets.h"
 #include "core/dictation/DictationState.h"
@@ -74,17 +75,7 @@ public:
     static constexpr double recordingCapSeconds = 1800.0;
 
     // The record of the running dictation.
-    struct Session
-    {
-        QUuid id;
-        QString folder;
-        QDateTime startedAt;
-        DictationContext context;
-        SessionMeta meta;
-        float peakLevel = 1.0f;
-        std::optional<double> speechSeconds;
-        std::optional<QDateTime> finalizeStartedAt;
-    };
+    using Session = DictationRun::Record;
 
     // What the application hands in at construction; none of it changes afterwards. A missing
     // service leaves out what it serves: no capture engine, no finishing, no snippets, no agent
@@ -127,7 +118,10 @@ public:
     QString finishingLabelText() const { return m_finishingLabel.value_or(QString()); }
 
     // Read-only facts about the running and the last dictation.
-    const std::optional<Session>& session() const { return m_session; }
+    std::optional<Session> session() const
+    {
+        return m_run ? std::optional(m_run->record) : std::nullopt;
+    }
     std::optional<SessionPurpose> currentPurpose() const;
     std::optional<QString> activeSessionFolder() const;
     SilenceReason lastSilenceReason() const { return m_lastSilenceReason; }
@@ -220,7 +214,9 @@ private:
 
     // Observed assignments.
     void setState(const DictationState& state);
+    // A record of the running dictation changes it; none ends the dictation.
     void setSession(std::optional<Session> session);
+    void startRun(std::shared_ptr<DictationRun> run);
     void setCoachingHint(const std::optional<QString>& hint);
     void setMicLevel(float level);
     void setAudioFlowing(bool flowing);
@@ -303,9 +299,10 @@ private:
     QCoro::Task<void> insertResult(QString text, QDateTime pipelineStart, bool agentReply);
 
     // Cancel.
-    QCoro::Task<void> awaitCancelledStop(SharedTask<AudioCaptureResult> stop, Session session);
-    void finishCancelledSession(
-        const std::optional<AudioCaptureResult>& result, const Session& session);
+    QCoro::Task<void> awaitCancelledStop(
+        SharedTask<AudioCaptureResult> stop, Session session, std::shared_ptr<SendLedger> ledger);
+    void finishCancelledSession(const std::optional<AudioCaptureResult>& result,
+        const Session& session, const std::shared_ptr<SendLedger>& ledger);
 
     Services m_services;
 
@@ -317,8 +314,8 @@ private:
     bool m_audioFlowing = false;
     CancelToken m_capWarnTask;
     CancelToken m_capStopTask;
-    std::optional<CancelToken> m_inFlightTask;
-    std::optional<Session> m_session;
+    // The running dictation; none between dictations.
+    std::shared_ptr<DictationRun> m_run;
     std::shared_ptr<LiveTranscribing> m_liveSession;
     bool m_liveActiveForSession = false;
     QString m_partialTranscript;
@@ -333,11 +330,7 @@ private:
     SilenceReason m_lastSilenceReason = SilenceReason::noSpeech;
     bool m_noiseHandlingActive = false;
     bool m_pendingLockIn = false;
-    std::optional<SharedTask<QStringList>> m_styleSampleTask;
-    std::optional<SharedTask<QStringList>> m_hintsTask;
-    std::optional<SharedTask<ChatLanguage::Verdict>> m_chatLanguageTask;
     QHash<QString, QString> m_lastLanguage;
-    std::shared_ptr<SendLedger> m_ledger = std::make_shared<SendLedger>();
     std::optional<SessionPurpose> m_pendingPurpose;
     bool m_isAgent = false;
     std::optional<QUuid> m_agentEligible;

@@ -78,8 +78,8 @@ QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
     };
 
     if (isCase(failure, Case::emptyTranscript)) {
-        const float peak = m_session->peakLevel;
-        const auto duration = m_session->meta.audioDurationSeconds;
+        const float peak = m_run->record.peakLevel;
+        const auto duration = m_run->record.meta.audioDurationSeconds;
         const bool isShort = !duration || *duration < 0.6;
         const std::optional<double> floor = m_noiseFloor.floorDB();
         const std::optional<double> snr = m_noiseFloor.measuredSNR();
@@ -107,7 +107,7 @@ QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
         }
     }
 
-    const SessionPurpose purpose = m_session->context.purpose;
+    const SessionPurpose purpose = m_run->record.context.purpose;
     if (purpose != SessionPurpose::dictation) {
         const bool offline = isCase(failure, Case::offline);
         updateRecord([&](SessionMeta& meta) {

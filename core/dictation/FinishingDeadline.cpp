@@ -33,8 +33,9 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
     });
 
     context.hints.clear();
-    if (m_hintsTask) {
-        auto hintsTask = *m_hintsTask;
+    const std::shared_ptr<SendLedger> ledger = m_run->ledger;
+    if (m_run->hints) {
+        auto hintsTask = *m_run->hints;
         auto gathering = valueWithin<QStringList>(
             clock(), 0.2, [hintsTask] { return hintsTask.get(); }, token);
         auto hints = co_await gathering;
@@ -57,7 +58,7 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
     for (const QString& line : plan->voice)
         screenChars += Text::graphemeCount(line);
     sending.screenChars = screenChars;
-    const SendScope scope(m_ledger, sending);
+    const SendScope scope(ledger, sending);
 
     const int characters = Text::graphemeCount(text);
     const double seconds = m_services.finishing

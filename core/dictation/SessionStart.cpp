@@ -92,24 +92,21 @@ bool DictationCoordinator::begin()
     const SessionPurpose purpose = m_pendingPurpose.value_or(SessionPurpose::dictation);
     context.purpose = purpose;
 
-    m_ledger = std::make_shared<SendLedger>();
+    const QString folderPath = *folder;
+    auto run = std::make_shared<DictationRun>(
+        Session { id, folderPath, startedAt, context, meta, 1.0f, std::nullopt, std::nullopt });
 
-    m_hintsTask.reset();
     if ((purpose == SessionPurpose::dictation || purpose == SessionPurpose::agent)
         && m_services.context) {
         if (auto words = m_services.context->workspaceHints(context))
-            m_hintsTask
-                = SharedTask<QStringList>(collectHints(*words, m_ledger, m_services.context));
+            run->hints
+                = SharedTask<QStringList>(collectHints(*words, run->ledger, m_services.context));
     }
-
-    m_styleSampleTask.reset();
     if (purpose == SessionPurpose::dictation && m_services.context)
-        m_styleSampleTask = m_services.context->styleSample(context);
-
-    m_chatLanguageTask.reset();
+        run->styleSample = m_services.context->styleSample(context);
     if (purpose == SessionPurpose::dictation && m_services.context
         && settings().matchChatLanguage())
-        m_chatLanguageTask = m_services.context->chatLanguage(context);
+        run->chatLanguage = m_services.context->chatLanguage(context);
 
     auto optionalText
         = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
@@ -122,11 +119,9 @@ bool DictationCoordinator::begin()
         meta.errorCode = toRaw(purpose);
     }
     meta.targetAppName = optionalText(context.targetAppName);
-    const QString folderPath = *folder;
     meta.write(folderPath);
-
-    setSession(
-        Session { id, folderPath, startedAt, context, meta, 1.0f, std::nullopt, std::nullopt });
+    run->record.meta = meta;
+    startRun(std::move(run));
 
     m_noiseFloor = NoiseFloorEstimator(600);
     m_noiseHandlingActive = settings().noiseHandlingEnabled();

@@ -33,7 +33,7 @@ QCoro::Task<std::optional<QString>> DictationCoordinator::pickSnippet(
     const QString question = SnippetPick::prompt(spoken, candidates);
     SendContext sending(QStringLiteral("snippet"));
     sending.textWords = int(Text::whitespaceWordCount(spoken));
-    const SendScope scope(m_ledger, sending);
+    const SendScope scope(m_run->ledger, sending);
     auto model = m_services.snippets;
     auto asking = valueWithin<std::optional<QString>>(clock(), 2.5,
         [model, question, spoken, scope] { return model->snippetModel(question, spoken, scope); });
@@ -51,9 +51,9 @@ QCoro::Task<AgentOutcome> DictationCoordinator::runAgentCommand(
     sending.textWords = int(Text::whitespaceWordCount(spoken));
     sending.selectionWords
         = int(Text::whitespaceWordCount(context.selectedText.value_or(QString())));
-    const SendScope scope(m_ledger, sending);
+    const SendScope scope(m_run->ledger, sending);
     const std::optional<QUuid> noted
-        = m_session ? std::optional<QUuid>(m_session->id) : std::nullopt;
+        = m_run ? std::optional<QUuid>(m_run->record.id) : std::nullopt;
     auto agent = m_services.agent;
     // The loser is cancelled, and the race ends only once the command has returned.
     auto running = firstWithin<AgentOutcome>(
@@ -89,10 +89,10 @@ QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
 {
     QPointer<DictationCoordinator> self(this);
     auto stillCurrent = [&] { return self && self->isCurrent(sessionID) && !token.isCancelled(); };
-    if (!m_session)
+    if (!m_run)
         co_return PlainDictation {};
     const QString spoken = result.cleanedTranscript;
-    const SessionPurpose purpose = m_session->context.purpose;
+    const SessionPurpose purpose = m_run->record.context.purpose;
     auto recordCode = [this](const QString& code) {
         updateRecord([&code](SessionMeta& meta) { meta.errorCode = code; });
     };
@@ -127,7 +127,7 @@ QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
 
     // The transcription already made the edit the user spoke.
     if (result.intent == QStringLiteral("edit")) {
-        if (sameAsSelection(spoken, m_session->context.selectedText)) {
+        if (sameAsSelection(spoken, m_run->record.context.selectedText)) {
             failVoiceEdit(result, QStringLiteral("agent_unchanged"), unchangedMessage);
             co_return std::nullopt;
         }
@@ -138,8 +138,8 @@ QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
     if (!m_services.agent)
         co_return PlainDictation {};
 
-    const DictationContext context = m_session->context;
-    auto running = runAgentCommand(spoken, context, m_session->folder);
+    const DictationContext context = m_run->record.context;
+    auto running = runAgentCommand(spoken, context, m_run->record.folder);
     const AgentOutcome outcome = co_await running;
     if (!stillCurrent() || self->m_state != DictationState::transcribing())
         co_return std::nullopt;
@@ -154,7 +154,7 @@ QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
         result.cleanedTranscript = outcome.text;
         co_return VoiceEdit {};
     case AgentOutcome::Case::pastedEdit: {
-        Session changed = *m_session;
+        Session changed = m_run->record;
         changed.context.pasteOnly = true;
         setSession(changed);
         recordCode(QStringLiteral("agent_edit"));
@@ -166,7 +166,7 @@ QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
         result.cleanedTranscript = outcome.text;
         co_return AgentReply { spoken, outcome.replyingTo };
     case AgentOutcome::Case::command: {
-        Session changed = *m_session;
+        Session changed = m_run->record;
         changed.context.terminal = true;
         setSession(changed);
         recordCode(QStringLiteral("agent_write"));

@@ -32,13 +32,13 @@ void DictationCoordinator::beginTranscription(
     apply(DictationEvent(DictationEvent::Kind::audioFinalized));
     const QDateTime pipelineStart = now();
     const double speech = TranscriptSanity::speechSeconds(result.levels, result.durationSeconds);
-    if (!m_session)
+    if (!m_run)
         return;
-    m_session->speechSeconds = speech;
-    m_session->finalizeStartedAt = pipelineStart;
+    m_run->record.speechSeconds = speech;
+    m_run->record.finalizeStartedAt = pipelineStart;
     CancelToken token;
-    m_inFlightTask = token;
-    transcribeSession(result, sessionID, *m_session, speech, pipelineStart, token);
+    m_run->inFlight = token;
+    transcribeSession(result, sessionID, m_run->record, speech, pipelineStart, token);
 }
 
 QCoro::Task<QStringList> DictationCoordinator::hintWords(
@@ -57,6 +57,9 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
     CancelToken token)
 {
     QPointer<DictationCoordinator> self(this);
+    // What belongs to this dictation is taken now, while it is the running one.
+    const std::optional<SharedTask<QStringList>> hintsTask = m_run->hints;
+    const std::shared_ptr<SendLedger> ledger = m_run->ledger;
     const bool onAccount = session.context.aiSource == accountSource;
     const QString cleanedFormat = QStringLiteral("%1").arg(speechSeconds, 0, 'f', 1);
     auto logUnusable = [] {
@@ -108,7 +111,7 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
     }
 
     // The upload.
-    const QStringList hints = co_await hintWords(m_hintsTask, token);
+    const QStringList hints = co_await hintWords(hintsTask, token);
     if (!self || token.isCancelled())
         co_return;
     DictationContext request = session.context;
@@ -116,7 +119,6 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
     request.forceVerbatim = implausibleLive.has_value();
     const QString audio = FileLayout::audioCAF(session.folder);
     auto transcription = m_services.transcription;
-    std::shared_ptr<SendLedger> ledger = m_ledger;
 
     auto uploading = transcription->transcribe(
         audio, result.durationSeconds, request, SendScope(ledger), token);

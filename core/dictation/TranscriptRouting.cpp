@@ -53,10 +53,10 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     }
 
     const QString spoken = result.cleanedTranscript;
-    const SessionPurpose purpose = m_session->context.purpose;
+    const SessionPurpose purpose = m_run->record.context.purpose;
 
     if (isTranscriptOnly(purpose)) {
-        const QString folder = m_session->folder;
+        const QString folder = m_run->record.folder;
         m_pendingHandBack.reset();
         updateRecord([&](SessionMeta& meta) {
             meta.rawTranscript = result.rawTranscript;
@@ -103,7 +103,7 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
 
     const bool plain = std::holds_alternative<PlainDictation>(*route);
     auto plainDictation = [&] {
-        return plain && m_session && m_session->context.purpose == SessionPurpose::dictation;
+        return plain && m_run && m_run->record.context.purpose == SessionPurpose::dictation;
     };
 
     // Word fix.
@@ -123,23 +123,25 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     }
 
     // Samples of the user's writing in the target.
-    if (plainDictation() && m_styleSampleTask) {
-        auto sampleTask = *m_styleSampleTask;
+    if (plainDictation() && m_run->styleSample) {
+        auto sampleTask = *m_run->styleSample;
         auto sampling = valueWithin<QStringList>(
             clock(), 0.3, [sampleTask] { return sampleTask.get(); }, token);
         auto samples = co_await sampling;
         if (!stillCurrent())
             co_return;
-        m_session->context.styleSample = samples.value_or(QStringList {});
-        if (const auto style = ConversationStyle::inferredStyle(m_session->context.styleSample)) {
-            m_session->context.style = *style;
+        m_run->record.context.styleSample = samples.value_or(QStringList {});
+        if (const auto style
+            = ConversationStyle::inferredStyle(m_run->record.context.styleSample)) {
+            m_run->record.context.style = *style;
             const QString name = rawValue(*style);
             updateRecord([&name](SessionMeta& meta) { meta.matchedStyle = name; });
         }
     }
 
     // The language to write in.
-    if (plainDictation() && !m_session->context.outputLanguage && settings().matchChatLanguage()) {
+    if (plainDictation() && !m_run->record.context.outputLanguage
+        && settings().matchChatLanguage()) {
         auto deciding = decideLanguage(result.cleanedTranscript);
         co_await deciding;
         if (!stillCurrent())
@@ -147,11 +149,12 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     }
 
     // Finishing.
-    if (plain && m_session) {
-        const bool goOn = co_await finishTranscript(result, m_session->context, sessionID, token);
+    if (plain && m_run) {
+        const bool goOn
+            = co_await finishTranscript(result, m_run->record.context, sessionID, token);
         if (!goOn || !stillCurrent())
             co_return;
-        result.cleanedTranscript = localTouches(result.cleanedTranscript, m_session->context);
+        result.cleanedTranscript = localTouches(result.cleanedTranscript, m_run->record.context);
     }
 
     updateRecord([&](SessionMeta& meta) {
@@ -161,8 +164,8 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
         meta.status = SessionMeta::Status::transcribing;
     });
 
-    if (m_session && m_session->context.purpose == SessionPurpose::dictation
-        && !m_session->context.selectedText.value_or(QString()).trimmed().isEmpty())
+    if (m_run && m_run->record.context.purpose == SessionPurpose::dictation
+        && !m_run->record.context.selectedText.value_or(QString()).trimmed().isEmpty())
         emit typedOverSelection(spoken);
 
     co_await insertResult(
