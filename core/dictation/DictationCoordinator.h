@@ -14,6 +14,7 @@
 #include "core/dictation/DictationState.h"
 #include "core/dictation/DictationTranscription.h"
 #include "core/dictation/FinishResult.h"
+#include "core/dictation/FinishedText.h"
 #include "core/dictation/LiveTranscribing.h"
 #include "core/dictation/NoiseFloorEstimator.h"
 #include "core/dictation/OfflineFallback.h"
@@ -140,7 +141,7 @@ public:
         return edit && edit->pasted;
     }
     bool lastWasSnippet() const { return lastRouteIs<SnippetText>(); }
-    bool lastWasTranslated() const { return m_lastWasTranslated; }
+    bool lastWasTranslated() const { return m_lastTranslatedTo.has_value(); }
     std::optional<QString> lastRepliedTo() const
     {
         const auto* reply = m_lastRoute ? std::get_if<AgentReply>(&*m_lastRoute) : nullptr;
@@ -292,8 +293,9 @@ private:
     void failVoiceEdit(
         const TranscriptionResult& result, const QString& code, const QString& message);
     QCoro::Task<void> decideLanguage(QString& text);
-    QCoro::Task<bool> finishTranscript(
-        TranscriptionResult& result, DictationContext context, QUuid sessionID, CancelToken token);
+    // The text finished for its target; none when the dictation ended meanwhile.
+    QCoro::Task<std::optional<FinishedText>> finishTranscript(
+        TranscriptionResult result, DictationContext context, QUuid sessionID, CancelToken token);
     QCoro::Task<bool> typeOffline(QUuid sessionID);
     QCoro::Task<void> handleTranscriptionFailure(TranscriptionFailure failure, QUuid sessionID);
     QCoro::Task<void> insertResult(QString text, QDateTime pipelineStart, bool agentReply);
@@ -340,7 +342,6 @@ private:
     std::optional<TranscriptRoute> m_lastRoute;
     bool m_lastWasAsk = false;
     std::optional<QString> m_lastFinish;
-    bool m_lastWasTranslated = false;
     std::optional<QString> m_lastSpokenText;
     std::optional<QString> m_lastTranslatedTo;
     std::optional<QString> m_lastInsertNote;

@@ -10,8 +10,8 @@
 
 namespace lumavert {
 
-QCoro::Task<bool> DictationCoordinator::finishTranscript(
-    TranscriptionResult& result, DictationContext context, QUuid sessionID, CancelToken token)
+QCoro::Task<std::optional<FinishedText>> DictationCoordinator::finishTranscript(
+    TranscriptionResult result, DictationContext context, QUuid sessionID, CancelToken token)
 {
     QPointer<DictationCoordinator> self(this);
     const std::optional<FinishingPlan> plan
@@ -19,7 +19,7 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
     if (!plan) {
         if (context.outputLanguage)
             updateRecord([](SessionMeta& meta) { meta.translation = QStringLiteral("kept"); });
-        co_return true;
+        co_return FinishedText { result.cleanedTranscript };
     }
     const QString kinds = plan->kinds();
     const bool translates = plan->translateTo.has_value();
@@ -41,7 +41,7 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
         auto hints = co_await gathering;
         // Nothing is sent for a dictation that ended while its hints came in.
         if (!self || !isCurrent(sessionID) || token.isCancelled())
-            co_return false;
+            co_return std::nullopt;
         context.hints = hints.value_or(QStringList {});
     }
 
@@ -78,25 +78,18 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
         answer = FinishResult::failed(QStringLiteral("no finisher"));
     }
     if (!self)
-        co_return false;
+        co_return std::nullopt;
 
     m_finishingLabel.reset();
     emit finishingLabelChanged();
     attachSent(sessionID);
 
     if (!isCurrent(sessionID) || m_state != DictationState::transcribing() || token.isCancelled())
-        co_return false;
+        co_return std::nullopt;
 
     if (answer && answer->isFinished()) {
-        const QString spoken = result.cleanedTranscript;
-        result.cleanedTranscript = answer->text;
-        result.modelID += QStringLiteral("+finish:") + kinds;
-        m_lastFinish = kinds;
-        m_lastSpokenText = spoken;
-        if (translates) {
-            m_lastWasTranslated = true;
-            m_lastTranslatedTo = plan->translateTo;
-        }
+        const FinishedText finished { answer->text, kinds, result.cleanedTranscript,
+            plan->translateTo, std::nullopt };
         updateRecord([&](SessionMeta& meta) {
             meta.finishing = kinds;
             if (translates)
@@ -107,36 +100,37 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
             setPartialTranscript(answer->text);
             setCorrectedTranscript(answer->text);
         }
-        co_return true;
+        co_return finished;
     }
 
     if (!answer) {
         qCInfo(Log::transcription()).noquote()
             << QStringLiteral("finishing (%1) missed its deadline — inserting as spoken")
                    .arg(kinds);
+        FinishedText asSpoken { result.cleanedTranscript };
         if (translates)
-            m_lastInsertNote
-                = QStringLiteral("Inserted as you said it — translation took too long");
+            asSpoken.note = QStringLiteral("Inserted as you said it — translation took too long");
         updateRecord([&](SessionMeta& meta) {
             meta.finishing = QStringLiteral("timeout");
             if (translates)
                 meta.translation = QStringLiteral("timeout");
         });
-        co_return true;
+        co_return asSpoken;
     }
 
     // Model errors may quote the text they were given.
     qCInfo(Log::transcription()).noquote()
         << QStringLiteral("finishing (%1) failed (%2) — inserting as spoken")
                .arg(kinds, Log::priv(answer->text));
+    FinishedText asSpoken { result.cleanedTranscript };
     if (translates)
-        m_lastInsertNote = QStringLiteral("Inserted as you said it — couldn't translate");
+        asSpoken.note = QStringLiteral("Inserted as you said it — couldn't translate");
     updateRecord([&](SessionMeta& meta) {
         meta.finishing = QStringLiteral("failed");
         if (translates)
             meta.translation = QStringLiteral("failed");
     });
-    co_return true;
+    co_return asSpoken;
 }
 
 } // namespace lumavert

@@ -26,7 +26,6 @@ void DictationCoordinator::resetLastResult()
     m_lastVoiceEditMessage.reset();
     m_lastFinish.reset();
     m_lastWasAsk = false;
-    m_lastWasTranslated = false;
     m_lastSpokenText.reset();
     m_lastTranslatedTo.reset();
     m_lastInsertNote.reset();
@@ -150,11 +149,19 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
 
     // Finishing.
     if (plain && m_run) {
-        const bool goOn
-            = co_await finishTranscript(result, m_run->record.context, sessionID, token);
-        if (!goOn || !stillCurrent())
+        auto finishing = finishTranscript(result, m_run->record.context, sessionID, token);
+        const std::optional<FinishedText> finished = co_await finishing;
+        if (!finished || !stillCurrent())
             co_return;
-        result.cleanedTranscript = localTouches(result.cleanedTranscript, m_run->record.context);
+        if (finished->finish) {
+            result.modelID += QStringLiteral("+finish:") + *finished->finish;
+            m_lastFinish = finished->finish;
+            m_lastSpokenText = finished->spoken;
+            m_lastTranslatedTo = finished->translatedTo;
+        }
+        if (finished->note)
+            m_lastInsertNote = finished->note;
+        result.cleanedTranscript = localTouches(finished->text, m_run->record.context);
     }
 
     updateRecord([&](SessionMeta& meta) {
