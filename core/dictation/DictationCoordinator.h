@@ -54,10 +54,13 @@
 
 namespace lumavert {
 
-// Runs one dictation at a time, from the talk key going down to the outcome. Lives on the main
-// thread; everything that happens elsewhere comes back to the main thread before it touches the
-// coordinator, and every asynchronous step re-checks its owner, its token and the session it
-// works for after each wait.
+// Runs one dictation at a time, from the talk key going down to the outcome. Holds the state
+// machine, the observable properties and the signals; what belongs to one dictation is its
+// DictationRun, held while it runs. The transcript goes through typed stages: a transcript, its
+// route, the finished text and the insertion outcome. Lives on the main thread; everything that
+// happens elsewhere comes back to the main thread before it touches the coordinator, and every
+// asynchronous step re-checks its owner, its token and the dictation it works for after each
+// wait.
 class DictationCoordinator final : public QObject
 {
     Q_OBJECT
