@@ -20,6 +20,13 @@ struct FinishedText
     // A note for the user about what finishing could not do.
     std::optional<QString> note;
 
+    static FinishedText asSpoken(const QString& text)
+    {
+        FinishedText spoken;
+        spoken.text = text;
+        return spoken;
+    }
+
     bool operator==(const FinishedText&) const = default;
 };
 

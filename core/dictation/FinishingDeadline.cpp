@@ -19,7 +19,7 @@ QCoro::Task<std::optional<FinishedText>> DictationCoordinator::finishTranscript(
     if (!plan) {
         if (context.outputLanguage)
             updateRecord([](SessionMeta& meta) { meta.translation = QStringLiteral("kept"); });
-        co_return FinishedText { result.cleanedTranscript };
+        co_return FinishedText::asSpoken(result.cleanedTranscript);
     }
     const QString kinds = plan->kinds();
     const bool translates = plan->translateTo.has_value();
@@ -107,7 +107,7 @@ QCoro::Task<std::optional<FinishedText>> DictationCoordinator::finishTranscript(
         qCInfo(Log::transcription()).noquote()
             << QStringLiteral("finishing (%1) missed its deadline — inserting as spoken")
                    .arg(kinds);
-        FinishedText asSpoken { result.cleanedTranscript };
+        FinishedText asSpoken = FinishedText::asSpoken(result.cleanedTranscript);
         if (translates)
             asSpoken.note = QStringLiteral("Inserted as you said it — translation took too long");
         updateRecord([&](SessionMeta& meta) {
@@ -122,7 +122,7 @@ QCoro::Task<std::optional<FinishedText>> DictationCoordinator::finishTranscript(
     qCInfo(Log::transcription()).noquote()
         << QStringLiteral("finishing (%1) failed (%2) — inserting as spoken")
                .arg(kinds, Log::priv(answer->text));
-    FinishedText asSpoken { result.cleanedTranscript };
+    FinishedText asSpoken = FinishedText::asSpoken(result.cleanedTranscript);
     if (translates)
         asSpoken.note = QStringLiteral("Inserted as you said it — couldn't translate");
     updateRecord([&](SessionMeta& meta) {
