@@ -384,7 +384,7 @@ void DictationCoordinator::finalize()
     SharedTask<AudioCaptureResult> stop(stopCapture(engine, trailing));
     const QUuid sessionID = m_run->record.id;
     m_pendingStop = PendingStop { sessionID, stop };
-    awaitCaptureResult(stop, sessionID);
+    runFromTake(stop, sessionID);
 }
 
 void DictationCoordinator::cancel(const std::optional<QString>& hint)

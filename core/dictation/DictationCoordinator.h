@@ -269,16 +269,23 @@ private:
     QCoro::Task<AudioCaptureResult> stopCapture(
         std::shared_ptr<AudioCapturing> engine, bool trailing);
     QCoro::Task<void> carryTrailingCapture(std::shared_ptr<AudioCapturing> engine);
-    QCoro::Task<void> awaitCaptureResult(SharedTask<AudioCaptureResult> stop, QUuid sessionID);
+    QCoro::Task<void> runFromTake(SharedTask<AudioCaptureResult> stop, QUuid sessionID);
     void clearPendingStop(const QUuid& sessionID);
-    void captureStopped(const AudioCaptureResult& result, const QUuid& sessionID);
-    QCoro::Task<void> checkSpeechLikelihood(
-        QString audioPath, AudioCaptureResult result, QUuid sessionID);
+    // Whether the take goes on to be transcribed; a silent one ends the dictation here.
+    bool captureStopped(const AudioCaptureResult& result, const QUuid& sessionID);
+    QCoro::Task<bool> checkSpeechLikelihood(QString audioPath, QUuid sessionID);
 
     // The transcript.
-    void beginTranscription(const AudioCaptureResult& result, const QUuid& sessionID);
-    QCoro::Task<void> transcribeSession(AudioCaptureResult result, QUuid sessionID, Session session,
-        double speechSeconds, QDateTime pipelineStart, CancelToken token);
+    struct TranscriptionStart
+    {
+        QDateTime pipelineStart;
+        double speechSeconds = 0;
+        CancelToken token;
+    };
+    std::optional<TranscriptionStart> beginTranscription(const AudioCaptureResult& result);
+    // The transcript of the take; none when the dictation ended on the way.
+    QCoro::Task<std::optional<TranscriptionResult>> transcribeSession(AudioCaptureResult result,
+        QUuid sessionID, Session session, double speechSeconds, CancelToken token);
     QCoro::Task<QStringList> hintWords(
         std::optional<SharedTask<QStringList>> hints, CancelToken token);
     std::optional<TranscriptionResult> verifyRetry(

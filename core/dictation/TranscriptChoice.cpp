@@ -26,19 +26,19 @@ std::optional<TranscriptionResult> DictationCoordinator::verifyRetry(
     return settled.result;
 }
 
-void DictationCoordinator::beginTranscription(
-    const AudioCaptureResult& result, const QUuid& sessionID)
+std::optional<DictationCoordinator::TranscriptionStart> DictationCoordinator::beginTranscription(
+    const AudioCaptureResult& result)
 {
     apply(DictationEvent(DictationEvent::Kind::audioFinalized));
     const QDateTime pipelineStart = now();
     const double speech = TranscriptSanity::speechSeconds(result.levels, result.durationSeconds);
     if (!m_run)
-        return;
+        return std::nullopt;
     m_run->record.speechSeconds = speech;
     m_run->record.finalizeStartedAt = pipelineStart;
     CancelToken token;
     m_run->inFlight = token;
-    transcribeSession(result, sessionID, m_run->record, speech, pipelineStart, token);
+    return TranscriptionStart { pipelineStart, speech, token };
 }
 
 QCoro::Task<QStringList> DictationCoordinator::hintWords(
@@ -52,8 +52,8 @@ QCoro::Task<QStringList> DictationCoordinator::hintWords(
     co_return words.value_or(QStringList {});
 }
 
-QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult result,
-    QUuid sessionID, Session session, double speechSeconds, QDateTime pipelineStart,
+QCoro::Task<std::optional<TranscriptionResult>> DictationCoordinator::transcribeSession(
+    AudioCaptureResult result, QUuid sessionID, Session session, double speechSeconds,
     CancelToken token)
 {
     QPointer<DictationCoordinator> self(this);
@@ -75,7 +75,7 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
         const std::optional<TranscriptionResult> heard
             = co_await live->finish(6.0, result.framesWritten);
         if (!self || token.isCancelled())
-            co_return;
+            co_return std::nullopt;
         if (!heard) {
             logUnusable();
         } else if (!onAccount
@@ -105,15 +105,14 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
                 anyCut && !planned ? segments : QList<TranscriptDiff::Segment> {});
             self->setPartialTranscript(heard->cleanedTranscript);
             self->setCorrectedTranscript(heard->cleanedTranscript);
-            co_await self->routeTranscript(*heard, sessionID, pipelineStart, token);
-            co_return;
+            co_return *heard;
         }
     }
 
     // The upload.
     const QStringList hints = co_await hintWords(hintsTask, token);
     if (!self || token.isCancelled())
-        co_return;
+        co_return std::nullopt;
     DictationContext request = session.context;
     request.hints = hints;
     request.forceVerbatim = implausibleLive.has_value();
@@ -124,15 +123,15 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
         audio, result.durationSeconds, request, SendScope(ledger), token);
     TranscriptionOutcome uploaded = co_await uploading;
     if (!self)
-        co_return;
+        co_return std::nullopt;
     if (!uploaded) {
         self->attachSent(sessionID);
         if (!token.isCancelled())
             co_await self->handleTranscriptionFailure(uploaded.error(), sessionID);
-        co_return;
+        co_return std::nullopt;
     }
     if (token.isCancelled())
-        co_return;
+        co_return std::nullopt;
 
     TranscriptionResult transcript = *uploaded;
     std::optional<TranscriptionResult> flagged;
@@ -156,15 +155,15 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
                 audio, result.durationSeconds, request, SendScope(ledger), token);
             TranscriptionOutcome again = co_await retrying;
             if (!self)
-                co_return;
+                co_return std::nullopt;
             if (!again) {
                 self->attachSent(sessionID);
                 if (!token.isCancelled())
                     co_await self->handleTranscriptionFailure(again.error(), sessionID);
-                co_return;
+                co_return std::nullopt;
             }
             if (token.isCancelled())
-                co_return;
+                co_return std::nullopt;
             retry = *again;
         }
     }
@@ -177,7 +176,7 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
             const TranscriptionFailure implausible(TranscriptionError::implausible());
             if (!token.isCancelled())
                 co_await self->handleTranscriptionFailure(implausible, sessionID);
-            co_return;
+            co_return std::nullopt;
         }
         transcript = *settled;
     }
@@ -193,7 +192,7 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
         });
     }
 
-    co_await self->routeTranscript(transcript, sessionID, pipelineStart, token);
+    co_return transcript;
 }
 
 } // namespace lumavert
