@@ -33,24 +33,25 @@ void DictationCoordinator::startCapture(
         return;
     }
 
-    m_liveSession
-        = m_services.transcription ? m_services.transcription->makeLiveSession() : nullptr;
-    m_liveActiveForSession = m_liveSession != nullptr;
+    m_run->live = m_services.transcription ? m_services.transcription->makeLiveSession() : nullptr;
+    m_run->liveActive = m_run->live != nullptr;
 
     AudioCapturing::PcmSink sink;
-    if (auto live = m_liveSession) {
+    if (auto live = m_run->live) {
         std::weak_ptr<LiveTranscribing> weakLive = live;
         sink = [weakLive](const QByteArray& chunk) {
             if (auto held = weakLive.lock())
                 held->enqueue(chunk);
         };
 
-        const quint64 generation = ++m_pumpGeneration;
+        // Partial texts are taken only while their dictation runs.
         QPointer<DictationCoordinator> self(this);
-        live->setPartialHandler([self, generation, sessionID](const QString& text) {
-            if (!self || self->m_pumpGeneration != generation || !self->isCurrent(sessionID))
+        std::weak_ptr<DictationRun> weakRun = m_run;
+        live->setPartialHandler([self, weakRun](const QString& text) {
+            const std::shared_ptr<DictationRun> run = weakRun.lock();
+            if (!self || !run)
                 return;
-            self->m_lastInterim = text;
+            run->lastInterim = text;
             self->setPartialTranscript(text);
         });
 
@@ -110,8 +111,8 @@ QCoro::Task<void> DictationCoordinator::openLiveSession(std::shared_ptr<LiveTran
             << QStringLiteral("live session did not open (%1) — this dictation uploads instead")
                    .arg(opened.error());
         // Only the session that made this live session loses its live result.
-        if (self && self->isCurrent(sessionID) && self->m_liveSession == live)
-            self->m_liveActiveForSession = false;
+        if (self && self->isCurrent(sessionID) && self->m_run->live == live)
+            self->m_run->liveActive = false;
     }
     if (self)
         self->attachSentLater(sessionID);

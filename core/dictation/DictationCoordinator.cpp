@@ -24,8 +24,8 @@ DictationCoordinator::~DictationCoordinator()
     m_capStopTask.cancel();
     if (m_run && m_run->inFlight)
         m_run->inFlight->cancel();
-    if (m_liveSession)
-        m_liveSession->setPartialHandler({});
+    if (m_run && m_run->live)
+        m_run->live->setPartialHandler({});
 }
 
 Clock& DictationCoordinator::clock() const
@@ -108,13 +108,12 @@ void DictationCoordinator::startRun(std::shared_ptr<DictationRun> run)
 {
     if (!run && !m_run)
         return;
-    m_run = std::move(run);
-    ++m_pumpGeneration;
+    const std::shared_ptr<DictationRun> ended = std::exchange(m_run, std::move(run));
     setPartialTranscript(QString());
     setCorrectedTranscript(QString());
     setCorrectionSegments({});
-    m_lastInterim.clear();
-    if (auto live = std::exchange(m_liveSession, nullptr)) {
+    if (ended && ended->live) {
+        std::shared_ptr<LiveTranscribing> live = ended->live;
         live->setPartialHandler({});
         post([live](DictationCoordinator&) { live->abort(); });
     }

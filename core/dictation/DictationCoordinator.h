@@ -129,7 +129,7 @@ public:
     std::optional<SessionPurpose> currentPurpose() const;
     std::optional<QString> activeSessionFolder() const;
     SilenceReason lastSilenceReason() const { return m_lastSilenceReason; }
-    bool liveActiveForSession() const { return m_liveActiveForSession; }
+    bool liveActiveForSession() const { return m_run && m_run->liveActive; }
     bool pendingLockIn() const { return m_pendingLockIn; }
     std::optional<SessionPurpose> pendingHandBack() const { return m_pendingHandBack; }
     // What the last dictation's transcript was for; none before the first or after a failure
@@ -328,12 +328,9 @@ private:
     CancelToken m_capStopTask;
     // The running dictation; none between dictations.
     std::shared_ptr<DictationRun> m_run;
-    std::shared_ptr<LiveTranscribing> m_liveSession;
-    bool m_liveActiveForSession = false;
     QString m_partialTranscript;
     QString m_correctedTranscript;
     QList<TranscriptDiff::Segment> m_correctionSegments;
-    QString m_lastInterim;
     std::shared_ptr<AudioCapturing> m_capture;
     std::optional<PendingStop> m_pendingStop;
     bool m_trailingAborted = false;
@@ -356,9 +353,6 @@ private:
     std::optional<QString> m_lastTranslatedTo;
     std::optional<QString> m_lastInsertNote;
     std::optional<QString> m_lastVoiceEditMessage;
-
-    // Partial texts are taken only for the session the pump was installed for.
-    quint64 m_pumpGeneration = 0;
 };
 
 } // namespace lumavert

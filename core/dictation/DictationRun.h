@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dictation/DictationContext.h"
+#include "core/dictation/LiveTranscribing.h"
 #include "core/finishing/ChatLanguage.h"
 #include "core/foundation/CancelToken.h"
 #include "core/foundation/SharedTask.h"
@@ -49,6 +50,10 @@ public:
     std::optional<SharedTask<QStringList>> hints;
     std::optional<SharedTask<QStringList>> styleSample;
     std::optional<SharedTask<ChatLanguage::Verdict>> chatLanguage;
+    // The live session streaming the take, whether it still serves, and its last partial text.
+    std::shared_ptr<LiveTranscribing> live;
+    bool liveActive = false;
+    QString lastInterim;
 };
 
 } // namespace lumavert

@@ -15,6 +15,11 @@ namespace {
 
 const QString accountSource = QStringLiteral("account");
 
+QString interimOf(const std::shared_ptr<DictationRun>& run)
+{
+    return run ? run->lastInterim : QString();
+}
+
 } // namespace
 
 std::optional<TranscriptionResult> DictationCoordinator::verifyRetry(
@@ -70,8 +75,8 @@ QCoro::Task<std::optional<TranscriptionResult>> DictationCoordinator::transcribe
     std::optional<TranscriptionResult> droppedLive;
 
     // The live attempt.
-    if (m_liveActiveForSession && m_liveSession) {
-        std::shared_ptr<LiveTranscribing> live = m_liveSession;
+    if (m_run->liveActive && m_run->live) {
+        std::shared_ptr<LiveTranscribing> live = m_run->live;
         const std::optional<TranscriptionResult> heard
             = co_await live->finish(6.0, result.framesWritten);
         if (!self || token.isCancelled())
@@ -96,7 +101,7 @@ QCoro::Task<std::optional<TranscriptionResult>> DictationCoordinator::transcribe
             logUnusable();
         } else {
             const QList<TranscriptDiff::Segment> segments
-                = TranscriptDiff::segments(self->m_lastInterim, heard->cleanedTranscript);
+                = TranscriptDiff::segments(interimOf(self->m_run), heard->cleanedTranscript);
             const bool anyCut = std::any_of(segments.begin(), segments.end(),
                 [](const auto& segment) { return segment.isCut; });
             const bool planned
