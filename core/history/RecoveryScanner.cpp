@@ -4,8 +4,10 @@
 #include "core/foundation/Log.h"
 #include "core/history/SessionRetranscription.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -13,6 +15,25 @@
 namespace lumavert {
 
 using Status = SessionMeta::Status;
+
+namespace {
+
+// Written before the recovery reads a session's audio and removed after: found at the next
+// launch, it means that reading ended the process, and the session is never read again.
+const QString kReadingMarker = QStringLiteral("recovery-reading");
+
+QString markerPath(const QString& folder)
+{
+    return folder + QLatin1Char('/') + kReadingMarker;
+}
+
+bool writeMarker(const QString& folder)
+{
+    QSaveFile file(markerPath(folder));
+    return file.open(QIODevice::WriteOnly) && file.commit();
+}
+
+} // namespace
 
 RecoveryScanner::RecoveryScanner(std::shared_ptr<HistoryStore> store,
     std::shared_ptr<TranscriptionServicing> transcription, Clock& clock, QObject* parent)
@@ -61,7 +82,17 @@ QCoro::Task<void> RecoveryScanner::scan()
         if (!meta)
             continue; // damaged record: offered again at the next launch
 
-        if (meta->rawTranscript) {
+        if (QFileInfo::exists(markerPath(folder))) {
+            // The audio stays on disk for the user; only this session is given up.
+            SessionRetranscription::rewrite(*store, folder, *meta, [](SessionMeta& m) {
+                m.status = Status::failed;
+                m.errorCode = QStringLiteral("recovery_crashed");
+            });
+            QFile::remove(markerPath(folder));
+            qCCritical(Log::history).noquote()
+                << QStringLiteral("RecoveryScanner: %1 ended the last recovery; not read again")
+                       .arg(row.id);
+        } else if (meta->rawTranscript) {
             SessionRetranscription::rewrite(
                 *store, folder, *meta, [](SessionMeta& m) { m.status = Status::recovered; });
             if (position == 0)
@@ -92,9 +123,13 @@ QCoro::Task<void> RecoveryScanner::recoverNewest(
     QPointer<RecoveryScanner> self(this);
     const std::shared_ptr<HistoryStore> store = m_store;
     auto ledger = std::make_shared<SendLedger>();
+    if (!writeMarker(folder))
+        qCWarning(Log::history).noquote()
+            << QStringLiteral("RecoveryScanner: could not mark %1 as being read").arg(row.id);
     QCoro::Task<TranscriptionOutcome> transcribing
         = SessionRetranscription::transcribe(m_transcription, folder, meta, ledger);
     const TranscriptionOutcome outcome = co_await transcribing;
+    QFile::remove(markerPath(folder));
 
     // The result is kept even when the scanner went away meanwhile.
     if (outcome) {
