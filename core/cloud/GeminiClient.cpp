@@ -17,7 +17,6 @@
 #include <QStringDecoder>
 #include <QUrlQuery>
 
-
 #include <cmath>
 #include <coroutine>
 
@@ -92,9 +91,14 @@ std::optional<QString> hostOf(const QUrl& url)
     return url.host();
 }
 
+// What a missing network looks like from here: no name lookup, no route, nobody listening, or a
+// connection that closed before a TLS session or a request could start.
 bool isOfflineError(QNetworkReply::NetworkError error)
 {
     switch (error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::UnknownNetworkError: // unreachable network or host
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
@@ -103,6 +107,11 @@ bool isOfflineError(QNetworkReply::NetworkError error)
     default:
         return false;
     }
+}
+
+bool isIdleTimeout(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError;
 }
 
 // Errors below the HTTP layer: the answer, if any, is not to be trusted.
@@ -116,15 +125,19 @@ bool isTransportError(QNetworkReply::NetworkError error)
 class ReplyFinished
 {
 public:
-    explicit ReplyFinished(QNetworkReply* reply) : m_reply(reply) { }
+    explicit ReplyFinished(QNetworkReply* reply)
+        : m_reply(reply)
+    {
+    }
     bool await_ready() const noexcept { return m_reply->isFinished(); }
     void await_suspend(std::coroutine_handle<> waiting)
     {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [waiting, connection] {
-            QObject::disconnect(*connection);
-            waiting.resume();
-        });
+        *connection
+            = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [waiting, connection] {
+                  QObject::disconnect(*connection);
+                  waiting.resume();
+              });
     }
     void await_resume() const noexcept { }
 
@@ -143,6 +156,8 @@ struct GeminiClient::Exchange
 {
     bool cancelled = false;
     bool deadlineExceeded = false;
+    // The request went out: a connection (and its TLS session) was made.
+    bool sent = false;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     std::optional<int> status;
     QByteArray body;
@@ -183,6 +198,33 @@ GeminiClient::~GeminiClient()
         if (reply->isRunning())
             reply->abort();
     }
+}
+
+void GeminiClient::watchNetwork(std::unique_ptr<NetworkMonitor> monitor)
+{
+    m_monitor = std::move(monitor);
+    if (!m_monitor)
+        return;
+    QPointer<GeminiClient> self(this);
+    m_monitor->setPathUpdateHandler([self](NetworkMonitor::PathStatus status) {
+        if (self)
+            self->m_pathSatisfied = status == NetworkMonitor::PathStatus::satisfied;
+    });
+    m_monitor->start();
+}
+
+bool GeminiClient::isOffline(const Exchange& answer) const
+{
+    if (!isTransportError(answer.error))
+        return false;
+    // With no usable path, whatever failed below HTTP failed for that reason.
+    if (!m_pathSatisfied)
+        return true;
+    if (isOfflineError(answer.error))
+        return true;
+    // Waiting in vain for a connection or a TLS session is the network missing, not a slow
+    // answer.
+    return isIdleTimeout(answer.error) && !answer.sent;
 }
 
 QUrl GeminiClient::requestUrl(const QUrl& endpoint, const QString& path)
@@ -229,6 +271,10 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     };
     auto race = std::make_shared<Race>();
     QPointer<QNetworkReply> guard(reply);
+    auto sent = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [sent] { *sent = true; });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+        [sent](qint64 bytes, qint64) { *sent = *sent || bytes > 0; });
 
     CancelToken stopTimer;
     if (deadline > 0) {
@@ -262,6 +308,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
 
     result.cancelled = race->cancelled;
     result.deadlineExceeded = race->deadlineExceeded;
+    result.sent = *sent;
     result.error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
@@ -297,11 +344,10 @@ QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString pat
     if (answer.cancelled)
         co_return tl::make_unexpected(Failure::cancelled());
     if (isTransportError(answer.error)) {
-        if (isOfflineError(answer.error))
+        if (isOffline(answer))
             co_return tl::make_unexpected(Failure(TranscriptionError::offline()));
         // The idle time-out aborts the reply without our asking.
-        if (answer.error == QNetworkReply::TimeoutError
-            || answer.error == QNetworkReply::OperationCanceledError)
+        if (isIdleTimeout(answer.error))
             co_return tl::make_unexpected(Failure(TranscriptionError::timeout()));
         co_return tl::make_unexpected(
             Failure(TranscriptionError::network(QString::number(int(answer.error)))));

@@ -2,7 +2,11 @@
 #include "core/cloud/GeminiLimit.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/SendLedger.h"
+#include "platform/fake/FakeNetworkMonitor.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,27 +141,112 @@ INSTANTIATE_TEST_SUITE_P(Statuses, GeminiStatusTable,
             TranscriptionError::network(QStringLiteral("http_409")) }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GeminiFixture, DroppedConnectionIsOfflineAndRefusedConnectionCarriesTheErrorCode)
+// Answers every connection with bytes that are no TLS and hangs up: the handshake fails.
+class GarbageServer
 {
+public:
+    GarbageServer()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+            }
+        });
+    }
+    QUrl endpoint() const
+    {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(m_server.serverPort()));
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+// The ways a missing network shows on Linux all take the offline road; a server that answers,
+// however badly, does not.
+TEST_F(GeminiFixture, LinuxSymptomsOfAMissingNetworkAreOffline)
+{
+    Answer late = Answer::json(200, generateAnswer(QStringLiteral("too late")));
+    late.delayMs = 3000;
+    server.enqueue(kGenerate, late);
     Answer drop;
     drop.drop = true;
     // Qt's HTTP layer itself tries a dropped connection again before it gives up.
     for (int i = 0; i < 3; ++i)
         server.enqueue(kGenerate, drop);
-    auto dropped
-        = Running(client->cleanup(QStringLiteral("hi"), kModel, server.endpoint(), 30)).result();
-    ASSERT_FALSE(dropped);
-    EXPECT_EQ(dropped.error().error, TranscriptionError::offline());
+    // Accepts connections and never says a word: a TLS session never starts.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QUrl silentTls(QStringLiteral("https://127.0.0.1:%1/").arg(silent.serverPort()));
+    const GarbageServer garbage;
 
-    // Nothing listens on port 9 of the loopback address.
-    auto refused = Running(client->cleanup(QStringLiteral("hi"), kModel,
-                               QUrl(QStringLiteral("http://127.0.0.1:9/")), 30))
-                       .result();
-    ASSERT_FALSE(refused);
-    ASSERT_TRUE(refused.error().error);
-    EXPECT_EQ(refused.error().error->kind(), TranscriptionError::Case::network);
-    EXPECT_EQ(refused.error().error->message(),
-        QString::number(int(QNetworkReply::ConnectionRefusedError)));
+    struct Case
+    {
+        const char* label;
+        QUrl endpoint;
+        double deadline;
+        std::optional<TranscriptionError> expected; // none: `network` with a code
+    };
+    const std::vector<Case> cases {
+        { "request sent, answer too slow", server.endpoint(), 0.3, TranscriptionError::timeout() },
+        { "dropped connection", server.endpoint(), 30, TranscriptionError::offline() },
+        // Nothing listens on port 9 of the loopback address.
+        { "refused connection", QUrl(QStringLiteral("http://127.0.0.1:9/")), 30,
+            TranscriptionError::offline() },
+        { "host not found", QUrl(QStringLiteral("http://gemini.invalid/")), 30,
+            TranscriptionError::offline() },
+        { "TLS never starts before the idle time-out", silentTls, 0.3,
+            TranscriptionError::offline() },
+        { "a server that speaks no TLS", garbage.endpoint(), 30, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto result = Running(client->cleanup(QStringLiteral("hi"), kModel, c.endpoint, c.deadline))
+                          .result();
+        ASSERT_FALSE(result);
+        ASSERT_TRUE(result.error().error);
+        if (c.expected) {
+            EXPECT_EQ(*result.error().error, *c.expected);
+        } else {
+            EXPECT_EQ(result.error().error->kind(), TranscriptionError::Case::network);
+            EXPECT_EQ(result.error().error->message(),
+                QString::number(int(QNetworkReply::SslHandshakeFailedError)));
+        }
+    }
+}
+
+// While the network monitor reports no usable path, any failure below HTTP is offline.
+TEST_F(GeminiFixture, TheNetworkMonitorDecidesFailuresBelowHttp)
+{
+    auto owned = std::make_unique<FakeNetworkMonitor>(NetworkMonitor::PathStatus::unsatisfied);
+    FakeNetworkMonitor* monitor = owned.get();
+    client->watchNetwork(std::move(owned));
+    EXPECT_TRUE(monitor->isStarted());
+    const GarbageServer garbage;
+
+    auto cleanup = [&] {
+        return Running(client->cleanup(QStringLiteral("hi"), kModel, garbage.endpoint(), 30))
+            .result();
+    };
+    auto without = cleanup();
+    ASSERT_FALSE(without);
+    EXPECT_EQ(without.error().error, TranscriptionError::offline());
+
+    monitor->update(NetworkMonitor::PathStatus::satisfied);
+    auto with = cleanup();
+    ASSERT_FALSE(with);
+    ASSERT_TRUE(with.error().error);
+    EXPECT_EQ(with.error().error->kind(), TranscriptionError::Case::network);
+
+    // An answer from the server is an answer, whatever the monitor says.
+    monitor->update(NetworkMonitor::PathStatus::requiresConnection);
+    server.enqueue(kGenerate, Answer::json(500, "{}"));
+    auto answered
+        = Running(client->cleanup(QStringLiteral("hi"), kModel, server.endpoint(), 30)).result();
+    ASSERT_FALSE(answered);
+    EXPECT_EQ(answered.error().error, TranscriptionError::network(QStringLiteral("http_500")));
 }
 
 TEST_F(GeminiFixture, DeadlineWinsWhileTheBodyIsStillArriving)
