@@ -213,6 +213,22 @@ void GeminiClient::watchNetwork(std::unique_ptr<NetworkMonitor> monitor)
     m_monitor->start();
 }
 
+QStringList GeminiClient::secrets() const
+{
+    const std::optional<QString> key = m_apiKey ? m_apiKey() : std::nullopt;
+    if (!key || key->isEmpty())
+        return {};
+    return { *key };
+}
+
+std::optional<QString> GeminiClient::cleanErrorMessage(const QByteArray& body) const
+{
+    const std::optional<QString> message = errorMessage(body);
+    if (!message)
+        return std::nullopt;
+    return Log::redact(*message, secrets());
+}
+
 bool GeminiClient::isOffline(const Exchange& answer) const
 {
     if (!isTransportError(answer.error))
@@ -315,6 +331,9 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
         result.status = status.toInt();
     if (reply->isOpen())
         result.body = reply->readAll();
+    // A server or proxy that echoes the request would hand the key back to whoever reads this.
+    for (const QString& secret : secrets())
+        result.body.replace(secret.toUtf8(), QByteArrayLiteral("<redacted>"));
     result.retryAfter = reply->rawHeader(QByteArrayLiteral("Retry-After"));
     reply->deleteLater();
     co_return result;
@@ -358,7 +377,7 @@ QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString pat
 
     const int status = *answer.status;
     const auto messageOrStatus = [&] {
-        return errorMessage(answer.body)
+        return cleanErrorMessage(answer.body)
             .value_or(QStringLiteral("http_") + QString::number(status));
     };
     if (status == 200)
@@ -372,7 +391,7 @@ QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString pat
     if (status == 401)
         co_return tl::make_unexpected(Failure(TranscriptionError::auth()));
     if (status == 403 || status == 404) {
-        const std::optional<QString> message = errorMessage(answer.body);
+        const std::optional<QString> message = cleanErrorMessage(answer.body);
         qCCritical(Log::transcription()).noquote()
             << QStringLiteral("GeminiClient: %1 on %2 (%3) — %4")
                    .arg(status)
@@ -484,7 +503,7 @@ QCoro::Task<GeminiClient::KeyCheck> GeminiClient::validateKey(QUrl endpoint)
         co_return KeyCheck::valid();
     if (status >= 500 && status <= 599)
         co_return KeyCheck::unreachable();
-    co_return KeyCheck::rejected(errorMessage(answer.body));
+    co_return KeyCheck::rejected(cleanErrorMessage(answer.body));
 }
 
 QCoro::Task<std::optional<QString>> GeminiClient::resolveAvailableModel(
@@ -711,11 +730,14 @@ tl::expected<QString, TranscriptionError> GeminiClient::parseInteraction(const Q
     return text;
 }
 
-TranscriptionError GeminiClient::interactionError(const QString& status, const QJsonObject& object)
+TranscriptionError GeminiClient::interactionError(
+    const QString& rawStatus, const QJsonObject& object)
 {
     const QJsonValue messageValue
         = object.value(QStringLiteral("error")).toObject().value(QStringLiteral("message"));
-    const QString message = messageValue.isString() ? messageValue.toString() : QString();
+    const QString message
+        = messageValue.isString() ? Log::redact(messageValue.toString()) : QString();
+    const QString status = Log::redact(rawStatus);
     if (status == QLatin1String("failed") || status == QLatin1String("error")) {
         const QString lower = message.toLower();
         if (lower.contains(QLatin1String("safety")) || lower.contains(QLatin1String("blocked")))
@@ -725,7 +747,7 @@ TranscriptionError GeminiClient::interactionError(const QString& status, const Q
         return TranscriptionError::network(QStringLiteral("interaction_failed"));
     }
     qCCritical(Log::transcription()).noquote()
-        << QStringLiteral("interactions unexpected status %1").arg(status);
+        << QStringLiteral("interactions unexpected status %1").arg(Log::priv(status));
     return TranscriptionError::network(QStringLiteral("interaction_status_") + status);
 }
 

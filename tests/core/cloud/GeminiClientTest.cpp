@@ -1,5 +1,6 @@
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
+#include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/SendLedger.h"
 #include "platform/fake/FakeNetworkMonitor.h"
@@ -691,3 +692,80 @@ TEST_F(GeminiFixture, ReleasingTheClientEndsItsRequestsAsCancelled)
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().isCancelled());
 }
+
+namespace lumavert {
+namespace {
+
+// A server that hands back everything it was sent, the key header included: no answer, no
+// error text and no log line (developer logging on) carries the key on.
+TEST(GeminiClientEcho, NoTextFromTheNetworkCarriesTheKey)
+{
+    const QString key = QStringLiteral("AIzaEcho-7f3c9d-DISTINCTIVE-key-XYZ");
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    FakeClock clock;
+    FakeGeminiServer server;
+    GeminiClient client([key] { return std::optional<QString>(key); }, clock);
+    test::LogCapture log;
+    Log::setRevealPrivate(true);
+
+    struct Case
+    {
+        const char* label;
+        int status;
+        std::function<QString()> call; // every text the call hands back
+    };
+    const auto errorText = [](const auto& result) {
+        if (result || !result.error().error)
+            return QStringLiteral("<no error>");
+        const TranscriptionError& e = *result.error().error;
+        return e.message() + QLatin1Char('|') + e.detail().value_or(QString());
+    };
+    const QByteArray audio("fLaC");
+    const std::vector<Case> cases {
+        { "bad request", 400,
+            [&] {
+                return errorText(test::Running(
+                    client.cleanup(QStringLiteral("hi"), kModel, server.endpoint(), 30))
+                                     .result());
+            } },
+        { "model refused", 403,
+            [&] {
+                return errorText(test::Running(
+                    client.generateText(QStringLiteral("hi"), kModel, server.endpoint(), 30))
+                                     .result());
+            } },
+        { "other status", 418,
+            [&] {
+                return errorText(test::Running(
+                    client.cleanup(QStringLiteral("hi"), kModel, server.endpoint(), 30))
+                                     .result());
+            } },
+        { "interaction status", 200,
+            [&] {
+                return errorText(test::Running(
+                    client.transcribeInteraction(audio, QStringLiteral("audio/flac"), kModel,
+                        server.endpoint(), GeminiClient::TranscriptionMode::verbatim, {}, 0, 30))
+                                     .result());
+            } },
+        { "key check", 400,
+            [&] {
+                const auto check = test::Running(client.validateKey(server.endpoint())).result();
+                return check.message.value_or(QStringLiteral("<no message>"));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        server.setEcho(c.status);
+        const QString text = c.call();
+        EXPECT_FALSE(text.contains(key)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("<redacted>"))) << text.toStdString();
+    }
+    Log::setRevealPrivate(false);
+    // The echo did carry it, and the log was not silent.
+    EXPECT_TRUE(server.allReceived().contains(key.toUtf8()));
+    EXPECT_TRUE(log.all().contains(QStringLiteral("<redacted>")));
+    EXPECT_FALSE(log.all().contains(key)) << log.all().toStdString();
+}
+
+} // namespace
+} // namespace lumavert
