@@ -2,13 +2,16 @@
 
 #include "core/cloud/GeminiTranscriptionService.h"
 #include "core/cloud/PcmAudioFile.h"
+#include "core/foundation/Log.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RetryQueue.h"
 #include "platform/fake/FakeNetworkMonitor.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 #include "tests/support/FakeGeminiServer.h"
 
+#include <QDirIterator>
 #include <QNetworkProxy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -69,8 +72,9 @@ protected:
         coordinator = std::make_unique<DictationCoordinator>(std::move(services));
     }
 
-    // Key down, two seconds of speech written as the recording, key up; waits for the outcome.
-    QString dictate()
+    // Key down, two seconds of speech written as the recording, key up; waits until the record
+    // has `settled` status.
+    QString dictate(SessionMeta::Status settled = SessionMeta::Status::queuedForRetry)
     {
         const QString folder = press();
         std::vector<qint16> speech(32000);
@@ -80,7 +84,7 @@ protected:
         release();
         EXPECT_TRUE(spinUntil([&] {
             const auto meta = record(folder);
-            return meta && meta->status == SessionMeta::Status::queuedForRetry;
+            return meta && meta->status == settled;
         }));
         return folder;
     }
@@ -144,6 +148,62 @@ TEST_F(OfflineRetry, KeptWhileTheServerIsUnreachableAndSentOnceItIsBack)
     EXPECT_TRUE(spinUntil([&] { return !queue->isDraining(); }));
     EXPECT_EQ(server.requests(kInteractions).size(), 1);
     EXPECT_EQ(drained, std::vector<int> { 1 });
+}
+
+// Every file under `folder` that holds `needle`.
+QStringList filesHolding(const QString& folder, const QByteArray& needle)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
+            found << file.fileName();
+    }
+    return found;
+}
+
+// A server that echoes whole requests back, with developer logging on: the key is in no record,
+// no history row and no log line, on the dictation's road and on the retry queue's.
+TEST_F(OfflineRetry, AnEchoingServerLeavesTheKeyInNoFileAndNoLogLine)
+{
+    LogCapture log;
+    Log::setRevealPrivate(true);
+    FakeGeminiServer server;
+    server.setEcho(400);
+    pointAt(server.endpoint());
+    makeCoordinator();
+    const QString refused = dictate(SessionMeta::Status::failed);
+    const auto meta = record(refused);
+    ASSERT_TRUE(meta.has_value());
+    ASSERT_TRUE(meta->errorMessage.has_value());
+    EXPECT_TRUE(meta->errorMessage->contains(QStringLiteral("<redacted>")));
+
+    // One more kept while offline, then refused by the echo when the queue retries it.
+    pointAt(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    const QString kept = dictate();
+    auto store = HistoryStore::open(
+        dir.filePath(QStringLiteral("history.sqlite")), FileLayout::recordingsFolder());
+    ASSERT_TRUE(store.has_value());
+    (*store)->reindex(FileLayout::recordingsFolder());
+    pointAt(server.endpoint());
+    auto owned = std::make_unique<FakeNetworkMonitor>(NetworkMonitor::PathStatus::satisfied);
+    queue = std::make_unique<RetryQueue>(*store, service, std::move(owned));
+    queue->start();
+    ASSERT_TRUE(spinUntil([&] {
+        const auto retried = record(kept);
+        return retried && retried->status == SessionMeta::Status::failed && !queue->isDraining();
+    }));
+    EXPECT_TRUE(
+        record(kept)->errorMessage.value_or(QString()).contains(QStringLiteral("<redacted>")));
+    Log::setRevealPrivate(false);
+
+    const QByteArray key = kTestKey.toUtf8();
+    ASSERT_TRUE(server.allReceived().contains(key)); // the echo had it to give back
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    EXPECT_EQ(filesHolding(data, key), QStringList());
+    EXPECT_EQ(filesHolding(dir.path(), key), QStringList());
+    EXPECT_FALSE(log.all().contains(kTestKey)) << log.all().toStdString();
 }
 
 } // namespace
