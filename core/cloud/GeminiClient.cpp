@@ -27,6 +27,10 @@ const QByteArray kKeyHeader = QByteArrayLiteral("x-goog-api-key");
 constexpr double kWarmUpSeconds = TimeoutPolicy::slowStateUI;
 constexpr double kKeyCheckSeconds = TimeoutPolicy::timeToFirstByte;
 constexpr double kModelLookupSeconds = 8;
+// Overall limits; the idle time-outs alone let a server that trickles bytes hold a request for
+// ever.
+constexpr double kKeyCheckDeadline = 2 * kKeyCheckSeconds;
+constexpr double kModelLookupDeadline = 2 * kModelLookupSeconds;
 constexpr double kLongestQuotaWait = 8;
 
 // Nothing a server sends is kept: no cookie is stored or sent.
@@ -343,6 +347,14 @@ void GeminiClient::warmUp(const QUrl& endpoint)
 {
     QNetworkReply* reply = m_network->head(makeRequest(endpoint, kWarmUpSeconds, false));
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    CancelToken finished;
+    connect(reply, &QNetworkReply::finished, reply, [finished] { finished.cancel(); });
+    [](Clock& clock, CancelToken stop, QPointer<QNetworkReply> reply) -> QCoro::Task<void> {
+        const bool elapsed
+            = co_await clock.sleep(std::chrono::milliseconds(qint64(kWarmUpSeconds * 1000)), stop);
+        if (elapsed && reply && reply->isRunning())
+            reply->abort();
+    }(m_clock, finished, QPointer<QNetworkReply>(reply));
 }
 
 QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString path, QByteArray body,
@@ -494,8 +506,8 @@ QCoro::Task<GeminiClient::KeyCheck> GeminiClient::validateKey(QUrl endpoint)
     query.addQueryItem(QStringLiteral("pageSize"), QStringLiteral("1"));
     url.setQuery(query);
     QPointer<GeminiClient> self(this);
-    const Exchange answer = co_await exchange(
-        makeRequest(url, kKeyCheckSeconds, true), QByteArrayLiteral("GET"), {}, 0, {});
+    const Exchange answer = co_await exchange(makeRequest(url, kKeyCheckSeconds, true),
+        QByteArrayLiteral("GET"), {}, kKeyCheckDeadline, {});
     if (!self || isTransportError(answer.error) || !answer.status)
         co_return KeyCheck::unreachable();
     const int status = *answer.status;
@@ -513,8 +525,8 @@ QCoro::Task<std::optional<QString>> GeminiClient::resolveAvailableModel(
     for (const QString& candidate : candidates) {
         const QUrl url
             = requestUrl(endpoint, QStringLiteral("v1beta/models/") + modelSegment(candidate));
-        const Exchange answer = co_await exchange(
-            makeRequest(url, kModelLookupSeconds, true), QByteArrayLiteral("GET"), {}, 0, {});
+        const Exchange answer = co_await exchange(makeRequest(url, kModelLookupSeconds, true),
+            QByteArrayLiteral("GET"), {}, kModelLookupDeadline, {});
         if (!self || m_closing)
             co_return std::nullopt;
         if (!isTransportError(answer.error) && answer.status == 200)

@@ -270,6 +270,38 @@ TEST_F(GeminiFixture, DeadlineWinsWhileTheBodyIsStillArriving)
     EXPECT_EQ(result.error().error, TranscriptionError::timeout());
 }
 
+// A server that trickles its answer never outlasts a request's overall deadline (on the fake
+// clock), although every byte resets the idle time-out.
+TEST_F(GeminiFixture, KeyCheckAndModelLookupHaveAnOverallDeadline)
+{
+    const auto trickling = [] {
+        Answer slow = Answer::json(200, QByteArray(4000, ' ') + "{}");
+        slow.trickleBytes = 1;
+        slow.trickleIntervalMs = 20;
+        return slow;
+    };
+    server.enqueue("/v1beta/models", trickling());
+    Running check(client->validateKey(server.endpoint()));
+    ASSERT_TRUE(spinUntil([&] { return server.requests("/v1beta/models").size() == 1; }));
+    spinUntil([] { return false; }, 100); // some bytes arrive
+    EXPECT_FALSE(check.done());
+    clock.advance(std::chrono::seconds(20));
+    EXPECT_EQ(check.result(), GeminiClient::KeyCheck::unreachable());
+
+    // Each candidate has its own deadline; the next one is still asked.
+    const QByteArray first = "/v1beta/models/slow-model";
+    const QByteArray second = "/v1beta/models/quick-model";
+    server.enqueue(first, trickling());
+    server.enqueue(second, Answer::json(200, "{}"));
+    Running lookup(client->resolveAvailableModel(
+        { QStringLiteral("slow-model"), QStringLiteral("quick-model") }, server.endpoint()));
+    ASSERT_TRUE(spinUntil([&] { return server.requests(first).size() == 1; }));
+    spinUntil([] { return false; }, 100);
+    EXPECT_FALSE(lookup.done());
+    clock.advance(std::chrono::seconds(16));
+    EXPECT_EQ(lookup.result(), std::optional(QStringLiteral("quick-model")));
+}
+
 TEST_F(GeminiFixture, QuotaPauseIsWaitedOutOnceAndEveryAnswerIsBroadcast)
 {
     LimitListener listener;
