@@ -18,8 +18,6 @@ using Status = SessionMeta::Status;
 
 namespace {
 
-// Written before the recovery reads a session's audio and removed after: found at the next
-// launch, it means that reading ended the process, and the session is never read again.
 const QString kReadingMarker = QStringLiteral("recovery-reading");
 
 QString markerPath(const QString& folder)
@@ -27,13 +25,23 @@ QString markerPath(const QString& folder)
     return folder + QLatin1Char('/') + kReadingMarker;
 }
 
-bool writeMarker(const QString& folder)
+} // namespace
+
+bool RecoveryScanner::markReading(const QString& sessionFolder)
 {
-    QSaveFile file(markerPath(folder));
+    QSaveFile file(markerPath(sessionFolder));
     return file.open(QIODevice::WriteOnly) && file.commit();
 }
 
-} // namespace
+void RecoveryScanner::clearReading(const QString& sessionFolder)
+{
+    QFile::remove(markerPath(sessionFolder));
+}
+
+bool RecoveryScanner::readingEndedTheProcess(const QString& sessionFolder)
+{
+    return QFileInfo::exists(markerPath(sessionFolder));
+}
 
 RecoveryScanner::RecoveryScanner(std::shared_ptr<HistoryStore> store,
     std::shared_ptr<TranscriptionServicing> transcription, Clock& clock, QObject* parent)
@@ -82,13 +90,13 @@ QCoro::Task<void> RecoveryScanner::scan()
         if (!meta)
             continue; // damaged record: offered again at the next launch
 
-        if (QFileInfo::exists(markerPath(folder))) {
+        if (readingEndedTheProcess(folder)) {
             // The audio stays on disk for the user; only this session is given up.
             SessionRetranscription::rewrite(*store, folder, *meta, [](SessionMeta& m) {
                 m.status = Status::failed;
-                m.errorCode = QStringLiteral("recovery_crashed");
+                m.errorCode = crashedCode;
             });
-            QFile::remove(markerPath(folder));
+            clearReading(folder);
             qCCritical(Log::history).noquote()
                 << QStringLiteral("RecoveryScanner: %1 ended the last recovery; not read again")
                        .arg(row.id);
@@ -123,13 +131,13 @@ QCoro::Task<void> RecoveryScanner::recoverNewest(
     QPointer<RecoveryScanner> self(this);
     const std::shared_ptr<HistoryStore> store = m_store;
     auto ledger = std::make_shared<SendLedger>();
-    if (!writeMarker(folder))
+    if (!markReading(folder))
         qCWarning(Log::history).noquote()
             << QStringLiteral("RecoveryScanner: could not mark %1 as being read").arg(row.id);
     QCoro::Task<TranscriptionOutcome> transcribing
         = SessionRetranscription::transcribe(m_transcription, folder, meta, ledger);
     const TranscriptionOutcome outcome = co_await transcribing;
-    QFile::remove(markerPath(folder));
+    clearReading(folder);
 
     // The result is kept even when the scanner went away meanwhile.
     if (outcome) {
