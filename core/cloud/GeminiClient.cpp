@@ -217,20 +217,13 @@ void GeminiClient::watchNetwork(std::unique_ptr<NetworkMonitor> monitor)
     m_monitor->start();
 }
 
-QStringList GeminiClient::secrets() const
-{
-    const std::optional<QString> key = m_apiKey ? m_apiKey() : std::nullopt;
-    if (!key || key->isEmpty())
-        return {};
-    return { *key };
-}
-
-std::optional<QString> GeminiClient::cleanErrorMessage(const QByteArray& body) const
+std::optional<QString> GeminiClient::cleanErrorMessage(const QByteArray& body)
 {
     const std::optional<QString> message = errorMessage(body);
     if (!message)
         return std::nullopt;
-    return Log::redact(*message, secrets());
+    // The key itself already left the body in exchange().
+    return Log::redact(*message);
 }
 
 bool GeminiClient::isOffline(const Exchange& answer) const
@@ -336,8 +329,9 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     if (reply->isOpen())
         result.body = reply->readAll();
     // A server or proxy that echoes the request would hand the key back to whoever reads this.
-    for (const QString& secret : secrets())
-        result.body.replace(secret.toUtf8(), QByteArrayLiteral("<redacted>"));
+    // (A key short enough to be a word would break the answer itself; none of those is valid.)
+    if (const QByteArray key = request.rawHeader(kKeyHeader); key.size() >= 8)
+        result.body.replace(key, QByteArrayLiteral("<redacted>"));
     result.retryAfter = reply->rawHeader(QByteArrayLiteral("Retry-After"));
     reply->deleteLater();
     co_return result;

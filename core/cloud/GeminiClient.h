@@ -167,10 +167,8 @@ private:
     QCoro::Task<Result<QByteArray>> generate(
         QString model, QUrl endpoint, QJsonObject body, double deadline, bool waited, Call call);
     bool isOffline(const Exchange& answer) const;
-    // What a request could carry that no answer may hand back.
-    QStringList secrets() const;
-    // The body's error message, cleaned of secrets and header echoes.
-    std::optional<QString> cleanErrorMessage(const QByteArray& body) const;
+    // The body's error message, cleaned of header echoes and key-shaped strings.
+    static std::optional<QString> cleanErrorMessage(const QByteArray& body);
 
     KeyProvider m_apiKey;
     Clock& m_clock;
