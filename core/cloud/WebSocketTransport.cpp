@@ -153,7 +153,8 @@ QCoro::Task<tl::expected<void, LiveTransportError>> WebSocketTransport::connect(
     const QString key = m_apiKey ? m_apiKey() : QString();
     request.setRawHeader("x-goog-api-key", key.toUtf8());
     // What the server sends back never carries the key on, however it was echoed.
-    const QStringList secrets = key.isEmpty() ? QStringList() : QStringList { key };
+    // A key short enough to be a word would break the messages themselves; none is valid.
+    const QStringList secrets = key.size() < 8 ? QStringList() : QStringList { key };
     const auto withoutKey = [secrets](QByteArray bytes) {
         for (const QString& secret : secrets)
             bytes.replace(secret.toUtf8(), QByteArrayLiteral("<redacted>"));
