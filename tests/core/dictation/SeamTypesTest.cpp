@@ -47,13 +47,17 @@ TEST(OfflineFallback, OnlyOfflineAndUnreachableHostCodesAreOffline)
 {
     const std::pair<TranscriptionFailure, bool> table[] = {
         { TranscriptionError::offline(), true },
-        { TranscriptionError::network(QStringLiteral("-1003")), true },
-        { TranscriptionError::network(QStringLiteral("-1004")), true },
-        { TranscriptionError::network(QStringLiteral("-1006")), true },
-        { TranscriptionError::network(QStringLiteral("-1200")), true },
-        { TranscriptionError::network(QStringLiteral("-1009")), false },
-        { TranscriptionError::network(QStringLiteral("-1004 ")), false },
-        { TranscriptionError::badRequest(QStringLiteral("-1004")), false },
+        { TranscriptionError::network(QStringLiteral("3")), true }, // host not found
+        { TranscriptionError::network(QStringLiteral("1")), true }, // connection refused
+        { TranscriptionError::network(QStringLiteral("99")), true }, // network unreachable
+        { TranscriptionError::network(QStringLiteral("6")), true }, // TLS handshake failed
+        { TranscriptionError::network(QStringLiteral("5")), false }, // cancelled
+        { TranscriptionError::network(QStringLiteral("http_503")), false },
+        // The numbers of another platform mean nothing here.
+        { TranscriptionError::network(QStringLiteral("-1003")), false },
+        { TranscriptionError::network(QStringLiteral("-1004")), false },
+        { TranscriptionError::network(QStringLiteral("3 ")), false },
+        { TranscriptionError::badRequest(QStringLiteral("3")), false },
         { TranscriptionError::timeout(), false },
         { foreign("-1004"), false },
     };
