@@ -13,6 +13,9 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 namespace lumavert {
 namespace {
 
@@ -22,6 +25,15 @@ constexpr int kBusyTimeoutMs = 2000;
 const QString kColumns = QStringLiteral(
     "id, folder, startedAt, status, targetAppName, targetAppBundleID, durationSeconds, "
     "rawTranscript, cleanedTranscript, errorCode, errorMessage, pipelineSeconds");
+
+const QString kRebuildSearch
+    = QStringLiteral("INSERT INTO dictation_search (dictation_search) VALUES ('rebuild')");
+
+// Fewer characters than a trigram: the index cannot answer, LIKE does.
+constexpr qsizetype kIndexedSearchLength = 3;
+// From this many index matches on, walking the rows newest first finds a page sooner than
+// sorting every match.
+constexpr int kDenseMatches = 5000;
 
 struct Migration
 {
@@ -51,6 +63,36 @@ const std::vector<Migration>& migrations()
             } },
         { QStringLiteral("v2-errorMessage"),
             { QStringLiteral("ALTER TABLE dictation ADD COLUMN errorMessage TEXT") } },
+        // Substring search over the searched columns. The index reads the table's own rowids,
+        // which stay put because nothing here ever runs VACUUM.
+        { QStringLiteral("v3-search"),
+            {
+                QStringLiteral("CREATE VIRTUAL TABLE dictation_search USING fts5("
+                               "rawTranscript, cleanedTranscript, targetAppName, "
+                               "content='dictation', content_rowid='rowid', tokenize='trigram')"),
+                QStringLiteral("CREATE TRIGGER dictation_search_insert AFTER INSERT ON dictation "
+                               "BEGIN INSERT INTO dictation_search "
+                               "(rowid, rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                               "(new.rowid, new.rawTranscript, new.cleanedTranscript, "
+                               "new.targetAppName); END"),
+                QStringLiteral("CREATE TRIGGER dictation_search_delete AFTER DELETE ON dictation "
+                               "BEGIN INSERT INTO dictation_search (dictation_search, rowid, "
+                               "rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                               "('delete', old.rowid, old.rawTranscript, old.cleanedTranscript, "
+                               "old.targetAppName); END"),
+                QStringLiteral(
+                    "CREATE TRIGGER dictation_search_update AFTER UPDATE OF rawTranscript, "
+                    "cleanedTranscript, targetAppName ON dictation "
+                    "BEGIN INSERT INTO dictation_search (dictation_search, rowid, "
+                    "rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                    "('delete', old.rowid, old.rawTranscript, old.cleanedTranscript, "
+                    "old.targetAppName); "
+                    "INSERT INTO dictation_search "
+                    "(rowid, rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                    "(new.rowid, new.rawTranscript, new.cleanedTranscript, new.targetAppName); "
+                    "END"),
+                kRebuildSearch,
+            } },
     };
     return list;
 }
@@ -60,8 +102,32 @@ void notifyChanged()
     NotificationCenter::defaultCenter().post(HistoryStore::historyChangedName);
 }
 
+SqliteError damaged(const QString& message)
+{
+    return SqliteError { SQLITE_CORRUPT, SQLITE_CORRUPT, message };
+}
+
+// Reads every page: a damaged page deep in the file, or another database's log beside it,
+// shows here rather than in the first write that lands on it.
+SqliteResult<void> quickCheck(SqliteDatabase& db)
+{
+    auto check = db.prepare(QStringLiteral("PRAGMA quick_check"));
+    if (!check)
+        return tl::make_unexpected(check.error());
+    auto row = check->step();
+    if (!row)
+        return tl::make_unexpected(row.error());
+    if (!*row || check->text(0) != QLatin1String("ok"))
+        return tl::make_unexpected(
+            damaged(QStringLiteral("quick_check: %1")
+                        .arg(*row ? check->text(0) : QStringLiteral("no answer"))));
+    return {};
+}
+
 SqliteResult<SqliteDatabase> openConfigured(const QString& path, bool probe)
 {
+    // SQLite gives its log and shared memory the mode of the database file.
+    FileLayout::createPrivateFile(path);
     auto db = SqliteDatabase::open(path);
     if (!db)
         return db;
@@ -72,8 +138,7 @@ SqliteResult<SqliteDatabase> openConfigured(const QString& path, bool probe)
             return tl::make_unexpected(done.error());
     }
     if (probe) {
-        // Only a check that the file reads as a database; the value is not used.
-        if (auto done = db->execute(QStringLiteral("PRAGMA schema_version")); !done)
+        if (auto done = quickCheck(*db); !done)
             return tl::make_unexpected(done.error());
     }
     return db;
@@ -172,6 +237,37 @@ QString likePattern(QString text)
     return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
+// The search text as one FTS5 phrase: with trigrams, a substring of one column.
+QString searchPhrase(QString text)
+{
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+qsizetype codePoints(const QString& text)
+{
+    return text.toUcs4().size();
+}
+
+quint64 fileID(const QString& path)
+{
+    struct stat info;
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
+}
+
+// Two digits and more from a fixed position; -1 when one is not a digit.
+int digits(const QString& text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
 QString canonicalDirectory(const QString& path)
 {
     return QFileInfo(path).canonicalFilePath();
@@ -196,7 +292,7 @@ tl::expected<std::shared_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStor
     const QString& path, const QString& recordingsFolder)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!FileLayout::createPrivateFolder(folder))
         return tl::make_unexpected(
             OpenError { QStringLiteral("cannot create the folder %1").arg(folder), std::nullopt });
     auto db = openDatabase(path);
@@ -204,7 +300,9 @@ tl::expected<std::shared_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStor
         return tl::make_unexpected(OpenError { db.error().message, db.error() });
     if (auto migrated = migrate(*db); !migrated)
         return tl::make_unexpected(OpenError { migrated.error().message, migrated.error() });
-    return std::make_shared<HistoryStore>(Passkey {}, std::move(*db), path, recordingsFolder);
+    auto store = std::make_shared<HistoryStore>(Passkey {}, std::move(*db), path, recordingsFolder);
+    store->m_fileID = fileID(path);
+    return store;
 }
 
 tl::expected<std::shared_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStore::makeDefault()
@@ -236,54 +334,145 @@ QString HistoryStore::storedDate(const QDateTime& date)
 
 QDateTime HistoryStore::parseStoredDate(const QString& text)
 {
-    for (const QString& format :
-        { QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss") }) {
-        QDateTime parsed = QDateTime::fromString(text, format);
-        if (parsed.isValid())
-            return QDateTime(parsed.date(), parsed.time(), Qt::UTC);
+    // "yyyy-MM-dd HH:mm:ss" with an optional ".SSS": read by position, which is also far faster
+    // than a format parse.
+    if (text.size() != 19 && text.size() != 23)
+        return QDateTime();
+    auto is = [&](qsizetype at, char16_t c) { return text[at].unicode() == c; };
+    if (!is(4, u'-') || !is(7, u'-') || !is(10, u' ') || !is(13, u':') || !is(16, u':')
+        || (text.size() == 23 && !is(19, u'.')))
+        return QDateTime();
+    const int year = digits(text, 0, 4);
+    const int month = digits(text, 5, 2);
+    const int day = digits(text, 8, 2);
+    const int hour = digits(text, 11, 2);
+    const int minute = digits(text, 14, 2);
+    const int second = digits(text, 17, 2);
+    const int millisecond = text.size() == 23 ? digits(text, 20, 3) : 0;
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || millisecond < 0)
+        return QDateTime();
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, millisecond);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+template<typename T> SqliteResult<T> HistoryStore::noted(SqliteResult<T> result)
+{
+    if (!result && result.error().isCorruption())
+        m_damaged = true;
+    if (result)
+        m_stats = {};
+    return result;
+}
+
+SqliteResult<void> HistoryStore::writeRow(const DictationRecord& record)
+{
+    return noted(
+        m_db.transaction(SqliteDatabase::TransactionMode::immediate, [&]() -> SqliteResult<void> {
+            auto statement = m_db.prepare(QStringLiteral("INSERT INTO dictation (") + kColumns
+                + QStringLiteral(
+                    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                    "ON CONFLICT(id) DO UPDATE SET "
+                    "folder = excluded.folder, startedAt = excluded.startedAt, "
+                    "status = excluded.status, targetAppName = excluded.targetAppName, "
+                    "targetAppBundleID = excluded.targetAppBundleID, "
+                    "durationSeconds = excluded.durationSeconds, "
+                    "rawTranscript = excluded.rawTranscript, "
+                    "cleanedTranscript = excluded.cleanedTranscript, "
+                    "errorCode = excluded.errorCode, "
+                    "errorMessage = excluded.errorMessage, "
+                    "pipelineSeconds = excluded.pipelineSeconds"));
+            if (!statement)
+                return tl::make_unexpected(statement.error());
+            statement->bind(1, record.id)
+                .bind(2, record.folder)
+                .bind(3, storedDate(record.startedAt))
+                .bind(4, record.status)
+                .bind(5, record.targetAppName)
+                .bind(6, record.targetAppBundleID)
+                .bind(7, record.durationSeconds)
+                .bind(8, record.rawTranscript)
+                .bind(9, record.cleanedTranscript)
+                .bind(10, record.errorCode)
+                .bind(11, record.errorMessage)
+                .bind(12, record.pipelineSeconds);
+            return statement->run();
+        }));
+}
+
+int HistoryStore::writePending()
+{
+    int landed = 0;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        auto written = writeRow(it->second);
+        if (!written) {
+            if (!written.error().isBusy())
+                it = m_pending.erase(it); // logged when it first failed; the folder stays the truth
+            else
+                ++it;
+            continue;
+        }
+        ++landed;
+        it = m_pending.erase(it);
     }
-    return QDateTime();
+    return landed;
+}
+
+void HistoryStore::recoverIfDamaged()
+{
+    if (m_recovering.exchange(true))
+        return;
+    const bool replaced = m_queue.sync([&] {
+        if (!m_damaged)
+            return false;
+        m_damaged = false;
+        qCCritical(Log::history).noquote()
+            << QStringLiteral("HistoryStore: the database is damaged — quarantining and "
+                              "recreating index");
+        m_db = SqliteDatabase();
+        // Another store on the file may have set it aside already: then its fresh file stays.
+        if (fileID(m_path) == m_fileID)
+            quarantine(m_path, QDateTime::currentSecsSinceEpoch());
+        auto fresh = openConfigured(m_path, false);
+        if (fresh) {
+            if (auto migrated = migrate(*fresh); !migrated)
+                qCCritical(Log::history).noquote()
+                    << QStringLiteral("HistoryStore: migration of the fresh index failed: %1")
+                           .arg(migrated.error().text());
+            m_db = std::move(*fresh);
+        } else {
+            qCCritical(Log::history).noquote()
+                << QStringLiteral("HistoryStore: open failed (%1)").arg(fresh.error().text());
+        }
+        m_fileID = fileID(m_path);
+        m_stats = {};
+        return m_db.isOpen();
+    });
+    if (replaced)
+        reindex(m_recordingsFolder);
+    m_recovering = false;
 }
 
 void HistoryStore::upsert(const SessionMeta& meta, const QString& folder)
 {
     const DictationRecord record(meta, folder);
+    int landed = 0;
     auto saved = m_queue.sync([&]() -> SqliteResult<void> {
-        return m_db.transaction(
-            SqliteDatabase::TransactionMode::immediate, [&]() -> SqliteResult<void> {
-                auto statement = m_db.prepare(QStringLiteral("INSERT INTO dictation (") + kColumns
-                    + QStringLiteral(
-                        ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                        "ON CONFLICT(id) DO UPDATE SET "
-                        "folder = excluded.folder, startedAt = excluded.startedAt, "
-                        "status = excluded.status, targetAppName = excluded.targetAppName, "
-                        "targetAppBundleID = excluded.targetAppBundleID, "
-                        "durationSeconds = excluded.durationSeconds, "
-                        "rawTranscript = excluded.rawTranscript, "
-                        "cleanedTranscript = excluded.cleanedTranscript, "
-                        "errorCode = excluded.errorCode, "
-                        "errorMessage = excluded.errorMessage, "
-                        "pipelineSeconds = excluded.pipelineSeconds"));
-                if (!statement)
-                    return tl::make_unexpected(statement.error());
-                statement->bind(1, record.id)
-                    .bind(2, record.folder)
-                    .bind(3, storedDate(record.startedAt))
-                    .bind(4, record.status)
-                    .bind(5, record.targetAppName)
-                    .bind(6, record.targetAppBundleID)
-                    .bind(7, record.durationSeconds)
-                    .bind(8, record.rawTranscript)
-                    .bind(9, record.cleanedTranscript)
-                    .bind(10, record.errorCode)
-                    .bind(11, record.errorMessage)
-                    .bind(12, record.pipelineSeconds);
-                return statement->run();
-            });
+        m_pending.erase(record.id);
+        landed = writePending();
+        auto written = writeRow(record);
+        if (!written && written.error().isBusy())
+            m_pending.insert_or_assign(record.id, record);
+        return written;
     });
+    for (int i = 0; i < landed; ++i)
+        notifyChanged();
     if (!saved) {
         qCCritical(Log::history).noquote()
             << QStringLiteral("HistoryStore: upsert failed: %1").arg(saved.error().text());
+        recoverIfDamaged();
         return;
     }
     notifyChanged();
@@ -291,8 +480,11 @@ void HistoryStore::upsert(const SessionMeta& meta, const QString& folder)
 
 void HistoryStore::deleteRecord(const QString& id, bool removeFolder)
 {
+    int landed = 0;
     auto found = m_queue.sync([&]() -> SqliteResult<std::optional<QString>> {
-        return m_db.transaction(SqliteDatabase::TransactionMode::immediate,
+        m_pending.erase(id);
+        landed = writePending();
+        return noted(m_db.transaction(SqliteDatabase::TransactionMode::immediate,
             [&]() -> SqliteResult<std::optional<QString>> {
                 auto select
                     = m_db.prepare(QStringLiteral("SELECT folder FROM dictation WHERE id = ?"));
@@ -312,11 +504,14 @@ void HistoryStore::deleteRecord(const QString& id, bool removeFolder)
                 if (auto done = remove->run(); !done)
                     return tl::make_unexpected(done.error());
                 return folder;
-            });
+            }));
     });
+    for (int i = 0; i < landed; ++i)
+        notifyChanged();
     if (!found) {
         qCCritical(Log::history).noquote()
             << QStringLiteral("HistoryStore: delete failed: %1").arg(found.error().text());
+        recoverIfDamaged();
         return;
     }
     if (removeFolder && *found)
@@ -327,8 +522,9 @@ void HistoryStore::deleteRecord(const QString& id, bool removeFolder)
 void HistoryStore::deleteAll(bool removeFolders, const std::optional<QString>& keep)
 {
     auto emptied = m_queue.sync([&]() -> SqliteResult<void> {
-        return m_db.transaction(SqliteDatabase::TransactionMode::immediate,
-            [&] { return m_db.execute(QStringLiteral("DELETE FROM dictation")); });
+        m_pending.clear();
+        return noted(m_db.transaction(SqliteDatabase::TransactionMode::immediate,
+            [&] { return m_db.execute(QStringLiteral("DELETE FROM dictation")); }));
     });
     if (!emptied) {
         qCCritical(Log::history).noquote()
@@ -336,16 +532,20 @@ void HistoryStore::deleteAll(bool removeFolders, const std::optional<QString>& k
     } else {
         notifyChanged();
     }
-    if (!removeFolders)
-        return;
-    const QString kept = keep ? QDir::cleanPath(QFileInfo(*keep).absoluteFilePath()) : QString();
-    const QFileInfoList entries
-        = QDir(m_recordingsFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& entry : entries) {
-        if (keep && QDir::cleanPath(entry.absoluteFilePath()) == kept)
-            continue;
-        removeFolder(entry.absoluteFilePath());
+    if (removeFolders) {
+        const QString kept
+            = keep ? QDir::cleanPath(QFileInfo(*keep).absoluteFilePath()) : QString();
+        const QFileInfoList entries
+            = QDir(m_recordingsFolder)
+                  .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo& entry : entries) {
+            if (keep && QDir::cleanPath(entry.absoluteFilePath()) == kept)
+                continue;
+            removeFolder(entry.absoluteFilePath());
+        }
     }
+    if (!emptied)
+        recoverIfDamaged();
 }
 
 void HistoryStore::removeFolder(const QString& folder) const
@@ -374,9 +574,12 @@ bool HistoryStore::isSessionFolder(const QString& folder, const QString& recordi
 void HistoryStore::reindex(const QString& recordingsFolder)
 {
     const QFileInfoList entries
-        = QDir(recordingsFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        = QDir(recordingsFolder)
+              .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
         const QString folder = entry.absoluteFilePath();
+        if (QFileInfo(FileLayout::metaJSON(folder)).isSymLink())
+            continue;
         if (auto meta = SessionMeta::read(folder))
             upsert(*meta, folder);
     }
@@ -390,6 +593,15 @@ void HistoryStore::reindex(const QString& recordingsFolder)
     if (orphans > 0)
         qCInfo(Log::history).noquote()
             << QStringLiteral("reindex pruned %1 orphaned row(s)").arg(orphans);
+    // The search index follows the rows by triggers; rebuilt here, a damaged or stale one heals
+    // with the rest.
+    auto rebuilt = m_queue.sync([&] { return noted(m_db.execute(kRebuildSearch)); });
+    if (!rebuilt) {
+        qCWarning(Log::history).noquote()
+            << QStringLiteral("HistoryStore: search index rebuild failed: %1")
+                   .arg(rebuilt.error().text());
+        recoverIfDamaged();
+    }
 }
 
 std::vector<std::pair<QString, QString>> HistoryStore::allFolders()
@@ -397,12 +609,14 @@ std::vector<std::pair<QString, QString>> HistoryStore::allFolders()
     auto rows = m_queue.sync([&]() -> SqliteResult<std::vector<std::pair<QString, QString>>> {
         auto select = m_db.prepare(QStringLiteral("SELECT id, folder FROM dictation"));
         if (!select)
-            return tl::make_unexpected(select.error());
+            return noted<std::vector<std::pair<QString, QString>>>(
+                tl::make_unexpected(select.error()));
         std::vector<std::pair<QString, QString>> found;
         for (;;) {
             auto row = select->step();
             if (!row)
-                return tl::make_unexpected(row.error());
+                return noted<std::vector<std::pair<QString, QString>>>(
+                    tl::make_unexpected(row.error()));
             if (!*row)
                 return found;
             found.emplace_back(select->text(0), select->text(1));
@@ -414,21 +628,30 @@ std::vector<std::pair<QString, QString>> HistoryStore::allFolders()
 SqliteResult<std::vector<DictationRecord>> HistoryStore::query(
     const QString& sql, const std::function<void(SqliteStatement&)>& bind)
 {
-    return m_queue.sync([&]() -> SqliteResult<std::vector<DictationRecord>> {
+    auto rows = m_queue.sync([&]() -> SqliteResult<std::vector<DictationRecord>> {
         auto select = m_db.prepare(sql);
-        if (!select)
+        if (!select) {
+            if (select.error().isCorruption())
+                m_damaged = true;
             return tl::make_unexpected(select.error());
+        }
         bind(*select);
         std::vector<DictationRecord> records;
         for (;;) {
             auto row = select->step();
-            if (!row)
+            if (!row) {
+                if (row.error().isCorruption())
+                    m_damaged = true;
                 return tl::make_unexpected(row.error());
+            }
             if (!*row)
                 return records;
             records.push_back(readRow(*select));
         }
     });
+    if (!rows)
+        recoverIfDamaged();
+    return rows;
 }
 
 std::vector<DictationRecord> HistoryStore::visibleRecords(
@@ -439,7 +662,35 @@ std::vector<DictationRecord> HistoryStore::visibleRecords(
         "OR status IN ('failed','queuedForRetry') "
         "OR (status = 'cancelled' AND durationSeconds >= 10)) AND status != 'silent'");
     const bool searching = search && !isBlankSearch(*search);
+    // The index only narrows the rows down; LIKE below still decides, so a match is exactly what
+    // it was without the index (the index folds case beyond ASCII, LIKE does not).
+    bool indexed = searching && codePoints(*search) >= kIndexedSearchLength;
+    const QString phrase = indexed ? searchPhrase(*search) : QString();
+    if (indexed) {
+        auto matches = m_queue.sync([&]() -> SqliteResult<qint64> {
+            auto count = m_db.prepare(
+                QStringLiteral("SELECT count(*) FROM (SELECT rowid FROM dictation_search "
+                               "WHERE dictation_search MATCH ? LIMIT ?)"));
+            if (!count)
+                return noted<qint64>(tl::make_unexpected(count.error()));
+            count->bind(1, phrase).bind(2, qint64(kDenseMatches));
+            auto row = count->step();
+            if (!row)
+                return noted<qint64>(tl::make_unexpected(row.error()));
+            return count->integer(0);
+        });
+        if (!matches) {
+            recoverIfDamaged();
+            return {};
+        }
+        // Common text: the newest rows hold a page of matches, so walk them in date order.
+        indexed = *matches < kDenseMatches;
+    }
     QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM dictation WHERE ");
+    if (indexed) {
+        sql += QStringLiteral("rowid IN (SELECT rowid FROM dictation_search "
+                              "WHERE dictation_search MATCH ?) AND ");
+    }
     if (searching) {
         sql += QStringLiteral("(rawTranscript LIKE ? ESCAPE '\\' OR cleanedTranscript LIKE ? "
                               "ESCAPE '\\' OR targetAppName LIKE ? ESCAPE '\\') AND ");
@@ -448,9 +699,11 @@ std::vector<DictationRecord> HistoryStore::visibleRecords(
     const QString pattern = searching ? likePattern(*search) : QString();
     auto rows = query(sql, [&](SqliteStatement& statement) {
         int index = 1;
+        if (indexed)
+            statement.bind(index++, phrase);
         if (searching) {
-            for (; index <= 3; ++index)
-                statement.bind(index, pattern);
+            for (int i = 0; i < 3; ++i)
+                statement.bind(index++, pattern);
         }
         statement.bind(index, qint64(std::max(limit, 0)));
     });
@@ -496,16 +749,36 @@ HistoryStore::Stats HistoryStore::stats(bool excludeAgentEntries)
         sql += QStringLiteral(" AND errorCode NOT LIKE 'agent%'");
     sql += QStringLiteral("))");
     auto counted = m_queue.sync([&]() -> SqliteResult<Stats> {
+        // Counting words reads every transcript: the totals are kept until a row changes, here
+        // or through another connection (which moves the data version).
+        auto version = m_db.prepare(QStringLiteral("PRAGMA data_version"));
+        if (!version)
+            return noted<Stats>(tl::make_unexpected(version.error()));
+        auto versionRow = version->step();
+        if (!versionRow || !*versionRow)
+            return noted<Stats>(tl::make_unexpected(
+                versionRow ? damaged(QStringLiteral("no data version")) : versionRow.error()));
+        const qint64 dataVersion = version->integer(0);
+        if (dataVersion != m_statsDataVersion)
+            m_stats = {};
+        m_statsDataVersion = dataVersion;
+        std::optional<Stats>& cached = m_stats[excludeAgentEntries ? 1 : 0];
+        if (cached)
+            return *cached;
+
         auto select = m_db.prepare(sql);
         if (!select)
-            return tl::make_unexpected(select.error());
+            return noted<Stats>(tl::make_unexpected(select.error()));
         Stats stats;
         qint64 timedWords = 0;
         double timedSeconds = 0;
         for (;;) {
             auto row = select->step();
-            if (!row)
+            if (!row) {
+                if (row.error().isCorruption())
+                    m_damaged = true;
                 return tl::make_unexpected(row.error());
+            }
             if (!*row)
                 break;
             const qint64 words = Text::whitespaceWordCount(select->text(0));
@@ -519,8 +792,11 @@ HistoryStore::Stats HistoryStore::stats(bool excludeAgentEntries)
         }
         if (timedSeconds > 10)
             stats.averageWPM = qint64(double(timedWords) / (timedSeconds / 60.0));
+        cached = stats;
         return stats;
     });
+    if (!counted)
+        recoverIfDamaged();
     return counted.value_or(Stats {});
 }
 
