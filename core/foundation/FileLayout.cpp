@@ -107,8 +107,9 @@ bool makePrivate(QFileDevice& file)
             << QStringLiteral("not writing through the symbolic link %1")
                    .arg(Log::priv(file.fileName()));
         if (auto* save = qobject_cast<QSaveFile*>(&file))
-            save->cancelWriting();
-        file.close();
+            save->cancelWriting(); // commit() then fails; QSaveFile must never be closed
+        else
+            file.close();
         return false;
     }
     return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

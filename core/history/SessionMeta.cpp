@@ -244,6 +244,8 @@ bool SessionMeta::write(const QString& sessionFolder) const
     QString error;
     if (!file.open(QIODevice::WriteOnly))
         error = file.errorString();
+    else if (!FileLayout::makePrivate(file))
+        error = QStringLiteral("the record is a symbolic link");
     else if (file.write(bytes) != bytes.size())
         error = file.errorString();
     else if (!file.commit())
