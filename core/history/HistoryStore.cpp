@@ -31,9 +31,10 @@ const QString kRebuildSearch
 
 // Fewer characters than a trigram: the index cannot answer, LIKE does.
 constexpr qsizetype kIndexedSearchLength = 3;
-// From this many index matches on, walking the rows newest first finds a page sooner than
-// sorting every match.
-constexpr int kDenseMatches = 5000;
+
+// Milliseconds since 1970 of a stored start time, in exact integer arithmetic.
+const QString kMilliseconds = QStringLiteral(
+    "(CAST(strftime('%s', %1) AS INTEGER) * 1000 + CAST(substr(%1, 21, 3) AS INTEGER))");
 
 struct Migration
 {
@@ -63,33 +64,46 @@ const std::vector<Migration>& migrations()
             } },
         { QStringLiteral("v2-errorMessage"),
             { QStringLiteral("ALTER TABLE dictation ADD COLUMN errorMessage TEXT") } },
-        // Substring search over the searched columns. The index reads the table's own rowids,
-        // which stay put because nothing here ever runs VACUUM.
+        // Substring search over the searched columns. The index's rowid is `searchOrder`: the
+        // start time in milliseconds, times 1000, plus a tie-breaker, so that the index itself
+        // is read newest first and stops at the page's limit.
         { QStringLiteral("v3-search"),
             {
+                QStringLiteral("ALTER TABLE dictation ADD COLUMN searchOrder INTEGER"),
+                QStringLiteral("UPDATE dictation SET searchOrder = ordered.searchOrder FROM ("
+                               "SELECT rowid AS row, milliseconds * 1000 + row_number() OVER "
+                               "(PARTITION BY milliseconds ORDER BY rowid) - 1 AS searchOrder "
+                               "FROM (SELECT rowid, COALESCE(")
+                    + kMilliseconds.arg(QStringLiteral("startedAt"))
+                    + QStringLiteral(", 0) AS milliseconds FROM dictation)) AS ordered "
+                                     "WHERE dictation.rowid = ordered.row"),
+                QStringLiteral(
+                    "CREATE UNIQUE INDEX dictation_on_searchOrder ON dictation(searchOrder)"),
                 QStringLiteral("CREATE VIRTUAL TABLE dictation_search USING fts5("
                                "rawTranscript, cleanedTranscript, targetAppName, "
-                               "content='dictation', content_rowid='rowid', tokenize='trigram')"),
+                               "content='dictation', content_rowid='searchOrder', "
+                               "tokenize='trigram')"),
                 QStringLiteral("CREATE TRIGGER dictation_search_insert AFTER INSERT ON dictation "
                                "BEGIN INSERT INTO dictation_search "
                                "(rowid, rawTranscript, cleanedTranscript, targetAppName) VALUES "
-                               "(new.rowid, new.rawTranscript, new.cleanedTranscript, "
+                               "(new.searchOrder, new.rawTranscript, new.cleanedTranscript, "
                                "new.targetAppName); END"),
                 QStringLiteral("CREATE TRIGGER dictation_search_delete AFTER DELETE ON dictation "
                                "BEGIN INSERT INTO dictation_search (dictation_search, rowid, "
                                "rawTranscript, cleanedTranscript, targetAppName) VALUES "
-                               "('delete', old.rowid, old.rawTranscript, old.cleanedTranscript, "
-                               "old.targetAppName); END"),
+                               "('delete', old.searchOrder, old.rawTranscript, "
+                               "old.cleanedTranscript, old.targetAppName); END"),
                 QStringLiteral(
-                    "CREATE TRIGGER dictation_search_update AFTER UPDATE OF rawTranscript, "
-                    "cleanedTranscript, targetAppName ON dictation "
+                    "CREATE TRIGGER dictation_search_update AFTER UPDATE OF searchOrder, "
+                    "rawTranscript, cleanedTranscript, targetAppName ON dictation "
                     "BEGIN INSERT INTO dictation_search (dictation_search, rowid, "
                     "rawTranscript, cleanedTranscript, targetAppName) VALUES "
-                    "('delete', old.rowid, old.rawTranscript, old.cleanedTranscript, "
+                    "('delete', old.searchOrder, old.rawTranscript, old.cleanedTranscript, "
                     "old.targetAppName); "
                     "INSERT INTO dictation_search "
                     "(rowid, rawTranscript, cleanedTranscript, targetAppName) VALUES "
-                    "(new.rowid, new.rawTranscript, new.cleanedTranscript, new.targetAppName); "
+                    "(new.searchOrder, new.rawTranscript, new.cleanedTranscript, "
+                    "new.targetAppName); "
                     "END"),
                 kRebuildSearch,
             } },
@@ -268,6 +282,14 @@ int digits(const QString& text, qsizetype at, qsizetype count)
     return value;
 }
 
+QString qualifiedColumns()
+{
+    QStringList columns = kColumns.split(QStringLiteral(", "));
+    for (QString& column : columns)
+        column.prepend(QStringLiteral("dictation."));
+    return columns.join(QStringLiteral(", "));
+}
+
 QString canonicalDirectory(const QString& path)
 {
     return QFileInfo(path).canonicalFilePath();
@@ -371,10 +393,15 @@ SqliteResult<void> HistoryStore::writeRow(const DictationRecord& record)
 {
     return noted(
         m_db.transaction(SqliteDatabase::TransactionMode::immediate, [&]() -> SqliteResult<void> {
+            // A new start time takes the next free tie-breaker of its millisecond.
             auto statement = m_db.prepare(QStringLiteral("INSERT INTO dictation (") + kColumns
                 + QStringLiteral(
-                    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                    ", searchOrder) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    "COALESCE((SELECT max(searchOrder) + 1 FROM dictation "
+                    "WHERE searchOrder BETWEEN ?13 AND ?13 + 999), ?13)) "
                     "ON CONFLICT(id) DO UPDATE SET "
+                    "searchOrder = CASE WHEN startedAt = excluded.startedAt "
+                    "THEN searchOrder ELSE excluded.searchOrder END, "
                     "folder = excluded.folder, startedAt = excluded.startedAt, "
                     "status = excluded.status, targetAppName = excluded.targetAppName, "
                     "targetAppBundleID = excluded.targetAppBundleID, "
@@ -397,7 +424,8 @@ SqliteResult<void> HistoryStore::writeRow(const DictationRecord& record)
                 .bind(9, record.cleanedTranscript)
                 .bind(10, record.errorCode)
                 .bind(11, record.errorMessage)
-                .bind(12, record.pipelineSeconds);
+                .bind(12, record.pipelineSeconds)
+                .bind(13, qint64(record.startedAt.toMSecsSinceEpoch() * 1000));
             return statement->run();
         }));
 }
@@ -662,40 +690,33 @@ std::vector<DictationRecord> HistoryStore::visibleRecords(
         "OR status IN ('failed','queuedForRetry') "
         "OR (status = 'cancelled' AND durationSeconds >= 10)) AND status != 'silent'");
     const bool searching = search && !isBlankSearch(*search);
-    // The index only narrows the rows down; LIKE below still decides, so a match is exactly what
-    // it was without the index (the index folds case beyond ASCII, LIKE does not).
-    bool indexed = searching && codePoints(*search) >= kIndexedSearchLength;
-    const QString phrase = indexed ? searchPhrase(*search) : QString();
+    // The index only narrows the rows down, newest first; LIKE still decides, so a match is
+    // exactly what it was without the index (which folds case beyond ASCII, LIKE does not).
+    const bool indexed = searching && codePoints(*search) >= kIndexedSearchLength;
+    QString sql;
     if (indexed) {
-        auto matches = m_queue.sync([&]() -> SqliteResult<qint64> {
-            auto count = m_db.prepare(
-                QStringLiteral("SELECT count(*) FROM (SELECT rowid FROM dictation_search "
-                               "WHERE dictation_search MATCH ? LIMIT ?)"));
-            if (!count)
-                return noted<qint64>(tl::make_unexpected(count.error()));
-            count->bind(1, phrase).bind(2, qint64(kDenseMatches));
-            auto row = count->step();
-            if (!row)
-                return noted<qint64>(tl::make_unexpected(row.error()));
-            return count->integer(0);
-        });
-        if (!matches) {
-            recoverIfDamaged();
-            return {};
+        sql = QStringLiteral("SELECT ") + qualifiedColumns()
+            + QStringLiteral(" FROM dictation_search CROSS JOIN dictation "
+                             "ON dictation.searchOrder = dictation_search.rowid "
+                             "WHERE dictation_search MATCH ? AND "
+                             "(dictation.rawTranscript LIKE ? ESCAPE '\\' OR "
+                             "dictation.cleanedTranscript LIKE ? ESCAPE '\\' OR "
+                             "dictation.targetAppName LIKE ? ESCAPE '\\') AND ")
+            + QString(visible)
+                  .replace(
+                      QStringLiteral("rawTranscript"), QStringLiteral("dictation.rawTranscript"))
+                  .replace(QStringLiteral("cleanedTranscript"),
+                      QStringLiteral("dictation.cleanedTranscript"))
+            + QStringLiteral(" ORDER BY dictation_search.rowid DESC LIMIT ?");
+    } else {
+        sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM dictation WHERE ");
+        if (searching) {
+            sql += QStringLiteral("(rawTranscript LIKE ? ESCAPE '\\' OR cleanedTranscript LIKE ? "
+                                  "ESCAPE '\\' OR targetAppName LIKE ? ESCAPE '\\') AND ");
         }
-        // Common text: the newest rows hold a page of matches, so walk them in date order.
-        indexed = *matches < kDenseMatches;
+        sql += visible + QStringLiteral(" ORDER BY startedAt DESC LIMIT ?");
     }
-    QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM dictation WHERE ");
-    if (indexed) {
-        sql += QStringLiteral("rowid IN (SELECT rowid FROM dictation_search "
-                              "WHERE dictation_search MATCH ?) AND ");
-    }
-    if (searching) {
-        sql += QStringLiteral("(rawTranscript LIKE ? ESCAPE '\\' OR cleanedTranscript LIKE ? "
-                              "ESCAPE '\\' OR targetAppName LIKE ? ESCAPE '\\') AND ");
-    }
-    sql += visible + QStringLiteral(" ORDER BY startedAt DESC LIMIT ?");
+    const QString phrase = indexed ? searchPhrase(*search) : QString();
     const QString pattern = searching ? likePattern(*search) : QString();
     auto rows = query(sql, [&](SqliteStatement& statement) {
         int index = 1;

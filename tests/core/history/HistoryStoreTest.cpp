@@ -465,8 +465,11 @@ TEST_F(HistoryStoreTest, AFileThatIsNoDatabaseIsSetAsideAndReplaced)
     EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid"),
         (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage"),
             QStringLiteral("v3-search") }));
+    // The twelve columns of a row, and the order key of the search index.
     EXPECT_EQ(
-        raw.column("SELECT name FROM pragma_table_info('dictation') ORDER BY cid").size(), 12);
+        raw.column("SELECT name FROM pragma_table_info('dictation') ORDER BY cid").size(), 13);
+    EXPECT_EQ(raw.column("SELECT name FROM pragma_table_info('dictation') ORDER BY cid").last(),
+        QStringLiteral("searchOrder"));
     EXPECT_TRUE(store->visibleRecords(std::nullopt, 10).empty());
 }
 
@@ -620,37 +623,38 @@ TEST_F(HistoryStoreTest, IndexedSearchAnswersAsLikeDoesAndFollowsChanges)
     EXPECT_TRUE(store->visibleRecords(QStringLiteral("fresh"), 10).empty());
 }
 
-TEST_F(HistoryStoreTest, CommonTextIsListedNewestFirstUpToTheLimit)
+TEST_F(HistoryStoreTest, IndexedSearchIsNewestFirstUpToTheLimit)
 {
     auto store = openStore();
     ASSERT_TRUE(store);
-    addSession(*store, { "first", Status::inserted, "common words", {}, "Mail", 2, {}, 0 });
-    {
-        // Enough matching rows for the index to hand the search to a walk in date order.
-        RawDb raw(dbPath);
-        ASSERT_EQ(raw.exec("BEGIN"), SQLITE_OK);
-        for (int i = 0; i < 6000; ++i) {
-            const QByteArray sql
-                = QStringLiteral(
-                    "INSERT INTO dictation (id, folder, startedAt, status, rawTranscript) VALUES "
-                    "('bulk-%1', '/x', '2025-01-01 00:00:%2.000', 'inserted', '%3 common words')")
-                      .arg(i)
-                      .arg(i % 60, 2, 10, QLatin1Char('0'))
-                      .arg(i % 2 ? QStringLiteral("silent") : QStringLiteral("said"))
-                      .toUtf8();
-            ASSERT_EQ(raw.exec(sql.constData()), SQLITE_OK);
-        }
-        ASSERT_EQ(raw.exec("COMMIT"), SQLITE_OK);
-    }
-    addSession(*store, { "last", Status::inserted, "COMMON words", {}, "Mail", 2, {}, 5 });
-    addSession(*store, { "hidden", Status::silent, "common words", {}, "Mail", 2, {}, 6 });
+    // Added out of order; two start in the same millisecond.
+    for (int minutes : { 5, 1, 9, 3, 7, 9 })
+        addSession(*store,
+            { QStringLiteral("m%1-%2").arg(minutes).arg(
+                  store->visibleRecords(std::nullopt, 100).size()),
+                Status::inserted, "common words", {}, "Mail", 2, {}, minutes });
+    addSession(*store, { "hidden", Status::silent, "common words", {}, "Mail", 2, {}, 10 });
+    addSession(*store, { "other", Status::inserted, "something else", {}, "Mail", 2, {}, 8 });
+    // A start time rewritten later moves the row.
+    SessionMeta moved
+        = metaFor({ "moved", Status::inserted, "common words", {}, "Mail", 2, {}, 0 });
+    const QString folder = recordings + QStringLiteral("/moved");
+    store->upsert(moved, folder);
+    moved.startedAt = kBase.addSecs(8 * 60);
+    store->upsert(moved, folder);
 
-    const auto rows = store->visibleRecords(QStringLiteral("common"), 3);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].id, idOf("last"));
-    EXPECT_EQ(rows[1].id, idOf("first"));
-    EXPECT_EQ(rows[2].startedAt, QDateTime(QDate(2025, 1, 1), QTime(0, 0, 59), Qt::UTC));
-    EXPECT_EQ(store->visibleRecords(QStringLiteral("said common"), 100000).size(), 3000u);
+    auto minutesOf = [](const std::vector<DictationRecord>& rows) {
+        std::vector<qint64> out;
+        for (const auto& row : rows)
+            out.push_back(kBase.secsTo(row.startedAt) / 60);
+        return out;
+    };
+    EXPECT_EQ(minutesOf(store->visibleRecords(QStringLiteral("common"), 4)),
+        (std::vector<qint64> { 9, 9, 8, 7 }));
+    EXPECT_EQ(minutesOf(store->visibleRecords(QStringLiteral("COMMON WORDS"), 100)),
+        (std::vector<qint64> { 9, 9, 8, 7, 5, 3, 1 }));
+    EXPECT_EQ(store->visibleRecords(QStringLiteral("common"), 100),
+        store->visibleRecords(QStringLiteral("co"), 100)); // the LIKE road, same answer
 }
 
 TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsSearchIndexBuilt)
@@ -667,7 +671,10 @@ TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsSearchIndexBuilt)
                      "errorMessage TEXT);"
                      "INSERT INTO dictation (id, folder, startedAt, status, rawTranscript, "
                      "targetAppName) VALUES ('A', '/x', '2025-01-01 10:00:00.000', 'inserted', "
-                     "'written before the index', 'Mail');"),
+                     "'written before the index', 'Mail'), "
+                     "('B', '/x', '2025-01-01 10:00:00.000', 'inserted', 'same time before', "
+                     "NULL), "
+                     "('C', '/x', 'not a date', 'inserted', 'odd date before', NULL);"),
             SQLITE_OK);
     }
     auto store = openStore();
@@ -677,6 +684,13 @@ TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsSearchIndexBuilt)
         ASSERT_EQ(rows.size(), 1u) << search.toStdString();
         EXPECT_EQ(rows[0].id, QStringLiteral("A"));
     }
+    EXPECT_EQ(store->visibleRecords(QStringLiteral("before"), 10).size(), 3u);
+    // Rows keep changing through the index after the migration.
+    const SessionMeta fresh = metaFor({ "fresh", Status::inserted, "after it came", {}, {}, 2 });
+    store->upsert(fresh, recordings + QStringLiteral("/fresh"));
+    const auto rows = store->visibleRecords(QStringLiteral("after it"), 10);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, SessionMeta::idText(fresh.id));
 }
 
 TEST(HistoryStoreDates, StoredDatesReadByPosition)
