@@ -87,6 +87,7 @@ void put(QJsonObject& object, const QString& key, const std::optional<QStringLis
 
 // ISO 8601 in UTC with whole seconds: "2026-03-02T09:30:00Z".
 QString isoSeconds(const QDateTime& time);
+// Nothing for a time whose UTC year is outside 1–9999, which isoSeconds could not write back.
 std::optional<QDateTime> parseIso(const QString& text);
 
 } // namespace lumavert::Json
