@@ -171,6 +171,18 @@ void BM_Statistics(benchmark::State& state)
 }
 BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 
+// Opening checks every page of the file (quick_check) before anything is read.
+void BM_OpenFullFile(benchmark::State& state)
+{
+    Filled& f = filled();
+    timeCalls(state, [&] {
+        auto store
+            = HistoryStore::open(f.store->path(), f.dir.filePath(QStringLiteral("recordings")));
+        benchmark::DoNotOptimize(store);
+    });
+}
+BENCHMARK(BM_OpenFullFile)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
 // A changed row between two statistics calls, as when a dictation lands while the page is open.
 void BM_StatisticsAfterUpsert(benchmark::State& state)
 {
