@@ -389,9 +389,31 @@ template<typename T> SqliteResult<T> HistoryStore::noted(SqliteResult<T> result)
     return result;
 }
 
+bool HistoryStore::rebuildSearch(const SqliteError& found)
+{
+    qCWarning(Log::history).noquote()
+        << QStringLiteral("HistoryStore: search index damaged (%1) — rebuilding").arg(found.text());
+    auto rebuilt = noted(m_db.execute(kRebuildSearch));
+    if (!rebuilt)
+        qCWarning(Log::history).noquote()
+            << QStringLiteral("HistoryStore: search index rebuild failed: %1")
+                   .arg(rebuilt.error().text());
+    return rebuilt.has_value();
+}
+
 SqliteResult<void> HistoryStore::writeRow(const DictationRecord& record)
 {
-    return noted(
+    // The triggers meet a damaged search index first; the rows themselves may be sound.
+    auto written = writeRowOnce(record);
+    if (!written && written.error().extendedCode == SQLITE_CORRUPT_VTAB
+        && rebuildSearch(written.error()))
+        written = writeRowOnce(record);
+    return noted(std::move(written));
+}
+
+SqliteResult<void> HistoryStore::writeRowOnce(const DictationRecord& record)
+{
+    return (
         m_db.transaction(SqliteDatabase::TransactionMode::immediate, [&]() -> SqliteResult<void> {
             // A new start time takes the next free tie-breaker of its millisecond.
             auto statement = m_db.prepare(QStringLiteral("INSERT INTO dictation (") + kColumns
@@ -621,15 +643,16 @@ void HistoryStore::reindex(const QString& recordingsFolder)
     if (orphans > 0)
         qCInfo(Log::history).noquote()
             << QStringLiteral("reindex pruned %1 orphaned row(s)").arg(orphans);
-    // The search index follows the rows by triggers; rebuilt here, a damaged or stale one heals
-    // with the rest.
-    auto rebuilt = m_queue.sync([&] { return noted(m_db.execute(kRebuildSearch)); });
-    if (!rebuilt) {
-        qCWarning(Log::history).noquote()
-            << QStringLiteral("HistoryStore: search index rebuild failed: %1")
-                   .arg(rebuilt.error().text());
+    // The search index follows the rows by triggers. Checking it only reads (a rebuild would
+    // hold the write lock for seconds on a long history); one that disagrees with the rows is
+    // rebuilt.
+    const bool sound = m_queue.sync([&] {
+        auto checked = m_db.execute(QStringLiteral(
+            "INSERT INTO dictation_search (dictation_search, rank) VALUES ('integrity-check', 1)"));
+        return checked || rebuildSearch(checked.error());
+    });
+    if (!sound)
         recoverIfDamaged();
-    }
 }
 
 std::vector<std::pair<QString, QString>> HistoryStore::allFolders()

@@ -117,6 +117,9 @@ private:
     // On the queue: notes a damaged file, so that the caller sets it aside.
     template<typename T> SqliteResult<T> noted(SqliteResult<T> result);
     SqliteResult<void> writeRow(const DictationRecord& record);
+    SqliteResult<void> writeRowOnce(const DictationRecord& record);
+    // On the queue: rebuilds the search index from the rows; false when that failed too.
+    bool rebuildSearch(const SqliteError& found);
     // On the queue: rows kept after a busy time-out, written again; returns how many landed.
     int writePending();
     // Off the queue: sets a damaged file aside, opens a fresh one and refills it.

@@ -693,6 +693,45 @@ TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsSearchIndexBuilt)
     EXPECT_EQ(rows[0].id, SessionMeta::idText(fresh.id));
 }
 
+TEST_F(HistoryStoreTest, ReindexRebuildsASearchIndexThatLostItsRows)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    addSession(*store, { "a", Status::inserted, "findable words" });
+    // Its record no longer reads, so reindex keeps its row without writing it again.
+    const QString kept = addSession(*store, { "kept", Status::inserted, "unreadable record" });
+    QFile meta(kept + QStringLiteral("/meta.json"));
+    ASSERT_TRUE(meta.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    meta.close();
+    {
+        RawDb raw(dbPath);
+        ASSERT_EQ(raw.exec("INSERT INTO dictation_search (dictation_search) VALUES ('delete-all')"),
+            SQLITE_OK);
+    }
+    EXPECT_TRUE(store->visibleRecords(QStringLiteral("findable"), 10).empty());
+    test::LogCapture log;
+    store->reindex(recordings);
+    EXPECT_EQ(
+        names(store->visibleRecords(QStringLiteral("findable"), 10)), std::vector<QString> { "a" });
+    EXPECT_TRUE(log.contains(QStringLiteral("search index damaged")));
+    EXPECT_FALSE(log.contains(QStringLiteral("quarantining"))); // the rows were sound
+    store->reindex(recordings);
+    EXPECT_EQ(log.count(QStringLiteral("search index damaged")), 1);
+
+    // With no row to write, the check after the pass finds it.
+    QFile other((recordings + QStringLiteral("/a")) + QStringLiteral("/meta.json"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    other.close();
+    {
+        RawDb raw(dbPath);
+        ASSERT_EQ(raw.exec("INSERT INTO dictation_search (dictation_search) VALUES ('delete-all')"),
+            SQLITE_OK);
+    }
+    store->reindex(recordings);
+    EXPECT_EQ(log.count(QStringLiteral("search index damaged")), 2);
+    EXPECT_EQ(store->visibleRecords(QStringLiteral("findable"), 10).size(), 1u);
+}
+
 TEST(HistoryStoreDates, StoredDatesReadByPosition)
 {
     struct Case
