@@ -1,7 +1,6 @@
 #include "core/history/AgentActivity.h"
 
 #include "core/foundation/FileLayout.h"
-
 #include "core/foundation/Text.h"
 #include "core/history/JsonStrict.h"
 #include "core/history/SessionFolderLock.h"

@@ -1,8 +1,7 @@
 #include "core/history/DraftStore.h"
 
-#include "core/foundation/FileLayout.h"
-
 #include "core/foundation/AppIdentity.h"
+#include "core/foundation/FileLayout.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/DraftText.h"
