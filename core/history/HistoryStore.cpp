@@ -40,7 +40,33 @@ struct Migration
 {
     QString identifier;
     QStringList statements;
+    // Work SQL cannot do, run after the statements.
+    std::function<SqliteResult<void>(SqliteDatabase&)> then = nullptr;
 };
+
+// Words are counted once, when a row is written, so that the totals need no transcript.
+SqliteResult<void> countExistingWords(SqliteDatabase& db)
+{
+    auto select = db.prepare(QStringLiteral(
+        "SELECT rowid, cleanedTranscript FROM dictation WHERE cleanedTranscript IS NOT NULL"));
+    if (!select)
+        return tl::make_unexpected(select.error());
+    auto update = db.prepare(QStringLiteral("UPDATE dictation SET wordCount = ? WHERE rowid = ?"));
+    if (!update)
+        return tl::make_unexpected(update.error());
+    for (;;) {
+        auto row = select->step();
+        if (!row)
+            return tl::make_unexpected(row.error());
+        if (!*row)
+            return {};
+        update->reset();
+        update->bind(1, qint64(Text::whitespaceWordCount(select->text(1))))
+            .bind(2, select->integer(0));
+        if (auto done = update->run(); !done)
+            return done;
+    }
+}
 
 const std::vector<Migration>& migrations()
 {
@@ -107,6 +133,14 @@ const std::vector<Migration>& migrations()
                     "END"),
                 kRebuildSearch,
             } },
+        { QStringLiteral("v4-wordCount"),
+            {
+                QStringLiteral("ALTER TABLE dictation ADD COLUMN wordCount INTEGER"),
+                // Covers the totals' query: it never reads a row of the table.
+                QStringLiteral("CREATE INDEX dictation_for_stats ON dictation(errorCode, "
+                               "wordCount, durationSeconds) WHERE cleanedTranscript IS NOT NULL"),
+            },
+            countExistingWords },
     };
     return list;
 }
@@ -201,6 +235,10 @@ SqliteResult<void> migrate(SqliteDatabase& db)
                 continue;
             for (const QString& sql : migration.statements) {
                 if (auto ran = db.execute(sql); !ran)
+                    return ran;
+            }
+            if (migration.then) {
+                if (auto ran = migration.then(db); !ran)
                     return ran;
             }
             auto record = db.prepare(
@@ -418,10 +456,10 @@ SqliteResult<void> HistoryStore::writeRowOnce(const DictationRecord& record)
             // A new start time takes the next free tie-breaker of its millisecond.
             auto statement = m_db.prepare(QStringLiteral("INSERT INTO dictation (") + kColumns
                 + QStringLiteral(
-                    ", searchOrder) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    ", searchOrder, wordCount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                     "COALESCE((SELECT max(searchOrder) + 1 FROM dictation "
-                    "WHERE searchOrder BETWEEN ?13 AND ?13 + 999), ?13)) "
-                    "ON CONFLICT(id) DO UPDATE SET "
+                    "WHERE searchOrder BETWEEN ?13 AND ?13 + 999), ?13), ?14) "
+                    "ON CONFLICT(id) DO UPDATE SET wordCount = excluded.wordCount, "
                     "searchOrder = CASE WHEN startedAt = excluded.startedAt "
                     "THEN searchOrder ELSE excluded.searchOrder END, "
                     "folder = excluded.folder, startedAt = excluded.startedAt, "
@@ -448,6 +486,10 @@ SqliteResult<void> HistoryStore::writeRowOnce(const DictationRecord& record)
                 .bind(11, record.errorMessage)
                 .bind(12, record.pipelineSeconds)
                 .bind(13, qint64(record.startedAt.toMSecsSinceEpoch() * 1000));
+            if (record.cleanedTranscript)
+                statement->bind(14, qint64(Text::whitespaceWordCount(*record.cleanedTranscript)));
+            else
+                statement->bindNull(14);
             return statement->run();
         }));
 }
@@ -786,15 +828,20 @@ std::vector<DictationRecord> HistoryStore::unfinished()
 
 HistoryStore::Stats HistoryStore::stats(bool excludeAgentEntries)
 {
-    QString sql = QStringLiteral("SELECT cleanedTranscript, durationSeconds FROM dictation\n"
-                                 "WHERE cleanedTranscript IS NOT NULL AND (errorCode IS NULL OR "
-                                 "(errorCode NOT LIKE 'ask%'");
+    // The words of each row were counted when it was written; timed words and seconds are
+    // summed alongside for the speed.
+    QString sql = QStringLiteral(
+        "SELECT count(*), total(wordCount), "
+        "total(CASE WHEN durationSeconds > 0 THEN wordCount END), "
+        "total(CASE WHEN durationSeconds > 0 THEN durationSeconds END) FROM dictation\n"
+        "WHERE cleanedTranscript IS NOT NULL AND (errorCode IS NULL OR "
+        "(errorCode NOT LIKE 'ask%'");
     if (excludeAgentEntries)
         sql += QStringLiteral(" AND errorCode NOT LIKE 'agent%'");
     sql += QStringLiteral("))");
     auto counted = m_queue.sync([&]() -> SqliteResult<Stats> {
-        // Counting words reads every transcript: the totals are kept until a row changes, here
-        // or through another connection (which moves the data version).
+        // Kept until a row changes, here or through another connection (which moves the data
+        // version).
         auto version = m_db.prepare(QStringLiteral("PRAGMA data_version"));
         if (!version)
             return noted<Stats>(tl::make_unexpected(version.error()));
@@ -813,29 +860,19 @@ HistoryStore::Stats HistoryStore::stats(bool excludeAgentEntries)
         auto select = m_db.prepare(sql);
         if (!select)
             return noted<Stats>(tl::make_unexpected(select.error()));
-        Stats stats;
-        qint64 timedWords = 0;
-        double timedSeconds = 0;
-        for (;;) {
-            auto row = select->step();
-            if (!row) {
-                if (row.error().isCorruption())
-                    m_damaged = true;
-                return tl::make_unexpected(row.error());
-            }
-            if (!*row)
-                break;
-            const qint64 words = Text::whitespaceWordCount(select->text(0));
-            stats.totalWords += words;
-            ++stats.totalDictations;
-            const std::optional<double> seconds = select->optionalReal(1);
-            if (seconds && *seconds > 0) {
-                timedWords += words;
-                timedSeconds += *seconds;
-            }
+        auto row = select->step();
+        if (!row || !*row) {
+            if (!row && row.error().isCorruption())
+                m_damaged = true;
+            return tl::make_unexpected(row ? damaged(QStringLiteral("no totals")) : row.error());
         }
+        Stats stats;
+        stats.totalDictations = select->integer(0);
+        stats.totalWords = qint64(select->real(1));
+        const double timedWords = select->real(2);
+        const double timedSeconds = select->real(3);
         if (timedSeconds > 10)
-            stats.averageWPM = qint64(double(timedWords) / (timedSeconds / 60.0));
+            stats.averageWPM = qint64(timedWords / (timedSeconds / 60.0));
         cached = stats;
         return stats;
     });

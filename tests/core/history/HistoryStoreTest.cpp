@@ -464,12 +464,13 @@ TEST_F(HistoryStoreTest, AFileThatIsNoDatabaseIsSetAsideAndReplaced)
     RawDb raw(dbPath);
     EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid"),
         (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage"),
-            QStringLiteral("v3-search") }));
-    // The twelve columns of a row, and the order key of the search index.
-    EXPECT_EQ(
-        raw.column("SELECT name FROM pragma_table_info('dictation') ORDER BY cid").size(), 13);
-    EXPECT_EQ(raw.column("SELECT name FROM pragma_table_info('dictation') ORDER BY cid").last(),
-        QStringLiteral("searchOrder"));
+            QStringLiteral("v3-search"), QStringLiteral("v4-wordCount") }));
+    // The twelve columns of a row, the order key of the search index and the word count.
+    const QStringList columns
+        = raw.column("SELECT name FROM pragma_table_info('dictation') ORDER BY cid");
+    EXPECT_EQ(columns.size(), 14);
+    EXPECT_EQ(columns.mid(12),
+        (QStringList { QStringLiteral("searchOrder"), QStringLiteral("wordCount") }));
     EXPECT_TRUE(store->visibleRecords(std::nullopt, 10).empty());
 }
 
@@ -530,7 +531,7 @@ TEST_F(HistoryStoreTest, MigrationsRunOnceAndKeepOlderRows)
     RawDb raw(dbPath);
     EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid"),
         (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage"),
-            QStringLiteral("v3-search") }));
+            QStringLiteral("v3-search"), QStringLiteral("v4-wordCount") }));
 }
 
 TEST_F(HistoryStoreTest, AFailedMigrationFailsTheOpenWithoutQuarantine)
@@ -670,11 +671,13 @@ TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsSearchIndexBuilt)
                      "cleanedTranscript TEXT, errorCode TEXT, pipelineSeconds DOUBLE, "
                      "errorMessage TEXT);"
                      "INSERT INTO dictation (id, folder, startedAt, status, rawTranscript, "
-                     "targetAppName) VALUES ('A', '/x', '2025-01-01 10:00:00.000', 'inserted', "
-                     "'written before the index', 'Mail'), "
+                     "targetAppName, cleanedTranscript, durationSeconds) VALUES ('A', '/x', "
+                     "'2025-01-01 10:00:00.000', 'inserted', 'written before the index', 'Mail', "
+                     "'four words  before\nit', 60), "
                      "('B', '/x', '2025-01-01 10:00:00.000', 'inserted', 'same time before', "
-                     "NULL), "
-                     "('C', '/x', 'not a date', 'inserted', 'odd date before', NULL);"),
+                     "NULL, NULL, NULL), "
+                     "('C', '/x', 'not a date', 'inserted', 'odd date before', NULL, 'two words', "
+                     "NULL);"),
             SQLITE_OK);
     }
     auto store = openStore();
@@ -685,6 +688,7 @@ TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsSearchIndexBuilt)
         EXPECT_EQ(rows[0].id, QStringLiteral("A"));
     }
     EXPECT_EQ(store->visibleRecords(QStringLiteral("before"), 10).size(), 3u);
+    EXPECT_EQ(store->stats(false), (HistoryStore::Stats { 6, 2, 4 })); // words counted once, here
     // Rows keep changing through the index after the migration.
     const SessionMeta fresh = metaFor({ "fresh", Status::inserted, "after it came", {}, {}, 2 });
     store->upsert(fresh, recordings + QStringLiteral("/fresh"));
