@@ -129,6 +129,8 @@ protected:
 
     FakeClock clock;
     std::shared_ptr<FakeTranscriptionService> transcription;
+    // A real upload service in place of the script, for tests that drive the real client.
+    std::shared_ptr<TranscriptionServicing> upload;
     std::shared_ptr<FakeInserter> inserter;
     std::vector<std::shared_ptr<FakeCaptureEngine>> engines;
     std::shared_ptr<FakeLiveSession> live;
@@ -196,8 +198,10 @@ protected:
         QCoro::Task<TranscriptionOutcome> transcribe(QString audioPath, double durationSeconds,
             DictationContext context, SendScope scope, CancelToken cancel) override
         {
-            return m_scenario.transcription->transcribe(
-                audioPath, durationSeconds, context, scope, cancel);
+            TranscriptionServicing& service = m_scenario.upload
+                ? *m_scenario.upload
+                : static_cast<TranscriptionServicing&>(*m_scenario.transcription);
+            return service.transcribe(audioPath, durationSeconds, context, scope, cancel);
         }
         std::shared_ptr<LiveTranscribing> makeLiveSession() override
         {

@@ -51,25 +51,8 @@ protected:
     // The scenario's coordinator, with the real transcription service in place of the script.
     void makeCoordinator()
     {
-        DictationCoordinator::Services services;
-        services.audioFactory = [this] {
-            auto engine = std::make_shared<FakeCaptureEngine>();
-            engine->stopResult = nextStop;
-            engines.push_back(engine);
-            return engine;
-        };
-        services.transcription = service;
-        services.insertion = inserter;
-        services.contextProvider = [this] { return context; };
-        services.clock = &clock;
-        services.noiseHandlingEnabled = [] { return false; };
-        services.secureInputActive = [] { return false; };
-        services.makeLiveSession = []() -> std::shared_ptr<LiveTranscribing> { return nullptr; };
-        services.selectedText = [] { return std::optional<QString>(); };
-        services.finish = finish;
-        services.snippets = [] { return QList<Snippet>(); };
-        services.finishingDeadline = [](int n) { return std::min(n / 150.0 + 4.0, 20.0); };
-        coordinator = std::make_unique<DictationCoordinator>(std::move(services));
+        upload = service;
+        make();
     }
 
     // Key down, two seconds of speech written as the recording, key up; waits until the record
