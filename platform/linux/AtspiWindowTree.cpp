@@ -26,6 +26,7 @@ constexpr int stateShowing = 25;
 // The focus search in a window looks at no more elements than a read may walk.
 constexpr int focusSearchLimit = 1500;
 constexpr quint32 screenCoordinates = 0;
+constexpr quint32 relationLabelledBy = 2;
 
 bool has(quint64 states, int state)
 {
@@ -80,6 +81,35 @@ QList<Accessibility::Element> readElements(const QVariant& value)
     }
     argument.endArray();
     return elements;
+}
+
+// The element a relation set names as the label of its owner.
+std::optional<Accessibility::Element> labelledBy(const QVariant& value)
+{
+    const auto argument = value.value<QDBusArgument>();
+    std::optional<Accessibility::Element> label;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        quint32 type = 0;
+        QList<Accessibility::Element> targets;
+        argument.beginStructure();
+        argument >> type;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QString service;
+            QDBusObjectPath path;
+            argument.beginStructure();
+            argument >> service >> path;
+            argument.endStructure();
+            targets.append({ service, path.path() });
+        }
+        argument.endArray();
+        argument.endStructure();
+        if (type == relationLabelledBy && !targets.isEmpty() && !label)
+            label = targets.constFirst();
+    }
+    argument.endArray();
+    return label;
 }
 
 // Waits for a pending reply until the shared deadline; nothing on error or time-out.
@@ -269,15 +299,15 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
         m.setArguments(arguments);
         return m_bus.asyncCall(m, int(timeout.count()));
     };
-    // Sent together; the element costs one round of waiting.
+    // Sent together, so an element costs one round of waiting (two for one with text).
     QDBusPendingCall role = message(accessibleInterface, QStringLiteral("GetRoleName"));
     QDBusPendingCall properties
         = message(propertiesInterface, QStringLiteral("GetAll"), { accessibleInterface });
     QDBusPendingCall kids = message(accessibleInterface, QStringLiteral("GetChildren"));
     QDBusPendingCall interfaces = message(accessibleInterface, QStringLiteral("GetInterfaces"));
+    QDBusPendingCall relations = message(accessibleInterface, QStringLiteral("GetRelationSet"));
     QDBusPendingCall extents
         = message(componentInterface, QStringLiteral("GetExtents"), { screenCoordinates });
-    QDBusPendingCall text = message(textInterface, QStringLiteral("GetText"), { 0, -1 });
 
     const QDeadlineTimer deadline(timeout.count());
     const auto roleReply = await(role, deadline);
@@ -292,10 +322,33 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
     if (const auto reply = await(properties, deadline); reply && !reply->isEmpty()) {
         QVariantMap values;
         reply->constFirst().value<QDBusArgument>() >> values;
-        if (values.contains(QStringLiteral("Name")))
-            attributes.title = values.value(QStringLiteral("Name")).toString();
-        if (values.contains(QStringLiteral("Description")))
-            attributes.description = values.value(QStringLiteral("Description")).toString();
+        // AT-SPI has no absent name or description: an empty one is none.
+        if (const QString name = values.value(QStringLiteral("Name")).toString(); !name.isEmpty())
+            attributes.title = name;
+        if (const QString description = values.value(QStringLiteral("Description")).toString();
+            !description.isEmpty())
+            attributes.description = description;
+    }
+    // A field named only by the label beside it (GTK's mnemonic labels) takes that label's text.
+    if (!attributes.title) {
+        if (const auto reply = await(relations, deadline); reply && !reply->isEmpty()) {
+            if (const auto label = labelledBy(reply->constFirst())) {
+                QDBusPendingCall name = m_bus.asyncCall(
+                    [&] {
+                        QDBusMessage m = QDBusMessage::createMethodCall(label->service, label->path,
+                            propertiesInterface, QStringLiteral("Get"));
+                        m.setArguments({ accessibleInterface, QStringLiteral("Name") });
+                        return m;
+                    }(),
+                    int(timeout.count()));
+                if (const auto text = await(name, deadline); text && !text->isEmpty()) {
+                    const QString value
+                        = text->constFirst().value<QDBusVariant>().variant().toString();
+                    if (!value.isEmpty())
+                        attributes.title = value;
+                }
+            }
+        }
     }
     if (const auto reply = await(kids, deadline); reply && !reply->isEmpty())
         attributes.children = readElements(reply->constFirst());
@@ -314,6 +367,7 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
     }
     // A password field's text is never taken, whatever it answers.
     if (offered.contains(textInterface) && !attributes.subrole) {
+        QDBusPendingCall text = message(textInterface, QStringLiteral("GetText"), { 0, -1 });
         if (const auto reply = await(text, deadline); reply && !reply->isEmpty())
             attributes.value = reply->constFirst().toString();
     }
