@@ -1,8 +1,7 @@
 #include "app/shell/WarmEnginePool.h"
 
-#include <QFuture>
+#include <QCoreApplication>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 namespace lumavert {
 namespace {
@@ -27,7 +26,11 @@ WarmEnginePool::WarmEnginePool(Dependencies dependencies, QObject* parent)
 {
 }
 
-WarmEnginePool::~WarmEnginePool() = default;
+WarmEnginePool::~WarmEnginePool()
+{
+    // A build in flight finishes first: its engine must not be torn down with the process.
+    buildPool().waitForDone();
+}
 
 WarmEnginePool::Engine WarmEnginePool::makeEngine() const
 {
@@ -63,15 +66,20 @@ void WarmEnginePool::buildSpare()
         return;
     m_buildingSpare = true;
     auto make = m_dependencies.makeEngine;
-    QtConcurrent::run(&buildPool(), [make] {
+    buildPool().start([this, make] {
         Engine engine = make ? make() : std::make_shared<AudioCaptureEngine>();
         // A failed prewarm is logged by the engine and still leaves a usable cold engine.
         engine->prewarm();
-        return engine;
-    }).then(this, [this](Engine engine) {
-        m_buildingSpare = false;
-        m_spare = std::move(engine);
-        emit spareReady();
+        // The destructor waits for this job, so the pool still exists here; when it goes before
+        // the delivery runs, the delivery and its engine go with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, engine = std::move(engine)]() mutable {
+                m_buildingSpare = false;
+                m_spare = std::move(engine);
+                emit spareReady();
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -15,51 +15,59 @@ namespace lumavert {
 namespace {
 
 // Engines on a scripted audio system; each background build waits at a gate the test opens, so
-// a test decides when a build finishes.
+// a test decides when a build finishes. The state is shared with the builds, which may outlive
+// a test.
 class WarmEnginePoolTest : public ::testing::Test
 {
 protected:
-    WarmEnginePool::Dependencies dependencies()
+    struct Shared
+    {
+        std::shared_ptr<FakeAudioSystem> audio = FakeAudioSystem::create();
+        FakeClock clock;
+        std::atomic<int> made { 0 };
+        std::atomic<int> destroyed { 0 };
+        std::atomic<bool> authorized { true };
+        QSemaphore gate;
+    };
+
+    WarmEnginePool::Dependencies dependencies(bool gated = false)
     {
         WarmEnginePool::Dependencies d;
-        d.makeEngine = [this] {
+        d.makeEngine = [s = shared, gated] {
+            if (gated && QThread::currentThread() != QCoreApplication::instance()->thread())
+                s->gate.acquire();
             AudioCaptureEngine::Dependencies engine;
-            engine.makeInput = audio->factory();
-            engine.clock = &clock;
-            ++made;
-            return std::make_shared<AudioCaptureEngine>(engine);
+            engine.makeInput = s->audio->factory();
+            engine.clock = &s->clock;
+            ++s->made;
+            return WarmEnginePool::Engine(
+                new AudioCaptureEngine(engine), [s](AudioCaptureEngine* e) {
+                    delete e;
+                    ++s->destroyed;
+                });
         };
-        d.microphoneAuthorized = [this] { return authorized.load(); };
+        d.microphoneAuthorized = [s = shared] { return s->authorized.load(); };
         return d;
     }
     // Lets one build through and waits for its engine to arrive.
     bool finishBuild(WarmEnginePool& pool)
     {
-        gate.release();
+        shared->gate.release();
         return test::spinUntil([&] { return !pool.buildingSpare(); });
     }
 
-    std::shared_ptr<FakeAudioSystem> audio = FakeAudioSystem::create();
-    FakeClock clock;
-    std::atomic<int> made { 0 };
-    std::atomic<bool> authorized { true };
-    QSemaphore gate;
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::atomic<int>& made = shared->made;
+    std::atomic<int>& destroyed = shared->destroyed;
+    std::atomic<bool>& authorized = shared->authorized;
+    QSemaphore& gate = shared->gate;
+    std::shared_ptr<FakeAudioSystem>& audio = shared->audio;
 };
 
 class GatedPool : public WarmEnginePoolTest
 {
 protected:
-    void SetUp() override
-    {
-        auto d = dependencies();
-        auto make = d.makeEngine;
-        d.makeEngine = [this, make] {
-            if (QThread::currentThread() != QCoreApplication::instance()->thread())
-                gate.acquire();
-            return make();
-        };
-        pool = std::make_unique<WarmEnginePool>(d);
-    }
+    void SetUp() override { pool = std::make_unique<WarmEnginePool>(dependencies(true)); }
     void TearDown() override
     {
         gate.release(100);
@@ -144,24 +152,18 @@ TEST_F(WarmEnginePoolTest, AFailedPrewarmStillYieldsAnEngine)
     const auto engine = pool.take();
     ASSERT_TRUE(engine);
     EXPECT_FALSE(engine->isPrewarmed());
+    EXPECT_TRUE(test::spinUntil([&] { return pool.hasSpare(); }));
 }
 
 TEST_F(WarmEnginePoolTest, ABuildThatOutlivesThePoolIsDropped)
 {
-    auto d = dependencies();
-    auto make = d.makeEngine;
-    d.makeEngine = [this, make] {
-        gate.acquire();
-        return make();
-    };
-    auto pool = std::make_unique<WarmEnginePool>(d);
+    auto pool = std::make_unique<WarmEnginePool>(dependencies(true));
     pool->refill();
-    pool.reset();
     gate.release();
-    test::spinUntil([&] { return made.load() == 1; });
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    SUCCEED();
+    pool.reset();
+    // The finished engine comes back, finds no pool and is released.
+    EXPECT_TRUE(test::spinUntil([&] { return destroyed.load() == 1; }));
+    EXPECT_EQ(made.load(), 1);
 }
 
 } // namespace
