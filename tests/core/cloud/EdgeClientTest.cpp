@@ -324,7 +324,7 @@ TEST_F(EdgeClientTest, ImproveSendsTheBodyAndTrimsTheResult)
     server.enqueue(FakeEdgeServer::improvePath,
         FakeEdgeServer::ok({ { QStringLiteral("result"), QStringLiteral(" \n\t ") } }));
     EdgeClient& edge = signedInClient();
-    ImproveBody body { QStringLiteral("text"), QStringLiteral("changeTone"), QStringLiteral("warm"),
+    ImproveBody body { QStringLiteral("text"), QStringLiteral("change_tone"), QStringLiteral("warm"),
         QStringLiteral("more") };
     body.skipped = QStringList { QStringLiteral("v1") };
 
@@ -337,7 +337,7 @@ TEST_F(EdgeClientTest, ImproveSendsTheBodyAndTrimsTheResult)
     EXPECT_EQ(FakeEdgeServer::bearer(sent), kAccess);
     EXPECT_EQ(sent.json(),
         (QJsonObject { { QStringLiteral("text"), QStringLiteral("text") },
-            { QStringLiteral("action"), QStringLiteral("changeTone") },
+            { QStringLiteral("action"), QStringLiteral("change_tone") },
             { QStringLiteral("p1"), QStringLiteral("warm") },
             { QStringLiteral("p2"), QStringLiteral("more") },
             { QStringLiteral("engine"), QStringLiteral("next") },
