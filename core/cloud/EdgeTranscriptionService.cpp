@@ -29,6 +29,16 @@ bool sendsSelection(const DictationContext& context)
 
 } // namespace
 
+std::function<std::shared_ptr<TranscriptionServicing>()> EdgeTranscriptionService::provider(
+    QPointer<EdgeClient> client, Vocabulary vocabulary, Replacements replacements)
+{
+    return [client, vocabulary, replacements]() -> std::shared_ptr<TranscriptionServicing> {
+        if (!client || !client->isSignedIn())
+            return nullptr;
+        return std::make_shared<EdgeTranscriptionService>(client, vocabulary, replacements);
+    };
+}
+
 QMap<QString, QString> EdgeTranscriptionService::formFields(
     const DictationContext& context, const QStringList& vocabulary, const QLocale& locale)
 {

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace lumavert {
 
@@ -31,6 +32,11 @@ public:
 
     QCoro::Task<TranscriptionOutcome> transcribe(QString audioPath, double durationSeconds,
         DictationContext context, SendScope scope, CancelToken cancel) override;
+
+    // An account provider for the router: a service over `client` while it is signed in,
+    // nothing otherwise. Ask it on the client's thread.
+    static std::function<std::shared_ptr<TranscriptionServicing>()> provider(
+        QPointer<EdgeClient> client, Vocabulary vocabulary, Replacements replacements);
 
     static QMap<QString, QString> formFields(const DictationContext& context,
         const QStringList& vocabulary, const QLocale& locale = QLocale());

@@ -231,5 +231,34 @@ TEST_F(EdgeTranscriptionServiceTest, AnAccountRouteWithoutANetworkIsOfflineAndSt
     EXPECT_TRUE(unreachable.isSignedIn());
 }
 
+TEST_F(EdgeTranscriptionServiceTest, TheProviderServesOnlyWhileSignedIn)
+{
+    server.enqueue(FakeEdgeServer::speakPath,
+        FakeEdgeServer::ok({ { QStringLiteral("text"), QStringLiteral("hello") } }));
+    server.enqueue(FakeEdgeServer::logoutPath, FakeEdgeServer::ok());
+    auto own = std::make_shared<FakeTranscriptionService>();
+    RoutingTranscriptionService router(own,
+        EdgeTranscriptionService::provider(
+            client.get(), [] { return QStringList(); },
+            [] { return QList<ReplacementEngine::Rule>(); }));
+    DictationContext context;
+    context.aiSource = QStringLiteral("account");
+
+    const auto signedIn = Running(router.transcribe(recording(2), 2, context, {}, {})).result();
+    ASSERT_TRUE(signedIn);
+    EXPECT_EQ(signedIn->modelID, QStringLiteral("lumavert-edge"));
+
+    finish(client->signOut());
+    const auto signedOut = Running(router.transcribe(recording(2), 2, context, {}, {})).result();
+    ASSERT_FALSE(signedOut);
+    EXPECT_EQ(signedOut.error(), TranscriptionFailure(TranscriptionError::signedOut()));
+
+    client.reset();
+    EXPECT_EQ(Running(router.transcribe(recording(2), 2, context, {}, {})).result().error(),
+        TranscriptionFailure(TranscriptionError::signedOut()));
+    EXPECT_TRUE(own->calls.empty());
+    EXPECT_EQ(server.requests(FakeEdgeServer::speakPath).size(), 1);
+}
+
 } // namespace
 } // namespace lumavert::test
