@@ -324,8 +324,8 @@ TEST_F(EdgeClientTest, ImproveSendsTheBodyAndTrimsTheResult)
     server.enqueue(FakeEdgeServer::improvePath,
         FakeEdgeServer::ok({ { QStringLiteral("result"), QStringLiteral(" \n\t ") } }));
     EdgeClient& edge = signedInClient();
-    ImproveBody body { QStringLiteral("text"), QStringLiteral("change_tone"), QStringLiteral("warm"),
-        QStringLiteral("more") };
+    ImproveBody body { QStringLiteral("text"), QStringLiteral("change_tone"),
+        QStringLiteral("warm"), QStringLiteral("more") };
     body.skipped = QStringList { QStringLiteral("v1") };
 
     EXPECT_EQ(Running(edge.improve(body)).result(),
@@ -598,8 +598,9 @@ TEST_F(EdgeClientTest, RefreshWithoutANetworkIsSentOnceMoreAfterASecond)
     Running running(edge.loadAccount());
     // The failed attempt is logged just before the client starts its one-second wait.
     ASSERT_TRUE(spinUntil([&] {
-        return logs.lines().join(QLatin1Char('\n')).contains(
-            QStringLiteral("refresh_token did not reach the server"));
+        return logs.lines()
+            .join(QLatin1Char('\n'))
+            .contains(QStringLiteral("refresh_token did not reach the server"));
     }));
     EXPECT_EQ(server.requests(FakeEdgeServer::refreshPath).size(), 1);
     clock.advance(std::chrono::seconds(1));
