@@ -14,6 +14,14 @@ namespace {
 
 using Answer = FakeHttpServer::Answer;
 
+ImproveBody plainBody()
+{
+    ImproveBody body;
+    body.text = QStringLiteral("t");
+    body.action = QStringLiteral("rewrite");
+    return body;
+}
+
 QJsonObject accountData(const QString& hashedID)
 {
     return { { QStringLiteral("user"),
@@ -250,10 +258,7 @@ TEST_F(EdgeClientTest, AuthorizedCallsWhileSignedOutSendNothing)
     EdgeClient& edge = makeClient();
     EXPECT_EQ(Running(edge.loadAccount()).result().error(), EdgeError::signedOut());
     EXPECT_EQ(Running(edge.deleteAccount()).result().error(), EdgeError::signedOut());
-    EXPECT_EQ(Running(edge.improve(ImproveBody { QStringLiteral("t"), QStringLiteral("rewrite") }))
-                  .result()
-                  .error(),
-        EdgeError::signedOut());
+    EXPECT_EQ(Running(edge.improve(plainBody())).result().error(), EdgeError::signedOut());
     EXPECT_EQ(Running(edge.speak("x", QStringLiteral("audio/flac"), {})).result().error(),
         EdgeError::signedOut());
     EXPECT_TRUE(server.requests().isEmpty());
@@ -324,8 +329,11 @@ TEST_F(EdgeClientTest, ImproveSendsTheBodyAndTrimsTheResult)
     server.enqueue(FakeEdgeServer::improvePath,
         FakeEdgeServer::ok({ { QStringLiteral("result"), QStringLiteral(" \n\t ") } }));
     EdgeClient& edge = signedInClient();
-    ImproveBody body { QStringLiteral("text"), QStringLiteral("change_tone"),
-        QStringLiteral("warm"), QStringLiteral("more") };
+    ImproveBody body;
+    body.text = QStringLiteral("text");
+    body.action = QStringLiteral("change_tone");
+    body.p1 = QStringLiteral("warm");
+    body.p2 = QStringLiteral("more");
     body.skipped = QStringList { QStringLiteral("v1") };
 
     EXPECT_EQ(Running(edge.improve(body)).result(),
@@ -395,9 +403,7 @@ TEST_P(EdgeStatusTest, AuthorizedRequestFailsAsTheAnswerSays)
 {
     server.enqueue(FakeEdgeServer::improvePath, GetParam().answer);
     EdgeClient& edge = signedInClient();
-    const auto result
-        = Running(edge.improve(ImproveBody { QStringLiteral("t"), QStringLiteral("rewrite") }))
-              .result();
+    const auto result = Running(edge.improve(plainBody())).result();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), GetParam().expected);
     EXPECT_TRUE(edge.isSignedIn());
@@ -427,7 +433,7 @@ TEST_F(EdgeClientTest, AServerThatNeverAnswersTimesOutOnTheClock)
 {
     server.enqueue(FakeEdgeServer::improvePath, Answer::never());
     EdgeClient& edge = signedInClient();
-    Running running(edge.improve(ImproveBody { QStringLiteral("t"), QStringLiteral("rewrite") }));
+    Running running(edge.improve(plainBody()));
     ASSERT_TRUE(waitForRequests(1));
     clock.advance(std::chrono::seconds(EdgeClient::exchangeSeconds - 1));
     QCoreApplication::processEvents();
@@ -454,8 +460,7 @@ TEST_F(EdgeClientTest, CancellingARequestAnswersCancelled)
     server.enqueue(FakeEdgeServer::improvePath, Answer::never());
     EdgeClient& edge = signedInClient();
     CancelToken cancel;
-    Running running(
-        edge.improve(ImproveBody { QStringLiteral("t"), QStringLiteral("rewrite") }, {}, cancel));
+    Running running(edge.improve(plainBody(), {}, cancel));
     ASSERT_TRUE(waitForRequests(1));
     cancel.cancel();
     EXPECT_TRUE(running.result().error().isCancelled());
@@ -465,7 +470,7 @@ TEST_F(EdgeClientTest, ClientGoingAwayAnswersItsWaitingCallers)
 {
     server.enqueue(FakeEdgeServer::improvePath, Answer::never());
     EdgeClient& edge = signedInClient();
-    Running running(edge.improve(ImproveBody { QStringLiteral("t"), QStringLiteral("rewrite") }));
+    Running running(edge.improve(plainBody()));
     ASSERT_TRUE(waitForRequests(1));
     client.reset();
     EXPECT_TRUE(running.result().error().isCancelled());
@@ -486,10 +491,7 @@ TEST_F(EdgeClientTest, RefusedAccessTokenIsRefreshedOnceAndTheRequestSentAgain)
     ledger->record(SentItem(SentItem::Kind::text, QStringLiteral("lumavert"),
         QStringLiteral("lumavert-edge"), QStringLiteral("writing")));
 
-    const auto result
-        = Running(edge.improve(ImproveBody { QStringLiteral("t"), QStringLiteral("rewrite") },
-                      SendScope(ledger)))
-              .result();
+    const auto result = Running(edge.improve(plainBody(), SendScope(ledger))).result();
 
     ASSERT_TRUE(result) << ::testing::PrintToString(result.error());
     const auto refreshes = server.requests(FakeEdgeServer::refreshPath);
@@ -521,7 +523,7 @@ TEST_F(EdgeClientTest, ConcurrentRefusalsShareOneRefresh)
         server.enqueue(FakeEdgeServer::improvePath,
             FakeEdgeServer::ok({ { QStringLiteral("result"), QStringLiteral("r%1").arg(i) } }));
     EdgeClient& edge = signedInClient();
-    const ImproveBody body { QStringLiteral("t"), QStringLiteral("rewrite") };
+    const ImproveBody body = plainBody();
 
     Running first(edge.improve(body));
     Running second(edge.improve(body));
@@ -543,10 +545,7 @@ TEST_F(EdgeClientTest, AccountDeletedOnTheFirstTryForgetsTheTokensWithoutRefresh
     server.enqueue(FakeEdgeServer::improvePath,
         FakeEdgeServer::refusal(401, QStringLiteral("account_deleted")));
     EdgeClient& edge = signedInClient();
-    EXPECT_EQ(Running(edge.improve(ImproveBody { QStringLiteral("t"), QStringLiteral("rewrite") }))
-                  .result()
-                  .error(),
-        EdgeError::accountDeleted());
+    EXPECT_EQ(Running(edge.improve(plainBody())).result().error(), EdgeError::accountDeleted());
     EXPECT_FALSE(edge.isSignedIn());
     EXPECT_TRUE(keyring->items().isEmpty());
     EXPECT_TRUE(server.requests(FakeEdgeServer::refreshPath).isEmpty());
@@ -632,9 +631,7 @@ TEST_F(EdgeClientTest, CredentialsNeverReachErrorTextsOrFiles)
         FakeEdgeServer::refusal(400, {}, QStringLiteral("cannot verify ") + kFirebaseToken));
     EdgeClient& edge = signedInClient();
 
-    const auto improved
-        = Running(edge.improve(ImproveBody { QStringLiteral("t"), QStringLiteral("rewrite") }))
-              .result();
+    const auto improved = Running(edge.improve(plainBody())).result();
     const auto signedIn = Running(edge.signIn(kFirebaseToken)).result();
 
     ASSERT_FALSE(improved);
