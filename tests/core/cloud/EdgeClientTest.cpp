@@ -447,12 +447,9 @@ TEST_F(EdgeClientTest, AnUnreachableServerIsOffline)
 {
     server.stopListening();
     EdgeClient& edge = signedInClient();
-    client->deleteLater();
-    AccountConfig config { QStringLiteral("k"), QStringLiteral("b"),
-        QUrl(QStringLiteral("http://127.0.0.1:9")) };
-    EdgeClient closed(config, store, {}, clock);
-    EXPECT_EQ(Running(closed.loadAccount()).result().error(), EdgeError::offline());
-    (void)edge;
+    EXPECT_EQ(Running(edge.loadAccount()).result().error(), EdgeError::offline());
+    EXPECT_TRUE(edge.isSignedIn());
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(EdgeClientTest, CancellingARequestAnswersCancelled)
