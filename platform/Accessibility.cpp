@@ -10,8 +10,7 @@ class NoAccessibility final : public Accessibility
 public:
     std::optional<Element> focusedElement(Timeout) override { return std::nullopt; }
     std::optional<qint32> processID(const Element&, Timeout) override { return std::nullopt; }
-    std::optional<QString> role(const Element&, Timeout) override { return std::nullopt; }
-    std::optional<QString> subrole(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<Role> role(const Element&, Timeout) override { return std::nullopt; }
     std::optional<bool> isEditable(const Element&, Timeout) override { return std::nullopt; }
     std::optional<QString> value(const Element&, Timeout) override { return std::nullopt; }
     std::optional<Range> selectedRange(const Element&, Timeout) override { return std::nullopt; }

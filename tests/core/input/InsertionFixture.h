@@ -39,12 +39,12 @@ public:
         workspace->setFrontmost(targetPID);
         FakeAccessibility::Node node;
         node.pid = targetPID;
-        node.role = QStringLiteral("AXTextField");
+        node.role = Accessibility::Role::textField;
         node.value = QStringLiteral("Hello ");
         field = accessibility->add(QStringLiteral("field"), node);
         FakeAccessibility::Node other;
         other.pid = otherPID;
-        other.role = QStringLiteral("AXTextField");
+        other.role = Accessibility::Role::textField;
         other.value = QString();
         otherField = accessibility->add(QStringLiteral("other"), other);
         accessibility->setFocused(field);
