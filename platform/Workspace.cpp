@@ -10,6 +10,7 @@ class EmptyWorkspace final : public Workspace
 public:
     std::optional<RunningApplication> frontmostApplication() override { return std::nullopt; }
     std::optional<RunningApplication> runningApplication(qint32) override { return std::nullopt; }
+    QByteArray processName(qint32) override { return {}; }
 };
 
 std::mutex& installMutex()

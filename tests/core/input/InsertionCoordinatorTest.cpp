@@ -47,9 +47,6 @@ void focusOther(InsertionFixture& f)
 const Case cases[] = {
     { "landsThroughAccessibility", {}, Outcome::inserted, "Hello world", "user text",
         std::nullopt },
-    { "secureInputRefusesAndLeavesClipboard",
-        [](auto& f, auto&) { f.secureInput->setEnabled(true); }, Outcome::blockedSecureField,
-        "Hello ", "user text", std::nullopt },
     { "passwordFieldRefuses",
         [](auto& f, auto&) { targetField(f).role = Accessibility::Role::passwordText; },
         Outcome::blockedSecureField, "Hello ", "user text", std::nullopt },
@@ -143,7 +140,7 @@ TEST_P(InsertionOrderTest, deliversByTheOrderOfAttempts)
     const qint64 changesBefore = pasteboard->changeCount();
 
     InsertionCoordinator coordinator(
-        { accessibility, workspace, pasteboard, keys, secureInput, &clock });
+        { accessibility, workspace, pasteboard, keys, &clock });
     const Outcome outcome = drive(coordinator.insert(QStringLiteral("world"), context));
 
     EXPECT_EQ(outcome, c.outcome);
@@ -152,10 +149,6 @@ TEST_P(InsertionOrderTest, deliversByTheOrderOfAttempts)
     if (c.outcome == Outcome::blockedSecureField) {
         EXPECT_EQ(pasteboard->changeCount(), changesBefore)
             << "a refusal never touches the clipboard";
-    }
-    if (secureInput->isEnabled()) {
-        EXPECT_EQ(accessibility->callCount(), 0)
-            << "secure input refuses before any accessibility call";
     }
     if (c.pasteShortcut) {
         ASSERT_EQ(pressed().size(), 1u);

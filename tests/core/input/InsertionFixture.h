@@ -6,7 +6,6 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakeSecureEventInput.h"
 #include "platform/fake/FakeWorkspace.h"
 
 #include <QCoreApplication>
@@ -127,7 +126,6 @@ public:
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeKeySynthesizer> keys = std::make_shared<FakeKeySynthesizer>();
-    std::shared_ptr<FakeSecureEventInput> secureInput = std::make_shared<FakeSecureEventInput>();
     Accessibility::Element field;
     Accessibility::Element otherField;
 };

@@ -4,7 +4,6 @@
 #include "core/input/InsertionCoordinator.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakeSecureEventInput.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/X11Workspace.h"
 #include "tests/support/LogLines.h"
@@ -114,7 +113,7 @@ TEST_F(AtspiAccessibilityTest, passwordEntryIsRefusedAndNothingIsCopied)
     pasteboard->writeFromOtherApplication({ { { Pasteboard::plainTextType, "user text" } } });
     auto keys = std::make_shared<FakeKeySynthesizer>();
     InsertionCoordinator coordinator({ accessibility, std::make_shared<X11Workspace>(), pasteboard,
-        keys, std::make_shared<FakeSecureEventInput>(), &Clock::system() });
+        keys, &Clock::system() });
     DictationContext context;
     context.targetPID = qint32(field->pid());
     context.targetAppName = QStringLiteral("field");
