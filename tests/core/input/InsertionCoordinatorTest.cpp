@@ -139,8 +139,7 @@ TEST_P(InsertionOrderTest, deliversByTheOrderOfAttempts)
         c.arrange(*this, context);
     const qint64 changesBefore = pasteboard->changeCount();
 
-    InsertionCoordinator coordinator(
-        { accessibility, workspace, pasteboard, keys, &clock });
+    InsertionCoordinator coordinator({ accessibility, workspace, pasteboard, keys, &clock });
     const Outcome outcome = drive(coordinator.insert(QStringLiteral("world"), context));
 
     EXPECT_EQ(outcome, c.outcome);

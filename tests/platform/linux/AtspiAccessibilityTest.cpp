@@ -112,8 +112,8 @@ TEST_F(AtspiAccessibilityTest, passwordEntryIsRefusedAndNothingIsCopied)
     auto pasteboard = std::make_shared<FakePasteboard>();
     pasteboard->writeFromOtherApplication({ { { Pasteboard::plainTextType, "user text" } } });
     auto keys = std::make_shared<FakeKeySynthesizer>();
-    InsertionCoordinator coordinator({ accessibility, std::make_shared<X11Workspace>(), pasteboard,
-        keys, &Clock::system() });
+    InsertionCoordinator coordinator(
+        { accessibility, std::make_shared<X11Workspace>(), pasteboard, keys, &Clock::system() });
     DictationContext context;
     context.targetPID = qint32(field->pid());
     context.targetAppName = QStringLiteral("field");
