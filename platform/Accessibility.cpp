@@ -1,6 +1,6 @@
 #include "platform/Accessibility.h"
 
-#include <mutex>
+#include "platform/SeamRegistry.h"
 
 namespace lumavert {
 namespace {
@@ -18,32 +18,23 @@ public:
     bool setSelectedText(const Element&, const QString&, Timeout) override { return false; }
 };
 
-std::mutex& installMutex()
+SeamRegistry<Accessibility>& registry()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<Accessibility>& installed()
-{
-    static std::shared_ptr<Accessibility> accessibility;
-    return accessibility;
+    static SeamRegistry<Accessibility> registry(
+        "Accessibility", std::make_shared<NoAccessibility>());
+    return registry;
 }
 
 } // namespace
 
 std::shared_ptr<Accessibility> Accessibility::current()
 {
-    std::lock_guard lock(installMutex());
-    if (!installed())
-        installed() = std::make_shared<NoAccessibility>();
-    return installed();
+    return registry().current();
 }
 
 void Accessibility::install(std::shared_ptr<Accessibility> accessibility)
 {
-    std::lock_guard lock(installMutex());
-    installed() = std::move(accessibility);
+    registry().install(std::move(accessibility));
 }
 
 } // namespace lumavert
