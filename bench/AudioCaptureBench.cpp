@@ -2,18 +2,27 @@
 // warm (prewarmed) and on a cold engine, and the time the audio thread spends per buffer. The
 // source is the in-memory fake delivering a buffer the moment the graph runs, so the figures
 // leave out the sound server's and the hardware's latency and show only what the engine adds.
+//
+// The PulseAudio figures (run under scripts/desktop-session) use the real backend on the
+// session's source, which produces in real time as a microphone does: key-down to the first
+// frame, the first capture of the process apart, goal <= 30 ms.
 
 #include "core/input/AudioCaptureEngine.h"
 #include "platform/fake/FakeAudioDevices.h"
 #include "platform/fake/FakeAudioInput.h"
+#include "platform/linux/PulseAudioDevices.h"
+#include "platform/linux/PulseAudioInput.h"
+#include "platform/linux/PulseConnection.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -118,6 +127,115 @@ BENCHMARK(BM_AudioThreadPerBuffer)
     ->Args({ 48000, 2 })
     ->Args({ 16000, 1 })
     ->Unit(benchmark::kMicrosecond);
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = size_t(fraction * double(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+std::optional<quint32> sessionMic(PulseAudioDevices& devices)
+{
+    const auto all = devices.devices();
+    if (!all)
+        return std::nullopt;
+    for (const auto& device : *all) {
+        if (device.uid == QStringLiteral("lumavert_mic"))
+            return device.id;
+    }
+    return std::nullopt;
+}
+
+// Key-down (start on a prewarmed engine, as the application does) to the first frame written.
+// With `playing`, a silent stream plays into the session's null sink, whose monitor then runs at
+// 1x like a microphone; without it the sink is idle.
+void pulseKeyDownToFirstFrame(benchmark::State& state, bool playing)
+{
+    auto connection = PulseConnection::shared();
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER") || !connection->ensureConnected()) {
+        state.SkipWithError("no sound server: run under scripts/desktop-session");
+        return;
+    }
+    auto devices = std::make_shared<PulseAudioDevices>(connection);
+    const auto mic = sessionMic(*devices);
+    if (!mic || devices->setDefaultInputDevice(*mic) != 0) {
+        state.SkipWithError("the session has no lumavert_mic source");
+        return;
+    }
+    QProcess player;
+    if (playing) {
+        player.start(QStringLiteral("pacat"),
+            { "--playback", "--raw", "--latency-msec=10", "-d", "lumavert_null", "/dev/zero" });
+        player.waitForStarted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("audio.caf"));
+    std::vector<double> samples;
+    std::atomic<quint64> firstNs { 0 };
+    for (auto _ : state) {
+        AudioCaptureEngine::Dependencies dependencies;
+        dependencies.makeInput
+            = [connection] { return std::make_shared<PulseAudioInput>(connection); };
+        dependencies.devices = devices;
+        auto engine = std::make_shared<AudioCaptureEngine>(std::move(dependencies));
+        engine->onFirstAudio = [&firstNs](quint64) {
+            firstNs.store(
+                quint64(Clock::now().time_since_epoch().count()), std::memory_order_release);
+        };
+        engine->prewarm();
+        firstNs = 0;
+        const auto began = Clock::now();
+        if (!engine->start(path)) {
+            state.SkipWithError("start failed");
+            break;
+        }
+        const auto deadline = began + std::chrono::seconds(5);
+        while (firstNs.load(std::memory_order_acquire) == 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const quint64 first = firstNs.load(std::memory_order_acquire);
+        if (first == 0) {
+            state.SkipWithError("no audio within 5 s");
+            break;
+        }
+        const double seconds = double(first - quint64(began.time_since_epoch().count())) / 1e9;
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1000);
+        QCoro::waitFor(engine->stop());
+    }
+    if (player.state() != QProcess::NotRunning) {
+        player.kill();
+        player.waitForFinished();
+    }
+    if (samples.empty())
+        return;
+    state.counters["first_ms"] = samples.front();
+    const std::vector<double> later(samples.begin() + 1, samples.end());
+    state.counters["p50_ms"] = percentile(later, 0.5);
+    state.counters["p99_ms"] = percentile(later, 0.99);
+    state.SetLabel("goal <= 30 ms");
+}
+
+void BM_PulseKeyDownToFirstFrame(benchmark::State& state)
+{
+    pulseKeyDownToFirstFrame(state, true);
+}
+BENCHMARK(BM_PulseKeyDownToFirstFrame)
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PulseIdleSinkKeyDownToFirstFrame(benchmark::State& state)
+{
+    pulseKeyDownToFirstFrame(state, false);
+}
+BENCHMARK(BM_PulseIdleSinkKeyDownToFirstFrame)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace lumavert

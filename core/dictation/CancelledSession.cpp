@@ -41,10 +41,11 @@ void DictationCoordinator::finishCancelledSession(
         meta.status = SessionMeta::Status::cancelled;
         if (!meta.audioDurationSeconds)
             meta.audioDurationSeconds = duration;
-        meta.write(session.folder);
+        meta.writeInBackground(session.folder);
         if (onSessionUpdate)
             onSessionUpdate(meta, session.folder);
     } else {
+        SessionMeta::discardPendingWrites(session.folder);
         QDir folder(session.folder);
         if (folder.exists() && !folder.removeRecursively())
             qCWarning(Log::session()).noquote()

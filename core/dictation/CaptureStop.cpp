@@ -73,6 +73,8 @@ void DictationCoordinator::captureStopped(const AudioCaptureResult& result, cons
         meta.status = SessionMeta::Status::recorded;
         meta.audioDurationSeconds = result.durationSeconds;
         meta.gapMarkers = result.gapMarkers;
+        if (result.droppedBuffers > 0)
+            meta.droppedAudioBuffers = result.droppedBuffers;
         meta.noiseFloorDBFS = floor;
         meta.speechPeakDBFS = floor ? std::optional(peakDB) : std::nullopt;
     });

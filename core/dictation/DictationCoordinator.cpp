@@ -188,7 +188,7 @@ void DictationCoordinator::updateRecord(const std::function<void(SessionMeta&)>&
         return;
     Session changed = *m_session;
     change(changed.meta);
-    changed.meta.write(changed.folder);
+    changed.meta.writeInBackground(changed.folder);
     const SessionMeta meta = changed.meta;
     const QString folder = changed.folder;
     setSession(std::move(changed));
@@ -201,6 +201,7 @@ void DictationCoordinator::discardSession()
     if (!m_session)
         return;
     const QUuid id = m_session->id;
+    SessionMeta::discardPendingWrites(m_session->folder);
     QDir folder(m_session->folder);
     if (folder.exists() && !folder.removeRecursively())
         qCWarning(Log::session()) << "could not remove the session folder"

@@ -123,12 +123,14 @@ bool DictationCoordinator::begin()
     }
     meta.targetAppName = optionalText(context.targetAppName);
     const QString folderPath = *folder;
-    meta.write(folderPath);
+    meta.writeInBackground(folderPath);
 
     setSession(
         Session { id, folderPath, startedAt, context, meta, 1.0f, std::nullopt, std::nullopt });
 
     m_noiseFloor = NoiseFloorEstimator(600);
+    // A level left from the last session would carry an early key-up into the trailing capture.
+    m_latestLevel = 0;
     m_noiseHandlingActive = m_services.noiseHandlingEnabled && m_services.noiseHandlingEnabled();
 
     std::shared_ptr<AudioCapturing> engine

@@ -356,6 +356,7 @@ void HistoryStore::removeFolder(const QString& folder) const
                    .arg(Log::priv(folder));
         return;
     }
+    SessionMeta::discardPendingWrites(folder);
     QDir(canonicalDirectory(folder)).removeRecursively();
 }
 

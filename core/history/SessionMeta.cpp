@@ -3,11 +3,11 @@
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/Log.h"
 #include "core/history/JsonStrict.h"
+#include "core/history/SessionMetaWriter.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <array>
 #include <cmath>
@@ -140,6 +140,7 @@ QJsonObject SessionMeta::toJson() const
         o.insert(QStringLiteral("sent"), sent->toJson());
     Json::put(o, QStringLiteral("purpose"), purpose);
     Json::put(o, QStringLiteral("onDeviceModel"), onDeviceModel);
+    Json::put(o, QStringLiteral("droppedAudioBuffers"), droppedAudioBuffers);
     return o;
 }
 
@@ -186,6 +187,7 @@ Json::Result<SessionMeta> SessionMeta::fromJson(const QJsonObject& o)
     r.optional(QStringLiteral("sanity"), meta.sanity);
     r.optional(QStringLiteral("purpose"), meta.purpose);
     r.optional(QStringLiteral("onDeviceModel"), meta.onDeviceModel);
+    r.optional(QStringLiteral("droppedAudioBuffers"), meta.droppedAudioBuffers);
     if (r.error)
         return tl::make_unexpected(*r.error);
 
@@ -231,6 +233,8 @@ std::optional<SessionMeta> SessionMeta::decoded(const QByteArray& bytes)
 
 std::optional<SessionMeta> SessionMeta::read(const QString& sessionFolder)
 {
+    if (auto pending = SessionMetaWriter::shared().pending(sessionFolder))
+        return pending;
     QFile file(FileLayout::metaJSON(sessionFolder));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -239,21 +243,17 @@ std::optional<SessionMeta> SessionMeta::read(const QString& sessionFolder)
 
 bool SessionMeta::write(const QString& sessionFolder) const
 {
-    const QByteArray bytes = encoded();
-    QSaveFile file(FileLayout::metaJSON(sessionFolder));
-    QString error;
-    if (!file.open(QIODevice::WriteOnly))
-        error = file.errorString();
-    else if (file.write(bytes) != bytes.size())
-        error = file.errorString();
-    else if (!file.commit())
-        error = file.errorString();
-    else
-        return true;
-    file.cancelWriting();
-    qCCritical(Log::history()).noquote()
-        << QStringLiteral("SessionMeta: write failed for %1: %2").arg(idText(id), error);
-    return false;
+    return SessionMetaWriter::shared().writeNow(sessionFolder, *this);
+}
+
+void SessionMeta::writeInBackground(const QString& sessionFolder) const
+{
+    SessionMetaWriter::shared().submit(sessionFolder, *this);
+}
+
+void SessionMeta::discardPendingWrites(const QString& sessionFolder)
+{
+    SessionMetaWriter::shared().discard(sessionFolder);
 }
 
 } // namespace lumavert

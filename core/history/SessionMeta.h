@@ -73,6 +73,8 @@ struct SessionMeta
     std::optional<DictationReceipt> sent;
     std::optional<QString> purpose;
     std::optional<QString> onDeviceModel;
+    // Microphone buffers the capture lost; absent when none was lost.
+    std::optional<int> droppedAudioBuffers;
 
     SessionMeta() = default;
     SessionMeta(const QUuid& id, const QDateTime& startedAt, Status status)
@@ -100,11 +102,19 @@ struct SessionMeta
     QByteArray encoded() const;
     static std::optional<SessionMeta> decoded(const QByteArray& bytes);
 
-    // Reads "meta.json" of the session folder; nothing when missing or undecodable (not logged).
+    // Reads "meta.json" of the session folder, or the record still on its way there; nothing
+    // when missing or undecodable (not logged).
     static std::optional<SessionMeta> read(const QString& sessionFolder);
-    // Replaces "meta.json" of the session folder atomically. A failure is logged and the old
-    // file stays; the return value is only for callers that care.
+    // Replaces "meta.json" of the session folder atomically and flushes it to the disk before
+    // it returns. A failure is logged and the old file stays; the return value is only for
+    // callers that care. Records being written in the background see this one win.
     bool write(const QString& sessionFolder) const;
+    // The same from the session's own writer, off the calling thread: a step's several writes
+    // become one, and only a new transcript and an end state wait for the disk. `read` sees the
+    // record at once.
+    void writeInBackground(const QString& sessionFolder) const;
+    // Call before removing a session folder: what is still on its way there is dropped.
+    static void discardPendingWrites(const QString& sessionFolder);
 
     // The stored form of an id: 36 characters, upper case, with hyphens.
     static QString idText(const QUuid& id);

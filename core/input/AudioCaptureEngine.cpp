@@ -17,9 +17,8 @@ namespace {
 using CommonFormat = AudioFormat::CommonFormat;
 
 constexpr double kTargetRate = 16000;
-// Enough for a 1024-frame stereo float buffer; a larger one grows its slot once.
+// Enough for a 20 ms stereo float buffer at 48 kHz; a larger one grows its slot once.
 constexpr size_t kSlotBytes = 8192;
-constexpr size_t kSlotCount = 96;
 
 quint64 monotonicNs()
 {
@@ -129,7 +128,7 @@ struct AudioCaptureEngine::TapRing
     };
 
     TapRing()
-        : m_slots(kSlotCount)
+        : m_slots(AudioCaptureEngine::tapRingBuffers)
     {
         for (Slot& slot : m_slots)
             slot.bytes.resize(kSlotBytes);
@@ -222,6 +221,11 @@ AudioCaptureEngine::~AudioCaptureEngine()
     teardown();
 }
 
+quint32 AudioCaptureEngine::tapBufferFrames(double sampleRate)
+{
+    return std::max(quint32(1), quint32(sampleRate * tapBufferDuration.count() / 1000.0));
+}
+
 QString AudioCaptureEngine::inputKindLabel()
 {
     return inputKindLabel(*AudioDevices::current());
@@ -309,7 +313,7 @@ tl::expected<void, CaptureError> AudioCaptureEngine::buildGraph(
         m_converter = std::move(converter);
     }
 
-    auto tap = installTapCatchingException(*input, tapBufferFrames, format,
+    auto tap = installTapCatchingException(*input, tapBufferFrames(format.sampleRate), format,
         [this](const AudioBufferView& buffer) { handleTapBuffer(buffer); });
     if (!tap) {
         const QString description = tap.error().isEmpty() ? QStringLiteral("unknown") : tap.error();
@@ -413,6 +417,7 @@ tl::expected<void, CaptureStartError> AudioCaptureEngine::start(
         m_writtenPeakLevel = 0;
         m_writtenPeakDidRun = false;
         m_firstBufferLogged = false;
+        m_droppedBuffers = 0;
         m_result.reset();
     }
     m_stopping = false;
@@ -564,9 +569,12 @@ void AudioCaptureEngine::drainRing()
         convertAndWrite(view, slot->hostNs);
         m_ring->pop();
     }
-    if (const int dropped = m_ring->takeDropped())
+    if (const int dropped = m_ring->takeDropped()) {
         qCCritical(Log::audio(), "AudioCaptureEngine: %d tap buffers dropped — write queue behind",
             dropped);
+        std::lock_guard lock(m_stateMutex);
+        m_droppedBuffers += dropped;
+    }
 }
 
 void AudioCaptureEngine::logFirstBuffer(const AudioFormat& format, quint32 frames, quint64 hostNs)
@@ -799,6 +807,7 @@ AudioCaptureResult AudioCaptureEngine::snapshot()
         result.framesWritten = m_framesWritten;
         result.gapMarkers = m_gapMarkers;
         result.writtenPeakLevel = m_writtenPeakLevel;
+        result.droppedBuffers = m_droppedBuffers;
         writtenDidRun = m_writtenPeakDidRun;
     }
     const bool meteringDidRun = m_meteringDidRun.load(std::memory_order_acquire);

@@ -49,8 +49,12 @@ public:
     };
 
     static constexpr int maxRebuildsPerSession = 5;
+    // Buffers the tap thread can hand over before the write queue must catch up: 6 s of 20 ms.
+    static constexpr size_t tapRingBuffers = 300;
     static constexpr int levelHistoryLimit = 6000;
-    static constexpr quint32 tapBufferFrames = 1024;
+    // A buffer of at most 20 ms: the first frame after key-down waits for one whole buffer.
+    static constexpr std::chrono::milliseconds tapBufferDuration { 20 };
+    static quint32 tapBufferFrames(double sampleRate);
     static constexpr std::chrono::milliseconds tailTimeout { 160 };
     static constexpr std::chrono::milliseconds tapRetryPause { 150 };
     static constexpr int writeFailureLimit = 15;
@@ -146,6 +150,7 @@ private:
     std::optional<quint32> m_sessionDevice;
     std::optional<CancelToken> m_tailWaiter;
     bool m_firstBufferLogged = false;
+    int m_droppedBuffers = 0;
     std::optional<AudioCaptureResult> m_result;
 
     // Shared with the tap thread, which must not wait for a lock.

@@ -21,6 +21,8 @@ struct AudioCaptureResult
     bool peakIsTrustworthy = false;
     // Display level of each microphone buffer, at most 6,000.
     std::vector<float> levels;
+    // Microphone buffers lost because the writer fell behind; the file has a hole for each.
+    int droppedBuffers = 0;
 
     bool operator==(const AudioCaptureResult&) const = default;
 };

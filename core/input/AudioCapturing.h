@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/input/AudioCaptureHandler.h"
 #include "core/input/AudioCaptureResult.h"
 #include "core/input/CAFWriter.h"
 
@@ -54,12 +55,13 @@ public:
 
     virtual ~AudioCapturing() = default;
 
-    std::function<void(float level)> onLevel;
-    std::function<void(const QString& text)> onDeviceChange;
-    std::function<void()> onWriteFailure;
-    std::function<void(const QString& text)> onEngineDied;
-    std::function<void(quint64 hostNanoseconds)> onFirstAudio;
-    std::function<void(quint32 device)> onSilentInput;
+    // Each may be replaced while a capture runs (the trailing capture replaces onLevel).
+    AudioCaptureHandler<void(float level)> onLevel;
+    AudioCaptureHandler<void(const QString& text)> onDeviceChange;
+    AudioCaptureHandler<void()> onWriteFailure;
+    AudioCaptureHandler<void(const QString& text)> onEngineDied;
+    AudioCaptureHandler<void(quint64 hostNanoseconds)> onFirstAudio;
+    AudioCaptureHandler<void(quint32 device)> onSilentInput;
 
     virtual tl::expected<void, CaptureStartError> start(const QString& path, PcmSink pcmSink = {})
         = 0;

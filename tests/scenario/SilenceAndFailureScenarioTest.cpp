@@ -152,6 +152,29 @@ TEST_F(SilenceScenario, TrailingCaptureFollowsTheLevelAfterKeyUp)
     }
 }
 
+TEST_F(SilenceScenario, EarlyKeyUpIgnoresTheLevelOfTheSessionBefore)
+{
+    for (int i = 0; i < 2; ++i)
+        transcription->script.push_back(
+            FakeTranscriptionService::success(QStringLiteral("hello"), QStringLiteral("Hello.")));
+    make();
+    press();
+    engine().level(0.6f);
+    settle();
+    release();
+    ASSERT_EQ(engine().stopCalls, 0) << "the first session is carried past its key-up";
+    for (int pass = 0; pass < 30 && engine().stopCalls == 0; ++pass)
+        advance(std::chrono::milliseconds(60));
+    ASSERT_EQ(engine().stopCalls, 1);
+    advance(std::chrono::seconds(2));
+
+    // No buffer has come in yet when the key goes up again.
+    press();
+    ASSERT_EQ(engines.size(), 2u);
+    release();
+    EXPECT_EQ(engine().stopCalls, 1);
+}
+
 class FailureScenario : public DictationScenario
 {
 };

@@ -1,3 +1,4 @@
+#include "core/history/SessionMetaWriter.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,10 @@ int main(int argc, char** argv)
         QDir().mkpath(QString::fromUtf8(runtime));
         setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     }
+#ifdef LUMAVERT_TEST_OFFSCREEN
+    // View tests draw offscreen whatever display the session has.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
 #ifdef LUMAVERT_TEST_GUI
     // Without a display the GUI tests skip themselves; the application still needs a platform.
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("QT_QPA_PLATFORM"))
@@ -37,5 +42,8 @@ int main(int argc, char** argv)
 #endif
     lumavert::UserDefaultsBackend::install(std::make_shared<lumavert::InMemoryUserDefaultsBackend>());
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Session records still on their way land before the private folders go.
+    lumavert::SessionMetaWriter::shared().waitForIdle();
+    return result;
 }

@@ -56,6 +56,7 @@ SessionMeta fullRecord()
     meta.sent = DictationReceipt({ item }, false, QStringLiteral("on-device/en_US"));
     meta.purpose = QStringLiteral("ask");
     meta.onDeviceModel = QStringLiteral("on-device/en_US");
+    meta.droppedAudioBuffers = 3;
     return meta;
 }
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 namespace lumavert {
 namespace {
@@ -38,6 +39,9 @@ struct WriteControl
 {
     std::atomic<bool> failing { false };
     std::atomic<int> attempts { 0 };
+    // While held, a write waits: the write queue falls behind the microphone.
+    std::atomic<bool> held { false };
+    std::atomic<bool> waiting { false };
 };
 
 // A writer whose writes fail while the control says so.
@@ -55,6 +59,10 @@ public:
 
     tl::expected<void, Error> write(const qint16* samples, quint32 frames) override
     {
+        while (m_control->held) {
+            m_control->waiting = true;
+            std::this_thread::yield();
+        }
         const bool fail = m_control->failing;
         auto result = fail ? tl::make_unexpected(Error { {}, QStringLiteral("disk full") })
                            : CAFWriter::write(samples, frames);
@@ -531,6 +539,50 @@ TEST_F(AudioCaptureEngineTest, WriteFailuresAreReportedOnceAfterFifteenInARow)
     // Failed chunks are neither counted nor sent.
     EXPECT_EQ(result.framesWritten, 100);
     EXPECT_EQ(pcmBytes(), 200);
+}
+
+TEST_F(AudioCaptureEngineTest, BuffersLostBehindASlowWriterAreCountedPerCapture)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(file(), sink()));
+    m_writes->held = true;
+    ASSERT_TRUE(m_system->deliverInt16(ramp(100)));
+    ASSERT_TRUE(test::spinUntil([&] { return m_writes->waiting.load(); }));
+    // The buffer being written keeps its slot: the ring takes one less, the last 5 are lost.
+    const int ring = int(AudioCaptureEngine::tapRingBuffers);
+    for (int i = 0; i < ring + 4; ++i)
+        ASSERT_TRUE(m_system->deliverInt16(ramp(100)));
+    m_writes->held = false;
+    const AudioCaptureResult lossy = stop(*engine);
+    EXPECT_EQ(lossy.droppedBuffers, 5);
+    EXPECT_EQ(lossy.framesWritten, ring * 100);
+    EXPECT_EQ(lossy.levels.size(), size_t(ring + 5));
+
+    ASSERT_TRUE(engine->start(file(), sink()));
+    ASSERT_TRUE(m_system->deliverInt16(ramp(100)));
+    EXPECT_EQ(stop(*engine).droppedBuffers, 0);
+}
+
+TEST_F(AudioCaptureEngineTest, LevelHandlerMayBeReplacedWhileBuffersArrive)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(file(), sink()));
+    constexpr int buffers = 3000;
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    std::atomic<bool> done { false };
+    std::thread tap([&] {
+        for (int i = 0; i < buffers; ++i)
+            m_system->deliverInt16(std::vector<qint16>(16, 100));
+        done = true;
+    });
+    // Each replacement owns state the old one must not outlive.
+    while (!done) {
+        auto owned = std::make_shared<std::vector<int>>(64, 1);
+        engine->onLevel = [calls, owned](float) { calls->fetch_add((*owned)[63]); };
+    }
+    tap.join();
+    EXPECT_EQ(calls->load() + int(m_levels.size()), buffers);
+    stop(*engine);
 }
 
 TEST_F(AudioCaptureEngineTest, NewSampleRateWithoutRebuildIsStillWrittenAtSixteenKilohertz)

@@ -1,0 +1,306 @@
+#include "core/history/SessionMetaWriter.h"
+
+#include "core/foundation/FileLayout.h"
+#include "core/foundation/Log.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lumavert {
+namespace {
+
+QString key(const QString& folder)
+{
+    return QDir::cleanPath(folder);
+}
+
+std::optional<QString> transcriptOf(const SessionMeta& meta)
+{
+    if (!meta.rawTranscript && !meta.cleanedTranscript)
+        return std::nullopt;
+    return meta.rawTranscript.value_or(QString()) + QChar(0x1f)
+        + meta.cleanedTranscript.value_or(QString());
+}
+
+QString lastError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Replaces meta.json through a temporary file and a rename, so a reader never sees half a
+// record. Durable: the data reaches the disk before the rename, and the rename itself with the
+// folder's flush.
+tl::expected<void, QString> replaceFile(
+    const QString& folder, const QByteArray& bytes, bool durable)
+{
+    const QByteArray path = QFile::encodeName(FileLayout::metaJSON(folder));
+    const QByteArray temporary = path + ".tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return tl::make_unexpected(lastError());
+    bool ok = writeAll(fd, bytes) && (!durable || ::fdatasync(fd) == 0);
+    QString error = ok ? QString() : lastError();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = lastError();
+    }
+    if (ok && ::rename(temporary.constData(), path.constData()) != 0) {
+        ok = false;
+        error = lastError();
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return tl::make_unexpected(error);
+    }
+    if (durable) {
+        const int dir
+            = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+struct SessionMetaWriter::Slot
+{
+    // One write of the folder at a time; taken before m_mutex, never after.
+    std::mutex fileMutex;
+
+    // Under the writer's m_mutex.
+    std::optional<SessionMeta> latest;
+    quint64 submitted = 0;
+    quint64 written = 0;
+    bool dirty = false;
+    bool scheduled = false;
+
+    // Under fileMutex: the transcript of the last record flushed to the disk.
+    std::optional<QString> flushedTranscript;
+};
+
+SessionMetaWriter::SessionMetaWriter()
+    : m_thread([this] { loop(); })
+{
+}
+
+SessionMetaWriter::~SessionMetaWriter()
+{
+    waitForIdle();
+    {
+        std::lock_guard lock(m_workMutex);
+        m_quit = true;
+    }
+    m_workChanged.notify_all();
+    m_thread.join();
+}
+
+void SessionMetaWriter::enqueue(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(m_workMutex);
+        m_work.push_back(std::move(work));
+    }
+    m_workChanged.notify_all();
+}
+
+void SessionMetaWriter::loop()
+{
+    std::unique_lock lock(m_workMutex);
+    for (;;) {
+        m_workChanged.wait(lock, [this] { return m_quit || !m_work.empty(); });
+        if (m_work.empty())
+            return;
+        auto work = std::move(m_work.front());
+        m_work.pop_front();
+        ++m_running;
+        lock.unlock();
+        work();
+        lock.lock();
+        --m_running;
+        m_workChanged.notify_all();
+    }
+}
+
+SessionMetaWriter& SessionMetaWriter::shared()
+{
+    // Never destroyed: records handed over at the very end still land at exit, from a thread
+    // that is still alive then.
+    static SessionMetaWriter* const writer = [] {
+        auto* made = new SessionMetaWriter;
+        std::atexit([] { SessionMetaWriter::shared().waitForIdle(); });
+        return made;
+    }();
+    return *writer;
+}
+
+std::shared_ptr<SessionMetaWriter::Slot> SessionMetaWriter::slotFor(const QString& folder)
+{
+    auto& slot = m_slots[folder];
+    if (!slot)
+        slot = std::make_shared<Slot>();
+    return slot;
+}
+
+void SessionMetaWriter::submit(const QString& sessionFolder, const SessionMeta& meta)
+{
+    const QString folder = key(sessionFolder);
+    bool postStep = false;
+    bool scheduleNow = false;
+    {
+        std::lock_guard lock(m_mutex);
+        auto slot = slotFor(folder);
+        slot->latest = meta;
+        ++slot->submitted;
+        if (!slot->scheduled)
+            slot->dirty = true;
+        // Within a step of an event loop, the hand-over waits for the step's end.
+        const bool inStep = QCoreApplication::instance() && QAbstractEventDispatcher::instance();
+        if (!inStep)
+            scheduleNow = true;
+        else if (!m_stepFlushPosted)
+            postStep = m_stepFlushPosted = true;
+    }
+    if (scheduleNow)
+        scheduleDirty();
+    else if (postStep)
+        QTimer::singleShot(0, [this] { scheduleDirty(); });
+}
+
+void SessionMetaWriter::scheduleDirty()
+{
+    std::lock_guard lock(m_mutex);
+    m_stepFlushPosted = false;
+    for (const auto& [folder, slot] : m_slots) {
+        if (!slot->dirty)
+            continue;
+        slot->dirty = false;
+        slot->scheduled = true;
+        enqueue([this, folder = folder, slot = slot] { writeSlot(folder, slot); });
+    }
+}
+
+void SessionMetaWriter::writeSlot(const QString& folder, const std::shared_ptr<Slot>& slot)
+{
+    std::lock_guard file(slot->fileMutex);
+    {
+        std::lock_guard lock(m_mutex);
+        slot->scheduled = false;
+    }
+    writeLocked(folder, *slot, false);
+}
+
+bool SessionMetaWriter::writeNow(const QString& sessionFolder, const SessionMeta& meta)
+{
+    const QString folder = key(sessionFolder);
+    std::shared_ptr<Slot> slot;
+    {
+        std::lock_guard lock(m_mutex);
+        slot = slotFor(folder);
+    }
+    std::lock_guard file(slot->fileMutex);
+    {
+        std::lock_guard lock(m_mutex);
+        slot->latest = meta;
+        ++slot->submitted;
+    }
+    return writeLocked(folder, *slot, true);
+}
+
+bool SessionMetaWriter::writeLocked(const QString& folder, Slot& slot, bool forceDurable)
+{
+    SessionMeta meta;
+    quint64 generation;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!slot.latest || slot.written >= slot.submitted)
+            return true;
+        meta = *slot.latest;
+        generation = slot.submitted;
+    }
+    const bool ended = !SessionMeta::isUnfinished(meta.status);
+    const auto transcript = transcriptOf(meta);
+    const bool durable
+        = forceDurable || ended || (transcript && transcript != slot.flushedTranscript);
+    const auto replaced = replaceFile(folder, meta.encoded(), durable);
+    if (!replaced)
+        qCCritical(Log::history()).noquote()
+            << QStringLiteral("SessionMeta: write failed for %1: %2")
+                   .arg(SessionMeta::idText(meta.id), replaced.error());
+    else if (durable)
+        slot.flushedTranscript = transcript;
+
+    std::lock_guard lock(m_mutex);
+    slot.written = std::max(slot.written, generation);
+    if (slot.written == slot.submitted) {
+        // A failed write leaves the old file, and readers see that, as they would after a restart.
+        slot.latest.reset();
+        const auto found = m_slots.find(folder);
+        if ((ended || !replaced) && !slot.dirty && !slot.scheduled && found != m_slots.end()
+            && found->second.get() == &slot)
+            m_slots.erase(found);
+    }
+    return bool(replaced);
+}
+
+std::optional<SessionMeta> SessionMetaWriter::pending(const QString& sessionFolder) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_slots.find(key(sessionFolder));
+    if (found == m_slots.end() || found->second->written == found->second->submitted)
+        return std::nullopt;
+    return found->second->latest;
+}
+
+void SessionMetaWriter::discard(const QString& sessionFolder)
+{
+    const QString folder = key(sessionFolder);
+    std::shared_ptr<Slot> slot;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_slots.find(folder);
+        if (found == m_slots.end())
+            return;
+        slot = found->second;
+        slot->latest.reset();
+        slot->written = slot->submitted;
+        slot->dirty = false;
+        m_slots.erase(found);
+    }
+    // A write that took its record before the drop finishes before the folder goes.
+    std::lock_guard file(slot->fileMutex);
+}
+
+void SessionMetaWriter::waitForIdle()
+{
+    scheduleDirty();
+    std::unique_lock lock(m_workMutex);
+    m_workChanged.wait(lock, [this] { return m_work.empty() && m_running == 0; });
+}
+
+} // namespace lumavert

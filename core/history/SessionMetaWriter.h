@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/history/SessionMeta.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace lumavert {
+
+// Writes session records off the calling thread, one folder at a time, newest content first:
+// what a step changes several times is written once, after the step. A record is flushed to
+// the disk (file and folder) only where losing it would matter after a power cut: when it
+// first carries a new transcript and when it reaches an end state; between those, a write
+// survives a crash of the application but not of the machine.
+class SessionMetaWriter
+{
+public:
+    SessionMetaWriter();
+    // Writes what is still queued.
+    ~SessionMetaWriter();
+
+    SessionMetaWriter(const SessionMetaWriter&) = delete;
+    SessionMetaWriter& operator=(const SessionMetaWriter&) = delete;
+
+    static SessionMetaWriter& shared();
+
+    // Queues the record; it replaces whatever is queued for the folder and not yet written.
+    void submit(const QString& sessionFolder, const SessionMeta& meta);
+    // Writes the record now, flushed to the disk, and supersedes what is queued for the folder.
+    bool writeNow(const QString& sessionFolder, const SessionMeta& meta);
+    // The newest record handed over for the folder while it is not yet on the disk.
+    std::optional<SessionMeta> pending(const QString& sessionFolder) const;
+    // Drops what is queued for the folder and waits for a write of it under way, so the folder
+    // can be removed without a late write bringing it back.
+    void discard(const QString& sessionFolder);
+    // Returns once everything handed over so far is on the disk.
+    void waitForIdle();
+
+private:
+    struct Slot;
+
+    std::shared_ptr<Slot> slotFor(const QString& folder);
+    void scheduleDirty();
+    void writeSlot(const QString& folder, const std::shared_ptr<Slot>& slot);
+    bool writeLocked(const QString& folder, Slot& slot, bool forceDurable);
+
+    void enqueue(std::function<void()> work);
+    void loop();
+
+    mutable std::mutex m_mutex;
+    std::map<QString, std::shared_ptr<Slot>> m_slots;
+    bool m_stepFlushPosted = false;
+
+    // A plain thread, not a QThread: the last records are written while the process exits,
+    // after Qt's own state is gone.
+    std::mutex m_workMutex;
+    std::condition_variable m_workChanged;
+    std::deque<std::function<void()>> m_work;
+    int m_running = 0;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+} // namespace lumavert
