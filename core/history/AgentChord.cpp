@@ -1,4 +1,4 @@
-#include "core/history/AgentChordTiming.h"
+#include "core/history/AgentChord.h"
 
 namespace lumavert {
 

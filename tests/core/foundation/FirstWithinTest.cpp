@@ -1,4 +1,4 @@
-#include "core/dictation/FirstWithin.h"
+#include "core/foundation/FirstWithin.h"
 
 #include "platform/fake/FakeClock.h"
 

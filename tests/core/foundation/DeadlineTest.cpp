@@ -1,5 +1,5 @@
-#include "core/dictation/Deadline.h"
-#include "core/dictation/ResumeOnce.h"
+#include "core/foundation/Deadline.h"
+#include "core/foundation/ResumeOnce.h"
 #include "core/foundation/SharedTask.h"
 #include "platform/fake/FakeClock.h"
 

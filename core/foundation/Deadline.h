@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/dictation/ResumeOnce.h"
 #include "core/foundation/CancelToken.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/ResumeOnce.h"
 #include "platform/Clock.h"
 
 #include <QAbstractEventDispatcher>

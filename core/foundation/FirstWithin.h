@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/dictation/Deadline.h"
 #include "core/foundation/CancelToken.h"
+#include "core/foundation/Deadline.h"
 #include "core/foundation/Log.h"
 #include "platform/Clock.h"
 
