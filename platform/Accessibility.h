@@ -32,6 +32,18 @@ public:
         passwordText,
         // A terminal emulator's screen: what is set there is typed to the shell.
         terminal,
+        // A window or dialog.
+        window,
+        heading,
+        // Text that is shown, not edited (a label).
+        staticText,
+        button,
+        menu,
+        menuItem,
+        menuBar,
+        toolbar,
+        // A row of tabs.
+        tabGroup,
     };
 
     // One element of another process's tree. Empty fields name no element.

@@ -47,7 +47,7 @@ bool AXInserter::isEditableRole(Accessibility::Role role)
     case Role::passwordText:
     case Role::terminal:
         return true;
-    case Role::other:
+    default:
         break;
     }
     return false;

@@ -338,6 +338,22 @@ Accessibility::Role AtspiAccessibility::roleOf(const QString& roleName)
         { QStringLiteral("combo box"), Role::comboBox },
         { QStringLiteral("document web"), Role::webArea },
         { QStringLiteral("document frame"), Role::webArea },
+        { QStringLiteral("frame"), Role::window },
+        { QStringLiteral("window"), Role::window },
+        { QStringLiteral("dialog"), Role::window },
+        { QStringLiteral("heading"), Role::heading },
+        { QStringLiteral("label"), Role::staticText },
+        { QStringLiteral("static"), Role::staticText },
+        { QStringLiteral("push button"), Role::button },
+        { QStringLiteral("menu"), Role::menu },
+        { QStringLiteral("popup menu"), Role::menu },
+        { QStringLiteral("menu item"), Role::menuItem },
+        { QStringLiteral("check menu item"), Role::menuItem },
+        { QStringLiteral("radio menu item"), Role::menuItem },
+        { QStringLiteral("tearoff menu item"), Role::menuItem },
+        { QStringLiteral("menu bar"), Role::menuBar },
+        { QStringLiteral("tool bar"), Role::toolbar },
+        { QStringLiteral("page tab list"), Role::tabGroup },
     };
     const auto found = roles.find(roleName);
     return found != roles.end() ? found->second : Role::other;
