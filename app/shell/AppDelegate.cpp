@@ -4,6 +4,7 @@
 #include "app/shell/LumavertPause.h"
 #include "app/shell/Updater.h"
 #include "core/foundation/AppIdentity.h"
+#include "core/foundation/FileLayout.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/ReleaseInfo.h"
 #include "platform/AudioDevices.h"
@@ -26,6 +27,8 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
 #include <QApplication>
+#include <QtConcurrent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -151,6 +154,12 @@ void AppDelegate::applicationDidFinishLaunching()
         if (loginItem->status() == LoginItem::Status::enabled)
             (void)loginItem->unregisterItem();
     }
+
+    // Files written by older builds, or before the folders were private, become the user's alone.
+    (void)QtConcurrent::run([root = AppIdentity::dataRoot()] {
+        if (QFileInfo::exists(root))
+            FileLayout::tightenPermissions(root);
+    });
 
     auto controller = m_options.makeDictationController
         ? m_options.makeDictationController()
