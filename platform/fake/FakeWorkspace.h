@@ -17,6 +17,8 @@ public:
     }
     void setFrontmost(std::optional<qint32> pid) { m_frontmost = pid; }
     int frontmostQueries() const { return m_frontmostQueries; }
+    // Front to back.
+    void setOnScreenWindows(std::vector<WindowInfo> windows) { m_windows = std::move(windows); }
 
     std::optional<RunningApplication> frontmostApplication() override
     {
@@ -32,8 +34,11 @@ public:
         return found->second;
     }
 
+    std::vector<WindowInfo> onScreenWindows() override { return m_windows; }
+
 private:
     std::map<qint32, RunningApplication> m_running;
+    std::vector<WindowInfo> m_windows;
     std::optional<qint32> m_frontmost;
     int m_frontmostQueries = 0;
 };
