@@ -2,7 +2,9 @@
 #include "platform/fake/InMemoryUserDefaults.h"
 
 #include <QCoreApplication>
-#ifdef LUMAVERT_TEST_GUI
+#ifdef LUMAVERT_TEST_WIDGETS
+#include <QApplication>
+#elif defined(LUMAVERT_TEST_GUI)
 #include <QGuiApplication>
 #endif
 #include <QTemporaryDir>
@@ -18,7 +20,8 @@ int main(int argc, char** argv)
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/lumavert-test-XXXXXX"));
     if (!home.isValid())
         return 2;
-    for (const char* name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" }) {
+    for (const char* name :
+        { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" }) {
         const QByteArray path = (home.path() + QLatin1Char('/') + QLatin1String(name)).toUtf8();
         QDir().mkpath(QString::fromUtf8(path));
         setenv(name, path.constData(), 1);
@@ -32,11 +35,17 @@ int main(int argc, char** argv)
     // Without a display the GUI tests skip themselves; the application still needs a platform.
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#ifdef LUMAVERT_TEST_WIDGETS
+    // Tray icons and their menus are Qt Widgets.
+    QApplication app(argc, argv);
+#else
     QGuiApplication app(argc, argv);
+#endif
 #else
     QCoreApplication app(argc, argv);
 #endif
-    lumavert::UserDefaultsBackend::install(std::make_shared<lumavert::InMemoryUserDefaultsBackend>());
+    lumavert::UserDefaultsBackend::install(
+        std::make_shared<lumavert::InMemoryUserDefaultsBackend>());
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // Session records still on their way land before the private folders go.
