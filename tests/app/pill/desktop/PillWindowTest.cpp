@@ -98,8 +98,9 @@ TEST_F(PillWindowTest, ShowsAboveTheFocusedEntryWithoutTakingTheFocus)
         { "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER" })
         EXPECT_TRUE(probe.hasState(pill, state)) << state;
     // Openbox has no sticky state: a window on every workspace is on desktop 0xFFFFFFFF.
-    if (probe.supports("_NET_WM_STATE_STICKY"))
+    if (probe.supports("_NET_WM_STATE_STICKY")) {
         EXPECT_TRUE(probe.hasState(pill, "_NET_WM_STATE_STICKY"));
+    }
     const auto desktop = probe.list(pill, "_NET_WM_DESKTOP", XA_CARDINAL);
     ASSERT_EQ(desktop.size(), 1u);
     EXPECT_EQ(desktop.front() & 0xFFFFFFFFul, 0xFFFFFFFFul);
