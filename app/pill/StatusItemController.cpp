@@ -6,6 +6,8 @@
 #include "platform/Pasteboard.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -37,6 +39,12 @@ StatusItemController::StatusItemController(
     , m_microphoneMenu(std::make_unique<QMenu>(QStringLiteral("Microphone")))
     , m_pauseMenu(std::make_unique<QMenu>(QStringLiteral("Pause ") + productName))
 {
+    // Qt serves the menu over D-Bus whenever a status-notifier watcher runs.
+    if (QDBusConnection::sessionBus().isConnected()) {
+        if (QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface())
+            m_menuOverDBus
+                = bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }
     m_tray->setToolTip(productName);
     m_menu->setTitle(productName);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemController::buildMainMenu);
@@ -210,10 +218,14 @@ QString StatusItemController::toolTip() const
     return productName + QStringLiteral(" — taking meeting notes, ") + m_meetingElapsed;
 }
 
-QString StatusItemController::escapedForMenu(const QString& text)
+QString StatusItemController::escapedForMenu(const QString& text, bool overDBus)
 {
     QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    // Qt hands labels to a status-notifier host as they are, where "_" marks a mnemonic.
+    if (overDBus)
+        escaped.replace(QLatin1Char('_'), QStringLiteral("__"));
+    return escaped;
 }
 
 QString StatusItemController::lastDictationTitle(const QString& text)
@@ -224,7 +236,7 @@ QString StatusItemController::lastDictationTitle(const QString& text)
 QAction* StatusItemController::addItem(
     QMenu* menu, const QString& title, std::function<void()> action)
 {
-    QAction* item = menu->addAction(escapedForMenu(title));
+    QAction* item = menu->addAction(escapedForMenu(title, m_menuOverDBus));
     if (action) {
         QPointer<StatusItemController> self(this);
         connect(item, &QAction::triggered, this, [self, action = std::move(action)] {

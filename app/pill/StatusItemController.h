@@ -101,8 +101,9 @@ public:
     static QString lastDictationTitle(const QString& text);
     // "m:ss", from an hour on "h:mm:ss"; negative counts as 0.
     static QString elapsedText(qint64 seconds);
-    // Menus read "&" as a mnemonic; outside text must show as it is.
-    static QString escapedForMenu(const QString& text);
+    // Menus read "&" as a mnemonic, and menus served over D-Bus "_"; outside text must show
+    // as it is.
+    static QString escapedForMenu(const QString& text, bool overDBus);
 
     void animationTick();
     void buildMainMenu();
@@ -136,6 +137,7 @@ private:
     QDateTime m_copiedFlashUntil = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     QString m_meetingElapsed;
     bool m_rebuildPending = false;
+    bool m_menuOverDBus = false;
 };
 
 } // namespace lumavert

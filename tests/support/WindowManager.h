@@ -40,14 +40,27 @@ public:
     bool isReady() const { return m_ready; }
 
 private:
-    // A window manager that follows the desktop conventions announces itself on the root.
+    static QByteArray xprop(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("xprop"), arguments);
+        process.waitForFinished(2000);
+        return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
+    }
+
+    // A window manager that follows the desktop conventions announces itself on the root with
+    // a window of its own; one that quit leaves the root's property behind, naming a window
+    // that is gone.
     static bool managing()
     {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"),
-            { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
-        xprop.waitForFinished(2000);
-        return xprop.readAllStandardOutput().contains("window id");
+        const QByteArray root
+            = xprop({ QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+        const qsizetype at = root.indexOf("# ");
+        if (at < 0)
+            return false;
+        const QString window = QString::fromLatin1(root.mid(at + 2).trimmed());
+        return xprop({ QStringLiteral("-id"), window, QStringLiteral("_NET_WM_NAME") })
+            .contains("=");
     }
 
     QProcess m_process;

@@ -90,7 +90,8 @@ TEST(StatusItemTextTest, LastDictationTitleElapsedTextAndEscaping)
     for (const auto& t : times)
         EXPECT_EQ(StatusItemController::elapsedText(t.seconds), t.text) << t.seconds;
 
-    EXPECT_EQ(StatusItemController::escapedForMenu("R&D & more"), "R&&D && more");
+    EXPECT_EQ(StatusItemController::escapedForMenu("R&D & more_v2", false), "R&&D && more_v2");
+    EXPECT_EQ(StatusItemController::escapedForMenu("R&D & more_v2", true), "R&&D && more__v2");
 }
 
 } // namespace

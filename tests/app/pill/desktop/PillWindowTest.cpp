@@ -43,14 +43,25 @@ void settle(int ms)
 class PillWindowTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+    static void SetUpTestSuite()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // One window manager for the suite: a new one would have to take over from the last.
+        if (test::hasDesktopSession())
+            windowManager = new test::WindowManager;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete windowManager;
+        windowManager = nullptr;
+    }
 
     void SetUp() override
     {
         if (!test::hasDesktopSession() || QGuiApplication::platformName() != "xcb")
             GTEST_SKIP() << "needs the private desktop session";
-        windowManager = std::make_unique<test::WindowManager>();
-        ASSERT_TRUE(windowManager->isReady()) << "openbox did not start";
+        ASSERT_TRUE(windowManager && windowManager->isReady()) << "openbox did not start";
         ASSERT_TRUE(probe.isOpen());
         field = std::make_unique<test::DesktopField>(test::DesktopField::Kind::gtk);
         ASSERT_TRUE(field->isReady());
@@ -71,7 +82,7 @@ protected:
     }
 
     test::X11Probe probe;
-    std::unique_ptr<test::WindowManager> windowManager;
+    static inline test::WindowManager* windowManager = nullptr;
     std::unique_ptr<test::DesktopField> field;
     unsigned long fieldWindow = 0;
 };
