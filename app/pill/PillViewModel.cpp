@@ -2,7 +2,9 @@
 
 #include "app/pill/PillMessageText.h"
 #include "app/pill/PillView.h"
+#include "app/pill/RestingPill.h"
 #include "app/pill/TextDirection.h"
+#include "core/foundation/NotificationCenter.h"
 #include "core/foundation/Text.h"
 
 #include <QMetaMethod>
@@ -265,6 +267,18 @@ bool PillViewModel::accessibilityContainsChildren() const
     default:
         return false;
     }
+}
+
+void PillViewModel::pressStop()
+{
+    NotificationCenter::defaultCenter().post(RestingPill::stopNotification);
+}
+
+void PillViewModel::pressAction()
+{
+    if (const auto action = m_model->action())
+        NotificationCenter::defaultCenter().post(
+            RestingPill::actionNotification, rawValue(*action));
 }
 
 } // namespace lumavert

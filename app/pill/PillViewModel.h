@@ -76,6 +76,11 @@ public:
     QString accessibilityLabel() const;
     bool accessibilityContainsChildren() const;
 
+    // The stop button: stops and inserts the current dictation.
+    Q_INVOKABLE void pressStop();
+    // The action button: hands the model's action, as it is at the press, to the controller.
+    Q_INVOKABLE void pressAction();
+
 signals:
     void changed();
 

@@ -133,6 +133,24 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
     return condition();
 }
 
+// Bare X and no panel: the application must start all the same.
+TEST(StatusItemWithoutHostTest, StartsAndKeepsItsMenu)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "needs the private desktop session's bus";
+    if (bus.interface()->isServiceRegistered(watcherService))
+        GTEST_SKIP() << "a watcher already runs in this process";
+    FakeClock clock;
+    StatusItemController controller({}, {}, clock);
+    EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    ASSERT_FALSE(controller.menu()->actions().isEmpty());
+    EXPECT_EQ(controller.menu()->actions().first()->text(), "Starting up…");
+    controller.setState(StatusItemController::VisualState::processing);
+    controller.animationTick();
+    EXPECT_EQ(controller.frameIndex(), 1);
+}
+
 class StatusItemTest : public testing::Test
 {
 protected:
