@@ -124,6 +124,21 @@ TEST_F(PillWindowTest, ShowsAboveTheFocusedEntryWithoutTakingTheFocus)
     };
     EXPECT_GT(indexOf(pill), indexOf(fieldWindow));
 
+    // The workspace lists the entry as an ordinary window and the pill above ordinary ones,
+    // front to back.
+    const auto windows = X11Workspace().onScreenWindows();
+    const auto entry = std::find_if(windows.begin(), windows.end(),
+        [&](const auto& w) { return w.processIdentifier == qint32(field->pid()); });
+    const auto ours = std::find_if(windows.begin(), windows.end(), [](const auto& w) {
+        return w.processIdentifier == qint32(QCoreApplication::applicationPid());
+    });
+    ASSERT_NE(entry, windows.end());
+    ASSERT_NE(ours, windows.end());
+    EXPECT_EQ(entry->layer, 0);
+    EXPECT_GT(ours->layer, 0);
+    EXPECT_LT(ours - windows.begin(), entry - windows.begin());
+    EXPECT_EQ(ours->frame.toRect(), QRect(probe.position(pill), QSize(820, 160)));
+
     // Bottom centre of the entry's screen, 12 px above the free area's bottom.
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint expected(free.center().x() + 1 - 410, free.bottom() + 1 - 12 - 160);

@@ -133,24 +133,6 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
     return condition();
 }
 
-// Bare X and no panel: the application must start all the same.
-TEST(StatusItemWithoutHostTest, StartsAndKeepsItsMenu)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        GTEST_SKIP() << "needs the private desktop session's bus";
-    if (bus.interface()->isServiceRegistered(watcherService))
-        GTEST_SKIP() << "a watcher already runs in this process";
-    FakeClock clock;
-    StatusItemController controller({}, {}, clock);
-    EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-    ASSERT_FALSE(controller.menu()->actions().isEmpty());
-    EXPECT_EQ(controller.menu()->actions().first()->text(), "Starting up…");
-    controller.setState(StatusItemController::VisualState::processing);
-    controller.animationTick();
-    EXPECT_EQ(controller.frameIndex(), 1);
-}
-
 class StatusItemTest : public testing::Test
 {
 protected:
@@ -370,6 +352,25 @@ TEST_F(StatusItemTest, CopiedFlashLastsTwoSeconds)
     EXPECT_EQ(secondTitle(), "Copied");
     clock.advance(std::chrono::milliseconds(1));
     EXPECT_EQ(secondTitle(), QString::fromUtf8("\u201Chello there\u201D"));
+}
+
+// Bare X and no panel: the application must start all the same. Defined after the tests with
+// a watcher: Qt decides once per process whether a watcher is there.
+TEST(StatusItemWithoutHostTest, StartsAndKeepsItsMenu)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "needs the private desktop session's bus";
+    if (bus.interface()->isServiceRegistered(watcherService))
+        GTEST_SKIP() << "a watcher already runs in this process";
+    FakeClock clock;
+    StatusItemController controller({}, {}, clock);
+    EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    ASSERT_FALSE(controller.menu()->actions().isEmpty());
+    EXPECT_EQ(controller.menu()->actions().first()->text(), "Starting up…");
+    controller.setState(StatusItemController::VisualState::processing);
+    controller.animationTick();
+    EXPECT_EQ(controller.frameIndex(), 1);
 }
 
 } // namespace
