@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -66,6 +67,9 @@ StatusItemController::StatusItemController(
     m_meetingTimer.setInterval(1000);
     buildMainMenu();
     m_tray->setContextMenu(m_menu.get());
+    // The icon is painted in the palette's text colour: a new theme repaints it.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
     drawIcon();
     refreshMeetingTitle();
     // Without a status-notifier host this shows nothing; the application stays reachable by
@@ -74,6 +78,14 @@ StatusItemController::StatusItemController(
 }
 
 StatusItemController::~StatusItemController() = default;
+
+bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance()
+        && event->type() == QEvent::ApplicationPaletteChange)
+        drawIcon();
+    return QObject::eventFilter(watched, event);
+}
 
 void StatusItemController::setState(VisualState state)
 {

@@ -110,6 +110,9 @@ public:
     void buildMicrophoneMenu();
     void copyLast();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void restartAnimation();
     void requestMenuRebuild();

@@ -9,7 +9,9 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QPalette>
 #include <QSystemTrayIcon>
 #include <QThread>
 
@@ -333,6 +335,25 @@ TEST_F(StatusItemTest, TooltipCarriesTheMeetingTimerAndOnlyOwnWords)
     controller.meetingPhaseChanged();
     waitFor([] { return false; }, 50);
     EXPECT_EQ(controller.trayIcon()->toolTip(), "Lumavert");
+}
+
+TEST_F(StatusItemTest, IconFollowsThePaletteTextColour)
+{
+    FakeClock clock;
+    StatusItemController controller({}, {}, clock);
+    const QPalette original = QGuiApplication::palette();
+    const auto middleOfTheMark = [&] {
+        return controller.trayIcon()->icon().pixmap(QSize(18, 18), 1.0).toImage().pixelColor(9, 9);
+    };
+    QPalette red = original;
+    red.setColor(QPalette::WindowText, Qt::red);
+    QGuiApplication::setPalette(red);
+    EXPECT_EQ(middleOfTheMark().rgb(), QColor(Qt::red).rgb());
+    QPalette blue = original;
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    QGuiApplication::setPalette(blue);
+    EXPECT_EQ(middleOfTheMark().rgb(), QColor(Qt::blue).rgb());
+    QGuiApplication::setPalette(original);
 }
 
 TEST_F(StatusItemTest, CopiedFlashLastsTwoSeconds)
