@@ -31,6 +31,10 @@ int main(int argc, char** argv)
         QDir().mkpath(QString::fromUtf8(runtime));
         setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     }
+#ifdef LUMAVERT_TEST_OFFSCREEN
+    // View tests draw offscreen whatever display the session has.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
 #ifdef LUMAVERT_TEST_GUI
     // Without a display the GUI tests skip themselves; the application still needs a platform.
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("QT_QPA_PLATFORM"))

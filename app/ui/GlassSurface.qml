@@ -1,0 +1,47 @@
+import QtQuick
+import Lumavert.Ui
+
+// A floating surface behind its content: one of the looks "tinted" (with `tint`), "pill",
+// "regular", "off" and "pillPlain", in a rounded rectangle (`radius` below 0 makes a capsule).
+Item {
+    id: glass
+
+    property string glassStyle: "pill"
+    property color tint: "transparent"
+    property real radius: -1
+    property string pillStyle: Theme.pillStyle
+    property bool dark: Tokens.dark
+    default property alias content: holder.data
+
+    implicitWidth: holder.children.length ? holder.children[0].implicitWidth : 0
+    implicitHeight: holder.children.length ? holder.children[0].implicitHeight : 0
+
+    GlassLayer {
+        id: surfaceLayer
+        objectName: "glassSurface"
+        anchors.fill: parent
+        anchors.margins: -margin
+        rim: false
+        glassStyle: glass.glassStyle
+        tint: glass.tint
+        radius: glass.radius
+        pillStyle: glass.pillStyle
+        dark: glass.dark
+        materialColor: Tokens.surface
+        hairlineColor: Tokens.hairline
+    }
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+    GlassLayer {
+        objectName: "glassRim"
+        anchors.fill: parent
+        rim: true
+        visible: glass.glassStyle === "pill" || glass.glassStyle === "pillPlain"
+        glassStyle: glass.glassStyle
+        radius: glass.radius
+        pillStyle: glass.pillStyle
+        dark: glass.dark
+    }
+}

@@ -1,0 +1,172 @@
+#include "app/ui/LumavertGlass.h"
+
+#include "app/ui/DesignTokens.h"
+#include "app/ui/PaintKit.h"
+#include "app/ui/ThemeRuntime.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace lumavert {
+namespace {
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+} // namespace
+
+LumavertGlass::Surface LumavertGlass::surface(const QString& glassStyle, bool dark,
+    const QColor& tint, const QColor& material, const QColor& hairline)
+{
+    const QColor nearBlack = withAlpha(QColor(28, 28, 30), 0.94);
+    if (glassStyle == QLatin1String("tinted"))
+        return { { nearBlack, withAlpha(tint, 0.22) }, withAlpha(Qt::white, 0.12), true };
+    if (glassStyle == QLatin1String("pill") || glassStyle == QLatin1String("pillPlain"))
+        return { { dark ? nearBlack : withAlpha(QColor(247, 247, 247), 0.95) }, std::nullopt,
+            true };
+    if (glassStyle == QLatin1String("regular")) {
+        // The desktop has no translucent material: the surface colour, nearly opaque.
+        return { { withAlpha(material, 0.92) }, hairline, false };
+    }
+    return {};
+}
+
+std::optional<LumavertGlass::Rim> LumavertGlass::rimFor(
+    const QString& glassStyle, const QString& pillStyle)
+{
+    if (glassStyle == QLatin1String("pillPlain"))
+        return Rim { 0.55, 0 };
+    if (glassStyle != QLatin1String("pill"))
+        return std::nullopt;
+    if (pillStyle == QLatin1String("quiet"))
+        return Rim { 0.55, 0 };
+    if (pillStyle == QLatin1String("color"))
+        return Rim { 0.3, 0.9 };
+    return Rim { 0.3, 0.7 };
+}
+
+LumavertGlass::LumavertGlass(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+void LumavertGlass::paint(QPainter* painter)
+{
+    const double m = margin();
+    const QRectF shape = boundingRect().adjusted(m, m, -m, -m);
+    if (shape.isEmpty())
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_rim)
+        paintRim(painter, shape);
+    else
+        paintSurface(painter, shape);
+}
+
+void LumavertGlass::paintSurface(QPainter* painter, const QRectF& shape)
+{
+    const Surface look = surface(m_glassStyle, m_dark, m_tint, m_material, m_hairline);
+    const QPainterPath path = PaintKit::roundedShape(shape, m_radius);
+    if (look.shadow) {
+        QImage shadow(size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        shadow.fill(Qt::transparent);
+        {
+            QPainter p(&shadow);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(path.translated(0, 6), Qt::black);
+        }
+        PaintKit::blur(shadow, 16);
+        painter->setOpacity(0.18);
+        painter->drawImage(QPointF(0, 0), shadow);
+        painter->setOpacity(1);
+    }
+    for (const QColor& fill : look.fills)
+        painter->fillPath(path, fill);
+    if (look.stroke) {
+        painter->setPen(QPen(*look.stroke, 0.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(PaintKit::innerStrokeShape(shape, m_radius, 0.5));
+    }
+}
+
+void LumavertGlass::paintRim(QPainter* painter, const QRectF& shape)
+{
+    const auto rim = rimFor(m_glassStyle, m_pillStyle);
+    if (!rim)
+        return;
+    const QPainterPath line = PaintKit::innerStrokeShape(shape, m_radius, 1);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(DesignTokens::floatingInk(rim->inkOpacity, m_dark), 1));
+    painter->drawPath(line);
+    if (rim->gradientOpacity <= 0)
+        return;
+    QLinearGradient gradient(shape.topLeft(), shape.topRight());
+    const QList<QColor> colors = ThemeRuntime::aiColors();
+    for (int i = 0; i < colors.size(); ++i)
+        gradient.setColorAt(colors.size() == 1 ? 0 : double(i) / (colors.size() - 1), colors[i]);
+    painter->setOpacity(rim->gradientOpacity);
+    painter->setPen(QPen(QBrush(gradient), 1));
+    painter->drawPath(line);
+    painter->setOpacity(1);
+}
+
+void LumavertGlass::setGlassStyle(const QString& style)
+{
+    m_glassStyle = style;
+    changed();
+}
+
+void LumavertGlass::setTint(const QColor& tint)
+{
+    m_tint = tint;
+    changed();
+}
+
+void LumavertGlass::setRadius(double radius)
+{
+    m_radius = radius;
+    changed();
+}
+
+void LumavertGlass::setPillStyle(const QString& style)
+{
+    m_pillStyle = style;
+    changed();
+}
+
+void LumavertGlass::setDark(bool dark)
+{
+    m_dark = dark;
+    changed();
+}
+
+void LumavertGlass::setRim(bool rim)
+{
+    m_rim = rim;
+    changed();
+}
+
+void LumavertGlass::setMaterialColor(const QColor& color)
+{
+    m_material = color;
+    changed();
+}
+
+void LumavertGlass::setHairlineColor(const QColor& color)
+{
+    m_hairline = color;
+    changed();
+}
+
+void LumavertGlass::changed()
+{
+    update();
+    emit inputsChanged();
+}
+
+} // namespace lumavert

@@ -1,0 +1,141 @@
+#include "app/ui/LumavertWaveform.h"
+
+#include "app/ui/DesignTokens.h"
+#include "app/ui/PaintKit.h"
+#include "app/ui/ThemeRuntime.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace lumavert {
+
+LumavertWaveform::LumavertWaveform(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    m_timeline.setInterval(16);
+    connect(&m_timeline, &QTimer::timeout, this, [this] { update(); });
+    changed();
+}
+
+void LumavertWaveform::paint(QPainter* painter)
+{
+    const double t = std::isnan(m_frameTime) ? PaintKit::referenceSeconds() : m_frameTime;
+    const double level = m_reduceMotion ? m_level : m_smoother.step(m_level);
+    const auto bars = LevelWaveform::frame(m_params, width(), height(), level, t, m_reduceMotion);
+    const bool quiet = m_pillStyle == QLatin1String("quiet");
+    const std::vector<Color> stops = ThemeRuntime::aiStops();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    for (const auto& bar : bars) {
+        QColor color;
+        if (m_tint.isValid()) {
+            color = m_tint;
+            color.setAlphaF(float(bar.alpha));
+        } else if (quiet) {
+            color = DesignTokens::labelColor(m_dark);
+            color.setAlphaF(float(color.alphaF() * bar.alpha));
+        } else {
+            color = DesignTokens::gradientColor(stops, bar.position, bar.alpha);
+        }
+        painter->setBrush(color);
+        painter->drawRoundedRect(bar.rect, m_params.barWidth / 2, m_params.barWidth / 2);
+    }
+}
+
+void LumavertWaveform::setLevel(double level)
+{
+    if (level == m_level)
+        return;
+    m_level = level;
+    changed();
+}
+
+void LumavertWaveform::setBars(int bars)
+{
+    m_params.bars = std::max(0, bars);
+    changed();
+}
+
+void LumavertWaveform::setBarWidth(double width)
+{
+    m_params.barWidth = width;
+    changed();
+}
+
+void LumavertWaveform::setGap(double gap)
+{
+    m_params.gap = gap;
+    changed();
+}
+
+void LumavertWaveform::setMaxHeight(double height)
+{
+    m_params.maxHeight = height;
+    changed();
+}
+
+void LumavertWaveform::setMinHeight(double height)
+{
+    m_params.minHeight = height;
+    changed();
+}
+
+void LumavertWaveform::setTint(const QColor& tint)
+{
+    m_tint = tint;
+    changed();
+}
+
+void LumavertWaveform::setPillStyle(const QString& style)
+{
+    m_pillStyle = style;
+    changed();
+}
+
+void LumavertWaveform::setReduceMotion(bool reduce)
+{
+    m_reduceMotion = reduce;
+    changed();
+}
+
+void LumavertWaveform::setDark(bool dark)
+{
+    m_dark = dark;
+    changed();
+}
+
+void LumavertWaveform::setFrameTime(double t)
+{
+    m_frameTime = t;
+    changed();
+}
+
+void LumavertWaveform::changed()
+{
+    const int n = m_params.bars;
+    setImplicitWidth(n > 0 ? n * m_params.barWidth + (n - 1) * m_params.gap : 0);
+    setImplicitHeight(m_params.maxHeight);
+    updateTimeline();
+    update();
+    emit inputsChanged();
+}
+
+void LumavertWaveform::updateTimeline()
+{
+    const bool running = isVisible() && !m_reduceMotion && std::isnan(m_frameTime);
+    if (running && !m_timeline.isActive())
+        m_timeline.start();
+    else if (!running)
+        m_timeline.stop();
+}
+
+void LumavertWaveform::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange)
+        updateTimeline();
+}
+
+} // namespace lumavert

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QConicalGradient>
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QRectF>
+
+namespace lumavert::PaintKit {
+
+// A rounded rectangle; a radius below zero, or past half the short side, makes a capsule.
+QPainterPath roundedShape(const QRectF& rect, double radius);
+// The outline of an inner stroke: the shape inset by half the line, its radius reduced to match.
+QPainterPath innerStrokeShape(const QRectF& rect, double radius, double lineWidth);
+// Closed angular gradient through `colors` and the first again, starting at `startDegrees`
+// measured clockwise on screen from three o'clock.
+QConicalGradient closedConic(
+    const QPointF& center, double startDegrees, const QList<QColor>& colors);
+// Gaussian-like blur (three box passes) of a premultiplied image, in place.
+void blur(QImage& image, double radius);
+// Seconds since 1 January 2001 UTC, the reference date every timeline counts from.
+double referenceSeconds();
+
+} // namespace lumavert::PaintKit

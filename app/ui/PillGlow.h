@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <limits>
+
+namespace lumavert {
+
+// The halo, tint and turning ring around a floating surface. The item reaches `margin` beyond
+// the surface on every side, so the halo can show outside it; it never takes clicks.
+class PillGlow : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(PillGlowCanvas)
+    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY inputsChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY inputsChanged)
+    Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY inputsChanged)
+    Q_PROPERTY(bool dimmed READ dimmed WRITE setDimmed NOTIFY inputsChanged)
+    Q_PROPERTY(QString pillStyle READ pillStyle WRITE setPillStyle NOTIFY inputsChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY inputsChanged)
+    Q_PROPERTY(bool snapshotMode READ snapshotMode WRITE setSnapshotMode NOTIFY inputsChanged)
+    Q_PROPERTY(QColor tintColor READ tintColor WRITE setTintColor NOTIFY inputsChanged)
+    Q_PROPERTY(double frameTime READ frameTime WRITE setFrameTime NOTIFY inputsChanged)
+    Q_PROPERTY(double margin READ margin CONSTANT)
+public:
+    struct Layers
+    {
+        bool halo = false;
+        bool tint = false;
+        bool ring = false;
+        double haloOpacity = 0;
+        double tintOpacity = 0;
+        double ringWidth = 0;
+        double ringOpacity = 0;
+    };
+    // Which layers a style adds, and how strongly.
+    static Layers layers(const QString& pillStyle, bool active, bool dimmed);
+    // The ring's starting angle in degrees at time t.
+    static double ringAngle(double t, double speed, bool still);
+
+    explicit PillGlow(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+    double radius() const { return m_radius; }
+    void setRadius(double radius);
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    double speed() const { return m_speed; }
+    void setSpeed(double speed);
+    bool dimmed() const { return m_dimmed; }
+    void setDimmed(bool dimmed);
+    QString pillStyle() const { return m_pillStyle; }
+    void setPillStyle(const QString& style);
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool reduce);
+    bool snapshotMode() const { return m_snapshotMode; }
+    void setSnapshotMode(bool snapshot);
+    QColor tintColor() const { return m_tintColor; }
+    void setTintColor(const QColor& color);
+    double frameTime() const { return m_frameTime; }
+    void setFrameTime(double t);
+    double margin() const { return 24; }
+
+signals:
+    void inputsChanged();
+
+private:
+    void changed();
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
+
+    double m_radius = -1;
+    bool m_active = true;
+    double m_speed = 60;
+    bool m_dimmed = false;
+    QString m_pillStyle = QStringLiteral("soft");
+    bool m_reduceMotion = false;
+    bool m_snapshotMode = false;
+    QColor m_tintColor;
+    double m_frameTime = std::numeric_limits<double>::quiet_NaN();
+    QTimer m_timeline;
+};
+
+} // namespace lumavert

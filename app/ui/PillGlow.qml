@@ -1,0 +1,34 @@
+import QtQuick
+import Lumavert.Ui
+
+// The halo, tint and turning ring of a floating surface. Put it over the surface it decorates
+// (anchors.fill on the surface): it reaches beyond it by itself, and never takes clicks.
+Item {
+    id: glow
+
+    property real radius: -1
+    property bool active: true
+    property real speed: 60
+    property bool dimmed: false
+    property bool snapshotMode: false
+    property string pillStyle: Theme.pillStyle
+    property alias frameTime: canvas.frameTime
+
+    PillGlowCanvas {
+        id: canvas
+        objectName: "pillGlowCanvas"
+        anchors.fill: parent
+        anchors.margins: -margin
+        radius: glow.radius
+        // Stays drawn while it fades out.
+        active: glow.active || opacity > 0
+        speed: glow.speed
+        dimmed: glow.dimmed
+        snapshotMode: glow.snapshotMode
+        pillStyle: glow.pillStyle
+        reduceMotion: Theme.reduceMotion
+        tintColor: Tokens.primary
+        opacity: glow.active ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+    }
+}

@@ -1,0 +1,35 @@
+#include "app/ui/UiModule.h"
+
+#include "app/ui/IconProvider.h"
+#include "app/ui/Typography.h"
+#include "platform/linux/PortalDesktopAppearance.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <mutex>
+
+Q_IMPORT_QML_PLUGIN(Lumavert_UiPlugin)
+
+namespace lumavert::UiModule {
+
+void useSoftwareRenderer()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+void installDesktopAppearance()
+{
+    DesktopAppearance::install(std::make_shared<PortalDesktopAppearance>());
+}
+
+void prepare(QQmlEngine& engine)
+{
+    static std::once_flag fonts;
+    std::call_once(fonts, [] { Typography::install(); });
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QLatin1String(IconProvider::scheme), new IconProvider);
+}
+
+} // namespace lumavert::UiModule

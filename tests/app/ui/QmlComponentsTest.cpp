@@ -1,0 +1,541 @@
+#include "app/ui/AppearanceRowsMarker.h"
+#include "app/ui/ThemeRuntime.h"
+#include "app/ui/Tokens.h"
+#include "tests/app/ui/UiTestSupport.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+class QmlComponents : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sharedStore().setAppearance(AppearanceMode::light);
+        sharedStore().setPalette(ThemePalette::sky);
+        sharedStore().setPillStyle(PillStyle::soft);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();
+    }
+
+    QmlHarness harness = makeHarness();
+    Tokens& tokens = *Tokens::create(nullptr, nullptr);
+
+    QQuickItem* load(const char* body)
+    {
+        QByteArray qml = "import QtQuick\nimport Lumavert.Ui\n";
+        qml += body;
+        QQuickItem* root = harness.load(qml);
+        EXPECT_NE(root, nullptr) << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();
+        return root;
+    }
+    QColor colorOf(const char* objectName, const char* property = "color")
+    {
+        QQuickItem* item = harness.find(QString::fromLatin1(objectName));
+        EXPECT_NE(item, nullptr) << objectName;
+        return item ? item->property(property).value<QColor>() : QColor();
+    }
+    void hover(QQuickItem* item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseMove(&harness.window(), centre.toPoint());
+        harness.settle();
+    }
+};
+
+TEST_F(QmlComponents, FilledButtonFillsWithPrimaryAndVeilsOnHoverAndPress)
+{
+    QQuickItem* button
+        = load(R"(FilledButton { objectName: "button"; text: "Start"; x: 20; y: 20 })");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(colorOf("capsule"), tokens.primary());
+    EXPECT_EQ(colorOf("label"), tokens.inkOnPrimary());
+    EXPECT_GE(button->height(), 34);
+    EXPECT_EQ(button->property("leftPadding").toDouble(), 20);
+    EXPECT_EQ(button->property("font").value<QFont>().pixelSize(), 13);
+
+    hover(button);
+    QQuickItem* veil = harness.find(QStringLiteral("veil"));
+    QTRY_COMPARE(veil->opacity(), 0.12);
+    EXPECT_EQ(rgbOf(colorOf("veil")), rgbOf(tokens.inkOnPrimary()));
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mousePress(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
+    QTRY_COMPARE(veil->opacity(), 0.22);
+    QTest::mouseRelease(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+TEST_F(QmlComponents, DisabledFilledButtonHasNoVeilEvenUnderThePointer)
+{
+    QQuickItem* button = load(
+        R"(FilledButton { objectName: "button"; text: "Start"; enabled: false; x: 20; y: 20 })");
+    ASSERT_TRUE(button);
+    hover(button);
+    EXPECT_EQ(colorOf("capsule"), tokens.selection());
+    EXPECT_EQ(colorOf("label"), tokens.ink3());
+    EXPECT_EQ(button->property("veilOpacity").toDouble(), 0);
+}
+
+TEST_F(QmlComponents, PrimaryButtonShowsItsSymbolOnlyWhenGiven)
+{
+    QQuickItem* row = load(R"(Row {
+        PrimaryButton { objectName: "plain"; text: "Save" }
+        PrimaryButton { objectName: "withSymbol"; text: "Dark"; systemImage: "moon" }
+    })");
+    ASSERT_TRUE(row);
+    auto iconOf = [&](const char* name) {
+        for (QQuickItem* child :
+            harness.find(QString::fromLatin1(name))->findChildren<QQuickItem*>()) {
+            if (child->property("name").isValid() && child->inherits("QQuickImage"))
+                return child;
+        }
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    ASSERT_TRUE(iconOf("plain"));
+    EXPECT_FALSE(iconOf("plain")->isVisible());
+    EXPECT_TRUE(iconOf("withSymbol")->isVisible());
+    EXPECT_GT(harness.find(QStringLiteral("withSymbol"))->width(),
+        harness.find(QStringLiteral("plain"))->width());
+}
+
+TEST_F(QmlComponents, QuietButtonSizeClasses)
+{
+    struct Case
+    {
+        const char* controlSize;
+        double height;
+        double padding;
+        int pixelSize;
+        int weight;
+    };
+    const Case cases[] = {
+        { "mini", 22, 9, 12, QFont::Medium },
+        { "small", 22, 9, 12, QFont::Medium },
+        { "regular", 28, 12, 13, QFont::Medium },
+        { "large", 34, 18, 13, QFont::DemiBold },
+        { "extraLarge", 34, 18, 13, QFont::DemiBold },
+    };
+    for (const auto& c : cases) {
+        const QByteArray qml
+            = QByteArray("QuietButton { text: \"Copy\"; controlSize: \"") + c.controlSize + "\" }";
+        QQuickItem* button = load(qml.constData());
+        ASSERT_TRUE(button) << c.controlSize;
+        EXPECT_EQ(button->height(), c.height) << c.controlSize;
+        EXPECT_EQ(button->property("leftPadding").toDouble(), c.padding) << c.controlSize;
+        EXPECT_EQ(button->property("rightPadding").toDouble(), c.padding) << c.controlSize;
+        const QFont font = button->property("font").value<QFont>();
+        EXPECT_EQ(font.pixelSize(), c.pixelSize) << c.controlSize;
+        EXPECT_EQ(font.weight(), c.weight) << c.controlSize;
+    }
+}
+
+TEST_F(QmlComponents, QuietButtonColours)
+{
+    QQuickItem* row = load(R"(Row {
+        spacing: 10
+        QuietButton { objectName: "delete"; text: "Delete"; destructive: true }
+        QuietButton { objectName: "off"; text: "Delete"; destructive: true; enabled: false }
+        QuietButton { objectName: "rest"; text: "Copy" }
+    })");
+    ASSERT_TRUE(row);
+    auto labelOf = [&](const char* name) {
+        return harness.find(QString::fromLatin1(name))
+            ->findChild<QQuickItem*>(QStringLiteral("label"))
+            ->property("color")
+            .value<QColor>();
+    };
+    auto fillOf = [&](const char* name) {
+        return harness.find(QString::fromLatin1(name))
+            ->findChild<QQuickItem*>(QStringLiteral("capsule"))
+            ->property("color")
+            .value<QColor>();
+    };
+    EXPECT_EQ(labelOf("delete"), tokens.danger());
+    EXPECT_EQ(labelOf("off"), tokens.ink3());
+    EXPECT_EQ(labelOf("rest"), tokens.ink());
+    EXPECT_EQ(fillOf("rest"), tokens.surface());
+    QQuickItem* rest = harness.find(QStringLiteral("rest"));
+
+    hover(rest);
+    QTRY_COMPARE(fillOf("rest"), tokens.group());
+    // A disabled button under the pointer keeps its resting fill.
+    hover(harness.find(QStringLiteral("off")));
+    QTRY_COMPARE(fillOf("off"), tokens.surface());
+}
+
+TEST_F(QmlComponents, KeycapPressSwapsShadowForShift)
+{
+    QQuickItem* row = load(R"(Row {
+        Keycap { objectName: "fn"; label: "fn" }
+        Keycap { objectName: "k"; label: "I" }
+        Keycap { objectName: "big"; label: "K"; large: true }
+    })");
+    ASSERT_TRUE(row);
+    QQuickItem* fn = harness.find(QStringLiteral("fn"));
+    QQuickItem* big = harness.find(QStringLiteral("big"));
+    auto part = [](QQuickItem* keycap, const char* name) {
+        return keycap->findChild<QQuickItem*>(QString::fromLatin1(name));
+    };
+    QQuickItem* k = harness.find(QStringLiteral("k"));
+    EXPECT_EQ(k->width(), 20);
+    EXPECT_EQ(k->height(), 18);
+    EXPECT_EQ(fn->width(), part(fn, "label")->implicitWidth() + 12);
+    EXPECT_EQ(big->width(), 72);
+    EXPECT_EQ(big->height(), 56);
+    EXPECT_EQ(part(fn, "shadow")->y(), 1);
+    EXPECT_EQ(part(big, "shadow")->y(), 2);
+    EXPECT_EQ(part(fn, "face")->property("color").value<QColor>(), tokens.surface());
+    EXPECT_EQ(part(fn, "shadow")->property("color").value<QColor>(), tokens.hairline());
+    EXPECT_EQ(part(fn, "label")->property("font").value<QFont>().pixelSize(), 11);
+    EXPECT_EQ(part(big, "label")->property("font").value<QFont>().pixelSize(), 22);
+
+    fn->setProperty("pressed", true);
+    QTRY_COMPARE(part(fn, "cap")->y(), 1.0);
+    QTRY_COMPARE(part(fn, "shadow")->y(), 0.0);
+}
+
+TEST_F(QmlComponents, KeycapIsNamedForAssistiveTechnology)
+{
+    QQuickItem* keycap = load(R"(Keycap { label: "fn"; property string spoken: Accessible.name })");
+    ASSERT_TRUE(keycap);
+    EXPECT_EQ(keycap->property("spoken").toString(), QStringLiteral("fn key"));
+}
+
+TEST_F(QmlComponents, PageHeaderKeysAndSubtitle)
+{
+    QQuickItem* header = load(R"(Item {
+        width: 400; height: 200
+        PageHeader { objectName: "header"; title: "Dictionary"; keys: ["Ctrl", "K"] }
+    })");
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(harness.find(QStringLiteral("key_Ctrl")));
+    EXPECT_TRUE(harness.find(QStringLiteral("key_K")));
+    QQuickItem* subtitle = harness.find(QStringLiteral("subtitle"));
+    EXPECT_FALSE(subtitle->isVisible());
+    harness.find(QStringLiteral("header"))
+        ->setProperty("subtitle", QStringLiteral("Words you use"));
+    EXPECT_TRUE(subtitle->isVisible());
+    EXPECT_EQ(subtitle->property("color").value<QColor>(), tokens.ink2());
+    EXPECT_EQ(colorOf("title"), tokens.ink());
+    EXPECT_EQ(
+        harness.find(QStringLiteral("title"))->property("font").value<QFont>().pixelSize(), 28);
+}
+
+TEST_F(QmlComponents, PageHeaderSingleLineTruncatesAndOtherwiseWraps)
+{
+    QQuickItem* root = load(R"(Column {
+        width: 240
+        PageHeader { objectName: "single"; singleLine: true; title: "A rather long title for a narrow page" }
+        PageHeader { objectName: "wrapping"; title: "A rather long title for a narrow page" }
+    })");
+    ASSERT_TRUE(root);
+    QQuickItem* single
+        = harness.find(QStringLiteral("single"))->findChild<QQuickItem*>(QStringLiteral("title"));
+    QQuickItem* wrapping
+        = harness.find(QStringLiteral("wrapping"))->findChild<QQuickItem*>(QStringLiteral("title"));
+    EXPECT_EQ(single->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(single->property("truncated").toBool());
+    EXPECT_LE(single->width(), 240);
+    EXPECT_GT(wrapping->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(wrapping->property("truncated").toBool());
+}
+
+TEST_F(QmlComponents, HugWidthFitsShortTextAndWrapsLongText)
+{
+    QQuickItem* root = load(R"(Column {
+        HugWidth { objectName: "short"; maxWidth: 300; Text { objectName: "shortText"; text: "Hi"; textFormat: Text.PlainText; wrapMode: Text.Wrap } }
+        HugWidth { objectName: "long"; maxWidth: 300; Text { objectName: "longText"; textFormat: Text.PlainText; wrapMode: Text.Wrap
+            text: "A paragraph long enough that it cannot possibly fit on one line of three hundred pixels." } }
+        HugWidth { objectName: "narrow"; maxWidth: 300; width: 120; Text { objectName: "narrowText"; textFormat: Text.PlainText; wrapMode: Text.Wrap
+            text: "A paragraph long enough that it cannot possibly fit on one line." } }
+        HugWidth { objectName: "two"; maxWidth: 300
+            Text { objectName: "first"; text: "First"; textFormat: Text.PlainText }
+            Text { objectName: "second"; text: "Second"; textFormat: Text.PlainText } }
+    })");
+    ASSERT_TRUE(root);
+    QQuickItem* shortText = harness.find(QStringLiteral("shortText"));
+    EXPECT_EQ(harness.find(QStringLiteral("short"))->width(), shortText->implicitWidth());
+    EXPECT_LT(shortText->width(), 40);
+    EXPECT_EQ(harness.find(QStringLiteral("long"))->width(), 300);
+    QQuickItem* longText = harness.find(QStringLiteral("longText"));
+    EXPECT_EQ(longText->width(), 300);
+    EXPECT_GT(longText->property("lineCount").toInt(), 1);
+    EXPECT_EQ(harness.find(QStringLiteral("long"))->height(), longText->height());
+    EXPECT_EQ(harness.find(QStringLiteral("narrowText"))->width(), 120);
+    // A second child is neither measured nor placed.
+    ASSERT_TRUE(harness.find(QStringLiteral("second")));
+    EXPECT_EQ(harness.find(QStringLiteral("second"))->parentItem(), nullptr);
+    EXPECT_EQ(harness.find(QStringLiteral("two"))->width(),
+        harness.find(QStringLiteral("first"))->implicitWidth());
+}
+
+TEST_F(QmlComponents, TrailingWindowPinsTheTrailingEnd)
+{
+    QQuickItem* root = load(R"(Column {
+        TrailingWindow { objectName: "wide"; maxWidth: 200; Item { objectName: "row"; implicitWidth: 500; implicitHeight: 20 } }
+        TrailingWindow { objectName: "narrow"; maxWidth: 200; Item { objectName: "small"; implicitWidth: 80; implicitHeight: 20 } }
+    })");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(harness.find(QStringLiteral("wide"))->width(), 200);
+    EXPECT_EQ(harness.find(QStringLiteral("row"))->x(), -300);
+    EXPECT_EQ(harness.find(QStringLiteral("row"))->width(), 500);
+    EXPECT_EQ(harness.find(QStringLiteral("narrow"))->width(), 80);
+    EXPECT_EQ(harness.find(QStringLiteral("small"))->x(), 0);
+}
+
+TEST_F(QmlComponents, ThemedRootRebuildsOnEveryRevision)
+{
+    QQuickItem* root = load(R"(ThemedRoot {
+        objectName: "root"
+        content: Component { Rectangle { objectName: "page"; width: 50; height: 50; color: Tokens.primary } }
+    })");
+    ASSERT_TRUE(root);
+    QObject* before = root->property("item").value<QObject*>();
+    ASSERT_TRUE(before);
+    sharedStore().setPalette(ThemePalette::graphite);
+    harness.settle();
+    QObject* after = root->property("item").value<QObject*>();
+    ASSERT_TRUE(after);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(
+        rgbOf(after->property("color").value<QColor>()), PaletteSpecs::graphite().light.primary);
+    sharedStore().setAppearance(AppearanceMode::dark);
+    harness.settle();
+    EXPECT_EQ(rgbOf(root->property("item").value<QObject*>()->property("color").value<QColor>()),
+        PaletteSpecs::graphite().dark.primary);
+}
+
+TEST_F(QmlComponents, IconsAreTintedAndUnknownSymbolsWarn)
+{
+    QQuickItem* root = load(R"(Rectangle {
+        width: 64; height: 64; color: "white"
+        Icon { objectName: "moon"; name: "moon.fill"; color: "#ff0000"; size: 64 }
+    })");
+    ASSERT_TRUE(root);
+    const QImage shot = harness.grab();
+    int red = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                ++red;
+        }
+    }
+    EXPECT_GT(red, 300);
+
+    harness.find(QStringLiteral("moon"))->setProperty("name", QStringLiteral("no.such.symbol"));
+    harness.grab();
+    ASSERT_EQ(QmlHarness::messages().size(), 1);
+    EXPECT_TRUE(QmlHarness::messages().front().contains(QStringLiteral("no.such.symbol")));
+    QmlHarness::messages().clear();
+}
+
+TEST_F(QmlComponents, EveryComponentLoadsLightAndDarkWithoutWarnings)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        QQuickItem* root = load(R"(Column {
+            spacing: 8
+            SectionLabel { text: "General" }
+            PageHeader { title: "Words"; subtitle: "What you say often"; keys: ["fn"] }
+            AccentHeadline { text: "Talk, and it types"; accentWord: "types"; size: 28; width: 300 }
+            LumavertMark { size: 24 }
+            LumavertMark { size: 24; color: "red" }
+            LumavertWaveform { level: 0.6; bars: 13; barWidth: 2; gap: 3; maxHeight: 18; minHeight: 3 }
+            ThinkingDots { }
+            GlassSurface { width: 200; height: 40; glassStyle: "pill"; Item { width: 200; height: 40 } }
+            GlassSurface { width: 200; height: 40; glassStyle: "tinted"; tint: Tokens.primary }
+            Item { width: 200; height: 40; PillGlow { anchors.fill: parent; radius: 20 } }
+            CardBackground { padding: 20; Text { text: "Card"; textFormat: Text.PlainText } }
+            QuietButton { text: "Cancel" }
+            PrimaryButton { text: "Continue"; systemImage: "checkmark" }
+        })");
+        ASSERT_TRUE(root);
+        harness.grab();
+    }
+}
+
+TEST_F(QmlComponents, GlowFadesOutWhenTurnedOff)
+{
+    QQuickItem* root = load(R"(Item {
+        width: 200; height: 40
+        PillGlow { objectName: "glow"; anchors.fill: parent; radius: 20 }
+    })");
+    ASSERT_TRUE(root);
+    QQuickItem* canvas = harness.find(QStringLiteral("pillGlowCanvas"));
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->x(), -24);
+    EXPECT_EQ(canvas->width(), 200 + 48);
+    EXPECT_FALSE(canvas->acceptedMouseButtons());
+    harness.find(QStringLiteral("glow"))->setProperty("active", false);
+    EXPECT_TRUE(canvas->property("active").toBool());
+    QTRY_COMPARE(canvas->opacity(), 0.0);
+    EXPECT_FALSE(canvas->property("active").toBool());
+}
+
+TEST_F(QmlComponents, GlassRimLetsClicksThrough)
+{
+    QQuickItem* root = load(R"(Item {
+        width: 300; height: 100
+        property int clicks: 0
+        GlassSurface {
+            x: 50; y: 30; width: 200; height: 40; glassStyle: "pill"
+            QuietButton { anchors.fill: parent; text: "Under the rim"; onClicked: clicks++ }
+        }
+    })");
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(harness.find(QStringLiteral("glassRim"))->isVisible());
+    // Just inside the top edge, where the rim is drawn.
+    QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, QPoint(150, 31));
+    harness.settle();
+    EXPECT_EQ(root->property("clicks").toInt(), 1);
+}
+
+class AppearanceRowsView : public QmlComponents
+{
+protected:
+    void SetUp() override
+    {
+        QmlComponents::SetUp();
+        AppearanceRowsMarker::shared().takePending();
+        ASSERT_TRUE(load("AppearanceRows { width: 460 }"));
+    }
+    void TearDown() override
+    {
+        fakeDesktop().setFacts({});
+        QmlComponents::TearDown();
+    }
+    QQuickItem* part(const QString& owner, const char* name)
+    {
+        QQuickItem* item = harness.find(owner);
+        EXPECT_TRUE(item) << owner.toStdString();
+        return item ? harness.findIn(item, QString::fromLatin1(name)) : nullptr;
+    }
+    void click(QQuickItem* item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
+        harness.settle();
+    }
+    QString spoken(QQuickItem* item)
+    {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+};
+
+TEST_F(AppearanceRowsView, SelectedTileShowsRingHaloAndStrongName)
+{
+    sharedStore().setPillStyle(PillStyle::quiet);
+    harness.settle();
+    for (const char* style : { "soft", "color", "quiet" }) {
+        const QString tile = QStringLiteral("tile_") + QLatin1String(style);
+        const bool selected = QLatin1String(style) == QLatin1String("quiet");
+        QQuickItem* face = part(tile, "tileFace");
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->property("border").value<QObject*>()->property("width").toDouble(),
+            selected ? 2 : 0)
+            << style;
+        EXPECT_EQ(face->property("color").value<QColor>(), tokens.group());
+        EXPECT_EQ(part(tile, "tileHalo")->isVisible(), selected) << style;
+        EXPECT_EQ(part(tile, "tileName")->property("font").value<QFont>().weight(),
+            selected ? QFont::DemiBold : QFont::Normal)
+            << style;
+    }
+    QQuickItem* halo = part(QStringLiteral("tile_quiet"), "tileHalo");
+    const QColor haloColor
+        = halo->property("border").value<QObject*>()->property("color").value<QColor>();
+    EXPECT_EQ(rgbOf(haloColor), rgbOf(tokens.primary()));
+    EXPECT_NEAR(haloColor.alphaF(), 0.25, 0.01);
+    EXPECT_EQ(spoken(harness.find(QStringLiteral("tile_quiet"))),
+        QStringLiteral("Lumavert bar style Quiet"));
+}
+
+TEST_F(AppearanceRowsView, ChoosingATileMarksThePendingChangeAndSetsTheStyle)
+{
+    const qint64 before = sharedStore().revision();
+    click(harness.find(QStringLiteral("tile_color")));
+    EXPECT_EQ(sharedStore().pillStyle(), PillStyle::color);
+    EXPECT_EQ(sharedStore().revision(), before + 1);
+    EXPECT_TRUE(AppearanceRowsMarker::shared().takePending());
+    EXPECT_FALSE(AppearanceRowsMarker::shared().themeChangePending());
+}
+
+TEST_F(AppearanceRowsView, SwatchesFillTwoRowsOfFive)
+{
+    struct Case
+    {
+        const char* palette;
+        int column;
+        int row;
+    };
+    const QPointF origin = harness.find(QStringLiteral("swatch_system"))->position();
+    for (const Case c : { Case { "lumavert", 1, 0 }, Case { "sage", 4, 0 },
+             Case { "lavender", 0, 1 }, Case { "graphite", 4, 1 } }) {
+        QQuickItem* swatch = harness.find(QStringLiteral("swatch_") + QLatin1String(c.palette));
+        ASSERT_TRUE(swatch) << c.palette;
+        EXPECT_EQ(swatch->width(), 64);
+        EXPECT_EQ(swatch->x() - origin.x(), c.column * (64 + 12)) << c.palette;
+        EXPECT_EQ(swatch->y() > origin.y(), c.row == 1) << c.palette;
+    }
+}
+
+TEST_F(AppearanceRowsView, SwatchesShowTheirOwnPaletteAndTheSelectedRing)
+{
+    sharedStore().setAppearance(AppearanceMode::dark);
+    click(harness.find(QStringLiteral("swatch_graphite")));
+    EXPECT_EQ(sharedStore().palette(), ThemePalette::graphite);
+    EXPECT_TRUE(AppearanceRowsMarker::shared().takePending());
+    harness.settle();
+    const auto& graphite = PaletteSpecs::graphite().dark;
+    QQuickItem* split = part(QStringLiteral("swatch_graphite"), "split");
+    EXPECT_EQ(rgbOf(split->property("topColor").value<QColor>()), graphite.primary);
+    EXPECT_EQ(rgbOf(split->property("leftColor").value<QColor>()), graphite.secondaryContainer);
+    EXPECT_EQ(rgbOf(split->property("rightColor").value<QColor>()), graphite.tertiaryContainer);
+    QQuickItem* ring = part(QStringLiteral("swatch_graphite"), "swatchRing");
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(rgbOf(ring->property("border").value<QObject*>()->property("color").value<QColor>()),
+        graphite.primary);
+    EXPECT_FALSE(part(QStringLiteral("swatch_sky"), "swatchRing")->isVisible());
+    EXPECT_EQ(
+        spoken(harness.find(QStringLiteral("swatch_graphite"))), QStringLiteral("Graphite colour"));
+}
+
+TEST_F(AppearanceRowsView, SystemSwatchFollowsTheDesktopAccentButKeepsItsName)
+{
+    AppearanceFacts slate;
+    slate.accent = 0x6F8396;
+    fakeDesktop().setFacts(slate);
+    ASSERT_TRUE(load("AppearanceRows { width: 460 }"));
+    QQuickItem* split = part(QStringLiteral("swatch_system"), "split");
+    EXPECT_EQ(
+        rgbOf(split->property("topColor").value<QColor>()), PaletteSpecs::graphite().light.primary);
+    EXPECT_EQ(part(QStringLiteral("swatch_system"), "swatchName")->property("text").toString(),
+        QStringLiteral("System"));
+    EXPECT_EQ(
+        spoken(harness.find(QStringLiteral("swatch_system"))), QStringLiteral("System colour"));
+}
+
+TEST_F(AppearanceRowsView, PickerChoosesTheAppearance)
+{
+    QQuickItem* picker = harness.find(QStringLiteral("appearancePicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 1); // light, from SetUp
+    EXPECT_EQ(picker->property("model").toStringList(),
+        (QStringList {
+            QStringLiteral("System default"), QStringLiteral("Light"), QStringLiteral("Dark") }));
+    QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 2));
+    EXPECT_EQ(sharedStore().appearance(), AppearanceMode::dark);
+    EXPECT_TRUE(AppearanceRowsMarker::shared().takePending());
+}
+
+} // namespace
+} // namespace lumavert

@@ -1,0 +1,137 @@
+#pragma once
+
+// Loads QML views offscreen for tests: every QML warning is collected (a test fails on any),
+// items are found by objectName, and the window can be grabbed as an image.
+// Header-only: only view tests, which link Qt Quick, include it.
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+
+#include <memory>
+
+namespace lumavert {
+
+class QmlHarness
+{
+public:
+    // `prepare` makes the modules under test importable (an area's own setup function).
+    template<typename Prepare>
+    explicit QmlHarness(Prepare prepare, QSize windowSize = QSize(640, 480))
+    {
+        messages() = {};
+        m_previous = qInstallMessageHandler(&QmlHarness::collect);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->setOutputWarningsToStandardError(false);
+        QObject::connect(m_engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
+            for (const auto& error : errors)
+                messages().append(error.toString());
+        });
+        prepare(*m_engine);
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(windowSize);
+    }
+
+    ~QmlHarness()
+    {
+        m_root.reset();
+        m_window.reset();
+        m_engine.reset();
+        qInstallMessageHandler(m_previous);
+    }
+
+    // Creates `qml` (a whole document) inside the window and shows it; null when it fails.
+    QQuickItem* load(const QByteArray& qml)
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData(qml, QUrl(QStringLiteral("file:///harness/View.qml")));
+        if (component.isError()) {
+            for (const auto& error : component.errors())
+                messages().append(error.toString());
+            return nullptr;
+        }
+        QObject* object = component.create();
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item) {
+            delete object;
+            for (const auto& error : component.errors())
+                messages().append(error.toString());
+            return nullptr;
+        }
+        m_root.reset(item);
+        item->setParentItem(m_window->contentItem());
+        m_window->show();
+        settle();
+        return item;
+    }
+
+    template<typename T = QQuickItem> T* find(const QString& objectName) const
+    {
+        if (!m_root)
+            return nullptr;
+        if (T* found = m_root->findChild<T*>(objectName))
+            return found;
+        // Items a Repeater or Loader made are in the visual tree only.
+        return findItem<T>(m_root.get(), objectName);
+    }
+
+    // The item named `objectName` inside `scope`, visual children included.
+    template<typename T = QQuickItem> T* findIn(QQuickItem* scope, const QString& objectName) const
+    {
+        if (T* found = scope->findChild<T*>(objectName))
+            return found;
+        return findItem<T>(scope, objectName);
+    }
+
+    QImage grab()
+    {
+        settle();
+        return m_window->grabWindow();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QQmlEngine& engine() { return *m_engine; }
+    QQuickWindow& window() { return *m_window; }
+    QQuickItem* root() const { return m_root.get(); }
+    // Every warning and error since the harness started.
+    static QStringList& messages()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    template<typename T> static T* findItem(QQuickItem* item, const QString& objectName)
+    {
+        if (item->objectName() == objectName) {
+            if (T* found = qobject_cast<T*>(item))
+                return found;
+        }
+        for (QQuickItem* child : item->childItems()) {
+            if (T* found = findItem<T>(child, objectName))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            messages().append(message);
+    }
+
+    QtMessageHandler m_previous = nullptr;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_root;
+};
+
+} // namespace lumavert
