@@ -123,8 +123,8 @@ void PillWindow::applyInputRegion()
         const double left = std::floor(m_inputRect.left() * ratio);
         const double top = std::floor(m_inputRect.top() * ratio);
         rects.push_back({ short(left), short(top),
-            (unsigned short)(std::ceil(m_inputRect.right() * ratio) - left),
-            (unsigned short)(std::ceil(m_inputRect.bottom() * ratio) - top) });
+            static_cast<unsigned short>(std::ceil(m_inputRect.right() * ratio) - left),
+            static_cast<unsigned short>(std::ceil(m_inputRect.bottom() * ratio) - top) });
     }
     const XserverRegion region = XFixesCreateRegion(display, rects.data(), int(rects.size()));
     XFixesSetWindowShapeRegion(display, ::Window(winId()), ShapeInput, 0, 0, region);

@@ -1,5 +1,6 @@
 #include "app/pill/StatusItemController.h"
 
+#include "app/ui/LumavertMark.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/Text.h"
 #include "core/input/AudioInputDevices.h"
@@ -182,7 +183,8 @@ void StatusItemController::drawIcon()
     const StatusItemIcon::Look look = currentLook();
     QIcon icon;
     for (int scale : { 1, 2 }) {
-        QPixmap pixmap = QPixmap::fromImage(StatusItemIcon::draw(look, ink, scale));
+        QPixmap pixmap = QPixmap::fromImage(
+            StatusItemIcon::draw(look, ink, scale, LumavertMark::brandImage()));
         pixmap.setDevicePixelRatio(scale);
         icon.addPixmap(pixmap);
     }

@@ -10,7 +10,7 @@ namespace lumavert::StatusItemIcon {
 
 Look still(bool paused, bool attention)
 {
-    return { stillBars, paused ? 0.5 : 1.0, attention && !paused };
+    return { stillBars, paused ? 0.5 : 1.0, attention && !paused, true };
 }
 
 Look listening(float level, qint64 frame)
@@ -37,7 +37,34 @@ double barHeight(double value)
     return value >= 1 ? 7.0 : std::max(value * 7.0, 1.6);
 }
 
-QImage draw(const Look& look, const QColor& ink, int scale)
+namespace {
+
+void drawDot(QPainter& painter, const Look& look, const QColor& ink)
+{
+    if (!look.dot)
+        return;
+    // A ring cut out of the mark around the dot.
+    painter.setPen(Qt::NoPen);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.drawEllipse(QRectF(11.5, 10.5, 7, 7));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setBrush(ink);
+    painter.drawEllipse(QRectF(12.75, 11.75, 4.5, 4.5));
+}
+
+// The template's alpha in the ink colour.
+QImage tinted(const QImage& mark, const QColor& ink)
+{
+    QImage out = mark.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(out.rect(), ink);
+    return out;
+}
+
+} // namespace
+
+QImage draw(const Look& look, const QColor& ink, int scale, const std::optional<QImage>& brand)
 {
     QImage image(18 * scale, 18 * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -45,6 +72,19 @@ QImage draw(const Look& look, const QColor& ink, int scale)
     painter.setRenderHint(QPainter::Antialiasing);
     // The drawing is measured from the bottom left.
     painter.setTransform(QTransform(scale, 0, 0, -scale, 0, 18.0 * scale));
+
+    if (look.still && brand && !brand->isNull()) {
+        // 16 points wide, its proportions kept, centred in the box.
+        const double height = brand->height() * 16.0 / std::max(1, brand->width());
+        painter.save();
+        painter.resetTransform();
+        painter.setOpacity(look.opacity);
+        painter.drawImage(QRectF(1 * scale, (18 - height) / 2 * scale, 16 * scale, height * scale),
+            tinted(*brand, ink));
+        painter.restore();
+        drawDot(painter, look, ink);
+        return image;
+    }
 
     QColor outline = ink;
     outline.setAlphaF(float(ink.alphaF() * 0.45 * look.opacity));
@@ -64,14 +104,7 @@ QImage draw(const Look& look, const QColor& ink, int scale)
         x += 2.9;
     }
 
-    if (look.dot) {
-        // A ring cut out of the mark around the dot.
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.drawEllipse(QRectF(11.5, 10.5, 7, 7));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setBrush(ink);
-        painter.drawEllipse(QRectF(12.75, 11.75, 4.5, 4.5));
-    }
+    drawDot(painter, look, ink);
     return image;
 }
 

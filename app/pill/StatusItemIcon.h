@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <optional>
 #include <vector>
 
 namespace lumavert::StatusItemIcon {
@@ -14,6 +15,8 @@ struct Look
     std::vector<double> bars;
     double opacity = 1;
     bool dot = false;
+    // The still mark shows the brand mark when there is one, the bars otherwise.
+    bool still = false;
 };
 
 inline const std::vector<double> stillBars { 0.3, 0.6, 1.0, 0.6, 0.3 };
@@ -27,6 +30,8 @@ Look processing(qint64 frame);
 
 // The bar's height in points for a value.
 double barHeight(double value);
-QImage draw(const Look& look, const QColor& ink, int scale);
+// `brand` is the brand mark as a one-colour template (only its alpha counts).
+QImage draw(const Look& look, const QColor& ink, int scale,
+    const std::optional<QImage>& brand = std::nullopt);
 
 } // namespace lumavert::StatusItemIcon

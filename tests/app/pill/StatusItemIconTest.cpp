@@ -48,6 +48,27 @@ TEST(StatusItemIconTest, PausedMarkIsHalfOpaqueAndAttentionCutsADot)
     EXPECT_EQ(qAlpha(attention.pixel(12 * 4, (18 - 14) * 4)), 0);
 }
 
+TEST(StatusItemIconTest, StillMarkShowsTheBrandMarkInTheInkColour)
+{
+    // A template twice as wide as tall: drawn 16 x 8 points in the middle of the box.
+    QImage brand(64, 32, QImage::Format_ARGB32);
+    brand.fill(QColor(10, 20, 30, 255));
+    const QImage still
+        = StatusItemIcon::draw(StatusItemIcon::still(false, false), Qt::green, 4, brand);
+    EXPECT_EQ(still.pixelColor(2 * 4, 9 * 4).rgb(), QColor(Qt::green).rgb());
+    EXPECT_EQ(qAlpha(still.pixel(9 * 4, int(4.5 * 4))), 0);
+    EXPECT_EQ(qAlpha(still.pixel(int(0.5 * 4), 9 * 4)), 0);
+
+    const QImage paused
+        = StatusItemIcon::draw(StatusItemIcon::still(true, false), Qt::green, 4, brand);
+    EXPECT_NEAR(qAlpha(paused.pixel(2 * 4, 9 * 4)), 128, 2);
+
+    // Animated frames keep their bars whatever the brand.
+    const QImage listening
+        = StatusItemIcon::draw(StatusItemIcon::listening(0.5f, 0), Qt::green, 4, brand);
+    EXPECT_EQ(qAlpha(listening.pixel(2 * 4, 9 * 4)), 0);
+}
+
 TEST(StatusItemIconTest, AnimatedFramesFollowTheirFormulas)
 {
     // Silence still draws every bar at least 1.6 points tall.
