@@ -47,7 +47,7 @@ Rectangle {
                 qsTr("Lumavert sends your speech to Gemini with your own API key. It is kept in your keyring, never in a file."),
                 qsTr("Say something: the bars follow your voice."),
                 qsTr("Lumavert finds the focused field through the accessibility bus (AT-SPI)."),
-                qsTr("Press and hold %1 until the key below lights up.").arg(view.model.talkKeyLabel),
+                qsTr("Press and hold %1 until the key below goes down.").arg(view.model.talkKeyLabel),
                 qsTr("Click the field, hold %1, say a sentence and let go.").arg(view.model.talkKeyLabel),
                 qsTr("Hold %1 in any text field to dictate.").arg(view.model.talkKeyLabel)][view.model.step]
         }
@@ -66,6 +66,18 @@ Rectangle {
                 echoMode: TextInput.Password
                 placeholderText: view.model.hasStoredKey ? qsTr("A key is stored; paste another to replace it") : qsTr("Paste your Gemini API key")
                 font: Typography.body
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 8
+                bottomPadding: 8
+                color: Tokens.ink
+                placeholderTextColor: Tokens.ink3
+                selectionColor: Tokens.selection
+                background: Rectangle {
+                    radius: 8
+                    color: Tokens.surface
+                    border.color: keyField.activeFocus ? Tokens.primary : Tokens.hairline
+                }
                 onAccepted: view.model.submitKey(text)
             }
             PrimaryButton {
@@ -179,6 +191,15 @@ Rectangle {
             textFormat: TextEdit.PlainText
             font: Typography.body
             placeholderText: qsTr("Your words land here")
+            padding: 10
+            color: Tokens.ink
+            placeholderTextColor: Tokens.ink3
+            selectionColor: Tokens.selection
+            background: Rectangle {
+                radius: 8
+                color: Tokens.surface
+                border.color: tryField.activeFocus ? Tokens.primary : Tokens.hairline
+            }
             text: view.model.tryItText
             onTextChanged: view.model.tryItText = text
         }
