@@ -102,8 +102,9 @@ TEST_F(GeminiKeySectionTest, SaveChecksTheTypedKeyAndKeepsItUnlessGoogleRejectsI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         secrets->clear();
-        if (c.oldKeyStored)
+        if (c.oldKeyStored) {
             ASSERT_TRUE(KeychainStore::save(kOldKey));
+        }
         secrets->failStoresWith(c.keyringRefuses
                 ? std::optional(SecretStore::Error { SecretStore::Error::Kind::failed, "locked" })
                 : std::nullopt);
