@@ -1,0 +1,120 @@
+#pragma once
+
+#include "app/onboarding/OnboardingStep.h"
+#include "core/cloud/GeminiClient.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+namespace lumavert {
+
+// What the first-run window shows and does: the current step, the key entry and its test, the
+// microphone level, the accessibility check, the talk key and the try-it field. The dictation
+// controller feeds it the level and the talk key, and hears when it finishes.
+class OnboardingModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int step READ stepIndex NOTIFY stepChanged)
+    Q_PROPERTY(QString stepName READ stepName NOTIFY stepChanged)
+    Q_PROPERTY(bool movedForward READ movedForward NOTIFY stepChanged)
+    Q_PROPERTY(QString keyStatus READ keyStatusName NOTIFY keyStatusChanged)
+    Q_PROPERTY(QString keyMessage READ keyMessage NOTIFY keyStatusChanged)
+    Q_PROPERTY(bool hasStoredKey READ hasStoredKey NOTIFY keyStatusChanged)
+    Q_PROPERTY(QStringList microphones READ microphones NOTIFY microphonesChanged)
+    Q_PROPERTY(double micLevel READ micLevel NOTIFY micLevelChanged)
+    Q_PROPERTY(QString accessibilityStatus READ accessibilityStatusName NOTIFY accessibilityChanged)
+    Q_PROPERTY(QString talkKeyLabel READ talkKeyLabel CONSTANT)
+    Q_PROPERTY(bool talkKeyHeld READ talkKeyHeld NOTIFY talkKeyChanged)
+    Q_PROPERTY(bool talkKeySeen READ talkKeySeen NOTIFY talkKeyChanged)
+    Q_PROPERTY(QString tryItText READ tryItText WRITE setTryItText NOTIFY tryItTextChanged)
+    Q_PROPERTY(bool canContinue READ canContinue NOTIFY canContinueChanged)
+
+public:
+    enum class KeyStatus { idle, testing, valid, rejected, unreachable, saveFailed, noKeyring };
+    enum class AccessibilityStatus { unchecked, working, missing };
+
+    struct Services
+    {
+        // Tests `key` against `endpoint` without storing it.
+        std::function<QCoro::Task<GeminiClient::KeyCheck>(QString key, QUrl endpoint)> checkKey;
+        // The names of the microphones, default first.
+        std::function<QStringList()> microphones;
+        // Whether the accessibility bus answers.
+        std::function<bool()> accessibilityAnswers;
+        // Onboarding was finished (the last step's button).
+        std::function<void()> onFinished;
+    };
+
+    static constexpr const char* jumpNotification = "ai.lumavert.mac.onboarding.jump";
+
+    explicit OnboardingModel(Services services, QObject* parent = nullptr);
+
+    OnboardingStep step() const { return m_step; }
+    int stepIndex() const { return static_cast<int>(m_step); }
+    QString stepName() const { return rawValue(m_step); }
+    bool movedForward() const { return m_movedForward; }
+    void setStep(OnboardingStep step);
+
+    KeyStatus keyStatus() const { return m_keyStatus; }
+    QString keyStatusName() const;
+    QString keyMessage() const { return m_keyMessage; }
+    bool hasStoredKey() const;
+    QStringList microphones() const { return m_microphones; }
+    double micLevel() const { return m_micLevel; }
+    AccessibilityStatus accessibilityStatus() const { return m_accessibility; }
+    QString accessibilityStatusName() const;
+    QString talkKeyLabel() const;
+    bool talkKeyHeld() const { return m_talkKeyHeld; }
+    bool talkKeySeen() const { return m_talkKeySeen; }
+    QString tryItText() const { return m_tryItText; }
+    void setTryItText(const QString& text);
+    // What the current step needs before the user moves on.
+    bool canContinue() const;
+
+    // From the controller: the microphone's level (0 silent to 1 loud) and the talk key.
+    void setMicLevel(double level);
+    void setTalkKeyHeld(bool held);
+
+    Q_INVOKABLE void next();
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void refreshMicrophones();
+    Q_INVOKABLE void checkAccessibility();
+    // Tests the key and, when the service takes it, stores it in the keyring.
+    Q_INVOKABLE void submitKey(const QString& key);
+    Q_INVOKABLE void finish();
+
+    // The running test, for callers that wait for it.
+    QCoro::Task<> submitKeyTask(QString key);
+
+signals:
+    void stepChanged();
+    void keyStatusChanged();
+    void microphonesChanged();
+    void micLevelChanged();
+    void accessibilityChanged();
+    void talkKeyChanged();
+    void tryItTextChanged();
+    void canContinueChanged();
+
+private:
+    void setKeyStatus(KeyStatus status, const QString& message = {});
+
+    Services m_services;
+    OnboardingStep m_step = OnboardingStep::welcome;
+    bool m_movedForward = true;
+    KeyStatus m_keyStatus = KeyStatus::idle;
+    QString m_keyMessage;
+    quint64 m_keyAttempt = 0;
+    QStringList m_microphones;
+    double m_micLevel = 0;
+    AccessibilityStatus m_accessibility = AccessibilityStatus::unchecked;
+    bool m_talkKeyHeld = false;
+    bool m_talkKeySeen = false;
+    QString m_tryItText;
+};
+
+} // namespace lumavert

@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Controls
+import Lumavert.Ui
+
+// The first-run steps, one at a time, with the way on and back at the bottom.
+Rectangle {
+    id: view
+
+    property QtObject model
+
+    color: Tokens.canvas
+    implicitWidth: 640
+    implicitHeight: 520
+
+    Column {
+        id: page
+        objectName: "page"
+        anchors.top: parent.top
+        anchors.topMargin: 48
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 64, 480)
+        spacing: 20
+
+        LumavertMark {
+            anchors.horizontalCenter: parent.horizontalCenter
+            size: 32
+        }
+        AccentHeadline {
+            objectName: "headline"
+            anchors.horizontalCenter: parent.horizontalCenter
+            size: 28
+            text: [qsTr("Speak, and it is written"), qsTr("Your Gemini key"),
+                qsTr("Your microphone"), qsTr("Text goes where you type"),
+                qsTr("Hold the talk key"), qsTr("Try it"), qsTr("You are ready")][view.model.step]
+            accentWord: [qsTr("written"), qsTr("Gemini"), qsTr("microphone"), qsTr("type"),
+                qsTr("talk"), qsTr("Try"), qsTr("ready")][view.model.step]
+        }
+        Text {
+            objectName: "explanation"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            font: Typography.body
+            color: Tokens.ink2
+            text: [qsTr("Hold a key, speak, let go: the cleaned-up words appear in whatever text field has focus."),
+                qsTr("Lumavert sends your speech to Gemini with your own API key. It is kept in your keyring, never in a file."),
+                qsTr("Say something: the bars follow your voice."),
+                qsTr("Lumavert finds the focused field through the accessibility bus (AT-SPI)."),
+                qsTr("Press and hold %1 until the key below goes down.").arg(view.model.talkKeyLabel),
+                qsTr("Click the field, hold %1, say a sentence and let go.").arg(view.model.talkKeyLabel),
+                qsTr("Hold %1 in any text field to dictate.").arg(view.model.talkKeyLabel)][view.model.step]
+        }
+
+        // The key.
+        Column {
+            objectName: "keyStep"
+            visible: view.model.stepName === "geminiKey"
+            width: parent.width
+            spacing: 10
+
+            TextField {
+                id: keyField
+                objectName: "keyField"
+                width: parent.width
+                echoMode: TextInput.Password
+                placeholderText: view.model.hasStoredKey ? qsTr("A key is stored; paste another to replace it") : qsTr("Paste your Gemini API key")
+                font: Typography.body
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 8
+                bottomPadding: 8
+                color: Tokens.ink
+                placeholderTextColor: Tokens.ink3
+                selectionColor: Tokens.selection
+                background: Rectangle {
+                    radius: 8
+                    color: Tokens.surface
+                    border.color: keyField.activeFocus ? Tokens.primary : Tokens.hairline
+                }
+                onAccepted: view.model.submitKey(text)
+            }
+            PrimaryButton {
+                objectName: "testKey"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: view.model.keyStatus === "testing" ? qsTr("Checking…") : qsTr("Save and test")
+                enabled: view.model.keyStatus !== "testing" && keyField.text.length > 0
+                onClicked: view.model.submitKey(keyField.text)
+            }
+            Text {
+                objectName: "keyMessage"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                font: Typography.callout
+                visible: text.length > 0
+                text: view.model.keyMessage
+                color: view.model.keyStatus === "valid" ? Tokens.success
+                    : view.model.keyStatus === "testing" ? Tokens.ink2 : Tokens.danger
+            }
+        }
+
+        // The microphone.
+        Column {
+            objectName: "microphoneStep"
+            visible: view.model.stepName === "microphone"
+            width: parent.width
+            spacing: 14
+
+            LumavertWaveform {
+                objectName: "level"
+                anchors.horizontalCenter: parent.horizontalCenter
+                level: view.model.micLevel
+                bars: 13
+                barWidth: 4
+                gap: 6
+                minHeight: 6
+                maxHeight: 44
+            }
+            Text {
+                objectName: "microphoneName"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                font: Typography.callout
+                color: view.model.microphones.length > 0 ? Tokens.ink : Tokens.danger
+                text: view.model.microphones.length > 0 ? view.model.microphones[0]
+                    : qsTr("No microphone is connected.")
+            }
+        }
+
+        // Accessibility.
+        Column {
+            objectName: "accessibilityStep"
+            visible: view.model.stepName === "accessibility"
+            width: parent.width
+            spacing: 10
+
+            Text {
+                objectName: "accessibilityStatus"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                font: Typography.bodyStrong
+                color: view.model.accessibilityStatus === "working" ? Tokens.success : Tokens.warning
+                text: view.model.accessibilityStatus === "working" ? qsTr("The accessibility bus answers.")
+                    : qsTr("The accessibility bus does not answer. Install at-spi2-core and turn on assistive technologies in system settings; text will be pasted until then.")
+            }
+            QuietButton {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Check again")
+                onClicked: view.model.checkAccessibility()
+            }
+        }
+
+        // The talk key.
+        Column {
+            objectName: "talkKeyStep"
+            visible: view.model.stepName === "talkKey"
+            width: parent.width
+            spacing: 10
+
+            Keycap {
+                objectName: "talkKeycap"
+                anchors.horizontalCenter: parent.horizontalCenter
+                large: true
+                label: view.model.talkKeyLabel
+                pressed: view.model.talkKeyHeld
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
+                font: Typography.callout
+                color: view.model.talkKeySeen ? Tokens.success : Tokens.ink3
+                text: view.model.talkKeySeen ? qsTr("Got it.") : qsTr("Waiting for the key…")
+            }
+        }
+
+        // Try it.
+        TextArea {
+            id: tryField
+            objectName: "tryItField"
+            visible: view.model.stepName === "tryIt"
+            width: parent.width
+            height: 96
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            font: Typography.body
+            placeholderText: qsTr("Your words land here")
+            padding: 10
+            color: Tokens.ink
+            placeholderTextColor: Tokens.ink3
+            selectionColor: Tokens.selection
+            background: Rectangle {
+                radius: 8
+                color: Tokens.surface
+                border.color: tryField.activeFocus ? Tokens.primary : Tokens.hairline
+            }
+            text: view.model.tryItText
+            onTextChanged: view.model.tryItText = text
+        }
+    }
+
+    Row {
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 28
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 12
+
+        QuietButton {
+            objectName: "back"
+            visible: view.model.step > 0 && view.model.stepName !== "done"
+            text: qsTr("Back")
+            onClicked: view.model.back()
+        }
+        PrimaryButton {
+            objectName: "continue"
+            visible: view.model.stepName !== "done"
+            enabled: view.model.canContinue
+            text: view.model.step === 0 ? qsTr("Get started") : view.model.stepName === "tryIt" ? qsTr("Finish") : qsTr("Continue")
+            onClicked: view.model.stepName === "tryIt" ? view.model.finish() : view.model.next()
+        }
+        PrimaryButton {
+            objectName: "close"
+            visible: view.model.stepName === "done"
+            text: qsTr("Start dictating")
+            onClicked: Window.window.close()
+        }
+    }
+}

@@ -1,0 +1,107 @@
+#include "app/onboarding/OnboardingWindowController.h"
+
+#include "app/ui/UiModule.h"
+#include "core/cloud/GeminiClient.h"
+#include "platform/AudioDevices.h"
+#include "platform/linux/AtspiAccessibility.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Lumavert_OnboardingPlugin)
+
+namespace lumavert {
+
+OnboardingWindowController::OnboardingWindowController(
+    OnboardingModel::Services services, std::function<void()> onClosed, QObject* parent)
+    : QObject(parent)
+    , m_onClosed(std::move(onClosed))
+{
+    m_model = std::make_unique<OnboardingModel>(withDefaults(std::move(services)));
+}
+
+OnboardingWindowController::~OnboardingWindowController()
+{
+    // The window goes before the model it binds to.
+    m_engine.reset();
+}
+
+OnboardingModel::Services OnboardingWindowController::withDefaults(
+    OnboardingModel::Services services)
+{
+    if (!services.checkKey) {
+        // The key under test is not stored yet: the client reads it from here.
+        m_client = std::make_unique<GeminiClient>(
+            [this]() -> std::optional<QString> { return m_keyUnderTest; });
+        services.checkKey = [this](QString key, QUrl endpoint) {
+            m_keyUnderTest = key;
+            return m_client->validateKey(endpoint);
+        };
+    }
+    if (!services.microphones)
+        services.microphones = &OnboardingWindowController::machineMicrophones;
+    if (!services.accessibilityAnswers)
+        services.accessibilityAnswers = &OnboardingWindowController::accessibilityBusAnswers;
+    return services;
+}
+
+void OnboardingWindowController::show()
+{
+    if (!m_window) {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        prepare(*m_engine);
+        m_engine->setInitialProperties({ { QStringLiteral("model"),
+            QVariant::fromValue(static_cast<QObject*>(m_model.get())) } });
+        m_engine->load(
+            QUrl(QStringLiteral("qrc:/qt/qml/Lumavert/Onboarding/OnboardingWindow.qml")));
+        const auto roots = m_engine->rootObjects();
+        m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+        if (!m_window)
+            return;
+        connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible && m_onClosed)
+                m_onClosed();
+        });
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+void OnboardingWindowController::close()
+{
+    if (m_window)
+        m_window->close();
+}
+
+void OnboardingWindowController::prepare(QQmlEngine& engine)
+{
+    UiModule::prepare(engine);
+}
+
+QStringList OnboardingWindowController::machineMicrophones()
+{
+    auto devices = AudioDevices::current();
+    const auto all = devices->devices();
+    if (!all)
+        return {};
+    const quint32 defaultId = devices->defaultInputDevice().value_or(0);
+    QStringList names;
+    for (const auto& device : *all) {
+        if (device.inputStreamCount.value_or(0) <= 0 || !device.name)
+            continue;
+        if (device.id == defaultId)
+            names.prepend(*device.name);
+        else
+            names.append(*device.name);
+    }
+    return names;
+}
+
+bool OnboardingWindowController::accessibilityBusAnswers()
+{
+    return AtspiAccessibility().isConnected();
+}
+
+} // namespace lumavert
