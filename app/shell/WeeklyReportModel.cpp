@@ -82,6 +82,8 @@ std::optional<QString> WeeklyReportModel::privateFolder()
 std::unique_ptr<QTextDocument> WeeklyReportModel::makeDocument(const QString& html)
 {
     auto document = std::make_unique<ClosedDocument>();
+    // A text document ignores the body's margin; give the page room of its own.
+    document->setDocumentMargin(32);
     document->setHtml(html);
     return document;
 }

@@ -71,7 +71,7 @@ Rectangle {
         }
         TitlebarScrim {
             width: parent.width
-            top: main.toolbarHeight
+            inset: main.toolbarHeight
         }
         Text {
             objectName: "windowTitle"

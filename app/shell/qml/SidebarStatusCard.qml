@@ -10,7 +10,7 @@ Item {
     property QtObject model
 
     implicitWidth: 200
-    implicitHeight: 18 + 24
+    implicitHeight: Math.max(18, pausedRow.visible ? pausedRow.implicitHeight : 0) + 24
 
     Rectangle {
         anchors.fill: parent
@@ -84,6 +84,7 @@ Item {
         }
     }
     Row {
+        id: pausedRow
         objectName: "pausedRow"
         visible: card.model && card.model.paused
         anchors.left: parent.left
@@ -107,8 +108,10 @@ Item {
             textFormat: Text.PlainText
             font: Typography.caption
             color: Tokens.ink2
+            // "Paused until tomorrow" is wider than the sidebar leaves it: wrap, never cut.
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
-            maximumLineCount: 1
         }
     }
     Text {

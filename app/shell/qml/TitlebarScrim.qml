@@ -6,16 +6,16 @@ import Lumavert.Ui
 Item {
     id: scrim
 
-    property real top: 52
+    property real inset: 52
 
-    height: top + 14
+    height: inset + 14
     Accessible.ignored: true
 
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
             GradientStop { position: 0; color: Tokens.canvas }
-            GradientStop { position: scrim.top / (scrim.top + 14); color: Tokens.canvas }
+            GradientStop { position: scrim.inset / (scrim.inset + 14); color: Tokens.canvas }
             GradientStop { position: 1; color: Tokens.alpha(Tokens.canvas, 0) }
         }
     }

@@ -30,8 +30,7 @@ Item {
         text: button.text
         textFormat: Text.PlainText
         font: Typography.sized(13, button.look === "outlined" ? Font.Medium : Font.DemiBold)
-        color: button.look === "strong" ? Tokens.inkOnPrimary
-            : Tokens.floatingInk(button.look === "outlined" ? 0.6 : 1)
+        color: Tokens.floatingInk(button.look === "outlined" ? 0.6 : 1)
     }
     MouseArea {
         anchors.fill: parent

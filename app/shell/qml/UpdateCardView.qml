@@ -18,6 +18,8 @@ Item {
         visible: view.model && view.model.shown
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
+        // Room for the rim's glow inside the panel.
+        anchors.bottomMargin: 8
         width: 460
         height: content.implicitHeight + 28
         glassStyle: "pill"

@@ -91,13 +91,14 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: page.height
+        contentHeight: paper.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
         Rectangle {
+            id: paper
             width: scroller.width
-            height: page.height
+            height: Math.max(page.height, scroller.height)
             // The paper an unstyled page is drawn on, as in a browser: the report brings its own colours.
             color: "white"
 

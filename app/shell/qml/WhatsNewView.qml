@@ -127,11 +127,13 @@ Rectangle {
 
         QuietButton {
             objectName: "closeButton"
+            anchors.verticalCenter: parent.verticalCenter
             text: view.model && view.model.installable ? qsTr("Later") : qsTr("Close")
             onClicked: view.model.close()
         }
         PrimaryButton {
             objectName: "installButton"
+            anchors.verticalCenter: parent.verticalCenter
             visible: view.model && view.model.installable
             text: qsTr("Install now")
             onClicked: view.model.install()
