@@ -67,11 +67,13 @@ std::optional<QString> WeeklyReportModel::privateFolder()
     const QString folder = QDir(base).filePath(QStringLiteral("Lumavert Report"));
     if (!QDir().mkpath(folder))
         return std::nullopt;
-    // A folder made by someone else, or left open to others, is not ours to write into.
+    // A link, or a folder made by someone else, is not ours to write into; one left open to
+    // others is closed first.
     struct stat info
     {
     };
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || info.st_uid != ::geteuid())
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::geteuid())
         return std::nullopt;
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     if (!ownedAndPrivate(folder))
