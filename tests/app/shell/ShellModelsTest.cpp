@@ -95,11 +95,14 @@ TEST(WeeklyReportModel, SharesIntoAPrivateFolderOfItsOwn)
 
     WeeklyReportModel report;
     QString shared;
-    report.setActions({ .chooseSavePath = {}, .share = [&](const QString& path) { shared = path; } });
+    report.setActions(
+        { .chooseSavePath = {}, .share = [&](const QString& path) { shared = path; } });
     report.show(QStringLiteral("report-2026-12-14"), QStringLiteral("<h1>Week</h1>"));
     report.share();
     EXPECT_EQ(shared, QDir(folder).filePath(QStringLiteral("Lumavert week of 2026-12-14.html")));
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     QFile file(shared);
@@ -134,13 +137,12 @@ TEST(WeeklyReportModel, SavesPdfAndHtmlWhereTheUserChoseAndShowsAFailure)
     WeeklyReportModel report;
     QStringList asked;
     QString target;
-    report.setActions({ .chooseSavePath =
-                            [&](const QString& name) -> std::optional<QString> {
-                                asked << name;
-                                if (target.isEmpty())
-                                    return std::nullopt;
-                                return target;
-                            },
+    report.setActions({ .chooseSavePath = [&](const QString& name) -> std::optional<QString> {
+                           asked << name;
+                           if (target.isEmpty())
+                               return std::nullopt;
+                           return target;
+                       },
         .share = {} });
     report.show(QStringLiteral("report-2026-12-14"), QStringLiteral("<h1>Your week</h1><p>é</p>"));
 
@@ -174,8 +176,10 @@ TEST(WeeklyReportModel, ThePageNeverLoadsAResource)
     const QString image = dir.filePath(QStringLiteral("secret.png"));
     QImage(4, 4, QImage::Format_RGB32).save(image);
     const auto document = WeeklyReportModel::makeDocument(
-        QStringLiteral("<img src=\"file://%1\"><img src=\"https://example.com/t.png\">").arg(image));
-    EXPECT_FALSE(document->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(image)).isValid());
+        QStringLiteral("<img src=\"file://%1\"><img src=\"https://example.com/t.png\">")
+            .arg(image));
+    EXPECT_FALSE(
+        document->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(image)).isValid());
     EXPECT_FALSE(document
                      ->resource(QTextDocument::ImageResource,
                          QUrl(QStringLiteral("https://example.com/t.png")))
@@ -211,13 +215,15 @@ TEST_F(TourAnchorsTest, AVisibleViewGivesItsScreenRectangleAndItsWindowsFrame)
     QQuickItem* view = place({ 20, 30, 80, 24 });
     anchors.registerView(TourAnchor::island, view);
     const QPoint origin = window.mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(anchors.screenRect(TourAnchor::island), QRectF(origin.x() + 20, origin.y() + 30, 80, 24));
+    EXPECT_EQ(
+        anchors.screenRect(TourAnchor::island), QRectF(origin.x() + 20, origin.y() + 30, 80, 24));
     EXPECT_EQ(anchors.windowFrame(TourAnchor::island), QRectF(window.frameGeometry()));
 
     // A later registration under the same anchor replaces the earlier one.
     QQuickItem* other = place({ 5, 5, 10, 10 });
     anchors.registerView(TourAnchor::island, other);
-    EXPECT_EQ(anchors.screenRect(TourAnchor::island), QRectF(origin.x() + 5, origin.y() + 5, 10, 10));
+    EXPECT_EQ(
+        anchors.screenRect(TourAnchor::island), QRectF(origin.x() + 5, origin.y() + 5, 10, 10));
     delete other;
     EXPECT_EQ(anchors.screenRect(TourAnchor::island), std::nullopt);
     EXPECT_EQ(anchors.windowFrame(TourAnchor::island), std::nullopt);
@@ -265,17 +271,19 @@ TEST(ThemeCrossfade, OverlaysOrdinaryWindowsThenFadesThemOut)
     EXPECT_TRUE(ThemeCrossfade::takesPart(window));
     EXPECT_FALSE(ThemeCrossfade::takesPart(panel));
 
-    ThemeCrossfade::run([&] {
-        ++applied;
-        // The picture already lies over the window when the theme applies.
-        EXPECT_EQ(window.contentItem()->childItems().size(), 1);
-    },
+    ThemeCrossfade::run(
+        [&] {
+            ++applied;
+            // The picture already lies over the window when the theme applies.
+            EXPECT_EQ(window.contentItem()->childItems().size(), 1);
+        },
         true);
     EXPECT_EQ(applied, 2);
     EXPECT_TRUE(panel.contentItem()->childItems().isEmpty());
     EXPECT_EQ(ThemeCrossfade::fadeDuration(true), 120);
     EXPECT_EQ(ThemeCrossfade::fadeDuration(false), 350);
-    EXPECT_TRUE(test::spinUntil([&] { return window.contentItem()->childItems().isEmpty(); }, 3000));
+    EXPECT_TRUE(
+        test::spinUntil([&] { return window.contentItem()->childItems().isEmpty(); }, 3000));
 }
 
 } // namespace
