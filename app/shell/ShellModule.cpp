@@ -1,5 +1,6 @@
 #include "app/shell/ShellModule.h"
 
+#include "app/shell/IntroStage.h"
 #include "app/shell/ReportDocumentItem.h"
 #include "app/ui/UiModule.h"
 
@@ -19,6 +20,8 @@ void prepare(QQmlEngine& engine)
     static std::once_flag types;
     std::call_once(types, [] {
         qmlRegisterType<ReportDocumentItem>("Lumavert.Shell.Items", 1, 0, "ReportDocument");
+        qmlRegisterSingletonType<IntroStage>("Lumavert.Shell.Items", 1, 0, "IntroStage",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new IntroStage; });
     });
 }
 

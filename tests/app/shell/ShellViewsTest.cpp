@@ -164,6 +164,31 @@ TEST_F(ShellViews, TheHeaderStandsOnceAndTheUpdateRowFollowsTheUpdate)
     EXPECT_EQ(anchors.front(), std::nullopt);
 }
 
+TEST_F(ShellViews, HelpAndPauseMenusActThroughTheirItems)
+{
+    ASSERT_TRUE(mainView());
+    std::vector<std::optional<QString>> anchors;
+    int setups = 0;
+    mainModel.setActions({ .openSettings = [&](const auto& anchor) { anchors.push_back(anchor); },
+        .showSetup = [&] { ++setups; },
+        .openUpdate = {},
+        .show = {} });
+    // Menus open in the window's overlay, outside the view's own tree.
+    QQuickItem* overlay = harness.window().contentItem();
+    click(item("helpRow"));
+    click(harness.findIn(overlay, QStringLiteral("shortcutsItem")));
+    ASSERT_EQ(anchors.size(), 1u);
+    EXPECT_EQ(anchors.front(), QStringLiteral("shortcuts"));
+    click(item("helpRow"));
+    click(harness.findIn(overlay, QStringLiteral("setupItem")));
+    EXPECT_EQ(setups, 1);
+
+    click(item("pauseButton"));
+    click(harness.findIn(overlay, QStringLiteral("pause_2")));
+    EXPECT_EQ(pause.duration(), PauseControl::Duration::indefinitely);
+    EXPECT_EQ(textOf("pauseLabel"), QStringLiteral("Paused"));
+}
+
 TEST_F(ShellViews, PagesNotHereYetAndTheMissingHistoryShowTheirEmptyStates)
 {
     ASSERT_TRUE(mainView());

@@ -106,6 +106,8 @@ bool render(QQmlEngine& engine, const QString& file, const QString& output)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
+    // No pointer over the view: rows show no hover.
+    QTest::mouseMove(&window, QPoint(window.width() - 1, window.height() - 1));
     QTest::qWait(200);
     const QImage image = window.grabWindow();
     return !image.isNull() && image.save(output);
