@@ -65,6 +65,34 @@ double percentile(std::vector<double> values, double fraction)
     return values[std::min(at, values.size() - 1)];
 }
 
+// One engine per dictation that stops with the given take, and the scripted upload.
+class BenchServices final : public DictationCapture, public DictationTranscription
+{
+public:
+    BenchServices(AudioCaptureResult take, std::shared_ptr<test::FakeTranscriptionService> upload)
+        : m_take(std::move(take))
+        , m_upload(std::move(upload))
+    {
+    }
+
+    std::shared_ptr<AudioCapturing> makeEngine() override
+    {
+        auto engine = std::make_shared<test::FakeCaptureEngine>();
+        engine->stopResult = m_take;
+        return engine;
+    }
+
+    QCoro::Task<TranscriptionOutcome> transcribe(QString audioPath, double durationSeconds,
+        DictationContext context, SendScope scope, CancelToken cancel) override
+    {
+        return m_upload->transcribe(audioPath, durationSeconds, context, scope, cancel);
+    }
+
+private:
+    AudioCaptureResult m_take;
+    std::shared_ptr<test::FakeTranscriptionService> m_upload;
+};
+
 void BM_KeyUpToInsertCall(benchmark::State& state)
 {
     const double seconds = double(state.range(0));
@@ -80,14 +108,10 @@ void BM_KeyUpToInsertCall(benchmark::State& state)
         take.levels.push_back(i % 2 ? 0.05f : 0.6f);
 
     DictationCoordinator::Services services;
-    services.audioFactory = [take] {
-        auto engine = std::make_shared<test::FakeCaptureEngine>();
-        engine->stopResult = take;
-        return engine;
-    };
-    services.transcription = transcription;
+    auto wired = std::make_shared<BenchServices>(take, transcription);
+    services.capture = wired;
+    services.transcription = wired;
     services.insertion = inserter;
-    services.contextProvider = [] { return DictationContext {}; };
     services.clock = &clock;
     DictationCoordinator coordinator(std::move(services));
 

@@ -1,6 +1,8 @@
 // The history index at the size of a long-used installation: 100,000 sessions.
 // Figures: upserts per second (one transaction each, as the dictation controller writes them),
-// a search by one word over the History page's 500-row listing, and the statistics query.
+// searches of the History page's 500-row listing (a word that matches one row in a hundred, a
+// word that matches nothing, two words), the listing itself and the statistics query. Queries
+// print p50 and p99 of single calls, in milliseconds: the goal is p50 <= 5 ms for every search.
 
 #include "core/history/HistoryStore.h"
 
@@ -11,8 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -105,37 +109,103 @@ void BM_UpsertIntoFullTable(benchmark::State& state)
 }
 BENCHMARK(BM_UpsertIntoFullTable)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 
-void BM_SearchOneWord(benchmark::State& state)
+// Times each call on its own and reports the median and the 99th percentile.
+template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        call();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+}
+
+void searchFor(benchmark::State& state, const QString& text)
 {
     Filled& f = filled();
     size_t rows = 0;
-    for (auto _ : state)
-        rows = f.store->visibleRecords(QStringLiteral("zebra"), 500).size();
+    timeCalls(state, [&] { rows = f.store->visibleRecords(text, 500).size(); });
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_SearchOneWord)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SearchMatchingWord(benchmark::State& state)
+{
+    searchFor(state, QStringLiteral("zebra"));
+}
+BENCHMARK(BM_SearchMatchingWord)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+void BM_SearchNoMatch(benchmark::State& state)
+{
+    searchFor(state, QStringLiteral("walrus"));
+}
+BENCHMARK(BM_SearchNoMatch)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+void BM_SearchTwoWords(benchmark::State& state)
+{
+    searchFor(state, QStringLiteral("budget review"));
+}
+BENCHMARK(BM_SearchTwoWords)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 void BM_ListNewest500(benchmark::State& state)
 {
     Filled& f = filled();
     size_t rows = 0;
-    for (auto _ : state)
-        rows = f.store->visibleRecords(std::nullopt, 500).size();
+    timeCalls(state, [&] { rows = f.store->visibleRecords(std::nullopt, 500).size(); });
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_ListNewest500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListNewest500)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 void BM_Statistics(benchmark::State& state)
 {
     Filled& f = filled();
     HistoryStore::Stats stats;
-    for (auto _ : state)
-        stats = f.store->stats(true);
+    timeCalls(state, [&] { stats = f.store->stats(true); });
     state.counters["dictations"] = double(stats.totalDictations);
     state.counters["words"] = double(stats.totalWords);
     state.counters["wpm"] = double(stats.averageWPM);
 }
-BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
+
+// Opening checks every page of the file (quick_check) before anything is read.
+void BM_OpenFullFile(benchmark::State& state)
+{
+    Filled& f = filled();
+    timeCalls(state, [&] {
+        auto store
+            = HistoryStore::open(f.store->path(), f.dir.filePath(QStringLiteral("recordings")));
+        benchmark::DoNotOptimize(store);
+    });
+}
+BENCHMARK(BM_OpenFullFile)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// A changed row between two statistics calls, as when a dictation lands while the page is open.
+void BM_StatisticsAfterUpsert(benchmark::State& state)
+{
+    Filled& f = filled();
+    std::mt19937 random(5);
+    SessionMeta changed = makeSession(kSessions + 1, random);
+    HistoryStore::Stats stats;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        changed.cleanedTranscript = *changed.cleanedTranscript + QStringLiteral(" more");
+        f.store->upsert(changed, QStringLiteral("/recordings/changed"));
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        stats = f.store->stats(true);
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["words"] = double(stats.totalWords);
+}
+BENCHMARK(BM_StatisticsAfterUpsert)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 
 } // namespace
 

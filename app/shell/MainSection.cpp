@@ -2,7 +2,19 @@
 
 #include "core/foundation/Text.h"
 
-namespace lumavert::MainSections {
+namespace lumavert {
+
+QString toRaw(MainSection section)
+{
+    return MainSections::rawValue(section);
+}
+
+std::optional<MainSection> mainSectionFromRaw(const QString& raw)
+{
+    return MainSections::fromRaw(raw);
+}
+
+namespace MainSections {
 
 QString rawValue(MainSection section)
 {
@@ -136,4 +148,5 @@ OpenRequest openRequest(const QVariant& object)
     return Ignore {};
 }
 
-} // namespace lumavert::MainSections
+} // namespace MainSections
+} // namespace lumavert

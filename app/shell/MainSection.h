@@ -29,6 +29,9 @@ inline constexpr std::array<MainSection, 9> kAllMainSections { MainSection::dict
     MainSection::drafts, MainSection::meetings, MainSection::transcribe, MainSection::writingTools,
     MainSection::style, MainSection::dictionary, MainSection::snippets, MainSection::insights };
 
+QString toRaw(MainSection section);
+std::optional<MainSection> mainSectionFromRaw(const QString& raw);
+
 namespace MainSections {
 
 QString rawValue(MainSection section);

@@ -17,7 +17,6 @@
 #include <QStringDecoder>
 #include <QUrlQuery>
 
-
 #include <cmath>
 #include <coroutine>
 
@@ -28,6 +27,10 @@ const QByteArray kKeyHeader = QByteArrayLiteral("x-goog-api-key");
 constexpr double kWarmUpSeconds = TimeoutPolicy::slowStateUI;
 constexpr double kKeyCheckSeconds = TimeoutPolicy::timeToFirstByte;
 constexpr double kModelLookupSeconds = 8;
+// Overall limits; the idle time-outs alone let a server that trickles bytes hold a request for
+// ever.
+constexpr double kKeyCheckDeadline = 2 * kKeyCheckSeconds;
+constexpr double kModelLookupDeadline = 2 * kModelLookupSeconds;
 constexpr double kLongestQuotaWait = 8;
 
 // Nothing a server sends is kept: no cookie is stored or sent.
@@ -92,9 +95,14 @@ std::optional<QString> hostOf(const QUrl& url)
     return url.host();
 }
 
+// What a missing network looks like from here: no name lookup, no route, nobody listening, or a
+// connection that closed before a TLS session or a request could start.
 bool isOfflineError(QNetworkReply::NetworkError error)
 {
     switch (error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::UnknownNetworkError: // unreachable network or host
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
@@ -103,6 +111,11 @@ bool isOfflineError(QNetworkReply::NetworkError error)
     default:
         return false;
     }
+}
+
+bool isIdleTimeout(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError;
 }
 
 // Errors below the HTTP layer: the answer, if any, is not to be trusted.
@@ -116,15 +129,19 @@ bool isTransportError(QNetworkReply::NetworkError error)
 class ReplyFinished
 {
 public:
-    explicit ReplyFinished(QNetworkReply* reply) : m_reply(reply) { }
+    explicit ReplyFinished(QNetworkReply* reply)
+        : m_reply(reply)
+    {
+    }
     bool await_ready() const noexcept { return m_reply->isFinished(); }
     void await_suspend(std::coroutine_handle<> waiting)
     {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [waiting, connection] {
-            QObject::disconnect(*connection);
-            waiting.resume();
-        });
+        *connection
+            = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [waiting, connection] {
+                  QObject::disconnect(*connection);
+                  waiting.resume();
+              });
     }
     void await_resume() const noexcept { }
 
@@ -143,6 +160,8 @@ struct GeminiClient::Exchange
 {
     bool cancelled = false;
     bool deadlineExceeded = false;
+    // The request went out: a connection (and its TLS session) was made.
+    bool sent = false;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     std::optional<int> status;
     QByteArray body;
@@ -183,6 +202,42 @@ GeminiClient::~GeminiClient()
         if (reply->isRunning())
             reply->abort();
     }
+}
+
+void GeminiClient::watchNetwork(std::unique_ptr<NetworkMonitor> monitor)
+{
+    m_monitor = std::move(monitor);
+    if (!m_monitor)
+        return;
+    QPointer<GeminiClient> self(this);
+    m_monitor->setPathUpdateHandler([self](NetworkMonitor::PathStatus status) {
+        if (self)
+            self->m_pathSatisfied = status == NetworkMonitor::PathStatus::satisfied;
+    });
+    m_monitor->start();
+}
+
+std::optional<QString> GeminiClient::cleanErrorMessage(const QByteArray& body)
+{
+    const std::optional<QString> message = errorMessage(body);
+    if (!message)
+        return std::nullopt;
+    // The key itself already left the body in exchange().
+    return Log::redact(*message);
+}
+
+bool GeminiClient::isOffline(const Exchange& answer) const
+{
+    if (!isTransportError(answer.error))
+        return false;
+    // With no usable path, whatever failed below HTTP failed for that reason.
+    if (!m_pathSatisfied)
+        return true;
+    if (isOfflineError(answer.error))
+        return true;
+    // Waiting in vain for a connection or a TLS session is the network missing, not a slow
+    // answer.
+    return isIdleTimeout(answer.error) && !answer.sent;
 }
 
 QUrl GeminiClient::requestUrl(const QUrl& endpoint, const QString& path)
@@ -229,6 +284,10 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     };
     auto race = std::make_shared<Race>();
     QPointer<QNetworkReply> guard(reply);
+    auto sent = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [sent] { *sent = true; });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+        [sent](qint64 bytes, qint64) { *sent = *sent || bytes > 0; });
 
     CancelToken stopTimer;
     if (deadline > 0) {
@@ -262,12 +321,17 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
 
     result.cancelled = race->cancelled;
     result.deadlineExceeded = race->deadlineExceeded;
+    result.sent = *sent;
     result.error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         result.status = status.toInt();
     if (reply->isOpen())
         result.body = reply->readAll();
+    // A server or proxy that echoes the request would hand the key back to whoever reads this.
+    // (A key short enough to be a word would break the answer itself; none of those is valid.)
+    if (const QByteArray key = request.rawHeader(kKeyHeader); key.size() >= 8)
+        result.body.replace(key, QByteArrayLiteral("<redacted>"));
     result.retryAfter = reply->rawHeader(QByteArrayLiteral("Retry-After"));
     reply->deleteLater();
     co_return result;
@@ -277,6 +341,14 @@ void GeminiClient::warmUp(const QUrl& endpoint)
 {
     QNetworkReply* reply = m_network->head(makeRequest(endpoint, kWarmUpSeconds, false));
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    CancelToken finished;
+    connect(reply, &QNetworkReply::finished, reply, [finished] { finished.cancel(); });
+    [](Clock& clock, CancelToken stop, QPointer<QNetworkReply> reply) -> QCoro::Task<void> {
+        const bool elapsed
+            = co_await clock.sleep(std::chrono::milliseconds(qint64(kWarmUpSeconds * 1000)), stop);
+        if (elapsed && reply && reply->isRunning())
+            reply->abort();
+    }(m_clock, finished, QPointer<QNetworkReply>(reply));
 }
 
 QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString path, QByteArray body,
@@ -297,11 +369,10 @@ QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString pat
     if (answer.cancelled)
         co_return tl::make_unexpected(Failure::cancelled());
     if (isTransportError(answer.error)) {
-        if (isOfflineError(answer.error))
+        if (isOffline(answer))
             co_return tl::make_unexpected(Failure(TranscriptionError::offline()));
         // The idle time-out aborts the reply without our asking.
-        if (answer.error == QNetworkReply::TimeoutError
-            || answer.error == QNetworkReply::OperationCanceledError)
+        if (isIdleTimeout(answer.error))
             co_return tl::make_unexpected(Failure(TranscriptionError::timeout()));
         co_return tl::make_unexpected(
             Failure(TranscriptionError::network(QString::number(int(answer.error)))));
@@ -312,7 +383,7 @@ QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString pat
 
     const int status = *answer.status;
     const auto messageOrStatus = [&] {
-        return errorMessage(answer.body)
+        return cleanErrorMessage(answer.body)
             .value_or(QStringLiteral("http_") + QString::number(status));
     };
     if (status == 200)
@@ -326,7 +397,7 @@ QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString pat
     if (status == 401)
         co_return tl::make_unexpected(Failure(TranscriptionError::auth()));
     if (status == 403 || status == 404) {
-        const std::optional<QString> message = errorMessage(answer.body);
+        const std::optional<QString> message = cleanErrorMessage(answer.body);
         qCCritical(Log::transcription()).noquote()
             << QStringLiteral("GeminiClient: %1 on %2 (%3) — %4")
                    .arg(status)
@@ -429,8 +500,8 @@ QCoro::Task<GeminiClient::KeyCheck> GeminiClient::validateKey(QUrl endpoint)
     query.addQueryItem(QStringLiteral("pageSize"), QStringLiteral("1"));
     url.setQuery(query);
     QPointer<GeminiClient> self(this);
-    const Exchange answer = co_await exchange(
-        makeRequest(url, kKeyCheckSeconds, true), QByteArrayLiteral("GET"), {}, 0, {});
+    const Exchange answer = co_await exchange(makeRequest(url, kKeyCheckSeconds, true),
+        QByteArrayLiteral("GET"), {}, kKeyCheckDeadline, {});
     if (!self || isTransportError(answer.error) || !answer.status)
         co_return KeyCheck::unreachable();
     const int status = *answer.status;
@@ -438,7 +509,7 @@ QCoro::Task<GeminiClient::KeyCheck> GeminiClient::validateKey(QUrl endpoint)
         co_return KeyCheck::valid();
     if (status >= 500 && status <= 599)
         co_return KeyCheck::unreachable();
-    co_return KeyCheck::rejected(errorMessage(answer.body));
+    co_return KeyCheck::rejected(cleanErrorMessage(answer.body));
 }
 
 QCoro::Task<std::optional<QString>> GeminiClient::resolveAvailableModel(
@@ -448,8 +519,8 @@ QCoro::Task<std::optional<QString>> GeminiClient::resolveAvailableModel(
     for (const QString& candidate : candidates) {
         const QUrl url
             = requestUrl(endpoint, QStringLiteral("v1beta/models/") + modelSegment(candidate));
-        const Exchange answer = co_await exchange(
-            makeRequest(url, kModelLookupSeconds, true), QByteArrayLiteral("GET"), {}, 0, {});
+        const Exchange answer = co_await exchange(makeRequest(url, kModelLookupSeconds, true),
+            QByteArrayLiteral("GET"), {}, kModelLookupDeadline, {});
         if (!self || m_closing)
             co_return std::nullopt;
         if (!isTransportError(answer.error) && answer.status == 200)
@@ -665,11 +736,14 @@ tl::expected<QString, TranscriptionError> GeminiClient::parseInteraction(const Q
     return text;
 }
 
-TranscriptionError GeminiClient::interactionError(const QString& status, const QJsonObject& object)
+TranscriptionError GeminiClient::interactionError(
+    const QString& rawStatus, const QJsonObject& object)
 {
     const QJsonValue messageValue
         = object.value(QStringLiteral("error")).toObject().value(QStringLiteral("message"));
-    const QString message = messageValue.isString() ? messageValue.toString() : QString();
+    const QString message
+        = messageValue.isString() ? Log::redact(messageValue.toString()) : QString();
+    const QString status = Log::redact(rawStatus);
     if (status == QLatin1String("failed") || status == QLatin1String("error")) {
         const QString lower = message.toLower();
         if (lower.contains(QLatin1String("safety")) || lower.contains(QLatin1String("blocked")))
@@ -679,7 +753,7 @@ TranscriptionError GeminiClient::interactionError(const QString& status, const Q
         return TranscriptionError::network(QStringLiteral("interaction_failed"));
     }
     qCCritical(Log::transcription()).noquote()
-        << QStringLiteral("interactions unexpected status %1").arg(status);
+        << QStringLiteral("interactions unexpected status %1").arg(Log::priv(status));
     return TranscriptionError::network(QStringLiteral("interaction_status_") + status);
 }
 

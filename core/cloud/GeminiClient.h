@@ -5,6 +5,7 @@
 #include "core/history/SendLedger.h"
 #include "core/writing/ModelImage.h"
 #include "platform/Clock.h"
+#include "platform/NetworkMonitor.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -17,6 +18,7 @@
 #include <tl/expected.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -99,6 +101,10 @@ public:
         KeyProvider apiKey, Clock& clock = Clock::system(), QObject* parent = nullptr);
     ~GeminiClient() override;
 
+    // Failures below HTTP while the monitor reports no usable path count as offline. Until its
+    // first report, and without a monitor, the path is taken to be there.
+    void watchNetwork(std::unique_ptr<NetworkMonitor> monitor);
+
     // Opens a connection ahead of a request; returns at once.
     virtual void warmUp(const QUrl& endpoint);
     virtual QCoro::Task<Result<QString>> cleanup(
@@ -160,10 +166,15 @@ private:
         double deadline, CancelToken cancel);
     QCoro::Task<Result<QByteArray>> generate(
         QString model, QUrl endpoint, QJsonObject body, double deadline, bool waited, Call call);
+    bool isOffline(const Exchange& answer) const;
+    // The body's error message, cleaned of header echoes and key-shaped strings.
+    static std::optional<QString> cleanErrorMessage(const QByteArray& body);
 
     KeyProvider m_apiKey;
     Clock& m_clock;
     QNetworkAccessManager* m_network = nullptr;
+    std::unique_ptr<NetworkMonitor> m_monitor;
+    bool m_pathSatisfied = true;
     // Set while the client goes away: the requests it ends answer as cancelled.
     bool m_closing = false;
 };

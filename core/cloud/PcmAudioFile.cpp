@@ -12,6 +12,8 @@ namespace lumavert {
 namespace {
 
 constexpr qint64 kMaxChunkScan = 64;
+// WAV's own limit; it keeps every product of channels and sample widths far inside 64 bits.
+constexpr qint64 kMaxChannels = 65535;
 
 quint32 be32(const char* p)
 {
@@ -98,14 +100,16 @@ tl::expected<void, QString> PcmAudioFile::parseCaf()
             const quint32 flags = be32(desc.constData() + 12);
             const quint32 bytesPerPacket = be32(desc.constData() + 16);
             const quint32 framesPerPacket = be32(desc.constData() + 20);
-            m_channels = int(be32(desc.constData() + 24));
-            m_bitsPerSample = int(be32(desc.constData() + 28));
+            const quint32 channels = be32(desc.constData() + 24);
+            const quint32 bits = be32(desc.constData() + 28);
             m_encoding = (flags & 1u) ? Encoding::floating : Encoding::signedInt;
             m_littleEndian = (flags & 2u) != 0;
-            if (framesPerPacket != 1 || m_channels <= 0
-                || bytesPerPacket % quint32(m_channels) != 0)
+            if (framesPerPacket != 1 || channels == 0 || channels > kMaxChannels
+                || bytesPerPacket == 0 || bytesPerPacket % channels != 0 || bits > 64)
                 return tl::unexpected(QStringLiteral("The CAF packet layout is not supported."));
-            m_bytesPerSample = int(bytesPerPacket / quint32(m_channels));
+            m_channels = int(channels);
+            m_bitsPerSample = int(bits);
+            m_bytesPerSample = int(std::min<quint32>(bytesPerPacket / channels, 64));
             haveDesc = true;
         } else if (type == "data") {
             if (!haveDesc)
@@ -113,10 +117,10 @@ tl::expected<void, QString> PcmAudioFile::parseCaf()
             m_dataOffset = bodyStart + 4; // edit count
             const qint64 available = std::max<qint64>(0, fileSize - m_dataOffset);
             const qint64 bytes = size < 0 ? available : std::min(available, size - 4);
-            m_frames = std::max<qint64>(0, bytes) / (qint64(m_bytesPerSample) * m_channels);
+            m_dataBytes = std::max<qint64>(0, bytes);
             return {};
         }
-        if (size < 0 || !m_file->seek(bodyStart + size))
+        if (size < 0 || size > fileSize || !m_file->seek(bodyStart + size))
             break;
     }
     return tl::unexpected(QStringLiteral("The CAF file has no audio data."));
@@ -153,7 +157,7 @@ tl::expected<void, QString> PcmAudioFile::parseWav()
                 m_encoding = Encoding::floating;
             else
                 return tl::unexpected(QStringLiteral("The WAV file does not hold PCM audio."));
-            if (m_channels <= 0 || blockAlign % m_channels != 0)
+            if (m_channels <= 0 || blockAlign == 0 || blockAlign % m_channels != 0)
                 return tl::unexpected(QStringLiteral("The WAV block layout is not supported."));
             m_bytesPerSample = blockAlign / m_channels;
             m_littleEndian = true;
@@ -162,8 +166,7 @@ tl::expected<void, QString> PcmAudioFile::parseWav()
             if (!haveFormat)
                 return tl::unexpected(QStringLiteral("The WAV data comes before its format."));
             m_dataOffset = bodyStart;
-            const qint64 bytes = std::min(size, std::max<qint64>(0, fileSize - bodyStart));
-            m_frames = bytes / (qint64(m_bytesPerSample) * m_channels);
+            m_dataBytes = std::min(size, std::max<qint64>(0, fileSize - bodyStart));
             return {};
         }
         if (!m_file->seek(bodyStart + size + (size & 1)))
@@ -184,6 +187,8 @@ tl::expected<void, QString> PcmAudioFile::checkFormat()
             || (m_bitsPerSample == 64 && m_bytesPerSample == 8));
     if (!intOk && !floatOk)
         return tl::unexpected(QStringLiteral("The audio sample format is not supported."));
+    // Only a format known to be sound may divide anything.
+    m_frames = m_dataBytes / (qint64(m_bytesPerSample) * m_channels);
     return {};
 }
 

@@ -53,6 +53,7 @@ private:
     Encoding m_encoding = Encoding::signedInt;
     bool m_littleEndian = true;
     qint64 m_dataOffset = 0;
+    qint64 m_dataBytes = 0;
     qint64 m_frames = 0;
     qint64 m_position = 0;
     QByteArray m_scratch;

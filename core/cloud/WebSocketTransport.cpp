@@ -1,5 +1,6 @@
 #include "core/cloud/WebSocketTransport.h"
 
+#include "core/foundation/Log.h"
 #include "platform/UserDefaults.h"
 
 #include <QHostAddress>
@@ -149,7 +150,16 @@ QCoro::Task<tl::expected<void, LiveTransportError>> WebSocketTransport::connect(
             QStringLiteral("Refusing an unencrypted connection to %1.").arg(m_address.host())));
 
     QNetworkRequest request(m_address);
-    request.setRawHeader("x-goog-api-key", m_apiKey ? m_apiKey().toUtf8() : QByteArray());
+    const QString key = m_apiKey ? m_apiKey() : QString();
+    request.setRawHeader("x-goog-api-key", key.toUtf8());
+    // What the server sends back never carries the key on, however it was echoed.
+    // A key short enough to be a word would break the messages themselves; none is valid.
+    const QStringList secrets = key.size() < 8 ? QStringList() : QStringList { key };
+    const auto withoutKey = [secrets](QByteArray bytes) {
+        for (const QString& secret : secrets)
+            bytes.replace(secret.toUtf8(), QByteArrayLiteral("<redacted>"));
+        return bytes;
+    };
 
     // Owned by the channel, so it goes with it at the latest.
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &channel.context);
@@ -161,22 +171,23 @@ QCoro::Task<tl::expected<void, LiveTransportError>> WebSocketTransport::connect(
         raw->open = true;
         raw->wakeAll();
     });
-    QObject::connect(
-        socket, &QWebSocket::textMessageReceived, &channel.context, [raw](const QString& text) {
-            raw->inbox.push_back(text.toUtf8());
+    QObject::connect(socket, &QWebSocket::textMessageReceived, &channel.context,
+        [raw, withoutKey](const QString& text) {
+            raw->inbox.push_back(withoutKey(text.toUtf8()));
             raw->wakeAll();
         });
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, &channel.context,
-        [raw](const QByteArray& data) {
-            raw->inbox.push_back(data);
+        [raw, withoutKey](const QByteArray& data) {
+            raw->inbox.push_back(withoutKey(data));
             raw->wakeAll();
         });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
-        &channel.context,
-        [raw, socket](QAbstractSocket::SocketError) { raw->fail(socket->errorString()); });
-    QObject::connect(socket, &QWebSocket::disconnected, &channel.context, [raw, socket] {
+        &channel.context, [raw, socket, secrets](QAbstractSocket::SocketError) {
+            raw->fail(Log::redact(socket->errorString(), secrets));
+        });
+    QObject::connect(socket, &QWebSocket::disconnected, &channel.context, [raw, socket, secrets] {
         const int code = int(socket->closeCode());
-        const QString reason = socket->closeReason();
+        const QString reason = Log::redact(socket->closeReason(), secrets);
         if (code != 0)
             raw->closeDescription = QString::number(code) + QLatin1Char(' ') + reason;
         raw->open = false;

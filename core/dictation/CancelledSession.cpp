@@ -10,28 +10,28 @@
 namespace lumavert {
 
 QCoro::Task<void> DictationCoordinator::awaitCancelledStop(
-    SharedTask<AudioCaptureResult> stop, Session session)
+    SharedTask<AudioCaptureResult> stop, Session session, std::shared_ptr<SendLedger> ledger)
 {
     QPointer<DictationCoordinator> self(this);
     const AudioCaptureResult result = co_await stop;
     if (!self)
         co_return;
-    self->finishCancelledSession(result, session);
+    self->finishCancelledSession(result, session, ledger);
     self->clearPendingStop(session.id);
 }
 
-void DictationCoordinator::finishCancelledSession(
-    const std::optional<AudioCaptureResult>& result, const Session& session)
+void DictationCoordinator::finishCancelledSession(const std::optional<AudioCaptureResult>& result,
+    const Session& session, const std::shared_ptr<SendLedger>& ledger)
 {
     const double duration
         = result ? result->durationSeconds : session.meta.audioDurationSeconds.value_or(0.0);
     const bool keep = session.meta.rawTranscript.has_value() || duration >= 10.0;
-    const bool stillOurs = !m_session || m_session->id == session.id;
+    const bool stillOurs = !m_run || m_run->record.id == session.id;
 
     if (keep) {
         SessionMeta meta = session.meta;
         if (stillOurs) {
-            const std::vector<SentItem> taken = m_ledger->drain();
+            const std::vector<SentItem> taken = ledger->drain();
             if (!taken.empty()) {
                 DictationReceipt receipt = meta.sent.value_or(DictationReceipt({}, false));
                 receipt.append(taken);
@@ -42,8 +42,7 @@ void DictationCoordinator::finishCancelledSession(
         if (!meta.audioDurationSeconds)
             meta.audioDurationSeconds = duration;
         meta.writeInBackground(session.folder);
-        if (onSessionUpdate)
-            onSessionUpdate(meta, session.folder);
+        emit sessionUpdated(meta, session.folder);
     } else {
         SessionMeta::discardPendingWrites(session.folder);
         QDir folder(session.folder);
@@ -51,11 +50,10 @@ void DictationCoordinator::finishCancelledSession(
             qCWarning(Log::session()).noquote()
                 << QStringLiteral("could not remove the cancelled session's folder %1")
                        .arg(Log::priv(session.folder));
-        if (onSessionDiscard)
-            onSessionDiscard(session.id);
+        emit sessionDiscarded(session.id);
     }
 
-    if (m_session && m_session->id == session.id)
+    if (m_run && m_run->record.id == session.id)
         setSession(std::nullopt);
 }
 

@@ -20,9 +20,9 @@ void DictationCoordinator::handleSilentInput(quint32 deviceID, const QUuid& sess
 {
     if (!isCurrent(sessionID) || m_state.kind() != DictationState::Kind::recording)
         return;
-    if (!onSilentMic)
+    if (!m_services.capture)
         return;
-    if (const auto hint = onSilentMic(deviceID)) {
+    if (const auto hint = m_services.capture->silentMic(deviceID)) {
         setCoachingHint(hint);
         m_ownSwitchHintUntil = QDateTime::currentDateTimeUtc().addSecs(5);
     }

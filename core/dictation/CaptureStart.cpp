@@ -2,7 +2,7 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/dictation/Deadline.h"
+#include "core/foundation/Deadline.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"
@@ -33,30 +33,33 @@ void DictationCoordinator::startCapture(
         return;
     }
 
-    m_liveSession = m_services.makeLiveSession ? m_services.makeLiveSession() : nullptr;
-    m_liveActiveForSession = m_liveSession != nullptr;
+    m_run->live = m_services.transcription ? m_services.transcription->makeLiveSession() : nullptr;
+    m_run->liveActive = m_run->live != nullptr;
 
     AudioCapturing::PcmSink sink;
-    if (auto live = m_liveSession) {
+    if (auto live = m_run->live) {
         std::weak_ptr<LiveTranscribing> weakLive = live;
         sink = [weakLive](const QByteArray& chunk) {
             if (auto held = weakLive.lock())
                 held->enqueue(chunk);
         };
 
-        const quint64 generation = ++m_pumpGeneration;
+        // Partial texts are taken only while their dictation runs.
         QPointer<DictationCoordinator> self(this);
-        live->setPartialHandler([self, generation, sessionID](const QString& text) {
-            if (!self || self->m_pumpGeneration != generation || !self->isCurrent(sessionID))
+        std::weak_ptr<DictationRun> weakRun = m_run;
+        live->setPartialHandler([self, weakRun](const QString& text) {
+            const std::shared_ptr<DictationRun> run = weakRun.lock();
+            if (!self || !run)
                 return;
-            self->m_lastInterim = text;
+            run->lastInterim = text;
             self->setPartialTranscript(text);
         });
 
-        openLiveSession(live, sessionID, m_hintsTask, m_ledger);
+        openLiveSession(live, sessionID, m_run->hints, m_run->ledger);
     }
 
-    const std::optional<QString> hint = beforeCapture ? beforeCapture() : std::nullopt;
+    const std::optional<QString> hint
+        = m_services.capture ? m_services.capture->beforeCapture() : std::nullopt;
 
     FlowTrace::shared().markSession(
         QStringLiteral("micStarting"), sessionID, FlowTrace::uptimeNanoseconds());
@@ -108,8 +111,8 @@ QCoro::Task<void> DictationCoordinator::openLiveSession(std::shared_ptr<LiveTran
             << QStringLiteral("live session did not open (%1) — this dictation uploads instead")
                    .arg(opened.error());
         // Only the session that made this live session loses its live result.
-        if (self && self->isCurrent(sessionID) && self->m_liveSession == live)
-            self->m_liveActiveForSession = false;
+        if (self && self->isCurrent(sessionID) && self->m_run->live == live)
+            self->m_run->liveActive = false;
     }
     if (self)
         self->attachSentLater(sessionID);
@@ -124,7 +127,7 @@ void DictationCoordinator::attachSent(const QUuid& sessionID)
 {
     if (!isCurrent(sessionID))
         return;
-    const std::vector<SentItem> taken = m_ledger->drain();
+    const std::vector<SentItem> taken = m_run->ledger->drain();
     if (taken.empty())
         return;
     updateRecord([&taken](SessionMeta& meta) {

@@ -25,17 +25,40 @@ double levelDBFS(float level)
 
 } // namespace
 
-QCoro::Task<void> DictationCoordinator::awaitCaptureResult(
+// The dictation after key-up, stage by stage: the take, whether it holds speech, the
+// transcript, and from there its route, the finished text and the insertion outcome. Each stage
+// ends the dictation itself when it cannot go on.
+QCoro::Task<void> DictationCoordinator::runFromTake(
     SharedTask<AudioCaptureResult> stop, QUuid sessionID)
 {
     QPointer<DictationCoordinator> self(this);
-    const AudioCaptureResult result = co_await stop;
+    const AudioCaptureResult take = co_await stop;
     if (!self)
         co_return;
     if (self->m_state.kind() == DictationState::Kind::cancelled && self->isCurrent(sessionID))
         co_return;
     self->clearPendingStop(sessionID);
-    self->captureStopped(result, sessionID);
+    if (!self->captureStopped(take, sessionID))
+        co_return;
+
+    const auto detector = self->m_services.transcription;
+    if (detector && detector->detectsSpeech() && take.peakIsTrustworthy) {
+        auto judging = self->checkSpeechLikelihood(
+            FileLayout::audioCAF(self->m_run->record.folder), sessionID);
+        const bool speech = co_await judging;
+        if (!speech || !self)
+            co_return;
+    }
+
+    const std::optional<TranscriptionStart> start = self->beginTranscription(take);
+    if (!start)
+        co_return;
+    auto transcribing = self->transcribeSession(
+        take, sessionID, self->m_run->record, start->speechSeconds, start->token);
+    const std::optional<TranscriptionResult> transcript = co_await transcribing;
+    if (!transcript || !self)
+        co_return;
+    co_await self->routeTranscript(*transcript, sessionID, start->pipelineStart, start->token);
 }
 
 void DictationCoordinator::clearPendingStop(const QUuid& sessionID)
@@ -44,16 +67,16 @@ void DictationCoordinator::clearPendingStop(const QUuid& sessionID)
         m_pendingStop.reset();
 }
 
-void DictationCoordinator::captureStopped(const AudioCaptureResult& result, const QUuid& sessionID)
+bool DictationCoordinator::captureStopped(const AudioCaptureResult& result, const QUuid& sessionID)
 {
     if (!isCurrent(sessionID))
-        return;
+        return false;
     FlowTrace::shared().markSession(
         QStringLiteral("captureStopped"), sessionID, FlowTrace::uptimeNanoseconds());
     if (m_state.kind() == DictationState::Kind::cancelled)
-        return;
+        return false;
 
-    const double elapsed = m_session->startedAt.msecsTo(now()) / 1000.0;
+    const double elapsed = m_run->record.startedAt.msecsTo(now()) / 1000.0;
     if (result.framesWritten <= 0) {
         if (elapsed < 0.8) {
             m_lastSilenceReason = SilenceReason::nothingSaid;
@@ -63,10 +86,10 @@ void DictationCoordinator::captureStopped(const AudioCaptureResult& result, cons
         }
         discardSession();
         setSession(std::nullopt);
-        return;
+        return false;
     }
 
-    m_session->peakLevel = result.peakLevel;
+    m_run->record.peakLevel = result.peakLevel;
     const std::optional<double> floor = m_noiseFloor.floorDB();
     const double peakDB = m_noiseFloor.peakDB();
     updateRecord([&](SessionMeta& meta) {
@@ -98,12 +121,12 @@ void DictationCoordinator::captureStopped(const AudioCaptureResult& result, cons
 
     if (result.durationSeconds < 0.4) {
         closeSilent(SilenceReason::nothingSaid);
-        return;
+        return false;
     }
     if (floor && result.peakIsTrustworthy && result.peakLevel < 0.06f && separation < 6.0) {
         closeSilent(levelDBFS(result.peakLevel) > -100.0 ? SilenceReason::nothingSaid
                                                          : SilenceReason::noSpeech);
-        return;
+        return false;
     }
     if (!result.peakIsTrustworthy)
         qCInfo(Log::audio()) << "peak unmeasured — uploading rather than guessing silence";
@@ -128,26 +151,21 @@ void DictationCoordinator::captureStopped(const AudioCaptureResult& result, cons
             });
             apply(DictationEvent(DictationEvent::Kind::silenceOnly));
             setSession(std::nullopt);
-            return;
+            return false;
         }
     }
-
-    if (speechLikelihood && result.peakIsTrustworthy) {
-        checkSpeechLikelihood(FileLayout::audioCAF(m_session->folder), result, sessionID);
-        return;
-    }
-    beginTranscription(result, sessionID);
+    return true;
 }
 
-QCoro::Task<void> DictationCoordinator::checkSpeechLikelihood(
-    QString audioPath, AudioCaptureResult result, QUuid sessionID)
+QCoro::Task<bool> DictationCoordinator::checkSpeechLikelihood(QString audioPath, QUuid sessionID)
 {
     QPointer<DictationCoordinator> self(this);
-    auto detecting = speechLikelihood(audioPath);
+    auto detector = m_services.transcription;
+    auto detecting = detector->speechLikelihood(audioPath);
     const std::optional<double> probability = co_await detecting;
     if (!self || !self->isCurrent(sessionID)
         || self->m_state.kind() == DictationState::Kind::cancelled)
-        co_return;
+        co_return false;
     self->updateRecord([&probability](SessionMeta& meta) { meta.speechLikelihood = probability; });
     if (probability && *probability < 0.5) {
         qCInfo(Log::audio()).noquote()
@@ -160,9 +178,9 @@ QCoro::Task<void> DictationCoordinator::checkSpeechLikelihood(
         });
         self->apply(DictationEvent(DictationEvent::Kind::silenceOnly));
         self->setSession(std::nullopt);
-        co_return;
+        co_return false;
     }
-    self->beginTranscription(result, sessionID);
+    co_return true;
 }
 
 } // namespace lumavert

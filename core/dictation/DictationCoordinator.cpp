@@ -1,9 +1,9 @@
 #include "core/dictation/DictationCoordinator.h"
 
 #include "core/dictation/DictationStateMachine.h"
+#include "core/dictation/StoredDictationSettings.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,15 +22,21 @@ DictationCoordinator::~DictationCoordinator()
 {
     m_capWarnTask.cancel();
     m_capStopTask.cancel();
-    if (m_inFlightTask)
-        m_inFlightTask->cancel();
-    if (m_liveSession)
-        m_liveSession->setPartialHandler({});
+    if (m_run && m_run->inFlight)
+        m_run->inFlight->cancel();
+    if (m_run && m_run->live)
+        m_run->live->setPartialHandler({});
 }
 
 Clock& DictationCoordinator::clock() const
 {
     return m_services.clock ? *m_services.clock : Clock::system();
+}
+
+DictationSettings& DictationCoordinator::settings() const
+{
+    static StoredDictationSettings stored;
+    return m_services.settings ? *m_services.settings : stored;
 }
 
 QDateTime DictationCoordinator::now() const
@@ -52,21 +58,21 @@ void DictationCoordinator::post(std::function<void(DictationCoordinator&)> work)
 
 bool DictationCoordinator::isCurrent(const QUuid& sessionID) const
 {
-    return m_session && m_session->id == sessionID;
+    return m_run && m_run->record.id == sessionID;
 }
 
 std::optional<SessionPurpose> DictationCoordinator::currentPurpose() const
 {
-    if (!m_session)
+    if (!m_run)
         return std::nullopt;
-    return m_session->context.purpose;
+    return m_run->record.context.purpose;
 }
 
 std::optional<QString> DictationCoordinator::activeSessionFolder() const
 {
-    if (!m_session)
+    if (!m_run)
         return std::nullopt;
-    return m_session->folder;
+    return m_run->record.folder;
 }
 
 // Observed properties ---------------------------------------------------------------------------
@@ -77,32 +83,37 @@ void DictationCoordinator::setState(const DictationState& state)
     const auto kind = state.kind();
     if (m_isAgent && (kind == DictationState::Kind::idle || state.isTerminal())) {
         setIsAgent(false);
-        if (onAgentEnded)
-            onAgentEnded();
+        emit agentEnded();
     }
     if (kind == DictationState::Kind::idle && m_pendingHandBack) {
         const SessionPurpose purpose = *std::exchange(m_pendingHandBack, std::nullopt);
-        if (purpose == SessionPurpose::instruction && onInstruction)
-            onInstruction(std::nullopt);
-        else if (purpose == SessionPurpose::reply && onReply)
-            onReply(std::nullopt);
+        if (purpose == SessionPurpose::instruction)
+            emit instructionAnswered(std::nullopt);
+        else if (purpose == SessionPurpose::reply)
+            emit replyAnswered(std::nullopt);
     }
     emit stateChanged();
 }
 
 void DictationCoordinator::setSession(std::optional<Session> session)
 {
-    const std::optional<QUuid> oldID = m_session ? std::optional(m_session->id) : std::nullopt;
-    const std::optional<QUuid> newID = session ? std::optional(session->id) : std::nullopt;
-    m_session = std::move(session);
-    if (oldID == newID)
+    if (session && m_run && m_run->record.id == session->id) {
+        m_run->record = std::move(*session);
         return;
-    ++m_pumpGeneration;
+    }
+    startRun(session ? std::make_shared<DictationRun>(std::move(*session)) : nullptr);
+}
+
+void DictationCoordinator::startRun(std::shared_ptr<DictationRun> run)
+{
+    if (!run && !m_run)
+        return;
+    const std::shared_ptr<DictationRun> ended = std::exchange(m_run, std::move(run));
     setPartialTranscript(QString());
     setCorrectedTranscript(QString());
     setCorrectionSegments({});
-    m_lastInterim.clear();
-    if (auto live = std::exchange(m_liveSession, nullptr)) {
+    if (ended && ended->live) {
+        std::shared_ptr<LiveTranscribing> live = ended->live;
         live->setPartialHandler({});
         post([live](DictationCoordinator&) { live->abort(); });
     }
@@ -184,30 +195,28 @@ void DictationCoordinator::clearLastResult()
 
 void DictationCoordinator::updateRecord(const std::function<void(SessionMeta&)>& change)
 {
-    if (!m_session)
+    if (!m_run)
         return;
-    Session changed = *m_session;
+    Session changed = m_run->record;
     change(changed.meta);
     changed.meta.writeInBackground(changed.folder);
     const SessionMeta meta = changed.meta;
     const QString folder = changed.folder;
     setSession(std::move(changed));
-    if (onSessionUpdate)
-        onSessionUpdate(meta, folder);
+    emit sessionUpdated(meta, folder);
 }
 
 void DictationCoordinator::discardSession()
 {
-    if (!m_session)
+    if (!m_run)
         return;
-    const QUuid id = m_session->id;
-    SessionMeta::discardPendingWrites(m_session->folder);
-    QDir folder(m_session->folder);
+    const QUuid id = m_run->record.id;
+    SessionMeta::discardPendingWrites(m_run->record.folder);
+    QDir folder(m_run->record.folder);
     if (folder.exists() && !folder.removeRecursively())
         qCWarning(Log::session()) << "could not remove the session folder"
-                                  << Log::priv(m_session->folder);
-    if (onSessionDiscard)
-        onSessionDiscard(id);
+                                  << Log::priv(m_run->record.folder);
+    emit sessionDiscarded(id);
 }
 
 // Entry points ----------------------------------------------------------------------------------
@@ -217,7 +226,7 @@ bool DictationCoordinator::handle(HotkeyIntent intent)
     switch (intent) {
     case HotkeyIntent::begin: {
         const bool ok = begin();
-        m_agentEligible = ok && m_session ? std::optional(m_session->id) : std::nullopt;
+        m_agentEligible = ok && m_run ? std::optional(m_run->record.id) : std::nullopt;
         return ok;
     }
     case HotkeyIntent::lockIn:
@@ -256,7 +265,7 @@ bool DictationCoordinator::beginHeld(SessionPurpose purpose)
 {
     m_pendingPurpose = purpose;
     const bool ok = begin();
-    m_agentEligible = ok && m_session ? std::optional(m_session->id) : std::nullopt;
+    m_agentEligible = ok && m_run ? std::optional(m_run->record.id) : std::nullopt;
     if (ok)
         m_pendingHandBack = purpose;
     m_pendingPurpose.reset();
@@ -267,7 +276,7 @@ bool DictationCoordinator::beginTranscriptOnly(SessionPurpose purpose)
 {
     m_pendingPurpose = purpose;
     const bool ok = begin();
-    m_agentEligible = ok && m_session ? std::optional(m_session->id) : std::nullopt;
+    m_agentEligible = ok && m_run ? std::optional(m_run->record.id) : std::nullopt;
     if (ok) {
         if (purpose != SessionPurpose::ask)
             m_pendingHandBack = purpose;
@@ -280,7 +289,7 @@ bool DictationCoordinator::beginTranscriptOnly(SessionPurpose purpose)
 bool DictationCoordinator::beginAgentHandsFree()
 {
     const bool ok = begin();
-    m_agentEligible = ok && m_session ? std::optional(m_session->id) : std::nullopt;
+    m_agentEligible = ok && m_run ? std::optional(m_run->record.id) : std::nullopt;
     if (!ok)
         return false;
     if (!markAgent()) {
@@ -293,14 +302,15 @@ bool DictationCoordinator::beginAgentHandsFree()
 
 bool DictationCoordinator::markAgent()
 {
-    if (!agentCommandAvailable || !agentEnabled || !agentEnabled() || !m_session
-        || m_session->context.purpose != SessionPurpose::dictation
-        || m_agentEligible != std::optional(m_session->id))
+    // A request needs an agent to carry it out.
+    if (!m_services.agent || !m_services.agent->agentEnabled() || !m_run
+        || m_run->record.context.purpose != SessionPurpose::dictation
+        || m_agentEligible != std::optional(m_run->record.id))
         return false;
     const auto kind = m_state.kind();
     if (kind != DictationState::Kind::recording && kind != DictationState::Kind::warming)
         return false;
-    Session changed = *m_session;
+    Session changed = m_run->record;
     changed.context.purpose = SessionPurpose::agent;
     setSession(changed);
     setIsAgent(true);
@@ -308,8 +318,7 @@ bool DictationCoordinator::markAgent()
         meta.purpose = QStringLiteral("agent");
         meta.errorCode = QStringLiteral("agent");
     });
-    if (onAgentStarted)
-        onAgentStarted(m_session->context);
+    emit agentStarted(m_run->record.context);
     return true;
 }
 
@@ -337,7 +346,7 @@ bool DictationCoordinator::apply(const DictationEvent& event)
     setState(*next);
     qCInfo(Log::session()).noquote() << QStringLiteral("state → %1").arg(m_state.description());
     FlowTrace::shared().markSession(stateLabel(m_state),
-        m_session ? std::optional(m_session->id) : std::nullopt, FlowTrace::uptimeNanoseconds());
+        m_run ? std::optional(m_run->record.id) : std::nullopt, FlowTrace::uptimeNanoseconds());
     return true;
 }
 
@@ -346,24 +355,24 @@ bool DictationCoordinator::apply(const DictationEvent& event)
 
 void DictationCoordinator::finalize()
 {
-    if (!m_session)
+    if (!m_run)
         return;
     if (!apply(DictationEvent(DictationEvent::Kind::finalize)))
         return;
     cancelRecordingCap();
 
-    Session changed = *m_session;
+    Session changed = m_run->record;
     const SessionPurpose purpose = changed.context.purpose;
     if (purpose == SessionPurpose::ask || purpose == SessionPurpose::reply
         || purpose == SessionPurpose::instruction)
         changed.context.selectedText.reset();
     else
         changed.context.selectedText
-            = m_services.selectedText ? m_services.selectedText() : std::nullopt;
+            = m_services.context ? m_services.context->selectedText() : std::nullopt;
     setSession(changed);
 
-    if (m_isAgent && m_session && onAgentKeysUp)
-        onAgentKeysUp(m_session->context);
+    if (m_isAgent && m_run)
+        emit agentKeysUp(m_run->record.context);
 
     std::shared_ptr<AudioCapturing> engine = std::exchange(m_capture, nullptr);
     const float level = m_latestLevel;
@@ -373,9 +382,9 @@ void DictationCoordinator::finalize()
 
     const bool trailing = level >= threshold;
     SharedTask<AudioCaptureResult> stop(stopCapture(engine, trailing));
-    const QUuid sessionID = m_session->id;
+    const QUuid sessionID = m_run->record.id;
     m_pendingStop = PendingStop { sessionID, stop };
-    awaitCaptureResult(stop, sessionID);
+    runFromTake(stop, sessionID);
 }
 
 void DictationCoordinator::cancel(const std::optional<QString>& hint)
@@ -384,17 +393,18 @@ void DictationCoordinator::cancel(const std::optional<QString>& hint)
         setCoachingHint(hint);
         return;
     }
-    if (m_inFlightTask) {
-        m_inFlightTask->cancel();
-        m_inFlightTask.reset();
+    if (m_run && m_run->inFlight) {
+        m_run->inFlight->cancel();
+        m_run->inFlight.reset();
     }
     setMicLevel(0);
     cancelRecordingCap();
     setCoachingHint(hint);
-    if (!m_session)
+    if (!m_run)
         return;
 
-    const Session cancelled = *m_session;
+    const Session cancelled = m_run->record;
+    const std::shared_ptr<SendLedger> ledger = m_run->ledger;
     if (auto engine = std::exchange(m_capture, nullptr)) {
         auto stopEngine
             = [](std::shared_ptr<AudioCapturing> held) -> QCoro::Task<AudioCaptureResult> {
@@ -402,18 +412,18 @@ void DictationCoordinator::cancel(const std::optional<QString>& hint)
         };
         SharedTask<AudioCaptureResult> stop(stopEngine(engine));
         m_pendingStop = PendingStop { cancelled.id, stop };
-        awaitCancelledStop(stop, cancelled);
+        awaitCancelledStop(stop, cancelled, ledger);
     } else if (m_pendingStop && m_pendingStop->sessionID == cancelled.id) {
         m_trailingAborted = true;
-        awaitCancelledStop(m_pendingStop->task, cancelled);
+        awaitCancelledStop(m_pendingStop->task, cancelled, ledger);
     } else {
-        finishCancelledSession(std::nullopt, cancelled);
+        finishCancelledSession(std::nullopt, cancelled, ledger);
     }
 }
 
 void DictationCoordinator::handleShortTap()
 {
-    const QString hint = SettingsStore().doubleTapLock()
+    const QString hint = settings().doubleTapLock()
         ? QStringLiteral("Hold to talk · double-tap to lock it on")
         : QStringLiteral("Hold to talk · tap Space while holding for hands-free");
     switch (m_state.kind()) {

@@ -1,16 +1,26 @@
 #pragma once
 
 #include "core/agent/AgentRoute.h"
+#include "core/dictation/DictationAgent.h"
+#include "core/dictation/DictationCapture.h"
 #include "core/dictation/DictationContext.h"
+#include "core/dictation/DictationContextSource.h"
 #include "core/dictation/DictationEvent.h"
+#include "core/dictation/DictationFinishing.h"
 #include "core/dictation/DictationOutcome.h"
+#include "core/dictation/DictationRun.h"
+#include "core/dictation/DictationSettings.h"
+#include "core/dictation/DictationSnippets.h"
 #include "core/dictation/DictationState.h"
+#include "core/dictation/DictationTranscription.h"
 #include "core/dictation/FinishResult.h"
+#include "core/dictation/FinishedText.h"
 #include "core/dictation/LiveTranscribing.h"
 #include "core/dictation/NoiseFloorEstimator.h"
 #include "core/dictation/OfflineFallback.h"
 #include "core/dictation/SessionPurpose.h"
 #include "core/dictation/TextInserting.h"
+#include "core/dictation/TranscriptRoute.h"
 #include "core/dictation/TranscriptionResult.h"
 #include "core/dictation/TranscriptionServicing.h"
 #include "core/finishing/ChatLanguage.h"
@@ -44,10 +54,13 @@
 
 namespace lumavert {
 
-// Runs one dictation at a time, from the talk key going down to the outcome. Lives on the main
-// thread; everything that happens elsewhere comes back to the main thread before it touches the
-// coordinator, and every asynchronous step re-checks its owner, its token and the session it
-// works for after each wait.
+// Runs one dictation at a time, from the talk key going down to the outcome. Holds the state
+// machine, the observable properties and the signals; what belongs to one dictation is its
+// DictationRun, held while it runs. The transcript goes through typed stages: a transcript, its
+// route, the finished text and the insertion outcome. Lives on the main thread; everything that
+// happens elsewhere comes back to the main thread before it touches the coordinator, and every
+// asynchronous step re-checks its owner, its token and the dictation it works for after each
+// wait.
 class DictationCoordinator final : public QObject
 {
     Q_OBJECT
@@ -66,58 +79,24 @@ public:
     static constexpr double recordingCapSeconds = 1800.0;
 
     // The record of the running dictation.
-    struct Session
-    {
-        QUuid id;
-        QString folder;
-        QDateTime startedAt;
-        DictationContext context;
-        SessionMeta meta;
-        float peakLevel = 1.0f;
-        std::optional<double> speechSeconds;
-        std::optional<QDateTime> finalizeStartedAt;
-    };
+    using Session = DictationRun::Record;
 
-    // What the application hands in at construction; none of it changes afterwards.
+    // What the application hands in at construction; none of it changes afterwards. A missing
+    // service leaves out what it serves: no capture engine, no finishing, no snippets, no agent
+    // requests, an empty context.
     struct Services
     {
-        std::function<std::shared_ptr<AudioCapturing>()> audioFactory;
-        std::shared_ptr<TranscriptionServicing> transcription;
+        std::shared_ptr<DictationCapture> capture;
+        std::shared_ptr<DictationTranscription> transcription;
+        std::shared_ptr<DictationFinishing> finishing;
+        std::shared_ptr<DictationSnippets> snippets;
+        std::shared_ptr<DictationAgent> agent;
+        std::shared_ptr<DictationContextSource> context;
         std::shared_ptr<TextInserting> insertion;
-        std::function<DictationContext()> contextProvider;
+        // The stored settings when not given.
+        std::shared_ptr<DictationSettings> settings;
         // Wall time and sleeps; the system clock when not given.
         Clock* clock = nullptr;
-        std::function<bool()> noiseHandlingEnabled;
-        std::function<bool()> secureInputActive;
-        std::function<std::shared_ptr<LiveTranscribing>()> makeLiveSession;
-        std::function<std::optional<QString>()> selectedText;
-        // The finishing request of a transcript under its plan; never throws. What it sends is
-        // recorded in the scope's ledger.
-        std::function<QCoro::Task<FinishResult>(
-            QString text, FinishingPlan plan, DictationContext context, SendScope scope)>
-            finish;
-        std::function<double(int characters)> finishingDeadline;
-        std::function<std::optional<SharedTask<QStringList>>(const DictationContext&)>
-            workspaceHints;
-        // Asks the snippet model `question` about the spoken text; none when it has no answer.
-        std::function<QCoro::Task<std::optional<QString>>(
-            QString question, QString spoken, SendScope scope)>
-            snippetModel;
-        std::function<QList<Snippet>()> snippets;
-        // Carries out an agent request in the focused application; returns soon after `stop`
-        // is cancelled.
-        std::function<QCoro::Task<AgentOutcome>(QString spoken, DictationContext context,
-            QString folder, SendScope scope, CancelToken stop)>
-            agentCommand;
-        // Starts reading which language the user writes in the target's conversation.
-        std::function<std::optional<SharedTask<ChatLanguage::Verdict>>(const DictationContext&)>
-            chatLanguage;
-        // Transcribes a recorded file on this computer; none when that is unavailable.
-        std::function<QCoro::Task<std::optional<OnDeviceTranscript>>(QString audioPath)>
-            onDeviceTranscribe;
-        std::function<bool(const QString&)> wordFixNeeded;
-        std::function<QCoro::Task<std::optional<QString>>(QString)> wordFix;
-        std::function<std::optional<SharedTask<QStringList>>(const DictationContext&)> styleSample;
     };
 
     explicit DictationCoordinator(Services services, QObject* parent = nullptr);
@@ -143,20 +122,34 @@ public:
     QString finishingLabelText() const { return m_finishingLabel.value_or(QString()); }
 
     // Read-only facts about the running and the last dictation.
-    const std::optional<Session>& session() const { return m_session; }
+    std::optional<Session> session() const
+    {
+        return m_run ? std::optional(m_run->record) : std::nullopt;
+    }
     std::optional<SessionPurpose> currentPurpose() const;
     std::optional<QString> activeSessionFolder() const;
     SilenceReason lastSilenceReason() const { return m_lastSilenceReason; }
-    bool liveActiveForSession() const { return m_liveActiveForSession; }
+    bool liveActiveForSession() const { return m_run && m_run->liveActive; }
     bool pendingLockIn() const { return m_pendingLockIn; }
     std::optional<SessionPurpose> pendingHandBack() const { return m_pendingHandBack; }
+    // What the last dictation's transcript was for; none before the first or after a failure
+    // to route it.
+    const std::optional<TranscriptRoute>& lastRoute() const { return m_lastRoute; }
     bool lastWasAsk() const { return m_lastWasAsk; }
-    bool lastWasReply() const { return m_lastWasReply; }
-    bool lastWasVoiceEdit() const { return m_lastWasVoiceEdit; }
-    bool lastEditWasPasted() const { return m_lastEditWasPasted; }
-    bool lastWasSnippet() const { return m_lastWasSnippet; }
-    bool lastWasTranslated() const { return m_lastWasTranslated; }
-    const std::optional<QString>& lastRepliedTo() const { return m_lastRepliedTo; }
+    bool lastWasReply() const { return lastRouteIs<AgentReply>(); }
+    bool lastWasVoiceEdit() const { return lastRouteIs<VoiceEdit>(); }
+    bool lastEditWasPasted() const
+    {
+        const auto* edit = m_lastRoute ? std::get_if<VoiceEdit>(&*m_lastRoute) : nullptr;
+        return edit && edit->pasted;
+    }
+    bool lastWasSnippet() const { return lastRouteIs<SnippetText>(); }
+    bool lastWasTranslated() const { return m_lastTranslatedTo.has_value(); }
+    std::optional<QString> lastRepliedTo() const
+    {
+        const auto* reply = m_lastRoute ? std::get_if<AgentReply>(&*m_lastRoute) : nullptr;
+        return reply ? reply->repliedTo : std::nullopt;
+    }
     const std::optional<QString>& lastVoiceEditMessage() const { return m_lastVoiceEditMessage; }
     const std::optional<QString>& lastFinish() const { return m_lastFinish; }
     const std::optional<QString>& lastSpokenText() const { return m_lastSpokenText; }
@@ -167,30 +160,6 @@ public:
 
     // The local writing style of a text for its target.
     static QString localTouches(const QString& text, const DictationContext& context);
-    static QString localTouchesForDebug(const QString& text, const DictationContext& context)
-    {
-        return localTouches(text, context);
-    }
-
-    // Set by the application after construction.
-    std::function<QCoro::Task<std::optional<double>>(QString audioPath)> speechLikelihood;
-    std::function<void(const SessionMeta&, const QString& folder)> onSessionUpdate;
-    std::function<void(const QUuid&)> onSessionDiscard;
-    std::function<bool()> matchChatLanguage = [] { return false; };
-    std::function<QHash<QString, QString>(const QStringList&)> hintSources;
-    std::function<void(const QString&, const QUuid&, const QString&)> onAsk;
-    std::function<void(const std::optional<QString>&)> onReply;
-    std::function<void(const std::optional<QString>&)> onInstruction;
-    std::function<void(const DictationContext&)> onAgentStarted;
-    std::function<void(const QString&)> onTypedOverSelection;
-    std::function<bool()> agentEnabled = [] { return true; };
-    std::function<void()> onAgentEnded;
-    std::function<void(const DictationContext&)> onAgentKeysUp;
-    std::function<void(const QString&, const DictationContext&)> onAgentWrote;
-    std::function<std::optional<QString>()> beforeCapture;
-    std::function<std::optional<QString>(quint32 device)> onSilentMic;
-    // Whether an agent request can be run at all; the request itself belongs to the agent core.
-    bool agentCommandAvailable = false;
 
     // Talk-key and application entry points (main thread).
     bool handle(HotkeyIntent intent);
@@ -225,6 +194,21 @@ signals:
     void isAgentChanged();
     void finishingLabelChanged();
 
+    // After each write of the running dictation's record, and when a folder was removed.
+    void sessionUpdated(const SessionMeta& meta, const QString& folder);
+    void sessionDiscarded(const QUuid& sessionID);
+    // The text of a transcript-only request; none when nothing came.
+    void askAnswered(const QString& text, const QUuid& sessionID, const QString& folder);
+    void replyAnswered(const std::optional<QString>& text);
+    void instructionAnswered(const std::optional<QString>& text);
+    // A dictation is about to replace the target's selection.
+    void typedOverSelection(const QString& spoken);
+    // An agent request: marked, its key-up, the text it wrote, and its end.
+    void agentStarted(const DictationContext& context);
+    void agentKeysUp(const DictationContext& context);
+    void agentWrote(const QString& text, const DictationContext& context);
+    void agentEnded();
+
 private:
     struct PendingStop
     {
@@ -234,7 +218,9 @@ private:
 
     // Observed assignments.
     void setState(const DictationState& state);
+    // A record of the running dictation changes it; none ends the dictation.
     void setSession(std::optional<Session> session);
+    void startRun(std::shared_ptr<DictationRun> run);
     void setCoachingHint(const std::optional<QString>& hint);
     void setMicLevel(float level);
     void setAudioFlowing(bool flowing);
@@ -244,8 +230,13 @@ private:
     void setIsAgent(bool agent);
 
     bool isCurrent(const QUuid& sessionID) const;
+    template<typename Route> bool lastRouteIs() const
+    {
+        return m_lastRoute && std::holds_alternative<Route>(*m_lastRoute);
+    }
     QDateTime now() const;
     Clock& clock() const;
+    DictationSettings& settings() const;
     // Runs `work` on the main thread later, while the coordinator still exists.
     void post(std::function<void(DictationCoordinator&)> work);
     // Changes the current session's record, writes it and tells the application.
@@ -278,16 +269,23 @@ private:
     QCoro::Task<AudioCaptureResult> stopCapture(
         std::shared_ptr<AudioCapturing> engine, bool trailing);
     QCoro::Task<void> carryTrailingCapture(std::shared_ptr<AudioCapturing> engine);
-    QCoro::Task<void> awaitCaptureResult(SharedTask<AudioCaptureResult> stop, QUuid sessionID);
+    QCoro::Task<void> runFromTake(SharedTask<AudioCaptureResult> stop, QUuid sessionID);
     void clearPendingStop(const QUuid& sessionID);
-    void captureStopped(const AudioCaptureResult& result, const QUuid& sessionID);
-    QCoro::Task<void> checkSpeechLikelihood(
-        QString audioPath, AudioCaptureResult result, QUuid sessionID);
+    // Whether the take goes on to be transcribed; a silent one ends the dictation here.
+    bool captureStopped(const AudioCaptureResult& result, const QUuid& sessionID);
+    QCoro::Task<bool> checkSpeechLikelihood(QString audioPath, QUuid sessionID);
 
     // The transcript.
-    void beginTranscription(const AudioCaptureResult& result, const QUuid& sessionID);
-    QCoro::Task<void> transcribeSession(AudioCaptureResult result, QUuid sessionID, Session session,
-        double speechSeconds, QDateTime pipelineStart, CancelToken token);
+    struct TranscriptionStart
+    {
+        QDateTime pipelineStart;
+        double speechSeconds = 0;
+        CancelToken token;
+    };
+    std::optional<TranscriptionStart> beginTranscription(const AudioCaptureResult& result);
+    // The transcript of the take; none when the dictation ended on the way.
+    QCoro::Task<std::optional<TranscriptionResult>> transcribeSession(AudioCaptureResult result,
+        QUuid sessionID, Session session, double speechSeconds, CancelToken token);
     QCoro::Task<QStringList> hintWords(
         std::optional<SharedTask<QStringList>> hints, CancelToken token);
     std::optional<TranscriptionResult> verifyRetry(
@@ -295,8 +293,9 @@ private:
     QCoro::Task<void> routeTranscript(
         TranscriptionResult result, QUuid sessionID, QDateTime pipelineStart, CancelToken token);
     void resetLastResult();
-    // Snippets, voice edits and agent requests in place of the spoken text; false ends the route.
-    QCoro::Task<bool> replaceSpokenText(
+    // Snippets, voice edits and agent requests in place of the spoken text; none when the
+    // dictation ended on the way.
+    QCoro::Task<std::optional<TranscriptRoute>> chooseRoute(
         TranscriptionResult& result, QUuid sessionID, CancelToken token);
     QCoro::Task<std::optional<QString>> pickSnippet(QString spoken, QList<Snippet> candidates);
     QCoro::Task<AgentOutcome> runAgentCommand(
@@ -304,16 +303,18 @@ private:
     void failVoiceEdit(
         const TranscriptionResult& result, const QString& code, const QString& message);
     QCoro::Task<void> decideLanguage(QString& text);
-    QCoro::Task<bool> finishTranscript(
-        TranscriptionResult& result, DictationContext context, QUuid sessionID, CancelToken token);
+    // The text finished for its target; none when the dictation ended meanwhile.
+    QCoro::Task<std::optional<FinishedText>> finishTranscript(
+        TranscriptionResult result, DictationContext context, QUuid sessionID, CancelToken token);
     QCoro::Task<bool> typeOffline(QUuid sessionID);
     QCoro::Task<void> handleTranscriptionFailure(TranscriptionFailure failure, QUuid sessionID);
-    QCoro::Task<void> insertResult(QString text, QDateTime pipelineStart);
+    QCoro::Task<void> insertResult(QString text, QDateTime pipelineStart, bool agentReply);
 
     // Cancel.
-    QCoro::Task<void> awaitCancelledStop(SharedTask<AudioCaptureResult> stop, Session session);
-    void finishCancelledSession(
-        const std::optional<AudioCaptureResult>& result, const Session& session);
+    QCoro::Task<void> awaitCancelledStop(
+        SharedTask<AudioCaptureResult> stop, Session session, std::shared_ptr<SendLedger> ledger);
+    void finishCancelledSession(const std::optional<AudioCaptureResult>& result,
+        const Session& session, const std::shared_ptr<SendLedger>& ledger);
 
     Services m_services;
 
@@ -325,14 +326,11 @@ private:
     bool m_audioFlowing = false;
     CancelToken m_capWarnTask;
     CancelToken m_capStopTask;
-    std::optional<CancelToken> m_inFlightTask;
-    std::optional<Session> m_session;
-    std::shared_ptr<LiveTranscribing> m_liveSession;
-    bool m_liveActiveForSession = false;
+    // The running dictation; none between dictations.
+    std::shared_ptr<DictationRun> m_run;
     QString m_partialTranscript;
     QString m_correctedTranscript;
     QList<TranscriptDiff::Segment> m_correctionSegments;
-    QString m_lastInterim;
     std::shared_ptr<AudioCapturing> m_capture;
     std::optional<PendingStop> m_pendingStop;
     bool m_trailingAborted = false;
@@ -341,32 +339,20 @@ private:
     SilenceReason m_lastSilenceReason = SilenceReason::noSpeech;
     bool m_noiseHandlingActive = false;
     bool m_pendingLockIn = false;
-    std::optional<SharedTask<QStringList>> m_styleSampleTask;
-    std::optional<SharedTask<QStringList>> m_hintsTask;
-    std::optional<SharedTask<ChatLanguage::Verdict>> m_chatLanguageTask;
     QHash<QString, QString> m_lastLanguage;
-    std::shared_ptr<SendLedger> m_ledger = std::make_shared<SendLedger>();
     std::optional<SessionPurpose> m_pendingPurpose;
     bool m_isAgent = false;
     std::optional<QUuid> m_agentEligible;
     QDateTime m_ownSwitchHintUntil;
     std::optional<QString> m_finishingLabel;
 
+    std::optional<TranscriptRoute> m_lastRoute;
     bool m_lastWasAsk = false;
-    bool m_lastWasReply = false;
-    std::optional<QString> m_lastRepliedTo;
     std::optional<QString> m_lastFinish;
-    bool m_lastWasTranslated = false;
     std::optional<QString> m_lastSpokenText;
     std::optional<QString> m_lastTranslatedTo;
     std::optional<QString> m_lastInsertNote;
-    bool m_lastWasVoiceEdit = false;
-    bool m_lastEditWasPasted = false;
-    bool m_lastWasSnippet = false;
     std::optional<QString> m_lastVoiceEditMessage;
-
-    // Partial texts are taken only for the session the pump was installed for.
-    quint64 m_pumpGeneration = 0;
 };
 
 } // namespace lumavert

@@ -78,8 +78,8 @@ QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
     };
 
     if (isCase(failure, Case::emptyTranscript)) {
-        const float peak = m_session->peakLevel;
-        const auto duration = m_session->meta.audioDurationSeconds;
+        const float peak = m_run->record.peakLevel;
+        const auto duration = m_run->record.meta.audioDurationSeconds;
         const bool isShort = !duration || *duration < 0.6;
         const std::optional<double> floor = m_noiseFloor.floorDB();
         const std::optional<double> snr = m_noiseFloor.measuredSNR();
@@ -107,7 +107,7 @@ QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
         }
     }
 
-    const SessionPurpose purpose = m_session->context.purpose;
+    const SessionPurpose purpose = m_run->record.context.purpose;
     if (purpose != SessionPurpose::dictation) {
         const bool offline = isCase(failure, Case::offline);
         updateRecord([&](SessionMeta& meta) {
@@ -116,10 +116,10 @@ QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
                 + (offline ? QStringLiteral("_offline") : QStringLiteral("_failed"));
         });
         m_pendingHandBack.reset();
-        if (purpose == SessionPurpose::instruction && onInstruction)
-            onInstruction(std::nullopt);
-        else if (purpose == SessionPurpose::reply && onReply)
-            onReply(std::nullopt);
+        if (purpose == SessionPurpose::instruction)
+            emit instructionAnswered(std::nullopt);
+        else if (purpose == SessionPurpose::reply)
+            emit replyAnswered(std::nullopt);
         apply(DictationEvent::transcriptFailed(
             offline ? DictationFailure::network : mapFailure(failure).failure));
         setSession(std::nullopt);

@@ -2,8 +2,7 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/dictation/Deadline.h"
-#include "core/foundation/DictionaryStore.h"
+#include "core/foundation/Deadline.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/Text.h"
 
@@ -11,17 +10,8 @@
 
 namespace lumavert {
 
-namespace {
-
-int wordCount(const QString& text)
-{
-    return int(text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
-}
-
-} // namespace
-
-QCoro::Task<bool> DictationCoordinator::finishTranscript(
-    TranscriptionResult& result, DictationContext context, QUuid sessionID, CancelToken token)
+QCoro::Task<std::optional<FinishedText>> DictationCoordinator::finishTranscript(
+    TranscriptionResult result, DictationContext context, QUuid sessionID, CancelToken token)
 {
     QPointer<DictationCoordinator> self(this);
     const std::optional<FinishingPlan> plan
@@ -29,7 +19,7 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
     if (!plan) {
         if (context.outputLanguage)
             updateRecord([](SessionMeta& meta) { meta.translation = QStringLiteral("kept"); });
-        co_return true;
+        co_return FinishedText::asSpoken(result.cleanedTranscript);
     }
     const QString kinds = plan->kinds();
     const bool translates = plan->translateTo.has_value();
@@ -43,14 +33,15 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
     });
 
     context.hints.clear();
-    if (m_hintsTask) {
-        auto hintsTask = *m_hintsTask;
+    const std::shared_ptr<SendLedger> ledger = m_run->ledger;
+    if (m_run->hints) {
+        auto hintsTask = *m_run->hints;
         auto gathering = valueWithin<QStringList>(
             clock(), 0.2, [hintsTask] { return hintsTask.get(); }, token);
         auto hints = co_await gathering;
         // Nothing is sent for a dictation that ended while its hints came in.
         if (!self || !isCurrent(sessionID) || token.isCancelled())
-            co_return false;
+            co_return std::nullopt;
         context.hints = hints.value_or(QStringList {});
     }
 
@@ -59,28 +50,27 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
 
     const QString text = result.cleanedTranscript;
     SendContext sending(kinds);
-    sending.textWords = wordCount(text);
-    sending.vocabularyTerms = int(DictionaryStore::vocabularyTerms(2048, now()).size());
+    sending.textWords = int(Text::whitespaceWordCount(text));
+    sending.vocabularyTerms = settings().vocabularyTermCount(now());
     sending.windowNames = int(context.hints.size());
-    sending.spellingPairs
-        = int(std::min<qsizetype>(DictionaryStore::recentCorrections().size(), 10));
+    sending.spellingPairs = settings().recentCorrectionCount();
     int screenChars = 0;
     for (const QString& line : plan->voice)
         screenChars += Text::graphemeCount(line);
     sending.screenChars = screenChars;
-    const SendScope scope(m_ledger, sending);
+    const SendScope scope(ledger, sending);
 
     const int characters = Text::graphemeCount(text);
-    const double seconds = m_services.finishingDeadline ? m_services.finishingDeadline(characters)
-                                                        : std::min(characters / 150.0 + 4.0, 20.0);
+    const double seconds = m_services.finishing
+        ? m_services.finishing->finishingDeadline(characters)
+        : std::min(characters / 150.0 + 4.0, 20.0);
     std::optional<FinishResult> answer;
-    if (m_services.finish) {
-        auto finish = m_services.finish;
+    if (auto finisher = m_services.finishing) {
         const FinishingPlan planCopy = *plan;
         auto finishing = valueWithin<FinishResult>(
             clock(), seconds,
-            [finish, text, planCopy, context, scope] {
-                return finish(text, planCopy, context, scope);
+            [finisher, text, planCopy, context, scope] {
+                return finisher->finish(text, planCopy, context, scope);
             },
             token);
         answer = co_await finishing;
@@ -88,25 +78,18 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
         answer = FinishResult::failed(QStringLiteral("no finisher"));
     }
     if (!self)
-        co_return false;
+        co_return std::nullopt;
 
     m_finishingLabel.reset();
     emit finishingLabelChanged();
     attachSent(sessionID);
 
     if (!isCurrent(sessionID) || m_state != DictationState::transcribing() || token.isCancelled())
-        co_return false;
+        co_return std::nullopt;
 
     if (answer && answer->isFinished()) {
-        const QString spoken = result.cleanedTranscript;
-        result.cleanedTranscript = answer->text;
-        result.modelID += QStringLiteral("+finish:") + kinds;
-        m_lastFinish = kinds;
-        m_lastSpokenText = spoken;
-        if (translates) {
-            m_lastWasTranslated = true;
-            m_lastTranslatedTo = plan->translateTo;
-        }
+        const FinishedText finished { answer->text, kinds, result.cleanedTranscript,
+            plan->translateTo, std::nullopt };
         updateRecord([&](SessionMeta& meta) {
             meta.finishing = kinds;
             if (translates)
@@ -117,36 +100,37 @@ QCoro::Task<bool> DictationCoordinator::finishTranscript(
             setPartialTranscript(answer->text);
             setCorrectedTranscript(answer->text);
         }
-        co_return true;
+        co_return finished;
     }
 
     if (!answer) {
         qCInfo(Log::transcription()).noquote()
             << QStringLiteral("finishing (%1) missed its deadline — inserting as spoken")
                    .arg(kinds);
+        FinishedText asSpoken = FinishedText::asSpoken(result.cleanedTranscript);
         if (translates)
-            m_lastInsertNote
-                = QStringLiteral("Inserted as you said it — translation took too long");
+            asSpoken.note = QStringLiteral("Inserted as you said it — translation took too long");
         updateRecord([&](SessionMeta& meta) {
             meta.finishing = QStringLiteral("timeout");
             if (translates)
                 meta.translation = QStringLiteral("timeout");
         });
-        co_return true;
+        co_return asSpoken;
     }
 
     // Model errors may quote the text they were given.
     qCInfo(Log::transcription()).noquote()
         << QStringLiteral("finishing (%1) failed (%2) — inserting as spoken")
                .arg(kinds, Log::priv(answer->text));
+    FinishedText asSpoken = FinishedText::asSpoken(result.cleanedTranscript);
     if (translates)
-        m_lastInsertNote = QStringLiteral("Inserted as you said it — couldn't translate");
+        asSpoken.note = QStringLiteral("Inserted as you said it — couldn't translate");
     updateRecord([&](SessionMeta& meta) {
         meta.finishing = QStringLiteral("failed");
         if (translates)
             meta.translation = QStringLiteral("failed");
     });
-    co_return true;
+    co_return asSpoken;
 }
 
 } // namespace lumavert

@@ -33,7 +33,8 @@ InsertionEnding endingOf(InsertionOutcome outcome)
 
 } // namespace
 
-QCoro::Task<void> DictationCoordinator::insertResult(QString text, QDateTime pipelineStart)
+QCoro::Task<void> DictationCoordinator::insertResult(
+    QString text, QDateTime pipelineStart, bool agentReply)
 {
     QPointer<DictationCoordinator> self(this);
     // A dictation that was cancelled or already ended in the meantime types nothing.
@@ -41,7 +42,7 @@ QCoro::Task<void> DictationCoordinator::insertResult(QString text, QDateTime pip
         qCInfo(Log::insertion()) << "insertion skipped — the dictation is no longer transcribing";
         co_return;
     }
-    const DictationContext context = m_session ? m_session->context : DictationContext {};
+    const DictationContext context = m_run ? m_run->record.context : DictationContext {};
     auto insertion = m_services.insertion;
     const InsertionOutcome outcome = co_await insertion->insert(text, context);
     if (!self)
@@ -52,10 +53,10 @@ QCoro::Task<void> DictationCoordinator::insertResult(QString text, QDateTime pip
         meta.status = ending.status;
         meta.pipelineSeconds = seconds;
     });
-    if (outcome == InsertionOutcome::inserted && self->m_lastWasReply && self->m_session
-        && self->m_session->context.purpose == SessionPurpose::agent
-        && !self->m_session->context.terminal && self->onAgentWrote)
-        self->onAgentWrote(text, self->m_session->context);
+    if (outcome == InsertionOutcome::inserted && agentReply && self->m_run
+        && self->m_run->record.context.purpose == SessionPurpose::agent
+        && !self->m_run->record.context.terminal)
+        emit self->agentWrote(text, self->m_run->record.context);
     self->apply(DictationEvent(ending.event));
     self->m_lastResult = text;
     emit self->lastResultChanged();

@@ -2,17 +2,23 @@
 #include "core/foundation/Text.h"
 
 #include <QHash>
+#include <QNetworkReply>
 
 #include <array>
 
 namespace lumavert::OfflineFallback {
 namespace {
 
-// Cannot find host, cannot connect to host, DNS lookup failed, secure connection failed.
+// The transport errors, written as the Gemini client writes a `network` text (the decimal number
+// of Qt's error), of a host that could not be found or reached and of a failed secure connection.
 const std::array<QString, 4>& offlineCodes()
 {
-    static const std::array<QString, 4> codes { QStringLiteral("-1003"), QStringLiteral("-1004"),
-        QStringLiteral("-1006"), QStringLiteral("-1200") };
+    static const std::array<QString, 4> codes {
+        QString::number(int(QNetworkReply::HostNotFoundError)),
+        QString::number(int(QNetworkReply::ConnectionRefusedError)),
+        QString::number(int(QNetworkReply::UnknownNetworkError)),
+        QString::number(int(QNetworkReply::SslHandshakeFailedError)),
+    };
     return codes;
 }
 

@@ -22,8 +22,8 @@ struct OnDeviceTranscript
 // The decisions around typing offline with on-device recognition. Pure functions.
 namespace OfflineFallback {
 
-// True for `offline`, and for `network` whose text is exactly the code of a host that could not
-// be found or reached, a failed name lookup or a failed secure connection.
+// True for `offline`, and for `network` whose text is exactly the Qt error number of a host that
+// could not be found or reached, an unreachable network or a failed secure connection.
 bool isOffline(const TranscriptionFailure& failure);
 bool isOffline(const TranscriptionError& error);
 inline bool triggers(const TranscriptionFailure& failure)

@@ -6,7 +6,6 @@
 #include "core/finishing/LocalStyle.h"
 #include "core/finishing/ReplacementEngine.h"
 #include "core/finishing/TranscriptSanity.h"
-#include "core/foundation/DictionaryStore.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/SnippetEngine.h"
 
@@ -27,18 +26,18 @@ QString DictationCoordinator::localTouches(const QString& text, const DictationC
 QCoro::Task<bool> DictationCoordinator::typeOffline(QUuid sessionID)
 {
     QPointer<DictationCoordinator> self(this);
-    if (!m_services.onDeviceTranscribe || !m_session || m_session->id != sessionID)
+    if (!m_services.transcription || !m_run || m_run->record.id != sessionID)
         co_return false;
-    const DictationContext& context = m_session->context;
+    const DictationContext& context = m_run->record.context;
     if (isRequest(context.purpose))
         co_return false;
     if (!context.selectedText.value_or(QString()).trimmed().isEmpty())
         co_return false;
 
-    const std::optional<CancelToken> token = m_inFlightTask;
-    const QString audioPath = QDir(m_session->folder).filePath(QStringLiteral("audio.caf"));
-    auto transcribe = m_services.onDeviceTranscribe;
-    auto transcribing = transcribe(audioPath);
+    const std::optional<CancelToken> token = m_run->inFlight;
+    const QString audioPath = QDir(m_run->record.folder).filePath(QStringLiteral("audio.caf"));
+    auto transcription = m_services.transcription;
+    auto transcribing = transcription->transcribeOnDevice(audioPath);
     const std::optional<OnDeviceTranscript> heard = co_await transcribing;
     if (!self || !self->isCurrent(sessionID) || (token && token->isCancelled()))
         co_return true;
@@ -46,8 +45,8 @@ QCoro::Task<bool> DictationCoordinator::typeOffline(QUuid sessionID)
         co_return false;
 
     const QString raw = heard->text.trimmed();
-    const double speechSeconds
-        = m_session->speechSeconds.value_or(m_session->meta.audioDurationSeconds.value_or(0.0));
+    const double speechSeconds = m_run->record.speechSeconds.value_or(
+        m_run->record.meta.audioDurationSeconds.value_or(0.0));
     if (raw.isEmpty() || TranscriptSanity::isRepetitive(raw)
         || TranscriptSanity::syllableEstimate(raw) > speechSeconds * 4.5 + 4) {
         qCInfo(Log::transcription())
@@ -57,12 +56,13 @@ QCoro::Task<bool> DictationCoordinator::typeOffline(QUuid sessionID)
 
     resetLastResult();
     QString typed;
-    const QList<Snippet> snippets = m_services.snippets ? m_services.snippets() : QList<Snippet> {};
+    const QList<Snippet> snippets
+        = m_services.snippets ? m_services.snippets->snippets() : QList<Snippet> {};
     if (const std::optional<QString> expansion = SnippetEngine::expansion(raw, snippets)) {
         typed = *expansion;
-        m_lastWasSnippet = true;
+        m_lastRoute = SnippetText {};
     } else {
-        const QList<ReplacementEngine::Rule> rules = DictionaryStore::replacementRules();
+        const QList<ReplacementEngine::Rule> rules = settings().replacementRules();
         const QList<ReplacementEngine::Rule> fired = ReplacementEngine::fired(rules, raw);
         if (!fired.isEmpty()) {
             QStringList applied;
@@ -70,7 +70,7 @@ QCoro::Task<bool> DictationCoordinator::typeOffline(QUuid sessionID)
                 applied << rule.wrong + QStringLiteral(" → ") + rule.right;
             updateRecord([&applied](SessionMeta& meta) { meta.appliedRules = applied; });
         }
-        typed = localTouches(ReplacementEngine::apply(rules, raw), m_session->context);
+        typed = localTouches(ReplacementEngine::apply(rules, raw), m_run->record.context);
     }
 
     m_lastInsertNote = QStringLiteral("No internet — typed on your computer");
@@ -89,8 +89,8 @@ QCoro::Task<bool> DictationCoordinator::typeOffline(QUuid sessionID)
     qCInfo(Log::transcription()).noquote()
         << QStringLiteral("offline: typed on the computer (%1)").arg(engine);
 
-    const QDateTime pipelineStart = m_session->finalizeStartedAt.value_or(now());
-    auto inserting = insertResult(typed, pipelineStart);
+    const QDateTime pipelineStart = m_run->record.finalizeStartedAt.value_or(now());
+    auto inserting = insertResult(typed, pipelineStart, false);
     co_await inserting;
     co_return true;
 }

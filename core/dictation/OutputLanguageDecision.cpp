@@ -3,8 +3,8 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/dictation/Deadline.h"
 #include "core/finishing/SpokenTargetLanguage.h"
+#include "core/foundation/Deadline.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/OutputLanguage.h"
@@ -34,8 +34,8 @@ QCoro::Task<void> DictationCoordinator::decideLanguage(QString& text)
     const qint64 t0 = clock().monotonicMs();
     FlowTrace::shared().mark(QStringLiteral("languageStart"), FlowTrace::uptimeNanoseconds());
     // The decision belongs to the dictation it was made for; a later session makes its own.
-    const std::optional<QUuid> owner = m_session ? std::optional(m_session->id) : std::nullopt;
-    auto ownSession = [this, &owner] { return m_session && owner && m_session->id == *owner; };
+    const std::optional<QUuid> owner = m_run ? std::optional(m_run->record.id) : std::nullopt;
+    auto ownSession = [this, &owner] { return m_run && owner && m_run->record.id == *owner; };
     QHash<QString, QString> record;
     std::optional<QString> target;
     QStringList examples;
@@ -52,9 +52,10 @@ QCoro::Task<void> DictationCoordinator::decideLanguage(QString& text)
         }
     }
 
-    if (!record.contains(QStringLiteral("source")) && m_chatLanguageTask) {
+    const auto chatLanguage = m_run ? m_run->chatLanguage : std::nullopt;
+    if (!record.contains(QStringLiteral("source")) && chatLanguage) {
         const qint64 tw = clock().monotonicMs();
-        auto reading = *m_chatLanguageTask;
+        auto reading = *chatLanguage;
         auto waiting
             = valueWithin<ChatLanguage::Verdict>(clock(), 0.3, [reading] { return reading.get(); });
         const std::optional<ChatLanguage::Verdict> verdict = co_await waiting;
@@ -80,19 +81,19 @@ QCoro::Task<void> DictationCoordinator::decideLanguage(QString& text)
     }
 
     if (ownSession()) {
-        Session changed = *m_session;
+        Session changed = m_run->record;
         changed.context.outputLanguage = target;
         setSession(changed);
     }
     if (ownSession()) {
-        Session changed = *m_session;
+        Session changed = m_run->record;
         changed.context.languageExamples
             = target == ChatLanguage::finglish ? examples : QStringList {};
         setSession(changed);
     }
 
     record.insert(QStringLiteral("ms"), QString::number(clock().monotonicMs() - t0));
-    if (!m_session || ownSession())
+    if (!m_run || ownSession())
         m_lastLanguage = record;
     FlowTrace::shared().mark(QStringLiteral("languageEnd"), FlowTrace::uptimeNanoseconds());
     qCInfo(Log::transcription()).noquote()

@@ -139,7 +139,7 @@ QCoro::Task<void> DictationCoordinator::carryTrailingCapture(std::shared_ptr<Aud
                              .arg(highest, 0, 'f', 2)
                              .arg(self->trailingThreshold(), 0, 'f', 2);
     FlowTrace::shared().markSession(mark,
-        self->m_session ? std::optional(self->m_session->id) : std::nullopt,
+        self->m_run ? std::optional(self->m_run->record.id) : std::nullopt,
         FlowTrace::uptimeNanoseconds());
     qCInfo(Log::audio()).noquote()
         << QStringLiteral("carried capture %1ms past key-up — you were still talking").arg(elapsed);

@@ -21,11 +21,10 @@ bool isTranscriptOnly(SessionPurpose purpose)
 // Awaits the application's hint words and names their sources in this session's ledger; holds
 // the ledger it was started with, never the coordinator's current one.
 QCoro::Task<QStringList> collectHints(SharedTask<QStringList> words,
-    std::shared_ptr<SendLedger> ledger,
-    std::function<QHash<QString, QString>(const QStringList&)> sources)
+    std::shared_ptr<SendLedger> ledger, std::shared_ptr<DictationContextSource> sources)
 {
     QStringList list = co_await words;
-    ledger->setSources(sources ? sources(list) : QHash<QString, QString> {});
+    ledger->setSources(sources->hintSources(list));
     co_return list;
 }
 
@@ -48,7 +47,7 @@ bool DictationCoordinator::begin()
         break;
     }
 
-    if (m_services.secureInputActive && m_services.secureInputActive()) {
+    if (m_services.context && m_services.context->secureInputActive()) {
         if (const auto holder = SecureInput::holder()) {
             setCoachingHint(holder->name + QStringLiteral(" has secure input on. ")
                 + SecureInput::advice(holder->name));
@@ -87,29 +86,27 @@ bool DictationCoordinator::begin()
     SessionMeta meta(id, startedAt, SessionMeta::Status::recording);
 
     DictationContext context
-        = m_services.contextProvider ? m_services.contextProvider() : DictationContext {};
+        = m_services.context ? m_services.context->context() : DictationContext {};
     FlowTrace::shared().markSession(
         QStringLiteral("contextRead"), id, FlowTrace::uptimeNanoseconds());
     const SessionPurpose purpose = m_pendingPurpose.value_or(SessionPurpose::dictation);
     context.purpose = purpose;
 
-    m_ledger = std::make_shared<SendLedger>();
+    const QString folderPath = *folder;
+    auto run = std::make_shared<DictationRun>(
+        Session { id, folderPath, startedAt, context, meta, 1.0f, std::nullopt, std::nullopt });
 
-    m_hintsTask.reset();
     if ((purpose == SessionPurpose::dictation || purpose == SessionPurpose::agent)
-        && m_services.workspaceHints) {
-        if (auto words = m_services.workspaceHints(context))
-            m_hintsTask = SharedTask<QStringList>(collectHints(*words, m_ledger, hintSources));
+        && m_services.context) {
+        if (auto words = m_services.context->workspaceHints(context))
+            run->hints
+                = SharedTask<QStringList>(collectHints(*words, run->ledger, m_services.context));
     }
-
-    m_styleSampleTask.reset();
-    if (purpose == SessionPurpose::dictation && m_services.styleSample)
-        m_styleSampleTask = m_services.styleSample(context);
-
-    m_chatLanguageTask.reset();
-    if (purpose == SessionPurpose::dictation && m_services.chatLanguage && matchChatLanguage
-        && matchChatLanguage())
-        m_chatLanguageTask = m_services.chatLanguage(context);
+    if (purpose == SessionPurpose::dictation && m_services.context)
+        run->styleSample = m_services.context->styleSample(context);
+    if (purpose == SessionPurpose::dictation && m_services.context
+        && settings().matchChatLanguage())
+        run->chatLanguage = m_services.context->chatLanguage(context);
 
     auto optionalText
         = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
@@ -122,19 +119,17 @@ bool DictationCoordinator::begin()
         meta.errorCode = toRaw(purpose);
     }
     meta.targetAppName = optionalText(context.targetAppName);
-    const QString folderPath = *folder;
     meta.writeInBackground(folderPath);
-
-    setSession(
-        Session { id, folderPath, startedAt, context, meta, 1.0f, std::nullopt, std::nullopt });
+    run->record.meta = meta;
+    startRun(std::move(run));
 
     m_noiseFloor = NoiseFloorEstimator(600);
     // A level left from the last session would carry an early key-up into the trailing capture.
     m_latestLevel = 0;
-    m_noiseHandlingActive = m_services.noiseHandlingEnabled && m_services.noiseHandlingEnabled();
+    m_noiseHandlingActive = settings().noiseHandlingEnabled();
 
     std::shared_ptr<AudioCapturing> engine
-        = m_services.audioFactory ? m_services.audioFactory() : nullptr;
+        = m_services.capture ? m_services.capture->makeEngine() : nullptr;
     m_capture = engine;
     if (engine)
         installEngineHandlers(*engine, id);

@@ -2,23 +2,17 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/dictation/Deadline.h"
-#include "core/dictation/FirstWithin.h"
+#include "core/foundation/Deadline.h"
+#include "core/foundation/FirstWithin.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/SnippetEngine.h"
 #include "core/foundation/SnippetPick.h"
+#include "core/foundation/Text.h"
 #include "core/writing/WritingToolsEngine.h"
-
-#include <QRegularExpression>
 
 namespace lumavert {
 
 namespace {
-
-int wordsOf(const QString& text)
-{
-    return int(text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
-}
 
 const QString unchangedMessage = QStringLiteral("No changes needed — your text already says that.");
 const QString tooLongMessage = QStringLiteral("That took too long, so nothing was typed.");
@@ -34,15 +28,15 @@ bool sameAsSelection(const QString& text, const std::optional<QString>& selectio
 QCoro::Task<std::optional<QString>> DictationCoordinator::pickSnippet(
     QString spoken, QList<Snippet> candidates)
 {
-    if (!m_services.snippetModel)
+    if (!m_services.snippets)
         co_return std::nullopt;
     const QString question = SnippetPick::prompt(spoken, candidates);
     SendContext sending(QStringLiteral("snippet"));
-    sending.textWords = wordsOf(spoken);
-    const SendScope scope(m_ledger, sending);
-    auto model = m_services.snippetModel;
-    auto asking = valueWithin<std::optional<QString>>(
-        clock(), 2.5, [model, question, spoken, scope] { return model(question, spoken, scope); });
+    sending.textWords = int(Text::whitespaceWordCount(spoken));
+    const SendScope scope(m_run->ledger, sending);
+    auto model = m_services.snippets;
+    auto asking = valueWithin<std::optional<QString>>(clock(), 2.5,
+        [model, question, spoken, scope] { return model->snippetModel(question, spoken, scope); });
     const std::optional<std::optional<QString>> answer = co_await asking;
     if (!answer || !*answer)
         co_return std::nullopt;
@@ -54,16 +48,17 @@ QCoro::Task<AgentOutcome> DictationCoordinator::runAgentCommand(
 {
     QPointer<DictationCoordinator> self(this);
     SendContext sending(QStringLiteral("agent"));
-    sending.textWords = wordsOf(spoken);
-    sending.selectionWords = wordsOf(context.selectedText.value_or(QString()));
-    const SendScope scope(m_ledger, sending);
+    sending.textWords = int(Text::whitespaceWordCount(spoken));
+    sending.selectionWords
+        = int(Text::whitespaceWordCount(context.selectedText.value_or(QString())));
+    const SendScope scope(m_run->ledger, sending);
     const std::optional<QUuid> noted
-        = m_session ? std::optional<QUuid>(m_session->id) : std::nullopt;
-    auto command = m_services.agentCommand;
+        = m_run ? std::optional<QUuid>(m_run->record.id) : std::nullopt;
+    auto agent = m_services.agent;
     // The loser is cancelled, and the race ends only once the command has returned.
     auto running = firstWithin<AgentOutcome>(
-        clock(), 15.0, [command, spoken, context, folder, scope](CancelToken stop) {
-            return command(spoken, context, folder, scope, stop);
+        clock(), 15.0, [agent, spoken, context, folder, scope](CancelToken stop) {
+            return agent->agentCommand(spoken, context, folder, scope, stop);
         });
     std::optional<AgentOutcome> outcome = co_await running;
     if (self && noted)
@@ -89,124 +84,102 @@ void DictationCoordinator::failVoiceEdit(
     setSession(std::nullopt);
 }
 
-QCoro::Task<bool> DictationCoordinator::replaceSpokenText(
+QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
     TranscriptionResult& result, QUuid sessionID, CancelToken token)
 {
     QPointer<DictationCoordinator> self(this);
     auto stillCurrent = [&] { return self && self->isCurrent(sessionID) && !token.isCancelled(); };
-    if (!m_session)
-        co_return true;
+    if (!m_run)
+        co_return PlainDictation {};
     const QString spoken = result.cleanedTranscript;
-    const SessionPurpose purpose = m_session->context.purpose;
+    const SessionPurpose purpose = m_run->record.context.purpose;
     auto recordCode = [this](const QString& code) {
         updateRecord([&code](SessionMeta& meta) { meta.errorCode = code; });
     };
 
     // Said a trigger, and nothing else.
-    const QList<Snippet> snippets = m_services.snippets ? m_services.snippets() : QList<Snippet> {};
+    const QList<Snippet> snippets
+        = m_services.snippets ? m_services.snippets->snippets() : QList<Snippet> {};
     if (const std::optional<QString> expansion = SnippetEngine::expansion(spoken, snippets)) {
-        m_lastWasSnippet = true;
         recordCode(QStringLiteral("snippet"));
         result.cleanedTranscript = *expansion;
-        co_return true;
+        co_return SnippetText {};
     }
 
     // Mentioned snippets inside a longer dictation; the model says whether one was asked for.
     if (purpose != SessionPurpose::agent && m_services.snippets) {
-        const QList<Snippet> candidates = SnippetPick::candidates(spoken, m_services.snippets());
+        const QList<Snippet> candidates = SnippetPick::candidates(spoken, snippets);
         if (!candidates.isEmpty()) {
             auto picking = pickSnippet(spoken, candidates);
             const std::optional<QString> picked = co_await picking;
             if (!stillCurrent())
-                co_return false;
+                co_return std::nullopt;
             if (picked) {
-                m_lastWasSnippet = true;
                 recordCode(QStringLiteral("snippet"));
                 result.cleanedTranscript = *picked;
-                co_return true;
+                co_return SnippetText {};
             }
         }
     }
 
     if (purpose != SessionPurpose::agent)
-        co_return true;
+        co_return PlainDictation {};
 
     // The transcription already made the edit the user spoke.
     if (result.intent == QStringLiteral("edit")) {
-        if (sameAsSelection(spoken, m_session->context.selectedText)) {
+        if (sameAsSelection(spoken, m_run->record.context.selectedText)) {
             failVoiceEdit(result, QStringLiteral("agent_unchanged"), unchangedMessage);
-            co_return false;
+            co_return std::nullopt;
         }
-        m_lastWasVoiceEdit = true;
         recordCode(QStringLiteral("agent_edit"));
-        co_return true;
+        co_return VoiceEdit {};
     }
 
-    if (!m_services.agentCommand)
-        co_return true;
+    if (!m_services.agent)
+        co_return PlainDictation {};
 
-    const DictationContext context = m_session->context;
-    auto running = runAgentCommand(spoken, context, m_session->folder);
+    const DictationContext context = m_run->record.context;
+    auto running = runAgentCommand(spoken, context, m_run->record.folder);
     const AgentOutcome outcome = co_await running;
     if (!stillCurrent() || self->m_state != DictationState::transcribing())
-        co_return false;
+        co_return std::nullopt;
 
     switch (outcome.kind) {
     case AgentOutcome::Case::edit:
         if (sameAsSelection(outcome.text, context.selectedText)) {
             failVoiceEdit(result, QStringLiteral("agent_unchanged"), unchangedMessage);
-            co_return false;
+            co_return std::nullopt;
         }
-        m_lastWasVoiceEdit = true;
         recordCode(QStringLiteral("agent_edit"));
         result.cleanedTranscript = outcome.text;
-        co_return true;
+        co_return VoiceEdit {};
     case AgentOutcome::Case::pastedEdit: {
-        Session changed = *m_session;
+        Session changed = m_run->record;
         changed.context.pasteOnly = true;
         setSession(changed);
-        m_lastWasVoiceEdit = true;
-        m_lastEditWasPasted = true;
         recordCode(QStringLiteral("agent_edit"));
         result.cleanedTranscript = outcome.text;
-        co_return true;
+        co_return VoiceEdit { true };
     }
     case AgentOutcome::Case::write:
-        m_lastWasReply = true;
-        m_lastSpokenText = spoken;
-        m_lastRepliedTo = outcome.replyingTo;
         recordCode(QStringLiteral("agent_write"));
         result.cleanedTranscript = outcome.text;
-        co_return true;
+        co_return AgentReply { spoken, outcome.replyingTo };
     case AgentOutcome::Case::command: {
-        Session changed = *m_session;
+        Session changed = m_run->record;
         changed.context.terminal = true;
         setSession(changed);
-        m_lastWasReply = true;
-        m_lastSpokenText = spoken;
-        m_lastRepliedTo.reset();
         recordCode(QStringLiteral("agent_write"));
         result.cleanedTranscript = outcome.text;
-        co_return true;
+        co_return AgentReply { spoken, std::nullopt };
     }
     case AgentOutcome::Case::failed:
         failVoiceEdit(result, QStringLiteral("agent_failed"), outcome.text);
-        co_return false;
+        co_return std::nullopt;
     case AgentOutcome::Case::answered:
-        updateRecord([&](SessionMeta& meta) {
-            meta.rawTranscript = result.rawTranscript;
-            meta.cleanedTranscript = result.cleanedTranscript;
-            meta.modelID = result.modelID;
-            meta.errorCode = QStringLiteral("agent_answer");
-            meta.status = SessionMeta::Status::inserted;
-        });
-        apply(DictationEvent(DictationEvent::Kind::transcriptReady));
-        m_lastWasAsk = true;
-        apply(DictationEvent(DictationEvent::Kind::inserted));
-        setSession(std::nullopt);
-        co_return false;
+        co_return AgentAnswer {};
     }
-    co_return true;
+    co_return PlainDictation {};
 }
 
 } // namespace lumavert

@@ -3,18 +3,22 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/dictation/Deadline.h"
 #include "core/dictation/VerbatimRetry.h"
 #include "core/finishing/TranscriptSanity.h"
+#include "core/foundation/Deadline.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/SettingsStore.h"
 
 namespace lumavert {
 
 namespace {
 
 const QString accountSource = QStringLiteral("account");
+
+QString interimOf(const std::shared_ptr<DictationRun>& run)
+{
+    return run ? run->lastInterim : QString();
+}
 
 } // namespace
 
@@ -27,19 +31,19 @@ std::optional<TranscriptionResult> DictationCoordinator::verifyRetry(
     return settled.result;
 }
 
-void DictationCoordinator::beginTranscription(
-    const AudioCaptureResult& result, const QUuid& sessionID)
+std::optional<DictationCoordinator::TranscriptionStart> DictationCoordinator::beginTranscription(
+    const AudioCaptureResult& result)
 {
     apply(DictationEvent(DictationEvent::Kind::audioFinalized));
     const QDateTime pipelineStart = now();
     const double speech = TranscriptSanity::speechSeconds(result.levels, result.durationSeconds);
-    if (!m_session)
-        return;
-    m_session->speechSeconds = speech;
-    m_session->finalizeStartedAt = pipelineStart;
+    if (!m_run)
+        return std::nullopt;
+    m_run->record.speechSeconds = speech;
+    m_run->record.finalizeStartedAt = pipelineStart;
     CancelToken token;
-    m_inFlightTask = token;
-    transcribeSession(result, sessionID, *m_session, speech, pipelineStart, token);
+    m_run->inFlight = token;
+    return TranscriptionStart { pipelineStart, speech, token };
 }
 
 QCoro::Task<QStringList> DictationCoordinator::hintWords(
@@ -53,11 +57,14 @@ QCoro::Task<QStringList> DictationCoordinator::hintWords(
     co_return words.value_or(QStringList {});
 }
 
-QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult result,
-    QUuid sessionID, Session session, double speechSeconds, QDateTime pipelineStart,
+QCoro::Task<std::optional<TranscriptionResult>> DictationCoordinator::transcribeSession(
+    AudioCaptureResult result, QUuid sessionID, Session session, double speechSeconds,
     CancelToken token)
 {
     QPointer<DictationCoordinator> self(this);
+    // What belongs to this dictation is taken now, while it is the running one.
+    const std::optional<SharedTask<QStringList>> hintsTask = m_run->hints;
+    const std::shared_ptr<SendLedger> ledger = m_run->ledger;
     const bool onAccount = session.context.aiSource == accountSource;
     const QString cleanedFormat = QStringLiteral("%1").arg(speechSeconds, 0, 'f', 1);
     auto logUnusable = [] {
@@ -68,12 +75,12 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
     std::optional<TranscriptionResult> droppedLive;
 
     // The live attempt.
-    if (m_liveActiveForSession && m_liveSession) {
-        std::shared_ptr<LiveTranscribing> live = m_liveSession;
+    if (m_run->liveActive && m_run->live) {
+        std::shared_ptr<LiveTranscribing> live = m_run->live;
         const std::optional<TranscriptionResult> heard
             = co_await live->finish(6.0, result.framesWritten);
         if (!self || token.isCancelled())
-            co_return;
+            co_return std::nullopt;
         if (!heard) {
             logUnusable();
         } else if (!onAccount
@@ -94,7 +101,7 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
             logUnusable();
         } else {
             const QList<TranscriptDiff::Segment> segments
-                = TranscriptDiff::segments(self->m_lastInterim, heard->cleanedTranscript);
+                = TranscriptDiff::segments(interimOf(self->m_run), heard->cleanedTranscript);
             const bool anyCut = std::any_of(segments.begin(), segments.end(),
                 [](const auto& segment) { return segment.isCut; });
             const bool planned
@@ -103,35 +110,33 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
                 anyCut && !planned ? segments : QList<TranscriptDiff::Segment> {});
             self->setPartialTranscript(heard->cleanedTranscript);
             self->setCorrectedTranscript(heard->cleanedTranscript);
-            co_await self->routeTranscript(*heard, sessionID, pipelineStart, token);
-            co_return;
+            co_return *heard;
         }
     }
 
     // The upload.
-    const QStringList hints = co_await hintWords(m_hintsTask, token);
+    const QStringList hints = co_await hintWords(hintsTask, token);
     if (!self || token.isCancelled())
-        co_return;
+        co_return std::nullopt;
     DictationContext request = session.context;
     request.hints = hints;
     request.forceVerbatim = implausibleLive.has_value();
     const QString audio = FileLayout::audioCAF(session.folder);
     auto transcription = m_services.transcription;
-    std::shared_ptr<SendLedger> ledger = m_ledger;
 
     auto uploading = transcription->transcribe(
         audio, result.durationSeconds, request, SendScope(ledger), token);
     TranscriptionOutcome uploaded = co_await uploading;
     if (!self)
-        co_return;
+        co_return std::nullopt;
     if (!uploaded) {
         self->attachSent(sessionID);
         if (!token.isCancelled())
             co_await self->handleTranscriptionFailure(uploaded.error(), sessionID);
-        co_return;
+        co_return std::nullopt;
     }
     if (token.isCancelled())
-        co_return;
+        co_return std::nullopt;
 
     TranscriptionResult transcript = *uploaded;
     std::optional<TranscriptionResult> flagged;
@@ -145,8 +150,7 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
             << QStringLiteral("transcript implausible for %1s of speech — re-transcribing word "
                               "for word")
                    .arg(cleanedFormat);
-        const WritingMode mode
-            = session.context.writingMode.value_or(SettingsStore().writingMode());
+        const WritingMode mode = session.context.writingMode.value_or(settings().writingMode());
         flagged = *uploaded;
         if (mode == WritingMode::exact) {
             retry = *uploaded;
@@ -156,15 +160,15 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
                 audio, result.durationSeconds, request, SendScope(ledger), token);
             TranscriptionOutcome again = co_await retrying;
             if (!self)
-                co_return;
+                co_return std::nullopt;
             if (!again) {
                 self->attachSent(sessionID);
                 if (!token.isCancelled())
                     co_await self->handleTranscriptionFailure(again.error(), sessionID);
-                co_return;
+                co_return std::nullopt;
             }
             if (token.isCancelled())
-                co_return;
+                co_return std::nullopt;
             retry = *again;
         }
     }
@@ -177,7 +181,7 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
             const TranscriptionFailure implausible(TranscriptionError::implausible());
             if (!token.isCancelled())
                 co_await self->handleTranscriptionFailure(implausible, sessionID);
-            co_return;
+            co_return std::nullopt;
         }
         transcript = *settled;
     }
@@ -193,7 +197,7 @@ QCoro::Task<void> DictationCoordinator::transcribeSession(AudioCaptureResult res
         });
     }
 
-    co_await self->routeTranscript(transcript, sessionID, pipelineStart, token);
+    co_return transcript;
 }
 
 } // namespace lumavert

@@ -2,9 +2,8 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/dictation/Deadline.h"
 #include "core/finishing/ReplacementEngine.h"
-#include "core/foundation/DictionaryStore.h"
+#include "core/foundation/Deadline.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/foundation/Log.h"
 #include "core/history/ChatStyleInference.h"
@@ -23,15 +22,10 @@ bool isTranscriptOnly(SessionPurpose purpose)
 
 void DictationCoordinator::resetLastResult()
 {
-    m_lastWasVoiceEdit = false;
-    m_lastEditWasPasted = false;
-    m_lastWasReply = false;
-    m_lastRepliedTo.reset();
+    m_lastRoute.reset();
     m_lastVoiceEditMessage.reset();
-    m_lastWasSnippet = false;
     m_lastFinish.reset();
     m_lastWasAsk = false;
-    m_lastWasTranslated = false;
     m_lastSpokenText.reset();
     m_lastTranslatedTo.reset();
     m_lastInsertNote.reset();
@@ -49,7 +43,7 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     // Which of the user's replacement rules shaped the words, for the history; the transcript
     // already carries them.
     const QList<ReplacementEngine::Rule> fired
-        = ReplacementEngine::fired(DictionaryStore::replacementRules(), result.rawTranscript);
+        = ReplacementEngine::fired(settings().replacementRules(), result.rawTranscript);
     if (!fired.isEmpty()) {
         QStringList applied;
         for (const ReplacementEngine::Rule& rule : fired)
@@ -58,10 +52,10 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     }
 
     const QString spoken = result.cleanedTranscript;
-    const SessionPurpose purpose = m_session->context.purpose;
+    const SessionPurpose purpose = m_run->record.context.purpose;
 
     if (isTranscriptOnly(purpose)) {
-        const QString folder = m_session->folder;
+        const QString folder = m_run->record.folder;
         m_pendingHandBack.reset();
         updateRecord([&](SessionMeta& meta) {
             meta.rawTranscript = result.rawTranscript;
@@ -74,33 +68,51 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
         m_lastWasAsk = true;
         apply(DictationEvent(DictationEvent::Kind::inserted));
         setSession(std::nullopt);
-        if (purpose == SessionPurpose::instruction && onInstruction)
-            onInstruction(spoken);
-        else if (purpose == SessionPurpose::reply && onReply)
-            onReply(spoken);
-        else if (purpose == SessionPurpose::ask && onAsk)
-            onAsk(spoken, sessionID, folder);
+        if (purpose == SessionPurpose::instruction)
+            emit instructionAnswered(spoken);
+        else if (purpose == SessionPurpose::reply)
+            emit replyAnswered(spoken);
+        else if (purpose == SessionPurpose::ask)
+            emit askAnswered(spoken, sessionID, folder);
         co_return;
     }
 
-    auto replacing = replaceSpokenText(result, sessionID, token);
-    const bool replacedGoesOn = co_await replacing;
-    if (!replacedGoesOn || !stillCurrent())
+    auto choosing = chooseRoute(result, sessionID, token);
+    const std::optional<TranscriptRoute> route = co_await choosing;
+    if (!route || !stillCurrent())
         co_return;
+    m_lastRoute = *route;
+    if (const auto* reply = std::get_if<AgentReply>(&*route))
+        m_lastSpokenText = reply->spoken;
 
+    if (std::holds_alternative<AgentAnswer>(*route)) {
+        updateRecord([&](SessionMeta& meta) {
+            meta.rawTranscript = result.rawTranscript;
+            meta.cleanedTranscript = result.cleanedTranscript;
+            meta.modelID = result.modelID;
+            meta.errorCode = QStringLiteral("agent_answer");
+            meta.status = SessionMeta::Status::inserted;
+        });
+        apply(DictationEvent(DictationEvent::Kind::transcriptReady));
+        m_lastWasAsk = true;
+        apply(DictationEvent(DictationEvent::Kind::inserted));
+        setSession(std::nullopt);
+        co_return;
+    }
+
+    const bool plain = std::holds_alternative<PlainDictation>(*route);
     auto plainDictation = [&] {
-        return !m_lastWasSnippet && !m_lastWasVoiceEdit && !m_lastWasReply && m_session
-            && m_session->context.purpose == SessionPurpose::dictation;
+        return plain && m_run && m_run->record.context.purpose == SessionPurpose::dictation;
     };
 
     // Word fix.
-    if (plainDictation() && m_services.wordFixNeeded && m_services.wordFix
-        && m_services.wordFixNeeded(result.cleanedTranscript)) {
+    if (plainDictation() && m_services.finishing
+        && m_services.finishing->wordFixNeeded(result.cleanedTranscript)) {
         FlowTrace::shared().mark(QStringLiteral("wordFixStart"), FlowTrace::uptimeNanoseconds());
-        auto fix = m_services.wordFix;
+        auto fix = m_services.finishing;
         const QString text = result.cleanedTranscript;
         auto fixing = valueWithin<std::optional<QString>>(
-            clock(), 3.5, [fix, text] { return fix(text); }, token);
+            clock(), 3.5, [fix, text] { return fix->wordFix(text); }, token);
         auto fixed = co_await fixing;
         if (fixed && *fixed)
             result.cleanedTranscript = **fixed;
@@ -110,24 +122,25 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     }
 
     // Samples of the user's writing in the target.
-    if (plainDictation() && m_styleSampleTask) {
-        auto sampleTask = *m_styleSampleTask;
+    if (plainDictation() && m_run->styleSample) {
+        auto sampleTask = *m_run->styleSample;
         auto sampling = valueWithin<QStringList>(
             clock(), 0.3, [sampleTask] { return sampleTask.get(); }, token);
         auto samples = co_await sampling;
         if (!stillCurrent())
             co_return;
-        m_session->context.styleSample = samples.value_or(QStringList {});
-        if (const auto style = ConversationStyle::inferredStyle(m_session->context.styleSample)) {
-            m_session->context.style = *style;
+        m_run->record.context.styleSample = samples.value_or(QStringList {});
+        if (const auto style
+            = ConversationStyle::inferredStyle(m_run->record.context.styleSample)) {
+            m_run->record.context.style = *style;
             const QString name = rawValue(*style);
             updateRecord([&name](SessionMeta& meta) { meta.matchedStyle = name; });
         }
     }
 
     // The language to write in.
-    if (plainDictation() && !m_session->context.outputLanguage && matchChatLanguage
-        && matchChatLanguage()) {
+    if (plainDictation() && !m_run->record.context.outputLanguage
+        && settings().matchChatLanguage()) {
         auto deciding = decideLanguage(result.cleanedTranscript);
         co_await deciding;
         if (!stillCurrent())
@@ -135,11 +148,20 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
     }
 
     // Finishing.
-    if (!m_lastWasSnippet && !m_lastWasVoiceEdit && !m_lastWasReply && m_session) {
-        const bool goOn = co_await finishTranscript(result, m_session->context, sessionID, token);
-        if (!goOn || !stillCurrent())
+    if (plain && m_run) {
+        auto finishing = finishTranscript(result, m_run->record.context, sessionID, token);
+        const std::optional<FinishedText> finished = co_await finishing;
+        if (!finished || !stillCurrent())
             co_return;
-        result.cleanedTranscript = localTouches(result.cleanedTranscript, m_session->context);
+        if (finished->finish) {
+            result.modelID += QStringLiteral("+finish:") + *finished->finish;
+            m_lastFinish = finished->finish;
+            m_lastSpokenText = finished->spoken;
+            m_lastTranslatedTo = finished->translatedTo;
+        }
+        if (finished->note)
+            m_lastInsertNote = finished->note;
+        result.cleanedTranscript = localTouches(finished->text, m_run->record.context);
     }
 
     updateRecord([&](SessionMeta& meta) {
@@ -149,12 +171,12 @@ QCoro::Task<void> DictationCoordinator::routeTranscript(
         meta.status = SessionMeta::Status::transcribing;
     });
 
-    if (m_session && m_session->context.purpose == SessionPurpose::dictation
-        && !m_session->context.selectedText.value_or(QString()).trimmed().isEmpty()
-        && onTypedOverSelection)
-        onTypedOverSelection(spoken);
+    if (m_run && m_run->record.context.purpose == SessionPurpose::dictation
+        && !m_run->record.context.selectedText.value_or(QString()).trimmed().isEmpty())
+        emit typedOverSelection(spoken);
 
-    co_await insertResult(result.cleanedTranscript, pipelineStart);
+    co_await insertResult(
+        result.cleanedTranscript, pipelineStart, std::holds_alternative<AgentReply>(*route));
 }
 
 } // namespace lumavert

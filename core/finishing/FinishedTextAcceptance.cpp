@@ -5,8 +5,6 @@
 #include "core/foundation/OutputLanguage.h"
 #include "core/foundation/Text.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace lumavert::Finishing {
@@ -298,8 +296,7 @@ QStringList mustKeepTokens(const QString& input)
 {
     const bool nonLatinSpeech = hasNonLatinLetters(input);
     QStringList result;
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    for (const QString& raw : input.split(space, Qt::SkipEmptyParts)) {
+    for (const QString& raw : Text::splitAtWhitespace(input)) {
         const QString piece = trimmedToken(raw);
         if (piece.isEmpty())
             continue;

@@ -87,9 +87,8 @@ QSet<QString> present(const QStringList& words, const QSet<QString>& group)
 // Capitalised words after a sentence's first must be "I" or words the person said.
 bool namesHold(const QString& edited, const QSet<QString>& inputWords)
 {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
     for (const QString& sentence : sentences(edited)) {
-        const QStringList pieces = sentence.split(space, Qt::SkipEmptyParts);
+        const QStringList pieces = Text::splitAtWhitespace(sentence);
         for (qsizetype i = 1; i < pieces.size(); ++i) {
             const QString word = trimmedPunctuation(pieces[i]);
             if (word.isEmpty())

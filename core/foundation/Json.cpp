@@ -213,7 +213,11 @@ std::optional<QDateTime> parseIso(const QString& text)
         parsed = QDateTime::fromString(text, Qt::ISODate);
     if (!parsed.isValid())
         return std::nullopt;
-    return parsed.toUTC();
+    // Only what isoSeconds can write back: an offset can carry a date past the four-digit years.
+    parsed = parsed.toUTC();
+    if (parsed.date().year() < 1 || parsed.date().year() > 9999)
+        return std::nullopt;
+    return parsed;
 }
 
 } // namespace lumavert::Json

@@ -22,8 +22,7 @@ struct Error
     QString text() const { return key.isEmpty() ? message : key + QStringLiteral(": ") + message; }
 };
 
-template<typename T>
-using Result = tl::expected<T, Error>;
+template<typename T> using Result = tl::expected<T, Error>;
 
 // Required members: absent or of another type is an error.
 Result<QString> requiredString(const QJsonObject& object, const QString& key);
@@ -51,7 +50,7 @@ std::optional<QStringList> optionalStringList(const QJsonObject& object, const Q
 // an unknown value.
 template<typename E>
 Result<E> strictEnum(const QJsonObject& object, const QString& key,
-                     const std::function<std::optional<E>(const QString&)>& fromRaw)
+    const std::function<std::optional<E>(const QString&)>& fromRaw)
 {
     auto raw = requiredString(object, key);
     if (!raw)
@@ -64,7 +63,7 @@ Result<E> strictEnum(const QJsonObject& object, const QString& key,
 // An optional enumeration member: absent gives nothing, an unknown value is an error.
 template<typename E>
 Result<std::optional<E>> optionalStrictEnum(const QJsonObject& object, const QString& key,
-                                            const std::function<std::optional<E>(const QString&)>& fromRaw)
+    const std::function<std::optional<E>(const QString&)>& fromRaw)
 {
     if (!object.contains(key) || object.value(key).isNull())
         return std::optional<E> {};
@@ -87,6 +86,7 @@ void put(QJsonObject& object, const QString& key, const std::optional<QStringLis
 
 // ISO 8601 in UTC with whole seconds: "2026-03-02T09:30:00Z".
 QString isoSeconds(const QDateTime& time);
+// Nothing for a time whose UTC year is outside 1–9999, which isoSeconds could not write back.
 std::optional<QDateTime> parseIso(const QString& text);
 
 } // namespace lumavert::Json

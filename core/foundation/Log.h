@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QString>
+#include <QStringList>
 
 namespace lumavert::Log {
 
@@ -26,5 +27,11 @@ QString priv(qint64 value);
 QString priv(double value);
 void setRevealPrivate(bool reveal);
 bool revealPrivate();
+
+// Text that came from the network, with every `secrets` entry, every value of a key-bearing
+// header echoed back ("x-goog-api-key: …", "Authorization: …", "Cookie: …", a "key=" query) and
+// every string shaped like a Google API key replaced by "<redacted>". Applied before such text is
+// logged, stored or returned; priv() applies it too, so developer logging never prints a key.
+QString redact(const QString& text, const QStringList& secrets = {});
 
 } // namespace lumavert::Log

@@ -1,5 +1,6 @@
 #include "core/history/AgentActivity.h"
 
+#include "core/foundation/FileLayout.h"
 #include "core/foundation/Text.h"
 #include "core/history/JsonStrict.h"
 #include "core/history/SessionFolderLock.h"
@@ -147,7 +148,8 @@ void AgentActivity::write(const AgentActivity& activity, const QString& sessionF
         return;
     const QByteArray bytes = QJsonDocument(copy.toJson()).toJson(QJsonDocument::Compact);
     QSaveFile file(QDir(sessionFolder).filePath(fileName));
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+    if (file.open(QIODevice::WriteOnly) && FileLayout::makePrivate(file)
+        && file.write(bytes) == bytes.size())
         file.commit();
 }
 

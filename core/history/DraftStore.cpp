@@ -1,6 +1,7 @@
 #include "core/history/DraftStore.h"
 
 #include "core/foundation/AppIdentity.h"
+#include "core/foundation/FileLayout.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/DraftText.h"
@@ -55,12 +56,13 @@ void DraftStore::save(const Draft& draft) const
         return;
     }
     QString error;
-    if (!QDir().mkpath(m_directory)) {
+    if (!FileLayout::createPrivateFolder(m_directory)) {
         error = QStringLiteral("cannot create the folder");
     } else {
         const QByteArray bytes = QJsonDocument(draft.toJson()).toJson(QJsonDocument::Indented);
         QSaveFile file(QDir(m_directory).filePath(Draft::fileName(draft.id)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || !FileLayout::makePrivate(file)
+            || file.write(bytes) != bytes.size() || !file.commit())
             error = file.errorString();
     }
     if (!error.isEmpty()) {

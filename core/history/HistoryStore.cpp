@@ -13,6 +13,9 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 namespace lumavert {
 namespace {
 
@@ -23,11 +26,47 @@ const QString kColumns = QStringLiteral(
     "id, folder, startedAt, status, targetAppName, targetAppBundleID, durationSeconds, "
     "rawTranscript, cleanedTranscript, errorCode, errorMessage, pipelineSeconds");
 
+const QString kRebuildSearch
+    = QStringLiteral("INSERT INTO dictation_search (dictation_search) VALUES ('rebuild')");
+
+// Fewer characters than a trigram: the index cannot answer, LIKE does.
+constexpr qsizetype kIndexedSearchLength = 3;
+
+// Milliseconds since 1970 of a stored start time, in exact integer arithmetic.
+const QString kMilliseconds = QStringLiteral(
+    "(CAST(strftime('%s', %1) AS INTEGER) * 1000 + CAST(substr(%1, 21, 3) AS INTEGER))");
+
 struct Migration
 {
     QString identifier;
     QStringList statements;
+    // Work SQL cannot do, run after the statements.
+    std::function<SqliteResult<void>(SqliteDatabase&)> then = nullptr;
 };
+
+// Words are counted once, when a row is written, so that the totals need no transcript.
+SqliteResult<void> countExistingWords(SqliteDatabase& db)
+{
+    auto select = db.prepare(QStringLiteral(
+        "SELECT rowid, cleanedTranscript FROM dictation WHERE cleanedTranscript IS NOT NULL"));
+    if (!select)
+        return tl::make_unexpected(select.error());
+    auto update = db.prepare(QStringLiteral("UPDATE dictation SET wordCount = ? WHERE rowid = ?"));
+    if (!update)
+        return tl::make_unexpected(update.error());
+    for (;;) {
+        auto row = select->step();
+        if (!row)
+            return tl::make_unexpected(row.error());
+        if (!*row)
+            return {};
+        update->reset();
+        update->bind(1, qint64(Text::whitespaceWordCount(select->text(1))))
+            .bind(2, select->integer(0));
+        if (auto done = update->run(); !done)
+            return done;
+    }
+}
 
 const std::vector<Migration>& migrations()
 {
@@ -51,6 +90,57 @@ const std::vector<Migration>& migrations()
             } },
         { QStringLiteral("v2-errorMessage"),
             { QStringLiteral("ALTER TABLE dictation ADD COLUMN errorMessage TEXT") } },
+        // Substring search over the searched columns. The index's rowid is `searchOrder`: the
+        // start time in milliseconds, times 1000, plus a tie-breaker, so that the index itself
+        // is read newest first and stops at the page's limit.
+        { QStringLiteral("v3-search"),
+            {
+                QStringLiteral("ALTER TABLE dictation ADD COLUMN searchOrder INTEGER"),
+                QStringLiteral("UPDATE dictation SET searchOrder = ordered.searchOrder FROM ("
+                               "SELECT rowid AS row, milliseconds * 1000 + row_number() OVER "
+                               "(PARTITION BY milliseconds ORDER BY rowid) - 1 AS searchOrder "
+                               "FROM (SELECT rowid, COALESCE(")
+                    + kMilliseconds.arg(QStringLiteral("startedAt"))
+                    + QStringLiteral(", 0) AS milliseconds FROM dictation)) AS ordered "
+                                     "WHERE dictation.rowid = ordered.row"),
+                QStringLiteral(
+                    "CREATE UNIQUE INDEX dictation_on_searchOrder ON dictation(searchOrder)"),
+                QStringLiteral("CREATE VIRTUAL TABLE dictation_search USING fts5("
+                               "rawTranscript, cleanedTranscript, targetAppName, "
+                               "content='dictation', content_rowid='searchOrder', "
+                               "tokenize='trigram')"),
+                QStringLiteral("CREATE TRIGGER dictation_search_insert AFTER INSERT ON dictation "
+                               "BEGIN INSERT INTO dictation_search "
+                               "(rowid, rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                               "(new.searchOrder, new.rawTranscript, new.cleanedTranscript, "
+                               "new.targetAppName); END"),
+                QStringLiteral("CREATE TRIGGER dictation_search_delete AFTER DELETE ON dictation "
+                               "BEGIN INSERT INTO dictation_search (dictation_search, rowid, "
+                               "rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                               "('delete', old.searchOrder, old.rawTranscript, "
+                               "old.cleanedTranscript, old.targetAppName); END"),
+                QStringLiteral(
+                    "CREATE TRIGGER dictation_search_update AFTER UPDATE OF searchOrder, "
+                    "rawTranscript, cleanedTranscript, targetAppName ON dictation "
+                    "BEGIN INSERT INTO dictation_search (dictation_search, rowid, "
+                    "rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                    "('delete', old.searchOrder, old.rawTranscript, old.cleanedTranscript, "
+                    "old.targetAppName); "
+                    "INSERT INTO dictation_search "
+                    "(rowid, rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                    "(new.searchOrder, new.rawTranscript, new.cleanedTranscript, "
+                    "new.targetAppName); "
+                    "END"),
+                kRebuildSearch,
+            } },
+        { QStringLiteral("v4-wordCount"),
+            {
+                QStringLiteral("ALTER TABLE dictation ADD COLUMN wordCount INTEGER"),
+                // Covers the totals' query: it never reads a row of the table.
+                QStringLiteral("CREATE INDEX dictation_for_stats ON dictation(errorCode, "
+                               "wordCount, durationSeconds) WHERE cleanedTranscript IS NOT NULL"),
+            },
+            countExistingWords },
     };
     return list;
 }
@@ -60,8 +150,32 @@ void notifyChanged()
     NotificationCenter::defaultCenter().post(HistoryStore::historyChangedName);
 }
 
+SqliteError damaged(const QString& message)
+{
+    return SqliteError { SQLITE_CORRUPT, SQLITE_CORRUPT, message };
+}
+
+// Reads every page: a damaged page deep in the file, or another database's log beside it,
+// shows here rather than in the first write that lands on it.
+SqliteResult<void> quickCheck(SqliteDatabase& db)
+{
+    auto check = db.prepare(QStringLiteral("PRAGMA quick_check"));
+    if (!check)
+        return tl::make_unexpected(check.error());
+    auto row = check->step();
+    if (!row)
+        return tl::make_unexpected(row.error());
+    if (!*row || check->text(0) != QLatin1String("ok"))
+        return tl::make_unexpected(
+            damaged(QStringLiteral("quick_check: %1")
+                        .arg(*row ? check->text(0) : QStringLiteral("no answer"))));
+    return {};
+}
+
 SqliteResult<SqliteDatabase> openConfigured(const QString& path, bool probe)
 {
+    // SQLite gives its log and shared memory the mode of the database file.
+    FileLayout::createPrivateFile(path);
     auto db = SqliteDatabase::open(path);
     if (!db)
         return db;
@@ -72,8 +186,7 @@ SqliteResult<SqliteDatabase> openConfigured(const QString& path, bool probe)
             return tl::make_unexpected(done.error());
     }
     if (probe) {
-        // Only a check that the file reads as a database; the value is not used.
-        if (auto done = db->execute(QStringLiteral("PRAGMA schema_version")); !done)
+        if (auto done = quickCheck(*db); !done)
             return tl::make_unexpected(done.error());
     }
     return db;
@@ -124,6 +237,10 @@ SqliteResult<void> migrate(SqliteDatabase& db)
                 if (auto ran = db.execute(sql); !ran)
                     return ran;
             }
+            if (migration.then) {
+                if (auto ran = migration.then(db); !ran)
+                    return ran;
+            }
             auto record = db.prepare(
                 QStringLiteral("INSERT INTO schema_migrations (identifier) VALUES (?)"));
             if (!record)
@@ -172,6 +289,45 @@ QString likePattern(QString text)
     return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
+// The search text as one FTS5 phrase: with trigrams, a substring of one column.
+QString searchPhrase(QString text)
+{
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+qsizetype codePoints(const QString& text)
+{
+    return text.toUcs4().size();
+}
+
+quint64 fileID(const QString& path)
+{
+    struct stat info;
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
+}
+
+// Two digits and more from a fixed position; -1 when one is not a digit.
+int digits(const QString& text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+QString qualifiedColumns()
+{
+    QStringList columns = kColumns.split(QStringLiteral(", "));
+    for (QString& column : columns)
+        column.prepend(QStringLiteral("dictation."));
+    return columns.join(QStringLiteral(", "));
+}
+
 QString canonicalDirectory(const QString& path)
 {
     return QFileInfo(path).canonicalFilePath();
@@ -196,7 +352,7 @@ tl::expected<std::shared_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStor
     const QString& path, const QString& recordingsFolder)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!FileLayout::createPrivateFolder(folder))
         return tl::make_unexpected(
             OpenError { QStringLiteral("cannot create the folder %1").arg(folder), std::nullopt });
     auto db = openDatabase(path);
@@ -204,7 +360,9 @@ tl::expected<std::shared_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStor
         return tl::make_unexpected(OpenError { db.error().message, db.error() });
     if (auto migrated = migrate(*db); !migrated)
         return tl::make_unexpected(OpenError { migrated.error().message, migrated.error() });
-    return std::make_shared<HistoryStore>(Passkey {}, std::move(*db), path, recordingsFolder);
+    auto store = std::make_shared<HistoryStore>(Passkey {}, std::move(*db), path, recordingsFolder);
+    store->m_fileID = fileID(path);
+    return store;
 }
 
 tl::expected<std::shared_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStore::makeDefault()
@@ -236,54 +394,177 @@ QString HistoryStore::storedDate(const QDateTime& date)
 
 QDateTime HistoryStore::parseStoredDate(const QString& text)
 {
-    for (const QString& format :
-        { QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss") }) {
-        QDateTime parsed = QDateTime::fromString(text, format);
-        if (parsed.isValid())
-            return QDateTime(parsed.date(), parsed.time(), Qt::UTC);
+    // "yyyy-MM-dd HH:mm:ss" with an optional ".SSS": read by position, which is also far faster
+    // than a format parse.
+    if (text.size() != 19 && text.size() != 23)
+        return QDateTime();
+    auto is = [&](qsizetype at, char16_t c) { return text[at].unicode() == c; };
+    if (!is(4, u'-') || !is(7, u'-') || !is(10, u' ') || !is(13, u':') || !is(16, u':')
+        || (text.size() == 23 && !is(19, u'.')))
+        return QDateTime();
+    const int year = digits(text, 0, 4);
+    const int month = digits(text, 5, 2);
+    const int day = digits(text, 8, 2);
+    const int hour = digits(text, 11, 2);
+    const int minute = digits(text, 14, 2);
+    const int second = digits(text, 17, 2);
+    const int millisecond = text.size() == 23 ? digits(text, 20, 3) : 0;
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || millisecond < 0)
+        return QDateTime();
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, millisecond);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+template<typename T> SqliteResult<T> HistoryStore::noted(SqliteResult<T> result)
+{
+    if (!result && result.error().isCorruption())
+        m_damaged = true;
+    if (result)
+        m_stats = {};
+    return result;
+}
+
+bool HistoryStore::rebuildSearch(const SqliteError& found)
+{
+    qCWarning(Log::history).noquote()
+        << QStringLiteral("HistoryStore: search index damaged (%1) — rebuilding").arg(found.text());
+    auto rebuilt = noted(m_db.execute(kRebuildSearch));
+    if (!rebuilt)
+        qCWarning(Log::history).noquote()
+            << QStringLiteral("HistoryStore: search index rebuild failed: %1")
+                   .arg(rebuilt.error().text());
+    return rebuilt.has_value();
+}
+
+SqliteResult<void> HistoryStore::writeRow(const DictationRecord& record)
+{
+    // The triggers meet a damaged search index first; the rows themselves may be sound.
+    auto written = writeRowOnce(record);
+    if (!written && written.error().extendedCode == SQLITE_CORRUPT_VTAB
+        && rebuildSearch(written.error()))
+        written = writeRowOnce(record);
+    return noted(std::move(written));
+}
+
+SqliteResult<void> HistoryStore::writeRowOnce(const DictationRecord& record)
+{
+    return (
+        m_db.transaction(SqliteDatabase::TransactionMode::immediate, [&]() -> SqliteResult<void> {
+            // A new start time takes the next free tie-breaker of its millisecond.
+            auto statement = m_db.prepare(QStringLiteral("INSERT INTO dictation (") + kColumns
+                + QStringLiteral(
+                    ", searchOrder, wordCount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    "COALESCE((SELECT max(searchOrder) + 1 FROM dictation "
+                    "WHERE searchOrder BETWEEN ?13 AND ?13 + 999), ?13), ?14) "
+                    "ON CONFLICT(id) DO UPDATE SET wordCount = excluded.wordCount, "
+                    "searchOrder = CASE WHEN startedAt = excluded.startedAt "
+                    "THEN searchOrder ELSE excluded.searchOrder END, "
+                    "folder = excluded.folder, startedAt = excluded.startedAt, "
+                    "status = excluded.status, targetAppName = excluded.targetAppName, "
+                    "targetAppBundleID = excluded.targetAppBundleID, "
+                    "durationSeconds = excluded.durationSeconds, "
+                    "rawTranscript = excluded.rawTranscript, "
+                    "cleanedTranscript = excluded.cleanedTranscript, "
+                    "errorCode = excluded.errorCode, "
+                    "errorMessage = excluded.errorMessage, "
+                    "pipelineSeconds = excluded.pipelineSeconds"));
+            if (!statement)
+                return tl::make_unexpected(statement.error());
+            statement->bind(1, record.id)
+                .bind(2, record.folder)
+                .bind(3, storedDate(record.startedAt))
+                .bind(4, record.status)
+                .bind(5, record.targetAppName)
+                .bind(6, record.targetAppBundleID)
+                .bind(7, record.durationSeconds)
+                .bind(8, record.rawTranscript)
+                .bind(9, record.cleanedTranscript)
+                .bind(10, record.errorCode)
+                .bind(11, record.errorMessage)
+                .bind(12, record.pipelineSeconds)
+                .bind(13, qint64(record.startedAt.toMSecsSinceEpoch() * 1000));
+            if (record.cleanedTranscript)
+                statement->bind(14, qint64(Text::whitespaceWordCount(*record.cleanedTranscript)));
+            else
+                statement->bindNull(14);
+            return statement->run();
+        }));
+}
+
+int HistoryStore::writePending()
+{
+    int landed = 0;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        auto written = writeRow(it->second);
+        if (!written) {
+            if (!written.error().isBusy())
+                it = m_pending.erase(it); // logged when it first failed; the folder stays the truth
+            else
+                ++it;
+            continue;
+        }
+        ++landed;
+        it = m_pending.erase(it);
     }
-    return QDateTime();
+    return landed;
+}
+
+void HistoryStore::recoverIfDamaged()
+{
+    if (m_recovering.exchange(true))
+        return;
+    const bool replaced = m_queue.sync([&] {
+        if (!m_damaged)
+            return false;
+        m_damaged = false;
+        qCCritical(Log::history).noquote()
+            << QStringLiteral("HistoryStore: the database is damaged — quarantining and "
+                              "recreating index");
+        m_db = SqliteDatabase();
+        // Another store on the file may have set it aside already: then its fresh file stays.
+        if (fileID(m_path) == m_fileID)
+            quarantine(m_path, QDateTime::currentSecsSinceEpoch());
+        auto fresh = openConfigured(m_path, false);
+        if (fresh) {
+            if (auto migrated = migrate(*fresh); !migrated)
+                qCCritical(Log::history).noquote()
+                    << QStringLiteral("HistoryStore: migration of the fresh index failed: %1")
+                           .arg(migrated.error().text());
+            m_db = std::move(*fresh);
+        } else {
+            qCCritical(Log::history).noquote()
+                << QStringLiteral("HistoryStore: open failed (%1)").arg(fresh.error().text());
+        }
+        m_fileID = fileID(m_path);
+        m_stats = {};
+        return m_db.isOpen();
+    });
+    if (replaced)
+        reindex(m_recordingsFolder);
+    m_recovering = false;
 }
 
 void HistoryStore::upsert(const SessionMeta& meta, const QString& folder)
 {
     const DictationRecord record(meta, folder);
+    int landed = 0;
     auto saved = m_queue.sync([&]() -> SqliteResult<void> {
-        return m_db.transaction(
-            SqliteDatabase::TransactionMode::immediate, [&]() -> SqliteResult<void> {
-                auto statement = m_db.prepare(QStringLiteral("INSERT INTO dictation (") + kColumns
-                    + QStringLiteral(
-                        ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                        "ON CONFLICT(id) DO UPDATE SET "
-                        "folder = excluded.folder, startedAt = excluded.startedAt, "
-                        "status = excluded.status, targetAppName = excluded.targetAppName, "
-                        "targetAppBundleID = excluded.targetAppBundleID, "
-                        "durationSeconds = excluded.durationSeconds, "
-                        "rawTranscript = excluded.rawTranscript, "
-                        "cleanedTranscript = excluded.cleanedTranscript, "
-                        "errorCode = excluded.errorCode, "
-                        "errorMessage = excluded.errorMessage, "
-                        "pipelineSeconds = excluded.pipelineSeconds"));
-                if (!statement)
-                    return tl::make_unexpected(statement.error());
-                statement->bind(1, record.id)
-                    .bind(2, record.folder)
-                    .bind(3, storedDate(record.startedAt))
-                    .bind(4, record.status)
-                    .bind(5, record.targetAppName)
-                    .bind(6, record.targetAppBundleID)
-                    .bind(7, record.durationSeconds)
-                    .bind(8, record.rawTranscript)
-                    .bind(9, record.cleanedTranscript)
-                    .bind(10, record.errorCode)
-                    .bind(11, record.errorMessage)
-                    .bind(12, record.pipelineSeconds);
-                return statement->run();
-            });
+        m_pending.erase(record.id);
+        landed = writePending();
+        auto written = writeRow(record);
+        if (!written && written.error().isBusy())
+            m_pending.insert_or_assign(record.id, record);
+        return written;
     });
+    for (int i = 0; i < landed; ++i)
+        notifyChanged();
     if (!saved) {
         qCCritical(Log::history).noquote()
             << QStringLiteral("HistoryStore: upsert failed: %1").arg(saved.error().text());
+        recoverIfDamaged();
         return;
     }
     notifyChanged();
@@ -291,8 +572,11 @@ void HistoryStore::upsert(const SessionMeta& meta, const QString& folder)
 
 void HistoryStore::deleteRecord(const QString& id, bool removeFolder)
 {
+    int landed = 0;
     auto found = m_queue.sync([&]() -> SqliteResult<std::optional<QString>> {
-        return m_db.transaction(SqliteDatabase::TransactionMode::immediate,
+        m_pending.erase(id);
+        landed = writePending();
+        return noted(m_db.transaction(SqliteDatabase::TransactionMode::immediate,
             [&]() -> SqliteResult<std::optional<QString>> {
                 auto select
                     = m_db.prepare(QStringLiteral("SELECT folder FROM dictation WHERE id = ?"));
@@ -312,11 +596,14 @@ void HistoryStore::deleteRecord(const QString& id, bool removeFolder)
                 if (auto done = remove->run(); !done)
                     return tl::make_unexpected(done.error());
                 return folder;
-            });
+            }));
     });
+    for (int i = 0; i < landed; ++i)
+        notifyChanged();
     if (!found) {
         qCCritical(Log::history).noquote()
             << QStringLiteral("HistoryStore: delete failed: %1").arg(found.error().text());
+        recoverIfDamaged();
         return;
     }
     if (removeFolder && *found)
@@ -327,8 +614,9 @@ void HistoryStore::deleteRecord(const QString& id, bool removeFolder)
 void HistoryStore::deleteAll(bool removeFolders, const std::optional<QString>& keep)
 {
     auto emptied = m_queue.sync([&]() -> SqliteResult<void> {
-        return m_db.transaction(SqliteDatabase::TransactionMode::immediate,
-            [&] { return m_db.execute(QStringLiteral("DELETE FROM dictation")); });
+        m_pending.clear();
+        return noted(m_db.transaction(SqliteDatabase::TransactionMode::immediate,
+            [&] { return m_db.execute(QStringLiteral("DELETE FROM dictation")); }));
     });
     if (!emptied) {
         qCCritical(Log::history).noquote()
@@ -336,16 +624,20 @@ void HistoryStore::deleteAll(bool removeFolders, const std::optional<QString>& k
     } else {
         notifyChanged();
     }
-    if (!removeFolders)
-        return;
-    const QString kept = keep ? QDir::cleanPath(QFileInfo(*keep).absoluteFilePath()) : QString();
-    const QFileInfoList entries
-        = QDir(m_recordingsFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& entry : entries) {
-        if (keep && QDir::cleanPath(entry.absoluteFilePath()) == kept)
-            continue;
-        removeFolder(entry.absoluteFilePath());
+    if (removeFolders) {
+        const QString kept
+            = keep ? QDir::cleanPath(QFileInfo(*keep).absoluteFilePath()) : QString();
+        const QFileInfoList entries
+            = QDir(m_recordingsFolder)
+                  .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo& entry : entries) {
+            if (keep && QDir::cleanPath(entry.absoluteFilePath()) == kept)
+                continue;
+            removeFolder(entry.absoluteFilePath());
+        }
     }
+    if (!emptied)
+        recoverIfDamaged();
 }
 
 void HistoryStore::removeFolder(const QString& folder) const
@@ -375,9 +667,12 @@ bool HistoryStore::isSessionFolder(const QString& folder, const QString& recordi
 void HistoryStore::reindex(const QString& recordingsFolder)
 {
     const QFileInfoList entries
-        = QDir(recordingsFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        = QDir(recordingsFolder)
+              .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
         const QString folder = entry.absoluteFilePath();
+        if (QFileInfo(FileLayout::metaJSON(folder)).isSymLink())
+            continue;
         if (auto meta = SessionMeta::read(folder))
             upsert(*meta, folder);
     }
@@ -391,6 +686,16 @@ void HistoryStore::reindex(const QString& recordingsFolder)
     if (orphans > 0)
         qCInfo(Log::history).noquote()
             << QStringLiteral("reindex pruned %1 orphaned row(s)").arg(orphans);
+    // The search index follows the rows by triggers. Checking it only reads (a rebuild would
+    // hold the write lock for seconds on a long history); one that disagrees with the rows is
+    // rebuilt.
+    const bool sound = m_queue.sync([&] {
+        auto checked = m_db.execute(QStringLiteral(
+            "INSERT INTO dictation_search (dictation_search, rank) VALUES ('integrity-check', 1)"));
+        return checked || rebuildSearch(checked.error());
+    });
+    if (!sound)
+        recoverIfDamaged();
 }
 
 std::vector<std::pair<QString, QString>> HistoryStore::allFolders()
@@ -398,12 +703,14 @@ std::vector<std::pair<QString, QString>> HistoryStore::allFolders()
     auto rows = m_queue.sync([&]() -> SqliteResult<std::vector<std::pair<QString, QString>>> {
         auto select = m_db.prepare(QStringLiteral("SELECT id, folder FROM dictation"));
         if (!select)
-            return tl::make_unexpected(select.error());
+            return noted<std::vector<std::pair<QString, QString>>>(
+                tl::make_unexpected(select.error()));
         std::vector<std::pair<QString, QString>> found;
         for (;;) {
             auto row = select->step();
             if (!row)
-                return tl::make_unexpected(row.error());
+                return noted<std::vector<std::pair<QString, QString>>>(
+                    tl::make_unexpected(row.error()));
             if (!*row)
                 return found;
             found.emplace_back(select->text(0), select->text(1));
@@ -415,21 +722,30 @@ std::vector<std::pair<QString, QString>> HistoryStore::allFolders()
 SqliteResult<std::vector<DictationRecord>> HistoryStore::query(
     const QString& sql, const std::function<void(SqliteStatement&)>& bind)
 {
-    return m_queue.sync([&]() -> SqliteResult<std::vector<DictationRecord>> {
+    auto rows = m_queue.sync([&]() -> SqliteResult<std::vector<DictationRecord>> {
         auto select = m_db.prepare(sql);
-        if (!select)
+        if (!select) {
+            if (select.error().isCorruption())
+                m_damaged = true;
             return tl::make_unexpected(select.error());
+        }
         bind(*select);
         std::vector<DictationRecord> records;
         for (;;) {
             auto row = select->step();
-            if (!row)
+            if (!row) {
+                if (row.error().isCorruption())
+                    m_damaged = true;
                 return tl::make_unexpected(row.error());
+            }
             if (!*row)
                 return records;
             records.push_back(readRow(*select));
         }
     });
+    if (!rows)
+        recoverIfDamaged();
+    return rows;
 }
 
 std::vector<DictationRecord> HistoryStore::visibleRecords(
@@ -440,18 +756,41 @@ std::vector<DictationRecord> HistoryStore::visibleRecords(
         "OR status IN ('failed','queuedForRetry') "
         "OR (status = 'cancelled' AND durationSeconds >= 10)) AND status != 'silent'");
     const bool searching = search && !isBlankSearch(*search);
-    QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM dictation WHERE ");
-    if (searching) {
-        sql += QStringLiteral("(rawTranscript LIKE ? ESCAPE '\\' OR cleanedTranscript LIKE ? "
-                              "ESCAPE '\\' OR targetAppName LIKE ? ESCAPE '\\') AND ");
+    // The index only narrows the rows down, newest first; LIKE still decides, so a match is
+    // exactly what it was without the index (which folds case beyond ASCII, LIKE does not).
+    const bool indexed = searching && codePoints(*search) >= kIndexedSearchLength;
+    QString sql;
+    if (indexed) {
+        sql = QStringLiteral("SELECT ") + qualifiedColumns()
+            + QStringLiteral(" FROM dictation_search CROSS JOIN dictation "
+                             "ON dictation.searchOrder = dictation_search.rowid "
+                             "WHERE dictation_search MATCH ? AND "
+                             "(dictation.rawTranscript LIKE ? ESCAPE '\\' OR "
+                             "dictation.cleanedTranscript LIKE ? ESCAPE '\\' OR "
+                             "dictation.targetAppName LIKE ? ESCAPE '\\') AND ")
+            + QString(visible)
+                  .replace(
+                      QStringLiteral("rawTranscript"), QStringLiteral("dictation.rawTranscript"))
+                  .replace(QStringLiteral("cleanedTranscript"),
+                      QStringLiteral("dictation.cleanedTranscript"))
+            + QStringLiteral(" ORDER BY dictation_search.rowid DESC LIMIT ?");
+    } else {
+        sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM dictation WHERE ");
+        if (searching) {
+            sql += QStringLiteral("(rawTranscript LIKE ? ESCAPE '\\' OR cleanedTranscript LIKE ? "
+                                  "ESCAPE '\\' OR targetAppName LIKE ? ESCAPE '\\') AND ");
+        }
+        sql += visible + QStringLiteral(" ORDER BY startedAt DESC LIMIT ?");
     }
-    sql += visible + QStringLiteral(" ORDER BY startedAt DESC LIMIT ?");
+    const QString phrase = indexed ? searchPhrase(*search) : QString();
     const QString pattern = searching ? likePattern(*search) : QString();
     auto rows = query(sql, [&](SqliteStatement& statement) {
         int index = 1;
+        if (indexed)
+            statement.bind(index++, phrase);
         if (searching) {
-            for (; index <= 3; ++index)
-                statement.bind(index, pattern);
+            for (int i = 0; i < 3; ++i)
+                statement.bind(index++, pattern);
         }
         statement.bind(index, qint64(std::max(limit, 0)));
     });
@@ -490,38 +829,56 @@ std::vector<DictationRecord> HistoryStore::unfinished()
 
 HistoryStore::Stats HistoryStore::stats(bool excludeAgentEntries)
 {
-    QString sql = QStringLiteral("SELECT cleanedTranscript, durationSeconds FROM dictation\n"
-                                 "WHERE cleanedTranscript IS NOT NULL AND (errorCode IS NULL OR "
-                                 "(errorCode NOT LIKE 'ask%'");
+    // The words of each row were counted when it was written; timed words and seconds are
+    // summed alongside for the speed.
+    QString sql = QStringLiteral(
+        "SELECT count(*), total(wordCount), "
+        "total(CASE WHEN durationSeconds > 0 THEN wordCount END), "
+        "total(CASE WHEN durationSeconds > 0 THEN durationSeconds END) FROM dictation\n"
+        "WHERE cleanedTranscript IS NOT NULL AND (errorCode IS NULL OR "
+        "(errorCode NOT LIKE 'ask%'");
     if (excludeAgentEntries)
         sql += QStringLiteral(" AND errorCode NOT LIKE 'agent%'");
     sql += QStringLiteral("))");
     auto counted = m_queue.sync([&]() -> SqliteResult<Stats> {
+        // Kept until a row changes, here or through another connection (which moves the data
+        // version).
+        auto version = m_db.prepare(QStringLiteral("PRAGMA data_version"));
+        if (!version)
+            return noted<Stats>(tl::make_unexpected(version.error()));
+        auto versionRow = version->step();
+        if (!versionRow || !*versionRow)
+            return noted<Stats>(tl::make_unexpected(
+                versionRow ? damaged(QStringLiteral("no data version")) : versionRow.error()));
+        const qint64 dataVersion = version->integer(0);
+        if (dataVersion != m_statsDataVersion)
+            m_stats = {};
+        m_statsDataVersion = dataVersion;
+        std::optional<Stats>& cached = m_stats[excludeAgentEntries ? 1 : 0];
+        if (cached)
+            return *cached;
+
         auto select = m_db.prepare(sql);
         if (!select)
-            return tl::make_unexpected(select.error());
-        Stats stats;
-        qint64 timedWords = 0;
-        double timedSeconds = 0;
-        for (;;) {
-            auto row = select->step();
-            if (!row)
-                return tl::make_unexpected(row.error());
-            if (!*row)
-                break;
-            const qint64 words = Text::whitespaceWordCount(select->text(0));
-            stats.totalWords += words;
-            ++stats.totalDictations;
-            const std::optional<double> seconds = select->optionalReal(1);
-            if (seconds && *seconds > 0) {
-                timedWords += words;
-                timedSeconds += *seconds;
-            }
+            return noted<Stats>(tl::make_unexpected(select.error()));
+        auto row = select->step();
+        if (!row || !*row) {
+            if (!row && row.error().isCorruption())
+                m_damaged = true;
+            return tl::make_unexpected(row ? damaged(QStringLiteral("no totals")) : row.error());
         }
+        Stats stats;
+        stats.totalDictations = select->integer(0);
+        stats.totalWords = qint64(select->real(1));
+        const double timedWords = select->real(2);
+        const double timedSeconds = select->real(3);
         if (timedSeconds > 10)
-            stats.averageWPM = qint64(double(timedWords) / (timedSeconds / 60.0));
+            stats.averageWPM = qint64(timedWords / (timedSeconds / 60.0));
+        cached = stats;
         return stats;
     });
+    if (!counted)
+        recoverIfDamaged();
     return counted.value_or(Stats {});
 }
 

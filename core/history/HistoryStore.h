@@ -10,6 +10,9 @@
 
 #include <tl/expected.hpp>
 
+#include <array>
+#include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,7 +46,9 @@ public:
         = QStringLiteral("ai.lumavert.mac.history-changed");
     static inline const QString fileName = QStringLiteral("history.sqlite");
 
-    // Opens, checks and migrates the file; a damaged file is set aside and a fresh one made.
+    // Opens, checks (quick_check) and migrates the file; a damaged file is set aside and a fresh
+    // one made. Damage met by any later statement is handled the same way, and the fresh file is
+    // refilled from the session folders.
     // Folders of rows are only ever removed inside `recordingsFolder`.
     static tl::expected<std::shared_ptr<HistoryStore>, OpenError> open(
         const QString& path, const QString& recordingsFolder = FileLayout::recordingsFolder());
@@ -57,14 +62,17 @@ public:
     const QString& path() const { return m_path; }
     const QString& recordingsFolder() const { return m_recordingsFolder; }
 
-    // Writes the session's row (insert or replace by id); notifies on success.
+    // Writes the session's row (insert or replace by id); notifies on success. A row that could
+    // not be written because another connection held the lock is written again before the next
+    // change.
     void upsert(const SessionMeta& meta, const QString& folder);
     // Removes the row, and with `removeFolder` the session folder too; notifies unless the
     // database failed, also when no row had that id. (`delete` is a C++ keyword.)
     void deleteRecord(const QString& id, bool removeFolder);
     // Empties the table; with `removeFolders` also deletes every session folder but `keep`.
     void deleteAll(bool removeFolders, const std::optional<QString>& keep = std::nullopt);
-    // Upserts every readable session folder and prunes rows whose folder is gone.
+    // Upserts every readable session folder and prunes rows whose folder is gone. Symbolic links
+    // (a linked folder, a linked "meta.json") are never read.
     void reindex(const QString& recordingsFolder);
 
     // The rows the History page shows, newest first; empty on error.
@@ -90,6 +98,7 @@ public:
 
     // The stored form of `startedAt`: UTC "yyyy-MM-dd HH:mm:ss.SSS".
     static QString storedDate(const QDateTime& date);
+    // A UTC instant, never read through local wall time; invalid when the text has another form.
     static QDateTime parseStoredDate(const QString& text);
 
 private:
@@ -105,10 +114,27 @@ private:
         const QString& sql, const std::function<void(SqliteStatement&)>& bind);
     std::vector<std::pair<QString, QString>> allFolders();
     void removeFolder(const QString& folder) const;
+    // On the queue: notes a damaged file, so that the caller sets it aside.
+    template<typename T> SqliteResult<T> noted(SqliteResult<T> result);
+    SqliteResult<void> writeRow(const DictationRecord& record);
+    SqliteResult<void> writeRowOnce(const DictationRecord& record);
+    // On the queue: rebuilds the search index from the rows; false when that failed too.
+    bool rebuildSearch(const SqliteError& found);
+    // On the queue: rows kept after a busy time-out, written again; returns how many landed.
+    int writePending();
+    // Off the queue: sets a damaged file aside, opens a fresh one and refills it.
+    void recoverIfDamaged();
 
     SqliteDatabase m_db; // only touched on m_queue; declared first so it closes last
     QString m_path;
     QString m_recordingsFolder;
+    // The rest, but for the atomics, is only touched on m_queue.
+    quint64 m_fileID = 0; // inode of the file this connection opened
+    bool m_damaged = false;
+    std::atomic<bool> m_recovering = false;
+    std::map<QString, DictationRecord> m_pending;
+    std::array<std::optional<Stats>, 2> m_stats; // by excludeAgentEntries
+    qint64 m_statsDataVersion = -1;
     SerialQueue m_queue;
 };
 

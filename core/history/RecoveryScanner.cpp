@@ -4,8 +4,10 @@
 #include "core/foundation/Log.h"
 #include "core/history/SessionRetranscription.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -13,6 +15,33 @@
 namespace lumavert {
 
 using Status = SessionMeta::Status;
+
+namespace {
+
+const QString kReadingMarker = QStringLiteral("recovery-reading");
+
+QString markerPath(const QString& folder)
+{
+    return folder + QLatin1Char('/') + kReadingMarker;
+}
+
+} // namespace
+
+bool RecoveryScanner::markReading(const QString& sessionFolder)
+{
+    QSaveFile file(markerPath(sessionFolder));
+    return file.open(QIODevice::WriteOnly) && file.commit();
+}
+
+void RecoveryScanner::clearReading(const QString& sessionFolder)
+{
+    QFile::remove(markerPath(sessionFolder));
+}
+
+bool RecoveryScanner::readingEndedTheProcess(const QString& sessionFolder)
+{
+    return QFileInfo::exists(markerPath(sessionFolder));
+}
 
 RecoveryScanner::RecoveryScanner(std::shared_ptr<HistoryStore> store,
     std::shared_ptr<TranscriptionServicing> transcription, Clock& clock, QObject* parent)
@@ -61,7 +90,17 @@ QCoro::Task<void> RecoveryScanner::scan()
         if (!meta)
             continue; // damaged record: offered again at the next launch
 
-        if (meta->rawTranscript) {
+        if (readingEndedTheProcess(folder)) {
+            // The audio stays on disk for the user; only this session is given up.
+            SessionRetranscription::rewrite(*store, folder, *meta, [](SessionMeta& m) {
+                m.status = Status::failed;
+                m.errorCode = crashedCode;
+            });
+            clearReading(folder);
+            qCCritical(Log::history).noquote()
+                << QStringLiteral("RecoveryScanner: %1 ended the last recovery; not read again")
+                       .arg(row.id);
+        } else if (meta->rawTranscript) {
             SessionRetranscription::rewrite(
                 *store, folder, *meta, [](SessionMeta& m) { m.status = Status::recovered; });
             if (position == 0)
@@ -92,9 +131,13 @@ QCoro::Task<void> RecoveryScanner::recoverNewest(
     QPointer<RecoveryScanner> self(this);
     const std::shared_ptr<HistoryStore> store = m_store;
     auto ledger = std::make_shared<SendLedger>();
+    if (!markReading(folder))
+        qCWarning(Log::history).noquote()
+            << QStringLiteral("RecoveryScanner: could not mark %1 as being read").arg(row.id);
     QCoro::Task<TranscriptionOutcome> transcribing
         = SessionRetranscription::transcribe(m_transcription, folder, meta, ledger);
     const TranscriptionOutcome outcome = co_await transcribing;
+    clearReading(folder);
 
     // The result is kept even when the scanner went away meanwhile.
     if (outcome) {

@@ -31,6 +31,15 @@ public:
     // Called with the sentence to show when the newest interrupted session was recovered.
     std::function<void(const QString&)> onRecovered;
 
+    // The mark of a session whose audio is being read for a transcription at launch or by the
+    // retry queue: set before the read and cleared after it. Found at a later launch, it means
+    // that reading ended the process, and the session's audio is not to be read again.
+    static bool markReading(const QString& sessionFolder);
+    static void clearReading(const QString& sessionFolder);
+    static bool readingEndedTheProcess(const QString& sessionFolder);
+    // The error code of a session given up for that reason.
+    static inline const QString crashedCode = QStringLiteral("recovery_crashed");
+
     // One pass; never fails. Only sessions that started before the pass began count as
     // interrupted, so a dictation started meanwhile is left alone.
     QCoro::Task<void> scan();

@@ -17,12 +17,17 @@ constexpr qint64 kReceiptWordsKeptSeconds = 604800; // seven days
 constexpr qint64 kDaySeconds = 86400;
 constexpr qint64 kNegativeGraceSeconds = 60;
 
+// Real folders with a real record: a link, to a folder or in place of "meta.json", could lead
+// the pass to delete or rewrite files outside the recordings folder.
 QStringList sessionFolders(const QString& recordingsFolder)
 {
     QStringList folders;
     for (const QFileInfo& entry :
-        QDir(recordingsFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-        folders << entry.absoluteFilePath();
+        QDir(recordingsFolder)
+            .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!QFileInfo(FileLayout::metaJSON(entry.absoluteFilePath())).isSymLink())
+            folders << entry.absoluteFilePath();
+    }
     return folders;
 }
 

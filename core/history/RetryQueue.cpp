@@ -2,6 +2,7 @@
 
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/Log.h"
+#include "core/history/RecoveryScanner.h"
 #include "core/history/SessionRetranscription.h"
 
 #include <QFileInfo>
@@ -215,10 +216,26 @@ QCoro::Task<RetryQueue::ProcessResult> RetryQueue::process(std::shared_ptr<Histo
         co_return ProcessResult { Kind::failed, std::nullopt };
     }
 
+    if (RecoveryScanner::readingEndedTheProcess(folder)) {
+        // A retry at an earlier launch died reading this audio; it stays on disk, unread.
+        SessionRetranscription::rewrite(*store, folder, *meta, [](SessionMeta& m) {
+            m.status = Status::failed;
+            m.errorCode = RecoveryScanner::crashedCode;
+        });
+        RecoveryScanner::clearReading(folder);
+        qCCritical(Log::history).noquote()
+            << QStringLiteral("RetryQueue: %1 ended an earlier retry; not read again").arg(row.id);
+        co_return ProcessResult { Kind::failed, std::nullopt };
+    }
+
     auto ledger = std::make_shared<SendLedger>();
+    if (!RecoveryScanner::markReading(folder))
+        qCWarning(Log::history).noquote()
+            << QStringLiteral("RetryQueue: could not mark %1 as being read").arg(row.id);
     QCoro::Task<TranscriptionOutcome> transcribing
         = SessionRetranscription::transcribe(transcription, folder, *meta, ledger);
     const TranscriptionOutcome outcome = co_await transcribing;
+    RecoveryScanner::clearReading(folder);
     ProcessResult result;
     if (outcome) {
         SessionRetranscription::rewrite(*store, folder, *meta, [&](SessionMeta& m) {

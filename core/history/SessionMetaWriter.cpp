@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumavert {
@@ -58,7 +59,12 @@ tl::expected<void, QString> replaceFile(
 {
     const QByteArray path = QFile::encodeName(FileLayout::metaJSON(folder));
     const QByteArray temporary = path + ".tmp";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A linked record would hand the session to whatever the link names: refuse it.
+    struct stat existing {};
+    if (::lstat(path.constData(), &existing) == 0 && S_ISLNK(existing.st_mode))
+        return tl::make_unexpected(QStringLiteral("the record is a symbolic link"));
+    const int fd = ::open(
+        temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return tl::make_unexpected(lastError());
     bool ok = writeAll(fd, bytes) && (!durable || ::fdatasync(fd) == 0);

@@ -24,6 +24,11 @@ bool SqliteError::isCorruption() const
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
+bool SqliteError::isBusy() const
+{
+    return code == SQLITE_BUSY;
+}
+
 QString SqliteError::text() const
 {
     return QStringLiteral("SQLite error %1: %2").arg(extendedCode).arg(message);

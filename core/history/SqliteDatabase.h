@@ -21,6 +21,8 @@ struct SqliteError
 
     // The file is damaged or is no database at all: the only failures worth setting a file aside.
     bool isCorruption() const;
+    // Another connection held the lock past the busy time-out.
+    bool isBusy() const;
     QString text() const;
     bool operator==(const SqliteError&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "core/input/CAFWriter.h"
 
+#include "core/foundation/FileLayout.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -69,6 +71,7 @@ tl::expected<void, CAFWriter::Error> CAFWriter::openFile()
     QFile::remove(m_file.fileName());
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return tl::make_unexpected(error(m_file.errorString()));
+    FileLayout::makePrivate(m_file);
     return writeHeader();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/foundation/CancelToken.h"
-#include "core/history/AgentChordTiming.h"
+#include "core/history/AgentChord.h"
 #include "core/input/HotkeyIntent.h"
 #include "core/input/HotkeyKey.h"
 #include "core/input/HotkeyProcessor.h"

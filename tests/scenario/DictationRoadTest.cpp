@@ -265,7 +265,8 @@ TEST_F(DictationRoad, AskSessionHandsTheTranscriptBackAndTypesNothing)
         QStringLiteral("what is the time"), QStringLiteral("What is the time?")));
     make();
     std::optional<QString> asked;
-    coordinator->onAsk = [&](const QString& text, const QUuid&, const QString&) { asked = text; };
+    QObject::connect(coordinator.get(), &DictationCoordinator::askAnswered,
+        [&](const QString& text, const QUuid&, const QString&) { asked = text; });
     ASSERT_TRUE(coordinator->beginAsk());
     const QString folder = *coordinator->activeSessionFolder();
     EXPECT_FALSE(coordinator->pendingHandBack().has_value());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dictation/DictationCoordinator.h"
+#include "core/dictation/StoredDictationSettings.h"
 #include "core/foundation/FileLayout.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/support/FakeCaptureEngine.h"
@@ -25,6 +26,8 @@ namespace lumavert::test {
 class DictationScenario : public ::testing::Test
 {
 protected:
+    class ScenarioServices;
+
     void SetUp() override
     {
         freshDefaults();
@@ -39,45 +42,25 @@ protected:
         settle();
     }
 
-    // Builds the coordinator; tests change `services` or the fakes' scripts first.
+    // Builds the coordinator over the fixture; tests change the fakes' scripts first. The
+    // scripted answers are taken as they stand now, the plain values are read when asked for.
     DictationCoordinator& make()
     {
-        DictationCoordinator::Services services;
-        services.audioFactory = [this] {
-            auto engine = std::make_shared<FakeCaptureEngine>();
-            engine->stopResult = nextStop;
-            engine->holdStop = holdStops;
-            engines.push_back(engine);
-            return engine;
-        };
-        services.transcription = transcription;
-        services.insertion = inserter;
-        services.contextProvider = [this] { return context; };
-        services.clock = &clock;
-        services.noiseHandlingEnabled = [this] { return noiseHandling; };
-        services.secureInputActive = [] { return false; };
-        services.makeLiveSession = [this]() -> std::shared_ptr<LiveTranscribing> {
-            if (liveFactory)
-                return liveFactory();
-            if (!liveEnabled)
-                return nullptr;
-            live = std::make_shared<FakeLiveSession>();
-            live->finalResult = liveResult;
-            live->openError = liveOpenError;
-            return live;
-        };
-        services.selectedText = [this] { return selection; };
-        services.finish = finish;
-        services.snippets = [this] { return snippets; };
-        services.snippetModel = snippetModel;
-        services.agentCommand = agentCommand;
-        services.chatLanguage = chatLanguage;
-        services.onDeviceTranscribe = onDeviceTranscribe;
-        services.workspaceHints = workspaceHints;
-        services.styleSample = styleSample;
-        services.finishingDeadline = [](int n) { return std::min(n / 150.0 + 4.0, 20.0); };
-        coordinator = std::make_unique<DictationCoordinator>(std::move(services));
-        coordinator->onSessionDiscard = [this](const QUuid& id) { discarded.push_back(id); };
+        auto services = std::make_shared<ScenarioServices>(*this);
+        DictationCoordinator::Services wired;
+        wired.capture = services;
+        wired.transcription = services;
+        wired.finishing = services;
+        wired.snippets = services;
+        if (agentCommand)
+            wired.agent = services;
+        wired.context = services;
+        wired.insertion = inserter;
+        wired.settings = services;
+        wired.clock = &clock;
+        coordinator = std::make_unique<DictationCoordinator>(std::move(wired));
+        QObject::connect(coordinator.get(), &DictationCoordinator::sessionDiscarded,
+            [this](const QUuid& id) { discarded.push_back(id); });
         QObject::connect(coordinator.get(), &DictationCoordinator::stateChanged,
             [this] { states.push_back(coordinator->stateDescription()); });
         return *coordinator;
@@ -146,6 +129,8 @@ protected:
 
     FakeClock clock;
     std::shared_ptr<FakeTranscriptionService> transcription;
+    // A real upload service in place of the script, for tests that drive the real client.
+    std::shared_ptr<TranscriptionServicing> upload;
     std::shared_ptr<FakeInserter> inserter;
     std::vector<std::shared_ptr<FakeCaptureEngine>> engines;
     std::shared_ptr<FakeLiveSession> live;
@@ -163,15 +148,141 @@ protected:
     std::function<QCoro::Task<FinishResult>(QString, FinishingPlan, DictationContext, SendScope)>
         finish;
     QList<Snippet> snippets;
-    decltype(DictationCoordinator::Services::snippetModel) snippetModel;
-    decltype(DictationCoordinator::Services::agentCommand) agentCommand;
-    decltype(DictationCoordinator::Services::chatLanguage) chatLanguage;
-    decltype(DictationCoordinator::Services::onDeviceTranscribe) onDeviceTranscribe;
-    decltype(DictationCoordinator::Services::workspaceHints) workspaceHints;
-    decltype(DictationCoordinator::Services::styleSample) styleSample;
+    std::function<QCoro::Task<std::optional<QString>>(QString, QString, SendScope)> snippetModel;
+    std::function<QCoro::Task<AgentOutcome>(
+        QString, DictationContext, QString, SendScope, CancelToken)>
+        agentCommand;
+    std::function<std::optional<SharedTask<ChatLanguage::Verdict>>(const DictationContext&)>
+        chatLanguage;
+    std::function<QCoro::Task<std::optional<OnDeviceTranscript>>(QString)> onDeviceTranscribe;
+    std::function<std::optional<SharedTask<QStringList>>(const DictationContext&)> workspaceHints;
+    std::function<std::optional<SharedTask<QStringList>>(const DictationContext&)> styleSample;
+    // The on-device speech detector; none detects nothing.
+    std::function<QCoro::Task<std::optional<double>>(QString)> speechLikelihood;
+    bool matchChatLanguage = false;
     std::unique_ptr<DictationCoordinator> coordinator;
     std::vector<QString> states;
     std::vector<QUuid> discarded;
+
+    // Every service of the coordinator, answered from the fixture.
+    class ScenarioServices final : public DictationCapture,
+                                   public DictationTranscription,
+                                   public DictationFinishing,
+                                   public DictationSnippets,
+                                   public DictationAgent,
+                                   public DictationContextSource,
+                                   public StoredDictationSettings
+    {
+    public:
+        explicit ScenarioServices(DictationScenario& scenario)
+            : m_scenario(scenario)
+            , m_finish(scenario.finish)
+            , m_snippetModel(scenario.snippetModel)
+            , m_agentCommand(scenario.agentCommand)
+            , m_chatLanguage(scenario.chatLanguage)
+            , m_onDeviceTranscribe(scenario.onDeviceTranscribe)
+            , m_workspaceHints(scenario.workspaceHints)
+            , m_styleSample(scenario.styleSample)
+        {
+        }
+
+        std::shared_ptr<AudioCapturing> makeEngine() override
+        {
+            auto engine = std::make_shared<FakeCaptureEngine>();
+            engine->stopResult = m_scenario.nextStop;
+            engine->holdStop = m_scenario.holdStops;
+            m_scenario.engines.push_back(engine);
+            return engine;
+        }
+
+        QCoro::Task<TranscriptionOutcome> transcribe(QString audioPath, double durationSeconds,
+            DictationContext context, SendScope scope, CancelToken cancel) override
+        {
+            TranscriptionServicing& service = m_scenario.upload
+                ? *m_scenario.upload
+                : static_cast<TranscriptionServicing&>(*m_scenario.transcription);
+            return service.transcribe(audioPath, durationSeconds, context, scope, cancel);
+        }
+        std::shared_ptr<LiveTranscribing> makeLiveSession() override
+        {
+            if (m_scenario.liveFactory)
+                return m_scenario.liveFactory();
+            if (!m_scenario.liveEnabled)
+                return nullptr;
+            m_scenario.live = std::make_shared<FakeLiveSession>();
+            m_scenario.live->finalResult = m_scenario.liveResult;
+            m_scenario.live->openError = m_scenario.liveOpenError;
+            return m_scenario.live;
+        }
+        QCoro::Task<std::optional<OnDeviceTranscript>> transcribeOnDevice(QString path) override
+        {
+            if (!m_onDeviceTranscribe)
+                return DictationTranscription::transcribeOnDevice(path);
+            return m_onDeviceTranscribe(path);
+        }
+        bool detectsSpeech() const override { return bool(m_scenario.speechLikelihood); }
+        QCoro::Task<std::optional<double>> speechLikelihood(QString path) override
+        {
+            return m_scenario.speechLikelihood(path);
+        }
+
+        QCoro::Task<FinishResult> finish(
+            QString text, FinishingPlan plan, DictationContext context, SendScope scope) override
+        {
+            if (!m_finish)
+                return finished(FinishResult::failed(QStringLiteral("no finisher")));
+            return m_finish(text, plan, context, scope);
+        }
+        double finishingDeadline(int n) override { return std::min(n / 150.0 + 4.0, 20.0); }
+
+        QList<Snippet> snippets() override { return m_scenario.snippets; }
+        QCoro::Task<std::optional<QString>> snippetModel(
+            QString question, QString spoken, SendScope scope) override
+        {
+            if (!m_snippetModel)
+                return noAnswer();
+            return m_snippetModel(question, spoken, scope);
+        }
+
+        QCoro::Task<AgentOutcome> agentCommand(QString spoken, DictationContext context,
+            QString folder, SendScope scope, CancelToken stop) override
+        {
+            return m_agentCommand(spoken, context, folder, scope, stop);
+        }
+
+        DictationContext context() override { return m_scenario.context; }
+        std::optional<QString> selectedText() override { return m_scenario.selection; }
+        std::optional<SharedTask<QStringList>> workspaceHints(
+            const DictationContext& context) override
+        {
+            return m_workspaceHints ? m_workspaceHints(context) : std::nullopt;
+        }
+        std::optional<SharedTask<QStringList>> styleSample(const DictationContext& context) override
+        {
+            return m_styleSample ? m_styleSample(context) : std::nullopt;
+        }
+        std::optional<SharedTask<ChatLanguage::Verdict>> chatLanguage(
+            const DictationContext& context) override
+        {
+            return m_chatLanguage ? m_chatLanguage(context) : std::nullopt;
+        }
+
+        bool noiseHandlingEnabled() override { return m_scenario.noiseHandling; }
+        bool matchChatLanguage() override { return m_scenario.matchChatLanguage; }
+
+    private:
+        static QCoro::Task<FinishResult> finished(FinishResult result) { co_return result; }
+        static QCoro::Task<std::optional<QString>> noAnswer() { co_return std::nullopt; }
+
+        DictationScenario& m_scenario;
+        const decltype(DictationScenario::finish) m_finish;
+        const decltype(DictationScenario::snippetModel) m_snippetModel;
+        const decltype(DictationScenario::agentCommand) m_agentCommand;
+        const decltype(DictationScenario::chatLanguage) m_chatLanguage;
+        const decltype(DictationScenario::onDeviceTranscribe) m_onDeviceTranscribe;
+        const decltype(DictationScenario::workspaceHints) m_workspaceHints;
+        const decltype(DictationScenario::styleSample) m_styleSample;
+    };
 };
 
 } // namespace lumavert::test

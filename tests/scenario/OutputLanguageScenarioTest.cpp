@@ -47,7 +47,7 @@ protected:
     DictationCoordinator& makeMatching()
     {
         make();
-        coordinator->matchChatLanguage = [] { return true; };
+        matchChatLanguage = true;
         return *coordinator;
     }
 

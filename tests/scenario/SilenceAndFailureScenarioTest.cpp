@@ -88,7 +88,7 @@ TEST_F(SilenceScenario, OnDeviceSpeechLikelihoodClosesBelowOneHalf)
         transcription->script.push_back(
             FakeTranscriptionService::success(QStringLiteral("hi"), QStringLiteral("Hi.")));
         const double likelihood = c.likelihood;
-        coordinator->speechLikelihood = [likelihood](QString) { return answer(likelihood); };
+        speechLikelihood = [likelihood](QString) { return answer(likelihood); };
         const QString folder = press();
         release();
         EXPECT_EQ(transcription->calls.size(), c.uploaded ? 1u : 0u);
@@ -280,10 +280,9 @@ TEST_F(FailureScenario, FailedTranscriptOnlyPurposesAnswerEmptyAndCarryTheirCode
     };
     make();
     int emptyAnswers = 0;
-    coordinator->onInstruction
-        = [&](const std::optional<QString>& text) { emptyAnswers += text ? 0 : 1; };
-    coordinator->onReply
-        = [&](const std::optional<QString>& text) { emptyAnswers += text ? 0 : 1; };
+    auto countEmpty = [&](const std::optional<QString>& text) { emptyAnswers += text ? 0 : 1; };
+    QObject::connect(coordinator.get(), &DictationCoordinator::instructionAnswered, countEmpty);
+    QObject::connect(coordinator.get(), &DictationCoordinator::replyAnswered, countEmpty);
     for (const Case& c : cases) {
         transcription->script.push_back(FakeTranscriptionService::failure(c.error));
         ASSERT_TRUE(coordinator->beginHeld(c.purpose));

@@ -288,6 +288,7 @@ TEST_F(SnippetsAndVoiceEdits, WhatTheAgentDidDecidesWhatIsTyped)
             EXPECT_TRUE(inserter->calls.empty());
         }
         EXPECT_EQ(coordinator->lastWasReply(), c.reply);
+        EXPECT_EQ(coordinator->lastEditWasPasted(), c.pasteOnly);
         if (c.outcome.kind == Case_::write) {
             EXPECT_EQ(coordinator->lastRepliedTo(), std::optional(QStringLiteral("Ana")));
         }
@@ -335,6 +336,68 @@ TEST_F(SnippetsAndVoiceEdits, AnAgentOutcomeAfterACancelIsDropped)
     EXPECT_TRUE(inserter->calls.empty());
     EXPECT_EQ(coordinator->state(), DictationState::cancelled());
     EXPECT_FALSE(coordinator->lastWasReply());
+}
+
+// The chord and the hands-free start turn a dictation into a request whenever an agent is there
+// to carry it out; without one the dictation stays a dictation.
+TEST_F(SnippetsAndVoiceEdits, TheAgentChordAndTheHandsFreeStartReachTheAgent)
+{
+    enum class Start { chord, handsFree };
+    struct Case
+    {
+        const char* name;
+        Start start;
+        bool agentThere;
+    };
+    const Case cases[] = {
+        { "chord", Start::chord, true },
+        { "hands-free", Start::handsFree, true },
+        { "chord without an agent", Start::chord, false },
+        { "hands-free without an agent", Start::handsFree, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator.reset();
+        inserter->calls.clear();
+        agentRequests.clear();
+        agentCommand = nullptr;
+        if (c.agentThere)
+            agentAnswers({ AgentOutcome::Case::write, QStringLiteral("Sure, 5 pm."),
+                QStringLiteral("Ana") });
+        speak(QStringLiteral("Answer Ana that five works."));
+        make();
+
+        QString folder;
+        if (c.start == Start::chord) {
+            folder = press();
+            EXPECT_EQ(coordinator->handle(HotkeyIntent::markAgent), c.agentThere);
+        } else {
+            EXPECT_EQ(coordinator->beginAgentHandsFree(), c.agentThere);
+            folder = coordinator->activeSessionFolder().value_or(QString());
+            settle();
+            if (!c.agentThere) {
+                EXPECT_EQ(coordinator->state(), DictationState::cancelled());
+                EXPECT_TRUE(inserter->calls.empty());
+                transcription->script.clear();
+                continue;
+            }
+            // Hands-free: the microphone stays on after the start, until the user ends it.
+            EXPECT_EQ(coordinator->state(), DictationState::recording(true));
+        }
+        EXPECT_EQ(coordinator->isAgent(), c.agentThere);
+        release();
+
+        ASSERT_EQ(inserter->calls.size(), 1u);
+        if (c.agentThere) {
+            EXPECT_EQ(agentRequests, std::vector { QStringLiteral("Answer Ana that five works.") });
+            EXPECT_EQ(inserter->calls[0].text, QStringLiteral("Sure, 5 pm."));
+            EXPECT_EQ(code(folder), std::optional(QStringLiteral("agent_write")));
+        } else {
+            // Finished as a dictation.
+            EXPECT_TRUE(agentRequests.empty());
+            EXPECT_EQ(inserter->calls[0].text, QStringLiteral("(finished)"));
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/FakeGeminiServer.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -142,6 +143,24 @@ void FakeGeminiServer::respond(QTcpSocket* socket, const Request& request)
     if (queue != m_answers.end() && !queue->second.empty()) {
         answer = queue->second.front();
         queue->second.pop_front();
+    } else if (m_echoStatus != 0) {
+        QByteArray raw = request.method + ' ' + request.path
+            + (request.query.isEmpty() ? QByteArray() : '?' + request.query) + "\r\n";
+        QByteArray headerLine;
+        for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it) {
+            raw += it.key() + ": " + it.value() + "\r\n";
+            headerLine += it.key() + ": " + it.value() + "; ";
+        }
+        raw += "\r\n" + request.body.left(2048);
+        const QString echoed = QString::fromUtf8(raw);
+        const QJsonObject error { { QStringLiteral("code"), m_echoStatus },
+            { QStringLiteral("message"), echoed }, { QStringLiteral("status"), echoed } };
+        answer = Answer::json(m_echoStatus,
+            QJsonDocument(QJsonObject { { QStringLiteral("error"), error },
+                              { QStringLiteral("status"), echoed } })
+                .toJson(QJsonDocument::Compact));
+        answer.headers.append({ "X-Echo", headerLine });
+        answer.reason = headerLine;
     } else {
         answer.status = 599;
         answer.headers = { { "Content-Type", "text/plain" } };
@@ -166,7 +185,7 @@ void FakeGeminiServer::writeAnswer(QPointer<QTcpSocket> socket, const Answer& an
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
-        + reasonPhrase(answer.status) + "\r\n";
+        + (answer.reason.isEmpty() ? reasonPhrase(answer.status) : answer.reason) + "\r\n";
     for (const auto& [name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";

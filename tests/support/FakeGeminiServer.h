@@ -45,6 +45,8 @@ public:
         int trickleIntervalMs = 50;
         // Close the connection instead of answering.
         bool drop = false;
+        // The status line's reason phrase; empty: the usual one.
+        QByteArray reason;
 
         static Answer json(int status, const QByteArray& body)
         {
@@ -79,6 +81,10 @@ public:
     // Answers for requests to `path` (as sent, without the query), used in order. A request with
     // an empty queue gets a 599 with a plain-text body.
     void enqueue(const QByteArray& path, const Answer& answer);
+    // Echo mode: a request with no scripted answer gets `status` with everything it sent handed
+    // back, as a broken proxy or a hostile server would: in a JSON error body (its "message" and
+    // "status"), in a response header and in the reason phrase. 0 switches it off.
+    void setEcho(int status) { m_echoStatus = status; }
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray& path) const;
     // The most requests that were waiting for their answer at one time.
@@ -137,6 +143,7 @@ private:
     std::map<QByteArray, std::deque<Answer>> m_answers;
     QList<Request> m_requests;
     QByteArray m_allReceived;
+    int m_echoStatus = 0;
     int m_outstanding = 0;
     int m_maxOutstanding = 0;
 

@@ -1,8 +1,13 @@
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
+#include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/SendLedger.h"
+#include "platform/fake/FakeNetworkMonitor.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,27 +142,112 @@ INSTANTIATE_TEST_SUITE_P(Statuses, GeminiStatusTable,
             TranscriptionError::network(QStringLiteral("http_409")) }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GeminiFixture, DroppedConnectionIsOfflineAndRefusedConnectionCarriesTheErrorCode)
+// Answers every connection with bytes that are no TLS and hangs up: the handshake fails.
+class GarbageServer
 {
+public:
+    GarbageServer()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+            }
+        });
+    }
+    QUrl endpoint() const
+    {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(m_server.serverPort()));
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+// The ways a missing network shows on Linux all take the offline road; a server that answers,
+// however badly, does not.
+TEST_F(GeminiFixture, LinuxSymptomsOfAMissingNetworkAreOffline)
+{
+    Answer late = Answer::json(200, generateAnswer(QStringLiteral("too late")));
+    late.delayMs = 3000;
+    server.enqueue(kGenerate, late);
     Answer drop;
     drop.drop = true;
     // Qt's HTTP layer itself tries a dropped connection again before it gives up.
     for (int i = 0; i < 3; ++i)
         server.enqueue(kGenerate, drop);
-    auto dropped
-        = Running(client->cleanup(QStringLiteral("hi"), kModel, server.endpoint(), 30)).result();
-    ASSERT_FALSE(dropped);
-    EXPECT_EQ(dropped.error().error, TranscriptionError::offline());
+    // Accepts connections and never says a word: a TLS session never starts.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QUrl silentTls(QStringLiteral("https://127.0.0.1:%1/").arg(silent.serverPort()));
+    const GarbageServer garbage;
 
-    // Nothing listens on port 9 of the loopback address.
-    auto refused = Running(client->cleanup(QStringLiteral("hi"), kModel,
-                               QUrl(QStringLiteral("http://127.0.0.1:9/")), 30))
-                       .result();
-    ASSERT_FALSE(refused);
-    ASSERT_TRUE(refused.error().error);
-    EXPECT_EQ(refused.error().error->kind(), TranscriptionError::Case::network);
-    EXPECT_EQ(refused.error().error->message(),
-        QString::number(int(QNetworkReply::ConnectionRefusedError)));
+    struct Case
+    {
+        const char* label;
+        QUrl endpoint;
+        double deadline;
+        std::optional<TranscriptionError> expected; // none: `network` with a code
+    };
+    const std::vector<Case> cases {
+        { "request sent, answer too slow", server.endpoint(), 0.3, TranscriptionError::timeout() },
+        { "dropped connection", server.endpoint(), 30, TranscriptionError::offline() },
+        // Nothing listens on port 9 of the loopback address.
+        { "refused connection", QUrl(QStringLiteral("http://127.0.0.1:9/")), 30,
+            TranscriptionError::offline() },
+        { "host not found", QUrl(QStringLiteral("http://gemini.invalid/")), 30,
+            TranscriptionError::offline() },
+        { "TLS never starts before the idle time-out", silentTls, 0.3,
+            TranscriptionError::offline() },
+        { "a server that speaks no TLS", garbage.endpoint(), 30, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto result = Running(client->cleanup(QStringLiteral("hi"), kModel, c.endpoint, c.deadline))
+                          .result();
+        ASSERT_FALSE(result);
+        ASSERT_TRUE(result.error().error);
+        if (c.expected) {
+            EXPECT_EQ(*result.error().error, *c.expected);
+        } else {
+            EXPECT_EQ(result.error().error->kind(), TranscriptionError::Case::network);
+            EXPECT_EQ(result.error().error->message(),
+                QString::number(int(QNetworkReply::SslHandshakeFailedError)));
+        }
+    }
+}
+
+// While the network monitor reports no usable path, any failure below HTTP is offline.
+TEST_F(GeminiFixture, TheNetworkMonitorDecidesFailuresBelowHttp)
+{
+    auto owned = std::make_unique<FakeNetworkMonitor>(NetworkMonitor::PathStatus::unsatisfied);
+    FakeNetworkMonitor* monitor = owned.get();
+    client->watchNetwork(std::move(owned));
+    EXPECT_TRUE(monitor->isStarted());
+    const GarbageServer garbage;
+
+    auto cleanup = [&] {
+        return Running(client->cleanup(QStringLiteral("hi"), kModel, garbage.endpoint(), 30))
+            .result();
+    };
+    auto without = cleanup();
+    ASSERT_FALSE(without);
+    EXPECT_EQ(without.error().error, TranscriptionError::offline());
+
+    monitor->update(NetworkMonitor::PathStatus::satisfied);
+    auto with = cleanup();
+    ASSERT_FALSE(with);
+    ASSERT_TRUE(with.error().error);
+    EXPECT_EQ(with.error().error->kind(), TranscriptionError::Case::network);
+
+    // An answer from the server is an answer, whatever the monitor says.
+    monitor->update(NetworkMonitor::PathStatus::requiresConnection);
+    server.enqueue(kGenerate, Answer::json(500, "{}"));
+    auto answered
+        = Running(client->cleanup(QStringLiteral("hi"), kModel, server.endpoint(), 30)).result();
+    ASSERT_FALSE(answered);
+    EXPECT_EQ(answered.error().error, TranscriptionError::network(QStringLiteral("http_500")));
 }
 
 TEST_F(GeminiFixture, DeadlineWinsWhileTheBodyIsStillArriving)
@@ -178,6 +268,38 @@ TEST_F(GeminiFixture, DeadlineWinsWhileTheBodyIsStillArriving)
     auto result = task.result();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().error, TranscriptionError::timeout());
+}
+
+// A server that trickles its answer never outlasts a request's overall deadline (on the fake
+// clock), although every byte resets the idle time-out.
+TEST_F(GeminiFixture, KeyCheckAndModelLookupHaveAnOverallDeadline)
+{
+    const auto trickling = [] {
+        Answer slow = Answer::json(200, QByteArray(4000, ' ') + "{}");
+        slow.trickleBytes = 1;
+        slow.trickleIntervalMs = 20;
+        return slow;
+    };
+    server.enqueue("/v1beta/models", trickling());
+    Running check(client->validateKey(server.endpoint()));
+    ASSERT_TRUE(spinUntil([&] { return server.requests("/v1beta/models").size() == 1; }));
+    spinUntil([] { return false; }, 100); // some bytes arrive
+    EXPECT_FALSE(check.done());
+    clock.advance(std::chrono::seconds(20));
+    EXPECT_EQ(check.result(), GeminiClient::KeyCheck::unreachable());
+
+    // Each candidate has its own deadline; the next one is still asked.
+    const QByteArray first = "/v1beta/models/slow-model";
+    const QByteArray second = "/v1beta/models/quick-model";
+    server.enqueue(first, trickling());
+    server.enqueue(second, Answer::json(200, "{}"));
+    Running lookup(client->resolveAvailableModel(
+        { QStringLiteral("slow-model"), QStringLiteral("quick-model") }, server.endpoint()));
+    ASSERT_TRUE(spinUntil([&] { return server.requests(first).size() == 1; }));
+    spinUntil([] { return false; }, 100);
+    EXPECT_FALSE(lookup.done());
+    clock.advance(std::chrono::seconds(16));
+    EXPECT_EQ(lookup.result(), std::optional(QStringLiteral("quick-model")));
 }
 
 TEST_F(GeminiFixture, QuotaPauseIsWaitedOutOnceAndEveryAnswerIsBroadcast)
@@ -602,3 +724,80 @@ TEST_F(GeminiFixture, ReleasingTheClientEndsItsRequestsAsCancelled)
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().isCancelled());
 }
+
+namespace lumavert {
+namespace {
+
+// A server that hands back everything it was sent, the key header included: no answer, no
+// error text and no log line (developer logging on) carries the key on.
+TEST(GeminiClientEcho, NoTextFromTheNetworkCarriesTheKey)
+{
+    const QString key = QStringLiteral("AIzaEcho-7f3c9d-DISTINCTIVE-key-XYZ");
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    FakeClock clock;
+    FakeGeminiServer server;
+    GeminiClient client([key] { return std::optional<QString>(key); }, clock);
+    test::LogCapture log;
+    Log::setRevealPrivate(true);
+
+    struct Case
+    {
+        const char* label;
+        int status;
+        std::function<QString()> call; // every text the call hands back
+    };
+    const auto errorText = [](const auto& result) {
+        if (result || !result.error().error)
+            return QStringLiteral("<no error>");
+        const TranscriptionError& e = *result.error().error;
+        return e.message() + QLatin1Char('|') + e.detail().value_or(QString());
+    };
+    const QByteArray audio("fLaC");
+    const std::vector<Case> cases {
+        { "bad request", 400,
+            [&] {
+                return errorText(test::Running(
+                    client.cleanup(QStringLiteral("hi"), kModel, server.endpoint(), 30))
+                                     .result());
+            } },
+        { "model refused", 403,
+            [&] {
+                return errorText(test::Running(
+                    client.generateText(QStringLiteral("hi"), kModel, server.endpoint(), 30))
+                                     .result());
+            } },
+        { "other status", 418,
+            [&] {
+                return errorText(test::Running(
+                    client.cleanup(QStringLiteral("hi"), kModel, server.endpoint(), 30))
+                                     .result());
+            } },
+        { "interaction status", 200,
+            [&] {
+                return errorText(test::Running(
+                    client.transcribeInteraction(audio, QStringLiteral("audio/flac"), kModel,
+                        server.endpoint(), GeminiClient::TranscriptionMode::verbatim, {}, 0, 30))
+                                     .result());
+            } },
+        { "key check", 400,
+            [&] {
+                const auto check = test::Running(client.validateKey(server.endpoint())).result();
+                return check.message.value_or(QStringLiteral("<no message>"));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        server.setEcho(c.status);
+        const QString text = c.call();
+        EXPECT_FALSE(text.contains(key)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("<redacted>"))) << text.toStdString();
+    }
+    Log::setRevealPrivate(false);
+    // The echo did carry it, and the log was not silent.
+    EXPECT_TRUE(server.allReceived().contains(key.toUtf8()));
+    EXPECT_TRUE(log.all().contains(QStringLiteral("<redacted>")));
+    EXPECT_FALSE(log.all().contains(key)) << log.all().toStdString();
+}
+
+} // namespace
+} // namespace lumavert

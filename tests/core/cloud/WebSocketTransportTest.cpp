@@ -206,6 +206,29 @@ TEST_F(WebSocketTransportTest, serverCloseIsDescribed)
     EXPECT_FALSE(QCoro::waitFor(transport.send("more")));
 }
 
+// A server that echoes the handshake: neither its messages nor its close reason carry the key on.
+TEST_F(WebSocketTransportTest, anEchoedKeyIsCleanedFromMessagesAndTheCloseReason)
+{
+    ASSERT_TRUE(QCoro::waitFor(transport.connect()));
+    ASSERT_TRUE(server.waitForPeer());
+    ASSERT_TRUE(QCoro::waitFor(transport.send("hello")));
+    const QString echoed = QStringLiteral("x-goog-api-key: ") + kKey;
+    server.peer()->sendTextMessage(QStringLiteral("{\"error\":{\"message\":\"%1\"}}").arg(kKey));
+    server.peer()->sendBinaryMessage(echoed.toUtf8());
+    const auto text = QCoro::waitFor(transport.receive());
+    const auto binary = QCoro::waitFor(transport.receive());
+    ASSERT_TRUE(text && binary);
+    EXPECT_EQ(*text, QByteArray("{\"error\":{\"message\":\"<redacted>\"}}"));
+    EXPECT_EQ(*binary, QByteArray("x-goog-api-key: <redacted>"));
+
+    server.peer()->close(QWebSocketProtocol::CloseCode(4001), echoed);
+    const auto closed = QCoro::waitFor(transport.receive());
+    ASSERT_FALSE(closed);
+    EXPECT_FALSE(closed.error().text().contains(kKey)) << closed.error().text().toStdString();
+    ASSERT_TRUE(transport.closeDescription());
+    EXPECT_EQ(*transport.closeDescription(), QStringLiteral("4001 x-goog-api-key: <redacted>"));
+}
+
 TEST(WebSocketTransportFailures, handshakeFailureShowsOnFirstUse)
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);

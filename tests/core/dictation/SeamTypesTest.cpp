@@ -1,11 +1,6 @@
 #include "core/dictation/DictationFailure.h"
 #include "core/dictation/OfflineFallback.h"
-#include "core/dictation/StubClipboardInserter.h"
-#include "core/dictation/StubTranscriptionService.h"
 #include "core/dictation/VerbatimRetry.h"
-#include "platform/fake/FakePasteboard.h"
-
-#include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
@@ -52,13 +47,17 @@ TEST(OfflineFallback, OnlyOfflineAndUnreachableHostCodesAreOffline)
 {
     const std::pair<TranscriptionFailure, bool> table[] = {
         { TranscriptionError::offline(), true },
-        { TranscriptionError::network(QStringLiteral("-1003")), true },
-        { TranscriptionError::network(QStringLiteral("-1004")), true },
-        { TranscriptionError::network(QStringLiteral("-1006")), true },
-        { TranscriptionError::network(QStringLiteral("-1200")), true },
-        { TranscriptionError::network(QStringLiteral("-1009")), false },
-        { TranscriptionError::network(QStringLiteral("-1004 ")), false },
-        { TranscriptionError::badRequest(QStringLiteral("-1004")), false },
+        { TranscriptionError::network(QStringLiteral("3")), true }, // host not found
+        { TranscriptionError::network(QStringLiteral("1")), true }, // connection refused
+        { TranscriptionError::network(QStringLiteral("99")), true }, // network unreachable
+        { TranscriptionError::network(QStringLiteral("6")), true }, // TLS handshake failed
+        { TranscriptionError::network(QStringLiteral("5")), false }, // cancelled
+        { TranscriptionError::network(QStringLiteral("http_503")), false },
+        // The numbers of another platform mean nothing here.
+        { TranscriptionError::network(QStringLiteral("-1003")), false },
+        { TranscriptionError::network(QStringLiteral("-1004")), false },
+        { TranscriptionError::network(QStringLiteral("3 ")), false },
+        { TranscriptionError::badRequest(QStringLiteral("3")), false },
         { TranscriptionError::timeout(), false },
         { foreign("-1004"), false },
     };
@@ -130,7 +129,8 @@ TEST(VerbatimRetry, SettlementTable)
     const Case cases[] = {
         { "identical", first, V::implausible, std::nullopt },
         { "too long for 2 s", result(longCjk, longCjk), V::implausible, std::nullopt },
-        { "looping", result(QStringLiteral("go"), QStringLiteral("go go go go and then we stop now")),
+        { "looping",
+            result(QStringLiteral("go"), QStringLiteral("go go go go and then we stop now")),
             V::implausible, std::nullopt },
         { "gate accepts the first", gateAccepts, V::falseAlarm, first },
         { "13 units fit 2 s; gate rejects", gateRejects, V::verbatimRetry, gateRejects },
@@ -143,32 +143,6 @@ TEST(VerbatimRetry, SettlementTable)
     EXPECT_EQ(VerbatimRetry::word(V::falseAlarm), QStringLiteral("falseAlarm"));
     EXPECT_EQ(VerbatimRetry::word(V::verbatimRetry), QStringLiteral("verbatimRetry"));
     EXPECT_EQ(VerbatimRetry::word(V::implausible), QStringLiteral("implausible"));
-}
-
-TEST(Stubs, TranscriptionPlaceholderAndClipboardInsertion)
-{
-    StubTranscriptionService service;
-    const auto outcome = QCoro::waitFor(service.transcribe(
-        QStringLiteral("/nowhere.caf"), 4, DictationContext {}, SendScope {}, {}));
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(
-        outcome->rawTranscript, QStringLiteral("(recorded 4.0s — transcription arrives in M3)"));
-    EXPECT_EQ(outcome->cleanedTranscript, outcome->rawTranscript);
-    EXPECT_EQ(outcome->modelID, QStringLiteral("stub"));
-    EXPECT_FALSE(outcome->intent);
-
-    auto pasteboard = std::make_shared<FakePasteboard>();
-    Pasteboard::install(pasteboard);
-    pasteboard->writeItems({ Pasteboard::Item { { QStringLiteral("image/png"), "png" } } });
-    StubClipboardInserter inserter;
-    EXPECT_EQ(QCoro::waitFor(inserter.insert(QStringLiteral("héllo"), DictationContext {})),
-        InsertionOutcome::fellBackToClipboard);
-    const auto items = pasteboard->items();
-    ASSERT_EQ(items.size(), 1u);
-    ASSERT_EQ(items[0].size(), 1u);
-    EXPECT_EQ(items[0][0].first, Pasteboard::plainTextType);
-    EXPECT_EQ(QString::fromUtf8(items[0][0].second), QStringLiteral("héllo"));
-    Pasteboard::install(std::make_shared<FakePasteboard>());
 }
 
 TEST(TranscriptionError, AbsentAndEmptyDetailDiffer)

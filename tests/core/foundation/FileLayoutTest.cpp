@@ -3,10 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace lumavert {
 namespace {
@@ -106,6 +109,125 @@ TEST(FileLayout, EstimatedDurationFromFileSize)
     }
     EXPECT_FALSE(FileLayout::estimatedDuration(dir.filePath("missing.caf")).has_value());
     EXPECT_FALSE(FileLayout::estimatedDuration(dir.path()).has_value());
+}
+
+int modeOf(const QString& path)
+{
+    struct stat info;
+    return lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, int mode)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+TEST(FileLayout, NewFoldersAndFilesArePrivate)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("a/b/c"));
+    ASSERT_TRUE(FileLayout::createPrivateFolder(folder).has_value());
+    for (const char* path : { "a", "a/b", "a/b/c" })
+        EXPECT_EQ(modeOf(dir.filePath(QLatin1String(path))), 0700) << path;
+    EXPECT_TRUE(FileLayout::createPrivateFolder(folder).has_value()); // again: no error
+
+    writeFile(dir.filePath(QStringLiteral("file")), "x", 0644);
+    EXPECT_FALSE(FileLayout::createPrivateFolder(dir.filePath(QStringLiteral("file/sub"))));
+
+    EXPECT_TRUE(FileLayout::createPrivateFile(folder + QStringLiteral("/db")));
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/db")), 0600);
+    EXPECT_TRUE(FileLayout::createPrivateFile(folder + QStringLiteral("/db")));
+
+    QSaveFile save(folder + QStringLiteral("/written"));
+    ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(FileLayout::makePrivate(save));
+    save.write("text");
+    ASSERT_TRUE(save.commit());
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/written")), 0600);
+}
+
+TEST(FileLayout, NothingIsWrittenThroughALink)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString outside = dir.filePath(QStringLiteral("outside.json"));
+    writeFile(outside, "theirs", 0644);
+    const QString link = dir.filePath(QStringLiteral("meta.json"));
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    QSaveFile save(link);
+    ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(FileLayout::makePrivate(save));
+    save.write("ours");
+    EXPECT_FALSE(save.commit());
+    QFile read(outside);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), "theirs");
+    EXPECT_EQ(modeOf(outside), 0644);
+
+    EXPECT_FALSE(FileLayout::createPrivateFile(link));
+    const QString dangling = dir.filePath(QStringLiteral("dangling"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), dangling));
+    EXPECT_FALSE(FileLayout::createPrivateFile(dangling));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
+}
+
+TEST(FileLayout, StartUpTightensEverythingUnderTheRootButNoLinkTarget)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("Lumavert"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/recordings/s1")));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_EQ(chmod(QFile::encodeName(root).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(root + QStringLiteral("/recordings")).constData(), 0775), 0);
+    ASSERT_EQ(
+        chmod(QFile::encodeName(root + QStringLiteral("/recordings/s1")).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(outside).constData(), 0755), 0);
+    writeFile(root + QStringLiteral("/history.sqlite"), "db", 0644);
+    writeFile(root + QStringLiteral("/recordings/s1/meta.json"), "{}", 0666);
+    writeFile(root + QStringLiteral("/recordings/s1/audio.caf"), "caf", 0600);
+    writeFile(root + QStringLiteral("/recordings/s1/readonly"), "r", 0444);
+    writeFile(outside + QStringLiteral("/theirs"), "t", 0644);
+    ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/recordings/linked")));
+    ASSERT_TRUE(QFile::link(
+        outside + QStringLiteral("/theirs"), root + QStringLiteral("/recordings/s1/linked.json")));
+
+    EXPECT_EQ(FileLayout::tightenPermissions(root), 6);
+    const std::vector<std::pair<const char*, int>> expected {
+        { "", 0700 },
+        { "/recordings", 0700 },
+        { "/recordings/s1", 0700 },
+        { "/history.sqlite", 0600 },
+        { "/recordings/s1/meta.json", 0600 },
+        { "/recordings/s1/audio.caf", 0600 },
+        { "/recordings/s1/readonly", 0400 },
+    };
+    for (const auto& [path, mode] : expected)
+        EXPECT_EQ(modeOf(root + QLatin1String(path)), mode) << path;
+    EXPECT_EQ(modeOf(outside), 0755);
+    EXPECT_EQ(modeOf(outside + QStringLiteral("/theirs")), 0644);
+    EXPECT_EQ(FileLayout::tightenPermissions(root), 0); // nothing left to do
+    EXPECT_EQ(FileLayout::tightenPermissions(dir.filePath(QStringLiteral("missing"))), 0);
+}
+
+TEST(FileLayout, SessionFoldersArePrivate)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    auto folder = FileLayout::sessionFolder(QUuid::createUuid(), QDateTime::currentDateTimeUtc());
+    qputenv("XDG_DATA_HOME", previous);
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(modeOf(*folder), 0700);
+    EXPECT_EQ(modeOf(QFileInfo(*folder).absolutePath()), 0700);
 }
 
 } // namespace

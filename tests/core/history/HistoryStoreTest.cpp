@@ -12,6 +12,9 @@
 
 #include <set>
 
+#include <sys/stat.h>
+#include <time.h>
+
 namespace lumavert {
 namespace {
 
@@ -460,9 +463,14 @@ TEST_F(HistoryStoreTest, AFileThatIsNoDatabaseIsSetAsideAndReplaced)
 
     RawDb raw(dbPath);
     EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid"),
-        (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage") }));
-    EXPECT_EQ(
-        raw.column("SELECT name FROM pragma_table_info('dictation') ORDER BY cid").size(), 12);
+        (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage"),
+            QStringLiteral("v3-search"), QStringLiteral("v4-wordCount") }));
+    // The twelve columns of a row, the order key of the search index and the word count.
+    const QStringList columns
+        = raw.column("SELECT name FROM pragma_table_info('dictation') ORDER BY cid");
+    EXPECT_EQ(columns.size(), 14);
+    EXPECT_EQ(columns.mid(12),
+        (QStringList { QStringLiteral("searchOrder"), QStringLiteral("wordCount") }));
     EXPECT_TRUE(store->visibleRecords(std::nullopt, 10).empty());
 }
 
@@ -522,7 +530,8 @@ TEST_F(HistoryStoreTest, MigrationsRunOnceAndKeepOlderRows)
     ASSERT_TRUE(store);
     RawDb raw(dbPath);
     EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid"),
-        (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage") }));
+        (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage"),
+            QStringLiteral("v3-search"), QStringLiteral("v4-wordCount") }));
 }
 
 TEST_F(HistoryStoreTest, AFailedMigrationFailsTheOpenWithoutQuarantine)
@@ -562,6 +571,433 @@ TEST_F(HistoryStoreTest, AFolderThatCannotBeCreatedFailsTheOpen)
     EXPECT_FALSE(
         HistoryStore::open(m_dir.filePath(QStringLiteral("file/sub/history.sqlite")), recordings)
             .has_value());
+}
+
+// Searches of three characters and more go through the trigram index; the answers must be the
+// ones LIKE gives, also after rows change and for the common-text road.
+TEST_F(HistoryStoreTest, IndexedSearchAnswersAsLikeDoesAndFollowsChanges)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    addSession(*store,
+        { "quoted", Status::inserted, "she said \"hi there\" twice", {}, "Mail", 2, {}, 1 });
+    addSession(*store, { "emoji", Status::inserted, "tea 🍵 time", {}, "Mail", 2, {}, 2 });
+    addSession(
+        *store, { "budget", Status::inserted, {}, "the Budget Review moved", "Mail", 2, {}, 3 });
+    addSession(*store, { "accent", Status::inserted, "Émile wrote", {}, "Mail", 2, {}, 4 });
+    addSession(*store, { "app", Status::inserted, "x", {}, "Visual Studio Code", 2, {}, 5 });
+    const QString changing
+        = addSession(*store, { "changing", Status::inserted, "old words", {}, "Mail", 2, {}, 6 });
+
+    struct Case
+    {
+        QString search;
+        std::set<QString> expected;
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("\"hi there\""), { "quoted" } },
+        { QStringLiteral("said \""), { "quoted" } },
+        { QStringLiteral("🍵 t"), { "emoji" } },
+        { QStringLiteral("budget review"), { "budget" } },
+        { QStringLiteral("BUDGET"), { "budget" } },
+        { QStringLiteral("émile"), {} }, // only ASCII letters fold, as with LIKE
+        { QStringLiteral("ÉMILE"), { "accent" } }, // É as written, the rest folds
+        { QStringLiteral("Émile"), { "accent" } },
+        { QStringLiteral("studio co"), { "app" } },
+        { QStringLiteral("old"), { "changing" } },
+        { QStringLiteral("walrus"), {} },
+        { QStringLiteral("e 🍵"), {} },
+    };
+    for (const Case& c : cases) {
+        const auto rows = names(store->visibleRecords(c.search, 100));
+        EXPECT_EQ(std::set<QString>(rows.begin(), rows.end()), c.expected)
+            << "search: " << c.search.toStdString();
+    }
+
+    SessionMeta meta = *SessionMeta::read(changing);
+    meta.rawTranscript = QStringLiteral("fresh text");
+    store->upsert(meta, changing);
+    EXPECT_TRUE(store->visibleRecords(QStringLiteral("old words"), 10).empty());
+    EXPECT_EQ(names(store->visibleRecords(QStringLiteral("fresh"), 10)),
+        std::vector<QString> { "changing" });
+    store->deleteRecord(idOf("changing"), false);
+    EXPECT_TRUE(store->visibleRecords(QStringLiteral("fresh"), 10).empty());
+}
+
+TEST_F(HistoryStoreTest, IndexedSearchIsNewestFirstUpToTheLimit)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    // Added out of order; two start in the same millisecond.
+    for (int minutes : { 5, 1, 9, 3, 7, 9 })
+        addSession(*store,
+            { QStringLiteral("m%1-%2").arg(minutes).arg(
+                  store->visibleRecords(std::nullopt, 100).size()),
+                Status::inserted, "common words", {}, "Mail", 2, {}, minutes });
+    addSession(*store, { "hidden", Status::silent, "common words", {}, "Mail", 2, {}, 10 });
+    addSession(*store, { "other", Status::inserted, "something else", {}, "Mail", 2, {}, 8 });
+    // A start time rewritten later moves the row.
+    SessionMeta moved
+        = metaFor({ "moved", Status::inserted, "common words", {}, "Mail", 2, {}, 0 });
+    const QString folder = recordings + QStringLiteral("/moved");
+    store->upsert(moved, folder);
+    moved.startedAt = kBase.addSecs(8 * 60);
+    store->upsert(moved, folder);
+
+    auto minutesOf = [](const std::vector<DictationRecord>& rows) {
+        std::vector<qint64> out;
+        for (const auto& row : rows)
+            out.push_back(kBase.secsTo(row.startedAt) / 60);
+        return out;
+    };
+    EXPECT_EQ(minutesOf(store->visibleRecords(QStringLiteral("common"), 4)),
+        (std::vector<qint64> { 9, 9, 8, 7 }));
+    EXPECT_EQ(minutesOf(store->visibleRecords(QStringLiteral("COMMON WORDS"), 100)),
+        (std::vector<qint64> { 9, 9, 8, 7, 5, 3, 1 }));
+    EXPECT_EQ(store->visibleRecords(QStringLiteral("common"), 100),
+        store->visibleRecords(QStringLiteral("co"), 100)); // the LIKE road, same answer
+}
+
+TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsSearchIndexBuilt)
+{
+    {
+        RawDb old(dbPath);
+        ASSERT_EQ(
+            old.exec("CREATE TABLE schema_migrations (identifier TEXT NOT NULL PRIMARY KEY);"
+                     "INSERT INTO schema_migrations VALUES ('v1'), ('v2-errorMessage');"
+                     "CREATE TABLE dictation (id TEXT NOT NULL PRIMARY KEY, folder TEXT NOT "
+                     "NULL, startedAt DATETIME NOT NULL, status TEXT NOT NULL, targetAppName "
+                     "TEXT, targetAppBundleID TEXT, durationSeconds DOUBLE, rawTranscript TEXT, "
+                     "cleanedTranscript TEXT, errorCode TEXT, pipelineSeconds DOUBLE, "
+                     "errorMessage TEXT);"
+                     "INSERT INTO dictation (id, folder, startedAt, status, rawTranscript, "
+                     "targetAppName, cleanedTranscript, durationSeconds) VALUES ('A', '/x', "
+                     "'2025-01-01 10:00:00.000', 'inserted', 'written before the index', 'Mail', "
+                     "'four words  before\nit', 60), "
+                     "('B', '/x', '2025-01-01 10:00:00.000', 'inserted', 'same time before', "
+                     "NULL, NULL, NULL), "
+                     "('C', '/x', 'not a date', 'inserted', 'odd date before', NULL, 'two words', "
+                     "NULL);"),
+            SQLITE_OK);
+    }
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    for (const QString& search : { QStringLiteral("before the"), QStringLiteral("mail") }) {
+        const auto rows = store->visibleRecords(search, 10);
+        ASSERT_EQ(rows.size(), 1u) << search.toStdString();
+        EXPECT_EQ(rows[0].id, QStringLiteral("A"));
+    }
+    EXPECT_EQ(store->visibleRecords(QStringLiteral("before"), 10).size(), 3u);
+    EXPECT_EQ(store->stats(false), (HistoryStore::Stats { 6, 2, 4 })); // words counted once, here
+    // Rows keep changing through the index after the migration.
+    const SessionMeta fresh = metaFor({ "fresh", Status::inserted, "after it came", {}, {}, 2 });
+    store->upsert(fresh, recordings + QStringLiteral("/fresh"));
+    const auto rows = store->visibleRecords(QStringLiteral("after it"), 10);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, SessionMeta::idText(fresh.id));
+}
+
+TEST_F(HistoryStoreTest, ReindexRebuildsASearchIndexThatLostItsRows)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    addSession(*store, { "a", Status::inserted, "findable words" });
+    // Its record no longer reads, so reindex keeps its row without writing it again.
+    const QString kept = addSession(*store, { "kept", Status::inserted, "unreadable record" });
+    QFile meta(kept + QStringLiteral("/meta.json"));
+    ASSERT_TRUE(meta.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    meta.close();
+    {
+        RawDb raw(dbPath);
+        ASSERT_EQ(raw.exec("INSERT INTO dictation_search (dictation_search) VALUES ('delete-all')"),
+            SQLITE_OK);
+    }
+    EXPECT_TRUE(store->visibleRecords(QStringLiteral("findable"), 10).empty());
+    test::LogCapture log;
+    store->reindex(recordings);
+    EXPECT_EQ(
+        names(store->visibleRecords(QStringLiteral("findable"), 10)), std::vector<QString> { "a" });
+    EXPECT_TRUE(log.contains(QStringLiteral("search index damaged")));
+    EXPECT_FALSE(log.contains(QStringLiteral("quarantining"))); // the rows were sound
+    store->reindex(recordings);
+    EXPECT_EQ(log.count(QStringLiteral("search index damaged")), 1);
+
+    // With no row to write, the check after the pass finds it.
+    QFile other((recordings + QStringLiteral("/a")) + QStringLiteral("/meta.json"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    other.close();
+    {
+        RawDb raw(dbPath);
+        ASSERT_EQ(raw.exec("INSERT INTO dictation_search (dictation_search) VALUES ('delete-all')"),
+            SQLITE_OK);
+    }
+    store->reindex(recordings);
+    EXPECT_EQ(log.count(QStringLiteral("search index damaged")), 2);
+    EXPECT_EQ(store->visibleRecords(QStringLiteral("findable"), 10).size(), 1u);
+}
+
+TEST(HistoryStoreDates, StoredDatesReadByPosition)
+{
+    struct Case
+    {
+        const char* text;
+        QDateTime expected; // invalid: refused
+    };
+    const std::vector<Case> cases {
+        { "2026-03-02 09:30:00.123", QDateTime(QDate(2026, 3, 2), QTime(9, 30, 0, 123), Qt::UTC) },
+        { "2026-03-02 09:30:00", QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC) },
+        { "0001-01-01 00:00:00.000", QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC) },
+        { "9999-12-31 23:59:59.999",
+            QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC) },
+        { "2026-02-30 09:30:00.000", {} },
+        { "2026-03-02 24:00:00.000", {} },
+        { "2026-03-02T09:30:00.000", {} },
+        { "2026-03-02 09:30:00.12", {} },
+        { "2026-03-02 09:30", {} },
+        { "2026-3-02 09:30:00.000", {} },
+        { "２０２６-03-02 09:30:00", {} },
+        { "", {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HistoryStore::parseStoredDate(QString::fromUtf8(c.text)), c.expected) << c.text;
+    const QDateTime date(QDate(2026, 3, 2), QTime(9, 30, 0, 7), Qt::UTC);
+    EXPECT_EQ(HistoryStore::parseStoredDate(HistoryStore::storedDate(date)), date);
+}
+
+// A UTC time that is also a local wall time the clocks skip over.
+TEST_F(HistoryStoreTest, ARowInTheLocalClocksForwardGapReadsBack)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    struct Case
+    {
+        const char* zone;
+        QDateTime startedAt;
+    };
+    const std::vector<Case> cases {
+        { "Europe/Berlin", QDateTime(QDate(2026, 3, 29), QTime(2, 30), Qt::UTC) },
+        { "America/New_York", QDateTime(QDate(2026, 3, 8), QTime(2, 30, 0, 250), Qt::UTC) },
+    };
+    for (const Case& c : cases) {
+        qputenv("TZ", c.zone);
+        tzset();
+        QFile::remove(dbPath);
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        SessionMeta meta = metaFor({ "a", Status::inserted, "text" });
+        meta.startedAt = c.startedAt;
+        store->upsert(meta, recordings + QStringLiteral("/a"));
+        const auto rows = store->visibleRecords(std::nullopt, 10);
+        ASSERT_EQ(rows.size(), 1u) << c.zone;
+        EXPECT_EQ(rows[0].startedAt, c.startedAt) << c.zone;
+        EXPECT_EQ(store->unfinished().size(), 0u);
+    }
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+TEST_F(HistoryStoreTest, StatisticsFollowChangesFromEveryConnection)
+{
+    auto first = openStore();
+    auto second = openStore();
+    ASSERT_TRUE(first && second);
+    first->upsert(metaFor({ "a", Status::inserted, {}, "one two", {}, 30 }),
+        recordings + QStringLiteral("/a"));
+    EXPECT_EQ(first->stats(false), (HistoryStore::Stats { 2, 1, 4 }));
+    EXPECT_EQ(first->stats(true), (HistoryStore::Stats { 2, 1, 4 }));
+
+    const SessionMeta other = metaFor({ "b", Status::inserted, {}, "three four five six", {}, 30 });
+    second->upsert(other, recordings + QStringLiteral("/b"));
+    EXPECT_EQ(first->stats(false), (HistoryStore::Stats { 6, 2, 6 }));
+
+    SessionMeta agent = metaFor({ "c", Status::inserted, {}, "seven", {}, 60, "agent_edit" });
+    first->upsert(agent, recordings + QStringLiteral("/c"));
+    EXPECT_EQ(first->stats(false), (HistoryStore::Stats { 7, 3, 3 }));
+    EXPECT_EQ(first->stats(true), (HistoryStore::Stats { 6, 2, 6 }));
+
+    first->deleteRecord(SessionMeta::idText(other.id), false);
+    EXPECT_EQ(first->stats(true), (HistoryStore::Stats { 2, 1, 4 }));
+    second->deleteAll(false);
+    EXPECT_EQ(first->stats(false), (HistoryStore::Stats {}));
+}
+
+TEST_F(HistoryStoreTest, AnUpsertThatMetTheLockIsWrittenLater)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    test::LogCapture log;
+    SessionMeta blocked = metaFor({ "blocked", Status::inserted, "kept for later" });
+    {
+        RawDb other(dbPath);
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        store->upsert(blocked, recordings + QStringLiteral("/blocked"));
+        other.exec("ROLLBACK");
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("HistoryStore: upsert failed: ")));
+    EXPECT_EQ(notifications, 0);
+
+    store->upsert(metaFor({ "next", Status::inserted, "next one", {}, {}, {}, {}, 1 }),
+        recordings + QStringLiteral("/next"));
+    EXPECT_EQ(store->visibleRecords(std::nullopt, 10).size(), 2u);
+    EXPECT_EQ(notifications, 2);
+
+    // A row deleted while it waited is not brought back.
+    SessionMeta gone = metaFor({ "gone", Status::inserted, "deleted meanwhile" });
+    {
+        RawDb other(dbPath);
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        store->upsert(gone, recordings + QStringLiteral("/gone"));
+        other.exec("ROLLBACK");
+    }
+    store->deleteRecord(SessionMeta::idText(gone.id), false);
+    store->upsert(blocked, recordings + QStringLiteral("/blocked"));
+    EXPECT_EQ(store->visibleRecords(std::nullopt, 10).size(), 2u);
+}
+
+class HistoryStoreDamageTest : public HistoryStoreTest
+{
+protected:
+    static constexpr int kSessions = 40;
+
+    void fillFolders()
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        for (int i = 0; i < kSessions; ++i) {
+            addSession(*store,
+                { QStringLiteral("s%1").arg(i), Status::inserted,
+                    QStringLiteral("words of session %1 ").arg(i).repeated(20), {}, "Mail", 3, {},
+                    i });
+        }
+        ASSERT_EQ(store->visibleRecords(std::nullopt, 1000).size(), size_t(kSessions));
+    }
+    // Garbage over every page but the first.
+    void damagePages()
+    {
+        {
+            RawDb raw(dbPath);
+            ASSERT_EQ(raw.exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
+        }
+        QFile file(dbPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 4 * 4096);
+        file.seek(4096);
+        file.write(QByteArray(int(file.size()) - 4096, '\xab'));
+    }
+    size_t corruptFiles() const
+    {
+        return QDir(m_dir.path()).entryList({ QStringLiteral("history.corrupt-*.sqlite") }).size();
+    }
+};
+
+TEST_F(HistoryStoreDamageTest, ADamagedPageBehindAnIntactFirstPageIsSetAsideAtOpen)
+{
+    fillFolders();
+    damagePages();
+    test::LogCapture log;
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(log.contains(QStringLiteral("— quarantining and recreating index")));
+    EXPECT_EQ(corruptFiles(), 1u);
+    store->reindex(recordings);
+    EXPECT_EQ(store->visibleRecords(std::nullopt, 1000).size(), size_t(kSessions));
+    EXPECT_EQ(store->visibleRecords(QStringLiteral("session 17 "), 1000).size(), 1u);
+}
+
+TEST_F(HistoryStoreDamageTest, AnotherDatabasesLogBesideTheFileIsSetAside)
+{
+    fillFolders();
+    const QString otherPath = m_dir.filePath(QStringLiteral("other.sqlite"));
+    RawDb other(otherPath);
+    ASSERT_EQ(other.exec("PRAGMA journal_mode = WAL"), SQLITE_OK);
+    ASSERT_EQ(other.exec("PRAGMA wal_autocheckpoint = 0"), SQLITE_OK);
+    ASSERT_EQ(
+        other.exec("CREATE TABLE t (x BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                   "SELECT i + 1 FROM n WHERE i < 60) INSERT INTO t SELECT randomblob(900) FROM n"),
+        SQLITE_OK);
+    ASSERT_EQ(other.exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
+    ASSERT_EQ(other.exec("UPDATE t SET x = randomblob(900) WHERE rowid % 7 = 0; "
+                         "CREATE TABLE u (y)"),
+        SQLITE_OK);
+    QFile::remove(dbPath + QStringLiteral("-wal"));
+    QFile::remove(dbPath + QStringLiteral("-shm"));
+    ASSERT_TRUE(QFile::copy(otherPath + QStringLiteral("-wal"), dbPath + QStringLiteral("-wal")));
+
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(corruptFiles(), 1u);
+    store->reindex(recordings);
+    EXPECT_EQ(store->visibleRecords(std::nullopt, 1000).size(), size_t(kSessions));
+}
+
+TEST_F(HistoryStoreDamageTest, DamageMetByALaterStatementIsSetAsideAndRefilled)
+{
+    fillFolders();
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    damagePages();
+    {
+        // A change through another connection makes the store read the pages again.
+        RawDb raw(dbPath);
+        raw.exec("CREATE TABLE poke (x)");
+    }
+    test::LogCapture log;
+    store->upsert(metaFor({ "late", Status::inserted, "after the damage" }),
+        recordings + QStringLiteral("/late-not-on-disk"));
+    store->visibleRecords(std::nullopt, 1000);
+    EXPECT_TRUE(log.contains(QStringLiteral("the database is damaged")));
+    EXPECT_EQ(corruptFiles(), 1u);
+    // Refilled from the folders: the row whose folder never existed is not among them.
+    EXPECT_EQ(store->visibleRecords(std::nullopt, 1000).size(), size_t(kSessions));
+    store->upsert(metaFor({ "late", Status::inserted, "after the damage" }),
+        recordings + QStringLiteral("/s0"));
+    EXPECT_EQ(store->visibleRecords(QStringLiteral("after the"), 10).size(), 1u);
+
+    // A second store on the file sets aside nothing more: the fresh file is already in place.
+    auto second = openStore();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->visibleRecords(std::nullopt, 1000).size(), size_t(kSessions + 1));
+    EXPECT_EQ(corruptFiles(), 1u);
+}
+
+TEST_F(HistoryStoreTest, ReindexNeverReadsThroughALink)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    const QString outside = m_dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const SessionMeta foreign = metaFor({ "foreign", Status::inserted, "not ours" });
+    ASSERT_TRUE(foreign.write(outside));
+    ASSERT_TRUE(QFile::link(outside, recordings + QStringLiteral("/linked-folder")));
+    ASSERT_TRUE(QDir().mkpath(recordings + QStringLiteral("/linked-meta")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/meta.json"),
+        recordings + QStringLiteral("/linked-meta/meta.json")));
+    addSession(*store, { "real", Status::inserted, "ours" });
+    store->deleteAll(false);
+
+    store->reindex(recordings);
+    EXPECT_EQ(names(store->visibleRecords(std::nullopt, 10)), std::vector<QString> { "real" });
+}
+
+TEST_F(HistoryStoreTest, TheDatabaseIsCreatedPrivate)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fresh/root"));
+    dbPath = folder + QStringLiteral("/history.sqlite");
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    store->upsert(metaFor({ "a", Status::inserted, "text" }), recordings + QStringLiteral("/a"));
+    auto mode = [](const QString& path) {
+        struct stat info;
+        return stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777)
+                                                                     : -1;
+    };
+    EXPECT_EQ(mode(folder), 0700);
+    EXPECT_EQ(mode(m_dir.filePath(QStringLiteral("fresh"))), 0700);
+    for (const char* suffix : { "", "-wal", "-shm" })
+        EXPECT_EQ(mode(dbPath + QLatin1String(suffix)), 0600) << suffix;
 }
 
 } // namespace

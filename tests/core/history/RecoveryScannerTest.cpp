@@ -4,6 +4,9 @@
 #include "tests/core/history/HistorySessionFixture.h"
 #include "tests/core/history/LogCapture.h"
 #include "tests/support/FakeTranscriptionService.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFileInfo>
 
 #include <qcoro/qcorotask.h>
 
@@ -194,6 +197,47 @@ TEST_F(RecoveryScannerTest, ARowPointingOutsideTheRecordingsFolderIsNeitherReadN
 
     EXPECT_TRUE(service->calls.empty());
     EXPECT_EQ(SessionMeta::read(outside), meta);
+}
+
+// A recording whose reading ended the last launch is given up, never read again, and kept.
+TEST_F(RecoveryScannerTest, ARecordingThatEndedTheLastRecoveryIsNotReadAgain)
+{
+    const QString marker = QStringLiteral("/recovery-reading");
+    make({ "newest", Status::recorded, 1 });
+    make({ "older", Status::recorded, 4 });
+
+    // While the newest is read, its marker is on disk; once the read is over, it is gone.
+    service->holdCalls = true;
+    service->script = { FakeTranscriptionService::failure(TranscriptionError::offline()) };
+    auto scanning = scanner->scan();
+    ASSERT_TRUE(test::spinUntil([&] { return service->hasHeldCall(); }));
+    EXPECT_TRUE(QFileInfo::exists(folderOf("newest") + marker));
+    service->release();
+    QCoro::waitFor(scanning);
+    service->holdCalls = false;
+    EXPECT_FALSE(QFileInfo::exists(folderOf("newest") + marker));
+    EXPECT_EQ(record("newest").status, Status::queuedForRetry);
+
+    // A marker left behind: the process died while reading.
+    SessionMeta crashed = record("newest");
+    crashed.status = Status::transcribing;
+    ASSERT_TRUE(crashed.write(folderOf("newest")));
+    writeFile(folderOf("newest") + marker, {});
+    service->calls.clear();
+    test::LogCapture log;
+
+    scan();
+
+    EXPECT_TRUE(service->calls.empty());
+    EXPECT_EQ(record("newest").status, Status::failed);
+    EXPECT_EQ(record("newest").errorCode, QStringLiteral("recovery_crashed"));
+    EXPECT_TRUE(QFileInfo::exists(FileLayout::audioCAF(folderOf("newest"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("ended the last recovery")));
+    for (const DictationRecord& row : store->retryCandidates())
+        EXPECT_NE(row.folderURL(), folderOf("newest"));
+
+    scan(); // not offered again
+    EXPECT_TRUE(service->calls.empty());
 }
 
 TEST(SessionRetranscriptionTest, SpeechSecondsFromTheRecordTheFileOrADefault)

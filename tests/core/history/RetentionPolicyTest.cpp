@@ -140,6 +140,37 @@ TEST_F(RetentionPolicyTest, ReceiptsOlderThanAWeekLoseTheirScreenWordsWhateverTh
     EXPECT_EQ(readFile(FileLayout::metaJSON(folderOf("oldPlain"))), plainBytes); // not rewritten
 }
 
+TEST_F(RetentionPolicyTest, LinksInsideTheRecordingsFolderAreNeverFollowed)
+{
+    // A linked session folder leads outside; a linked record points at another folder's.
+    const QString outside = m_dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    SessionMeta theirs(QUuid::createUuid(), kNow.addSecs(-30 * kDay * 60), Status::inserted);
+    theirs.rawTranscript = QStringLiteral("theirs");
+    theirs.sent = DictationReceipt();
+    SentItem item;
+    item.hints = QStringList { QStringLiteral("screen words") };
+    theirs.sent->items.push_back(item);
+    ASSERT_TRUE(theirs.write(outside));
+    writeFile(FileLayout::audioCAF(outside), QByteArray(5000, '\0'));
+    const QByteArray record = readFile(FileLayout::metaJSON(outside));
+    ASSERT_TRUE(QFile::link(outside, folderOf(QStringLiteral("linked"))));
+    ASSERT_TRUE(QDir().mkpath(folderOf(QStringLiteral("linkedMeta"))));
+    ASSERT_TRUE(QFile::link(FileLayout::metaJSON(outside),
+        FileLayout::metaJSON(folderOf(QStringLiteral("linkedMeta")))));
+    writeFile(FileLayout::audioCAF(folderOf(QStringLiteral("linkedMeta"))), QByteArray(5000, '\0'));
+
+    RetentionPolicy { -1 }.purge(recordings, kNow);
+    EXPECT_TRUE(QFileInfo::exists(FileLayout::audioCAF(outside)));
+    EXPECT_TRUE(QFileInfo::exists(FileLayout::audioCAF(folderOf(QStringLiteral("linkedMeta")))));
+    EXPECT_EQ(readFile(FileLayout::metaJSON(outside)), record);
+
+    // A record write never goes through a link either.
+    SessionMeta ours(QUuid::createUuid(), kNow, Status::inserted);
+    EXPECT_FALSE(ours.write(folderOf(QStringLiteral("linkedMeta"))));
+    EXPECT_EQ(readFile(FileLayout::metaJSON(outside)), record);
+}
+
 TEST(RetentionPolicyRuleTest, CutoffsPerPeriod)
 {
     EXPECT_EQ(RetentionPolicy { 0 }.cutoff(kNow), std::nullopt);

@@ -1,8 +1,12 @@
 #include "core/history/RetryQueue.h"
+#include "core/history/RecoveryScanner.h"
 #include "platform/fake/FakeNetworkMonitor.h"
 #include "tests/core/history/HistorySessionFixture.h"
 #include "tests/core/history/LogCapture.h"
 #include "tests/support/FakeTranscriptionService.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFileInfo>
 
 #include <qcoro/qcorotask.h>
 
@@ -217,6 +221,31 @@ TEST_F(RetryQueueTest, PurgedAudioAndTranscriptsInHandAreSettledWithoutARequest)
     EXPECT_EQ(record("normal").status, Status::recovered);
     ASSERT_EQ(service->calls.size(), 1u); // only "normal" needed the network
     EXPECT_EQ(drained, std::vector<int> { 2 });
+    EXPECT_TRUE(store->retryCandidates().empty());
+}
+
+// Audio whose reading ended the process during an earlier retry is never read again, and kept.
+TEST_F(RetryQueueTest, ARecordingThatEndedAnEarlierRetryIsNotReadAgain)
+{
+    queued("crashed", 30);
+    queued("normal", 10);
+    RecoveryScanner::markReading(folderOf("crashed")); // left behind by the process that died
+    service->holdCalls = true;
+    service->script = { FakeTranscriptionService::success("two", "Two.") };
+
+    queue->start();
+    ASSERT_TRUE(service->hasHeldCall());
+    EXPECT_TRUE(RecoveryScanner::readingEndedTheProcess(folderOf("normal"))); // while it is read
+    service->release();
+    ASSERT_TRUE(test::spinUntil([&] { return !queue->isDraining(); }));
+
+    ASSERT_EQ(service->calls.size(), 1u);
+    EXPECT_EQ(service->calls[0].audioPath, FileLayout::audioCAF(folderOf("normal")));
+    EXPECT_FALSE(RecoveryScanner::readingEndedTheProcess(folderOf("normal")));
+    EXPECT_EQ(record("normal").status, Status::recovered);
+    EXPECT_EQ(record("crashed").status, Status::failed);
+    EXPECT_EQ(record("crashed").errorCode, RecoveryScanner::crashedCode);
+    EXPECT_TRUE(QFileInfo::exists(FileLayout::audioCAF(folderOf("crashed"))));
     EXPECT_TRUE(store->retryCandidates().empty());
 }
 

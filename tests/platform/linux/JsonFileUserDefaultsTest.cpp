@@ -13,7 +13,9 @@ TEST(JsonFileUserDefaults, EveryStoredTypeReadsBackAsItself)
 {
     QTemporaryDir dir;
     const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5, 600), Qt::UTC);
-    const QVariantMap nested { { "$data", QStringLiteral("not a tag") }, };
+    const QVariantMap nested {
+        { "$data", QStringLiteral("not a tag") },
+    };
     {
         JsonFileUserDefaultsBackend backend(dir.path());
         auto d = backend.open("ai.lumavert.mac");
@@ -72,4 +74,25 @@ TEST(JsonFileUserDefaults, UnreadableFileIsKeptAsideNotOverwritten)
     QFile aside(path + ".corrupt");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), QByteArray("{ not json"));
+}
+
+TEST(JsonFileUserDefaults, TemporaryFilesLeftByAKillAreRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList leftovers { "ai.lumavert.mac.json.AbC123", "ai.lumavert.mac.json.zzzzzz" };
+    const QStringList kept { "ai.lumavert.mac.json.corrupt", "ai.lumavert.mac.json.ab-123",
+        "other.json.AbC123", "ai.lumavert.mac.json" };
+    for (const QString& name : leftovers + kept) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name == "ai.lumavert.mac.json" ? "{\"a\": true}" : "partial");
+    }
+    JsonFileUserDefaultsBackend backend(dir.path());
+    auto d = backend.open("ai.lumavert.mac");
+    EXPECT_EQ(d->boolean("a"), true);
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
 }

@@ -1,0 +1,230 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/shell/DictationControllerStandIn.h"
+#include "app/shell/LumavertPause.h"
+#include "app/shell/Updater.h"
+#include "core/foundation/AppIdentity.h"
+#include "core/foundation/FileLayout.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/ReleaseInfo.h"
+#include "platform/AudioDevices.h"
+#include "platform/AudioInput.h"
+#include "platform/LanguageIdentifier.h"
+#include "platform/LoginItem.h"
+#include "platform/Pasteboard.h"
+#include "platform/PowerState.h"
+#include "platform/SecretStore.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiWindowTree.h"
+#include "platform/linux/Cld2LanguageIdentifier.h"
+#include "platform/linux/DBusPowerState.h"
+#include "platform/linux/JsonFileUserDefaults.h"
+#include "platform/linux/LibsecretSecretStore.h"
+#include "platform/linux/PulseAudioDevices.h"
+#include "platform/linux/PulseAudioInput.h"
+#include "platform/linux/QClipboardPasteboard.h"
+#include "platform/linux/X11Workspace.h"
+#include "platform/linux/XdgAutostartLoginItem.h"
+
+#include <QApplication>
+#include <QtConcurrent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace lumavert {
+namespace {
+
+// A URL of some scheme other than file; plain paths and file URLs are files.
+std::optional<QString> asUrlCommand(const QString& argument)
+{
+    const QUrl url(argument, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().size() < 2 || url.scheme() == u"file")
+        return std::nullopt;
+    return argument;
+}
+
+QString asFile(const QString& argument)
+{
+    const QUrl url(argument);
+    return url.scheme() == u"file" ? url.toLocalFile() : argument;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_clock(m_options.clock ? *m_options.clock : Clock::system())
+{
+}
+
+AppDelegate::AppDelegate()
+    : AppDelegate(Options {})
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::installRealBackends()
+{
+    UserDefaultsBackend::install(std::make_shared<JsonFileUserDefaultsBackend>());
+    SecretStore::install(std::make_shared<LibsecretSecretStore>());
+    Accessibility::install(std::make_shared<AtspiAccessibility>());
+    WindowTree::install(std::make_shared<AtspiWindowTree>());
+    Workspace::install(std::make_shared<X11Workspace>());
+    Pasteboard::install(std::make_shared<QClipboardPasteboard>());
+    PowerState::install(std::make_shared<DBusPowerState>());
+    LanguageIdentifier::install(std::make_shared<Cld2LanguageIdentifier>());
+    AudioDevices::install(std::make_shared<PulseAudioDevices>());
+    AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
+    LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
+}
+
+bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
+{
+    if (m_options.claimInstance) {
+        if (m_options.claimInstance(arguments) == SingleInstance::Role::secondary)
+            return false;
+    } else {
+        m_instance = std::make_unique<SingleInstance>();
+        if (m_instance->claim(arguments) == SingleInstance::Role::secondary)
+            return false;
+        connect(m_instance.get(), &SingleInstance::argumentsReceived, this,
+            &AppDelegate::handleArguments);
+    }
+    ReleaseInfo::installInfoDictionary(QVariantMap {
+        { QStringLiteral("CFBundleShortVersionString"), QStringLiteral(LUMAVERT_VERSION) },
+        { QStringLiteral("CFBundleVersion"), QStringLiteral(LUMAVERT_BUILD_NUMBER) } });
+    if (m_options.installBackends)
+        m_options.installBackends();
+    else
+        installRealBackends();
+
+    QStringList given = arguments;
+    // Started at login: stay in the background.
+    if (given.removeAll(QString::fromLatin1(LoginItem::launchArgument)) > 0)
+        m_userLaunch = false;
+    handleArguments(given);
+    return true;
+}
+
+void AppDelegate::handleArguments(const QStringList& arguments)
+{
+    QStringList files;
+    for (const QString& argument : arguments) {
+        if (argument.isEmpty() || argument.startsWith(QLatin1Char('-')))
+            continue;
+        if (const auto url = asUrlCommand(argument))
+            handleGetURL(*url);
+        else
+            files << asFile(argument);
+    }
+    openFiles(files);
+}
+
+void AppDelegate::handleGetURL(const QString& url)
+{
+    if (!UrlCommand::parse(url))
+        return;
+    if (isLaunching()) {
+        m_pendingLaunchURLs << url;
+        return;
+    }
+    m_urlCommands->parseURLCommand(url);
+}
+
+void AppDelegate::openFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    if (isLaunching()) {
+        m_pendingFiles << files;
+        return;
+    }
+    m_dictationController->importFiles(files, false);
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // A development build never stays a login item.
+    if (AppIdentity::isDevBuild()) {
+        auto loginItem = LoginItem::current();
+        if (loginItem->status() == LoginItem::Status::enabled)
+            (void)loginItem->unregisterItem();
+    }
+
+    // Files written by older builds, or before the folders were private, become the user's alone.
+    (void)QtConcurrent::run([root = AppIdentity::dataRoot()] {
+        if (QFileInfo::exists(root))
+            FileLayout::tightenPermissions(root);
+    });
+
+    auto controller = m_options.makeDictationController
+        ? m_options.makeDictationController()
+        : std::make_unique<DictationControllerStandIn>();
+
+    UrlCommands::Services services;
+    services.controllerExists = [this] { return m_dictationController != nullptr; };
+    services.openMain = [this](MainSection section) { m_dictationController->openMain(section); };
+    services.openSettings = [this](const std::optional<QString>& anchor) {
+        m_dictationController->openSettings(anchor);
+    };
+    services.openTranscribe = [this] { m_dictationController->openTranscribe(); };
+    services.newDraft = [this] { m_dictationController->newDraft(); };
+    services.showOnboarding = [this] { m_dictationController->showOnboarding(); };
+    services.startHandsFree
+        = [this](SessionPurpose purpose) { m_dictationController->startHandsFree(purpose); };
+    services.handleIntent = [this](HotkeyIntent intent) { m_dictationController->handle(intent); };
+    m_urlCommands = std::make_unique<UrlCommands>(services, UserDefaults::standard(), m_clock);
+
+    if (m_options.showStatusItem)
+        createStatusItem();
+
+    controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty());
+    m_dictationController = std::move(controller);
+
+    if (m_options.startUpdater)
+        Updater::shared().start();
+
+    for (const QString& url : std::exchange(m_pendingLaunchURLs, {}))
+        m_urlCommands->parseURLCommand(url);
+    if (!m_pendingFiles.isEmpty())
+        handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
+
+    qCInfo(
+        Log::session, "Lumavert launched (build %s)", qUtf8Printable(ReleaseInfo::current().build));
+}
+
+QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)
+{
+    QPointer<AppDelegate> self(this);
+    co_await m_clock.sleep(launchFilesDelay);
+    if (self && self->m_dictationController)
+        self->m_dictationController->importFiles(files, true);
+}
+
+void AppDelegate::createStatusItem()
+{
+    // Without a tray host (a bare X server) the application runs without one.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_statusItem = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("ai.lumavert.mac")), this);
+    auto* menu = new QMenu;
+    connect(m_statusItem, &QObject::destroyed, menu, &QObject::deleteLater);
+    menu->addAction(QStringLiteral("Quit Lumavert"), qApp, &QCoreApplication::quit);
+    m_statusItem->setContextMenu(menu);
+    const auto showPause = [this] { m_statusItem->setToolTip(LumavertPause::shared().label()); };
+    connect(&LumavertPause::shared(), &LumavertPause::pausedUntilChanged, m_statusItem, showPause);
+    showPause();
+    m_statusItem->show();
+}
+
+void AppDelegate::applicationShouldTerminate()
+{
+    if (m_dictationController)
+        m_dictationController->finalizeForTermination();
+}
+
+} // namespace lumavert

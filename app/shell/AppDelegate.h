@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/shell/DictationControlling.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/UrlCommands.h"
+#include "platform/Clock.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QSystemTrayIcon;
+
+namespace lumavert {
+
+// All real start-up: one instance per user, the real backends, the long-lived controllers, URL
+// commands and opened files (queued while launching), pause, updates, and quitting.
+class AppDelegate final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        // Empty: the real instance rule on the session bus.
+        std::function<SingleInstance::Role(const QStringList& arguments)> claimInstance;
+        // Empty: the process's real backends.
+        std::function<void()> installBackends;
+        // Empty: the stand-in.
+        std::function<std::unique_ptr<DictationControlling>()> makeDictationController;
+        Clock* clock = nullptr;
+        bool startUpdater = true;
+        bool showStatusItem = true;
+    };
+
+    static constexpr std::chrono::milliseconds launchFilesDelay { 500 };
+
+    AppDelegate();
+    explicit AppDelegate(Options options, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // False when another instance runs: it has the arguments, and this process should quit.
+    bool applicationWillFinishLaunching(const QStringList& arguments);
+    void applicationDidFinishLaunching();
+    void applicationShouldTerminate();
+
+    // Arguments of this launch or of a later one: URLs of any scheme go to the URL commands,
+    // the rest are files.
+    void handleArguments(const QStringList& arguments);
+    void handleGetURL(const QString& url);
+    void openFiles(const QStringList& files);
+
+    bool isLaunching() const { return !m_dictationController; }
+    DictationControlling* dictationController() const { return m_dictationController.get(); }
+    UrlCommands& urlCommands() { return *m_urlCommands; }
+
+    // Everything this build has a Linux backend for.
+    static void installRealBackends();
+
+private:
+    QCoro::Task<> handOnLaunchFiles(QStringList files);
+    void createStatusItem();
+
+    Options m_options;
+    Clock& m_clock;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<DictationControlling> m_dictationController;
+    std::unique_ptr<UrlCommands> m_urlCommands;
+    QStringList m_pendingLaunchURLs;
+    QStringList m_pendingFiles;
+    bool m_userLaunch = true;
+    QSystemTrayIcon* m_statusItem = nullptr;
+};
+
+} // namespace lumavert

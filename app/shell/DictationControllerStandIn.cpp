@@ -1,0 +1,53 @@
+#include "app/shell/DictationControllerStandIn.h"
+
+#include "core/foundation/Log.h"
+
+namespace lumavert {
+
+void DictationControllerStandIn::start(bool openMainWindow)
+{
+    qCInfo(Log::session).noquote()
+        << "dictation controller not built yet; main window at launch:" << openMainWindow;
+}
+
+void DictationControllerStandIn::openMain(MainSection section)
+{
+    qCInfo(Log::session).noquote() << "main window not built yet:" << toRaw(section);
+}
+
+void DictationControllerStandIn::openSettings(const std::optional<QString>& anchor)
+{
+    qCInfo(Log::session).noquote()
+        << "settings window not built yet:" << Log::priv(anchor.value_or(QString()));
+}
+
+void DictationControllerStandIn::openTranscribe()
+{
+    qCInfo(Log::session) << "transcribe page not built yet";
+}
+
+void DictationControllerStandIn::newDraft()
+{
+    qCInfo(Log::session) << "drafts not built yet";
+}
+
+void DictationControllerStandIn::showOnboarding()
+{
+    qCInfo(Log::session) << "onboarding not built yet";
+}
+
+void DictationControllerStandIn::startHandsFree(SessionPurpose)
+{
+    qCInfo(Log::session) << "hands-free dictation not built yet";
+}
+
+void DictationControllerStandIn::handle(HotkeyIntent) { }
+
+void DictationControllerStandIn::importFiles(const QStringList& files, bool)
+{
+    qCInfo(Log::session).noquote() << "import queue not built yet:" << files.size() << "files";
+}
+
+void DictationControllerStandIn::finalizeForTermination() { }
+
+} // namespace lumavert

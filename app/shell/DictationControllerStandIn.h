@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/shell/DictationControlling.h"
+
+namespace lumavert {
+
+// Stands in for the dictation controller until it is built: it logs what it is asked.
+class DictationControllerStandIn final : public DictationControlling
+{
+public:
+    void start(bool openMainWindow) override;
+    void openMain(MainSection section) override;
+    void openSettings(const std::optional<QString>& anchor) override;
+    void openTranscribe() override;
+    void newDraft() override;
+    void showOnboarding() override;
+    void startHandsFree(SessionPurpose purpose) override;
+    void handle(HotkeyIntent intent) override;
+    void importFiles(const QStringList& files, bool launching) override;
+    void finalizeForTermination() override;
+};
+
+} // namespace lumavert

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/shell/MainSection.h"
+#include "core/dictation/SessionPurpose.h"
+#include "core/input/HotkeyIntent.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace lumavert {
+
+// What the shell asks of the dictation controller and the windows it owns.
+class DictationControlling
+{
+public:
+    virtual ~DictationControlling() = default;
+
+    virtual void start(bool openMainWindow) = 0;
+    virtual void openMain(MainSection section) = 0;
+    virtual void openSettings(const std::optional<QString>& anchor) = 0;
+    virtual void openTranscribe() = 0;
+    virtual void newDraft() = 0;
+    virtual void showOnboarding() = 0;
+    virtual void startHandsFree(SessionPurpose purpose) = 0;
+    // Hands an intent to the dictation coordinator, as the talk key does.
+    virtual void handle(HotkeyIntent intent) = 0;
+    // Files for the import queue; `launching` when they came with the launch.
+    virtual void importFiles(const QStringList& files, bool launching) = 0;
+    // Hands the finalize intent to a dictation that is recording; does not wait.
+    virtual void finalizeForTermination() = 0;
+};
+
+} // namespace lumavert

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/shell/MainSection.h"
+#include "app/shell/UrlCommand.h"
+#include "core/dictation/SessionPurpose.h"
+#include "core/input/HotkeyIntent.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumavert {
+
+// Carries out the commands of the application's URL scheme. Effects that need the dictation
+// controller are skipped while it does not exist.
+class UrlCommands final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the commands reach; empty members do nothing.
+    struct Services
+    {
+        std::function<bool()> controllerExists;
+        std::function<void(MainSection)> openMain;
+        // Installs the delete-all-history handler first, then opens at the anchor.
+        std::function<void(const std::optional<QString>& anchor)> openSettings;
+        std::function<void()> openTranscribe;
+        std::function<void()> newDraft;
+        std::function<void()> showOnboarding;
+        std::function<void(SessionPurpose)> startHandsFree;
+        // To the dictation coordinator, as the talk key hands its intents.
+        std::function<void(HotkeyIntent)> handleIntent;
+    };
+
+    // Any page or local program can open a URL, so a URL turns the microphone on only after
+    // the user accepts the offer, unless this setting (off by default) allows it outright.
+    static constexpr const char* allowHandsFreeKey = "urlCommandsStartHandsFree";
+    static constexpr const char* onboardingJumpNotification = "ai.lumavert.mac.onboarding.jump";
+    static constexpr std::chrono::milliseconds onboardingJumpDelay { 350 };
+
+    UrlCommands(Services services,
+        std::shared_ptr<UserDefaults> defaults = UserDefaults::standard(),
+        Clock& clock = Clock::system(), QObject* parent = nullptr);
+
+    // Splits and logs the URL; the command runs after the caller's event handler returns.
+    void parseURLCommand(const QString& raw);
+    void handleURLCommand(const UrlCommand& command);
+
+    bool handsFreeOfferPending() const { return m_offerPending; }
+    // The user's answer to the offer; without a pending offer nothing happens.
+    void acceptHandsFreeOffer();
+    void declineHandsFreeOffer();
+
+signals:
+    // A URL asked for hands-free dictation; the pill offers it and answers through
+    // acceptHandsFreeOffer() or declineHandsFreeOffer().
+    void handsFreeOfferRequested();
+
+private:
+    bool controllerExists() const;
+    void openSection(MainSection section);
+    void startHandsFree();
+    QCoro::Task<> postOnboardingJump(qint64 step);
+
+    Services m_services;
+    std::shared_ptr<UserDefaults> m_defaults;
+    Clock& m_clock;
+    bool m_offerPending = false;
+};
+
+} // namespace lumavert

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/dictation/DictationContext.h"
+#include "core/dictation/LiveTranscribing.h"
+#include "core/finishing/ChatLanguage.h"
+#include "core/foundation/CancelToken.h"
+#include "core/foundation/SharedTask.h"
+#include "core/history/SendLedger.h"
+#include "core/history/SessionMeta.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace lumavert {
+
+// One dictation, from the talk key going down to its outcome: its folder and record, the ledger
+// of what its requests sent, the token of its transcription and the readings started for it.
+// The coordinator holds the running one and lets it go when the dictation ends, so nothing of one
+// dictation leaks into the next.
+class DictationRun
+{
+public:
+    // The record of the dictation.
+    struct Record
+    {
+        QUuid id;
+        QString folder;
+        QDateTime startedAt;
+        DictationContext context;
+        SessionMeta meta;
+        float peakLevel = 1.0f;
+        std::optional<double> speechSeconds;
+        std::optional<QDateTime> finalizeStartedAt;
+    };
+
+    explicit DictationRun(Record record)
+        : record(std::move(record))
+    {
+    }
+
+    Record record;
+    const std::shared_ptr<SendLedger> ledger = std::make_shared<SendLedger>();
+    // The transcription-to-insertion work, once it began; cancelled by a cancel.
+    std::optional<CancelToken> inFlight;
+    std::optional<SharedTask<QStringList>> hints;
+    std::optional<SharedTask<QStringList>> styleSample;
+    std::optional<SharedTask<ChatLanguage::Verdict>> chatLanguage;
+    // The live session streaming the take, whether it still serves, and its last partial text.
+    std::shared_ptr<LiveTranscribing> live;
+    bool liveActive = false;
+    QString lastInterim;
+};
+
+} // namespace lumavert

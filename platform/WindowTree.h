@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace lumavert {
+
+// The focused window of one application, element by element, for readers that walk it. Every
+// call takes its own time-out. Roles are those of Accessibility.
+class WindowTree
+{
+public:
+    using Element = Accessibility::Element;
+    using Timeout = std::chrono::milliseconds;
+
+    // Screen rectangle, device pixels.
+    struct Frame
+    {
+        double x = 0;
+        double y = 0;
+        double width = 0;
+        double height = 0;
+        bool operator==(const Frame&) const = default;
+    };
+
+    // What one element says of itself, read together.
+    struct Attributes
+    {
+        Accessibility::Role role = Accessibility::Role::other;
+        std::optional<QString> value;
+        std::optional<QString> title;
+        std::optional<QString> description;
+        QList<Element> children;
+        std::optional<Frame> frame;
+    };
+
+    virtual ~WindowTree() = default;
+
+    virtual std::optional<Element> application(qint32 pid, Timeout timeout) = 0;
+    virtual std::optional<Element> focusedWindow(const Element& application, Timeout timeout) = 0;
+    // The element of the application that has the keyboard focus.
+    virtual std::optional<Element> focusedElement(const Element& application, Timeout timeout) = 0;
+    virtual std::optional<Element> parent(const Element& element, Timeout timeout) = 0;
+    // Nothing when the element did not answer within the time-out.
+    virtual std::optional<Attributes> attributes(const Element& element, Timeout timeout) = 0;
+
+    // The process's backend, installed at start-up; one that sees no application until then.
+    static std::shared_ptr<WindowTree> current();
+    static void install(std::shared_ptr<WindowTree> tree);
+};
+
+} // namespace lumavert

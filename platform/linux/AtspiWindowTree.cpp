@@ -1,0 +1,347 @@
+#include "platform/linux/AtspiWindowTree.h"
+
+#include "platform/linux/AtspiAccessibility.h"
+
+#include <QAtomicInt>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QHash>
+
+namespace lumavert {
+namespace {
+
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
+const QString componentInterface = QStringLiteral("org.a11y.atspi.Component");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+
+constexpr int stateActive = 1;
+constexpr int stateFocused = 12;
+constexpr int stateShowing = 25;
+// The focus search in a window looks at no more elements than a read may walk.
+constexpr int focusSearchLimit = 1500;
+constexpr quint32 screenCoordinates = 0;
+constexpr quint32 relationLabelledBy = 2;
+
+bool has(quint64 states, int state)
+{
+    return (states >> state) & 1u;
+}
+
+QString busAddressFromSession()
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("GetAddress"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().toString();
+}
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("lumavert-window-tree-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+std::optional<Accessibility::Element> readElement(const QVariant& value)
+{
+    const auto argument = value.value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType)
+        return std::nullopt;
+    QString service;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> service >> path;
+    argument.endStructure();
+    // AT-SPI names "no element" with the null path.
+    if (service.isEmpty() || path.path() == u"/org/a11y/atspi/null")
+        return std::nullopt;
+    return Accessibility::Element { service, path.path() };
+}
+
+QList<Accessibility::Element> readElements(const QVariant& value)
+{
+    QList<Accessibility::Element> elements;
+    const auto argument = value.value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> service >> path;
+        argument.endStructure();
+        elements.append({ service, path.path() });
+    }
+    argument.endArray();
+    return elements;
+}
+
+// The element a relation set names as the label of its owner.
+std::optional<Accessibility::Element> labelledBy(const QVariant& value)
+{
+    const auto argument = value.value<QDBusArgument>();
+    std::optional<Accessibility::Element> label;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        quint32 type = 0;
+        QList<Accessibility::Element> targets;
+        argument.beginStructure();
+        argument >> type;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QString service;
+            QDBusObjectPath path;
+            argument.beginStructure();
+            argument >> service >> path;
+            argument.endStructure();
+            targets.append({ service, path.path() });
+        }
+        argument.endArray();
+        argument.endStructure();
+        if (type == relationLabelledBy && !targets.isEmpty() && !label)
+            label = targets.constFirst();
+    }
+    argument.endArray();
+    return label;
+}
+
+// Waits for a pending reply until the shared deadline; nothing on error or time-out.
+std::optional<QList<QVariant>> await(QDBusPendingCall& call, const QDeadlineTimer& deadline)
+{
+    while (!call.isFinished()) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        call.waitForFinished();
+    }
+    const QDBusMessage reply = call.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return reply.arguments();
+}
+
+} // namespace
+
+AtspiWindowTree::AtspiWindowTree()
+    : AtspiWindowTree(busAddressFromSession())
+{
+}
+
+AtspiWindowTree::AtspiWindowTree(const QString& busAddress)
+    : m_connectionName(nextConnectionName())
+    , m_bus(busAddress.isEmpty() ? QDBusConnection(m_connectionName)
+                                 : QDBusConnection::connectToBus(busAddress, m_connectionName))
+{
+}
+
+AtspiWindowTree::~AtspiWindowTree()
+{
+    QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+std::optional<QList<QVariant>> AtspiWindowTree::call(const Element& element,
+    const QString& interface, const QString& method, const QList<QVariant>& arguments,
+    Timeout timeout)
+{
+    if (!element.isValid() || !m_bus.isConnected())
+        return std::nullopt;
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(timeout.count()));
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return reply.arguments();
+}
+
+std::optional<QList<Accessibility::Element>> AtspiWindowTree::children(
+    const Element& element, Timeout timeout)
+{
+    const auto reply
+        = call(element, accessibleInterface, QStringLiteral("GetChildren"), {}, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return readElements(reply->constFirst());
+}
+
+std::optional<quint64> AtspiWindowTree::states(const Element& element, Timeout timeout)
+{
+    const auto reply = call(element, accessibleInterface, QStringLiteral("GetState"), {}, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    const auto argument = reply->constFirst().value<QDBusArgument>();
+    QList<quint32> words;
+    argument >> words;
+    quint64 bits = 0;
+    for (int i = 0; i < words.size() && i < 2; ++i)
+        bits |= quint64(words.at(i)) << (32 * i);
+    return bits;
+}
+
+std::optional<Accessibility::Element> AtspiWindowTree::application(qint32 pid, Timeout timeout)
+{
+    const auto applications = children({ registryService, rootPath }, timeout);
+    if (!applications)
+        return std::nullopt;
+    for (const Element& application : *applications) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+        message.setArguments({ application.service });
+        const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(timeout.count()));
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+            && qint32(reply.arguments().constFirst().toUInt()) == pid)
+            return application;
+    }
+    return std::nullopt;
+}
+
+std::optional<Accessibility::Element> AtspiWindowTree::focusedWindow(
+    const Element& application, Timeout timeout)
+{
+    const auto windows = children(application, timeout);
+    if (!windows)
+        return std::nullopt;
+    std::optional<Element> showing;
+    for (const Element& window : *windows) {
+        const auto bits = states(window, timeout);
+        if (!bits)
+            continue;
+        if (has(*bits, stateActive))
+            return window;
+        if (!showing && has(*bits, stateShowing))
+            showing = window;
+    }
+    return showing;
+}
+
+std::optional<Accessibility::Element> AtspiWindowTree::focusedElement(
+    const Element& application, Timeout timeout)
+{
+    // AT-SPI keeps no focused element per application: look for the focused state in the
+    // focused window, breadth first, within a bound.
+    const auto window = focusedWindow(application, timeout);
+    if (!window)
+        return std::nullopt;
+    QList<Element> queue { *window };
+    for (int visited = 0; !queue.isEmpty() && visited < focusSearchLimit; ++visited) {
+        const Element element = queue.takeFirst();
+        const auto bits = states(element, timeout);
+        if (!bits || !has(*bits, stateShowing))
+            continue;
+        if (has(*bits, stateFocused))
+            return element;
+        if (const auto kids = children(element, timeout))
+            queue.append(*kids);
+    }
+    return std::nullopt;
+}
+
+std::optional<Accessibility::Element> AtspiWindowTree::parent(
+    const Element& element, Timeout timeout)
+{
+    const auto reply = call(element, propertiesInterface, QStringLiteral("Get"),
+        { accessibleInterface, QStringLiteral("Parent") }, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    const auto parentElement = readElement(reply->constFirst().value<QDBusVariant>().variant());
+    // The application itself is above every window: no element of the window tree.
+    if (parentElement && parentElement->path == rootPath)
+        return std::nullopt;
+    return parentElement;
+}
+
+std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
+    const Element& element, Timeout timeout)
+{
+    if (!element.isValid() || !m_bus.isConnected())
+        return std::nullopt;
+    const auto message = [&](const QString& interface, const QString& method,
+                             const QList<QVariant>& arguments = {}) {
+        QDBusMessage m
+            = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
+        m.setArguments(arguments);
+        return m_bus.asyncCall(m, int(timeout.count()));
+    };
+    // Sent together, so an element costs one round of waiting (two for one with text).
+    QDBusPendingCall role = message(accessibleInterface, QStringLiteral("GetRoleName"));
+    QDBusPendingCall properties
+        = message(propertiesInterface, QStringLiteral("GetAll"), { accessibleInterface });
+    QDBusPendingCall kids = message(accessibleInterface, QStringLiteral("GetChildren"));
+    QDBusPendingCall interfaces = message(accessibleInterface, QStringLiteral("GetInterfaces"));
+    QDBusPendingCall relations = message(accessibleInterface, QStringLiteral("GetRelationSet"));
+    QDBusPendingCall extents
+        = message(componentInterface, QStringLiteral("GetExtents"), { screenCoordinates });
+
+    const QDeadlineTimer deadline(timeout.count());
+    const auto roleReply = await(role, deadline);
+    if (!roleReply || roleReply->isEmpty())
+        return std::nullopt;
+    Attributes attributes;
+    const QString roleName = roleReply->constFirst().toString();
+    attributes.role = AtspiAccessibility::roleOf(roleName);
+
+    if (const auto reply = await(properties, deadline); reply && !reply->isEmpty()) {
+        QVariantMap values;
+        reply->constFirst().value<QDBusArgument>() >> values;
+        // AT-SPI has no absent name or description: an empty one is none.
+        if (const QString name = values.value(QStringLiteral("Name")).toString(); !name.isEmpty())
+            attributes.title = name;
+        if (const QString description = values.value(QStringLiteral("Description")).toString();
+            !description.isEmpty())
+            attributes.description = description;
+    }
+    // A field named only by the label beside it (GTK's mnemonic labels) takes that label's text.
+    if (!attributes.title) {
+        if (const auto reply = await(relations, deadline); reply && !reply->isEmpty()) {
+            if (const auto label = labelledBy(reply->constFirst())) {
+                QDBusPendingCall name = m_bus.asyncCall(
+                    [&] {
+                        QDBusMessage m = QDBusMessage::createMethodCall(label->service, label->path,
+                            propertiesInterface, QStringLiteral("Get"));
+                        m.setArguments({ accessibleInterface, QStringLiteral("Name") });
+                        return m;
+                    }(),
+                    int(timeout.count()));
+                if (const auto text = await(name, deadline); text && !text->isEmpty()) {
+                    const QString value
+                        = text->constFirst().value<QDBusVariant>().variant().toString();
+                    if (!value.isEmpty())
+                        attributes.title = value;
+                }
+            }
+        }
+    }
+    if (const auto reply = await(kids, deadline); reply && !reply->isEmpty())
+        attributes.children = readElements(reply->constFirst());
+    QStringList offered;
+    if (const auto reply = await(interfaces, deadline); reply && !reply->isEmpty())
+        offered = reply->constFirst().toStringList();
+    if (offered.contains(componentInterface)) {
+        if (const auto reply = await(extents, deadline); reply && !reply->isEmpty()) {
+            const auto argument = reply->constFirst().value<QDBusArgument>();
+            int x = 0, y = 0, width = 0, height = 0;
+            argument.beginStructure();
+            argument >> x >> y >> width >> height;
+            argument.endStructure();
+            attributes.frame = Frame { double(x), double(y), double(width), double(height) };
+        }
+    }
+    // A password field's text is never taken, whatever it answers.
+    if (offered.contains(textInterface) && attributes.role != Accessibility::Role::passwordText) {
+        QDBusPendingCall text = message(textInterface, QStringLiteral("GetText"), { 0, -1 });
+        if (const auto reply = await(text, deadline); reply && !reply->isEmpty())
+            attributes.value = reply->constFirst().toString();
+    }
+    return attributes;
+}
+
+} // namespace lumavert

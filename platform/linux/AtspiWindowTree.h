@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/WindowTree.h"
+
+#include <QDBusConnection>
+
+namespace lumavert {
+
+// The window tree over the AT-SPI bus, through QtDBus so that every call has its own time-out
+// and reads may run off the main thread. An element's attributes are asked for all at once and
+// awaited together.
+class AtspiWindowTree final : public WindowTree
+{
+public:
+    // Finds the AT-SPI bus through the session bus (org.a11y.Bus).
+    AtspiWindowTree();
+    explicit AtspiWindowTree(const QString& busAddress);
+    ~AtspiWindowTree() override;
+
+    bool isConnected() const { return m_bus.isConnected(); }
+
+    std::optional<Element> application(qint32 pid, Timeout timeout) override;
+    std::optional<Element> focusedWindow(const Element& application, Timeout timeout) override;
+    std::optional<Element> focusedElement(const Element& application, Timeout timeout) override;
+    std::optional<Element> parent(const Element& element, Timeout timeout) override;
+    std::optional<Attributes> attributes(const Element& element, Timeout timeout) override;
+
+private:
+    std::optional<QList<QVariant>> call(const Element& element, const QString& interface,
+        const QString& method, const QList<QVariant>& arguments, Timeout timeout);
+    std::optional<QList<Element>> children(const Element& element, Timeout timeout);
+    std::optional<quint64> states(const Element& element, Timeout timeout);
+
+    QString m_connectionName;
+    QDBusConnection m_bus;
+};
+
+} // namespace lumavert

@@ -1,0 +1,151 @@
+#include "app/shell/AppDelegate.h"
+
+#include "platform/fake/FakeClock.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Records what the shell asks of the dictation controller, in order.
+class RecordingController final : public DictationControlling
+{
+public:
+    explicit RecordingController(QStringList* calls)
+        : m_calls(calls)
+    {
+    }
+    void start(bool openMainWindow) override
+    {
+        *m_calls << (openMainWindow ? QStringLiteral("start, main window")
+                                    : QStringLiteral("start"));
+    }
+    void openMain(MainSection section) override
+    {
+        *m_calls << QStringLiteral("main ") + toRaw(section);
+    }
+    void openSettings(const std::optional<QString>& anchor) override
+    {
+        *m_calls << QStringLiteral("settings ") + anchor.value_or(QStringLiteral("-"));
+    }
+    void openTranscribe() override { *m_calls << QStringLiteral("transcribe"); }
+    void newDraft() override { *m_calls << QStringLiteral("new draft"); }
+    void showOnboarding() override { *m_calls << QStringLiteral("onboarding"); }
+    void startHandsFree(SessionPurpose) override { *m_calls << QStringLiteral("hands-free"); }
+    void handle(HotkeyIntent) override { *m_calls << QStringLiteral("intent"); }
+    void importFiles(const QStringList& files, bool launching) override
+    {
+        *m_calls
+            << QStringLiteral("import%1 %2").arg(launching ? " at launch" : "", files.join(u','));
+    }
+    void finalizeForTermination() override { *m_calls << QStringLiteral("finalize"); }
+
+private:
+    QStringList* m_calls;
+};
+
+class AppDelegateTest : public ::testing::Test
+{
+protected:
+    AppDelegate::Options options(SingleInstance::Role role = SingleInstance::Role::primary)
+    {
+        AppDelegate::Options o;
+        o.claimInstance = [role](const QStringList&) { return role; };
+        o.installBackends = [this] { ++backendInstalls; };
+        o.makeDictationController
+            = [this] { return std::make_unique<RecordingController>(&calls); };
+        o.clock = &clock;
+        o.startUpdater = false;
+        o.showStatusItem = false;
+        return o;
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    FakeClock clock;
+    QStringList calls;
+    int backendInstalls = 0;
+};
+
+TEST_F(AppDelegateTest, ASecondInstanceStopsBeforeBuildingAnything)
+{
+    AppDelegate delegate(options(SingleInstance::Role::secondary));
+    EXPECT_FALSE(delegate.applicationWillFinishLaunching({ QStringLiteral("lumavertmac://home") }));
+    EXPECT_EQ(backendInstalls, 0);
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(AppDelegateTest, OnlyAPlainUserLaunchOpensTheMainWindow)
+{
+    struct Case
+    {
+        QStringList arguments;
+        QString start;
+    };
+    const Case cases[] = {
+        { {}, QStringLiteral("start, main window") },
+        { { QStringLiteral("--login-item") }, QStringLiteral("start") },
+        { { QStringLiteral("lumavertmac://meetings") }, QStringLiteral("start") },
+        { { QStringLiteral("/home/u/talk.m4a") }, QStringLiteral("start") },
+        { { QStringLiteral("not a url") }, QStringLiteral("start") }, // a file name with spaces
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        AppDelegate delegate(options());
+        ASSERT_TRUE(delegate.applicationWillFinishLaunching(c.arguments));
+        EXPECT_EQ(backendInstalls > 0, true);
+        delegate.applicationDidFinishLaunching();
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls.first(), c.start) << c.arguments.join(u' ').toStdString();
+    }
+}
+
+TEST_F(AppDelegateTest, WhatArrivesWhileLaunchingIsCarriedOutOnceAfterLaunchInOrder)
+{
+    AppDelegate delegate(options());
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching(
+        { QStringLiteral("lumavertmac://settings/privacy"), QStringLiteral("/a/one.m4a") }));
+    // Another launch hands over more before this one has finished.
+    delegate.handleArguments({ QStringLiteral("lumavertmac://drafts/new"),
+        QStringLiteral("file:///a/two%20b.m4a"), QStringLiteral("/a/three.m4a") });
+    EXPECT_TRUE(calls.isEmpty());
+
+    delegate.applicationDidFinishLaunching();
+    settle();
+    EXPECT_EQ(calls, (QStringList { "start", "settings privacy", "main drafts", "new draft" }));
+    clock.advance(AppDelegate::launchFilesDelay - 1ms);
+    EXPECT_EQ(calls.size(), 4);
+    clock.advance(1ms);
+    EXPECT_EQ(calls.size(), 5);
+    EXPECT_EQ(
+        calls.last(), QStringLiteral("import at launch /a/one.m4a,/a/two b.m4a,/a/three.m4a"));
+    clock.advance(5s);
+    settle();
+    EXPECT_EQ(calls.size(), 5);
+}
+
+TEST_F(AppDelegateTest, OnceRunningUrlsAndFilesAreActedOnAtOnce)
+{
+    AppDelegate delegate(options());
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    calls.clear();
+    delegate.handleArguments({ QStringLiteral("lumavertmac://stop"), QStringLiteral("/x/a.wav"),
+        QStringLiteral("/x/b.wav"), QStringLiteral("lumavertmac://Drafts") });
+    // Files go in one call, synchronously; URL commands after the handler has returned.
+    EXPECT_EQ(calls, QStringList { QStringLiteral("import /x/a.wav,/x/b.wav") });
+    settle();
+    EXPECT_EQ(calls, (QStringList { "import /x/a.wav,/x/b.wav", "intent" }));
+
+    delegate.applicationShouldTerminate();
+    EXPECT_EQ(calls.last(), QStringLiteral("finalize"));
+}
+
+} // namespace
+} // namespace lumavert

@@ -1,0 +1,151 @@
+#include "app/shell/SingleInstance.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+struct Launch
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+// Runs the real executable as a second launch and keeps serving events meanwhile, so the first
+// instance (this process) can answer it.
+Launch launchSecond(const QStringList& arguments, const QString& folder,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(LUMAVERT_EXECUTABLE), arguments);
+    if (!process.waitForStarted(10000))
+        return {};
+    test::spinUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        QString::fromUtf8(process.readAllStandardError()) };
+}
+
+const QString quittingLine
+    = QStringLiteral("another Lumavert instance is already running — quitting this one");
+
+TEST(SingleInstance, SecondLaunchOnTheBusHandsOverItsArgumentsAndQuits)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    SingleInstance first;
+    ASSERT_EQ(first.claim({}), SingleInstance::Role::primary);
+    EXPECT_EQ(first.channel(), QStringLiteral("bus"));
+    QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+
+    QTemporaryDir folder;
+    const Launch second = launchSecond(
+        { QStringLiteral("lumavertmac://settings/privacy"), QStringLiteral("notes.m4a") },
+        folder.path());
+
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.errors.contains(quittingLine)) << second.errors.toStdString();
+    ASSERT_TRUE(test::spinUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received.at(0).at(0).toStringList(),
+        (QStringList { QStringLiteral("lumavertmac://settings/privacy"),
+            folder.path() + QStringLiteral("/notes.m4a") }));
+}
+
+TEST(SingleInstance, WithoutASessionBusTheSecondLaunchUsesTheUserSocket)
+{
+    SingleInstance::Options options;
+    options.useBus = false;
+    SingleInstance first(options);
+    ASSERT_EQ(first.claim({}), SingleInstance::Role::primary);
+    EXPECT_EQ(first.channel(), QStringLiteral("socket"));
+    QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+
+    // Only the owner may connect.
+    const QFileInfo socket(first.socketPath());
+    ASSERT_TRUE(socket.exists());
+    EXPECT_FALSE(socket.permissions()
+        & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+
+    QProcessEnvironment noBus = QProcessEnvironment::systemEnvironment();
+    noBus.insert(
+        QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    QTemporaryDir folder;
+    const Launch second
+        = launchSecond({ QStringLiteral("lumavertmac://stop"), QStringLiteral("a/../b.wav") },
+            folder.path(), noBus);
+
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.errors.contains(quittingLine)) << second.errors.toStdString();
+    ASSERT_TRUE(test::spinUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received.at(0).at(0).toStringList(),
+        (QStringList {
+            QStringLiteral("lumavertmac://stop"), folder.path() + QStringLiteral("/b.wav") }));
+}
+
+TEST(SingleInstance, ASocketLeftByADeadInstanceDoesNotBlockTheNextStart)
+{
+    QTemporaryDir folder;
+    SingleInstance::Options options;
+    options.useBus = false;
+    options.name = QStringLiteral("ai.lumavert.test");
+    options.socketFolder = folder.path();
+
+    SingleInstance probe(options);
+    QFile stale(probe.socketPath());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    SingleInstance first(options);
+    EXPECT_EQ(first.claim({}), SingleInstance::Role::primary);
+    QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+
+    SingleInstance second(options);
+    EXPECT_EQ(
+        second.claim({ QStringLiteral("lumavertmac://home") }), SingleInstance::Role::secondary);
+    ASSERT_TRUE(test::spinUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(
+        received.at(0).at(0).toStringList(), QStringList { QStringLiteral("lumavertmac://home") });
+}
+
+TEST(SingleInstance, ForwardedFilesBecomeAbsoluteAndUrlsStayAsTheyAre)
+{
+    struct Case
+    {
+        const char* argument;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "lumavertmac://drafts/new", "lumavertmac://drafts/new" },
+        { "lumavertmac:drafts", "lumavertmac:drafts" },
+        { "file:///home/a/b.mp3", "file:///home/a/b.mp3" },
+        { "talk.m4a", "/work/in/talk.m4a" },
+        { "../up/talk.m4a", "/work/up/talk.m4a" },
+        { "/abs/x.wav", "/abs/x.wav" },
+        { "9lives:x", "/work/in/9lives:x" },
+        { "--option", "--option" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SingleInstance::forwardableArguments(
+                      { QString::fromUtf8(c.argument) }, QStringLiteral("/work/in")),
+            QStringList { QString::fromUtf8(c.expected) })
+            << c.argument;
+    }
+}
+
+} // namespace
+} // namespace lumavert
