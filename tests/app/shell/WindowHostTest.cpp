@@ -1,8 +1,11 @@
 #include "app/shell/WindowHost.h"
 #include "app/shell/MainWindowController.h"
+#include "app/shell/UpdateCardController.h"
 #include "app/shell/WeeklyReportWindowController.h"
 #include "app/shell/WhatsNewWindowController.h"
 #include "core/foundation/NotificationCenter.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/FakePauseControl.h"
 #include "tests/support/TestSupport.h"
@@ -112,6 +115,19 @@ TEST_F(Windows, TheWeeklyReportWindowOpensWithItsPage)
     controller.window()->close();
     settle();
     EXPECT_FALSE(controller.window());
+}
+
+TEST_F(Windows, TheUpdateCardPanelLivesOnlyWhileACardIsUp)
+{
+    FakeClock clock;
+    UpdateCardController cards(std::make_shared<InMemoryUserDefaults>(), clock, &host);
+    cards.offerReady({ QStringLiteral("2.6"), QStringLiteral("43"), std::nullopt });
+    ASSERT_TRUE(cards.content());
+    EXPECT_EQ(host.openCount(), 1);
+    cards.hide(false);
+    settle();
+    EXPECT_EQ(host.openCount(), 0);
+    EXPECT_FALSE(host.hasEngine());
 }
 
 } // namespace
