@@ -3,6 +3,7 @@
 #include "core/foundation/Log.h"
 
 #include <QDir>
+#include <QImage>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -22,7 +23,15 @@ public:
     using QTextDocument::QTextDocument;
 
 protected:
-    QVariant loadResource(int, const QUrl&) override { return {}; }
+    // An image left out is drawn as nothing rather than as a broken picture.
+    QVariant loadResource(int type, const QUrl&) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return {};
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
 };
 
 bool ownedAndPrivate(const QString& path)

@@ -176,14 +176,15 @@ TEST(WeeklyReportModel, ThePageNeverLoadsAResource)
     const QString image = dir.filePath(QStringLiteral("secret.png"));
     QImage(4, 4, QImage::Format_RGB32).save(image);
     const auto document = WeeklyReportModel::makeDocument(
-        QStringLiteral("<img src=\"file://%1\"><img src=\"https://example.com/t.png\">")
+        QStringLiteral("<link rel=stylesheet href=\"file://%1\"><img src=\"file://%1\">"
+                       "<img src=\"https://example.com/t.png\">")
             .arg(image));
-    EXPECT_FALSE(
-        document->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(image)).isValid());
-    EXPECT_FALSE(document
-                     ->resource(QTextDocument::ImageResource,
-                         QUrl(QStringLiteral("https://example.com/t.png")))
-                     .isValid());
+    for (const QUrl& url :
+        { QUrl::fromLocalFile(image), QUrl(QStringLiteral("https://example.com/t.png")) }) {
+        const QImage got = document->resource(QTextDocument::ImageResource, url).value<QImage>();
+        EXPECT_EQ(got.size(), QSize(1, 1)) << url.toString().toStdString();
+        EXPECT_FALSE(document->resource(QTextDocument::StyleSheetResource, url).isValid());
+    }
 }
 
 class TourAnchorsTest : public ::testing::Test
