@@ -9,6 +9,10 @@ Item {
     // A StatusCardModel.
     property QtObject model
 
+    function openPauseMenu() {
+        pauseMenu.popup(pauseButton, pauseButton.width - pauseMenu.width, pauseButton.height)
+    }
+
     implicitWidth: 200
     implicitHeight: Math.max(18, pausedRow.visible ? pausedRow.implicitHeight : 0) + 24
 
@@ -63,7 +67,7 @@ Item {
             id: pauseMouse
             anchors.fill: parent
             hoverEnabled: true
-            onClicked: pauseMenu.popup(pauseButton, 0, pauseButton.height)
+            onClicked: card.openPauseMenu()
         }
         ShellMenu {
             id: pauseMenu

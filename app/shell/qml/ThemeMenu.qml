@@ -19,6 +19,10 @@ Item {
     }
     readonly property string help: qsTr("Theme: %1").arg(currentTitle)
 
+    function open() {
+        themeMenu.popup(menu, menu.width - themeMenu.width, menu.height + 4)
+    }
+
     implicitWidth: 28
     implicitHeight: 28
     Accessible.role: Accessible.ButtonMenu
@@ -41,7 +45,7 @@ Item {
         id: mouse
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: themeMenu.popup(menu, menu.width - themeMenu.width, menu.height + 4)
+        onClicked: menu.open()
     }
     ShellToolTip {
         objectName: "themeHelp"
