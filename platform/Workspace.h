@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lumavert {
 
@@ -21,6 +23,17 @@ public:
         bool operator==(const RunningApplication&) const = default;
     };
 
+    // A window on screen. Layer 0 holds ordinary application windows; panels, docks, menus and
+    // windows kept above others are on higher layers. The frame is in desktop pixels with the
+    // origin at the top left of the whole desktop.
+    struct WindowInfo
+    {
+        qint32 processIdentifier = 0;
+        int layer = 0;
+        QRectF frame;
+        bool operator==(const WindowInfo&) const = default;
+    };
+
     virtual ~Workspace() = default;
 
     // The application whose window is active; nothing when no window is.
@@ -29,6 +42,8 @@ public:
     virtual std::optional<RunningApplication> runningApplication(qint32 pid) = 0;
     // The process's short name as the system reports it, raw bytes; empty when unknown.
     virtual QByteArray processName(qint32 pid) = 0;
+    // The windows on screen, front to back; empty when the desktop does not tell.
+    virtual std::vector<WindowInfo> onScreenWindows() { return {}; }
 
     // The process's workspace, installed at start-up; one without applications until then.
     static std::shared_ptr<Workspace> current();

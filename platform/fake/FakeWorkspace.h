@@ -18,6 +18,8 @@ public:
     void setFrontmost(std::optional<qint32> pid) { m_frontmost = pid; }
     void setProcessName(qint32 pid, QByteArray name) { m_names[pid] = std::move(name); }
     int frontmostQueries() const { return m_frontmostQueries; }
+    // Front to back.
+    void setOnScreenWindows(std::vector<WindowInfo> windows) { m_windows = std::move(windows); }
 
     std::optional<RunningApplication> frontmostApplication() override
     {
@@ -39,9 +41,12 @@ public:
         return found == m_names.end() ? QByteArray() : found->second;
     }
 
+    std::vector<WindowInfo> onScreenWindows() override { return m_windows; }
+
 private:
     std::map<qint32, RunningApplication> m_running;
     std::map<qint32, QByteArray> m_names;
+    std::vector<WindowInfo> m_windows;
     std::optional<qint32> m_frontmost;
     int m_frontmostQueries = 0;
 };

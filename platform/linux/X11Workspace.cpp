@@ -12,6 +12,7 @@
 // After Qt: Xlib defines macros that Qt headers must not see.
 #include "platform/linux/X11ErrorGuard.h"
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
@@ -62,6 +63,55 @@ QByteArray stringProperty(Display* display, Window window, const char* name)
     if (data)
         XFree(data);
     return value;
+}
+
+// A property holding a list of 32-bit values (atoms, windows), or nothing.
+std::vector<unsigned long> listProperty(
+    Display* display, Window window, const char* name, Atom type)
+{
+    const Atom atom = XInternAtom(display, name, True);
+    if (atom == None)
+        return {};
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, atom, 0, 4096, False, type, &actualType, &format,
+            &count, &after, &data)
+            == Success
+        && data && format == 32) {
+        const auto* items = reinterpret_cast<unsigned long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+bool hasAtom(Display* display, const std::vector<unsigned long>& atoms, const char* name)
+{
+    const Atom atom = XInternAtom(display, name, True);
+    return atom != None && std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+// Ordinary windows are layer 0; windows kept above, utility windows and docks sit higher. The
+// desktop itself is left out.
+std::optional<int> windowLayer(Display* display, Window window)
+{
+    const auto types = listProperty(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    const auto states = listProperty(display, window, "_NET_WM_STATE", XA_ATOM);
+    if (hasAtom(display, types, "_NET_WM_WINDOW_TYPE_DESKTOP")
+        || hasAtom(display, states, "_NET_WM_STATE_HIDDEN"))
+        return std::nullopt;
+    if (hasAtom(display, types, "_NET_WM_WINDOW_TYPE_DOCK"))
+        return 20;
+    const bool ordinary = types.empty() || hasAtom(display, types, "_NET_WM_WINDOW_TYPE_NORMAL")
+        || hasAtom(display, types, "_NET_WM_WINDOW_TYPE_DIALOG");
+    if (!ordinary || hasAtom(display, states, "_NET_WM_STATE_ABOVE"))
+        return 3;
+    return 0;
 }
 
 QByteArray procFile(qint32 pid, const char* name)
@@ -257,6 +307,51 @@ QByteArray X11Workspace::processName(qint32 pid)
     if (pid <= 0)
         return {};
     return procFile(pid, "comm").trimmed();
+}
+
+} // namespace lumavert
+
+namespace lumavert {
+
+std::vector<Workspace::WindowInfo> X11Workspace::onScreenWindows()
+{
+    std::lock_guard lock(m_mutex);
+    if (!open())
+        return {};
+    const Window root = DefaultRootWindow(m_display);
+    // Bottom to top.
+    std::vector<unsigned long> stack
+        = listProperty(m_display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    if (stack.empty()) {
+        Window rootReturn = None;
+        Window parent = None;
+        Window* kids = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(m_display, root, &rootReturn, &parent, &kids, &count) && kids)
+            stack.assign(kids, kids + count);
+        if (kids)
+            XFree(kids);
+    }
+    std::vector<WindowInfo> windows;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        const Window window = *it;
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(m_display, window, &attributes)
+            || attributes.map_state != IsViewable)
+            continue;
+        const auto pid = cardinalProperty(m_display, window, "_NET_WM_PID", XA_CARDINAL);
+        const auto layer = windowLayer(m_display, window);
+        if (!pid || !layer)
+            continue;
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(m_display, window, root, 0, 0, &x, &y, &child))
+            continue;
+        windows.push_back(
+            { qint32(*pid), *layer, QRectF(x, y, attributes.width, attributes.height) });
+    }
+    return windows;
 }
 
 } // namespace lumavert

@@ -23,6 +23,8 @@ public:
     std::optional<RunningApplication> runningApplication(qint32 pid) override;
     // From /proc.
     QByteArray processName(qint32 pid) override;
+    // From the window manager's stacking list; without one, the root window's children.
+    std::vector<WindowInfo> onScreenWindows() override;
 
 private:
     bool open();

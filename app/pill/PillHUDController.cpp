@@ -1,0 +1,83 @@
+#include "app/pill/PillHUDController.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace lumavert {
+
+PillHUDController::PillHUDController(std::shared_ptr<Workspace> workspace, QObject* parent)
+    : QObject(parent)
+    , m_workspace(std::move(workspace))
+{
+    m_panel = makePanel();
+    reposition();
+    connect(&m_model, &PillModel::stateChanged, this, &PillHUDController::stateDidChange);
+}
+
+PillHUDController::~PillHUDController() = default;
+
+std::unique_ptr<PillWindow> PillHUDController::makePanel()
+{
+    auto window = std::make_unique<PillWindow>();
+    if (m_contentFactory)
+        m_contentFactory(*window, m_model);
+    return window;
+}
+
+PillPlacement::Desktop PillHUDController::qtDesktop()
+{
+    PillPlacement::Desktop desktop;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        desktop.screens.push_back({ screens[i]->geometry(), screens[i]->availableGeometry() });
+        if (screens[i] == QGuiApplication::primaryScreen())
+            desktop.primary = std::size_t(i);
+    }
+    desktop.mouse = QCursor::pos();
+    return desktop;
+}
+
+void PillHUDController::reposition()
+{
+    if (!m_panel)
+        return;
+    const PillPlacement::Desktop desktop = m_desktopReader();
+    std::optional<qint32> frontmost;
+    if (auto application = m_workspace->frontmostApplication())
+        frontmost = application->processIdentifier;
+    // Window frames come in device pixels, Qt's screens in device-independent ones.
+    const double ratio = m_panel->devicePixelRatio() > 0 ? m_panel->devicePixelRatio() : 1;
+    std::vector<Workspace::WindowInfo> windows = m_workspace->onScreenWindows();
+    for (Workspace::WindowInfo& window : windows)
+        window.frame = QRectF(window.frame.topLeft() / ratio, window.frame.size() / ratio);
+    const auto origin = PillPlacement::place(frontmost, windows, desktop, QSizeF(m_panel->size()));
+    if (origin)
+        m_panel->setPosition(origin->toPoint());
+}
+
+void PillHUDController::stateDidChange()
+{
+    if (!m_model.state().isActive()) {
+        m_wasActive = false;
+        return;
+    }
+    // Once per move from a result or resting state into an active one, and only when shown.
+    if (!m_wasActive && m_panel && m_panel->isVisible())
+        rebuildPanel();
+    m_wasActive = true;
+}
+
+void PillHUDController::rebuildPanel()
+{
+    std::unique_ptr<PillWindow> fresh = makePanel();
+    fresh->setGeometry(m_panel->geometry());
+    fresh->setInputRect(m_panel->inputRect());
+    fresh->showWithoutActivating();
+    std::unique_ptr<PillWindow> old = std::exchange(m_panel, std::move(fresh));
+    old->hide();
+    // Its scene stops observing the model with it.
+    old.reset();
+}
+
+} // namespace lumavert

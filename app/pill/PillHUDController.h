@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/pill/PillModel.h"
+#include "app/pill/PillPlacement.h"
+#include "app/pill/PillWindow.h"
+#include "platform/Workspace.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace lumavert {
+
+// Owns the pill: its one model and the window that shows it at the bottom centre of the screen
+// the user works on. The dictation controller writes the model and calls reposition(); the
+// window is replaced by a fresh one each time the pill turns active.
+class PillHUDController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Fills a new window with the pill's view over the model.
+    using ContentFactory = std::function<void(PillWindow& window, PillModel& model)>;
+    // The screens and the mouse, read when the pill is placed.
+    using DesktopReader = std::function<PillPlacement::Desktop()>;
+
+    explicit PillHUDController(
+        std::shared_ptr<Workspace> workspace = Workspace::current(), QObject* parent = nullptr);
+    ~PillHUDController() override;
+
+    PillModel& model() { return m_model; }
+    PillWindow* panel() const { return m_panel.get(); }
+
+    // Moves the window to the bottom centre of the front window's screen (else the mouse's,
+    // else the primary one); with no screen at all it stays where it is.
+    void reposition();
+    // Builds a window around the model; it neither places nor shows it.
+    std::unique_ptr<PillWindow> makePanel();
+
+    void setContentFactory(ContentFactory factory) { m_contentFactory = std::move(factory); }
+    void setDesktopReader(DesktopReader reader) { m_desktopReader = std::move(reader); }
+
+    // The screens as Qt reports them, with window frames in the same units.
+    static PillPlacement::Desktop qtDesktop();
+
+private:
+    void stateDidChange();
+    void rebuildPanel();
+
+    std::shared_ptr<Workspace> m_workspace;
+    PillModel m_model;
+    std::unique_ptr<PillWindow> m_panel;
+    bool m_wasActive = false;
+    ContentFactory m_contentFactory;
+    DesktopReader m_desktopReader = &PillHUDController::qtDesktop;
+};
+
+} // namespace lumavert

@@ -1,0 +1,197 @@
+#include "app/pill/PillHUDController.h"
+#include "platform/linux/X11Workspace.h"
+#include "tests/platform/linux/DesktopField.h"
+#include "tests/support/WindowManager.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Last: Xlib defines macros that Qt and GoogleTest must not see.
+#include "tests/app/pill/desktop/X11Probe.h"
+
+namespace lumavert {
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return condition();
+}
+
+void settle(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+// A GTK entry focused by the window manager, and the pill shown over it.
+class PillWindowTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // One window manager for the suite: a new one would have to take over from the last.
+        if (test::hasDesktopSession())
+            windowManager = new test::WindowManager;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete windowManager;
+        windowManager = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!test::hasDesktopSession() || QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "needs the private desktop session";
+        ASSERT_TRUE(windowManager && windowManager->isReady()) << "openbox did not start";
+        ASSERT_TRUE(probe.isOpen());
+        field = std::make_unique<test::DesktopField>(test::DesktopField::Kind::gtk);
+        ASSERT_TRUE(field->isReady());
+        ASSERT_TRUE(waitFor([&] {
+            fieldWindow = windowOf(qint32(field->pid()));
+            return fieldWindow != 0 && probe.activeWindow() == fieldWindow;
+        })) << "the entry's window never became active";
+    }
+
+    unsigned long windowOf(qint32 pid)
+    {
+        for (unsigned long window : probe.list(probe.root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
+            const auto pids = probe.list(window, "_NET_WM_PID", XA_CARDINAL);
+            if (!pids.empty() && qint32(pids.front()) == pid)
+                return window;
+        }
+        return 0;
+    }
+
+    test::X11Probe probe;
+    static inline test::WindowManager* windowManager = nullptr;
+    std::unique_ptr<test::DesktopField> field;
+    unsigned long fieldWindow = 0;
+};
+
+TEST_F(PillWindowTest, ShowsAboveTheFocusedEntryWithoutTakingTheFocus)
+{
+    settle(500);
+    const unsigned long focusBefore = probe.inputFocus();
+    PillHUDController controller(std::make_shared<X11Workspace>());
+    PillWindow* panel = controller.panel();
+    // The resting bar's hit area, bottom centre of the panel.
+    const QRectF hitArea(358, 131, 104, 21);
+    panel->setInputRect(hitArea);
+    controller.reposition();
+    panel->showWithoutActivating();
+    const unsigned long pill = panel->winId();
+    ASSERT_TRUE(waitFor([&] { return windowOf(qint32(QCoreApplication::applicationPid())); }));
+    ASSERT_TRUE(waitFor([&] { return probe.isViewable(pill); }));
+    settle(800);
+
+    EXPECT_EQ(probe.activeWindow(), fieldWindow);
+    EXPECT_EQ(probe.inputFocus(), focusBefore);
+    for (const char* state :
+        { "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER" })
+        EXPECT_TRUE(probe.hasState(pill, state)) << state;
+    // Openbox has no sticky state: a window on every workspace is on desktop 0xFFFFFFFF.
+    if (probe.supports("_NET_WM_STATE_STICKY")) {
+        EXPECT_TRUE(probe.hasState(pill, "_NET_WM_STATE_STICKY"));
+    }
+    const auto desktop = probe.list(pill, "_NET_WM_DESKTOP", XA_CARDINAL);
+    ASSERT_EQ(desktop.size(), 1u);
+    EXPECT_EQ(desktop.front() & 0xFFFFFFFFul, 0xFFFFFFFFul);
+    EXPECT_EQ(probe.inputRegion(pill), std::vector<QRect> { hitArea.toAlignedRect() });
+
+    // Above the entry in the window manager's stacking order.
+    const auto stacking = probe.list(probe.root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    const auto indexOf = [&](unsigned long window) {
+        return std::find(stacking.begin(), stacking.end(), window) - stacking.begin();
+    };
+    EXPECT_GT(indexOf(pill), indexOf(fieldWindow));
+
+    // The workspace lists the entry as an ordinary window and the pill above ordinary ones,
+    // front to back.
+    const auto windows = X11Workspace().onScreenWindows();
+    const auto entry = std::find_if(windows.begin(), windows.end(),
+        [&](const auto& w) { return w.processIdentifier == qint32(field->pid()); });
+    const auto ours = std::find_if(windows.begin(), windows.end(), [](const auto& w) {
+        return w.processIdentifier == qint32(QCoreApplication::applicationPid());
+    });
+    ASSERT_NE(entry, windows.end());
+    ASSERT_NE(ours, windows.end());
+    EXPECT_EQ(entry->layer, 0);
+    EXPECT_GT(ours->layer, 0);
+    EXPECT_LT(ours - windows.begin(), entry - windows.begin());
+    EXPECT_EQ(ours->frame.toRect(), QRect(probe.position(pill), QSize(820, 160)));
+
+    // Bottom centre of the entry's screen, 12 px above the free area's bottom.
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint expected(free.center().x() + 1 - 410, free.bottom() + 1 - 12 - 160);
+    EXPECT_LE((probe.position(pill) - expected).manhattanLength(), 1);
+
+    // A click on the pill leaves the entry active, and typing still lands in it.
+    const QPoint inside = probe.position(pill) + hitArea.center().toPoint();
+    QProcess::execute("xdotool",
+        { "mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1" });
+    QProcess::execute("xdotool", { "type", "--delay", "20", "landed" });
+    settle(500);
+    EXPECT_EQ(probe.activeWindow(), fieldWindow);
+    EXPECT_EQ(field->ask("text"), "landed");
+}
+
+TEST_F(PillWindowTest, RebuildsOnceOnEachMoveIntoAnActiveState)
+{
+    int built = 0;
+    PillHUDController controller(std::make_shared<X11Workspace>());
+    controller.setContentFactory([&](PillWindow&, PillModel&) { ++built; });
+    PillModel& model = controller.model();
+
+    // Hidden panel: never rebuilt.
+    model.setState(PillState::listening(false));
+    model.setState(PillState::idleDot());
+    EXPECT_EQ(built, 0);
+
+    controller.panel()->showWithoutActivating();
+    ASSERT_TRUE(waitFor([&] { return probe.isViewable(controller.panel()->winId()); }));
+    const QRect geometry = controller.panel()->geometry();
+    const struct
+    {
+        PillState state;
+        int built;
+    } steps[] = {
+        { PillState::listening(false), 1 },
+        { PillState::processing(), 1 },
+        { PillState::landing(), 1 },
+        { PillState::success(3), 1 },
+        { PillState::listening(true), 2 },
+        { PillState::listening(false), 2 },
+        { PillState::error("Offline"), 2 },
+        { PillState::processing(), 3 },
+    };
+    for (const auto& step : steps) {
+        model.setState(step.state);
+        EXPECT_EQ(built, step.built) << int(step.state.kind());
+        EXPECT_TRUE(controller.panel()->isVisible());
+        EXPECT_EQ(controller.panel()->geometry(), geometry);
+    }
+    settle(300);
+    EXPECT_EQ(probe.activeWindow(), fieldWindow);
+}
+
+} // namespace
+} // namespace lumavert

@@ -1,0 +1,400 @@
+#include "app/pill/StatusItemController.h"
+#include "platform/fake/FakeClock.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPalette>
+#include <QSystemTrayIcon>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace lumavert {
+namespace {
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// The desktop's status-notifier watcher, as a panel would run it: items register with it.
+// Lives on a thread of its own, since Qt asks it questions with blocking calls.
+class Watcher : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+
+public:
+    bool isHostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_items;
+    }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message)
+    {
+        // Qt passes its bus name; some items pass an object path on the sender's name.
+        std::lock_guard lock(m_mutex);
+        m_items << (service.startsWith(QLatin1Char('/')) ? message.service() : service);
+    }
+    void RegisterStatusNotifierHost(const QString&) { }
+
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierItemUnregistered(const QString& service);
+    void StatusNotifierHostRegistered();
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_items;
+};
+
+// One entry of a dbusmenu layout.
+struct MenuNode
+{
+    int id = 0;
+    QVariantMap properties;
+    std::vector<MenuNode> children;
+
+    // The label as a panel shows it: "_" marks a mnemonic, "__" is an underscore.
+    QString shownLabel() const
+    {
+        const QString label = properties.value(QStringLiteral("label")).toString();
+        QString shown;
+        for (qsizetype i = 0; i < label.size(); ++i) {
+            if (label[i] == QLatin1Char('_') && i + 1 < label.size())
+                ++i;
+            shown += label[i];
+        }
+        return shown;
+    }
+    bool isSeparator() const
+    {
+        return properties.value(QStringLiteral("type")).toString() == QLatin1String("separator");
+    }
+    bool visible() const { return properties.value(QStringLiteral("visible"), true).toBool(); }
+    QStringList labels() const
+    {
+        QStringList out;
+        for (const MenuNode& child : children) {
+            if (child.visible())
+                out << (child.isSeparator() ? QStringLiteral("-") : child.shownLabel());
+        }
+        return out;
+    }
+    const MenuNode* child(const QString& label) const
+    {
+        for (const MenuNode& node : children) {
+            if (node.shownLabel() == label)
+                return &node;
+        }
+        return nullptr;
+    }
+};
+
+MenuNode parseNode(const QDBusArgument& argument)
+{
+    MenuNode node;
+    argument.beginStructure();
+    argument >> node.id >> node.properties;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        node.children.push_back(parseNode(child.variant().value<QDBusArgument>()));
+    }
+    argument.endArray();
+    argument.endStructure();
+    return node;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return condition();
+}
+
+class StatusItemTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            return;
+        // Before the first tray icon: Qt looks for the watcher once per process.
+        watcherThread = new QThread;
+        watcherThread->start();
+        watcher = new Watcher;
+        watcher->moveToThread(watcherThread);
+        std::atomic<bool> ready = false;
+        QMetaObject::invokeMethod(watcher, [&] {
+            QDBusConnection bus
+                = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "test-watcher");
+            bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), watcher,
+                QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties
+                    | QDBusConnection::ExportAllSignals);
+            bus.registerService(watcherService);
+            ready = true;
+        });
+        waitFor([&] { return ready.load(); });
+    }
+
+    void SetUp() override
+    {
+        if (!watcher)
+            GTEST_SKIP() << "needs the private desktop session's bus";
+    }
+
+    static QDBusConnection bus() { return QDBusConnection(QStringLiteral("test-watcher")); }
+
+    // Waits for the call's answer while this thread keeps serving the item.
+    static QDBusMessage call(const QDBusMessage& message)
+    {
+        QDBusPendingCall pending = bus().asyncCall(message, 5000);
+        waitFor([&] { return pending.isFinished(); });
+        return pending.reply();
+    }
+
+    std::optional<MenuNode> layout(
+        const QString& service, const QString& path, int id = 0, bool opening = true)
+    {
+        const QString interface = QStringLiteral("com.canonical.dbusmenu");
+        if (opening) {
+            QDBusMessage about
+                = QDBusMessage::createMethodCall(service, path, interface, "AboutToShow");
+            about << id;
+            call(about);
+            // The rebuild the opening asked for.
+            waitFor([] { return false; }, 100);
+        }
+        QDBusMessage get = QDBusMessage::createMethodCall(service, path, interface, "GetLayout");
+        get << id << -1 << QStringList();
+        const QDBusMessage reply = call(get);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+            return std::nullopt;
+        return parseNode(reply.arguments().at(1).value<QDBusArgument>());
+    }
+
+    static QString menuPath(const QString& service)
+    {
+        QDBusMessage get
+            = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+        const QDBusMessage reply = call(get);
+        if (reply.arguments().isEmpty())
+            return {};
+        return reply.arguments()
+            .first()
+            .value<QDBusVariant>()
+            .variant()
+            .value<QDBusObjectPath>()
+            .path();
+    }
+
+    void click(const QString& service, const QString& path, int id)
+    {
+        QDBusMessage event = QDBusMessage::createMethodCall(
+            service, path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+        event << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << uint(0);
+        call(event);
+        waitFor([] { return false; }, 100);
+    }
+
+    static inline QThread* watcherThread = nullptr;
+    static inline Watcher* watcher = nullptr;
+};
+
+TEST_F(StatusItemTest, RegistersAndServesItsMenuOverDBus)
+{
+    FakeClock clock;
+    std::optional<QString> last = QStringLiteral("R&D notes_v2 for the plan");
+    std::optional<QDateTime> meetingSince;
+    int handsFree = 0;
+    StatusItemController::Actions actions;
+    actions.lastTranscript = [&] { return last; };
+    actions.startHandsFree = [&] { ++handsFree; };
+    StatusItemController::Neighbours neighbours;
+    neighbours.meetingSince = [&] { return meetingSince; };
+    StatusItemController controller(actions, neighbours, clock);
+
+    ASSERT_TRUE(waitFor([&] { return !watcher->items().isEmpty(); })) << "never registered";
+    EXPECT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    const QString service = watcher->items().last();
+    const QString path = menuPath(service);
+    ASSERT_FALSE(path.isEmpty());
+
+    auto menu = layout(service, path);
+    ASSERT_TRUE(menu);
+    const QStringList expected { "Starting up…",
+        QString::fromUtf8("\u201CR&D notes_v2 for the plan\u201D"), "Paste Last Dictation", "-",
+        "Start Hands-Free Dictation", "Writing Tools", "Read Text on Screen…", "New Draft",
+        "Quick Draft", "Take Meeting Notes", "Transcribe Audio or Video…", "-", "Open Lumavert",
+        "Dictation History", "Settings…", "-", "Microphone", "Pause Lumavert", "-",
+        "About Lumavert", "Quit Lumavert" };
+    EXPECT_EQ(menu->labels(), expected);
+
+    // The microphone submenu is filled when it opens.
+    const MenuNode* microphone = menu->child("Microphone");
+    ASSERT_TRUE(microphone);
+    auto devices = layout(service, path, microphone->id);
+    ASSERT_TRUE(devices);
+    EXPECT_EQ(devices->labels(), QStringList { "No microphones found" });
+
+    // A state change rebuilds the menu without it being opened.
+    meetingSince = clock.now();
+    controller.setStatusLineText(QStringLiteral("Ready — hold Right Ctrl to dictate"));
+    controller.meetingPhaseChanged();
+    waitFor([] { return false; }, 200);
+    menu = layout(service, path, 0, false);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->labels().first(), "Ready — hold Right Ctrl to dictate");
+    EXPECT_TRUE(menu->labels().contains("Meeting Notes…"));
+    EXPECT_TRUE(menu->labels().contains("Ask Lumavert…"));
+    EXPECT_TRUE(menu->labels().contains("Stop Meeting Notes"));
+
+    // An empty last dictation shows neither of its two items.
+    last = QString();
+    menu = layout(service, path);
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->labels().contains("Paste Last Dictation"));
+
+    const MenuNode* start = menu->child("Start Hands-Free Dictation");
+    ASSERT_TRUE(start);
+    click(service, path, start->id);
+    EXPECT_EQ(handsFree, 1);
+}
+
+TEST_F(StatusItemTest, AnimationRestartsOnlyOnRealChanges)
+{
+    FakeClock clock;
+    StatusItemController controller({}, {}, clock);
+    controller.setState(StatusItemController::VisualState::listening);
+    controller.animationTick();
+    controller.animationTick();
+    EXPECT_EQ(controller.frameIndex(), 2);
+    // The same state again keeps the running animation.
+    controller.setState(StatusItemController::VisualState::listening);
+    EXPECT_EQ(controller.frameIndex(), 2);
+    // Pausing stops it on the still mark at half opacity; resuming starts again at frame 0.
+    controller.setPaused(true);
+    EXPECT_EQ(controller.frameIndex(), 0);
+    EXPECT_EQ(controller.currentLook().opacity, 0.5);
+    controller.setState(StatusItemController::VisualState::attention);
+    EXPECT_FALSE(controller.currentLook().dot);
+    controller.setPaused(false);
+    EXPECT_TRUE(controller.currentLook().dot);
+}
+
+TEST_F(StatusItemTest, TooltipCarriesTheMeetingTimerAndOnlyOwnWords)
+{
+    FakeClock clock;
+    std::optional<QDateTime> since;
+    StatusItemController::Actions actions;
+    actions.lastTranscript = [] { return QStringLiteral("<b>secret</b> words"); };
+    StatusItemController::Neighbours neighbours;
+    neighbours.meetingSince = [&] { return since; };
+    StatusItemController controller(actions, neighbours, clock);
+    controller.setStatusLineText(QStringLiteral("Ready"));
+    EXPECT_EQ(controller.trayIcon()->toolTip(), "Lumavert");
+
+    // A start date in the future reads 0:00.
+    since = clock.now().addSecs(30);
+    controller.meetingPhaseChanged();
+    waitFor([] { return false; }, 50);
+    EXPECT_EQ(controller.trayIcon()->toolTip(), "Lumavert — taking meeting notes, 0:00");
+
+    since = clock.now().addSecs(-3600);
+    controller.meetingPhaseChanged();
+    waitFor([] { return false; }, 50);
+    EXPECT_EQ(controller.trayIcon()->toolTip(), "Lumavert — taking meeting notes, 1:00:00");
+    EXPECT_FALSE(controller.trayIcon()->toolTip().contains("secret"));
+
+    since.reset();
+    controller.meetingPhaseChanged();
+    waitFor([] { return false; }, 50);
+    EXPECT_EQ(controller.trayIcon()->toolTip(), "Lumavert");
+}
+
+TEST_F(StatusItemTest, IconFollowsThePaletteTextColour)
+{
+    FakeClock clock;
+    StatusItemController controller({}, {}, clock);
+    const QPalette original = QGuiApplication::palette();
+    const auto middleOfTheMark = [&] {
+        return controller.trayIcon()->icon().pixmap(QSize(18, 18), 1.0).toImage().pixelColor(9, 9);
+    };
+    QPalette red = original;
+    red.setColor(QPalette::WindowText, Qt::red);
+    QGuiApplication::setPalette(red);
+    EXPECT_EQ(middleOfTheMark().rgb(), QColor(Qt::red).rgb());
+    QPalette blue = original;
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    QGuiApplication::setPalette(blue);
+    EXPECT_EQ(middleOfTheMark().rgb(), QColor(Qt::blue).rgb());
+    QGuiApplication::setPalette(original);
+}
+
+TEST_F(StatusItemTest, CopiedFlashLastsTwoSeconds)
+{
+    FakeClock clock;
+    StatusItemController::Actions actions;
+    actions.lastTranscript = [] { return QStringLiteral("hello there"); };
+    StatusItemController controller(actions, {}, clock);
+    const auto secondTitle = [&] {
+        controller.buildMainMenu();
+        return controller.menu()->actions().at(1)->text();
+    };
+    EXPECT_EQ(secondTitle(), QString::fromUtf8("\u201Chello there\u201D"));
+    controller.copyLast();
+    EXPECT_EQ(secondTitle(), "Copied");
+    clock.advance(std::chrono::milliseconds(1999));
+    EXPECT_EQ(secondTitle(), "Copied");
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(secondTitle(), QString::fromUtf8("\u201Chello there\u201D"));
+}
+
+// Bare X and no panel: the application must start all the same. Defined after the tests with
+// a watcher: Qt decides once per process whether a watcher is there.
+TEST(StatusItemWithoutHostTest, StartsAndKeepsItsMenu)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "needs the private desktop session's bus";
+    if (bus.interface()->isServiceRegistered(watcherService))
+        GTEST_SKIP() << "a watcher already runs in this process";
+    FakeClock clock;
+    StatusItemController controller({}, {}, clock);
+    EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    ASSERT_FALSE(controller.menu()->actions().isEmpty());
+    EXPECT_EQ(controller.menu()->actions().first()->text(), "Starting up…");
+    controller.setState(StatusItemController::VisualState::processing);
+    controller.animationTick();
+    EXPECT_EQ(controller.frameIndex(), 1);
+}
+
+} // namespace
+} // namespace lumavert
+
+#include "StatusItemTest.moc"
