@@ -117,7 +117,9 @@ TEST_F(ShellViews, SidebarRowsSelectTheirSectionAndOnlyTheSelectedRowIsFilled)
 TEST_F(ShellViews, CtrlDigitsSelectTheSidebarSections)
 {
     ASSERT_TRUE(mainView());
+    // Window shortcuts act only in the focused window, which X11 makes so asynchronously.
     harness.window().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&harness.window()));
     const std::pair<Qt::Key, MainSection> keys[] = {
         { Qt::Key_3, MainSection::meetings },
         { Qt::Key_8, MainSection::snippets },
