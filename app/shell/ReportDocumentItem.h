@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QQuickPaintedItem>
+
+#include <memory>
+
+class QTextDocument;
+
+namespace lumavert {
+
+// Draws an HTML page of ours through a text document that loads no resources; its implicit
+// height follows the laid-out page so a Flickable can scroll it.
+class ReportDocumentItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged)
+public:
+    explicit ReportDocumentItem(QQuickItem* parent = nullptr);
+    ~ReportDocumentItem() override;
+
+    QString html() const { return m_html; }
+    void setHtml(const QString& html);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void htmlChanged();
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void relayout();
+
+    QString m_html;
+    std::unique_ptr<QTextDocument> m_document;
+};
+
+} // namespace lumavert

@@ -1,0 +1,80 @@
+#include "app/shell/StatusCardModel.h"
+
+#include "app/shell/PauseControl.h"
+#include "core/foundation/SettingsStore.h"
+
+namespace lumavert {
+
+StatusCardModel::StatusCardModel(PauseControl* pause, QObject* parent)
+    : QObject(parent)
+    , m_pause(pause)
+    , m_hotkey(SettingsStore().hotkeyKey())
+{
+    if (pause)
+        connect(pause, &PauseControl::changed, this, &StatusCardModel::pauseChanged);
+    m_observer = NotificationCenter::defaultCenter().observe(
+        SettingsStore::settingChangedName(),
+        [this](const QVariant& object) {
+            if (object.typeId() != QMetaType::QString
+                || object.toString() != QLatin1String("hotkeyKey"))
+                return;
+            const HotkeyKey key = SettingsStore().hotkeyKey();
+            if (key == m_hotkey)
+                return;
+            m_hotkey = key;
+            emit hotkeyChanged();
+        },
+        this);
+}
+
+StatusCardModel::~StatusCardModel()
+{
+    NotificationCenter::defaultCenter().remove(m_observer);
+}
+
+QString StatusCardModel::hotkeyLabel(HotkeyKey key)
+{
+    // The short names a PC keyboard prints on these keys.
+    switch (key) {
+    case HotkeyKey::fn:
+        return QStringLiteral("fn");
+    case HotkeyKey::rightCommand:
+        return QStringLiteral("right Super");
+    case HotkeyKey::rightOption:
+        return QStringLiteral("right Alt");
+    case HotkeyKey::rightControl:
+        return QStringLiteral("right Ctrl");
+    }
+    return {};
+}
+
+bool StatusCardModel::paused() const
+{
+    return m_pause && m_pause->isPaused();
+}
+
+QString StatusCardModel::pauseLabel() const
+{
+    return m_pause ? m_pause->label() : QString();
+}
+
+QStringList StatusCardModel::durations() const
+{
+    return { QStringLiteral("For 1 Hour"), QStringLiteral("Until Tomorrow"),
+        QStringLiteral("Until I Resume") };
+}
+
+void StatusCardModel::pause(int duration)
+{
+    if (!m_pause || duration < 0 || duration > int(PauseControl::Duration::indefinitely))
+        return;
+    m_pause->pause(PauseControl::Duration(duration));
+}
+
+void StatusCardModel::resume()
+{
+    if (m_pause)
+        m_pause->resume();
+}
+
+} // namespace lumavert

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/shell/UpdateInfo.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace lumavert {
+
+// The card on screen: a downloaded update that is ready, or the build just updated to.
+class UpdateCardModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool shown READ shown NOTIFY contentChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY contentChanged)
+    Q_PROPERTY(QString title READ title NOTIFY contentChanged)
+    Q_PROPERTY(QString summary READ summary NOTIFY contentChanged)
+public:
+    enum class Kind { ready, updated };
+    struct Content
+    {
+        Kind kind;
+        UpdateInfo update;
+        bool operator==(const Content&) const = default;
+    };
+    struct Actions
+    {
+        std::function<void()> whatsNew;
+        std::function<void()> install;
+        // "Later" and "Close": hidden without coming back.
+        std::function<void()> dismiss;
+    };
+
+    explicit UpdateCardModel(QObject* parent = nullptr);
+
+    static QString cardTitle(const Content& content);
+
+    void setContent(const std::optional<Content>& content);
+    const std::optional<Content>& content() const { return m_content; }
+    void setActions(Actions actions) { m_actions = std::move(actions); }
+
+    bool shown() const { return m_content.has_value(); }
+    bool ready() const { return m_content && m_content->kind == Kind::ready; }
+    QString title() const { return m_content ? cardTitle(*m_content) : QString(); }
+    // Empty without notes or without a summary in them.
+    QString summary() const;
+
+    Q_INVOKABLE void whatsNew();
+    Q_INVOKABLE void install();
+    Q_INVOKABLE void dismiss();
+
+signals:
+    void contentChanged();
+
+private:
+    std::optional<Content> m_content;
+    Actions m_actions;
+};
+
+} // namespace lumavert

@@ -1,0 +1,118 @@
+import QtQuick
+import Lumavert.Ui
+
+// The main window's content: the sidebar, the selected section's page under a toolbar with the
+// theme menu, and Ctrl+1 to Ctrl+8 for the sidebar's sections.
+Rectangle {
+    id: main
+
+    // A MainWindowModel and a StatusCardModel.
+    property QtObject model
+    property QtObject statusCard
+    // Pages by section raw value; a section without one shows that it is not here yet.
+    property var pages: ({})
+    property Component checklist: null
+    readonly property real toolbarHeight: 52
+
+    implicitWidth: 1240
+    implicitHeight: 810
+    color: Tokens.canvas
+
+    Repeater {
+        model: main.model ? main.model.sidebarRows : []
+        Item {
+            Shortcut {
+                sequence: modelData.shortcut
+                enabled: modelData.shortcut !== ""
+                context: Qt.WindowShortcut
+                onActivated: main.model.select(modelData.raw)
+            }
+        }
+    }
+    Sidebar {
+        id: sidebar
+        objectName: "sidebar"
+        width: 220
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        model: main.model
+        statusCard: main.statusCard
+        checklist: main.checklist
+    }
+    Rectangle {
+        width: 1
+        anchors.left: sidebar.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        color: Tokens.hairline
+    }
+    Item {
+        id: detail
+        objectName: "detail"
+        anchors.left: sidebar.right
+        anchors.leftMargin: 1
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        clip: true
+
+        Loader {
+            id: page
+            objectName: "page"
+            anchors.fill: parent
+            anchors.topMargin: main.toolbarHeight
+            // A fresh page, with fresh state, each time a section is chosen.
+            sourceComponent: {
+                const raw = main.model ? main.model.selection : ""
+                if (raw === "dictation" && main.model && !main.model.historyAvailable)
+                    return historyUnavailable
+                return main.pages[raw] !== undefined ? main.pages[raw] : notHere
+            }
+        }
+        TitlebarScrim {
+            width: parent.width
+            inset: main.toolbarHeight
+        }
+        Text {
+            objectName: "windowTitle"
+            x: 24
+            height: main.toolbarHeight
+            verticalAlignment: Text.AlignVCenter
+            text: main.model ? main.model.title : ""
+            textFormat: Text.PlainText
+            font: Typography.sized(15, Font.DemiBold)
+            color: Tokens.ink
+        }
+        ThemeMenu {
+            objectName: "themeMenu"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            y: (main.toolbarHeight - height) / 2
+        }
+    }
+    Component {
+        id: historyUnavailable
+        EmptyPage {
+            objectName: "historyUnavailable"
+            symbol: "externaldrive.badge.exclamationmark"
+            title: qsTr("Your dictations are unavailable")
+            description: qsTr("Lumavert couldn't open its history database. Dictation still works.")
+        }
+    }
+    Component {
+        id: notHere
+        EmptyPage {
+            objectName: "notHere"
+            readonly property var row: {
+                const rows = main.model ? main.model.sidebarRows : []
+                for (let i = 0; i < rows.length; ++i)
+                    if (rows[i].raw === main.model.selection)
+                        return rows[i]
+                return { symbol: "chart.bar.xaxis", title: qsTr("Insights") }
+            }
+            symbol: row.symbol
+            title: row.title
+            description: qsTr("This page comes in a later version of Lumavert.")
+        }
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls.Basic as C
+import Lumavert.Ui
+
+// An entry of a ShellMenu: an optional check mark or symbol, then the title.
+C.MenuItem {
+    id: item
+
+    property string symbol
+    // A leading column for a check mark, and whether it shows.
+    property bool markable: false
+    property bool marked: false
+
+    implicitWidth: 200
+    implicitHeight: 28
+    leftPadding: 8
+    rightPadding: 12
+    Accessible.name: text
+
+    indicator: Item {}
+    contentItem: Row {
+        spacing: 6
+        Item {
+            width: 14
+            height: 16
+            visible: item.markable
+            anchors.verticalCenter: parent.verticalCenter
+            Icon {
+                objectName: "check"
+                anchors.centerIn: parent
+                size: 12
+                visible: item.marked
+                name: "checkmark"
+                color: Tokens.ink
+            }
+        }
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 14
+            visible: item.symbol !== ""
+            name: item.symbol
+            color: Tokens.ink
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            textFormat: Text.PlainText
+            font: Typography.callout
+            color: Tokens.ink
+        }
+    }
+    background: Rectangle {
+        radius: 5
+        color: item.highlighted ? Tokens.selection : "transparent"
+    }
+}

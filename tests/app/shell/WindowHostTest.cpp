@@ -1,0 +1,134 @@
+#include "app/shell/WindowHost.h"
+#include "app/shell/MainWindowController.h"
+#include "app/shell/UpdateCardController.h"
+#include "app/shell/WeeklyReportWindowController.h"
+#include "app/shell/WhatsNewWindowController.h"
+#include "core/foundation/NotificationCenter.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/FakePauseControl.h"
+#include "tests/support/TestSupport.h"
+
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+TEST(MainWindowController, ContentSizeFollowsTheScreenWithinItsCaps)
+{
+    const std::pair<std::optional<QSizeF>, QSizeF> cases[] = {
+        { std::nullopt, { 1240, 810 } },
+        { QSizeF(1280, 800), { 1177.6, 720 } },
+        { QSizeF(2560, 1440), { 1240, 830 } },
+    };
+    for (const auto& [screen, expected] : cases) {
+        const QSizeF size = MainWindowController::contentSize(screen);
+        EXPECT_NEAR(size.width(), expected.width(), 1e-9);
+        EXPECT_NEAR(size.height(), expected.height(), 1e-9);
+    }
+}
+
+class Windows : public ::testing::Test
+{
+protected:
+    void SetUp() override { sharedStore(); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    WindowHost host;
+    FakePauseControl pause;
+};
+
+TEST_F(Windows, TheMainWindowIsMadeOnShowingAndDestroyedOnClosing)
+{
+    MainWindowController controller(host, &pause);
+    EXPECT_FALSE(host.hasEngine());
+    controller.show(MainSection::drafts);
+    QPointer<QQuickWindow> window = controller.window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title(), QStringLiteral("Drafts"));
+    EXPECT_GE(window->minimumWidth(), 860);
+
+    NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(MainSections::openSectionName), QStringLiteral("words"));
+    EXPECT_EQ(window->title(), QStringLiteral("Dictionary"));
+    EXPECT_EQ(controller.window(), window.data());
+
+    window->close();
+    settle();
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(controller.window());
+    EXPECT_EQ(host.openCount(), 0);
+    EXPECT_FALSE(host.hasEngine()) << "no view is held while no window is open";
+
+    // A posted section opens it again, at that section; reopening keeps the last one.
+    NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(MainSections::openSectionName), QStringLiteral("meetings"));
+    ASSERT_TRUE(controller.window());
+    EXPECT_EQ(controller.window()->title(), QStringLiteral("Meetings"));
+    controller.window()->close();
+    settle();
+    controller.show(controller.model().selection());
+    ASSERT_TRUE(controller.window());
+    EXPECT_EQ(controller.window()->title(), QStringLiteral("Meetings"));
+    controller.window()->close();
+    settle();
+}
+
+TEST_F(Windows, WhatsNewKeepsOneWindowAndClosesItFromTheView)
+{
+    int installs = 0;
+    WhatsNewWindowController controller(host, [&] { ++installs; });
+    controller.show({ QStringLiteral("2.4"), QStringLiteral("41"), {} }, false);
+    QPointer<QQuickWindow> first = controller.window();
+    ASSERT_TRUE(first);
+    controller.show({ QStringLiteral("2.5"), QStringLiteral("42"), QStringLiteral("Notes") }, true);
+    EXPECT_EQ(controller.window(), first.data());
+    EXPECT_EQ(first->title(), QStringLiteral("What's new in Lumavert 2.5 (build 42)"));
+
+    controller.model().install();
+    settle();
+    EXPECT_EQ(installs, 1);
+    EXPECT_FALSE(first) << "installing closes the window first";
+    EXPECT_FALSE(host.hasEngine());
+}
+
+TEST_F(Windows, TheWeeklyReportWindowOpensWithItsPage)
+{
+    WeeklyReportWindowController controller(host);
+    controller.show(QStringLiteral("report-2026-12-14"), QStringLiteral("<h1>Week</h1>"));
+    ASSERT_TRUE(controller.window());
+    EXPECT_EQ(controller.window()->title(), QStringLiteral("Your week with Lumavert"));
+    EXPECT_EQ(controller.model().html(), QStringLiteral("<h1>Week</h1>"));
+    controller.window()->close();
+    settle();
+    EXPECT_FALSE(controller.window());
+}
+
+TEST_F(Windows, TheUpdateCardPanelLivesOnlyWhileACardIsUp)
+{
+    FakeClock clock;
+    UpdateCardController cards(std::make_shared<InMemoryUserDefaults>(), clock, &host);
+    cards.offerReady({ QStringLiteral("2.6"), QStringLiteral("43"), std::nullopt });
+    ASSERT_TRUE(cards.content());
+    EXPECT_EQ(host.openCount(), 1);
+    cards.hide(false);
+    settle();
+    EXPECT_EQ(host.openCount(), 0);
+    EXPECT_FALSE(host.hasEngine());
+}
+
+} // namespace
+} // namespace lumavert

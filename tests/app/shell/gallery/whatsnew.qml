@@ -1,0 +1,8 @@
+import QtQuick
+import Lumavert.Shell
+
+WhatsNewView {
+    width: 520
+    height: 560
+    model: whatsNewModel
+}
