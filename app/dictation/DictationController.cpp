@@ -70,7 +70,7 @@ private:
     std::shared_ptr<TranscriptionServicing> m_upload;
 };
 
-std::unique_ptr<NetworkMonitor> realNetworkMonitor()
+std::unique_ptr<NetworkMonitor> systemNetworkMonitor()
 {
     return std::make_unique<QtNetworkMonitor>();
 }
@@ -97,7 +97,7 @@ DictationController::DictationController(Options options, QObject* parent)
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
 {
     if (!m_options.makeNetworkMonitor)
-        m_options.makeNetworkMonitor = realNetworkMonitor;
+        m_options.makeNetworkMonitor = systemNetworkMonitor;
 
     m_warmEngines = std::make_unique<WarmEnginePool>(
         WarmEnginePool::Dependencies { {}, [this] { return microphoneAuthorized(); } });
@@ -449,8 +449,8 @@ void DictationController::wireHistory()
         const QString recordings
             = QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("recordings"));
         const qint64 days = SettingsStore().audioRetentionDays();
-        (void)QtConcurrent::run([recordings, days] {
-            RetentionPolicy { int(days) }.purge(recordings, QDateTime::currentDateTimeUtc());
+        (void)QtConcurrent::run([recordings, days, now = self->m_clock.now()] {
+            RetentionPolicy { int(days) }.purge(recordings, now);
         });
     }(self);
 }
