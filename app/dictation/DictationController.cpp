@@ -158,9 +158,26 @@ void DictationController::start(bool openMainWindow)
         if (self)
             emit self->intentArrived(intent);
     };
+    m_engine->onWindowEscape = [self] {
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self->onWindowEscape)
+                    self->onWindowEscape();
+            },
+            Qt::QueuedConnection);
+    };
+    m_engine->onWritingToolsGesture = [self] {
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (!LumavertPause::shared().isPaused() && self->onWritingToolsGesture)
+                    self->onWritingToolsGesture();
+            },
+            Qt::QueuedConnection);
+    };
+    configureEngine();
     const SettingsStore settings;
-    m_engine->setKey(settings.hotkeyKey());
-    m_engine->setDoubleTapLockEnabled(settings.doubleTapLock());
 
     NotificationCenter::defaultCenter().observe(
         geminiLimitReached(),
@@ -189,6 +206,25 @@ void DictationController::start(bool openMainWindow)
     }
     showOnboarding();
     explainNotReady();
+}
+
+void DictationController::configureEngine()
+{
+    const SettingsStore settings;
+    m_engine->setKey(settings.hotkeyKey());
+    m_engine->setDoubleTapLockEnabled(settings.doubleTapLock());
+    m_engine->setTapToToggleEnabled(settings.tapToToggle());
+    switch (settings.writingToolsTrigger()) {
+    case WritingToolsTrigger::doubleTapRightOption:
+        m_engine->setWritingToolsKey(HotkeyKey::rightOption);
+        break;
+    case WritingToolsTrigger::doubleTapRightCommand:
+        m_engine->setWritingToolsKey(HotkeyKey::rightCommand);
+        break;
+    case WritingToolsTrigger::shortcutOnly:
+        m_engine->setWritingToolsKey(std::nullopt);
+        break;
+    }
 }
 
 void DictationController::refreshReadiness()
@@ -527,12 +563,27 @@ bool DictationController::startHandsFree(SessionPurpose purpose)
 
 void DictationController::handle(HotkeyIntent intent)
 {
-    if (intent == HotkeyIntent::begin && LumavertPause::shared().isPaused()) {
-        showNotice(LumavertPause::shared().label() + QStringLiteral(" — resume from the menu bar"),
-            std::nullopt, 2);
-        return;
+    // Only a press can be held back; every other intent ends or changes what already runs.
+    if (intent == HotkeyIntent::begin) {
+        if (onboardingAtTalkKey && onboardingAtTalkKey()) {
+            m_engine->resetGrammar();
+            return;
+        }
+        if (LumavertPause::shared().isPaused()) {
+            m_engine->resetGrammar();
+            showNotice(
+                LumavertPause::shared().label() + QStringLiteral(" — resume from the menu bar"),
+                std::nullopt, 2);
+            return;
+        }
+        if (writingToolsTakeTalkKey && writingToolsTakeTalkKey()) {
+            m_engine->resetGrammar();
+            return;
+        }
     }
-    m_coordinator->handle(intent);
+    const bool taken = m_coordinator->handle(intent);
+    if (intent == HotkeyIntent::begin && !taken)
+        m_engine->resetGrammar();
 }
 
 void DictationController::importFiles(const QStringList& files, bool)

@@ -67,6 +67,13 @@ public:
     // Opens the onboarding window; until it is built, it only logs.
     std::function<void()> onShowOnboarding;
     std::function<void(MainSection)> onOpenMain;
+    // Neighbours not built yet hook in here; each slot outlives whoever fills it.
+    // Onboarding shows its talk-key step: a press there is practice, not a dictation.
+    std::function<bool()> onboardingAtTalkKey;
+    // Offers a talk-key press to the writing tools; true when they took it.
+    std::function<bool()> writingToolsTakeTalkKey;
+    std::function<void()> onWindowEscape;
+    std::function<void()> onWritingToolsGesture;
 
     void start(bool openMainWindow) override;
     void openMain(MainSection section) override;
@@ -102,6 +109,7 @@ private:
         std::optional<Earcon> sound;
     };
 
+    void configureEngine();
     void bind();
     void stateChanged();
     void land(DictationOutcome outcome);

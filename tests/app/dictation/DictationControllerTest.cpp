@@ -428,3 +428,79 @@ TEST_F(DictationControllerTest, aNoticeDuringADictationWaitsForItsEnd)
 
 } // namespace
 } // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+TEST_F(DictationControllerTest, pressesHeldBackStartNothingAndLeaveTheKeyReady)
+{
+    struct Case
+    {
+        const char* name;
+        bool paused;
+        bool onboardingStep;
+        bool writingToolsTake;
+        bool pauseNotice;
+    };
+    const Case cases[] = {
+        { "paused", true, false, false, true },
+        { "onboarding's talk-key step", false, true, false, false },
+        { "the writing tools' spoken instruction", false, false, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        keys = std::make_shared<FakeKeyEvents>();
+        pill = std::make_shared<RecordingPill>();
+        controller.reset();
+        monitors.clear();
+        make();
+        bool onboarding = c.onboardingStep;
+        bool writingTools = c.writingToolsTake;
+        controller->onboardingAtTalkKey = [&] { return onboarding; };
+        controller->writingToolsTakeTalkKey = [&] { return writingTools; };
+        if (c.paused)
+            LumavertPause::shared().pause(
+                LumavertPause::Duration::indefinitely, QDateTime::currentDateTimeUtc());
+
+        keys->pressModifier(keyCode(HotkeyKey::rightControl));
+        settle();
+        EXPECT_EQ(state(), DictationState::Kind::idle);
+        const auto notice = pill->lastNotice();
+        EXPECT_EQ(notice.has_value(), c.pauseNotice);
+        if (notice)
+            EXPECT_TRUE(notice->text.endsWith(QStringLiteral(" — resume from the menu bar")));
+        keys->releaseModifier(keyCode(HotkeyKey::rightControl));
+        settle();
+
+        // Once nothing holds it back, the next press is a dictation.
+        LumavertPause::shared().setPausedUntil(std::nullopt);
+        onboarding = false;
+        writingTools = false;
+        advance(1s);
+        keys->pressModifier(keyCode(HotkeyKey::rightControl));
+        settle();
+        EXPECT_EQ(state(), DictationState::Kind::recording);
+        controller->coordinator().cancel(std::nullopt);
+        keys->releaseModifier(keyCode(HotkeyKey::rightControl));
+        settle();
+        controller->onboardingAtTalkKey = nullptr;
+        controller->writingToolsTakeTalkKey = nullptr;
+    }
+}
+
+TEST_F(DictationControllerTest, onlyThePressIsHeldBackWhilePaused)
+{
+    make();
+    ASSERT_TRUE(controller->startHandsFree(SessionPurpose::dictation));
+    settle();
+    LumavertPause::shared().pause(
+        LumavertPause::Duration::indefinitely, QDateTime::currentDateTimeUtc());
+    controller->handle(HotkeyIntent::cancel);
+    LumavertPause::shared().setPausedUntil(std::nullopt);
+    settle();
+    EXPECT_EQ(state(), DictationState::Kind::cancelled);
+}
+
+} // namespace
+} // namespace lumavert
