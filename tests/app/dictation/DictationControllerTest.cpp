@@ -504,3 +504,4 @@ TEST_F(DictationControllerTest, onlyThePressIsHeldBackWhilePaused)
 
 } // namespace
 } // namespace lumavert
+
