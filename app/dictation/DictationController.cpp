@@ -101,6 +101,13 @@ DictationController::DictationController(Options options, QObject* parent)
 
     m_warmEngines = std::make_unique<WarmEnginePool>(
         WarmEnginePool::Dependencies { {}, [this] { return microphoneAuthorized(); } });
+    if (!m_options.playEarcon) {
+        m_earcons = new EarconPlayer(this);
+        m_options.playEarcon = [earcons = QPointer(m_earcons)](Earcon earcon) {
+            if (earcons)
+                earcons->play(earcon);
+        };
+    }
     m_keyEvents = m_options.keyEvents ? m_options.keyEvents : std::make_shared<X11KeyEvents>();
     m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_keyEvents, m_clock);
 

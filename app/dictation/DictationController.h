@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dictation/DictationPill.h"
+#include "app/dictation/EarconPlayer.h"
 #include "app/dictation/LandingText.h"
 #include "app/shell/DictationControlling.h"
 #include "core/dictation/DictationCoordinator.h"
@@ -32,7 +33,7 @@ class DictationController final : public QObject, public DictationControlling
     Q_OBJECT
 
 public:
-    enum class Earcon { success, error };
+    using Earcon = EarconPlayer::Earcon;
 
     // Everything the controller would otherwise take from the process; tests give fakes.
     struct Options
@@ -50,6 +51,7 @@ public:
         // Empty: granted.
         std::function<bool()> accessibilityTrusted;
         std::function<bool()> microphoneAuthorized;
+        // Empty: the built-in sound cues.
         std::function<void(Earcon)> playEarcon;
         Clock* clock = nullptr;
     };
@@ -131,6 +133,7 @@ private:
     Options m_options;
     Clock& m_clock;
     std::unique_ptr<WarmEnginePool> m_warmEngines;
+    EarconPlayer* m_earcons = nullptr;
     std::shared_ptr<KeyEvents> m_keyEvents;
     std::unique_ptr<EventTapEngine> m_engine;
     std::unique_ptr<GeminiClient> m_gemini;

@@ -504,4 +504,3 @@ TEST_F(DictationControllerTest, onlyThePressIsHeldBackWhilePaused)
 
 } // namespace
 } // namespace lumavert
-
