@@ -275,41 +275,87 @@ void DictationController::stateChanged()
     if (state == m_previousState)
         return;
     const DictationState previous = std::exchange(m_previousState, state);
+    using Kind = DictationState::Kind;
+    const auto statusItem = [this](DictationPill::StatusItem item) {
+        if (m_options.pill)
+            m_options.pill->setStatusItem(item);
+    };
+
+    m_dismissTask.cancel();
+    m_engine->setExternalSessionActive(state.kind() == Kind::recording
+        || state.kind() == Kind::finalizing || state.kind() == Kind::transcribing);
+    // The stop cue marks the end of the captured audio, after the key-up tail.
+    if (previous.kind() == Kind::finalizing && state.kind() != Kind::finalizing
+        && state.kind() != Kind::cancelled)
+        play(Earcon::stop);
+
     switch (state.kind()) {
-    case DictationState::Kind::warming:
-        m_dismissTask.cancel();
-        break;
-    case DictationState::Kind::recording:
+    case Kind::warming:
+        m_sessionStartedAt = m_clock.monotonicMs();
+        play(Earcon::start);
         showPill(DictationPill::State::recording, {});
-        if (m_options.pill)
-            m_options.pill->setStatusItem(DictationPill::StatusItem::recording);
+        statusItem(DictationPill::StatusItem::recording);
         break;
-    case DictationState::Kind::finalizing:
-    case DictationState::Kind::transcribing:
-    case DictationState::Kind::inserting:
-        if (!isRunning(previous) || previous.kind() == DictationState::Kind::recording) {
-            showPill(DictationPill::State::working, {});
-            if (m_options.pill)
-                m_options.pill->setStatusItem(DictationPill::StatusItem::working);
-        }
+    case Kind::recording:
+        if (previous.kind() == Kind::recording && !previous.locked() && state.locked())
+            play(Earcon::lock);
+        showPill(DictationPill::State::recording, {});
+        statusItem(DictationPill::StatusItem::recording);
         break;
-    case DictationState::Kind::done:
-        if (m_options.pill)
-            m_options.pill->setStatusItem(DictationPill::StatusItem::idle);
+    case Kind::finalizing:
+    case Kind::transcribing:
+    case Kind::inserting:
+        showPill(DictationPill::State::working, {});
+        statusItem(DictationPill::StatusItem::working);
+        break;
+    case Kind::done:
+        statusItem(DictationPill::StatusItem::idle);
         land(*state.outcome());
+        flushPendingNotice(1800);
         break;
-    case DictationState::Kind::failed:
+    case Kind::failed:
+        flushPendingNotice(1800);
         showFailure(*state.failure());
         break;
-    case DictationState::Kind::cancelled:
-    case DictationState::Kind::idle:
-        if (m_options.pill)
-            m_options.pill->setStatusItem(DictationPill::StatusItem::idle);
+    case Kind::idle:
+        flushPendingNotice(1800);
+        // After an ending the result, error or rest pill goes on its own time.
+        if (!previous.isTerminal())
+            showPill(DictationPill::State::idleDot, {});
+        statusItem(DictationPill::StatusItem::idle);
+        break;
+    case Kind::cancelled:
+        flushPendingNotice(1800);
+        statusItem(DictationPill::StatusItem::idle);
+        // An accidental tap is cancelled silently.
+        if (m_sessionStartedAt && m_clock.monotonicMs() - *m_sessionStartedAt > 500)
+            play(Earcon::cancel);
         showPill(DictationPill::State::idleDot, {});
         break;
     }
-    if (!isRunning(state) && m_pendingNotice && state.kind() != DictationState::Kind::done)
-        parkNotice(*std::exchange(m_pendingNotice, std::nullopt));
+}
+
+void DictationController::flushPendingNotice(int delayMs)
+{
+    if (!m_pendingNotice)
+        return;
+    Notice notice = *std::exchange(m_pendingNotice, std::nullopt);
+    QPointer<DictationController> self(this);
+    [](QPointer<DictationController> self, Clock& clock, Notice notice,
+        int delayMs) -> QCoro::Task<void> {
+        co_await clock.sleep(std::chrono::milliseconds(delayMs));
+        if (!self)
+            co_return;
+        if (isRunning(self->m_coordinator->state())) {
+            // A new dictation began: the notice waits again, unless a newer one already does.
+            if (!self->m_pendingNotice)
+                self->m_pendingNotice = std::move(notice);
+            co_return;
+        }
+        if (notice.sound)
+            self->play(*notice.sound);
+        self->showNotice(notice.text, std::nullopt, notice.seconds);
+    }(self, m_clock, std::move(notice), delayMs);
 }
 
 void DictationController::land(DictationOutcome outcome)

@@ -115,6 +115,7 @@ private:
     void bind();
     void stateChanged();
     void land(DictationOutcome outcome);
+    void flushPendingNotice(int delayMs);
     void showFailure(DictationFailure failure);
     void showPill(DictationPill::State state, const QString& text,
         std::optional<PillAction> action = std::nullopt);
@@ -145,6 +146,7 @@ private:
 
     DictationState m_previousState;
     std::optional<Notice> m_pendingNotice;
+    std::optional<qint64> m_sessionStartedAt;
     CancelToken m_dismissTask;
     CancelToken m_rateLimitDrain;
     std::optional<double> m_lastRetryAfter;

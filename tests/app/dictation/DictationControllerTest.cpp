@@ -274,7 +274,8 @@ TEST_F(DictationControllerTest, aDictationLandsInTheTargetWithTheRecordingPillFi
     ASSERT_NE(firstWorking, pill->shown.end());
     EXPECT_LT(firstRecording, firstWorking);
     EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
-    EXPECT_EQ(earcons, std::vector { DictationController::Earcon::success });
+    using Earcon = DictationController::Earcon;
+    EXPECT_EQ(earcons, (std::vector { Earcon::start, Earcon::stop, Earcon::success }));
 
     // The record written on the way is in the history.
     const auto rows = controller->historyStore()->visibleRecords(std::nullopt, 10);
@@ -500,6 +501,35 @@ TEST_F(DictationControllerTest, onlyThePressIsHeldBackWhilePaused)
     LumavertPause::shared().setPausedUntil(std::nullopt);
     settle();
     EXPECT_EQ(state(), DictationState::Kind::cancelled);
+}
+
+} // namespace
+} // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+TEST_F(DictationControllerTest, cuesMarkTheStartTheLockAndADeliberateCancel)
+{
+    using Earcon = DictationController::Earcon;
+    make();
+    // A tap cancelled at once is an accident: no cancel cue.
+    controller->handle(HotkeyIntent::begin);
+    settle();
+    controller->handle(HotkeyIntent::cancel);
+    settle();
+    EXPECT_EQ(earcons, std::vector { Earcon::start });
+
+    earcons.clear();
+    advance(2s);
+    ASSERT_TRUE(controller->startHandsFree(SessionPurpose::dictation));
+    settle();
+    advance(1s);
+    controller->handle(HotkeyIntent::cancel);
+    settle();
+    EXPECT_EQ(earcons, (std::vector { Earcon::start, Earcon::lock, Earcon::cancel }));
+    EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
+    EXPECT_EQ(pill->statusItems.back(), DictationPill::StatusItem::idle);
 }
 
 } // namespace
