@@ -1,5 +1,6 @@
 #include "app/dictation/DictationController.h"
 
+#include "app/dictation/FocusedContext.h"
 #include "app/shell/LumavertPause.h"
 #include "app/shell/WarmEnginePool.h"
 #include "core/cloud/GeminiClient.h"
@@ -128,6 +129,9 @@ DictationController::DictationController(Options options, QObject* parent)
 
     if (!services.capture)
         services.capture = std::make_shared<WarmCapture>(*m_warmEngines);
+    if (!services.context)
+        services.context
+            = std::make_shared<FocusedContext>(Accessibility::current(), Workspace::current());
     if (!services.insertion) {
         InsertionCoordinator::Services insertion;
         insertion.accessibility = Accessibility::current();
