@@ -1,5 +1,6 @@
 #include "app/dictation/DictationController.h"
 
+#include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/FocusedContext.h"
 #include "app/shell/LumavertPause.h"
 #include "app/shell/WarmEnginePool.h"
@@ -140,7 +141,8 @@ DictationController::DictationController(Options options, QObject* parent)
         insertion.keys = std::make_shared<XTestKeySynthesizer>();
         insertion.secureInput = SecureEventInput::current();
         insertion.clock = &m_clock;
-        services.insertion = std::make_shared<InsertionCoordinator>(std::move(insertion));
+        services.insertion = std::make_shared<DraftAwareInserter>(
+            std::make_shared<InsertionCoordinator>(std::move(insertion)));
     }
     services.clock = &m_clock;
     m_coordinator = std::make_unique<DictationCoordinator>(std::move(services));
