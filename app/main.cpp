@@ -1,3 +1,4 @@
+#include "app/dictation/DictationController.h"
 #include "app/shell/AppDelegate.h"
 
 #include <QApplication>
@@ -10,7 +11,10 @@ int main(int argc, char* argv[])
     // The application lives in the tray; closing a window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    lumavert::AppDelegate delegate;
+    lumavert::AppDelegate::Options options;
+    options.makeDictationController
+        = [] { return std::make_unique<lumavert::DictationController>(); };
+    lumavert::AppDelegate delegate(std::move(options));
     // Before any window or tray icon: a second launch only hands over what it was opened with.
     if (!delegate.applicationWillFinishLaunching(app.arguments().mid(1)))
         return 0;

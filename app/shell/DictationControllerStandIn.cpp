@@ -36,9 +36,10 @@ void DictationControllerStandIn::showOnboarding()
     qCInfo(Log::session) << "onboarding not built yet";
 }
 
-void DictationControllerStandIn::startHandsFree(SessionPurpose)
+bool DictationControllerStandIn::startHandsFree(SessionPurpose)
 {
     qCInfo(Log::session) << "hands-free dictation not built yet";
+    return false;
 }
 
 void DictationControllerStandIn::handle(HotkeyIntent) { }

@@ -14,7 +14,7 @@ public:
     void openTranscribe() override;
     void newDraft() override;
     void showOnboarding() override;
-    void startHandsFree(SessionPurpose purpose) override;
+    bool startHandsFree(SessionPurpose purpose) override;
     void handle(HotkeyIntent intent) override;
     void importFiles(const QStringList& files, bool launching) override;
     void finalizeForTermination() override;

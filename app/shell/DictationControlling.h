@@ -22,7 +22,8 @@ public:
     virtual void openTranscribe() = 0;
     virtual void newDraft() = 0;
     virtual void showOnboarding() = 0;
-    virtual void startHandsFree(SessionPurpose purpose) = 0;
+    // Whether a dictation began.
+    virtual bool startHandsFree(SessionPurpose purpose) = 0;
     // Hands an intent to the dictation coordinator, as the talk key does.
     virtual void handle(HotkeyIntent intent) = 0;
     // Files for the import queue; `launching` when they came with the launch.

@@ -44,6 +44,8 @@ public:
 
     // Watches the network and starts a drain.
     void start();
+    // One drain now, as a network change would start it; nothing when one runs.
+    void drainNow() { drain(); }
     // Tries one history row now.
     QCoro::Task<RetryOutcome> retry(DictationRecord row);
 

@@ -34,7 +34,11 @@ public:
     void openTranscribe() override { *m_calls << QStringLiteral("transcribe"); }
     void newDraft() override { *m_calls << QStringLiteral("new draft"); }
     void showOnboarding() override { *m_calls << QStringLiteral("onboarding"); }
-    void startHandsFree(SessionPurpose) override { *m_calls << QStringLiteral("hands-free"); }
+    bool startHandsFree(SessionPurpose) override
+    {
+        *m_calls << QStringLiteral("hands-free");
+        return true;
+    }
     void handle(HotkeyIntent) override { *m_calls << QStringLiteral("intent"); }
     void importFiles(const QStringList& files, bool launching) override
     {

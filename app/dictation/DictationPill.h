@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/dictation/PillAction.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace lumavert {
+
+// What the dictation controller asks of the floating pill. Main thread.
+class DictationPill
+{
+public:
+    enum class State { idleDot, recording, working, notice, error };
+    // The menu-bar item's look.
+    enum class StatusItem { idle, recording, working, attention };
+
+    virtual ~DictationPill() = default;
+
+    // `text` is shown as plain text.
+    virtual void show(State state, const QString& text, std::optional<PillAction> action) = 0;
+    virtual void setStatusItem(StatusItem state) = 0;
+};
+
+} // namespace lumavert

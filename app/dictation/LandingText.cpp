@@ -1,0 +1,164 @@
+#include "app/dictation/LandingText.h"
+
+#include "core/writing/TranslateLanguages.h"
+
+namespace lumavert::LandingText {
+namespace {
+
+Pill message(const QString& text, std::optional<PillAction> action, double seconds)
+{
+    Pill pill;
+    pill.kind = Pill::Kind::message;
+    pill.text = text;
+    pill.action = action;
+    pill.seconds = seconds;
+    return pill;
+}
+
+Pill silent(const Facts& facts)
+{
+    if (!facts.microphoneAuthorized) {
+        Pill pill
+            = message(QStringLiteral("Microphone access is off"), PillAction::microphonePrivacy, 7);
+        pill.attention = true;
+        return pill;
+    }
+    switch (facts.silenceReason) {
+    case SilenceReason::tooNoisy:
+        return message(QStringLiteral("Too noisy to hear you. Saved."), PillAction::history, 7);
+    case SilenceReason::nothingSaid:
+        return {};
+    case SilenceReason::noSpeech:
+        break;
+    }
+    if (facts.consecutiveSilentSessions < 2)
+        return message(QStringLiteral("Didn't hear anything."), std::nullopt, 2);
+    return message(
+        QStringLiteral("Can't hear you. Check your mic?"), PillAction::microphoneSettings, 7);
+}
+
+Pill inserted(const Facts& facts)
+{
+    if (facts.wasVoiceEdit) {
+        if (facts.landedInDraft)
+            return message(QStringLiteral("Changed. Ctrl+Z to undo."), std::nullopt, 3);
+        return message(facts.replacedDraft ? QStringLiteral("Replaced your draft.")
+                                           : QStringLiteral("Changed."),
+            PillAction::undoEdit, 10);
+    }
+    if (facts.wasAsk && facts.formNotice) {
+        const bool stopped = facts.formNotice->startsWith(QStringLiteral("Stopped."));
+        return message(
+            *facts.formNotice, stopped ? std::nullopt : std::optional(PillAction::undoFill), 10);
+    }
+    if (facts.wasAsk || facts.wasReply) {
+        if (facts.screenReminder)
+            return message(QStringLiteral("Lumavert couldn't see your screen"),
+                PillAction::screenRecording, 8);
+        return {};
+    }
+    // A translation is a finishing step of its own: it keeps its "Written in" message and undo.
+    if (!facts.finish && !facts.translatedTo) {
+        if (facts.insertNote)
+            return message(*facts.insertNote, std::nullopt, 3.5);
+        if (facts.noticeWaiting)
+            return Pill { Pill::Kind::waitingNotice };
+        Pill rest;
+        rest.checkCelebrations = true;
+        return rest;
+    }
+    const auto undo = facts.canUndo ? std::optional(PillAction::useWhatISaid) : std::nullopt;
+    if (facts.translatedTo)
+        return message(
+            QStringLiteral("Written in ") + TranslateLanguages::shortName(*facts.translatedTo),
+            undo, 10);
+    if (facts.finish->contains(QStringLiteral("polish")))
+        return message(QStringLiteral("Polished"), undo, 10);
+    return message(QStringLiteral("Organized as a prompt"), undo, 10);
+}
+
+} // namespace
+
+Pill landing(const Facts& facts)
+{
+    switch (facts.outcome) {
+    case DictationOutcome::awaitingChip:
+        return message(
+            QStringLiteral("You switched apps — press Ctrl+V to paste"), std::nullopt, 5);
+    case DictationOutcome::copiedToClipboard:
+        return message(facts.insertNote
+                ? QStringLiteral("Copied as you said it — press Ctrl+V to paste")
+                : QStringLiteral("Copied — press Ctrl+V to paste"),
+            std::nullopt, 4);
+    case DictationOutcome::heldForSecureField:
+        return message(QStringLiteral("Can't type in this field. Saved."), std::nullopt, 4);
+    case DictationOutcome::queuedForRetry:
+        return message(QStringLiteral("You're offline. Saved."), std::nullopt, 4);
+    case DictationOutcome::silent:
+        return silent(facts);
+    case DictationOutcome::editFailed:
+        return message(facts.voiceEditMessage.value_or(
+                           QStringLiteral("Couldn't change it. Your text is safe.")),
+            std::nullopt, 5);
+    case DictationOutcome::inserted:
+        return inserted(facts);
+    }
+    return {};
+}
+
+Failure failure(DictationFailure failure, bool hasApiKey, bool hasModelOverride)
+{
+    const auto saved = [](const char* text, std::optional<PillAction> action, double seconds) {
+        return Failure { QString::fromUtf8(text), action, seconds, false };
+    };
+    switch (failure) {
+    case DictationFailure::audio:
+    case DictationFailure::noAudio:
+        return saved("Mic wasn't ready. Try again.", PillAction::microphoneSettings, 8);
+    case DictationFailure::noMicrophone:
+        return saved("No mic found. Connect one.", PillAction::microphoneSettings, 8);
+    case DictationFailure::network:
+        return saved("No connection. Saved.", PillAction::history, 8);
+    case DictationFailure::auth:
+        return Failure { hasApiKey ? QStringLiteral("Your Gemini key isn't working. Saved.")
+                                   : QStringLiteral("Add your Gemini key to start. Saved."),
+            PillAction::apiKey, 8, true };
+    case DictationFailure::modelAccess:
+        return Failure { hasModelOverride ? QStringLiteral("Check Advanced settings. Saved.")
+                                          : QStringLiteral("Your key can't do speech yet. Saved."),
+            PillAction::apiKey, 8, true };
+    case DictationFailure::badRequest:
+    case DictationFailure::validation:
+        return saved("Couldn't write this one. Saved.", PillAction::history, 8);
+    case DictationFailure::rateLimited:
+        return saved("Google is busy. Trying again soon.", std::nullopt, 6);
+    case DictationFailure::quotaExhausted:
+        return saved("Your Gemini key hit its limit. Saved.", std::nullopt, 6);
+    case DictationFailure::timeout:
+        return saved("Took too long. Saved.", PillAction::history, 8);
+    case DictationFailure::safetyBlocked:
+        return saved("Google wouldn't process this. Saved.", PillAction::history, 8);
+    case DictationFailure::storage:
+        return saved("Couldn't save the recording on this computer.", std::nullopt, 6);
+    case DictationFailure::signedOut:
+        return saved("You're signed out. Saved.", PillAction::signIn, 8);
+    }
+    return {};
+}
+
+QString queueReady(int count)
+{
+    if (count == 1)
+        return QStringLiteral("Your queued dictation is ready. It's in Dictation.");
+    return QString::number(count)
+        + QStringLiteral(" queued dictations are ready. They're in Dictation.");
+}
+
+QString drainBlocked(const TranscriptionError& error)
+{
+    if (error.kind() == TranscriptionError::Case::auth)
+        return QStringLiteral("Queued dictations are waiting — fix your API key in Settings");
+    return QStringLiteral("Daily quota reached — queued dictations will retry later");
+}
+
+} // namespace lumavert::LandingText

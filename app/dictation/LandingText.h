@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/dictation/PillAction.h"
+#include "core/dictation/DictationFailure.h"
+#include "core/dictation/DictationOutcome.h"
+#include "core/dictation/TranscriptionError.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace lumavert {
+
+// The words and buttons the pill shows when a dictation lands or fails. The sentences are the
+// product's: each says what happened, and ends with "Saved." where the recording waits in the
+// history for a retry.
+namespace LandingText {
+
+// What the controller knows about the dictation that just landed.
+struct Facts
+{
+    DictationOutcome outcome = DictationOutcome::inserted;
+    bool microphoneAuthorized = true;
+    SilenceReason silenceReason = SilenceReason::noSpeech;
+    // Already counting the dictation that just landed.
+    int consecutiveSilentSessions = 0;
+    bool wasAsk = false;
+    bool wasReply = false;
+    bool wasVoiceEdit = false;
+    bool landedInDraft = false;
+    bool replacedDraft = false;
+    bool screenReminder = false;
+    std::optional<QString> formNotice;
+    std::optional<QString> voiceEditMessage;
+    std::optional<QString> insertNote;
+    // The finishing step that changed the text; none when it went in as transcribed.
+    std::optional<QString> finish;
+    std::optional<QString> translatedTo;
+    bool noticeWaiting = false;
+    bool canUndo = false;
+};
+
+struct Pill
+{
+    enum class Kind {
+        message,
+        // The pill returns to rest.
+        rest,
+        // The notice held back for the end of the dictation is shown in its own words and time.
+        waitingNotice,
+    };
+    Kind kind = Kind::rest;
+    QString text;
+    std::optional<PillAction> action;
+    double seconds = 0;
+    // The status item asks for attention.
+    bool attention = false;
+    // Resting after a plain insertion: time to look for a celebration.
+    bool checkCelebrations = false;
+
+    bool operator==(const Pill&) const = default;
+};
+
+Pill landing(const Facts& facts);
+
+struct Failure
+{
+    QString text;
+    std::optional<PillAction> action;
+    double seconds = 0;
+    bool attention = false;
+
+    bool operator==(const Failure&) const = default;
+};
+
+Failure failure(DictationFailure failure, bool hasApiKey, bool hasModelOverride);
+
+// The notice after the retry queue transcribed `count` queued dictations.
+QString queueReady(int count);
+// The notice after a drain stopped on an error retrying cannot cure.
+QString drainBlocked(const TranscriptionError& error);
+
+} // namespace LandingText
+
+} // namespace lumavert

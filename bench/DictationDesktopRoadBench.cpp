@@ -1,0 +1,153 @@
+// Key-up to text in a GTK entry with the running dictation controller on the real desktop
+// backends (XTest key, PulseAudio capture, AT-SPI insertion) and a fake Gemini server on
+// loopback that answers at once: the local share of the road. bench_DictationRoadBench gives
+// the coordinator's own share of it for comparison. Run under scripts/desktop-session;
+// the first argument is the number of rounds (10).
+
+#include "app/dictation/DictationController.h"
+#include "app/shell/AppDelegate.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/core/cloud/GeminiTestSupport.h"
+#include "tests/platform/linux/DesktopField.h"
+#include "tests/support/FakeGeminiServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace lumavert;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+const QString kSpoken = QStringLiteral("Hello from the desktop.");
+
+void setRightControl(Display* display, bool down)
+{
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Control_R), down, CurrentTime);
+    XSync(display, False);
+}
+
+bool play(const QString& file)
+{
+    QProcess process;
+    process.start(
+        QStringLiteral("paplay"), { QStringLiteral("-d"), QStringLiteral("lumavert_null"), file });
+    if (!process.waitForStarted())
+        return false;
+    test::spinUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
+    return process.exitCode() == 0;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("DISPLAY")) {
+        fprintf(stderr, "needs a desktop session: scripts/desktop-session %s\n", argv[0]);
+        return 1;
+    }
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QGuiApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.mac.*=false"));
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+
+    const QString speech = home.filePath(QStringLiteral("speech.wav"));
+    if (QProcess::execute(QStringLiteral("espeak-ng"), { QStringLiteral("-w"), speech, kSpoken })
+            != 0
+        || QProcess::execute(QStringLiteral("pactl"),
+               { QStringLiteral("set-default-source"), QStringLiteral("lumavert_mic") })
+            != 0) {
+        fprintf(stderr, "needs espeak-ng and the session's lumavert_mic source\n");
+        return 1;
+    }
+    QProcess keepAlive;
+    keepAlive.start(QStringLiteral("pacat"),
+        { "--playback", "--raw", "--latency-msec=10", "-d", "lumavert_null", "/dev/zero" });
+
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    AppDelegate::installRealBackends();
+    UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+    const auto defaults = UserDefaults::standard();
+    test::FakeGeminiServer server;
+    for (int i = 0; i < rounds * 2; ++i)
+        server.enqueue("/v1beta/interactions",
+            test::FakeGeminiServer::Answer::json(200, test::interactionAnswer(kSpoken)));
+    defaults->set(QStringLiteral("endpointOverride"), server.endpoint().toString());
+    defaults->set(QStringLiteral("hotkeyKey"), QStringLiteral("rightControl"));
+    defaults->set(QStringLiteral("writingMode"), QStringLiteral("exact"));
+    defaults->set(QStringLiteral("hasCompletedOnboarding"), true);
+
+    test::DesktopField field(test::DesktopField::Kind::gtk);
+    if (!field.isReady() || !field.focus()) {
+        fprintf(stderr, "the GTK entry did not come up\n");
+        return 1;
+    }
+    DictationController::Options options;
+    options.apiKey = [] { return std::optional<QString>(test::kTestKey); };
+    options.historyPath = home.filePath(QStringLiteral("history.sqlite"));
+    DictationController controller(std::move(options));
+    controller.start(false);
+    test::spinUntil([&] { return controller.engineActive(); }, 5000);
+
+    Display* display = XOpenDisplay(nullptr);
+    std::vector<double> keyUpToText;
+    for (int round = 0; round < rounds; ++round) {
+        field.ask(QStringLiteral("set  0"));
+        test::spinUntil([] { return false; }, 300);
+        setRightControl(display, true);
+        test::spinUntil(
+            [&] {
+                return controller.coordinator().state().kind() == DictationState::Kind::recording
+                    && controller.coordinator().audioFlowing();
+            },
+            8000);
+        play(speech);
+        test::spinUntil([] { return false; }, 300);
+        const auto keyUp = SteadyClock::now();
+        setRightControl(display, false);
+        const bool landed = test::spinUntil(
+            [&] { return field.askServingEvents(QStringLiteral("text"), 2000) == kSpoken; }, 15000);
+        const auto end = SteadyClock::now();
+        if (!landed) {
+            fprintf(stderr, "round %d: the text never arrived (%s)\n", round,
+                qPrintable(controller.coordinator().stateDescription()));
+            continue;
+        }
+        keyUpToText.push_back(std::chrono::duration<double, std::milli>(end - keyUp).count());
+        test::spinUntil([&] { return controller.coordinator().state().isTerminal(); }, 5000);
+    }
+    XCloseDisplay(display);
+    keepAlive.kill();
+    keepAlive.waitForFinished();
+    if (keyUpToText.empty())
+        return 1;
+
+    printf("key-up to text in a GTK entry, real desktop backends, instant fake server\n");
+    printf("  rounds %zu  p50 %.1f ms  p90 %.1f ms  max %.1f ms\n", keyUpToText.size(),
+        percentile(keyUpToText, 0.5), percentile(keyUpToText, 0.9),
+        *std::max_element(keyUpToText.begin(), keyUpToText.end()));
+    printf("  (the core's own share: bench_DictationRoadBench)\n");
+    return 0;
+}

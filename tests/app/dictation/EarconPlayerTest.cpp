@@ -1,0 +1,61 @@
+#include "app/dictation/EarconPlayer.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+// Reads a canonical WAV header: format, channels, rate, bits, and the data's length in bytes.
+struct WavInfo
+{
+    int format = 0, channels = 0, rate = 0, bits = 0;
+    qint64 dataBytes = 0;
+};
+
+std::optional<WavInfo> readWav(const QByteArray& bytes)
+{
+    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return std::nullopt;
+    const auto u16
+        = [&](qsizetype at) { return int(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8); };
+    const auto u32 = [&](qsizetype at) { return qint64(u16(at)) | qint64(u16(at + 2)) << 16; };
+    WavInfo info;
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        const QByteArray id = bytes.mid(at, 4);
+        const qint64 size = u32(at + 4);
+        if (id == "fmt ") {
+            info.format = u16(at + 8);
+            info.channels = u16(at + 10);
+            info.rate = int(u32(at + 12));
+            info.bits = u16(at + 22);
+        } else if (id == "data") {
+            info.dataBytes = size;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return info;
+}
+
+TEST(EarconPlayerTest, everyCueIsAShortPcmSoundBuiltIn)
+{
+    for (const EarconPlayer::Earcon earcon : EarconPlayer::allEarcons) {
+        const QString path = EarconPlayer::resource(earcon);
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto info = readWav(file.readAll());
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->format, 1);
+        EXPECT_EQ(info->channels, 1);
+        EXPECT_EQ(info->bits, 16);
+        ASSERT_GT(info->rate, 0);
+        const double seconds = double(info->dataBytes) / (info->rate * 2);
+        EXPECT_GT(seconds, 0.03);
+        EXPECT_LT(seconds, 0.5);
+    }
+}
+
+} // namespace
+} // namespace lumavert
