@@ -21,7 +21,6 @@
 #include "core/input/InsertionCoordinator.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
-#include "platform/SecureEventInput.h"
 #include "platform/Workspace.h"
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/X11KeyEvents.h"
@@ -139,7 +138,6 @@ DictationController::DictationController(Options options, QObject* parent)
         insertion.workspace = Workspace::current();
         insertion.pasteboard = Pasteboard::current();
         insertion.keys = std::make_shared<XTestKeySynthesizer>();
-        insertion.secureInput = SecureEventInput::current();
         insertion.clock = &m_clock;
         services.insertion = std::make_shared<DraftAwareInserter>(
             std::make_shared<InsertionCoordinator>(std::move(insertion)));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dictation/PillAction.h"
+#include "app/pill/PillAction.h"
 #include "core/dictation/DictationFailure.h"
 #include "core/dictation/DictationOutcome.h"
 #include "core/dictation/TranscriptionError.h"
