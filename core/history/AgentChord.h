@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/input/HotkeyKey.h"
+#include "core/base/HotkeyKey.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/HotkeyKey.h"
 #include "core/input/HotkeyIntent.h"
-#include "core/input/HotkeyKey.h"
 
 #include <optional>
 #include <variant>

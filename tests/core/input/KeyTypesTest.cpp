@@ -1,6 +1,6 @@
+#include "core/base/HotkeyKey.h"
+#include "core/base/WritingToolsTrigger.h"
 #include "core/input/EscapeRoute.h"
-#include "core/input/HotkeyKey.h"
-#include "core/input/WritingToolsTrigger.h"
 
 #include <gtest/gtest.h>
 
