@@ -37,6 +37,84 @@ const QSet<QString>& privateApps()
     return apps;
 }
 
+const QSet<QString>& linuxPrivateApps()
+{
+    static const QSet<QString> apps = [] {
+        const char* ids[] = {
+            // KeePassXC, KeePass
+            "org.keepassxc.keepassxc",
+            "keepassxc",
+            "keepassxc.desktop",
+            "keepass",
+            "keepass2",
+            "org.keepass.keepass",
+            // 1Password, Bitwarden, Enpass, Proton Pass, NordPass, Dashlane, LastPass
+            "1password",
+            "com.1password.1password",
+            "bitwarden",
+            "com.bitwarden.desktop",
+            "enpass",
+            "com.enpass.enpass",
+            "proton-pass",
+            "proton.pass",
+            "me.proton.pass",
+            "nordpass",
+            "com.nordpass.nordpass",
+            "dashlane",
+            "lastpass",
+            // Keyrings and secret stores
+            "org.gnome.seahorse.application",
+            "seahorse",
+            "org.gnome.world.secrets",
+            "gnome-passwordsafe",
+            "org.kde.kwalletmanager5",
+            "org.kde.kwalletmanager",
+            "kwalletmanager5",
+            "kwalletmanager",
+            "org.kde.keepsecret",
+            "gopass",
+            "qtpass",
+            "org.qtpass.qtpass",
+            // Wallets
+            "org.electrum.electrum",
+            "electrum",
+            "exodus",
+            // System settings
+            "gnome-control-center",
+            "org.gnome.settings",
+            "systemsettings",
+            "org.kde.systemsettings",
+            "xfce-settings-manager",
+            "cinnamon-settings",
+        };
+        QSet<QString> set;
+        for (const char* id : ids)
+            set.insert(QString::fromLatin1(id));
+        return set;
+    }();
+    return apps;
+}
+
+bool isPrivateApp(const QString& appID)
+{
+    if (appID.isEmpty())
+        return false;
+    if (privateApps().contains(appID))
+        return true;
+    const QString lower = appID.toLower();
+    if (linuxPrivateApps().contains(lower))
+        return true;
+    if (lower.endsWith(QLatin1String(".desktop")) && isPrivateApp(lower.chopped(8)))
+        return true;
+    // Flatpak and snap packages spell the same ids in other cases; a password manager must
+    // never slip through on its spelling.
+    for (const QString& id : privateApps()) {
+        if (id.compare(lower, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool isPrivateWindow(const QString& title)
 {
     const QString lower = title.toLower();
