@@ -1,6 +1,6 @@
 #include "platform/Accessibility.h"
 
-#include <mutex>
+#include "platform/SeamRegistry.h"
 
 namespace lumavert {
 namespace {
@@ -10,8 +10,7 @@ class NoAccessibility final : public Accessibility
 public:
     std::optional<Element> focusedElement(Timeout) override { return std::nullopt; }
     std::optional<qint32> processID(const Element&, Timeout) override { return std::nullopt; }
-    std::optional<QString> role(const Element&, Timeout) override { return std::nullopt; }
-    std::optional<QString> subrole(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<Role> role(const Element&, Timeout) override { return std::nullopt; }
     std::optional<bool> isEditable(const Element&, Timeout) override { return std::nullopt; }
     std::optional<QString> value(const Element&, Timeout) override { return std::nullopt; }
     std::optional<Range> selectedRange(const Element&, Timeout) override { return std::nullopt; }
@@ -19,32 +18,23 @@ public:
     bool setSelectedText(const Element&, const QString&, Timeout) override { return false; }
 };
 
-std::mutex& installMutex()
+SeamRegistry<Accessibility>& registry()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<Accessibility>& installed()
-{
-    static std::shared_ptr<Accessibility> accessibility;
-    return accessibility;
+    static SeamRegistry<Accessibility> registry(
+        "Accessibility", std::make_shared<NoAccessibility>());
+    return registry;
 }
 
 } // namespace
 
 std::shared_ptr<Accessibility> Accessibility::current()
 {
-    std::lock_guard lock(installMutex());
-    if (!installed())
-        installed() = std::make_shared<NoAccessibility>();
-    return installed();
+    return registry().current();
 }
 
 void Accessibility::install(std::shared_ptr<Accessibility> accessibility)
 {
-    std::lock_guard lock(installMutex());
-    installed() = std::move(accessibility);
+    registry().install(std::move(accessibility));
 }
 
 } // namespace lumavert

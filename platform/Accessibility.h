@@ -10,14 +10,41 @@ namespace lumavert {
 
 // The accessibility tree of other applications: the focused element, what it is, its text, and
 // inserting into it. Every call takes its own messaging time-out: a hung application costs at
-// most that long per call. Roles are named in one vocabulary on every backend ("AXTextField",
-// "AXTextArea", "AXComboBox", "AXSearchField", "AXWebArea"; a password field has the subrole
-// "AXSecureTextField", a terminal emulator's screen "AXTerminal"); a role outside it keeps the
-// backend's own name. Text offsets and lengths are UTF-16 code units on every backend.
+// most that long per call. Roles are named by one enumeration on every backend; text offsets and
+// lengths are UTF-16 code units on every backend.
 class Accessibility
 {
 public:
     using Timeout = std::chrono::milliseconds;
+
+    // What an element is, as far as the rules that insert and read text care.
+    enum class Role {
+        other,
+        // One line of text.
+        textField,
+        // Several lines of text.
+        textArea,
+        comboBox,
+        searchField,
+        // A web page's document.
+        webArea,
+        // A password field: never typed into, never read.
+        passwordText,
+        // A terminal emulator's screen: what is set there is typed to the shell.
+        terminal,
+        // A window or dialog.
+        window,
+        heading,
+        // Text that is shown, not edited (a label).
+        staticText,
+        button,
+        menu,
+        menuItem,
+        menuBar,
+        toolbar,
+        // A row of tabs.
+        tabGroup,
+    };
 
     // One element of another process's tree. Empty fields name no element.
     struct Element
@@ -42,8 +69,7 @@ public:
     virtual std::optional<Element> focusedElement(Timeout timeout) = 0;
     // The process that owns the element.
     virtual std::optional<qint32> processID(const Element& element, Timeout timeout) = 0;
-    virtual std::optional<QString> role(const Element& element, Timeout timeout) = 0;
-    virtual std::optional<QString> subrole(const Element& element, Timeout timeout) = 0;
+    virtual std::optional<Role> role(const Element& element, Timeout timeout) = 0;
     // Whether the element says it is editable; nothing when it does not say.
     virtual std::optional<bool> isEditable(const Element& element, Timeout timeout) = 0;
     // The element's whole text; nothing when it has no text to read.

@@ -1,6 +1,6 @@
 #include "platform/AudioDevices.h"
 
-#include <mutex>
+#include "platform/SeamRegistry.h"
 
 namespace lumavert {
 namespace {
@@ -16,32 +16,22 @@ public:
     void addDeviceListListener(std::function<void()>) override { }
 };
 
-std::mutex& devicesMutex()
+SeamRegistry<AudioDevices>& registry()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<AudioDevices>& installedDevices()
-{
-    static std::shared_ptr<AudioDevices> devices;
-    return devices;
+    static SeamRegistry<AudioDevices> registry("AudioDevices", std::make_shared<NoAudioDevices>());
+    return registry;
 }
 
 } // namespace
 
 std::shared_ptr<AudioDevices> AudioDevices::current()
 {
-    std::lock_guard lock(devicesMutex());
-    if (!installedDevices())
-        installedDevices() = std::make_shared<NoAudioDevices>();
-    return installedDevices();
+    return registry().current();
 }
 
 void AudioDevices::install(std::shared_ptr<AudioDevices> devices)
 {
-    std::lock_guard lock(devicesMutex());
-    installedDevices() = std::move(devices);
+    registry().install(std::move(devices));
 }
 
 } // namespace lumavert

@@ -1,6 +1,6 @@
 #include "platform/AudioInput.h"
 
-#include <mutex>
+#include "platform/SeamRegistry.h"
 
 namespace lumavert {
 namespace {
@@ -10,31 +10,25 @@ class NoAudioInput final : public AudioInput
 {
 public:
     AudioFormat inputFormat() override { return {}; }
-    tl::expected<void, QString> installTap(quint32, const AudioFormat&, TapBlock) override
+    tl::expected<void, QString> open(const AudioFormat&, quint32, Callback) override
     {
         return tl::make_unexpected(QStringLiteral("no audio input"));
     }
-    void removeTap() override { }
-    void prepare() override { }
     tl::expected<void, QString> start() override
     {
         return tl::make_unexpected(QStringLiteral("no audio input"));
     }
     void stop() override { }
+    void close() override { }
     bool isRunning() const override { return false; }
     void setConfigurationChangeHandler(std::function<void()>) override { }
 };
 
-std::mutex& factoryMutex()
+SeamRegistry<AudioInputFactory>& registry()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-AudioInputFactory& installedFactory()
-{
-    static AudioInputFactory factory;
-    return factory;
+    static SeamRegistry<AudioInputFactory> registry("AudioInput factory",
+        std::make_shared<AudioInputFactory>([] { return std::make_shared<NoAudioInput>(); }));
+    return registry;
 }
 
 } // namespace
@@ -66,22 +60,15 @@ QString AudioFormat::description() const
 
 std::shared_ptr<AudioInput> AudioInput::make()
 {
-    AudioInputFactory factory;
-    {
-        std::lock_guard lock(factoryMutex());
-        factory = installedFactory();
-    }
-    if (factory) {
-        if (auto input = factory())
-            return input;
-    }
+    const auto factory = registry().current();
+    if (auto input = (*factory)())
+        return input;
     return std::make_shared<NoAudioInput>();
 }
 
 void AudioInput::installFactory(AudioInputFactory factory)
 {
-    std::lock_guard lock(factoryMutex());
-    installedFactory() = std::move(factory);
+    registry().install(factory ? std::make_shared<AudioInputFactory>(std::move(factory)) : nullptr);
 }
 
 } // namespace lumavert

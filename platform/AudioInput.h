@@ -34,8 +34,8 @@ struct AudioFormat
     QString description() const;
 };
 
-// One buffer handed to a tap. Valid only during the tap call. Interleaved samples are one run
-// of frames × channels; otherwise the channels follow each other, frameLength samples each.
+// One buffer handed to a stream's callback. Valid only during the call. Interleaved samples are one
+// run of frames × channels; otherwise the channels follow each other, frameLength samples each.
 // `data` is null when the source could not give readable samples.
 struct AudioBufferView
 {
@@ -46,33 +46,35 @@ struct AudioBufferView
     std::optional<quint64> hostTimeNs;
 };
 
-// One audio graph on the default input: an input node with one tap. A fresh one is made for
-// every graph build and thrown away at teardown.
+// One recording stream from the default input: opened with a format and a callback, then
+// started and stopped. A fresh one is made for every capture graph and thrown away at teardown.
 class AudioInput
 {
 public:
-    using TapBlock = std::function<void(const AudioBufferView&)>;
+    using Callback = std::function<void(const AudioBufferView&)>;
 
     virtual ~AudioInput() = default;
 
-    // The input node's output format; a rate ≤ 0 or no channels means there is no device.
+    // The format the default input delivers; a rate ≤ 0 or no channels means there is no device.
     virtual AudioFormat inputFormat() = 0;
-    // The block runs on the source's audio thread; it must neither block nor allocate. May be
-    // refused (for instance when the device vanished between the format read and now).
-    virtual tl::expected<void, QString> installTap(
-        quint32 bufferFrames, const AudioFormat& format, TapBlock block)
+    // Opens the stream in `format` (as read from inputFormat()) with buffers of about
+    // `bufferFrames`, ready to start. The callback runs on the source's audio thread while the
+    // stream runs; it must neither block nor allocate. May be refused (for instance when the
+    // device vanished between the format read and now).
+    virtual tl::expected<void, QString> open(
+        const AudioFormat& format, quint32 bufferFrames, Callback callback)
         = 0;
-    // After this returns the tap block is not running and never runs again.
-    virtual void removeTap() = 0;
-    virtual void prepare() = 0;
     virtual tl::expected<void, QString> start() = 0;
     virtual void stop() = 0;
+    // Stops and closes the stream. After this returns the callback is not running and never runs
+    // again.
+    virtual void close() = 0;
     virtual bool isRunning() const = 0;
-    // Called when the graph's configuration changed (its device went away or the default input
-    // moved); the graph has stopped by then. May run on any thread; an empty handler removes it.
+    // Called when the stream's configuration changed (its device went away or the default input
+    // moved); the stream has stopped by then. May run on any thread; an empty handler removes it.
     virtual void setConfigurationChangeHandler(std::function<void()> handler) = 0;
 
-    // Makes a graph with the process's installed factory (a graph without a device when none).
+    // Makes a stream with the process's installed factory (one without a device when none).
     static std::shared_ptr<AudioInput> make();
     static void installFactory(std::function<std::shared_ptr<AudioInput>()> factory);
 };

@@ -1,52 +1,34 @@
 #include "platform/DesktopAppearance.h"
 
-#include <QLoggingCategory>
-
-#include <mutex>
+#include "platform/SeamRegistry.h"
 
 namespace lumavert {
 namespace {
-
-Q_LOGGING_CATEGORY(appearanceLog, "ai.lumavert.mac.appearance")
 
 // Until the application installs the desktop's, nothing is preferred.
 class NoPreference final : public DesktopAppearance
 {
 public:
-    AppearanceFacts facts() const override
-    {
-        static std::once_flag once;
-        std::call_once(once, [] { qCWarning(appearanceLog) << "no desktop appearance installed"; });
-        return {};
-    }
+    AppearanceFacts facts() const override { return {}; }
 };
 
-std::mutex& appearanceMutex()
+SeamRegistry<DesktopAppearance>& registry()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<DesktopAppearance>& installedAppearance()
-{
-    static std::shared_ptr<DesktopAppearance> appearance;
-    return appearance;
+    static SeamRegistry<DesktopAppearance> registry(
+        "DesktopAppearance", std::make_shared<NoPreference>());
+    return registry;
 }
 
 } // namespace
 
 std::shared_ptr<DesktopAppearance> DesktopAppearance::current()
 {
-    std::lock_guard lock(appearanceMutex());
-    if (!installedAppearance())
-        installedAppearance() = std::make_shared<NoPreference>();
-    return installedAppearance();
+    return registry().current();
 }
 
 void DesktopAppearance::install(std::shared_ptr<DesktopAppearance> appearance)
 {
-    std::lock_guard lock(appearanceMutex());
-    installedAppearance() = std::move(appearance);
+    registry().install(std::move(appearance));
 }
 
 } // namespace lumavert

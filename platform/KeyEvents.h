@@ -11,51 +11,85 @@ namespace lumavert {
 // they recognise as coming from this system's own synthesizer.
 inline constexpr qint64 SyntheticEventTag = 0x4C554D4156455254; // "LUMAVERT"
 
-// The system-wide keyboard, seen from a tap that may delete events before the frontmost
-// application gets them. Key codes and modifier flags are reported in one layout on every
-// backend: virtual key codes and device-dependent flag bits as listed below.
+// The system-wide keyboard, seen from a tap that may delete events before the focused
+// application gets them. Keys and modifiers are named in the same neutral terms on every
+// backend; a backend maps its own key symbols onto them.
 class KeyEvents
 {
 public:
-    // Key codes the key watcher uses.
-    enum KeyCode : qint64 {
-        keyReturn = 36,
-        keySpace = 49,
-        keyBackspace = 51,
-        keyEscape = 53,
-        keyRightCommand = 54,
-        keyLeftCommand = 55,
-        keyLeftShift = 56,
-        keyLeftOption = 58,
-        keyLeftControl = 59,
-        keyRightShift = 60,
-        keyRightOption = 61,
-        keyRightControl = 62,
-        keyFunction = 63,
-        keyKeypadEnter = 76,
-        keyGlobe = 179,
+    // The keys the key watcher tells apart; every other key is `other`. `function` is the fn key
+    // of keyboards that report it; `globe` the extra key-down a Globe key sends with it.
+    enum class Key : quint8 {
+        other,
+        escape,
+        space,
+        returnKey,
+        keypadEnter,
+        backspace,
+        leftControl,
+        rightControl,
+        leftShift,
+        rightShift,
+        leftAlt,
+        rightAlt,
+        leftSuper,
+        rightSuper,
+        function,
+        globe,
     };
 
-    // Flag bits: one generic bit per modifier and one device bit per physical key.
-    enum Flag : quint64 {
-        flagLeftControl = 0x1,
-        flagLeftShift = 0x2,
-        flagRightShift = 0x4,
-        flagLeftCommand = 0x8,
-        flagRightCommand = 0x10,
-        flagLeftOption = 0x20,
-        flagRightOption = 0x40,
-        flagRightControl = 0x2000,
-        flagShift = 0x20000,
-        flagControl = 0x40000,
-        flagOption = 0x80000,
-        flagCommand = 0x100000,
-        flagSecondaryFn = 0x800000,
+    // Modifier flags: one bit per physical modifier key, so a right-hand key is told from its
+    // left-hand twin.
+    enum Modifier : quint32 {
+        noModifier = 0,
+        leftControl = 1u << 0,
+        rightControl = 1u << 1,
+        leftShift = 1u << 2,
+        rightShift = 1u << 3,
+        leftAlt = 1u << 4,
+        rightAlt = 1u << 5,
+        leftSuper = 1u << 6,
+        rightSuper = 1u << 7,
+        function = 1u << 8,
     };
+    using Modifiers = quint32;
+
+    // Either key of a pair.
+    static constexpr Modifiers control = leftControl | rightControl;
+    static constexpr Modifiers shift = leftShift | rightShift;
+    static constexpr Modifiers alt = leftAlt | rightAlt;
+    static constexpr Modifiers super = leftSuper | rightSuper;
+
+    // The flag a key sets while it is held; none for a key that is no modifier.
+    static constexpr Modifiers modifierOf(Key key)
+    {
+        switch (key) {
+        case Key::leftControl:
+            return leftControl;
+        case Key::rightControl:
+            return rightControl;
+        case Key::leftShift:
+            return leftShift;
+        case Key::rightShift:
+            return rightShift;
+        case Key::leftAlt:
+            return leftAlt;
+        case Key::rightAlt:
+            return rightAlt;
+        case Key::leftSuper:
+            return leftSuper;
+        case Key::rightSuper:
+            return rightSuper;
+        case Key::function:
+            return function;
+        default:
+            return noModifier;
+        }
+    }
 
     enum class Type {
         keyDown,
-        // A modifier went down or up; `flags` holds the state after the change.
+        // A modifier went down or up; `modifiers` holds the state after the change.
         flagsChanged,
         // The tap was switched off and must be enabled again.
         tapDisabledByTimeout,
@@ -65,8 +99,8 @@ public:
     struct Event
     {
         Type type = Type::keyDown;
-        qint64 keyCode = 0;
-        quint64 flags = 0;
+        Key key = Key::other;
+        Modifiers modifiers = noModifier;
         bool isRepeat = false;
         // SyntheticEventTag for events this system posted itself.
         qint64 sourceUserData = 0;
@@ -96,7 +130,7 @@ public:
     {
         // Escape with any modifiers.
         bool escape = false;
-        // Escape with no Shift, Control, Option or Command held.
+        // Escape with no Shift, Ctrl, Alt or Super held.
         bool unmodifiedEscape = false;
         bool space = false;
         // Return and keypad Enter.
@@ -115,8 +149,8 @@ public:
     virtual void setEnabled(bool enabled) = 0;
     // Callable from any thread.
     virtual void setSwallowing(const Swallowing& swallowing) = 0;
-    // Whether this keyboard ever reports the key with this code (most PC keyboards never send fn).
-    virtual bool canObserve(qint64 keyCode) const = 0;
+    // Whether this keyboard ever reports the key (most PC keyboards never send fn).
+    virtual bool canObserve(Key key) const = 0;
 };
 
 } // namespace lumavert

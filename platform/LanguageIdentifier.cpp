@@ -1,6 +1,6 @@
 #include "platform/LanguageIdentifier.h"
 
-#include <mutex>
+#include "platform/SeamRegistry.h"
 
 namespace lumavert {
 namespace {
@@ -11,32 +11,23 @@ public:
     std::vector<Hypothesis> hypotheses(const QString&, int) const override { return {}; }
 };
 
-std::mutex& identifierMutex()
+SeamRegistry<LanguageIdentifier>& registry()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<LanguageIdentifier>& installedIdentifier()
-{
-    static std::shared_ptr<LanguageIdentifier> identifier;
-    return identifier;
+    static SeamRegistry<LanguageIdentifier> registry(
+        "LanguageIdentifier", std::make_shared<NoLanguages>());
+    return registry;
 }
 
 } // namespace
 
 std::shared_ptr<LanguageIdentifier> LanguageIdentifier::current()
 {
-    std::lock_guard lock(identifierMutex());
-    if (!installedIdentifier())
-        installedIdentifier() = std::make_shared<NoLanguages>();
-    return installedIdentifier();
+    return registry().current();
 }
 
 void LanguageIdentifier::install(std::shared_ptr<LanguageIdentifier> identifier)
 {
-    std::lock_guard lock(identifierMutex());
-    installedIdentifier() = std::move(identifier);
+    registry().install(std::move(identifier));
 }
 
 } // namespace lumavert

@@ -1,8 +1,8 @@
 #include "platform/LoginItem.h"
 
-#include <QLoggingCategory>
+#include "platform/SeamRegistry.h"
 
-#include <mutex>
+#include <QLoggingCategory>
 
 namespace lumavert {
 namespace {
@@ -21,32 +21,22 @@ public:
     tl::expected<void, QString> unregisterItem() override { return {}; }
 };
 
-std::mutex& installMutex()
+SeamRegistry<LoginItem>& registry()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<LoginItem>& installed()
-{
-    static std::shared_ptr<LoginItem> item;
-    return item;
+    static SeamRegistry<LoginItem> registry("LoginItem", std::make_shared<NullLoginItem>());
+    return registry;
 }
 
 } // namespace
 
 std::shared_ptr<LoginItem> LoginItem::current()
 {
-    std::lock_guard lock(installMutex());
-    if (!installed())
-        installed() = std::make_shared<NullLoginItem>();
-    return installed();
+    return registry().current();
 }
 
 void LoginItem::install(std::shared_ptr<LoginItem> item)
 {
-    std::lock_guard lock(installMutex());
-    installed() = std::move(item);
+    registry().install(std::move(item));
 }
 
 } // namespace lumavert

@@ -1,38 +1,37 @@
 #include "platform/Pasteboard.h"
 
-#include "platform/fake/FakePasteboard.h"
-
-#include <mutex>
+#include "platform/SeamRegistry.h"
 
 namespace lumavert {
 namespace {
 
-std::mutex& installMutex()
+// A clipboard that holds nothing and keeps nothing.
+class NoPasteboard final : public Pasteboard
 {
-    static std::mutex mutex;
-    return mutex;
-}
+public:
+    qint64 changeCount() override { return 0; }
+    std::vector<Item> items() override { return {}; }
+    void clearContents() override { }
+    void writeItems(const std::vector<Item>&) override { }
+    void writePromised(const Item&, Provider) override { }
+};
 
-std::shared_ptr<Pasteboard>& installed()
+SeamRegistry<Pasteboard>& registry()
 {
-    static std::shared_ptr<Pasteboard> pasteboard;
-    return pasteboard;
+    static SeamRegistry<Pasteboard> registry("Pasteboard", std::make_shared<NoPasteboard>());
+    return registry;
 }
 
 } // namespace
 
 std::shared_ptr<Pasteboard> Pasteboard::current()
 {
-    std::lock_guard lock(installMutex());
-    if (!installed())
-        installed() = std::make_shared<FakePasteboard>();
-    return installed();
+    return registry().current();
 }
 
 void Pasteboard::install(std::shared_ptr<Pasteboard> pasteboard)
 {
-    std::lock_guard lock(installMutex());
-    installed() = std::move(pasteboard);
+    registry().install(std::move(pasteboard));
 }
 
 } // namespace lumavert

@@ -40,7 +40,7 @@ public:
     // Shift+Insert). A backend without such a selection ignores it.
     virtual void offerPrimarySelection(Provider provider) { (void)provider; }
 
-    // The process's clipboard, installed at start-up; an in-memory one until then.
+    // The process's clipboard, installed at start-up; until then one that holds nothing.
     static std::shared_ptr<Pasteboard> current();
     static void install(std::shared_ptr<Pasteboard> pasteboard);
 };

@@ -1,6 +1,6 @@
 #include "platform/PowerState.h"
 
-#include <mutex>
+#include "platform/SeamRegistry.h"
 
 namespace lumavert {
 namespace {
@@ -11,32 +11,22 @@ public:
     std::optional<bool> lidClosed() override { return std::nullopt; }
 };
 
-std::mutex& stateMutex()
+SeamRegistry<PowerState>& registry()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<PowerState>& installedState()
-{
-    static std::shared_ptr<PowerState> state;
-    return state;
+    static SeamRegistry<PowerState> registry("PowerState", std::make_shared<NoLid>());
+    return registry;
 }
 
 } // namespace
 
 std::shared_ptr<PowerState> PowerState::current()
 {
-    std::lock_guard lock(stateMutex());
-    if (!installedState())
-        installedState() = std::make_shared<NoLid>();
-    return installedState();
+    return registry().current();
 }
 
 void PowerState::install(std::shared_ptr<PowerState> state)
 {
-    std::lock_guard lock(stateMutex());
-    installedState() = std::move(state);
+    registry().install(std::move(state));
 }
 
 } // namespace lumavert

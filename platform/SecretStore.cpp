@@ -1,6 +1,6 @@
 #include "platform/SecretStore.h"
 
-#include <mutex>
+#include "platform/SeamRegistry.h"
 
 namespace lumavert {
 namespace {
@@ -29,23 +29,23 @@ private:
     }
 };
 
-std::mutex g_mutex;
-std::shared_ptr<SecretStore> g_store;
+SeamRegistry<SecretStore>& registry()
+{
+    static SeamRegistry<SecretStore> registry(
+        "SecretStore", std::make_shared<UnavailableSecretStore>());
+    return registry;
+}
 
 } // namespace
 
 std::shared_ptr<SecretStore> SecretStore::current()
 {
-    std::lock_guard lock(g_mutex);
-    if (!g_store)
-        g_store = std::make_shared<UnavailableSecretStore>();
-    return g_store;
+    return registry().current();
 }
 
 void SecretStore::install(std::shared_ptr<SecretStore> store)
 {
-    std::lock_guard lock(g_mutex);
-    g_store = std::move(store);
+    registry().install(std::move(store));
 }
 
 } // namespace lumavert

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QTimer>
 
-
 namespace lumavert {
 namespace {
 
@@ -24,9 +23,10 @@ public:
         // Deleted later, not here: the coroutine may finish inside one of its callbacks.
         auto* guard = new QObject;
         QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, duration.count())),
-                           Qt::PreciseTimer, guard, [wake] { wake.fire(true); });
+            Qt::PreciseTimer, guard, [wake] { wake.fire(true); });
         const int callbackId = token.onCancel([guard, wake] {
-            QMetaObject::invokeMethod(guard, [wake] { wake.fire(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                guard, [wake] { wake.fire(false); }, Qt::QueuedConnection);
         });
         const bool elapsed = co_await wake;
         token.removeCallback(callbackId);

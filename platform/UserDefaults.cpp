@@ -1,34 +1,55 @@
 #include "platform/UserDefaults.h"
 
-#include "platform/fake/InMemoryUserDefaults.h"
+#include "platform/SeamRegistry.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
-#include <mutex>
 
 namespace lumavert {
 namespace {
 
 constexpr auto kStandardDomain = "ai.lumavert.mac";
 
-std::mutex g_backendMutex;
-std::shared_ptr<UserDefaultsBackend> g_backend;
+// A domain that holds nothing and keeps nothing, registered defaults included.
+class NoUserDefaults final : public UserDefaults
+{
+public:
+    std::optional<QVariant> object(const QString&) const override { return std::nullopt; }
+    void set(const QString&, const QVariant&) override { }
+    void remove(const QString&) override { }
+    void registerDefaults(const QVariantMap&) override { }
+    QVariantMap storedValues() const override { return {}; }
+};
+
+class NoUserDefaultsBackend final : public UserDefaultsBackend
+{
+public:
+    std::shared_ptr<UserDefaults> open(const QString&) override { return m_domain; }
+    bool hasDomain(const QString&) const override { return false; }
+    void removeDomain(const QString&) override { }
+
+private:
+    const std::shared_ptr<UserDefaults> m_domain = std::make_shared<NoUserDefaults>();
+};
+
+SeamRegistry<UserDefaultsBackend>& registry()
+{
+    static SeamRegistry<UserDefaultsBackend> registry(
+        "UserDefaultsBackend", std::make_shared<NoUserDefaultsBackend>());
+    return registry;
+}
 
 } // namespace
 
 void UserDefaultsBackend::install(std::shared_ptr<UserDefaultsBackend> backend)
 {
-    std::lock_guard lock(g_backendMutex);
-    g_backend = std::move(backend);
+    registry().install(std::move(backend));
 }
 
 std::shared_ptr<UserDefaultsBackend> UserDefaultsBackend::current()
 {
-    std::lock_guard lock(g_backendMutex);
-    if (!g_backend)
-        g_backend = std::make_shared<InMemoryUserDefaultsBackend>();
-    return g_backend;
+    return registry().current();
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standard()

@@ -64,7 +64,7 @@ public:
 };
 
 // Opens domains. The process installs one at start-up (files for the application, memory for
-// tests); until then an in-memory one serves.
+// tests); until then one whose domains hold nothing serves.
 class UserDefaultsBackend
 {
 public:

@@ -1,6 +1,6 @@
 #include "platform/WindowTree.h"
 
-#include <mutex>
+#include "platform/SeamRegistry.h"
 
 namespace lumavert {
 namespace {
@@ -15,32 +15,22 @@ public:
     std::optional<Attributes> attributes(const Element&, Timeout) override { return std::nullopt; }
 };
 
-std::mutex& installMutex()
+SeamRegistry<WindowTree>& registry()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<WindowTree>& installed()
-{
-    static std::shared_ptr<WindowTree> tree;
-    return tree;
+    static SeamRegistry<WindowTree> registry("WindowTree", std::make_shared<EmptyWindowTree>());
+    return registry;
 }
 
 } // namespace
 
 std::shared_ptr<WindowTree> WindowTree::current()
 {
-    std::lock_guard lock(installMutex());
-    if (!installed())
-        installed() = std::make_shared<EmptyWindowTree>();
-    return installed();
+    return registry().current();
 }
 
 void WindowTree::install(std::shared_ptr<WindowTree> tree)
 {
-    std::lock_guard lock(installMutex());
-    installed() = std::move(tree);
+    registry().install(std::move(tree));
 }
 
 } // namespace lumavert

@@ -12,9 +12,7 @@
 namespace lumavert {
 
 // The focused window of one application, element by element, for readers that walk it. Every
-// call takes its own time-out. Roles use the vocabulary of Accessibility ("AXHeading",
-// "AXWebArea", "AXWindow", "AXMenu", "AXMenuItem", "AXMenuBar", "AXMenuBarItem", "AXToolbar",
-// "AXTabGroup"); a password field has the subrole "AXSecureTextField".
+// call takes its own time-out. Roles are those of Accessibility.
 class WindowTree
 {
 public:
@@ -34,8 +32,7 @@ public:
     // What one element says of itself, read together.
     struct Attributes
     {
-        QString role;
-        std::optional<QString> subrole;
+        Accessibility::Role role = Accessibility::Role::other;
         std::optional<QString> value;
         std::optional<QString> title;
         std::optional<QString> description;

@@ -1,6 +1,6 @@
 #include "platform/Workspace.h"
 
-#include <mutex>
+#include "platform/SeamRegistry.h"
 
 namespace lumavert {
 namespace {
@@ -10,34 +10,25 @@ class EmptyWorkspace final : public Workspace
 public:
     std::optional<RunningApplication> frontmostApplication() override { return std::nullopt; }
     std::optional<RunningApplication> runningApplication(qint32) override { return std::nullopt; }
+    QByteArray processName(qint32) override { return {}; }
 };
 
-std::mutex& installMutex()
+SeamRegistry<Workspace>& registry()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<Workspace>& installed()
-{
-    static std::shared_ptr<Workspace> workspace;
-    return workspace;
+    static SeamRegistry<Workspace> registry("Workspace", std::make_shared<EmptyWorkspace>());
+    return registry;
 }
 
 } // namespace
 
 std::shared_ptr<Workspace> Workspace::current()
 {
-    std::lock_guard lock(installMutex());
-    if (!installed())
-        installed() = std::make_shared<EmptyWorkspace>();
-    return installed();
+    return registry().current();
 }
 
 void Workspace::install(std::shared_ptr<Workspace> workspace)
 {
-    std::lock_guard lock(installMutex());
-    installed() = std::move(workspace);
+    registry().install(std::move(workspace));
 }
 
 } // namespace lumavert

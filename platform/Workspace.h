@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
     // The application of a running process; nothing when the process shows no application.
     virtual std::optional<RunningApplication> runningApplication(qint32 pid) = 0;
+    // The process's short name as the system reports it, raw bytes; empty when unknown.
+    virtual QByteArray processName(qint32 pid) = 0;
 
     // The process's workspace, installed at start-up; one without applications until then.
     static std::shared_ptr<Workspace> current();

@@ -14,14 +14,12 @@
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
 #include "platform/SecretStore.h"
-#include "platform/SecureEventInput.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiWindowTree.h"
 #include "platform/linux/Cld2LanguageIdentifier.h"
 #include "platform/linux/DBusPowerState.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 #include "platform/linux/LibsecretSecretStore.h"
-#include "platform/linux/ProcSecureEventInput.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/QClipboardPasteboard.h"
@@ -79,7 +77,6 @@ void AppDelegate::installRealBackends()
     Pasteboard::install(std::make_shared<QClipboardPasteboard>());
     PowerState::install(std::make_shared<DBusPowerState>());
     LanguageIdentifier::install(std::make_shared<Cld2LanguageIdentifier>());
-    SecureEventInput::install(std::make_shared<ProcSecureEventInput>());
     AudioDevices::install(std::make_shared<PulseAudioDevices>());
     AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());

@@ -19,12 +19,12 @@ namespace lumavert {
 
 namespace {
 
-const QSet<QString>& skippedRoles()
+using Role = Accessibility::Role;
+
+bool isSkipped(Role role)
 {
-    static const QSet<QString> roles { QStringLiteral("AXToolbar"), QStringLiteral("AXTabGroup"),
-        QStringLiteral("AXMenuBar"), QStringLiteral("AXMenuBarItem"), QStringLiteral("AXMenu"),
-        QStringLiteral("AXMenuItem") };
-    return roles;
+    return role == Role::toolbar || role == Role::tabGroup || role == Role::menuBar
+        || role == Role::menu || role == Role::menuItem;
 }
 
 // Labels of mail header fields in English, Dutch, German, French, Spanish and Italian.
@@ -248,7 +248,7 @@ WindowNames::Read WindowNames::read(qint32 pid) const
     const auto focusAttributes
         = focused == *window ? windowAttributes : tree.attributes(focused, messagingTimeout);
     // Someone typing a password: nothing of this window is read.
-    if (focusAttributes && focusAttributes->subrole == u"AXSecureTextField")
+    if (focusAttributes && focusAttributes->role == Role::passwordText)
         return {};
     state.focus
         = focusAttributes && focusAttributes->frame ? *focusAttributes->frame : state.window;
@@ -258,7 +258,7 @@ WindowNames::Read WindowNames::read(qint32 pid) const
         return state.elements >= elementBudget || state.characters >= characterBudget
             || m_clock.monotonicMs() - state.startMs >= timeBudgetMs;
     };
-    if (focused == *window || (focusAttributes && focusAttributes->role == u"AXWebArea")) {
+    if (focused == *window || (focusAttributes && focusAttributes->role == Role::webArea)) {
         walk(focused, state);
     } else {
         // Only what lies around the focused element, up to the window or its web area.
@@ -276,7 +276,7 @@ WindowNames::Read WindowNames::read(qint32 pid) const
                 }
             }
             state.ancestors.append(*parent);
-            if (*parent == *window || (parentAttributes && parentAttributes->role == u"AXWebArea"))
+            if (*parent == *window || (parentAttributes && parentAttributes->role == Role::webArea))
                 break;
             current = *parent;
         }
@@ -308,8 +308,7 @@ void WindowNames::walk(const WindowTree::Element& root, Walk& state) const
             return;
         ++state.elements;
         const auto attributes = tree.attributes(element, messagingTimeout);
-        if (!attributes || attributes->subrole == u"AXSecureTextField"
-            || skippedRoles().contains(attributes->role))
+        if (!attributes || attributes->role == Role::passwordText || isSkipped(attributes->role))
             continue;
 
         const auto& frame = attributes->frame;
@@ -326,7 +325,7 @@ void WindowNames::walk(const WindowTree::Element& root, Walk& state) const
             = labelOf(attributes->description ? *attributes->description
                                               : attributes->title.value_or(QString()));
         const bool address = addressLabels().contains(label);
-        const bool heading = attributes->role == u"AXHeading";
+        const bool heading = attributes->role == Role::heading;
         std::vector<ContextHints::WindowFragment> candidates;
         if (attributes->value)
             candidates.push_back({ *attributes->value, address || heading });

@@ -2,12 +2,12 @@
 
 #include "core/base/AISource.h"
 #include "core/base/GeminiConfig.h"
-#include "core/base/HotkeyKey.h"
 #include "core/base/MicMode.h"
 #include "core/base/QuietMusic.h"
 #include "core/base/WritingMode.h"
-#include "core/base/WritingToolsTrigger.h"
+#include "core/foundation/HotkeyKey.h"
 #include "core/foundation/MeetingCaptionsMode.h"
+#include "core/foundation/WritingToolsTrigger.h"
 
 #include <QDateTime>
 #include <QMap>

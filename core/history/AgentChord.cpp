@@ -13,8 +13,8 @@ bool AgentChord::withinWindow(double nowSeconds) const
 AgentChord::Modifier AgentChord::modifier(HotkeyKey talkKey)
 {
     if (talkKey == HotkeyKey::rightControl)
-        return { 0x20000, { 56, 60 } }; // Shift: left, right
-    return { 0x40000, { 59, 62 } }; // Control: left, right
+        return { KeyEvents::shift, { KeyEvents::Key::leftShift, KeyEvents::Key::rightShift } };
+    return { KeyEvents::control, { KeyEvents::Key::leftControl, KeyEvents::Key::rightControl } };
 }
 
 } // namespace lumavert

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/base/HotkeyKey.h"
+#include "core/foundation/HotkeyKey.h"
+#include "platform/KeyEvents.h"
 
 #include <QtGlobal>
 
@@ -16,8 +17,8 @@ struct AgentChord
 {
     struct Modifier
     {
-        quint64 flagMask = 0; // in the key events' modifier-flag layout
-        std::array<qint64, 2> keyCodes {};
+        KeyEvents::Modifiers flagMask = KeyEvents::noModifier;
+        std::array<KeyEvents::Key, 2> keyCodes {};
 
         bool operator==(const Modifier&) const = default;
     };

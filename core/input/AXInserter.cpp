@@ -28,17 +28,29 @@ std::optional<AXInserter::Receipt> AXInserter::takeReceipt(
     return receipt;
 }
 
-bool AXInserter::isSecure(const std::optional<QString>& role, const std::optional<QString>& subrole)
+bool AXInserter::isSecure(const std::optional<Accessibility::Role>& role)
 {
-    return role == secureTextFieldRole || subrole == secureTextFieldRole;
+    return role == Accessibility::Role::passwordText;
 }
 
-bool AXInserter::isEditableRole(const QString& role)
+bool AXInserter::isEditableRole(Accessibility::Role role)
 {
-    static const QStringList roles { QStringLiteral("AXTextField"), QStringLiteral("AXTextArea"),
-        QStringLiteral("AXComboBox"), QStringLiteral("AXSearchField"),
-        QStringLiteral("AXWebArea") };
-    return roles.contains(role);
+    using Role = Accessibility::Role;
+    // A password field and a terminal's screen are text too: the insertion refuses the one and
+    // pastes multi-line text into the other.
+    switch (role) {
+    case Role::textField:
+    case Role::textArea:
+    case Role::comboBox:
+    case Role::searchField:
+    case Role::webArea:
+    case Role::passwordText:
+    case Role::terminal:
+        return true;
+    default:
+        break;
+    }
+    return false;
 }
 
 bool AXInserter::hasFocusedTextElement(qint32 pid, Accessibility::Timeout timeout)
@@ -79,11 +91,10 @@ QCoro::Task<AXInserter::Result> AXInserter::insert(
     }
 
     const auto role = m_accessibility.role(*focused, insertTimeout);
-    const auto subrole = m_accessibility.subrole(*focused, insertTimeout);
-    if (isSecure(role, subrole))
+    if (isSecure(role))
         co_return Result::secure;
     // Each typed line feed would run a line; a paste is held by the shell's bracketed paste.
-    if (subrole == terminalSubrole && text.contains(QLatin1Char('\n')))
+    if (role == Accessibility::Role::terminal && text.contains(QLatin1Char('\n')))
         co_return Result::notPossible;
 
     const auto before = m_accessibility.value(*focused, insertTimeout);

@@ -41,9 +41,6 @@ public:
         bool operator==(const Receipt&) const = default;
     };
 
-    static inline const QString secureTextFieldRole = QStringLiteral("AXSecureTextField");
-    // The screen of a terminal emulator: text set there is typed to the shell.
-    static inline const QString terminalSubrole = QStringLiteral("AXTerminal");
     static constexpr std::chrono::milliseconds insertTimeout { 1500 };
     static constexpr std::chrono::milliseconds recheckInterval { 40 };
     static constexpr int recheckCount = 3;
@@ -55,8 +52,8 @@ public:
     // Whether the focused element belongs to `pid` and accepts text.
     bool hasFocusedTextElement(qint32 pid, Accessibility::Timeout timeout);
 
-    static bool isSecure(const std::optional<QString>& role, const std::optional<QString>& subrole);
-    static bool isEditableRole(const QString& role);
+    static bool isSecure(const std::optional<Accessibility::Role>& role);
+    static bool isEditableRole(Accessibility::Role role);
 
     // The last receipt when it is at most `maxAge` old at `now`.
     static std::optional<Receipt> takeReceipt(

@@ -95,12 +95,12 @@ float peakMagnitude(const AudioBufferView& buffer)
     return 1;
 }
 
-tl::expected<void, QString> installTapCatchingException(
-    AudioInput& input, quint32 frames, const AudioFormat& format, AudioInput::TapBlock block)
+tl::expected<void, QString> openCatchingException(
+    AudioInput& input, const AudioFormat& format, quint32 frames, AudioInput::Callback callback)
 {
     // A backend may throw instead of answering; that is a refusal like any other.
     try {
-        return input.installTap(frames, format, std::move(block));
+        return input.open(format, frames, std::move(callback));
     } catch (const std::exception& exception) {
         return tl::make_unexpected(QString::fromUtf8(exception.what()));
     } catch (...) {
@@ -313,7 +313,7 @@ tl::expected<void, CaptureError> AudioCaptureEngine::buildGraph(
         m_converter = std::move(converter);
     }
 
-    auto tap = installTapCatchingException(*input, tapBufferFrames(format.sampleRate), format,
+    auto tap = openCatchingException(*input, format, tapBufferFrames(format.sampleRate),
         [this](const AudioBufferView& buffer) { handleTapBuffer(buffer); });
     if (!tap) {
         const QString description = tap.error().isEmpty() ? QStringLiteral("unknown") : tap.error();
@@ -327,8 +327,6 @@ tl::expected<void, CaptureError> AudioCaptureEngine::buildGraph(
         m_pause(tapRetryPause);
         return buildGraph(reason + QStringLiteral(", retry"), startEngine, true);
     }
-
-    input->prepare();
 
     if (startEngine) {
         // Observed before it runs, so that a change right after the start is not missed.
@@ -364,8 +362,7 @@ void AudioCaptureEngine::teardown(bool keepConverter)
     }
     if (input) {
         input->setConfigurationChangeHandler({});
-        input->removeTap();
-        input->stop();
+        input->close();
     }
     m_observing = false;
     if (!keepConverter) {

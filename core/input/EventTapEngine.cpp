@@ -14,8 +14,10 @@ namespace {
 
 using Disposition = KeyEvents::Disposition;
 
-constexpr quint64 anyModifierFlags = KeyEvents::flagShift | KeyEvents::flagControl
-    | KeyEvents::flagOption | KeyEvents::flagCommand;
+using Key = KeyEvents::Key;
+
+constexpr KeyEvents::Modifiers anyModifier
+    = KeyEvents::shift | KeyEvents::control | KeyEvents::alt | KeyEvents::super;
 constexpr std::chrono::seconds startWait { 2 };
 constexpr std::chrono::seconds healthInterval { 5 };
 
@@ -228,16 +230,16 @@ void EventTapEngine::reviveTap(const char* how)
 Disposition EventTapEngine::handleKeyDown(const KeyEvents::Event& event, double now)
 {
     std::unique_lock lock(m_lock);
-    if (isEcho(m_key, event.keyCode))
+    if (isEcho(m_key, event.key))
         return Disposition::pass;
     // Any key press interrupts a writing-tools double tap.
     m_doubleTap.setIdle();
     if (event.sourceUserData == SyntheticEventTag || event.isRepeat)
         return Disposition::pass;
 
-    if (event.keyCode == KeyEvents::keyEscape) {
+    if (event.key == Key::escape) {
         const EscapeRoute route = EscapeRouting::route(m_processor.isSessionActive(),
-            m_externalSessionActive, m_windowWantsEscape, (event.flags & anyModifierFlags) != 0);
+            m_externalSessionActive, m_windowWantsEscape, (event.modifiers & anyModifier) != 0);
         switch (route) {
         case EscapeRoute::session:
             step(HotkeyProcessor::Event::escDown, now, lock);
@@ -255,14 +257,14 @@ Disposition EventTapEngine::handleKeyDown(const KeyEvents::Event& event, double 
             return Disposition::pass;
         }
     }
-    if (event.keyCode == KeyEvents::keySpace
+    if (event.key == Key::space
         && std::holds_alternative<HotkeyProcessor::Pressed>(m_processor.phase)) {
         step(HotkeyProcessor::Event::spaceLock, now, lock);
         return Disposition::swallow;
     }
     if (!m_processor.isSessionActive())
         return Disposition::pass;
-    if ((event.keyCode == KeyEvents::keyReturn || event.keyCode == KeyEvents::keyKeypadEnter)
+    if ((event.key == Key::returnKey || event.key == Key::keypadEnter)
         && std::holds_alternative<HotkeyProcessor::Locked>(m_processor.phase)) {
         step(HotkeyProcessor::Event::returnDown, now, lock);
         return Disposition::swallow;
@@ -279,9 +281,9 @@ Disposition EventTapEngine::handleFlagsChanged(const KeyEvents::Event& event, do
     // The agent chord: a chord modifier went down while the talk key is held.
     const AgentChord::Modifier chordModifier = AgentChord::modifier(m_key);
     const bool isChordKey
-        = std::find(chordModifier.keyCodes.begin(), chordModifier.keyCodes.end(), event.keyCode)
+        = std::find(chordModifier.keyCodes.begin(), chordModifier.keyCodes.end(), event.key)
         != chordModifier.keyCodes.end();
-    if (isChordKey && m_keyIsDown && (event.flags & chordModifier.flagMask)) {
+    if (isChordKey && m_keyIsDown && (event.modifiers & chordModifier.flagMask)) {
         const bool marks = m_chord.withinWindow(now);
         lock.unlock();
         if (marks)
@@ -290,8 +292,8 @@ Disposition EventTapEngine::handleFlagsChanged(const KeyEvents::Event& event, do
     }
 
     // The writing-tools key: only real changes of its own flag are fed to the detector.
-    if (m_writingToolsKey && event.keyCode == keyCode(*m_writingToolsKey)) {
-        const bool down = isDown(*m_writingToolsKey, event.flags);
+    if (m_writingToolsKey && event.key == keyCode(*m_writingToolsKey)) {
+        const bool down = isDown(*m_writingToolsKey, event.modifiers);
         if (down != m_writingToolsKeyIsDown) {
             m_writingToolsKeyIsDown = down;
             const bool completed = m_doubleTap.handle(
@@ -307,9 +309,9 @@ Disposition EventTapEngine::handleFlagsChanged(const KeyEvents::Event& event, do
     }
 
     // The talk key.
-    if (event.keyCode != keyCode(m_key))
+    if (event.key != keyCode(m_key))
         return Disposition::pass;
-    const bool down = isDown(m_key, event.flags);
+    const bool down = isDown(m_key, event.modifiers);
     if (down == m_keyIsDown)
         return Disposition::pass;
     m_keyIsDown = down;
@@ -317,7 +319,7 @@ Disposition EventTapEngine::handleFlagsChanged(const KeyEvents::Event& event, do
     HotkeyProcessor::Event processorEvent;
     if (down) {
         FlowTrace::shared().notePendingKeyDown(FlowTrace::uptimeNanoseconds());
-        chordHeld = (event.flags & chordModifier.flagMask) != 0;
+        chordHeld = (event.modifiers & chordModifier.flagMask) != 0;
         m_chord.talkKeyDown(now);
         processorEvent = HotkeyProcessor::Event::hotkeyDown;
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/CancelToken.h"
-#include "core/base/HotkeyKey.h"
+#include "core/foundation/HotkeyKey.h"
 #include "core/history/AgentChord.h"
 #include "core/input/HotkeyIntent.h"
 #include "core/input/HotkeyProcessor.h"

@@ -20,12 +20,6 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
     PasteInserter paster(services.pasteboard, services.keys, *services.clock);
     PasteInserter::forgetPasteRead();
 
-    if (services.secureInput->isEnabled()) {
-        qCCritical(Log::insertion()).noquote()
-            << "secure input active at insert time — refusing (text in History only)";
-        co_return InsertionOutcome::blockedSecureField;
-    }
-
     FocusTarget focus(*services.accessibility, *services.workspace);
     const auto stillOnTarget
         = [&] { return !context.targetPID || focus.isStillOnTarget(*context.targetPID); };

@@ -6,7 +6,6 @@
 #include "platform/Clock.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/Pasteboard.h"
-#include "platform/SecureEventInput.h"
 #include "platform/Workspace.h"
 
 #include <chrono>
@@ -14,8 +13,8 @@
 
 namespace lumavert {
 
-// Delivers finished text to the target application: refuses while secure input is on or a
-// password field is focused, never pastes blindly into an application that is no longer in
+// Delivers finished text to the target application: refuses when a password field is focused,
+// never pastes blindly into an application that is no longer in
 // front, tries the accessibility route first, then a clipboard paste that counts only once the
 // target read it, and as a last resort leaves the text on the clipboard. Main thread only.
 class InsertionCoordinator final : public TextInserting
@@ -27,7 +26,6 @@ public:
         std::shared_ptr<Workspace> workspace;
         std::shared_ptr<Pasteboard> pasteboard;
         std::shared_ptr<KeySynthesizer> keys;
-        std::shared_ptr<SecureEventInput> secureInput;
         Clock* clock = &Clock::system();
     };
 

@@ -1,28 +1,16 @@
 #include "core/input/SecureInput.h"
 
-#include "platform/SecureEventInput.h"
-
-#include <limits>
+#include "platform/Workspace.h"
 
 namespace lumavert {
 
 bool SecureInput::isActive()
 {
-    return SecureEventInput::current()->isEnabled();
+    return false;
 }
 
 std::optional<SecureInput::Holder> SecureInput::holder()
 {
-    const auto holders = SecureEventInput::current()->consoleUserHolders();
-    if (!holders)
-        return std::nullopt;
-    for (const qint64 pid : *holders) {
-        if (pid == 0 || pid < std::numeric_limits<qint32>::min()
-            || pid > std::numeric_limits<qint32>::max())
-            continue;
-        const auto name = processName(qint32(pid));
-        return Holder { qint32(pid), name.value_or(QStringLiteral("another app")) };
-    }
     return std::nullopt;
 }
 
@@ -39,7 +27,7 @@ QString SecureInput::advice(const QString& holderName)
 
 std::optional<QString> SecureInput::processName(qint32 pid)
 {
-    QByteArray raw = SecureEventInput::current()->processName(pid);
+    QByteArray raw = Workspace::current()->processName(pid);
     const qsizetype zero = raw.indexOf('\0');
     if (zero >= 0)
         raw.truncate(zero);

@@ -48,16 +48,10 @@ std::optional<qint32> FakeAccessibility::processID(const Element& element, Timeo
     return entry ? entry->node.pid : std::nullopt;
 }
 
-std::optional<QString> FakeAccessibility::role(const Element& element, Timeout timeout)
+std::optional<Accessibility::Role> FakeAccessibility::role(const Element& element, Timeout timeout)
 {
     const Entry* entry = find(element, timeout);
     return entry ? entry->node.role : std::nullopt;
-}
-
-std::optional<QString> FakeAccessibility::subrole(const Element& element, Timeout timeout)
-{
-    const Entry* entry = find(element, timeout);
-    return entry ? entry->node.subrole : std::nullopt;
 }
 
 std::optional<bool> FakeAccessibility::isEditable(const Element& element, Timeout timeout)

@@ -17,8 +17,7 @@ public:
     struct Node
     {
         std::optional<qint32> pid;
-        std::optional<QString> role;
-        std::optional<QString> subrole;
+        std::optional<Role> role;
         std::optional<bool> editable;
         // Nothing: the text cannot be read.
         std::optional<QString> value;
@@ -53,8 +52,7 @@ public:
 
     std::optional<Element> focusedElement(Timeout timeout) override;
     std::optional<qint32> processID(const Element& element, Timeout timeout) override;
-    std::optional<QString> role(const Element& element, Timeout timeout) override;
-    std::optional<QString> subrole(const Element& element, Timeout timeout) override;
+    std::optional<Role> role(const Element& element, Timeout timeout) override;
     std::optional<bool> isEditable(const Element& element, Timeout timeout) override;
     std::optional<QString> value(const Element& element, Timeout timeout) override;
     std::optional<Range> selectedRange(const Element& element, Timeout timeout) override;

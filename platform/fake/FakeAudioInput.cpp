@@ -33,10 +33,10 @@ AudioFormat FakeAudioSystem::inputFormat() const
     return m_format;
 }
 
-void FakeAudioSystem::refuseTaps(int count, const QString& reason)
+void FakeAudioSystem::refuseOpens(int count, const QString& reason)
 {
     std::lock_guard lock(m_mutex);
-    m_refuseTaps = count;
+    m_refuseOpens = count;
     m_refuseReason = reason;
 }
 
@@ -63,10 +63,10 @@ int FakeAudioSystem::graphsMade() const
     return int(m_graphs.size());
 }
 
-int FakeAudioSystem::tapAttempts() const
+int FakeAudioSystem::openAttempts() const
 {
     std::lock_guard lock(m_mutex);
-    return m_tapAttempts;
+    return m_openAttempts;
 }
 
 bool FakeAudioSystem::deliver(const AudioBufferView& buffer)
@@ -110,31 +110,26 @@ AudioFormat FakeAudioInput::inputFormat()
     return m_format;
 }
 
-tl::expected<void, QString> FakeAudioInput::installTap(quint32, const AudioFormat&, TapBlock block)
+tl::expected<void, QString> FakeAudioInput::open(const AudioFormat&, quint32, Callback callback)
 {
     {
         std::lock_guard lock(m_system->m_mutex);
-        ++m_system->m_tapAttempts;
-        if (m_system->m_refuseTaps > 0) {
-            --m_system->m_refuseTaps;
+        ++m_system->m_openAttempts;
+        if (m_system->m_refuseOpens > 0) {
+            --m_system->m_refuseOpens;
             return tl::make_unexpected(m_system->m_refuseReason);
         }
     }
     std::lock_guard lock(m_mutex);
-    m_tap = std::move(block);
+    m_callback = std::move(callback);
     return {};
 }
 
-void FakeAudioInput::removeTap()
+void FakeAudioInput::close()
 {
     std::lock_guard lock(m_mutex);
-    m_tap = {};
-}
-
-void FakeAudioInput::prepare()
-{
-    std::lock_guard lock(m_mutex);
-    m_prepared = true;
+    m_running = false;
+    m_callback = {};
 }
 
 tl::expected<void, QString> FakeAudioInput::start()
@@ -173,9 +168,9 @@ void FakeAudioInput::setConfigurationChangeHandler(std::function<void()> handler
 bool FakeAudioInput::deliver(const AudioBufferView& buffer)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_running || !m_tap)
+    if (!m_running || !m_callback)
         return false;
-    m_tap(buffer);
+    m_callback(buffer);
     return true;
 }
 
@@ -192,16 +187,10 @@ void FakeAudioInput::changeConfiguration(bool stopGraph)
         handler();
 }
 
-bool FakeAudioInput::isPrepared() const
+bool FakeAudioInput::isOpen() const
 {
     std::lock_guard lock(m_mutex);
-    return m_prepared;
-}
-
-bool FakeAudioInput::hasTap() const
-{
-    std::lock_guard lock(m_mutex);
-    return bool(m_tap);
+    return bool(m_callback);
 }
 
 int FakeAudioInput::starts() const

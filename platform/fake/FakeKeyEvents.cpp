@@ -61,10 +61,10 @@ void FakeKeyEvents::setSwallowing(const Swallowing& swallowing)
     m_swallowing = swallowing;
 }
 
-bool FakeKeyEvents::canObserve(qint64 keyCode) const
+bool FakeKeyEvents::canObserve(Key key) const
 {
     std::lock_guard lock(m_mutex);
-    return !m_unobservable.contains(keyCode);
+    return !m_unobservable.contains(key);
 }
 
 void FakeKeyEvents::failNextStart(const QString& detail)
@@ -92,10 +92,10 @@ void FakeKeyEvents::reportRunning()
     status(Status::running, {});
 }
 
-void FakeKeyEvents::setUnobservable(qint64 keyCode)
+void FakeKeyEvents::setUnobservable(Key key)
 {
     std::lock_guard lock(m_mutex);
-    m_unobservable.insert(keyCode);
+    m_unobservable.insert(key);
 }
 
 bool FakeKeyEvents::isStarted() const
@@ -129,31 +129,31 @@ KeyEvents::Disposition FakeKeyEvents::post(const Event& event)
     return disposition;
 }
 
-KeyEvents::Disposition FakeKeyEvents::pressModifier(qint64 keyCode)
+KeyEvents::Disposition FakeKeyEvents::pressModifier(Key key)
 {
-    Event event { Type::flagsChanged, keyCode, 0, false, 0 };
+    Event event { Type::flagsChanged, key, noModifier, false, 0 };
     {
         std::lock_guard lock(m_mutex);
-        m_modifiersDown.insert(keyCode);
-        event.flags = flagsLocked();
+        m_modifiersDown.insert(key);
+        event.modifiers = modifiersLocked();
     }
     return post(event);
 }
 
-KeyEvents::Disposition FakeKeyEvents::releaseModifier(qint64 keyCode)
+KeyEvents::Disposition FakeKeyEvents::releaseModifier(Key key)
 {
-    Event event { Type::flagsChanged, keyCode, 0, false, 0 };
+    Event event { Type::flagsChanged, key, noModifier, false, 0 };
     {
         std::lock_guard lock(m_mutex);
-        m_modifiersDown.erase(keyCode);
-        event.flags = flagsLocked();
+        m_modifiersDown.erase(key);
+        event.modifiers = modifiersLocked();
     }
     return post(event);
 }
 
-KeyEvents::Disposition FakeKeyEvents::typeKey(qint64 keyCode, qint64 sourceUserData, bool isRepeat)
+KeyEvents::Disposition FakeKeyEvents::typeKey(Key key, qint64 sourceUserData, bool isRepeat)
 {
-    return post({ Type::keyDown, keyCode, flags(), isRepeat, sourceUserData });
+    return post({ Type::keyDown, key, modifiers(), isRepeat, sourceUserData });
 }
 
 KeyEvents::Disposition FakeKeyEvents::disableWithNotice()
@@ -162,7 +162,7 @@ KeyEvents::Disposition FakeKeyEvents::disableWithNotice()
         std::lock_guard lock(m_mutex);
         m_enabled = false;
     }
-    return post({ Type::tapDisabledByTimeout, 0, 0, false, 0 });
+    return post({ Type::tapDisabledByTimeout, Key::other, noModifier, false, 0 });
 }
 
 void FakeKeyEvents::disableSilently()
@@ -171,10 +171,10 @@ void FakeKeyEvents::disableSilently()
     m_enabled = false;
 }
 
-quint64 FakeKeyEvents::flags() const
+KeyEvents::Modifiers FakeKeyEvents::modifiers() const
 {
     std::lock_guard lock(m_mutex);
-    return flagsLocked();
+    return modifiersLocked();
 }
 
 KeyEvents::Swallowing FakeKeyEvents::swallowing() const
@@ -195,38 +195,12 @@ void FakeKeyEvents::clearPassed()
     m_passed.clear();
 }
 
-quint64 FakeKeyEvents::modifierBits(qint64 keyCode)
+KeyEvents::Modifiers FakeKeyEvents::modifiersLocked() const
 {
-    switch (keyCode) {
-    case keyLeftControl:
-        return flagLeftControl | flagControl;
-    case keyRightControl:
-        return flagRightControl | flagControl;
-    case keyLeftShift:
-        return flagLeftShift | flagShift;
-    case keyRightShift:
-        return flagRightShift | flagShift;
-    case keyLeftOption:
-        return flagLeftOption | flagOption;
-    case keyRightOption:
-        return flagRightOption | flagOption;
-    case keyLeftCommand:
-        return flagLeftCommand | flagCommand;
-    case keyRightCommand:
-        return flagRightCommand | flagCommand;
-    case keyFunction:
-        return flagSecondaryFn;
-    default:
-        return 0;
-    }
-}
-
-quint64 FakeKeyEvents::flagsLocked() const
-{
-    quint64 flags = 0;
-    for (qint64 code : m_modifiersDown)
-        flags |= modifierBits(code);
-    return flags;
+    Modifiers held = noModifier;
+    for (Key key : m_modifiersDown)
+        held |= modifierOf(key);
+    return held;
 }
 
 } // namespace lumavert

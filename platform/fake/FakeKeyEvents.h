@@ -11,7 +11,7 @@ namespace lumavert {
 
 // A keyboard in memory. Tests press and release keys; each event runs the tap's handler on the
 // test's thread, as the tap thread would, and what the handler lets pass is recorded as what the
-// frontmost application saw. Modifier flags are kept as a keyboard keeps them.
+// focused application saw. Modifier flags are kept as a keyboard keeps them.
 class FakeKeyEvents final : public KeyEvents
 {
 public:
@@ -20,7 +20,7 @@ public:
     bool isEnabled() const override;
     void setEnabled(bool enabled) override;
     void setSwallowing(const Swallowing& swallowing) override;
-    bool canObserve(qint64 keyCode) const override;
+    bool canObserve(Key key) const override;
 
     // The next start() reports failure with this detail.
     void failNextStart(const QString& detail);
@@ -28,29 +28,26 @@ public:
     void stayQuietOnNextStart();
     // Reports `running` late, for a start that stayed quiet.
     void reportRunning();
-    void setUnobservable(qint64 keyCode);
+    void setUnobservable(Key key);
     bool isStarted() const;
     int startCount() const;
 
     // Runs one event through the tap. Without a running tap every event passes.
     Disposition post(const Event& event);
-    Disposition pressModifier(qint64 keyCode);
-    Disposition releaseModifier(qint64 keyCode);
-    Disposition typeKey(qint64 keyCode, qint64 sourceUserData = 0, bool isRepeat = false);
+    Disposition pressModifier(Key key);
+    Disposition releaseModifier(Key key);
+    Disposition typeKey(Key key, qint64 sourceUserData = 0, bool isRepeat = false);
     // The system switches the tap off: as with a slow callback (with a notice) or silently.
     Disposition disableWithNotice();
     void disableSilently();
 
-    quint64 flags() const;
+    Modifiers modifiers() const;
     Swallowing swallowing() const;
     std::vector<Event> passed() const;
     void clearPassed();
 
-    // The flag bits a modifier key sets while it is down; 0 for other keys.
-    static quint64 modifierBits(qint64 keyCode);
-
 private:
-    quint64 flagsLocked() const;
+    Modifiers modifiersLocked() const;
 
     mutable std::mutex m_mutex;
     Handler m_handler;
@@ -60,8 +57,8 @@ private:
     int m_startCount = 0;
     std::optional<QString> m_failNext;
     bool m_quietNext = false;
-    std::set<qint64> m_unobservable;
-    std::set<qint64> m_modifiersDown;
+    std::set<Key> m_unobservable;
+    std::set<Key> m_modifiersDown;
     Swallowing m_swallowing;
     std::vector<Event> m_passed;
 };

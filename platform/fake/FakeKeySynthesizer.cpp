@@ -7,23 +7,17 @@
 namespace lumavert {
 namespace {
 
-// The Help/Insert key of the Mac layout.
-constexpr qint64 insertKeyCode = 114;
-// Virtual key codes of the letters a to z on the US layout.
-constexpr std::array<qint64, 26> letterCodes { 0, 11, 8, 2, 14, 3, 5, 4, 34, 38, 40, 37, 46, 45, 31,
-    35, 12, 15, 1, 17, 32, 9, 13, 7, 16, 6 };
-
 struct ModifierKey
 {
     KeySynthesizer::Modifier modifier;
-    qint64 keyCode;
+    KeyEvents::Key key;
 };
 
 constexpr std::array<ModifierKey, 4> modifierKeys { {
-    { KeySynthesizer::control, KeyEvents::keyLeftControl },
-    { KeySynthesizer::shift, KeyEvents::keyLeftShift },
-    { KeySynthesizer::alt, KeyEvents::keyLeftOption },
-    { KeySynthesizer::super, KeyEvents::keyLeftCommand },
+    { KeySynthesizer::control, KeyEvents::Key::leftControl },
+    { KeySynthesizer::shift, KeyEvents::Key::leftShift },
+    { KeySynthesizer::alt, KeyEvents::Key::leftAlt },
+    { KeySynthesizer::super, KeyEvents::Key::leftSuper },
 } };
 
 } // namespace
@@ -60,16 +54,16 @@ std::vector<FakeKeySynthesizer::Posted> FakeKeySynthesizer::posted() const
     return m_posted;
 }
 
-qint64 FakeKeySynthesizer::keyCodeOf(const Key& key)
+std::optional<KeyEvents::Key> FakeKeySynthesizer::keyOf(const Key& key)
 {
     if (key.kind == Key::Kind::backspace)
-        return KeyEvents::keyBackspace;
+        return KeyEvents::Key::backspace;
     if (key.kind == Key::Kind::insert)
-        return insertKeyCode;
+        return KeyEvents::Key::other;
     const char16_t c = key.letter.toLower().unicode();
     if (c < u'a' || c > u'z')
-        return -1;
-    return letterCodes[c - u'a'];
+        return std::nullopt;
+    return KeyEvents::Key::other;
 }
 
 bool FakeKeySynthesizer::post(const Key& key, Modifiers modifiers, bool down)
@@ -77,7 +71,7 @@ bool FakeKeySynthesizer::post(const Key& key, Modifiers modifiers, bool down)
     FakeKeyEvents* keyboard = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        if (m_failing || keyCodeOf(key) < 0)
+        if (m_failing || !keyOf(key))
             return false;
         m_posted.push_back({ key, modifiers, down });
         keyboard = m_keyboard;
@@ -89,13 +83,13 @@ bool FakeKeySynthesizer::post(const Key& key, Modifiers modifiers, bool down)
     if (down) {
         for (const ModifierKey& m : modifierKeys) {
             if (modifiers & m.modifier)
-                keyboard->pressModifier(m.keyCode);
+                keyboard->pressModifier(m.key);
         }
-        keyboard->typeKey(keyCodeOf(key), SyntheticEventTag);
+        keyboard->typeKey(*keyOf(key), SyntheticEventTag);
     } else {
         for (const ModifierKey& m : modifierKeys) {
             if (modifiers & m.modifier)
-                keyboard->releaseModifier(m.keyCode);
+                keyboard->releaseModifier(m.key);
         }
     }
     return true;

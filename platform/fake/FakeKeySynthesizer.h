@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/KeyEvents.h"
 #include "platform/KeySynthesizer.h"
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace lumavert {
@@ -34,8 +36,8 @@ public:
     // on the poster's thread after the press was recorded.
     std::function<void(const Key&, Modifiers)> onKeyDown;
 
-    // The key code the keyboard reports for a key on the US layout.
-    static qint64 keyCodeOf(const Key& key);
+    // The key the keyboard reports for a key; nothing for a letter no layout has.
+    static std::optional<KeyEvents::Key> keyOf(const Key& key);
 
 private:
     bool post(const Key& key, Modifiers modifiers, bool down);

@@ -16,6 +16,7 @@ public:
         m_running[application.processIdentifier] = application;
     }
     void setFrontmost(std::optional<qint32> pid) { m_frontmost = pid; }
+    void setProcessName(qint32 pid, QByteArray name) { m_names[pid] = std::move(name); }
     int frontmostQueries() const { return m_frontmostQueries; }
 
     std::optional<RunningApplication> frontmostApplication() override
@@ -32,8 +33,15 @@ public:
         return found->second;
     }
 
+    QByteArray processName(qint32 pid) override
+    {
+        auto found = m_names.find(pid);
+        return found == m_names.end() ? QByteArray() : found->second;
+    }
+
 private:
     std::map<qint32, RunningApplication> m_running;
+    std::map<qint32, QByteArray> m_names;
     std::optional<qint32> m_frontmost;
     int m_frontmostQueries = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UserDefaults.h"
+#include "platform/UserDefaultsDomain.h"
 
 #include <QHash>
 
@@ -8,28 +8,14 @@
 
 namespace lumavert {
 
-class InMemoryUserDefaults : public UserDefaults
+// A domain that forgets everything with the process.
+class InMemoryUserDefaults final : public UserDefaultsDomain
 {
 public:
-    InMemoryUserDefaults() = default;
-    explicit InMemoryUserDefaults(const QVariantMap& stored);
-
-    std::optional<QVariant> object(const QString& key) const override;
-    void set(const QString& key, const QVariant& value) override;
-    void remove(const QString& key) override;
-    void registerDefaults(const QVariantMap& defaults) override;
-    QVariantMap storedValues() const override;
+    using UserDefaultsDomain::UserDefaultsDomain;
 
     // Drops everything, registered defaults included.
     void clear();
-
-protected:
-    // Called with the lock held after every change; file-backed domains persist here.
-    virtual void changed(const QVariantMap& stored) { Q_UNUSED(stored); }
-
-    mutable std::mutex m_mutex;
-    QVariantMap m_stored;
-    QVariantMap m_defaults;
 };
 
 class InMemoryUserDefaultsBackend : public UserDefaultsBackend

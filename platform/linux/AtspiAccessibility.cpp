@@ -325,32 +325,46 @@ std::optional<qint32> AtspiAccessibility::processID(const Element& element, Time
     return qint32(reply.arguments().constFirst().toUInt());
 }
 
-std::optional<QString> AtspiAccessibility::role(const Element& element, Timeout timeout)
+Accessibility::Role AtspiAccessibility::roleOf(const QString& roleName)
+{
+    static const std::map<QString, Role> roles {
+        { QStringLiteral("entry"), Role::textField },
+        { QStringLiteral("spin button"), Role::textField },
+        { QStringLiteral("password text"), Role::passwordText },
+        { QStringLiteral("text"), Role::textArea },
+        { QStringLiteral("paragraph"), Role::textArea },
+        { QStringLiteral("document text"), Role::textArea },
+        { QStringLiteral("terminal"), Role::terminal },
+        { QStringLiteral("combo box"), Role::comboBox },
+        { QStringLiteral("document web"), Role::webArea },
+        { QStringLiteral("document frame"), Role::webArea },
+        { QStringLiteral("frame"), Role::window },
+        { QStringLiteral("window"), Role::window },
+        { QStringLiteral("dialog"), Role::window },
+        { QStringLiteral("heading"), Role::heading },
+        { QStringLiteral("label"), Role::staticText },
+        { QStringLiteral("static"), Role::staticText },
+        { QStringLiteral("push button"), Role::button },
+        { QStringLiteral("menu"), Role::menu },
+        { QStringLiteral("popup menu"), Role::menu },
+        { QStringLiteral("menu item"), Role::menuItem },
+        { QStringLiteral("check menu item"), Role::menuItem },
+        { QStringLiteral("radio menu item"), Role::menuItem },
+        { QStringLiteral("tearoff menu item"), Role::menuItem },
+        { QStringLiteral("menu bar"), Role::menuBar },
+        { QStringLiteral("tool bar"), Role::toolbar },
+        { QStringLiteral("page tab list"), Role::tabGroup },
+    };
+    const auto found = roles.find(roleName);
+    return found != roles.end() ? found->second : Role::other;
+}
+
+std::optional<Accessibility::Role> AtspiAccessibility::role(const Element& element, Timeout timeout)
 {
     const auto name = roleName(element, timeout);
     if (!name)
         return std::nullopt;
-    if (*name == QLatin1String("entry") || *name == QLatin1String("password text")
-        || *name == QLatin1String("spin button"))
-        return QStringLiteral("AXTextField");
-    if (*name == QLatin1String("text") || *name == QLatin1String("paragraph")
-        || *name == QLatin1String("document text") || *name == QLatin1String("terminal"))
-        return QStringLiteral("AXTextArea");
-    if (*name == QLatin1String("combo box"))
-        return QStringLiteral("AXComboBox");
-    if (*name == QLatin1String("document web") || *name == QLatin1String("document frame"))
-        return QStringLiteral("AXWebArea");
-    return name;
-}
-
-std::optional<QString> AtspiAccessibility::subrole(const Element& element, Timeout timeout)
-{
-    const auto name = roleName(element, timeout);
-    if (name == QLatin1String("password text"))
-        return QStringLiteral("AXSecureTextField");
-    if (name == QLatin1String("terminal"))
-        return QStringLiteral("AXTerminal");
-    return std::nullopt;
+    return roleOf(*name);
 }
 
 std::optional<bool> AtspiAccessibility::isEditable(const Element& element, Timeout timeout)

@@ -45,8 +45,7 @@ public:
 
     std::optional<Element> focusedElement(Timeout timeout) override;
     std::optional<qint32> processID(const Element& element, Timeout timeout) override;
-    std::optional<QString> role(const Element& element, Timeout timeout) override;
-    std::optional<QString> subrole(const Element& element, Timeout timeout) override;
+    std::optional<Role> role(const Element& element, Timeout timeout) override;
     std::optional<bool> isEditable(const Element& element, Timeout timeout) override;
     std::optional<QString> value(const Element& element, Timeout timeout) override;
     std::optional<Range> selectedRange(const Element& element, Timeout timeout) override;
@@ -55,6 +54,8 @@ public:
 
     // The AT-SPI role name ("entry", "password text", …).
     std::optional<QString> roleName(const Element& element, Timeout timeout);
+    // The role an AT-SPI role name stands for.
+    static Role roleOf(const QString& roleName);
     std::optional<QStringList> interfaces(const Element& element, Timeout timeout);
     // The state bits of the element, as AT-SPI numbers them.
     std::optional<quint64> states(const Element& element, Timeout timeout);

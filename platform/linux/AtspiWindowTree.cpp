@@ -1,5 +1,7 @@
 #include "platform/linux/AtspiWindowTree.h"
 
+#include "platform/linux/AtspiAccessibility.h"
+
 #include <QAtomicInt>
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -145,36 +147,6 @@ AtspiWindowTree::~AtspiWindowTree()
     QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
-QString AtspiWindowTree::roleFor(const QString& name)
-{
-    static const QHash<QString, QString> roles {
-        { QStringLiteral("heading"), QStringLiteral("AXHeading") },
-        { QStringLiteral("document web"), QStringLiteral("AXWebArea") },
-        { QStringLiteral("document frame"), QStringLiteral("AXWebArea") },
-        { QStringLiteral("frame"), QStringLiteral("AXWindow") },
-        { QStringLiteral("window"), QStringLiteral("AXWindow") },
-        { QStringLiteral("dialog"), QStringLiteral("AXWindow") },
-        { QStringLiteral("menu"), QStringLiteral("AXMenu") },
-        { QStringLiteral("popup menu"), QStringLiteral("AXMenu") },
-        { QStringLiteral("menu item"), QStringLiteral("AXMenuItem") },
-        { QStringLiteral("check menu item"), QStringLiteral("AXMenuItem") },
-        { QStringLiteral("radio menu item"), QStringLiteral("AXMenuItem") },
-        { QStringLiteral("tearoff menu item"), QStringLiteral("AXMenuItem") },
-        { QStringLiteral("menu bar"), QStringLiteral("AXMenuBar") },
-        { QStringLiteral("tool bar"), QStringLiteral("AXToolbar") },
-        { QStringLiteral("page tab list"), QStringLiteral("AXTabGroup") },
-        { QStringLiteral("entry"), QStringLiteral("AXTextField") },
-        { QStringLiteral("password text"), QStringLiteral("AXTextField") },
-        { QStringLiteral("text"), QStringLiteral("AXTextArea") },
-        { QStringLiteral("paragraph"), QStringLiteral("AXTextArea") },
-        { QStringLiteral("label"), QStringLiteral("AXStaticText") },
-        { QStringLiteral("static"), QStringLiteral("AXStaticText") },
-        { QStringLiteral("push button"), QStringLiteral("AXButton") },
-        { QStringLiteral("combo box"), QStringLiteral("AXComboBox") },
-    };
-    return roles.value(name, name);
-}
-
 std::optional<QList<QVariant>> AtspiWindowTree::call(const Element& element,
     const QString& interface, const QString& method, const QList<QVariant>& arguments,
     Timeout timeout)
@@ -315,9 +287,7 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
         return std::nullopt;
     Attributes attributes;
     const QString roleName = roleReply->constFirst().toString();
-    attributes.role = roleFor(roleName);
-    if (roleName == u"password text")
-        attributes.subrole = QStringLiteral("AXSecureTextField");
+    attributes.role = AtspiAccessibility::roleOf(roleName);
 
     if (const auto reply = await(properties, deadline); reply && !reply->isEmpty()) {
         QVariantMap values;
@@ -366,7 +336,7 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
         }
     }
     // A password field's text is never taken, whatever it answers.
-    if (offered.contains(textInterface) && !attributes.subrole) {
+    if (offered.contains(textInterface) && attributes.role != Accessibility::Role::passwordText) {
         QDBusPendingCall text = message(textInterface, QStringLiteral("GetText"), { 0, -1 });
         if (const auto reply = await(text, deadline); reply && !reply->isEmpty())
             attributes.value = reply->constFirst().toString();

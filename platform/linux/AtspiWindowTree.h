@@ -25,9 +25,6 @@ public:
     std::optional<Element> parent(const Element& element, Timeout timeout) override;
     std::optional<Attributes> attributes(const Element& element, Timeout timeout) override;
 
-    // The shared role vocabulary for an AT-SPI role name.
-    static QString roleFor(const QString& atspiRoleName);
-
 private:
     std::optional<QList<QVariant>> call(const Element& element, const QString& interface,
         const QString& method, const QList<QVariant>& arguments, Timeout timeout);

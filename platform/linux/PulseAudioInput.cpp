@@ -24,7 +24,7 @@ PulseAudioInput::PulseAudioInput(std::shared_ptr<PulseConnection> connection)
 PulseAudioInput::~PulseAudioInput()
 {
     setConfigurationChangeHandler({});
-    removeTap();
+    close();
     if (m_defaultObserver)
         m_connection->removeObserver(m_defaultObserver);
 }
@@ -85,16 +85,16 @@ QString PulseAudioInput::sourceName() const
     return m_source;
 }
 
-tl::expected<void, QString> PulseAudioInput::installTap(
-    quint32 bufferFrames, const AudioFormat& format, TapBlock block)
+tl::expected<void, QString> PulseAudioInput::open(
+    const AudioFormat& format, quint32 bufferFrames, Callback callback)
 {
     if (!(format == captureFormat()))
-        return tl::make_unexpected(QStringLiteral("unsupported tap format"));
+        return tl::make_unexpected(QStringLiteral("unsupported stream format"));
     if (!m_connection->ensureConnected() || m_source.isEmpty())
         return tl::make_unexpected(QStringLiteral("sound server unreachable"));
     PulseConnection::Lock lock(*m_connection);
     if (m_stream)
-        return tl::make_unexpected(QStringLiteral("a tap is already installed"));
+        return tl::make_unexpected(QStringLiteral("the stream is already open"));
     const pa_sample_spec spec { PA_SAMPLE_S16LE, 16000, 1 };
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
@@ -106,9 +106,12 @@ tl::expected<void, QString> PulseAudioInput::installTap(
             QString::fromUtf8(pa_strerror(pa_context_errno(m_connection->context()))));
     pa_stream_set_read_callback(m_stream, &PulseAudioInput::streamRead, this);
     pa_stream_set_state_callback(m_stream, &PulseAudioInput::streamState, this);
-    m_tap = std::move(block);
+    m_callback = std::move(callback);
     m_bufferFrames = bufferFrames;
     m_announced = false;
+    // Connected now, paused, so that the start is quick; a failure here shows again, with its
+    // reason, at start.
+    connectStream(true);
     return {};
 }
 
@@ -116,7 +119,7 @@ tl::expected<void, QString> PulseAudioInput::connectStream(bool corked)
 {
     // With the lock held.
     if (!m_stream)
-        return tl::make_unexpected(QStringLiteral("no tap installed"));
+        return tl::make_unexpected(QStringLiteral("the stream is not open"));
     if (m_connected)
         return {};
     pa_buffer_attr attributes;
@@ -142,13 +145,6 @@ tl::expected<void, QString> PulseAudioInput::connectStream(bool corked)
             + QString::fromUtf8(pa_strerror(pa_context_errno(m_connection->context()))));
     m_connected = true;
     return {};
-}
-
-void PulseAudioInput::prepare()
-{
-    PulseConnection::Lock lock(*m_connection);
-    // A failure shows again, with its reason, at start.
-    connectStream(true);
 }
 
 tl::expected<void, QString> PulseAudioInput::start()
@@ -184,12 +180,12 @@ bool PulseAudioInput::isRunning() const
     return m_running;
 }
 
-void PulseAudioInput::removeTap()
+void PulseAudioInput::close()
 {
     PulseConnection::Lock lock(*m_connection);
     m_running = false;
     releaseStream();
-    m_tap = {};
+    m_callback = {};
 }
 
 void PulseAudioInput::releaseStream()
@@ -248,9 +244,9 @@ void PulseAudioInput::streamRead(pa_stream* stream, size_t, void* self)
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
             return;
         // A hole (data == nullptr) carries no samples.
-        if (data && input->m_running && input->m_tap) {
+        if (data && input->m_running && input->m_callback) {
             const AudioBufferView view { captureFormat(), data, quint32(bytes / 2), monotonicNs() };
-            input->m_tap(view);
+            input->m_callback(view);
         }
         pa_stream_drop(stream);
     }

@@ -8,9 +8,9 @@
 
 namespace lumavert {
 
-// One capture graph on the server's default source, recorded at 16 kHz mono 16-bit (the server
-// converts). The graph is bound to the source that was the default when its format was read:
-// when that source goes away or another becomes the default, the graph stops and announces a
+// One recording stream on the server's default source, at 16 kHz mono 16-bit (the server
+// converts). The stream is bound to the source that was the default when its format was read:
+// when that source goes away or another becomes the default, the stream stops and announces a
 // configuration change, and the capture engine builds a new one.
 class PulseAudioInput final : public AudioInput
 {
@@ -20,16 +20,15 @@ public:
     ~PulseAudioInput() override;
 
     AudioFormat inputFormat() override;
-    tl::expected<void, QString> installTap(
-        quint32 bufferFrames, const AudioFormat& format, TapBlock block) override;
-    void removeTap() override;
-    void prepare() override;
+    tl::expected<void, QString> open(
+        const AudioFormat& format, quint32 bufferFrames, Callback callback) override;
     tl::expected<void, QString> start() override;
     void stop() override;
+    void close() override;
     bool isRunning() const override;
     void setConfigurationChangeHandler(std::function<void()> handler) override;
 
-    // The source this graph records from (empty before the format was read).
+    // The source this stream records from (empty before the format was read).
     QString sourceName() const;
 
     static AudioFormat captureFormat();
@@ -47,7 +46,7 @@ private:
     quint32 m_bufferFrames = 1024;
     // Touched on the event thread with its lock held, and by callers with the same lock.
     pa_stream* m_stream = nullptr;
-    TapBlock m_tap;
+    Callback m_callback;
     bool m_connected = false;
     std::atomic<bool> m_running { false };
     bool m_announced = false;

@@ -82,59 +82,33 @@ QString modifierNames(unsigned state)
     return parts.isEmpty() ? QStringLiteral("no modifier") : parts.join(QLatin1Char('+'));
 }
 
-// Keys outside the watcher's table get codes above every code it names.
-constexpr qint64 otherKeyBase = 1000;
-
-struct KeysymCode
+struct KeysymKey
 {
     KeySym keysym;
-    qint64 code;
+    KeyEvents::Key key;
 };
 
-// The macOS layout the watcher reads, by X keysym. AltGr serves as the right Option key.
-constexpr std::array<KeysymCode, 17> keysymCodes { {
-    { XK_Escape, KeyEvents::keyEscape },
-    { XK_space, KeyEvents::keySpace },
-    { XK_Return, KeyEvents::keyReturn },
-    { XK_KP_Enter, KeyEvents::keyKeypadEnter },
-    { XK_BackSpace, KeyEvents::keyBackspace },
-    { XK_Control_L, KeyEvents::keyLeftControl },
-    { XK_Control_R, KeyEvents::keyRightControl },
-    { XK_Shift_L, KeyEvents::keyLeftShift },
-    { XK_Shift_R, KeyEvents::keyRightShift },
-    { XK_Alt_L, KeyEvents::keyLeftOption },
-    { XK_Meta_L, KeyEvents::keyLeftOption },
-    { XK_Alt_R, KeyEvents::keyRightOption },
-    { XK_Meta_R, KeyEvents::keyRightOption },
-    { XK_ISO_Level3_Shift, KeyEvents::keyRightOption },
-    { XK_Super_L, KeyEvents::keyLeftCommand },
-    { XK_Super_R, KeyEvents::keyRightCommand },
-    { XK_Hyper_R, KeyEvents::keyRightCommand },
+// The keys the watcher tells apart, by X keysym. AltGr serves as the right Alt key, Hyper as
+// the right Super key where a layout puts it there.
+constexpr std::array<KeysymKey, 17> keysymKeys { {
+    { XK_Escape, KeyEvents::Key::escape },
+    { XK_space, KeyEvents::Key::space },
+    { XK_Return, KeyEvents::Key::returnKey },
+    { XK_KP_Enter, KeyEvents::Key::keypadEnter },
+    { XK_BackSpace, KeyEvents::Key::backspace },
+    { XK_Control_L, KeyEvents::Key::leftControl },
+    { XK_Control_R, KeyEvents::Key::rightControl },
+    { XK_Shift_L, KeyEvents::Key::leftShift },
+    { XK_Shift_R, KeyEvents::Key::rightShift },
+    { XK_Alt_L, KeyEvents::Key::leftAlt },
+    { XK_Meta_L, KeyEvents::Key::leftAlt },
+    { XK_Alt_R, KeyEvents::Key::rightAlt },
+    { XK_Meta_R, KeyEvents::Key::rightAlt },
+    { XK_ISO_Level3_Shift, KeyEvents::Key::rightAlt },
+    { XK_Super_L, KeyEvents::Key::leftSuper },
+    { XK_Super_R, KeyEvents::Key::rightSuper },
+    { XK_Hyper_R, KeyEvents::Key::rightSuper },
 } };
-
-quint64 modifierBits(qint64 code)
-{
-    switch (code) {
-    case KeyEvents::keyLeftControl:
-        return KeyEvents::flagLeftControl | KeyEvents::flagControl;
-    case KeyEvents::keyRightControl:
-        return KeyEvents::flagRightControl | KeyEvents::flagControl;
-    case KeyEvents::keyLeftShift:
-        return KeyEvents::flagLeftShift | KeyEvents::flagShift;
-    case KeyEvents::keyRightShift:
-        return KeyEvents::flagRightShift | KeyEvents::flagShift;
-    case KeyEvents::keyLeftOption:
-        return KeyEvents::flagLeftOption | KeyEvents::flagOption;
-    case KeyEvents::keyRightOption:
-        return KeyEvents::flagRightOption | KeyEvents::flagOption;
-    case KeyEvents::keyLeftCommand:
-        return KeyEvents::flagLeftCommand | KeyEvents::flagCommand;
-    case KeyEvents::keyRightCommand:
-        return KeyEvents::flagRightCommand | KeyEvents::flagCommand;
-    default:
-        return 0;
-    }
-}
 
 } // namespace
 
@@ -143,37 +117,37 @@ struct X11KeyEvents::Session
     Display* display = nullptr;
     Window root = 0;
     int xiOpcode = 0;
-    std::unordered_map<int, qint64> codeOfKeycode;
+    std::unordered_map<int, Key> keyOfKeycode;
     std::set<int> xtestDevices;
     std::set<int> keysDown; // X keycodes
     Swallowing grabbed;
     std::set<QString> loggedRefusals;
 
-    qint64 codeOf(int keycode) const
+    Key keyOf(int keycode) const
     {
-        const auto it = codeOfKeycode.find(keycode);
-        return it != codeOfKeycode.end() ? it->second : otherKeyBase + keycode;
+        const auto it = keyOfKeycode.find(keycode);
+        return it != keyOfKeycode.end() ? it->second : Key::other;
     }
 
-    quint64 flags() const
+    Modifiers modifiers() const
     {
-        quint64 bits = 0;
+        Modifiers held = noModifier;
         for (int keycode : keysDown)
-            bits |= modifierBits(codeOf(keycode));
-        return bits;
+            held |= modifierOf(keyOf(keycode));
+        return held;
     }
 
     void readKeymap()
     {
-        codeOfKeycode.clear();
+        keyOfKeycode.clear();
         int minKeycode = 0;
         int maxKeycode = 0;
         XDisplayKeycodes(display, &minKeycode, &maxKeycode);
         for (int keycode = minKeycode; keycode <= maxKeycode; ++keycode) {
             const KeySym keysym = XkbKeycodeToKeysym(display, ::KeyCode(keycode), 0, 0);
-            for (const KeysymCode& entry : keysymCodes) {
+            for (const KeysymKey& entry : keysymKeys) {
                 if (entry.keysym == keysym) {
-                    codeOfKeycode[keycode] = entry.code;
+                    keyOfKeycode[keycode] = entry.key;
                     break;
                 }
             }
@@ -345,10 +319,10 @@ void X11KeyEvents::setSwallowing(const Swallowing& swallowing)
     wake();
 }
 
-bool X11KeyEvents::canObserve(qint64 keyCode) const
+bool X11KeyEvents::canObserve(Key key) const
 {
     // The fn key never leaves the keyboard of a PC; X11 has no keysym for it.
-    return keyCode != keyFunction && keyCode != keyGlobe;
+    return key != Key::function && key != Key::globe;
 }
 
 void X11KeyEvents::wake()
@@ -437,7 +411,7 @@ void X11KeyEvents::run()
                 continue; // includes the core key presses our grabs bring
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
             const int keycode = raw->detail;
-            const qint64 code = session.codeOf(keycode);
+            const Key key = session.keyOf(keycode);
             const bool press = event.xcookie.evtype == XI_RawKeyPress;
             const bool wasDown = session.keysDown.contains(keycode);
             // Other programs type through the XTEST device too; only the presses this process
@@ -451,12 +425,12 @@ void X11KeyEvents::run()
                 session.keysDown.insert(keycode);
             else
                 session.keysDown.erase(keycode);
-            if (modifierBits(code) != 0) {
+            if (modifierOf(key) != noModifier) {
                 // A held modifier's auto-repeat changes no flag.
                 if (press != wasDown)
-                    deliver({ Type::flagsChanged, code, session.flags(), false, 0 });
+                    deliver({ Type::flagsChanged, key, session.modifiers(), false, 0 });
             } else if (press) {
-                deliver({ Type::keyDown, code, session.flags(), repeat || wasDown,
+                deliver({ Type::keyDown, key, session.modifiers(), repeat || wasDown,
                     synthetic ? SyntheticEventTag : 0 });
             }
         }

@@ -28,7 +28,7 @@ public:
     bool isEnabled() const override;
     void setEnabled(bool enabled) override;
     void setSwallowing(const Swallowing& swallowing) override;
-    bool canObserve(qint64 keyCode) const override;
+    bool canObserve(Key key) const override;
 
 private:
     struct Session;

@@ -252,4 +252,11 @@ std::optional<Workspace::RunningApplication> X11Workspace::runningApplication(qi
     return RunningApplication { pid, naming.id, naming.name };
 }
 
+QByteArray X11Workspace::processName(qint32 pid)
+{
+    if (pid <= 0)
+        return {};
+    return procFile(pid, "comm").trimmed();
+}
+
 } // namespace lumavert

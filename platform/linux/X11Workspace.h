@@ -21,6 +21,8 @@ public:
 
     std::optional<RunningApplication> frontmostApplication() override;
     std::optional<RunningApplication> runningApplication(qint32 pid) override;
+    // From /proc.
+    QByteArray processName(qint32 pid) override;
 
 private:
     bool open();

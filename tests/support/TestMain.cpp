@@ -5,6 +5,9 @@
 #ifdef LUMAVERT_TEST_GUI
 #include <QGuiApplication>
 #endif
+#if defined(LUMAVERT_TEST_GUI) && defined(QT_WIDGETS_LIB)
+#include <QApplication>
+#endif
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,13 +39,24 @@ int main(int argc, char** argv)
     // Without a display the GUI tests skip themselves; the application still needs a platform.
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#ifdef QT_WIDGETS_LIB
+    // Qt's test input helpers take the application for a QApplication when widgets are linked.
+    QApplication app(argc, argv);
+#else
     QGuiApplication app(argc, argv);
+#endif
 #else
     QCoreApplication app(argc, argv);
 #endif
     lumavert::UserDefaultsBackend::install(std::make_shared<lumavert::InMemoryUserDefaultsBackend>());
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    // Work a test left queued (a cancelled timer's wake-up, a deferred delete) runs before exit,
+    // so detached tasks end instead of being torn down with the process.
+    for (int round = 0; round < 10; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     // Session records still on their way land before the private folders go.
     lumavert::SessionMetaWriter::shared().waitForIdle();
     return result;

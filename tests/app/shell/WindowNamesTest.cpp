@@ -76,7 +76,9 @@ public:
     std::atomic<int> applicationCalls { 0 };
 };
 
-WindowTree::Attributes node(const QString& role, std::optional<QString> value = {},
+using Role = Accessibility::Role;
+
+WindowTree::Attributes node(Role role, std::optional<QString> value = {},
     std::optional<QString> title = {}, std::optional<QString> description = {},
     std::optional<Frame> frame = {})
 {
@@ -116,8 +118,7 @@ protected:
     {
         workspace->add({ mailPid, QStringLiteral("org.gnome.Evolution"), QStringLiteral("Mail") });
         tree->add(QStringLiteral("/w"), {},
-            node(QStringLiteral("AXWindow"), {}, QStringLiteral("Inbox — Mail"), {},
-                Frame { 0, 0, 1000, 800 }));
+            node(Role::window, {}, QStringLiteral("Inbox — Mail"), {}, Frame { 0, 0, 1000, 800 }));
     }
     WindowNames::Dependencies dependencies()
     {
@@ -152,30 +153,30 @@ protected:
 
 TEST_F(WindowNamesTest, AroundTheFocusedFieldOfAMailWindow)
 {
-    tree->add("/w/header", "/w", node("AXGroup", {}, {}, {}, Frame { 200, 0, 800, 200 }));
+    tree->add("/w/header", "/w", node(Role::other, {}, {}, {}, Frame { 200, 0, 800, 200 }));
     tree->add("/w/header/to", "/w/header",
-        node("AXTextField", "Anna Berg", "To:", {}, Frame { 200, 40, 600, 20 }));
+        node(Role::textField, "Anna Berg", "To:", {}, Frame { 200, 40, 600, 20 }));
     tree->add("/w/header/subject", "/w/header",
-        node("AXTextField", "Lunch", {}, " Subject ", Frame { 200, 80, 600, 20 }));
+        node(Role::textField, "Lunch", {}, " Subject ", Frame { 200, 80, 600, 20 }));
     tree->add("/w/header/heading", "/w/header",
-        node("AXHeading", "Quarterly plans", "Joanna Ruiz", {}, Frame { 200, 120, 600, 30 }));
+        node(Role::heading, "Quarterly plans", "Joanna Ruiz", {}, Frame { 200, 120, 600, 30 }));
     tree->add("/w/header/mail", "/w/header",
-        node("AXStaticText", "write to bob@example.org", {}, {}, Frame { 200, 160, 600, 20 }));
+        node(Role::staticText, "write to bob@example.org", {}, {}, Frame { 200, 160, 600, 20 }));
     tree->add("/w/header/again", "/w/header",
-        node("AXStaticText", "Lunch", "Lunch", "Lunch", Frame { 200, 170, 600, 20 }));
+        node(Role::staticText, "Lunch", "Lunch", "Lunch", Frame { 200, 170, 600, 20 }));
     tree->add("/w/header/secret", "/w/header",
-        node("AXTextField", "hunter2", "Password", {}, Frame { 200, 180, 600, 20 }));
-    tree->nodes["/w/header/secret"].attributes.subrole = QStringLiteral("AXSecureTextField");
-    tree->add("/w/header/tools", "/w/header", node("AXToolbar", {}, "Dave Tools"));
-    tree->add("/w/header/tools/button", "/w/header/tools", node("AXButton", {}, "Erin"));
-    tree->add("/w/sidebar", "/w", node("AXGroup", {}, "Folders", {}, Frame { 0, 0, 150, 800 }));
+        node(Role::textField, "hunter2", "Password", {}, Frame { 200, 180, 600, 20 }));
+    tree->nodes["/w/header/secret"].attributes.role = Role::passwordText;
+    tree->add("/w/header/tools", "/w/header", node(Role::toolbar, {}, "Dave Tools"));
+    tree->add("/w/header/tools/button", "/w/header/tools", node(Role::button, {}, "Erin"));
+    tree->add("/w/sidebar", "/w", node(Role::other, {}, "Folders", {}, Frame { 0, 0, 150, 800 }));
     tree->add("/w/sidebar/item", "/w/sidebar",
-        node("AXStaticText", "Carla", {}, {}, Frame { 0, 100, 150, 20 }));
+        node(Role::staticText, "Carla", {}, {}, Frame { 0, 100, 150, 20 }));
     tree->add("/w/body", "/w",
-        node("AXTextArea", "Hi Anna, see you", {}, {}, Frame { 200, 300, 800, 400 }));
-    tree->add("/w/body/inner", "/w/body", node("AXStaticText", "Inside the field"));
+        node(Role::textArea, "Hi Anna, see you", {}, {}, Frame { 200, 300, 800, 400 }));
+    tree->add("/w/body/inner", "/w/body", node(Role::staticText, "Inside the field"));
     tree->add("/w/footer", "/w",
-        node("AXStaticText", "Sent from Frank's phone", {}, {}, Frame { 200, 750, 800, 20 }));
+        node(Role::staticText, "Sent from Frank's phone", {}, {}, Frame { 200, 750, 800, 20 }));
     tree->focus = "/w/body";
 
     WindowNames names(dependencies());
@@ -199,9 +200,9 @@ TEST_F(WindowNamesTest, AroundTheFocusedFieldOfAMailWindow)
 
 TEST_F(WindowNamesTest, AMissingFocusTheWindowOrAWebAreaIsWalkedWhole)
 {
-    tree->add("/w/web", "/w", node("AXWebArea", {}, "Page", {}, Frame { 0, 0, 1000, 800 }));
+    tree->add("/w/web", "/w", node(Role::webArea, {}, "Page", {}, Frame { 0, 0, 1000, 800 }));
     tree->add("/w/web/p", "/w/web",
-        node("AXStaticText", "Greta Holm", {}, {}, Frame { 200, 100, 500, 20 }));
+        node(Role::staticText, "Greta Holm", {}, {}, Frame { 200, 100, 500, 20 }));
     for (const char* focus : { "", "/w", "/w/web" }) {
         tree->focus = QString::fromUtf8(focus);
         WindowNames names(dependencies());
@@ -219,10 +220,10 @@ TEST_F(WindowNamesTest, ReadsStopAtTheirBudgets)
     {
         FakeTree big;
         auto local = std::make_shared<FakeTree>();
-        local->add("/w", {}, node("AXWindow", {}, "Big", {}, Frame { 0, 0, 1000, 800 }));
+        local->add("/w", {}, node(Role::window, {}, "Big", {}, Frame { 0, 0, 1000, 800 }));
         for (int i = 0; i < 2000; ++i)
             local->add(QStringLiteral("/w/%1").arg(i), "/w",
-                node("AXStaticText", QStringLiteral("t%1").arg(i)));
+                node(Role::staticText, QStringLiteral("t%1").arg(i)));
         auto d = dependencies();
         d.tree = local;
         WindowNames names(d);
@@ -231,10 +232,10 @@ TEST_F(WindowNamesTest, ReadsStopAtTheirBudgets)
     // Characters: a long value is cut to 4000, and reading stops once 30000 are kept.
     {
         auto local = std::make_shared<FakeTree>();
-        local->add("/w", {}, node("AXWindow", {}, {}, {}, Frame { 0, 0, 1000, 800 }));
+        local->add("/w", {}, node(Role::window, {}, {}, {}, Frame { 0, 0, 1000, 800 }));
         for (int i = 0; i < 10; ++i)
             local->add(QStringLiteral("/w/%1").arg(i), "/w",
-                node("AXStaticText", QString(10000, QChar(u'a' + i))));
+                node(Role::staticText, QString(10000, QChar(u'a' + i))));
         auto d = dependencies();
         d.tree = local;
         WindowNames names(d);
@@ -247,7 +248,7 @@ TEST_F(WindowNamesTest, ReadsStopAtTheirBudgets)
     {
         for (int i = 0; i < 20; ++i)
             tree->add(QStringLiteral("/w/%1").arg(i), "/w",
-                node("AXStaticText", QStringLiteral("t%1").arg(i)));
+                node(Role::staticText, QStringLiteral("t%1").arg(i)));
         tree->clock = &clock;
         tree->msPerCall = 50;
         WindowNames names(dependencies());
@@ -277,8 +278,8 @@ TEST_F(WindowNamesTest, OnlyAFullHeightNarrowPanelAtAnEdgeIsASidebar)
     };
     for (const Case& c : cases) {
         auto local = std::make_shared<FakeTree>();
-        local->add("/w", {}, node("AXWindow", {}, {}, {}, c.window));
-        local->add("/w/side", "/w", node("AXGroup", "Hanna Side", {}, {}, c.element));
+        local->add("/w", {}, node(Role::window, {}, {}, {}, c.window));
+        local->add("/w/side", "/w", node(Role::other, "Hanna Side", {}, {}, c.element));
         auto d = dependencies();
         d.tree = local;
         WindowNames names(d);
@@ -325,10 +326,11 @@ TEST_F(WindowNamesTest, PrivateProgramsAreNeverRead)
 
 TEST_F(WindowNamesTest, APasswordFieldWithTheFocusStopsTheRead)
 {
-    tree->add("/w/name", "/w", node("AXTextField", "Ida Lund", {}, {}, Frame { 0, 100, 500, 20 }));
     tree->add(
-        "/w/password", "/w", node("AXTextField", {}, "Password", {}, Frame { 0, 200, 500, 20 }));
-    tree->nodes["/w/password"].attributes.subrole = QStringLiteral("AXSecureTextField");
+        "/w/name", "/w", node(Role::textField, "Ida Lund", {}, {}, Frame { 0, 100, 500, 20 }));
+    tree->add(
+        "/w/password", "/w", node(Role::textField, {}, "Password", {}, Frame { 0, 200, 500, 20 }));
+    tree->nodes["/w/password"].attributes.role = Role::passwordText;
     tree->focus = "/w/password";
     WindowNames names(dependencies());
     const auto read = names.read(mailPid);
@@ -338,7 +340,8 @@ TEST_F(WindowNamesTest, APasswordFieldWithTheFocusStopsTheRead)
 
 TEST_F(WindowNamesTest, TheCacheAnswersForTheSameTitleForTenMinutes)
 {
-    tree->add("/w/heading", "/w", node("AXHeading", {}, "Jonas Berg", {}, Frame { 0, 0, 500, 20 }));
+    tree->add(
+        "/w/heading", "/w", node(Role::heading, {}, "Jonas Berg", {}, Frame { 0, 0, 500, 20 }));
     WindowNames names(dependencies());
     ASSERT_TRUE(readNow(names, mailPid));
     // Without a focused element the whole window is read, its own title too.
@@ -369,7 +372,7 @@ TEST_F(WindowNamesTest, TheTwentyFirstProcessEvictsTheOldestEntry)
 TEST_F(WindowNamesTest, PrivateWindowsStoreEmptyLists)
 {
     tree->nodes["/w"].attributes.title = QStringLiteral("Private Browsing — Mozilla Firefox");
-    tree->add("/w/heading", "/w", node("AXHeading", {}, "Karl Ek"));
+    tree->add("/w/heading", "/w", node(Role::heading, {}, "Karl Ek"));
     WindowNames names(dependencies());
     ASSERT_TRUE(readNow(names, mailPid));
     EXPECT_EQ(names.cached(mailPid, QStringLiteral("Private Browsing — Mozilla Firefox")),

@@ -50,8 +50,9 @@ TEST(AgentChord, DownTimeFollowsTheTalkKey)
 
 TEST(AgentChord, ModifierPerTalkKey)
 {
-    const AgentChord::Modifier control { 0x40000, { 59, 62 } };
-    const AgentChord::Modifier shift { 0x20000, { 56, 60 } };
+    using K = KeyEvents::Key;
+    const AgentChord::Modifier control { KeyEvents::control, { K::leftControl, K::rightControl } };
+    const AgentChord::Modifier shift { KeyEvents::shift, { K::leftShift, K::rightShift } };
     EXPECT_EQ(AgentChord::modifier(HotkeyKey::fn), control);
     EXPECT_EQ(AgentChord::modifier(HotkeyKey::rightCommand), control);
     EXPECT_EQ(AgentChord::modifier(HotkeyKey::rightOption), control);

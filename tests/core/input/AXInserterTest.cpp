@@ -6,6 +6,7 @@ namespace lumavert::test {
 namespace {
 
 using Result = AXInserter::Result;
+using Role = Accessibility::Role;
 using namespace std::chrono_literals;
 
 class AXInserterTest : public InsertionFixture
@@ -88,10 +89,8 @@ TEST_F(AXInserterTest, refusalsAndSkipsTypeNothing)
             std::nullopt, false, Result::notPossible },
         { "other process", [](auto& t) { t.accessibility->setFocused(t.otherField); }, std::nullopt,
             false, Result::focusElsewhere },
-        { "secure role", [](auto& t) { t.target().role = AXInserter::secureTextFieldRole; },
-            std::nullopt, false, Result::secure },
-        { "secure subrole", [](auto& t) { t.target().subrole = AXInserter::secureTextFieldRole; },
-            std::nullopt, false, Result::secure },
+        { "password field", [](auto& t) { t.target().role = Role::passwordText; }, std::nullopt,
+            false, Result::secure },
         { "value not text", [](auto& t) { t.target().value.reset(); }, std::nullopt, false,
             Result::notPossible },
         { "not settable", [](auto& t) { t.target().settable = false; }, std::nullopt, false,
@@ -117,7 +116,7 @@ TEST_F(AXInserterTest, refusalsAndSkipsTypeNothing)
 
 TEST_F(AXInserterTest, aTerminalScreenIsNeverTypedALineFeed)
 {
-    target().subrole = AXInserter::terminalSubrole;
+    target().role = Role::terminal;
     EXPECT_EQ(insert(QStringLiteral("make\nmake install")), Result::notPossible);
     EXPECT_EQ(accessibility->setCount(), 0);
     EXPECT_EQ(target().value, QStringLiteral("Hello "));
@@ -143,16 +142,12 @@ TEST_F(AXInserterTest, receiptAgesOutAfterItsLimitAndAnyNewAttemptClearsIt)
     EXPECT_FALSE(AXInserter::lastReceipt());
 }
 
-TEST_F(AXInserterTest, isSecureMatchesEitherAttribute)
+TEST_F(AXInserterTest, isSecureOnlyForAPasswordField)
 {
-    const std::optional<QString> none;
-    const QString secure = AXInserter::secureTextFieldRole;
-    EXPECT_TRUE(AXInserter::isSecure(secure, none));
-    EXPECT_TRUE(AXInserter::isSecure(none, secure));
-    EXPECT_TRUE(AXInserter::isSecure(QStringLiteral("AXTextField"), secure));
-    EXPECT_FALSE(AXInserter::isSecure(none, none));
-    EXPECT_FALSE(
-        AXInserter::isSecure(QStringLiteral("AXTextField"), QStringLiteral("axsecuretextfield")));
+    EXPECT_TRUE(AXInserter::isSecure(Role::passwordText));
+    for (const auto role : { std::optional(Role::textField), std::optional(Role::terminal),
+             std::optional(Role::other), std::optional<Role>() })
+        EXPECT_FALSE(AXInserter::isSecure(role));
 }
 
 TEST_F(AXInserterTest, focusedTextElementByRoleSettabilityOrEditableFlag)
@@ -160,20 +155,22 @@ TEST_F(AXInserterTest, focusedTextElementByRoleSettabilityOrEditableFlag)
     struct Probe
     {
         const char* name;
-        std::optional<QString> role;
+        std::optional<Role> role;
         bool settable;
         std::optional<bool> editable;
         bool expected;
     };
     const Probe probes[] = {
-        { "text field", QStringLiteral("AXTextField"), false, std::nullopt, true },
-        { "text area", QStringLiteral("AXTextArea"), false, std::nullopt, true },
-        { "combo box", QStringLiteral("AXComboBox"), false, std::nullopt, true },
-        { "search field", QStringLiteral("AXSearchField"), false, std::nullopt, true },
-        { "web area", QStringLiteral("AXWebArea"), false, std::nullopt, true },
-        { "settable button", QStringLiteral("AXButton"), true, std::nullopt, true },
-        { "editable group", QStringLiteral("AXGroup"), false, true, true },
-        { "plain button", QStringLiteral("AXButton"), false, false, false },
+        { "text field", Role::textField, false, std::nullopt, true },
+        { "text area", Role::textArea, false, std::nullopt, true },
+        { "combo box", Role::comboBox, false, std::nullopt, true },
+        { "search field", Role::searchField, false, std::nullopt, true },
+        { "web area", Role::webArea, false, std::nullopt, true },
+        { "password field", Role::passwordText, false, std::nullopt, true },
+        { "terminal screen", Role::terminal, false, std::nullopt, true },
+        { "settable button", Role::other, true, std::nullopt, true },
+        { "editable group", Role::other, false, true, true },
+        { "plain button", Role::other, false, false, false },
         { "no role, nothing said", std::nullopt, false, std::nullopt, false },
     };
     AXInserter inserter(*accessibility, clock);

@@ -290,7 +290,7 @@ TEST_F(AudioCaptureEngineTest, PrewarmedGraphIsUsedOnlyOnItsOwnDevice)
         engine->prewarm();
         engine->prewarm();
         ASSERT_EQ(m_system->graphsMade(), 1);
-        EXPECT_TRUE(m_system->newestGraph()->isPrepared());
+        EXPECT_TRUE(m_system->newestGraph()->isOpen());
         EXPECT_EQ(m_system->newestGraph()->starts(), 0);
         ASSERT_TRUE(engine->start(file()));
         EXPECT_EQ(m_system->graphsMade(), 1);
@@ -440,7 +440,7 @@ TEST_F(AudioCaptureEngineTest, DigitalSilenceWindowFollowsTheTransportAndResets)
 TEST_F(AudioCaptureEngineTest, RefusedTapIsRetriedOnceOnAFreshGraph)
 {
     {
-        m_system->refuseTaps(1);
+        m_system->refuseOpens(1);
         auto engine = makeEngine();
         ASSERT_TRUE(engine->start(file()));
         EXPECT_EQ(m_system->graphsMade(), 2);
@@ -448,7 +448,7 @@ TEST_F(AudioCaptureEngineTest, RefusedTapIsRetriedOnceOnAFreshGraph)
         stop(*engine);
     }
     {
-        m_system->refuseTaps(2, "format not supported");
+        m_system->refuseOpens(2, "format not supported");
         auto engine = makeEngine();
         auto started = engine->start(file());
         ASSERT_FALSE(started);

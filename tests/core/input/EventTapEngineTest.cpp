@@ -18,9 +18,10 @@ namespace {
 using namespace std::chrono_literals;
 using D = KeyEvents::Disposition;
 using I = HotkeyIntent;
-using K = KeyEvents::KeyCode;
+using K = KeyEvents::Key;
 
-constexpr qint64 keyA = 0;
+// A letter: none of the keys the watcher tells apart.
+constexpr K keyA = K::other;
 
 class EventTapEngineTest : public testing::Test
 {
@@ -55,8 +56,8 @@ protected:
         return std::exchange(intents, {});
     }
 
-    D talkDown() { return keyboard.pressModifier(K::keyRightControl); }
-    D talkUp() { return keyboard.releaseModifier(K::keyRightControl); }
+    D talkDown() { return keyboard.pressModifier(K::rightControl); }
+    D talkUp() { return keyboard.releaseModifier(K::rightControl); }
 
     FakeClock clock;
     FakeKeyEvents keyboard;
@@ -108,9 +109,9 @@ TEST_F(EventTapEngineTest, DoubleTapLocksAndCancelsTheTimerThenReturnFinalizes)
     advance(2000ms);
     EXPECT_TRUE(take().empty()) << "the cancelled timer must not fire";
 
-    EXPECT_EQ(keyboard.typeKey(K::keySpace), D::pass);
+    EXPECT_EQ(keyboard.typeKey(K::space), D::pass);
     EXPECT_TRUE(take().empty()) << "Space while locked is an ordinary key";
-    EXPECT_EQ(keyboard.typeKey(K::keyReturn), D::swallow);
+    EXPECT_EQ(keyboard.typeKey(K::returnKey), D::swallow);
     EXPECT_EQ(take(), std::vector { I::finalize });
 }
 
@@ -138,7 +139,7 @@ TEST_F(EventTapEngineTest, SwallowedKeysFollowThePhase)
     advance(100ms);
     talkUp(); // locks at once
     EXPECT_EQ(keyboard.swallowing(), (S { true, false, false, true }));
-    keyboard.typeKey(K::keyEscape);
+    keyboard.typeKey(K::escape);
     EXPECT_EQ(keyboard.swallowing(), S {});
 
     engine->setWindowWantsEscape(true);
@@ -176,7 +177,7 @@ TEST_F(EventTapEngineTest, ReturnWhileHoldingPassesAndAborts)
     startEngine();
     talkDown();
     advance(200ms);
-    EXPECT_EQ(keyboard.typeKey(K::keyReturn), D::pass);
+    EXPECT_EQ(keyboard.typeKey(K::returnKey), D::pass);
     EXPECT_EQ(take(), (std::vector { I::begin, I::abortAccidental }));
 }
 
@@ -185,10 +186,10 @@ TEST_F(EventTapEngineTest, SpaceWhileHoldingLocksAndIsSwallowed)
     startEngine();
     talkDown();
     advance(200ms);
-    EXPECT_EQ(keyboard.typeKey(K::keySpace), D::swallow);
+    EXPECT_EQ(keyboard.typeKey(K::space), D::swallow);
     talkUp();
     EXPECT_EQ(take(), (std::vector { I::begin, I::lockIn }));
-    EXPECT_EQ(keyboard.typeKey(K::keyKeypadEnter), D::swallow);
+    EXPECT_EQ(keyboard.typeKey(K::keypadEnter), D::swallow);
     EXPECT_EQ(take(), std::vector { I::finalize });
 }
 
@@ -197,8 +198,8 @@ TEST_F(EventTapEngineTest, OtherModifierDuringAHoldPassesAndChangesNothing)
     startEngine();
     talkDown();
     advance(100ms);
-    EXPECT_EQ(keyboard.pressModifier(K::keyLeftOption), D::pass);
-    EXPECT_EQ(keyboard.releaseModifier(K::keyLeftOption), D::pass);
+    EXPECT_EQ(keyboard.pressModifier(K::leftAlt), D::pass);
+    EXPECT_EQ(keyboard.releaseModifier(K::leftAlt), D::pass);
     advance(500ms);
     EXPECT_EQ(talkUp(), D::swallow);
     EXPECT_EQ(take(), (std::vector { I::begin, I::finalize }));
@@ -227,7 +228,7 @@ struct EscapeCase
     bool holdTalkKey;
     bool externalSession;
     bool windowWantsEscape;
-    qint64 heldModifier; // -1 for none
+    std::optional<K> heldModifier;
     D disposition;
     std::vector<HotkeyIntent> intents;
     int windowEscapes;
@@ -248,25 +249,27 @@ TEST_P(EscapeRoutes, EscapeGoesWhereItBelongs)
     startEngine();
     engine->setExternalSessionActive(c.externalSession);
     engine->setWindowWantsEscape(c.windowWantsEscape);
-    if (c.heldModifier >= 0)
-        keyboard.pressModifier(c.heldModifier);
+    if (c.heldModifier)
+        keyboard.pressModifier(*c.heldModifier);
     if (c.holdTalkKey)
         talkDown();
     take();
-    EXPECT_EQ(keyboard.typeKey(K::keyEscape), c.disposition);
+    EXPECT_EQ(keyboard.typeKey(K::escape), c.disposition);
     EXPECT_EQ(take(), c.intents);
     EXPECT_EQ(windowEscapes, c.windowEscapes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EscapeRoutes,
-    testing::Values(
-        EscapeCase { "IdleReachesTheApplication", false, false, false, -1, D::pass, {}, 0 },
-        EscapeCase { "SessionCancels", true, false, true, -1, D::swallow, { I::cancel }, 0 },
-        EscapeCase { "TranscribingCancels", false, true, false, -1, D::swallow, { I::cancel }, 0 },
-        EscapeCase { "PanelCloses", false, false, true, -1, D::swallow, {}, 1 },
-        EscapeCase { "PanelWithCommandReachesTheApplication", false, false, true, K::keyLeftCommand,
+    testing::Values(EscapeCase { "IdleReachesTheApplication", false, false, false, std::nullopt,
+                        D::pass, {}, 0 },
+        EscapeCase {
+            "SessionCancels", true, false, true, std::nullopt, D::swallow, { I::cancel }, 0 },
+        EscapeCase {
+            "TranscribingCancels", false, true, false, std::nullopt, D::swallow, { I::cancel }, 0 },
+        EscapeCase { "PanelCloses", false, false, true, std::nullopt, D::swallow, {}, 1 },
+        EscapeCase { "PanelWithCommandReachesTheApplication", false, false, true, K::leftSuper,
             D::pass, {}, 0 },
-        EscapeCase { "PanelWithShiftReachesTheApplication", false, false, true, K::keyRightShift,
+        EscapeCase { "PanelWithShiftReachesTheApplication", false, false, true, K::rightShift,
             D::pass, {}, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -274,7 +277,7 @@ struct ChordCase
 {
     const char* name;
     HotkeyKey talkKey;
-    qint64 chordKey;
+    K chordKey;
     std::chrono::milliseconds after;
     bool marks;
 };
@@ -293,7 +296,7 @@ TEST_P(AgentChords, ChordKeySoonAfterTheTalkKeyMarksTheAgent)
     const ChordCase& c = GetParam();
     makeEngine(c.talkKey);
     startEngine();
-    const qint64 talkCode = keyCode(c.talkKey);
+    const K talkCode = keyCode(c.talkKey);
     EXPECT_EQ(keyboard.pressModifier(talkCode), D::swallow);
     advance(c.after);
     EXPECT_EQ(keyboard.pressModifier(c.chordKey), D::pass);
@@ -308,20 +311,18 @@ TEST_P(AgentChords, ChordKeySoonAfterTheTalkKeyMarksTheAgent)
 
 INSTANTIATE_TEST_SUITE_P(Table, AgentChords,
     testing::Values(
-        ChordCase { "ControlAtTheWindow", HotkeyKey::rightCommand, K::keyLeftControl, 300ms, true },
-        ChordCase {
-            "ControlPastTheWindow", HotkeyKey::rightCommand, K::keyLeftControl, 310ms, false },
-        ChordCase { "RightControlWithFn", HotkeyKey::fn, K::keyRightControl, 0ms, true },
-        ChordCase {
-            "ShiftWithRightControl", HotkeyKey::rightControl, K::keyRightShift, 300ms, true },
+        ChordCase { "ControlAtTheWindow", HotkeyKey::rightCommand, K::leftControl, 300ms, true },
+        ChordCase { "ControlPastTheWindow", HotkeyKey::rightCommand, K::leftControl, 310ms, false },
+        ChordCase { "RightControlWithFn", HotkeyKey::fn, K::rightControl, 0ms, true },
+        ChordCase { "ShiftWithRightControl", HotkeyKey::rightControl, K::rightShift, 300ms, true },
         ChordCase { "ControlIsNothingSpecialWithRightControl", HotkeyKey::rightControl,
-            K::keyLeftControl, 100ms, false }),
+            K::leftControl, 100ms, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EventTapEngineTest, ChordHeldBeforeThePressMarksAfterBegin)
 {
     startEngine();
-    keyboard.pressModifier(K::keyLeftShift);
+    keyboard.pressModifier(K::leftShift);
     advance(5000ms);
     talkDown();
     EXPECT_EQ(take(), (std::vector { I::begin, I::markAgent }));
@@ -332,13 +333,13 @@ TEST_F(EventTapEngineTest, WritingToolsDoubleTapOpensOnlyWhenNoDictationRuns)
     engine->setWritingToolsKey(HotkeyKey::rightOption);
     startEngine();
     auto doubleTap = [this] {
-        EXPECT_EQ(keyboard.pressModifier(K::keyRightOption), D::pass);
+        EXPECT_EQ(keyboard.pressModifier(K::rightAlt), D::pass);
         advance(100ms);
-        keyboard.releaseModifier(K::keyRightOption);
+        keyboard.releaseModifier(K::rightAlt);
         advance(100ms);
-        keyboard.pressModifier(K::keyRightOption);
+        keyboard.pressModifier(K::rightAlt);
         advance(100ms);
-        EXPECT_EQ(keyboard.releaseModifier(K::keyRightOption), D::pass);
+        EXPECT_EQ(keyboard.releaseModifier(K::rightAlt), D::pass);
         advance(1000ms);
     };
     doubleTap();
@@ -364,15 +365,15 @@ TEST_F(EventTapEngineTest, AnythingBetweenTheTapsCancelsTheWritingToolsGesture)
     startEngine();
     const std::function<void()> interruptions[] = {
         [this] { keyboard.typeKey(keyA); },
-        [this] { keyboard.pressModifier(K::keyLeftShift); },
+        [this] { keyboard.pressModifier(K::leftShift); },
     };
     for (const auto& interrupt : interruptions) {
-        keyboard.pressModifier(K::keyRightOption);
-        keyboard.releaseModifier(K::keyRightOption);
+        keyboard.pressModifier(K::rightAlt);
+        keyboard.releaseModifier(K::rightAlt);
         interrupt();
-        keyboard.pressModifier(K::keyRightOption);
-        keyboard.releaseModifier(K::keyRightOption);
-        keyboard.releaseModifier(K::keyLeftShift);
+        keyboard.pressModifier(K::rightAlt);
+        keyboard.releaseModifier(K::rightAlt);
+        keyboard.releaseModifier(K::leftShift);
         advance(1000ms);
     }
     EXPECT_EQ(gestures, 0);
@@ -383,17 +384,17 @@ TEST_F(EventTapEngineTest, GlobeKeyDownPassesWithoutInterrupting)
     makeEngine(HotkeyKey::fn);
     engine->setWritingToolsKey(HotkeyKey::rightOption);
     startEngine();
-    keyboard.pressModifier(K::keyRightOption);
-    keyboard.releaseModifier(K::keyRightOption);
-    EXPECT_EQ(keyboard.typeKey(K::keyGlobe), D::pass);
-    keyboard.pressModifier(K::keyRightOption);
-    keyboard.releaseModifier(K::keyRightOption);
+    keyboard.pressModifier(K::rightAlt);
+    keyboard.releaseModifier(K::rightAlt);
+    EXPECT_EQ(keyboard.typeKey(K::globe), D::pass);
+    keyboard.pressModifier(K::rightAlt);
+    keyboard.releaseModifier(K::rightAlt);
     EXPECT_EQ(gestures, 1);
 
-    EXPECT_EQ(keyboard.pressModifier(K::keyFunction), D::swallow);
-    EXPECT_EQ(keyboard.typeKey(K::keyGlobe), D::pass);
+    EXPECT_EQ(keyboard.pressModifier(K::function), D::swallow);
+    EXPECT_EQ(keyboard.typeKey(K::globe), D::pass);
     advance(400ms);
-    keyboard.releaseModifier(K::keyFunction);
+    keyboard.releaseModifier(K::function);
     EXPECT_EQ(take(), (std::vector { I::begin, I::finalize }));
 }
 
@@ -411,10 +412,10 @@ TEST_F(EventTapEngineTest, ChangingTheTalkKeyWhileHeldTakesTheNewKeysNextChangeA
     startEngine();
     talkDown();
     engine->setKey(HotkeyKey::rightOption);
-    EXPECT_EQ(keyboard.pressModifier(K::keyRightOption), D::swallow);
+    EXPECT_EQ(keyboard.pressModifier(K::rightAlt), D::swallow);
     EXPECT_EQ(talkUp(), D::pass) << "right Control is no longer the talk key";
     advance(600ms);
-    EXPECT_EQ(keyboard.releaseModifier(K::keyRightOption), D::swallow);
+    EXPECT_EQ(keyboard.releaseModifier(K::rightAlt), D::swallow);
     // The processor kept its phase: the old press ends with the new key's release. Right Control,
     // still held, is the new key's chord modifier.
     EXPECT_EQ(take(), (std::vector { I::begin, I::markAgent, I::finalize }));
@@ -478,7 +479,7 @@ TEST_F(EventTapEngineTest, StopTearsTheTapDown)
 
 TEST_F(EventTapEngineTest, KeysTheKeyboardCannotReportAreUnavailable)
 {
-    keyboard.setUnobservable(K::keyFunction);
+    keyboard.setUnobservable(K::function);
     EXPECT_FALSE(engine->isKeyAvailable(HotkeyKey::fn));
     EXPECT_TRUE(engine->isKeyAvailable(HotkeyKey::rightControl));
 }

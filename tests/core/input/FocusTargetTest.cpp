@@ -27,11 +27,11 @@ TEST_F(FocusTargetTest, currentPrefersAnEditableFieldOfAnotherApplication)
     };
     FakeAccessibility::Node own;
     own.pid = ownPID;
-    own.role = QStringLiteral("AXTextField");
+    own.role = Accessibility::Role::textField;
     accessibility->add(QStringLiteral("own"), own);
     FakeAccessibility::Node label;
     label.pid = otherPID;
-    label.role = QStringLiteral("AXStaticText");
+    label.role = Accessibility::Role::other;
     label.settable = false;
     accessibility->add(QStringLiteral("label"), label);
 
@@ -61,7 +61,7 @@ TEST_F(FocusTargetTest, focusedApplicationWithoutARunningApplicationFallsBackToF
 {
     FakeAccessibility::Node stray;
     stray.pid = 999;
-    stray.role = QStringLiteral("AXTextArea");
+    stray.role = Accessibility::Role::textArea;
     accessibility->setFocused(accessibility->add(QStringLiteral("stray"), stray));
     EXPECT_EQ(focus().current()->processIdentifier, targetPID);
 }

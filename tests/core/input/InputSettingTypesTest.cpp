@@ -1,7 +1,7 @@
-#include "core/base/HotkeyKey.h"
 #include "core/base/MicMode.h"
 #include "core/base/QuietMusic.h"
-#include "core/base/WritingToolsTrigger.h"
+#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/WritingToolsTrigger.h"
 
 #include <QJsonDocument>
 

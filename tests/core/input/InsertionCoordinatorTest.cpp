@@ -47,14 +47,8 @@ void focusOther(InsertionFixture& f)
 const Case cases[] = {
     { "landsThroughAccessibility", {}, Outcome::inserted, "Hello world", "user text",
         std::nullopt },
-    { "secureInputRefusesAndLeavesClipboard",
-        [](auto& f, auto&) { f.secureInput->setEnabled(true); }, Outcome::blockedSecureField,
-        "Hello ", "user text", std::nullopt },
-    { "passwordRoleRefuses",
-        [](auto& f, auto&) { targetField(f).role = AXInserter::secureTextFieldRole; },
-        Outcome::blockedSecureField, "Hello ", "user text", std::nullopt },
-    { "passwordSubroleRefuses",
-        [](auto& f, auto&) { targetField(f).subrole = AXInserter::secureTextFieldRole; },
+    { "passwordFieldRefuses",
+        [](auto& f, auto&) { targetField(f).role = Accessibility::Role::passwordText; },
         Outcome::blockedSecureField, "Hello ", "user text", std::nullopt },
     { "targetLeftBeforeDelivery", [](auto& f, auto&) { focusOther(f); }, Outcome::frontmostChanged,
         "Hello ", "world", std::nullopt },
@@ -145,8 +139,7 @@ TEST_P(InsertionOrderTest, deliversByTheOrderOfAttempts)
         c.arrange(*this, context);
     const qint64 changesBefore = pasteboard->changeCount();
 
-    InsertionCoordinator coordinator(
-        { accessibility, workspace, pasteboard, keys, secureInput, &clock });
+    InsertionCoordinator coordinator({ accessibility, workspace, pasteboard, keys, &clock });
     const Outcome outcome = drive(coordinator.insert(QStringLiteral("world"), context));
 
     EXPECT_EQ(outcome, c.outcome);
@@ -155,10 +148,6 @@ TEST_P(InsertionOrderTest, deliversByTheOrderOfAttempts)
     if (c.outcome == Outcome::blockedSecureField) {
         EXPECT_EQ(pasteboard->changeCount(), changesBefore)
             << "a refusal never touches the clipboard";
-    }
-    if (secureInput->isEnabled()) {
-        EXPECT_EQ(accessibility->callCount(), 0)
-            << "secure input refuses before any accessibility call";
     }
     if (c.pasteShortcut) {
         ASSERT_EQ(pressed().size(), 1u);

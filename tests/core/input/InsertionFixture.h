@@ -6,7 +6,6 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakeSecureEventInput.h"
 #include "platform/fake/FakeWorkspace.h"
 
 #include <QCoreApplication>
@@ -39,12 +38,12 @@ public:
         workspace->setFrontmost(targetPID);
         FakeAccessibility::Node node;
         node.pid = targetPID;
-        node.role = QStringLiteral("AXTextField");
+        node.role = Accessibility::Role::textField;
         node.value = QStringLiteral("Hello ");
         field = accessibility->add(QStringLiteral("field"), node);
         FakeAccessibility::Node other;
         other.pid = otherPID;
-        other.role = QStringLiteral("AXTextField");
+        other.role = Accessibility::Role::textField;
         other.value = QString();
         otherField = accessibility->add(QStringLiteral("other"), other);
         accessibility->setFocused(field);
@@ -127,7 +126,6 @@ public:
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeKeySynthesizer> keys = std::make_shared<FakeKeySynthesizer>();
-    std::shared_ptr<FakeSecureEventInput> secureInput = std::make_shared<FakeSecureEventInput>();
     Accessibility::Element field;
     Accessibility::Element otherField;
 };

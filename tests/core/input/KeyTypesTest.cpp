@@ -1,5 +1,5 @@
-#include "core/base/HotkeyKey.h"
-#include "core/base/WritingToolsTrigger.h"
+#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/WritingToolsTrigger.h"
 #include "core/input/EscapeRoute.h"
 
 #include <gtest/gtest.h>
@@ -9,46 +9,50 @@
 namespace lumavert {
 namespace {
 
+using K = KeyEvents::Key;
+
 struct KeyRow
 {
     HotkeyKey key;
-    qint64 code;
-    quint64 mask;
+    K code;
+    KeyEvents::Modifiers mask;
     const char* display;
 };
+
+constexpr KeyEvents::Modifiers everyModifier = KeyEvents::control | KeyEvents::shift
+    | KeyEvents::alt | KeyEvents::super | KeyEvents::function;
 
 TEST(HotkeyKeyCodes, EachKeyHasItsCodeMaskAndName)
 {
     const KeyRow rows[] = {
-        { HotkeyKey::fn, 63, 0x800000, "fn \U0001F310" },
-        { HotkeyKey::rightCommand, 54, 0x10, "Right Super" },
-        { HotkeyKey::rightOption, 61, 0x40, "Right Alt" },
-        { HotkeyKey::rightControl, 62, 0x2000, "Right Ctrl" },
+        { HotkeyKey::fn, K::function, KeyEvents::function, "fn \U0001F310" },
+        { HotkeyKey::rightCommand, K::rightSuper, KeyEvents::rightSuper, "Right Super" },
+        { HotkeyKey::rightOption, K::rightAlt, KeyEvents::rightAlt, "Right Alt" },
+        { HotkeyKey::rightControl, K::rightControl, KeyEvents::rightControl, "Right Ctrl" },
     };
     for (const KeyRow& row : rows) {
         SCOPED_TRACE(rawValue(row.key).toStdString());
         EXPECT_EQ(keyCode(row.key), row.code);
         EXPECT_EQ(deviceFlagMask(row.key), row.mask);
         EXPECT_EQ(displayName(row.key), QString::fromUtf8(row.display));
-        EXPECT_TRUE(isDown(row.key, row.mask | 0x100));
-        EXPECT_FALSE(isDown(row.key, 0x1E0100 & ~row.mask));
+        EXPECT_TRUE(isDown(row.key, row.mask | KeyEvents::leftShift));
+        EXPECT_FALSE(isDown(row.key, everyModifier & ~row.mask));
     }
 }
 
 TEST(HotkeyKeyCodes, RightKeyIsToldFromItsLeftTwin)
 {
-    // Left Control sets the generic control bit and its own device bit 0x1, never 0x2000.
-    EXPECT_FALSE(isDown(HotkeyKey::rightControl, 0x40000 | 0x1));
-    EXPECT_TRUE(isDown(HotkeyKey::rightControl, 0x40000 | 0x2000));
-    // Left Option is 0x20, right Option 0x40.
-    EXPECT_FALSE(isDown(HotkeyKey::rightOption, 0x80000 | 0x20));
+    EXPECT_FALSE(isDown(HotkeyKey::rightControl, KeyEvents::leftControl));
+    EXPECT_TRUE(isDown(HotkeyKey::rightControl, KeyEvents::control));
+    EXPECT_FALSE(isDown(HotkeyKey::rightOption, KeyEvents::leftAlt));
+    EXPECT_FALSE(isDown(HotkeyKey::rightCommand, KeyEvents::leftSuper));
 }
 
 TEST(HotkeyKeyCodes, OnlyTheGlobeKeyDownOfFnIsAnEcho)
 {
-    EXPECT_TRUE(isEcho(HotkeyKey::fn, 179));
-    EXPECT_FALSE(isEcho(HotkeyKey::fn, 63));
-    EXPECT_FALSE(isEcho(HotkeyKey::rightControl, 179));
+    EXPECT_TRUE(isEcho(HotkeyKey::fn, K::globe));
+    EXPECT_FALSE(isEcho(HotkeyKey::fn, K::function));
+    EXPECT_FALSE(isEcho(HotkeyKey::rightControl, K::globe));
 }
 
 TEST(WritingToolsTriggerKeys, TitlesKeysAndReconciliation)

@@ -1,5 +1,5 @@
 #include "core/input/SecureInput.h"
-#include "platform/fake/FakeSecureEventInput.h"
+#include "platform/fake/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -9,44 +9,16 @@ namespace {
 class SecureInputTest : public ::testing::Test
 {
 public:
-    void SetUp() override { SecureEventInput::install(input); }
-    void TearDown() override { SecureEventInput::install(nullptr); }
-    std::shared_ptr<FakeSecureEventInput> input = std::make_shared<FakeSecureEventInput>();
+    void SetUp() override { Workspace::install(workspace); }
+    void TearDown() override { Workspace::install(nullptr); }
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
 };
-
-TEST_F(SecureInputTest, holderIsTheFirstConsoleUserWithANonZeroProcess)
-{
-    struct Case
-    {
-        const char* name;
-        std::optional<std::vector<qint64>> holders;
-        std::optional<SecureInput::Holder> expected;
-    };
-    input->setProcessName(77, "Terminal");
-    input->setProcessName(88, "loginwindow");
-    const Case cases[] = {
-        { "users unreadable", std::nullopt, std::nullopt },
-        { "no users", std::vector<qint64> {}, std::nullopt },
-        { "zero everywhere", std::vector<qint64> { 0, 0 }, std::nullopt },
-        { "first non-zero wins", std::vector<qint64> { 0, 77, 88 },
-            SecureInput::Holder { 77, "Terminal" } },
-        { "not a 32-bit value", std::vector<qint64> { qint64(1) << 40, 88 },
-            SecureInput::Holder { 88, "loginwindow" } },
-        { "name unreadable", std::vector<qint64> { 99 },
-            SecureInput::Holder { 99, "another app" } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        input->setConsoleUserHolders(c.holders);
-        EXPECT_EQ(SecureInput::holder(), c.expected);
-    }
-}
 
 TEST_F(SecureInputTest, processNameStopsAtTheFirstZeroAndRepairsBadBytes)
 {
-    input->setProcessName(1, QByteArray("kitty\0junk", 10));
-    input->setProcessName(2, QByteArray("caf\xC3", 4));
-    input->setProcessName(3, QByteArray("\0", 1));
+    workspace->setProcessName(1, QByteArray("kitty\0junk", 10));
+    workspace->setProcessName(2, QByteArray("caf\xC3", 4));
+    workspace->setProcessName(3, QByteArray("\0", 1));
     EXPECT_EQ(SecureInput::processName(1), QStringLiteral("kitty"));
     EXPECT_EQ(SecureInput::processName(2), QStringLiteral("caf") + QChar(0xFFFD));
     EXPECT_EQ(SecureInput::processName(3), std::nullopt);
@@ -74,13 +46,10 @@ TEST_F(SecureInputTest, adviceByHolderName)
             << c.name;
 }
 
-TEST_F(SecureInputTest, activeFollowsThePlatformFlagAndDefaultsToOff)
+TEST_F(SecureInputTest, neverActiveAndHeldByNobody)
 {
+    workspace->setProcessName(77, "gnome-terminal-");
     EXPECT_FALSE(SecureInput::isActive());
-    input->setEnabled(true);
-    EXPECT_TRUE(SecureInput::isActive());
-    SecureEventInput::install(nullptr);
-    EXPECT_FALSE(SecureInput::isActive()) << "nothing installed: no secure input";
     EXPECT_EQ(SecureInput::holder(), std::nullopt);
 }
 

@@ -4,7 +4,6 @@
 #include "core/input/InsertionCoordinator.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakeSecureEventInput.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/X11Workspace.h"
 #include "tests/support/LogLines.h"
@@ -70,7 +69,7 @@ TEST_F(AtspiAccessibilityTest, insertsIntoAGtkEntryAndAQtLineEdit)
         EXPECT_EQ(accessibility->selectedRange(element, 1500ms), (Accessibility::Range { 6, 0 }));
         const auto role = accessibility->role(element, 1500ms);
         ASSERT_TRUE(role);
-        EXPECT_TRUE(AXInserter::isEditableRole(*role)) << role->toStdString();
+        EXPECT_TRUE(AXInserter::isEditableRole(*role)) << int(*role);
         EXPECT_TRUE(accessibility->canSetSelectedText(element, 1500ms));
 
         AXInserter inserter(*accessibility);
@@ -108,13 +107,13 @@ TEST_F(AtspiAccessibilityTest, passwordEntryIsRefusedAndNothingIsCopied)
 {
     auto field = focusedField(DesktopField::Kind::gtkPassword);
     ASSERT_TRUE(field);
-    EXPECT_EQ(accessibility->subrole(element, 1500ms), QStringLiteral("AXSecureTextField"));
+    EXPECT_EQ(accessibility->role(element, 1500ms), Accessibility::Role::passwordText);
 
     auto pasteboard = std::make_shared<FakePasteboard>();
     pasteboard->writeFromOtherApplication({ { { Pasteboard::plainTextType, "user text" } } });
     auto keys = std::make_shared<FakeKeySynthesizer>();
-    InsertionCoordinator coordinator({ accessibility, std::make_shared<X11Workspace>(), pasteboard,
-        keys, std::make_shared<FakeSecureEventInput>(), &Clock::system() });
+    InsertionCoordinator coordinator(
+        { accessibility, std::make_shared<X11Workspace>(), pasteboard, keys, &Clock::system() });
     DictationContext context;
     context.targetPID = qint32(field->pid());
     context.targetAppName = QStringLiteral("field");
@@ -182,6 +181,38 @@ TEST_F(AtspiAccessibilityTest, aFrozenApplicationIsAskedOnceThenLeftOutForAWhile
     accessibility->setActiveProcess([&] { return qint32(field->pid()); });
     EXPECT_EQ(accessibility->focusedElement(1500ms), focused);
     EXPECT_EQ(frozenLines(), 1);
+}
+
+TEST(AtspiRoles, EachRoleNameStandsForItsRole)
+{
+    using Role = Accessibility::Role;
+    const std::pair<const char*, Role> rows[] = {
+        { "entry", Role::textField },
+        { "spin button", Role::textField },
+        { "password text", Role::passwordText },
+        { "text", Role::textArea },
+        { "paragraph", Role::textArea },
+        { "document text", Role::textArea },
+        { "terminal", Role::terminal },
+        { "combo box", Role::comboBox },
+        { "document web", Role::webArea },
+        { "document frame", Role::webArea },
+        { "frame", Role::window },
+        { "dialog", Role::window },
+        { "heading", Role::heading },
+        { "label", Role::staticText },
+        { "push button", Role::button },
+        { "popup menu", Role::menu },
+        { "check menu item", Role::menuItem },
+        { "menu bar", Role::menuBar },
+        { "tool bar", Role::toolbar },
+        { "page tab list", Role::tabGroup },
+        { "scroll bar", Role::other },
+        { "Entry", Role::other },
+        { "", Role::other },
+    };
+    for (const auto& [name, role] : rows)
+        EXPECT_EQ(AtspiAccessibility::roleOf(QString::fromLatin1(name)), role) << name;
 }
 
 } // namespace

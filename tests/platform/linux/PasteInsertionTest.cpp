@@ -4,7 +4,6 @@
 #include "core/input/PasteInserter.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeSecureEventInput.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/XTestKeySynthesizer.h"
@@ -329,7 +328,7 @@ public:
     {
         InsertionCoordinator coordinator({ std::make_shared<FakeAccessibility>(),
             std::make_shared<FakeWorkspace>(), std::make_shared<QClipboardPasteboard>(),
-            std::make_shared<XTestKeySynthesizer>(), std::make_shared<FakeSecureEventInput>() });
+            std::make_shared<XTestKeySynthesizer>() });
         DictationContext context;
         context.targetAppBundleID = appID;
         context.targetAppName = QStringLiteral("XTerm");

@@ -191,20 +191,75 @@ TEST_F(X11KeyEventsTest, RawKeysCarryTheirCodesFlagsAndTheSyntheticTag)
     keyboard.send(XK_Shift_L, false);
     const auto got = seen.waitFor(3);
     ASSERT_EQ(got.size(), 3u);
-    const quint64 shift = KeyEvents::flagLeftShift | KeyEvents::flagShift;
-    EXPECT_EQ(got[0],
-        (KeyEvents::Event { KeyEvents::Type::flagsChanged, KeyEvents::keyLeftShift, shift }));
+    using K = KeyEvents::Key;
+    const KeyEvents::Modifiers shift = KeyEvents::leftShift;
+    EXPECT_EQ(got[0], (KeyEvents::Event { KeyEvents::Type::flagsChanged, K::leftShift, shift }));
     EXPECT_EQ(got[1].type, KeyEvents::Type::keyDown);
-    EXPECT_GE(got[1].keyCode, 1000) << "a letter is none of the watched keys";
-    EXPECT_EQ(got[1].flags, shift);
+    EXPECT_EQ(got[1].key, K::other) << "a letter is none of the watched keys";
+    EXPECT_EQ(got[1].modifiers, shift);
     EXPECT_EQ(got[1].sourceUserData, 0) << "another program's XTest key is not our own";
     EXPECT_FALSE(got[1].isRepeat);
-    EXPECT_EQ(
-        got[2], (KeyEvents::Event { KeyEvents::Type::flagsChanged, KeyEvents::keyLeftShift, 0 }));
+    EXPECT_EQ(got[2], (KeyEvents::Event { KeyEvents::Type::flagsChanged, K::leftShift, 0 }));
 
     events.stop();
     EXPECT_EQ(statuses.waitFor(2).back(), KeyEvents::Status::ended);
     EXPECT_FALSE(events.isEnabled());
+}
+
+TEST_F(X11KeyEventsTest, EachWatchedKeysymArrivesAsItsNeutralKey)
+{
+    using K = KeyEvents::Key;
+    X11KeyEvents events;
+    Inbox<KeyEvents::Event> seen;
+    Inbox<KeyEvents::Status> statuses;
+    events.start(
+        [&](const KeyEvents::Event& event) {
+            seen.push(event);
+            return KeyEvents::Disposition::pass;
+        },
+        [&](KeyEvents::Status status, const QString&) { statuses.push(status); });
+    ASSERT_EQ(statuses.waitFor(1), std::vector { KeyEvents::Status::running });
+
+    struct Row
+    {
+        KeySym keysym;
+        K key;
+        KeyEvents::Modifiers held; // while down; none for a key that is no modifier
+    };
+    const Row rows[] = {
+        { XK_Control_R, K::rightControl, KeyEvents::rightControl },
+        { XK_Control_L, K::leftControl, KeyEvents::leftControl },
+        { XK_Shift_R, K::rightShift, KeyEvents::rightShift },
+        { XK_Alt_L, K::leftAlt, KeyEvents::leftAlt },
+        { XK_Super_L, K::leftSuper, KeyEvents::leftSuper },
+        { XK_Super_R, K::rightSuper, KeyEvents::rightSuper },
+        { XK_Return, K::returnKey, KeyEvents::noModifier },
+        { XK_KP_Enter, K::keypadEnter, KeyEvents::noModifier },
+        { XK_space, K::space, KeyEvents::noModifier },
+        { XK_BackSpace, K::backspace, KeyEvents::noModifier },
+    };
+    size_t expected = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(XKeysymToString(row.keysym));
+        if (!XKeysymToKeycode(keyboard.display, row.keysym))
+            continue; // not on this server's layout
+        keyboard.tap(row.keysym);
+        // A modifier reports its press and its release; another key its press only.
+        expected += row.held ? 2 : 1;
+        const auto got = seen.waitFor(expected);
+        ASSERT_EQ(got.size(), expected);
+        if (row.held) {
+            EXPECT_EQ(got[expected - 2],
+                (KeyEvents::Event { KeyEvents::Type::flagsChanged, row.key, row.held }));
+            EXPECT_EQ(got[expected - 1],
+                (KeyEvents::Event { KeyEvents::Type::flagsChanged, row.key, 0 }));
+        } else {
+            EXPECT_EQ(got[expected - 1].type, KeyEvents::Type::keyDown);
+            EXPECT_EQ(got[expected - 1].key, row.key);
+        }
+    }
+    EXPECT_GE(expected, 10u) << "the layout lacks most watched keys";
+    events.stop();
 }
 
 TEST_F(X11KeyEventsTest, EscapeIsKeptFromTheFocusedWindowOnlyWhileADictationRuns)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/HotkeyKey.h"
+#include "core/foundation/HotkeyKey.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/base/HotkeyKey.h"
+#include "core/foundation/HotkeyKey.h"
 
 namespace lumavert {
 
@@ -42,44 +42,34 @@ QString displayName(HotkeyKey key)
     return {};
 }
 
-qint64 keyCode(HotkeyKey key)
+KeyEvents::Key keyCode(HotkeyKey key)
 {
     switch (key) {
     case HotkeyKey::fn:
-        return 63;
+        return KeyEvents::Key::function;
     case HotkeyKey::rightCommand:
-        return 54;
+        return KeyEvents::Key::rightSuper;
     case HotkeyKey::rightOption:
-        return 61;
+        return KeyEvents::Key::rightAlt;
     case HotkeyKey::rightControl:
-        return 62;
+        return KeyEvents::Key::rightControl;
     }
-    return -1;
+    return KeyEvents::Key::other;
 }
 
-quint64 deviceFlagMask(HotkeyKey key)
+KeyEvents::Modifiers deviceFlagMask(HotkeyKey key)
 {
-    switch (key) {
-    case HotkeyKey::fn:
-        return 0x800000;
-    case HotkeyKey::rightCommand:
-        return 0x10;
-    case HotkeyKey::rightOption:
-        return 0x40;
-    case HotkeyKey::rightControl:
-        return 0x2000;
-    }
-    return 0;
+    return KeyEvents::modifierOf(keyCode(key));
 }
 
-bool isDown(HotkeyKey key, quint64 eventFlags)
+bool isDown(HotkeyKey key, KeyEvents::Modifiers modifiers)
 {
-    return (eventFlags & deviceFlagMask(key)) != 0;
+    return (modifiers & deviceFlagMask(key)) != 0;
 }
 
-bool isEcho(HotkeyKey key, qint64 keyCode)
+bool isEcho(HotkeyKey key, KeyEvents::Key pressed)
 {
-    return key == HotkeyKey::fn && keyCode == 179;
+    return key == HotkeyKey::fn && pressed == KeyEvents::Key::globe;
 }
 
 } // namespace lumavert

@@ -1,4 +1,4 @@
-#include "core/base/WritingToolsTrigger.h"
+#include "core/foundation/WritingToolsTrigger.h"
 
 namespace lumavert {
 

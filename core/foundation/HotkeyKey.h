@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyEvents.h"
+
 #include <QString>
 
 #include <array>
@@ -17,14 +19,13 @@ QString rawValue(HotkeyKey key);
 // Any text other than a case name gives nothing.
 std::optional<HotkeyKey> hotkeyKeyFromRaw(const QString& raw);
 
-// The key as the keyboard reports it: a platform virtual key code and the device-dependent
-// modifier bit that tells a right-hand key from its left-hand twin (the Globe key by the
-// secondary-fn bit). Key events are reported in this layout on every platform.
+// The key as the key events name it, and the modifier flag that tells it from its left-hand
+// twin while it is held.
 QString displayName(HotkeyKey key);
-qint64 keyCode(HotkeyKey key);
-quint64 deviceFlagMask(HotkeyKey key);
-bool isDown(HotkeyKey key, quint64 eventFlags);
+KeyEvents::Key keyCode(HotkeyKey key);
+KeyEvents::Modifiers deviceFlagMask(HotkeyKey key);
+bool isDown(HotkeyKey key, KeyEvents::Modifiers modifiers);
 // The key-down that newer Globe keys send besides their flag change; it passes untouched.
-bool isEcho(HotkeyKey key, qint64 keyCode);
+bool isEcho(HotkeyKey key, KeyEvents::Key pressed);
 
 } // namespace lumavert
