@@ -4,8 +4,8 @@
 // cost and would hide the writes, so a temporary folder on tmpfs is refused
 // (LUMAVERT_BENCH_DIR picks another folder).
 
+#include "core/base/TextInserting.h"
 #include "core/dictation/DictationCoordinator.h"
-#include "core/dictation/TextInserting.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/support/FakeCaptureEngine.h"

@@ -3,10 +3,10 @@
 // reply, the validation gate, the replacement rules, the sanity checks against the levels, the
 // transcript diff — and for the whole local road around one model call.
 
+#include "core/base/ReplacementEngine.h"
+#include "core/base/TranscriptDiff.h"
 #include "core/finishing/CleanupPrompt.h"
 #include "core/finishing/FinishingPlan.h"
-#include "core/finishing/ReplacementEngine.h"
-#include "core/finishing/TranscriptDiff.h"
 #include "core/finishing/TranscriptSanity.h"
 #include "core/finishing/ValidationGate.h"
 

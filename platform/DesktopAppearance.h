@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/Palettes.h"
+#include "core/base/Palettes.h"
 
 #include <QObject>
 

@@ -3,9 +3,9 @@
 #include "app/shell/DictationControllerStandIn.h"
 #include "app/shell/LumavertPause.h"
 #include "app/shell/Updater.h"
+#include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/ReleaseInfo.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
@@ -27,11 +27,11 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
 #include <QApplication>
-#include <QtConcurrent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QtConcurrent>
 
 namespace lumavert {
 namespace {

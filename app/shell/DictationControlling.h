@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shell/MainSection.h"
-#include "core/dictation/SessionPurpose.h"
+#include "core/base/SessionPurpose.h"
 #include "core/input/HotkeyIntent.h"
 
 #include <QStringList>

@@ -2,9 +2,9 @@
 
 #include "app/shell/UpdateFeedConfig.h"
 #include "app/shell/UpdateSignature.h"
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
+#include "core/base/Text.h"
 #include "core/foundation/ReleaseInfo.h"
-#include "core/foundation/Text.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "app/shell/MainSection.h"
 #include "app/shell/UrlCommand.h"
-#include "core/dictation/SessionPurpose.h"
+#include "core/base/SessionPurpose.h"
 #include "core/input/HotkeyIntent.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"

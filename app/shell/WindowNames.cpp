@@ -1,8 +1,8 @@
 #include "app/shell/WindowNames.h"
 
+#include "core/base/Log.h"
+#include "core/base/PrivateApps.h"
 #include "core/finishing/OrdinaryWords.h"
-#include "core/finishing/PrivateApps.h"
-#include "core/foundation/Log.h"
 #include "core/input/AppQuirks.h"
 
 #include <QCoreApplication>

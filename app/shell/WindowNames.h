@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/CancelToken.h"
 #include "core/finishing/ScreenNames.h"
-#include "core/foundation/CancelToken.h"
 #include "core/foundation/SerialQueue.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"

@@ -1,7 +1,7 @@
 #include "core/agent/AgentPrompt.h"
 
-#include "core/finishing/PromptV1.h"
-#include "core/writing/PromptPack.h"
+#include "core/base/PromptV1.h"
+#include "core/finishing/PromptPack.h"
 #include "platform/LanguageIdentifier.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/agent/AgentRequest.h"
-#include "core/foundation/Text.h"
+#include "core/base/Text.h"
 
 #include <QDate>
 #include <QDateTime>

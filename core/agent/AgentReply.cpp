@@ -2,8 +2,8 @@
 // needs-screen marker.
 #include "core/agent/AgentDecision.h"
 #include "core/agent/AgentPrompt.h"
-#include "core/agent/Intent.h"
-#include "core/foundation/Text.h"
+#include "core/base/Intent.h"
+#include "core/base/Text.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/base/CustomTool.h"
+#include "core/base/Skill.h"
 #include "core/foundation/Snippet.h"
-#include "core/writing/CustomTool.h"
-#include "core/writing/Skill.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "core/agent/AgentRoute.h"
 
-#include "core/finishing/ContextHintSources.h"
-#include "core/finishing/PrivateApps.h"
-#include "core/finishing/PromptV1.h"
+#include "core/base/ContextHintSources.h"
+#include "core/base/PrivateApps.h"
+#include "core/base/PromptV1.h"
 
 #include <QSet>
 #include <QStringView>

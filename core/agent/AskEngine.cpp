@@ -1,8 +1,8 @@
 #include "core/agent/AskEngine.h"
 
+#include "core/base/Text.h"
 #include "core/cloud/GeminiClient.h"
-#include "core/foundation/Text.h"
-#include "core/writing/PromptPack.h"
+#include "core/finishing/PromptPack.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/agent/AskAnswer.h"
-#include "core/dictation/TranscriptionError.h"
-#include "core/writing/ModelImage.h"
+#include "core/base/ModelImage.h"
+#include "core/base/TranscriptionError.h"
 
 #include <QByteArray>
 #include <QDateTime>

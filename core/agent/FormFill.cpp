@@ -1,8 +1,8 @@
 #include "core/agent/FormFill.h"
 
-#include "core/agent/AgentTextRules.h"
-#include "core/foundation/Text.h"
-#include "core/writing/PromptPack.h"
+#include "core/base/AgentTextRules.h"
+#include "core/base/Text.h"
+#include "core/finishing/PromptPack.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

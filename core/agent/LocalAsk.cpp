@@ -1,9 +1,9 @@
 #include "core/agent/LocalAsk.h"
 
-#include "core/agent/AgentTextRules.h"
+#include "core/base/AgentTextRules.h"
+#include "core/base/Text.h"
+#include "core/finishing/PromptPack.h"
 #include "core/foundation/SnippetEngine.h"
-#include "core/foundation/Text.h"
-#include "core/writing/PromptPack.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

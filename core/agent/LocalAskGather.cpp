@@ -1,7 +1,7 @@
 #include "core/agent/LocalAsk.h"
 
-#include "core/agent/AgentTextRules.h"
-#include "core/foundation/Text.h"
+#include "core/base/AgentTextRules.h"
+#include "core/base/Text.h"
 
 #include <QHash>
 

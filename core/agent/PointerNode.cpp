@@ -1,6 +1,6 @@
 #include "core/agent/PointerNode.h"
 
-#include "core/agent/AgentTextRules.h"
+#include "core/base/AgentTextRules.h"
 
 namespace lumavert {
 namespace PointerBlock {

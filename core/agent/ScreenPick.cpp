@@ -1,7 +1,7 @@
 #include "core/agent/ScreenPick.h"
 
-#include "core/finishing/ContextHintSources.h"
-#include "core/finishing/PrivateApps.h"
+#include "core/base/ContextHintSources.h"
+#include "core/base/PrivateApps.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "core/cloud/EdgeClient.h"
 
-#include "core/foundation/Log.h"
-#include "core/foundation/Text.h"
+#include "core/base/Log.h"
+#include "core/base/Text.h"
 #include "core/history/SendLedger.h"
 
 #include <QJsonArray>

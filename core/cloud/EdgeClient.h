@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/base/CancelToken.h"
+#include "core/base/SendScope.h"
+#include "core/base/SharedTask.h"
 #include "core/cloud/AccountConfig.h"
 #include "core/cloud/AccountStatus.h"
 #include "core/cloud/EdgeError.h"
 #include "core/cloud/TokenStoring.h"
-#include "core/foundation/CancelToken.h"
-#include "core/foundation/SharedTask.h"
-#include "core/history/SendScope.h"
 #include "platform/Clock.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #include "core/cloud/EdgeTranscriptionService.h"
 
+#include "core/base/Log.h"
+#include "core/base/Text.h"
 #include "core/cloud/FLACEncoder.h"
-#include "core/foundation/Log.h"
-#include "core/foundation/Text.h"
 #include "core/history/SendLedger.h"
 
 #include <QDir>

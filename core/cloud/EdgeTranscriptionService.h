@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/base/ReplacementEngine.h"
+#include "core/base/TranscriptionServicing.h"
 #include "core/cloud/EdgeClient.h"
-#include "core/dictation/TranscriptionServicing.h"
-#include "core/finishing/ReplacementEngine.h"
 
 #include <QLocale>
 #include <QMap>

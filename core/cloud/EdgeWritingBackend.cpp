@@ -1,7 +1,7 @@
 #include "core/cloud/EdgeWritingBackend.h"
 
-#include "core/agent/Intent.h"
-#include "core/foundation/Log.h"
+#include "core/base/Intent.h"
+#include "core/base/Log.h"
 
 namespace lumavert {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/cloud/FirebaseREST.h"
 
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 #include "core/cloud/GeminiClient.h"
 
+#include "core/base/Log.h"
+#include "core/base/Text.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/TimeoutPolicy.h"
-#include "core/foundation/Log.h"
-#include "core/foundation/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/dictation/TranscriptionError.h"
-#include "core/foundation/CancelToken.h"
+#include "core/base/CancelToken.h"
+#include "core/base/ModelImage.h"
+#include "core/base/TranscriptionError.h"
 #include "core/history/SendLedger.h"
-#include "core/writing/ModelImage.h"
 #include "platform/Clock.h"
 #include "platform/NetworkMonitor.h"
 

@@ -1,8 +1,8 @@
 #include "core/cloud/GeminiLimit.h"
 
+#include "core/base/Text.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/foundation/NotificationCenter.h"
-#include "core/foundation/Text.h"
 
 #include <QStringDecoder>
 #include <QVariantMap>

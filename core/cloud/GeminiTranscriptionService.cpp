@@ -1,12 +1,12 @@
 #include "core/cloud/GeminiTranscriptionService.h"
 
+#include "core/base/ContextHints.h"
+#include "core/base/Log.h"
+#include "core/base/ReplacementEngine.h"
 #include "core/cloud/FLACEncoder.h"
 #include "core/cloud/LongDictation.h"
 #include "core/cloud/TimeoutPolicy.h"
-#include "core/finishing/ContextHints.h"
-#include "core/finishing/ReplacementEngine.h"
 #include "core/foundation/DictionaryStore.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/SettingsStore.h"
 
 #include <QDir>

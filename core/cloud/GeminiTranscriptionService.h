@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/TranscriptionServicing.h"
 #include "core/cloud/GeminiClient.h"
-#include "core/dictation/TranscriptionServicing.h"
 #include "platform/Clock.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "core/cloud/KeychainTokenStore.h"
 
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 #include "platform/SecretStore.h"
 
 namespace lumavert {

@@ -1,8 +1,8 @@
 #include "core/cloud/LiveTranscriptionSession.h"
 
-#include "core/finishing/ContextHints.h"
+#include "core/base/ContextHints.h"
+#include "core/base/Text.h"
 #include "core/foundation/FlowTrace.h"
-#include "core/foundation/Text.h"
 #include "core/history/SendLedger.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/base/SendScope.h"
 #include "core/cloud/LiveError.h"
 #include "core/cloud/LiveProtocol.h"
 #include "core/cloud/LiveTransport.h"
 #include "core/cloud/PCMRing.h"
-#include "core/history/SendScope.h"
 #include "platform/Clock.h"
 
 #include <QObject>

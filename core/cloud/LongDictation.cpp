@@ -1,8 +1,8 @@
 #include "core/cloud/LongDictation.h"
 
+#include "core/base/AudioImport.h"
+#include "core/base/Text.h"
 #include "core/cloud/PcmAudioFile.h"
-#include "core/foundation/Text.h"
-#include "core/meetings/AudioImport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/cloud/RoutingTranscriptionService.h"
 
-#include "core/cloud/AISource.h"
+#include "core/base/AISource.h"
 
 namespace lumavert {
 

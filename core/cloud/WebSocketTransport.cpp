@@ -1,6 +1,6 @@
 #include "core/cloud/WebSocketTransport.h"
 
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 #include "platform/UserDefaults.h"
 
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/writing/TextModel.h"
-#include "core/writing/WritingRequest.h"
+#include "core/base/TextModel.h"
+#include "core/base/WritingRequest.h"
 
 #include <QString>
 

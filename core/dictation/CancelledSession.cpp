@@ -3,7 +3,7 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 
 #include <QDir>
 

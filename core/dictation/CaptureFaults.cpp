@@ -2,8 +2,8 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/FlowTrace.h"
-#include "core/foundation/Log.h"
 #include "core/input/AudioInputDevices.h"
 #include "core/input/MicDevice.h"
 

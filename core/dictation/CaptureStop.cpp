@@ -2,10 +2,10 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
+#include "core/base/Log.h"
 #include "core/dictation/SilenceVerdict.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/FlowTrace.h"
-#include "core/foundation/Log.h"
 
 #include <cmath>
 

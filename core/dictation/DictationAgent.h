@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/agent/AgentRoute.h"
-#include "core/dictation/DictationContext.h"
-#include "core/foundation/CancelToken.h"
-#include "core/history/SendScope.h"
+#include "core/base/CancelToken.h"
+#include "core/base/DictationContext.h"
+#include "core/base/SendScope.h"
 
 #include <QString>
 

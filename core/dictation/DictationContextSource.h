@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/dictation/DictationContext.h"
+#include "core/base/DictationContext.h"
+#include "core/base/SharedTask.h"
 #include "core/finishing/ChatLanguage.h"
-#include "core/foundation/SharedTask.h"
 
 #include <QHash>
 #include <QString>

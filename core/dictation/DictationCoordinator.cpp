@@ -1,9 +1,9 @@
 #include "core/dictation/DictationCoordinator.h"
 
+#include "core/base/Log.h"
 #include "core/dictation/DictationStateMachine.h"
 #include "core/dictation/StoredDictationSettings.h"
 #include "core/foundation/FlowTrace.h"
-#include "core/foundation/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>

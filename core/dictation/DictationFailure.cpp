@@ -1,6 +1,6 @@
 #include "core/dictation/DictationFailure.h"
 
-#include "core/dictation/TranscriptionError.h"
+#include "core/base/TranscriptionError.h"
 
 namespace lumavert {
 

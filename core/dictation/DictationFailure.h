@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dictation/TranscriptionServicing.h"
+#include "core/base/TranscriptionServicing.h"
 
 #include <QString>
 

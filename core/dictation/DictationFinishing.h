@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/dictation/DictationContext.h"
+#include "core/base/DictationContext.h"
+#include "core/base/SendScope.h"
 #include "core/dictation/FinishResult.h"
 #include "core/finishing/FinishingPlan.h"
-#include "core/history/SendScope.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/dictation/DictationContext.h"
+#include "core/base/CancelToken.h"
+#include "core/base/DictationContext.h"
+#include "core/base/SharedTask.h"
 #include "core/dictation/LiveTranscribing.h"
 #include "core/finishing/ChatLanguage.h"
-#include "core/foundation/CancelToken.h"
-#include "core/foundation/SharedTask.h"
 #include "core/history/SendLedger.h"
 #include "core/history/SessionMeta.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/finishing/ReplacementEngine.h"
-#include "core/foundation/WritingMode.h"
+#include "core/base/ReplacementEngine.h"
+#include "core/base/WritingMode.h"
 
 #include <QDateTime>
 #include <QList>

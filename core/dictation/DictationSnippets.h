@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/SendScope.h"
 #include "core/foundation/Snippet.h"
-#include "core/history/SendScope.h"
 
 #include <QList>
 #include <QString>

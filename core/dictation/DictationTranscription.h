@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/base/TranscriptionServicing.h"
 #include "core/dictation/LiveTranscribing.h"
 #include "core/dictation/OfflineFallback.h"
-#include "core/dictation/TranscriptionServicing.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
+#include "core/base/Log.h"
 #include "core/dictation/SilenceVerdict.h"
-#include "core/foundation/Log.h"
 
 namespace lumavert {
 

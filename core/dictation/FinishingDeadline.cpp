@@ -2,9 +2,9 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
+#include "core/base/Log.h"
+#include "core/base/Text.h"
 #include "core/foundation/Deadline.h"
-#include "core/foundation/Log.h"
-#include "core/foundation/Text.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 
 namespace lumavert {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/base/ReplacementEngine.h"
 #include "core/cloud/LiveStats.h"
 #include "core/cloud/LiveTranscriptionSession.h"
 #include "core/dictation/LiveTranscribing.h"
-#include "core/finishing/ReplacementEngine.h"
 
 #include <QList>
 #include <QMetaObject>

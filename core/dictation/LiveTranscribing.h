@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/dictation/TranscriptionResult.h"
-#include "core/history/SendScope.h"
+#include "core/base/SendScope.h"
+#include "core/base/TranscriptionResult.h"
 
 #include <QByteArray>
 #include <QString>

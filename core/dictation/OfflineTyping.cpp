@@ -3,10 +3,10 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
+#include "core/base/Log.h"
+#include "core/base/ReplacementEngine.h"
 #include "core/finishing/LocalStyle.h"
-#include "core/finishing/ReplacementEngine.h"
 #include "core/finishing/TranscriptSanity.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/SnippetEngine.h"
 
 #include <QDir>

@@ -3,11 +3,11 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
+#include "core/base/Log.h"
+#include "core/finishing/OutputLanguage.h"
 #include "core/finishing/SpokenTargetLanguage.h"
 #include "core/foundation/Deadline.h"
 #include "core/foundation/FlowTrace.h"
-#include "core/foundation/Log.h"
-#include "core/foundation/OutputLanguage.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/FlowTrace.h"
-#include "core/foundation/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,12 +2,12 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
+#include "core/base/Log.h"
+#include "core/base/Text.h"
 #include "core/foundation/Deadline.h"
 #include "core/foundation/FirstWithin.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/SnippetEngine.h"
 #include "core/foundation/SnippetPick.h"
-#include "core/foundation/Text.h"
 #include "core/writing/WritingToolsEngine.h"
 
 namespace lumavert {

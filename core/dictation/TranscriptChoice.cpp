@@ -3,11 +3,11 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
+#include "core/base/Log.h"
 #include "core/dictation/VerbatimRetry.h"
 #include "core/finishing/TranscriptSanity.h"
 #include "core/foundation/Deadline.h"
 #include "core/foundation/FileLayout.h"
-#include "core/foundation/Log.h"
 
 namespace lumavert {
 

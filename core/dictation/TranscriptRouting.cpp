@@ -2,10 +2,10 @@
 
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/finishing/ReplacementEngine.h"
+#include "core/base/Log.h"
+#include "core/base/ReplacementEngine.h"
 #include "core/foundation/Deadline.h"
 #include "core/foundation/FlowTrace.h"
-#include "core/foundation/Log.h"
 #include "core/history/ChatStyleInference.h"
 
 namespace lumavert {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dictation/TranscriptionResult.h"
+#include "core/base/TranscriptionResult.h"
 
 #include <QString>
 

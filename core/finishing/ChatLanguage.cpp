@@ -1,8 +1,8 @@
 #include "core/finishing/ChatLanguage.h"
 
-#include "core/agent/ConversationScope.h"
-#include "core/foundation/Text.h"
-#include "core/writing/TranslateLanguages.h"
+#include "core/base/Text.h"
+#include "core/base/TranslateLanguages.h"
+#include "core/finishing/ConversationScope.h"
 
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>

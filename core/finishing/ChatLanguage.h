@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/OutputLanguage.h"
+#include "core/finishing/OutputLanguage.h"
 
 #include <QHash>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "core/finishing/FinishedTextAcceptance.h"
 
-#include "core/agent/Intent.h"
+#include "core/base/Intent.h"
+#include "core/base/Text.h"
+#include "core/finishing/OutputLanguage.h"
 #include "core/finishing/PolishMeaningCheck.h"
-#include "core/foundation/OutputLanguage.h"
-#include "core/foundation/Text.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/Text.h"
 #include "core/finishing/FinishingPlan.h"
-#include "core/foundation/Text.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,10 +1,10 @@
 #include "core/finishing/FinishingPlan.h"
 
+#include "core/base/Text.h"
+#include "core/base/TranslateLanguages.h"
 #include "core/finishing/CleanupPrompt.h"
+#include "core/finishing/OutputLanguage.h"
 #include "core/finishing/TranscriptSanity.h"
-#include "core/foundation/OutputLanguage.h"
-#include "core/foundation/Text.h"
-#include "core/writing/TranslateLanguages.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dictation/DictationContext.h"
+#include "core/base/DictationContext.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/finishing/FinishingPlan.h"
-#include "core/foundation/OutputLanguage.h"
+#include "core/finishing/OutputLanguage.h"
 
 #include <QList>
 #include <QString>

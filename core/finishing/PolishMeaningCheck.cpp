@@ -1,7 +1,7 @@
 #include "core/finishing/PolishMeaningCheck.h"
 
+#include "core/base/Text.h"
 #include "core/finishing/FinishedTextAcceptance.h"
-#include "core/foundation/Text.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "core/finishing/ScreenNames.h"
 
+#include "core/base/Text.h"
 #include "core/finishing/CommonWords.h"
-#include "core/foundation/Text.h"
 
 #include <QHash>
 

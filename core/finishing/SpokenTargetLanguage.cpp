@@ -1,7 +1,7 @@
 #include "core/finishing/SpokenTargetLanguage.h"
 
 #include "core/finishing/ChatLanguage.h"
-#include "core/foundation/OutputLanguage.h"
+#include "core/finishing/OutputLanguage.h"
 
 namespace lumavert::SpokenTarget {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/Text.h"
+#include "core/base/Text.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "core/finishing/TranscriptSanity.h"
 
-#include "core/foundation/Text.h"
+#include "core/base/Text.h"
 #include "core/input/AudioLevelCurve.h"
 
 #include <QHash>
@@ -20,8 +20,7 @@ bool isSpaceless(char32_t scalar)
 }
 
 // Calls `visit` with each Unicode scalar of `text`; a lone surrogate passes as itself.
-template<class Visit>
-void forEachScalar(const QString& text, Visit visit)
+template<class Visit> void forEachScalar(const QString& text, Visit visit)
 {
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {

@@ -1,7 +1,7 @@
 #include "core/finishing/ValidationGate.h"
 
+#include "core/base/Text.h"
 #include "core/finishing/TranscriptSanity.h"
-#include "core/foundation/Text.h"
 
 #include <algorithm>
 #include <array>

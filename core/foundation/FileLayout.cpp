@@ -1,7 +1,7 @@
 #include "core/foundation/FileLayout.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
-#include "core/foundation/Log.h"
 
 #include <QDir>
 #include <QFileInfo>

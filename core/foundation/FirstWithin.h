@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/foundation/CancelToken.h"
+#include "core/base/CancelToken.h"
+#include "core/base/Log.h"
 #include "core/foundation/Deadline.h"
-#include "core/foundation/Log.h"
 #include "platform/Clock.h"
 
 #include <qcoro/qcorotask.h>

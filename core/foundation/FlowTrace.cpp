@@ -1,6 +1,6 @@
 #include "core/foundation/FlowTrace.h"
 
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 
 #include <cmath>
 #include <ctime>

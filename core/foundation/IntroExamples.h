@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/finishing/TranscriptDiff.h"
+#include "core/base/TranscriptDiff.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "core/foundation/LegacyIdentityMigration.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/KeychainStore.h"
-#include "core/foundation/Log.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "core/foundation/ReleaseInfo.h"
 
-#include "core/foundation/Text.h"
+#include "core/base/Text.h"
 
 #include <QUrl>
 

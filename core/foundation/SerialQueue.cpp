@@ -1,12 +1,13 @@
 #include "core/foundation/SerialQueue.h"
 
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 
 #include <QThread>
 
 namespace lumavert {
 
-SerialQueue::SerialQueue(QString label) : m_label(std::move(label))
+SerialQueue::SerialQueue(QString label)
+    : m_label(std::move(label))
 {
     m_thread = QThread::create([this] { loop(); });
     m_thread->setObjectName(m_label);
@@ -37,7 +38,7 @@ void SerialQueue::waitForDone()
 {
     if (isCurrentThread())
         return;
-    sync([] { });
+    sync([] {});
 }
 
 bool SerialQueue::isCurrentThread() const

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/cloud/AISource.h"
-#include "core/cloud/GeminiConfig.h"
+#include "core/base/AISource.h"
+#include "core/base/GeminiConfig.h"
+#include "core/base/MicMode.h"
+#include "core/base/QuietMusic.h"
+#include "core/base/WritingMode.h"
+#include "core/foundation/HotkeyKey.h"
 #include "core/foundation/MeetingCaptionsMode.h"
-#include "core/foundation/WritingMode.h"
-#include "core/input/HotkeyKey.h"
-#include "core/input/MicMode.h"
-#include "core/input/QuietMusic.h"
-#include "core/input/WritingToolsTrigger.h"
+#include "core/foundation/WritingToolsTrigger.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/Text.h"
 #include "core/foundation/Snippet.h"
-#include "core/foundation/Text.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "core/foundation/SnippetStore.h"
 
+#include "core/base/Log.h"
+#include "core/base/Text.h"
 #include "core/foundation/DefaultsQuarantine.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/SnippetEngine.h"
-#include "core/foundation/Text.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/finishing/PromptV1.h"
-#include "core/foundation/WritingStyle.h"
+#include "core/base/PromptV1.h"
+#include "core/base/WritingStyle.h"
 
 #include <QMap>
 #include <QString>

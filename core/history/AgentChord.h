@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/input/HotkeyKey.h"
+#include "core/foundation/HotkeyKey.h"
 #include "platform/KeyEvents.h"
 
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/WritingStyle.h"
+#include "core/base/WritingStyle.h"
 
 #include <QStringList>
 

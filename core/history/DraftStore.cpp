@@ -1,8 +1,8 @@
 #include "core/history/DraftStore.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/DraftText.h"
 

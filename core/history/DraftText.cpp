@@ -1,6 +1,6 @@
 #include "core/history/DraftText.h"
 
-#include "core/foundation/Text.h"
+#include "core/base/Text.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "core/history/HistoryStore.h"
 
+#include "core/base/Log.h"
+#include "core/base/Text.h"
 #include "core/foundation/AppIdentity.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
-#include "core/foundation/Text.h"
 
 #include <QDateTime>
 #include <QDir>

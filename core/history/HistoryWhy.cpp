@@ -1,9 +1,9 @@
 #include "core/history/HistoryWhy.h"
 
-#include "core/finishing/TranscriptDiff.h"
-#include "core/foundation/Text.h"
-#include "core/foundation/WritingStyle.h"
-#include "core/writing/TranslateLanguages.h"
+#include "core/base/Text.h"
+#include "core/base/TranscriptDiff.h"
+#include "core/base/TranslateLanguages.h"
+#include "core/base/WritingStyle.h"
 
 #include <QLocale>
 

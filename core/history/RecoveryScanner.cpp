@@ -1,7 +1,7 @@
 #include "core/history/RecoveryScanner.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/FileLayout.h"
-#include "core/foundation/Log.h"
 #include "core/history/SessionRetranscription.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "core/history/RetentionPolicy.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/FileLayout.h"
-#include "core/foundation/Log.h"
 #include "core/history/SessionFolderLock.h"
 
 #include <QDir>

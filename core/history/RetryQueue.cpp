@@ -1,7 +1,7 @@
 #include "core/history/RetryQueue.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/FileLayout.h"
-#include "core/foundation/Log.h"
 #include "core/history/RecoveryScanner.h"
 #include "core/history/SessionRetranscription.h"
 

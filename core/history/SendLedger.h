@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/history/SendScope.h"
+#include "core/base/SendScope.h"
 #include "core/history/SentItem.h"
 
 #include <QHash>

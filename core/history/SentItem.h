@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/Json.h"
+#include "core/base/Json.h"
 
 #include <QJsonObject>
 #include <QString>

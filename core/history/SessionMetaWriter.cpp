@@ -1,7 +1,7 @@
 #include "core/history/SessionMetaWriter.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/FileLayout.h"
-#include "core/foundation/Log.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -60,7 +60,9 @@ tl::expected<void, QString> replaceFile(
     const QByteArray path = QFile::encodeName(FileLayout::metaJSON(folder));
     const QByteArray temporary = path + ".tmp";
     // A linked record would hand the session to whatever the link names: refuse it.
-    struct stat existing {};
+    struct stat existing
+    {
+    };
     if (::lstat(path.constData(), &existing) == 0 && S_ISLNK(existing.st_mode))
         return tl::make_unexpected(QStringLiteral("the record is a symbolic link"));
     const int fd = ::open(

@@ -1,6 +1,6 @@
 #include "core/input/AXInserter.h"
 
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 #include "core/input/AppQuirks.h"
 
 #include <QStringList>

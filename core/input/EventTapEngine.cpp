@@ -1,7 +1,7 @@
 #include "core/input/EventTapEngine.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/FlowTrace.h"
-#include "core/foundation/Log.h"
 #include "core/input/EscapeRoute.h"
 
 #include <QObject>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/foundation/CancelToken.h"
+#include "core/base/CancelToken.h"
+#include "core/foundation/HotkeyKey.h"
 #include "core/history/AgentChord.h"
 #include "core/input/HotkeyIntent.h"
-#include "core/input/HotkeyKey.h"
 #include "core/input/HotkeyProcessor.h"
 #include "core/input/ModifierDoubleTap.h"
 #include "platform/Clock.h"

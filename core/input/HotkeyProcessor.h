@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/foundation/HotkeyKey.h"
 #include "core/input/HotkeyIntent.h"
-#include "core/input/HotkeyKey.h"
 
 #include <optional>
 #include <variant>

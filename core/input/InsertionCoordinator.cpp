@@ -1,6 +1,6 @@
 #include "core/input/InsertionCoordinator.h"
 
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 #include "core/input/AXInserter.h"
 #include "core/input/AppQuirks.h"
 #include "core/input/FocusTarget.h"

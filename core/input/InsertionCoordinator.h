@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dictation/TextInserting.h"
+#include "core/base/TextInserting.h"
 #include "core/input/PasteInserter.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"

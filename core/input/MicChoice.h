@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/MicMode.h"
 #include "core/input/MicDevice.h"
-#include "core/input/MicMode.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "core/input/PasteInserter.h"
 
-#include "core/foundation/CancelToken.h"
-#include "core/foundation/Log.h"
+#include "core/base/CancelToken.h"
+#include "core/base/Log.h"
 #include "core/input/PasteboardSnapshot.h"
 
 #include <QCoreApplication>

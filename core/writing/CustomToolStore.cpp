@@ -1,7 +1,7 @@
 #include "core/writing/CustomToolStore.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/DefaultsQuarantine.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/writing/WritingToolsKeys.h"
 #include "platform/UserDefaults.h"

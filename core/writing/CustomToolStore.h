@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/writing/CustomTool.h"
+#include "core/base/CustomTool.h"
 
 #include <QList>
 #include <QString>

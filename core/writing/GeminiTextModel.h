@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/writing/TextModel.h"
+#include "core/base/TextModel.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/writing/SkillStore.h"
 
+#include "core/base/Text.h"
 #include "core/foundation/AppIdentity.h"
-#include "core/foundation/Text.h"
 #include "core/writing/StarterSkills.h"
 #include "platform/UserDefaults.h"
 

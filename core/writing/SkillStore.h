@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/writing/Skill.h"
+#include "core/base/Skill.h"
 
 #include <QList>
 #include <QSet>

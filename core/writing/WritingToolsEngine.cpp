@@ -1,7 +1,7 @@
 #include "core/writing/WritingToolsEngine.h"
 
-#include "core/agent/Intent.h"
-#include "core/foundation/Text.h"
+#include "core/base/Intent.h"
+#include "core/base/Text.h"
 
 namespace lumavert {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/base/TextModel.h"
+#include "core/base/WritingRequest.h"
 #include "core/cloud/WritingBackend.h"
-#include "core/writing/PromptPack.h"
-#include "core/writing/TextModel.h"
+#include "core/finishing/PromptPack.h"
 #include "core/writing/VoiceCommandResult.h"
-#include "core/writing/WritingRequest.h"
 
 #include <QString>
 

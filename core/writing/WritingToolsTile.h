@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/writing/CustomTool.h"
-#include "core/writing/WritingTool.h"
+#include "core/base/CustomTool.h"
+#include "core/base/WritingTool.h"
 
 #include <QHashFunctions>
 #include <QList>

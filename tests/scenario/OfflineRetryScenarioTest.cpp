@@ -1,8 +1,8 @@
 #include "tests/scenario/DictationScenario.h"
 
+#include "core/base/Log.h"
 #include "core/cloud/GeminiTranscriptionService.h"
 #include "core/cloud/PcmAudioFile.h"
-#include "core/foundation/Log.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RetryQueue.h"
 #include "platform/fake/FakeNetworkMonitor.h"

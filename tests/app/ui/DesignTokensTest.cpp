@@ -1,6 +1,6 @@
 #include "app/ui/DesignTokens.h"
+#include "core/base/Palettes.h"
 #include "core/foundation/ColorStandard.h"
-#include "core/foundation/Palettes.h"
 
 #include <gtest/gtest.h>
 

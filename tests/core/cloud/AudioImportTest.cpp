@@ -1,4 +1,4 @@
-#include "core/meetings/AudioImport.h"
+#include "core/base/AudioImport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/cloud/GeminiClient.h"
+#include "core/base/Log.h"
 #include "core/cloud/GeminiLimit.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/SendLedger.h"
 #include "platform/fake/FakeNetworkMonitor.h"

@@ -1,6 +1,6 @@
-#include "core/dictation/DictationContext.h"
-#include "core/dictation/SessionPurpose.h"
-#include "core/dictation/TranscriptionError.h"
+#include "core/base/DictationContext.h"
+#include "core/base/SessionPurpose.h"
+#include "core/base/TranscriptionError.h"
 #include "core/history/SessionMeta.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The finishing and chat-language closures the application hands to the dictation core, written
 // here as test lambdas over the real text model and a fake Gemini server.
+#include "core/base/ReplacementEngine.h"
 #include "core/dictation/FinishResult.h"
 #include "core/finishing/ChatLanguage.h"
 #include "core/finishing/FinishedTextAcceptance.h"
 #include "core/finishing/FinishingPrompts.h"
-#include "core/finishing/ReplacementEngine.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/writing/GeminiTextModel.h"
 #include "core/writing/WritingToolsEngine.h"

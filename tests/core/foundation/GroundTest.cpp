@@ -1,4 +1,4 @@
-#include "core/foundation/CancelToken.h"
+#include "core/base/CancelToken.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/fake/FakeClock.h"
 

@@ -1,5 +1,5 @@
+#include "core/base/Log.h"
 #include "core/foundation/CoreResources.h"
-#include "core/foundation/Log.h"
 #include "core/foundation/PermissionNames.h"
 #include "core/foundation/PillTiming.h"
 

@@ -1,6 +1,6 @@
 #include "core/history/AgentActivity.h"
 
-#include "core/foundation/Text.h"
+#include "core/base/Text.h"
 
 #include <QDir>
 #include <QFile>

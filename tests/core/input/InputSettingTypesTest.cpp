@@ -1,7 +1,7 @@
-#include "core/input/HotkeyKey.h"
-#include "core/input/MicMode.h"
-#include "core/input/QuietMusic.h"
-#include "core/input/WritingToolsTrigger.h"
+#include "core/base/MicMode.h"
+#include "core/base/QuietMusic.h"
+#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/WritingToolsTrigger.h"
 
 #include <QJsonDocument>
 

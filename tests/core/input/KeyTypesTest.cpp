@@ -1,6 +1,6 @@
+#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/WritingToolsTrigger.h"
 #include "core/input/EscapeRoute.h"
-#include "core/input/HotkeyKey.h"
-#include "core/input/WritingToolsTrigger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,103 @@
+#include "core/base/Log.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <atomic>
+
+namespace lumavert::Log {
+namespace {
+std::atomic<bool> g_revealPrivate { false };
+const QString kPrivate = QStringLiteral("<private>");
+const QString kRedacted = QStringLiteral("<redacted>");
+
+// Shorter secrets would match ordinary words.
+constexpr qsizetype kShortestSecret = 8;
+
+const QRegularExpression& headerEcho()
+{
+    // The header name, its separator and an optional quote stay; the value goes.
+    static const QRegularExpression pattern(
+        QStringLiteral(
+            R"re((x-goog-api-key|(?:proxy-)?authorization|set-cookie|cookie)(\\?["']?\s*[:=]\s*\\?["']?)[^\r\n"'\\]*)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+const QRegularExpression& keyQuery()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(([?&]key=)[^&\s"'\\]+)re"), QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+const QRegularExpression& googleKey()
+{
+    static const QRegularExpression pattern(QStringLiteral("AIza[0-9A-Za-z_\\-]{35}"));
+    return pattern;
+}
+} // namespace
+
+QString redact(const QString& text, const QStringList& secrets)
+{
+    QString out = text;
+    for (const QString& secret : secrets) {
+        if (secret.size() < kShortestSecret)
+            continue;
+        out.replace(secret, kRedacted);
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
+        if (encoded != secret)
+            out.replace(encoded, kRedacted);
+    }
+    out.replace(headerEcho(), QStringLiteral("\\1\\2") + kRedacted);
+    out.replace(keyQuery(), QStringLiteral("\\1") + kRedacted);
+    out.replace(googleKey(), kRedacted);
+    return out;
+}
+
+#define LUMAVERT_CATEGORY(fn, name)                                                                \
+    const QLoggingCategory& fn()                                                                   \
+    {                                                                                              \
+        static const QLoggingCategory category("ai.lumavert.mac." name);                           \
+        return category;                                                                           \
+    }
+
+LUMAVERT_CATEGORY(session, "session")
+LUMAVERT_CATEGORY(hotkey, "hotkey")
+LUMAVERT_CATEGORY(audio, "audio")
+LUMAVERT_CATEGORY(transcription, "transcription")
+LUMAVERT_CATEGORY(insertion, "insertion")
+LUMAVERT_CATEGORY(history, "history")
+LUMAVERT_CATEGORY(permissions, "permissions")
+LUMAVERT_CATEGORY(ui, "ui")
+LUMAVERT_CATEGORY(agent, "agent")
+LUMAVERT_CATEGORY(flow, "flow")
+
+#undef LUMAVERT_CATEGORY
+
+QString priv(const QString& value)
+{
+    return g_revealPrivate.load() ? redact(value) : kPrivate;
+}
+
+QString priv(qint64 value)
+{
+    return g_revealPrivate.load() ? QString::number(value) : kPrivate;
+}
+
+QString priv(double value)
+{
+    return g_revealPrivate.load() ? QString::number(value) : kPrivate;
+}
+
+void setRevealPrivate(bool reveal)
+{
+    g_revealPrivate.store(reveal);
+}
+
+bool revealPrivate()
+{
+    return g_revealPrivate.load();
+}
+
+} // namespace lumavert::Log

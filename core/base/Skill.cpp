@@ -1,0 +1,130 @@
+#include "core/base/Skill.h"
+
+#include "core/base/Text.h"
+
+#include <QHash>
+
+namespace lumavert {
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+// Split at every line-break character; "\r\n" leaves an empty line between the two.
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isLineBreak(text.at(i))) {
+            lines.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+QString trimmedOf(const QString& text, const QString& characters)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && characters.contains(text.at(begin)))
+        ++begin;
+    while (end > begin && characters.contains(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString trimmedSpacesAndTabs(const QString& text)
+{
+    return trimmedOf(text, QStringLiteral(" \t"));
+}
+
+QStringList listValue(const QString& value)
+{
+    QStringList items;
+    for (const QString& piece : value.split(QLatin1Char(','))) {
+        const QString item = trimmedSpacesAndTabs(piece);
+        if (!item.isEmpty())
+            items.append(item);
+    }
+    return items;
+}
+
+} // namespace
+
+std::optional<Skill> Skill::parse(const QString& text, const QString& id)
+{
+    const QString trimmed = text.trimmed();
+    QHash<QString, QString> fields;
+    QString body = trimmed;
+
+    if (trimmed.startsWith(QLatin1String("---"))) {
+        const QStringList lines = splitLines(trimmed);
+        qsizetype closing = -1;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (trimmedSpacesAndTabs(lines.at(i)) == QLatin1String("---")) {
+                closing = i;
+                break;
+            }
+        }
+        if (lines.size() >= 2 && closing > 0) {
+            for (qsizetype i = 1; i < closing; ++i) {
+                const QString& line = lines.at(i);
+                const qsizetype colon = line.indexOf(QLatin1Char(':'));
+                if (colon < 0)
+                    continue;
+                const QString key = trimmedSpacesAndTabs(line.left(colon)).toLower();
+                const QString value
+                    = trimmedOf(trimmedSpacesAndTabs(line.mid(colon + 1)), QStringLiteral("\"'"));
+                fields.insert(key, value);
+            }
+            body = lines.mid(closing + 1).join(QLatin1Char('\n')).trimmed();
+        }
+    }
+
+    QStringList paragraphs;
+    for (const QString& piece : body.split(QStringLiteral("\n\n"))) {
+        const QString paragraph = piece.trimmed();
+        if (!paragraph.isEmpty())
+            paragraphs.append(paragraph);
+    }
+
+    Skill skill;
+    skill.id = id;
+    // A heading of "#" signs alone names nothing: an empty name would be found in every request.
+    const QString heading = !paragraphs.isEmpty() && paragraphs.first().startsWith(QLatin1Char('#'))
+        ? trimmedOf(paragraphs.first(), QStringLiteral("# "))
+        : QString();
+    if (const QString name = fields.value(QStringLiteral("name")); !name.isEmpty())
+        skill.name = name;
+    else if (!heading.trimmed().isEmpty())
+        skill.name = heading;
+    else
+        skill.name = id;
+
+    if (fields.contains(QStringLiteral("description"))) {
+        skill.summary = fields.value(QStringLiteral("description"));
+    } else {
+        for (const QString& paragraph : paragraphs) {
+            if (!paragraph.startsWith(QLatin1Char('#'))) {
+                skill.summary = Text::graphemePrefix(paragraph, maxSummary);
+                break;
+            }
+        }
+    }
+    if (body.isEmpty() && skill.summary.isEmpty())
+        return std::nullopt;
+
+    skill.apps = listValue(fields.value(QStringLiteral("apps")));
+    for (const QString& keyword : listValue(fields.value(QStringLiteral("keywords"))))
+        skill.keywords.append(keyword.toLower());
+    skill.instructions = Text::graphemePrefix(body, maxInstructions);
+    return skill;
+}
+
+} // namespace lumavert

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/base/CancelToken.h"
+#include "core/base/ModelImage.h"
+#include "core/base/SendScope.h"
+#include "core/base/WritingToolsError.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+#include <tl/expected.hpp>
+
+#include <vector>
+
+namespace lumavert {
+
+// One-shot text generation: one prompt (and images) in, the model's answer out.
+class TextModel
+{
+public:
+    using Result = tl::expected<QString, WritingToolsError>;
+
+    // Where the send is recorded (nothing without a ledger) and what cancels it. Not an
+    // aggregate: GCC 12 destroys aggregate temporaries in co_await expressions twice.
+    struct Call
+    {
+        Call() { }
+        Call(SendScope send, CancelToken cancel = {})
+            : send(std::move(send))
+            , cancel(std::move(cancel))
+        {
+        }
+        SendScope send;
+        CancelToken cancel;
+    };
+
+    virtual ~TextModel() = default;
+
+    virtual QCoro::Task<Result> generate(QString prompt, Call call = {}) = 0;
+    virtual QCoro::Task<Result> generate(
+        QString prompt, std::vector<ModelImage> images, Call call = {})
+        = 0;
+};
+
+} // namespace lumavert

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/base/CancelToken.h"
+#include "core/base/DictationContext.h"
+#include "core/base/SendScope.h"
+#include "core/base/TranscriptionError.h"
+#include "core/base/TranscriptionResult.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+#include <tl/expected.hpp>
+
+#include <variant>
+
+namespace lumavert {
+
+// A failure outside the transcription cases: an unreadable file, an encoder error, cancellation.
+struct OtherTranscriptionFailure
+{
+    QString description;
+    bool operator==(const OtherTranscriptionFailure&) const = default;
+};
+
+using TranscriptionFailure = std::variant<TranscriptionError, OtherTranscriptionFailure>;
+using TranscriptionOutcome = tl::expected<TranscriptionResult, TranscriptionFailure>;
+
+// The case name of a transcription error, or the description of another failure; for logs.
+inline QString describe(const TranscriptionFailure& failure)
+{
+    if (const auto* error = std::get_if<TranscriptionError>(&failure))
+        return error->caseName();
+    return std::get<OtherTranscriptionFailure>(failure).description;
+}
+
+// Turns one recorded session into text. Implementations send each request to the user's own key
+// or to the signed-in account, and record every request they make in the scope's ledger.
+class TranscriptionServicing
+{
+public:
+    virtual ~TranscriptionServicing() = default;
+
+    // `audioPath`: the session's "audio.caf"; `durationSeconds`: the recorded speech seconds.
+    virtual QCoro::Task<TranscriptionOutcome> transcribe(QString audioPath, double durationSeconds,
+        DictationContext context, SendScope scope, CancelToken cancel)
+        = 0;
+};
+
+} // namespace lumavert
