@@ -9,7 +9,7 @@
 #include "core/cloud/GeminiTranscriptionService.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/KeychainStore.h"
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"

@@ -5,7 +5,7 @@
 #include "app/dictation/LandingText.h"
 #include "app/shell/DictationControlling.h"
 #include "core/dictation/DictationCoordinator.h"
-#include "core/foundation/CancelToken.h"
+#include "core/base/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/KeyEvents.h"
 #include "platform/NetworkMonitor.h"

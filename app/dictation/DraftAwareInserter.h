@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dictation/TextInserting.h"
+#include "core/base/TextInserting.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "app/dictation/LandingText.h"
 
-#include "core/writing/TranslateLanguages.h"
+#include "core/base/TranslateLanguages.h"
 
 namespace lumavert::LandingText {
 namespace {

@@ -3,7 +3,7 @@
 #include "app/pill/PillAction.h"
 #include "core/dictation/DictationFailure.h"
 #include "core/dictation/DictationOutcome.h"
-#include "core/dictation/TranscriptionError.h"
+#include "core/base/TranscriptionError.h"
 
 #include <QString>
 

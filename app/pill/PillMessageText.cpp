@@ -1,6 +1,6 @@
 #include "app/pill/PillMessageText.h"
 
-#include "core/foundation/Text.h"
+#include "core/base/Text.h"
 
 namespace lumavert::PillMessageText {
 

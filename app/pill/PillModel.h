@@ -2,7 +2,7 @@
 
 #include "app/pill/PillAction.h"
 #include "app/pill/PillState.h"
-#include "core/finishing/TranscriptDiff.h"
+#include "core/base/TranscriptDiff.h"
 
 #include <QDateTime>
 #include <QList>

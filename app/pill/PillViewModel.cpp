@@ -5,7 +5,7 @@
 #include "app/pill/RestingPill.h"
 #include "app/pill/TextDirection.h"
 #include "core/foundation/NotificationCenter.h"
-#include "core/foundation/Text.h"
+#include "core/base/Text.h"
 
 #include <QMetaMethod>
 

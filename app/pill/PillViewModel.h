@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/pill/PillModel.h"
-#include "core/foundation/CancelToken.h"
+#include "core/base/CancelToken.h"
 #include "platform/Clock.h"
 
 #include <QObject>

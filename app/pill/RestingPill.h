@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/foundation/CancelToken.h"
-#include "core/input/HotkeyKey.h"
-#include "core/input/WritingToolsTrigger.h"
+#include "core/base/CancelToken.h"
+#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/WritingToolsTrigger.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>

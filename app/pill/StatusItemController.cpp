@@ -2,7 +2,7 @@
 
 #include "app/ui/LumavertMark.h"
 #include "core/foundation/SettingsStore.h"
-#include "core/foundation/Text.h"
+#include "core/base/Text.h"
 #include "core/input/AudioInputDevices.h"
 #include "platform/Pasteboard.h"
 

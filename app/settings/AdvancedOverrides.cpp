@@ -1,6 +1,6 @@
 #include "app/settings/AdvancedOverrides.h"
 
-#include "core/cloud/GeminiConfig.h"
+#include "core/base/GeminiConfig.h"
 #include "core/foundation/SettingsStore.h"
 
 #include <QUrl>

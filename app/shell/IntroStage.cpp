@@ -1,6 +1,6 @@
 #include "app/shell/IntroStage.h"
 
-#include "core/foundation/Text.h"
+#include "core/base/Text.h"
 #include "core/history/HistoryStore.h"
 #include "platform/LanguageIdentifier.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/MainSection.h"
 
-#include "core/foundation/Text.h"
+#include "core/base/Text.h"
 
 namespace lumavert {
 

@@ -1,6 +1,6 @@
 #include "app/shell/WeeklyReportModel.h"
 
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "app/shell/WindowHost.h"
 
 #include "app/shell/ShellModule.h"
-#include "core/foundation/Log.h"
+#include "core/base/Log.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

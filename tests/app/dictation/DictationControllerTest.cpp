@@ -4,7 +4,7 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RetryQueue.h"
-#include "core/input/HotkeyKey.h"
+#include "core/foundation/HotkeyKey.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeKeyEvents.h"
 #include "platform/fake/FakeNetworkMonitor.h"

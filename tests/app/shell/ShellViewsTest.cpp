@@ -81,6 +81,8 @@ protected:
         harness.grab();
         const QPointF centre
             = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        // Moving there first leaves the last row's hover at once, not at the next frame.
+        QTest::mouseMove(&harness.window(), centre.toPoint());
         QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
         harness.settle();
     }
