@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,9 @@ public:
     // Whether the built-in display's lid is closed; nothing when the machine has no lid or the
     // state cannot be read.
     virtual std::optional<bool> lidClosed() = 0;
+    // Called on the main thread when the machine is about to sleep. Listeners stay for the life
+    // of the backend.
+    virtual void addSleepListener(std::function<void()> listener) = 0;
 
     static std::shared_ptr<PowerState> current();
     static void install(std::shared_ptr<PowerState> state);

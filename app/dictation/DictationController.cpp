@@ -21,6 +21,7 @@
 #include "core/input/InsertionCoordinator.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
+#include "platform/PowerState.h"
 #include "platform/Workspace.h"
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/X11KeyEvents.h"
@@ -144,6 +145,12 @@ DictationController::DictationController(Options options, QObject* parent)
     }
     services.clock = &m_clock;
     m_coordinator = std::make_unique<DictationCoordinator>(std::move(services));
+
+    // The backend outlives the controller, so its listener must not.
+    PowerState::current()->addSleepListener([self = QPointer(this)] {
+        if (self)
+            self->handleSystemSleep();
+    });
 }
 
 DictationController::DictationController()

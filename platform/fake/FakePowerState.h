@@ -3,6 +3,7 @@
 #include "platform/PowerState.h"
 
 #include <atomic>
+#include <vector>
 
 namespace lumavert {
 
@@ -17,11 +18,24 @@ public:
         return state == 1;
     }
 
+    void addSleepListener(std::function<void()> listener) override
+    {
+        m_sleepListeners.push_back(std::move(listener));
+    }
+
+    // The machine announces that it is about to sleep.
+    void announceSleep()
+    {
+        for (const auto& listener : m_sleepListeners)
+            listener();
+    }
+
     // Nothing means a machine without a lid.
     void setLidClosed(std::optional<bool> closed) { m_state = closed ? int(*closed) : -1; }
 
 private:
     std::atomic<int> m_state { -1 };
+    std::vector<std::function<void()>> m_sleepListeners;
 };
 
 } // namespace lumavert

@@ -3,6 +3,9 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QObject>
+
+#include <vector>
 
 namespace lumavert {
 namespace {
@@ -11,9 +14,42 @@ constexpr int kTimeoutMs = 1000;
 
 } // namespace
 
+// QtDBus delivers signals only to slots of a QObject.
+class DBusPowerState::SleepWatch final : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::vector<std::function<void()>> listeners;
+
+public slots:
+    void prepareForSleep(bool starting)
+    {
+        // The same signal with false announces the wake-up.
+        if (!starting)
+            return;
+        for (const auto& listener : listeners)
+            listener();
+    }
+};
+
 DBusPowerState::DBusPowerState(QDBusConnection bus)
     : m_bus(std::move(bus))
 {
+}
+
+DBusPowerState::~DBusPowerState() = default;
+
+void DBusPowerState::addSleepListener(std::function<void()> listener)
+{
+    if (!m_sleepWatch) {
+        m_sleepWatch = std::make_unique<SleepWatch>();
+        m_bus.connect(QStringLiteral("org.freedesktop.login1"),
+            QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
+            m_sleepWatch.get(), SLOT(prepareForSleep(bool)));
+    }
+    m_sleepWatch->listeners.push_back(std::move(listener));
 }
 
 std::optional<QVariant> DBusPowerState::property(const QString& service, const QString& path,
@@ -53,3 +89,5 @@ std::optional<bool> DBusPowerState::lidClosed()
 }
 
 } // namespace lumavert
+
+#include "DBusPowerState.moc"

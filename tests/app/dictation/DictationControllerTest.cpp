@@ -8,6 +8,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeKeyEvents.h"
 #include "platform/fake/FakeNetworkMonitor.h"
+#include "platform/fake/FakePowerState.h"
 #include "tests/support/FakeCaptureEngine.h"
 #include "tests/support/FakeInserter.h"
 #include "tests/support/FakeTranscriptionService.h"
@@ -406,6 +407,37 @@ TEST_F(DictationControllerTest, terminationFinalizesOnlyARecording)
     controller->finalizeForTermination();
     EXPECT_NE(state(), DictationState::Kind::recording);
     test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+}
+
+TEST_F(DictationControllerTest, theComingSleepFinalizesOnlyARecording)
+{
+    const auto previous = PowerState::current();
+    const auto power = std::make_shared<FakePowerState>();
+    PowerState::install(power);
+    services->upload.script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("good night"), QStringLiteral("Good night.")));
+    make();
+
+    power->announceSleep();
+    EXPECT_EQ(state(), DictationState::Kind::idle);
+
+    ASSERT_TRUE(controller->startHandsFree(SessionPurpose::dictation));
+    settle();
+    ASSERT_EQ(state(), DictationState::Kind::recording);
+    power->announceSleep();
+    EXPECT_NE(state(), DictationState::Kind::recording);
+    test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+    settle();
+    // The recording was finished, not thrown away.
+    EXPECT_EQ(state(), DictationState::Kind::done);
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    EXPECT_EQ(inserter->calls[0].text, QStringLiteral("Good night."));
+
+    // A sleep after the controller is gone reaches nothing.
+    controller.reset();
+    settle();
+    power->announceSleep();
+    PowerState::install(previous);
 }
 
 TEST_F(DictationControllerTest, aNoticeDuringADictationWaitsForItsEnd)

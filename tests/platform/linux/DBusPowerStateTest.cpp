@@ -2,7 +2,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QObject>
+
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,40 @@ TEST(DBusPowerState, ReadsTheLidFromUPower)
     bus.unregisterObject("/org/freedesktop/UPower");
     // Neither service: a machine without a lid.
     EXPECT_EQ(power.lidClosed(), std::nullopt);
+}
+
+TEST(DBusPowerState, TellsOfTheComingSleepButNotOfTheWakeUp)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    // logind speaks from a connection of its own, as on a real bus.
+    QDBusConnection logind
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-logind"));
+    ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
+
+    DBusPowerState power(QDBusConnection::sessionBus());
+    int sleeps = 0;
+    int others = 0;
+    power.addSleepListener([&] { ++sleeps; });
+    power.addSleepListener([&] { ++others; });
+    auto announce = [&](bool starting) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
+        signal << starting;
+        ASSERT_TRUE(logind.send(signal));
+    };
+
+    announce(false);
+    announce(true);
+    test::spinUntil([&] { return sleeps > 0; }, 3000);
+    // The wake-up went first, so a count of one shows it was passed over.
+    announce(false);
+    test::spinUntil([] { return false; }, 200);
+    EXPECT_EQ(sleeps, 1);
+    EXPECT_EQ(others, 1);
+
+    logind.unregisterService("org.freedesktop.login1");
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
 }
 
 } // namespace
