@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Window
+import Lumavert.Ui
+
+// The settings window; its title follows the selected tab.
+Window {
+    id: window
+
+    required property QtObject pane
+    required property QtObject keySection
+    required property QtObject overrides
+
+    title: window.pane.title
+    width: 760
+    height: 640
+    minimumWidth: 680
+    minimumHeight: 460
+    color: Tokens.canvas
+
+    ThemedRoot {
+        anchors.fill: parent
+        content: Component {
+            SettingsView {
+                pane: window.pane
+                keySection: window.keySection
+                overrides: window.overrides
+            }
+        }
+    }
+}

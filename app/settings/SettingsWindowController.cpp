@@ -1,0 +1,93 @@
+#include "app/settings/SettingsWindowController.h"
+
+#include "app/settings/AdvancedOverrides.h"
+#include "app/settings/GeminiKeySection.h"
+#include "app/settings/SettingsModule.h"
+#include "app/settings/SettingsPane.h"
+
+#include <QQmlApplicationEngine>
+#include <QTimer>
+
+namespace lumavert {
+
+std::function<void()> SettingsWindowController::onDeleteAllHistory = [] {};
+
+SettingsWindowController& SettingsWindowController::shared()
+{
+    static SettingsWindowController* instance = new SettingsWindowController();
+    return *instance;
+}
+
+void SettingsWindowController::show(const std::optional<QString>& anchor)
+{
+    shared().showAt(anchor);
+}
+
+SettingsWindowController::SettingsWindowController()
+    : m_keySection(std::make_unique<GeminiKeySection>())
+    , m_overrides(std::make_unique<AdvancedOverrides>())
+{
+    m_pane = std::make_unique<SettingsPane>(std::nullopt, m_overrides->expanded());
+    // The pane opens the card for an anchor or a reveal; only the card's own row closes it.
+    connect(m_pane.get(), &SettingsPane::advancedExpandedChanged, this,
+        [this] { m_overrides->setExpanded(m_pane->advancedExpanded()); });
+    connect(m_overrides.get(), &AdvancedOverrides::changed, this,
+        [this] { m_pane->setAdvancedExpanded(m_overrides->expanded()); });
+}
+
+SettingsWindowController::~SettingsWindowController()
+{
+    release();
+}
+
+void SettingsWindowController::showAt(const std::optional<QString>& anchor)
+{
+    // Through no anchor and, a turn later, the word: the same word twice still lands again.
+    m_pane->setAnchor(std::nullopt);
+    QTimer::singleShot(
+        0, this, [this, anchor] { m_pane->setAnchor(anchor.value_or(QStringLiteral("general"))); });
+    if (!m_window)
+        build();
+    if (!m_window)
+        return;
+    m_pane->appear();
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+void SettingsWindowController::build()
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    SettingsModule::prepare(*m_engine);
+    m_engine->setInitialProperties({
+        { QStringLiteral("pane"), QVariant::fromValue(static_cast<QObject*>(m_pane.get())) },
+        { QStringLiteral("keySection"),
+            QVariant::fromValue(static_cast<QObject*>(m_keySection.get())) },
+        { QStringLiteral("overrides"),
+            QVariant::fromValue(static_cast<QObject*>(m_overrides.get())) },
+    });
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Lumavert/Settings/SettingsWindow.qml")));
+    const auto roots = m_engine->rootObjects();
+    m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    if (!m_window) {
+        m_engine.reset();
+        return;
+    }
+    connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+        // Not from inside the window's own signal.
+        if (!visible)
+            QTimer::singleShot(0, this, [this] {
+                if (m_window && !m_window->isVisible())
+                    release();
+            });
+    });
+}
+
+void SettingsWindowController::release()
+{
+    m_window = nullptr;
+    m_engine.reset();
+}
+
+} // namespace lumavert

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlApplicationEngine;
+
+namespace lumavert {
+
+class AdvancedOverrides;
+class GeminiKeySection;
+class SettingsPane;
+
+// The one settings window of the process. The pane's state (tab, key draft, card open) lives
+// as long as the process; the window itself is built when shown and let go when closed.
+class SettingsWindowController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static SettingsWindowController& shared();
+    // Opens the window, raises it and lands on the anchor word ("general" when none).
+    static void show(const std::optional<QString>& anchor);
+    // The Privacy group's delete-all-history action; openers install it before show().
+    static std::function<void()> onDeleteAllHistory;
+
+    ~SettingsWindowController() override;
+
+    SettingsPane& pane() { return *m_pane; }
+    QQuickWindow* window() const { return m_window; }
+    void showAt(const std::optional<QString>& anchor);
+
+private:
+    SettingsWindowController();
+    void build();
+    void release();
+
+    std::unique_ptr<SettingsPane> m_pane;
+    std::unique_ptr<GeminiKeySection> m_keySection;
+    std::unique_ptr<AdvancedOverrides> m_overrides;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+};
+
+} // namespace lumavert
