@@ -36,7 +36,7 @@ struct Corpus
 
 const Corpus& corpus()
 {
-    static const Corpus c = [] {
+    static const Corpus made = [] {
         Corpus c;
         std::mt19937 random(7);
         const QStringList words = QStringLiteral(
@@ -83,7 +83,7 @@ const Corpus& corpus()
             c.context.styleSample << QStringLiteral("An earlier message number %1.").arg(i);
         return c;
     }();
-    return c;
+    return made;
 }
 
 void BM_Plan(benchmark::State& state)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/pill/PillAction.h"
+#include "core/base/TranscriptionError.h"
 #include "core/dictation/DictationFailure.h"
 #include "core/dictation/DictationOutcome.h"
-#include "core/base/TranscriptionError.h"
 
 #include <QString>
 

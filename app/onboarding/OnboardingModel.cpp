@@ -1,10 +1,10 @@
 #include "app/onboarding/OnboardingModel.h"
 
-#include "core/foundation/KeychainStore.h"
 #include "core/base/Log.h"
+#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
-#include "core/foundation/HotkeyKey.h"
 #include "platform/SecretStore.h"
 
 #include <QPointer>

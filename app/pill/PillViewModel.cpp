@@ -4,8 +4,8 @@
 #include "app/pill/PillView.h"
 #include "app/pill/RestingPill.h"
 #include "app/pill/TextDirection.h"
-#include "core/foundation/NotificationCenter.h"
 #include "core/base/Text.h"
+#include "core/foundation/NotificationCenter.h"
 
 #include <QMetaMethod>
 

@@ -1,8 +1,8 @@
 #include "app/pill/StatusItemController.h"
 
 #include "app/ui/LumavertMark.h"
-#include "core/foundation/SettingsStore.h"
 #include "core/base/Text.h"
+#include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"
 #include "platform/Pasteboard.h"
 

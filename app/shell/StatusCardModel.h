@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/NotificationCenter.h"
 #include "core/foundation/HotkeyKey.h"
+#include "core/foundation/NotificationCenter.h"
 
 #include <QObject>
 #include <QPointer>

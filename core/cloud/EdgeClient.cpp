@@ -258,12 +258,12 @@ QCoro::Task<EdgeClient::Result<EdgeClient::Answer>> EdgeClient::exchange(QString
     // The deadline runs on the client's clock, so a server that never answers is found out
     // without waiting on real time in tests.
     CancelToken stopTimer;
-    [](Clock& clock, CancelToken stop, std::shared_ptr<bool> timedOut,
-        QPointer<QNetworkReply> reply) -> QCoro::Task<void> {
+    [](Clock& clock, CancelToken stop, std::shared_ptr<bool> expired,
+        QPointer<QNetworkReply> watched) -> QCoro::Task<void> {
         const bool elapsed = co_await clock.sleep(std::chrono::seconds(exchangeSeconds), stop);
-        if (elapsed && reply && reply->isRunning()) {
-            *timedOut = true;
-            reply->abort();
+        if (elapsed && watched && watched->isRunning()) {
+            *expired = true;
+            watched->abort();
         }
     }(m_clock, stopTimer, timedOut, guard);
     const int cancelId = cancel.onCancel([cancelled, timedOut, reply] {

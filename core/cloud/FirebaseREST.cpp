@@ -134,10 +134,10 @@ QCoro::Task<tl::expected<QJsonObject, FirebaseREST::Failure>> FirebaseREST::post
         = network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     QPointer<QNetworkReply> guard(reply);
     CancelToken stopTimer;
-    [](Clock& clock, CancelToken stop, QPointer<QNetworkReply> reply) -> QCoro::Task<void> {
-        if (co_await clock.sleep(std::chrono::seconds(requestSeconds), stop) && reply
-            && reply->isRunning())
-            reply->abort();
+    [](Clock& clock, CancelToken stop, QPointer<QNetworkReply> watched) -> QCoro::Task<void> {
+        if (co_await clock.sleep(std::chrono::seconds(requestSeconds), stop) && watched
+            && watched->isRunning())
+            watched->abort();
     }(*m_clock, stopTimer, guard);
     const int cancelId = cancel.onCancel([guard] {
         QMetaObject::invokeMethod(

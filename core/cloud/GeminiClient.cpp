@@ -293,12 +293,12 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     if (deadline > 0) {
         const auto ms
             = std::chrono::milliseconds(qint64(std::min(deadline, maxExchangeSeconds) * 1000));
-        [](Clock& clock, std::chrono::milliseconds ms, CancelToken stop, std::shared_ptr<Race> race,
-            QPointer<QNetworkReply> reply) -> QCoro::Task<void> {
-            const bool elapsed = co_await clock.sleep(ms, stop);
-            if (elapsed && reply && reply->isRunning()) {
-                race->deadlineExceeded = true;
-                reply->abort();
+        [](Clock& clock, std::chrono::milliseconds limit, CancelToken stop,
+            std::shared_ptr<Race> shared, QPointer<QNetworkReply> watched) -> QCoro::Task<void> {
+            const bool elapsed = co_await clock.sleep(limit, stop);
+            if (elapsed && watched && watched->isRunning()) {
+                shared->deadlineExceeded = true;
+                watched->abort();
             }
         }(m_clock, ms, stopTimer, race, guard);
     }
@@ -343,11 +343,11 @@ void GeminiClient::warmUp(const QUrl& endpoint)
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     CancelToken finished;
     connect(reply, &QNetworkReply::finished, reply, [finished] { finished.cancel(); });
-    [](Clock& clock, CancelToken stop, QPointer<QNetworkReply> reply) -> QCoro::Task<void> {
+    [](Clock& clock, CancelToken stop, QPointer<QNetworkReply> watched) -> QCoro::Task<void> {
         const bool elapsed
             = co_await clock.sleep(std::chrono::milliseconds(qint64(kWarmUpSeconds * 1000)), stop);
-        if (elapsed && reply && reply->isRunning())
-            reply->abort();
+        if (elapsed && watched && watched->isRunning())
+            watched->abort();
     }(m_clock, finished, QPointer<QNetworkReply>(reply));
 }
 

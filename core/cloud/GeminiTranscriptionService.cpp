@@ -264,22 +264,22 @@ QCoro::Task<TranscriptionOutcome> GeminiTranscriptionService::transcribeLong(
     Request pieceRequest = request;
     pieceRequest.cancel = group->cancel;
 
-    auto worker = [](GeminiTranscriptionService* self, std::shared_ptr<Group> group,
+    auto worker = [](GeminiTranscriptionService* self, std::shared_ptr<Group> work,
                       std::shared_ptr<std::vector<LongDictation::Piece>> pieces,
-                      Request request) -> QCoro::Task<void> {
-        while (!group->failure && group->next < pieces->size()) {
-            const size_t index = group->next++;
+                      Request piecesRequest) -> QCoro::Task<void> {
+        while (!work->failure && work->next < pieces->size()) {
+            const size_t index = work->next++;
             const LongDictation::Piece& piece = (*pieces)[index];
             auto text = co_await self->sendWithRetry(
-                piece.flac, request, TimeoutPolicy::overallDeadline(piece.seconds));
+                piece.flac, piecesRequest, TimeoutPolicy::overallDeadline(piece.seconds));
             if (!text) {
-                if (!group->failure) {
-                    group->failure = text.error();
-                    group->cancel.cancel();
+                if (!work->failure) {
+                    work->failure = text.error();
+                    work->cancel.cancel();
                 }
                 co_return;
             }
-            group->texts[index] = trimmed(*text);
+            work->texts[index] = trimmed(*text);
         }
     };
     auto shared = std::make_shared<std::vector<LongDictation::Piece>>(std::move(*pieces));

@@ -206,10 +206,10 @@ LiveTranscriptionSession::start(double setupTimeout, QStringList extraVocabulary
         };
         auto race = std::make_shared<Race>();
         CancelToken received;
-        [](std::shared_ptr<LiveTransport> transport, std::shared_ptr<Race> race,
+        [](std::shared_ptr<LiveTransport> source, std::shared_ptr<Race> shared,
             CancelToken done) -> QCoro::Task<void> {
-            auto message = co_await transport->receive();
-            race->received.emplace(std::move(message));
+            auto message = co_await source->receive();
+            shared->received.emplace(std::move(message));
             done.cancel();
         }(transport, race, received);
         if (!race->received)

@@ -43,6 +43,8 @@ IntroExampleSet english()
     return s;
 }
 
+// Joiners in the Persian texts make the formatter disagree with itself on line widths.
+// clang-format off
 IntroExampleSet persian()
 {
     IntroExampleSet s;
@@ -71,6 +73,7 @@ IntroExampleSet persian()
                    "داوطلبان.") };
     return s;
 }
+// clang-format on
 
 IntroExampleSet italian()
 {

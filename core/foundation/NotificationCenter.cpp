@@ -10,14 +10,15 @@ NotificationCenter& NotificationCenter::defaultCenter()
     return center;
 }
 
-NotificationCenter::ObserverId NotificationCenter::observe(const QString& name, Callback callback,
-                                                           QObject* context)
+NotificationCenter::ObserverId NotificationCenter::observe(
+    const QString& name, Callback callback, QObject* context)
 {
     ObserverId id;
     {
         std::lock_guard lock(m_mutex);
         id = ++m_nextId;
-        m_observers.emplace(id, Observer { name, std::move(callback), context, context != nullptr });
+        m_observers.emplace(
+            id, Observer { name, std::move(callback), context, context != nullptr });
     }
     if (context)
         QObject::connect(context, &QObject::destroyed, [this, id] { remove(id); });

@@ -34,8 +34,7 @@ public:
     void async(std::function<void()> work);
 
     // The future can be co_awaited (qcoro/qcorofuture.h) or waited on.
-    template<typename F>
-    auto run(F&& work) -> QFuture<std::invoke_result_t<std::decay_t<F>>>
+    template<typename F> auto run(F&& work) -> QFuture<std::invoke_result_t<std::decay_t<F>>>
     {
         using R = std::invoke_result_t<std::decay_t<F>>;
         auto promise = std::make_shared<QPromise<R>>();
@@ -56,8 +55,7 @@ public:
     }
 
     // Runs `work` on the queue and waits for it. Never call from the queue's own thread.
-    template<typename F>
-    auto sync(F&& work) -> std::invoke_result_t<std::decay_t<F>>
+    template<typename F> auto sync(F&& work) -> std::invoke_result_t<std::decay_t<F>>
     {
         auto future = run(std::forward<F>(work));
         future.waitForFinished();

@@ -13,7 +13,10 @@ struct FakeClock::Sleeper
     QObject context;
 };
 
-FakeClock::FakeClock(QDateTime start) : m_wallStart(start.toUTC()) { }
+FakeClock::FakeClock(QDateTime start)
+    : m_wallStart(start.toUTC())
+{
+}
 
 FakeClock::~FakeClock() = default;
 
@@ -70,9 +73,10 @@ bool FakeClock::advanceToNextSleeper()
         std::lock_guard lock(m_mutex);
         if (m_sleepers.empty())
             return false;
-        target = std::min_element(m_sleepers.begin(), m_sleepers.end(), [](auto& a, auto& b) {
-            return a->deadlineMs < b->deadlineMs;
-        })->get()->deadlineMs;
+        target = std::min_element(m_sleepers.begin(), m_sleepers.end(),
+            [](auto& a, auto& b) { return a->deadlineMs < b->deadlineMs; })
+                     ->get()
+                     ->deadlineMs;
     }
     fireDueUpTo(target);
     return true;
@@ -114,4 +118,3 @@ int FakeClock::pendingSleepers() const
 }
 
 } // namespace lumavert
-

@@ -285,7 +285,7 @@ std::optional<Workspace::RunningApplication> X11Workspace::runningApplication(qi
         std::optional<RunningApplication> found;
         for (unsigned int i = 0; i < count && !found; ++i) {
             if (cardinalProperty(m_display, kids[i], "_NET_WM_PID", XA_CARDINAL)
-                == (unsigned long)pid)
+                == static_cast<unsigned long>(pid))
                 found = applicationOfWindow(kids[i]);
             else if (depth < 1)
                 found = search(kids[i], depth + 1);

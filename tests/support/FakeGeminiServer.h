@@ -50,7 +50,11 @@ public:
 
         static Answer json(int status, const QByteArray& body)
         {
-            return { status, { { "Content-Type", "application/json" } }, body };
+            Answer answer;
+            answer.status = status;
+            answer.headers = { { "Content-Type", "application/json" } };
+            answer.body = body;
+            return answer;
         }
     };
 

@@ -532,8 +532,8 @@ void FrameEncoder::analyze(ChannelWork& work, const std::int32_t* x, int n, int 
     const int wasted = std::countr_zero(bitsOr);
     const std::int32_t* s = x;
     if (wasted > 0) {
-        for (int i = 0; i < n; ++i)
-            work.shifted[size_t(i)] = x[i] >> wasted;
+        for (int k = 0; k < n; ++k)
+            work.shifted[size_t(k)] = x[k] >> wasted;
         s = work.shifted.data();
         bps -= wasted;
     }
@@ -600,12 +600,12 @@ void FrameEncoder::tryLpc(
     std::array<double, lags> ac {};
     for (int lag = 0; lag < lags; lag += 3) {
         Double2 a0 {}, a1 {}, a2 {};
-        int i = lag + 2;
-        for (; i + 2 <= n; i += 2) {
-            const Double2 v = load2(d + i);
-            a0 += v * load2(d + i - lag);
-            a1 += v * load2(d + i - lag - 1);
-            a2 += v * load2(d + i - lag - 2);
+        int t = lag + 2;
+        for (; t + 2 <= n; t += 2) {
+            const Double2 v = load2(d + t);
+            a0 += v * load2(d + t - lag);
+            a1 += v * load2(d + t - lag - 1);
+            a2 += v * load2(d + t - lag - 2);
         }
         std::array<double, 3> sums { a0[0] + a0[1], a1[0] + a1[1], a2[0] + a2[1] };
         // The first samples of the larger lags, and an odd last sample.
@@ -613,8 +613,8 @@ void FrameEncoder::tryLpc(
             const int l = lag + k;
             for (int j = l; j < lag + 2 && j < n; ++j)
                 sums[size_t(k)] += d[j] * d[j - l];
-            if (i < n)
-                sums[size_t(k)] += d[i] * d[i - l];
+            if (t < n)
+                sums[size_t(k)] += d[t] * d[t - l];
         }
         for (int k = 0; k < 3; ++k)
             ac[size_t(lag + k)] = sums[size_t(k)];

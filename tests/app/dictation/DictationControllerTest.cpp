@@ -1,10 +1,10 @@
 #include "app/dictation/DictationController.h"
 
 #include "app/shell/LumavertPause.h"
+#include "core/foundation/HotkeyKey.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RetryQueue.h"
-#include "core/foundation/HotkeyKey.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeKeyEvents.h"
 #include "platform/fake/FakeNetworkMonitor.h"

@@ -58,9 +58,9 @@ inline TokenPair signedInPair(std::optional<QDateTime> expires = std::nullopt)
 inline void finish(QCoro::Task<void>&& task)
 {
     auto done = std::make_shared<bool>(false);
-    auto runner = [](QCoro::Task<void> task, std::shared_ptr<bool> done) -> QCoro::Task<void> {
-        co_await task;
-        *done = true;
+    auto runner = [](QCoro::Task<void> inner, std::shared_ptr<bool> ended) -> QCoro::Task<void> {
+        co_await inner;
+        *ended = true;
     }(std::move(task), done);
     EXPECT_TRUE(spinUntil([&] { return *done; })) << "the task did not finish";
 }

@@ -31,9 +31,13 @@ TEST(UserDefaults, TypedReadsAndRegisteredDefaults)
 TEST(UserDefaults, LenientBooleanReading)
 {
     InMemoryUserDefaults d;
-    struct Case { QVariant value; bool expected; };
-    const Case cases[] = { { true, true },  { 0, false },      { 2.5, true },      { "YES", true },
-                           { "true", true }, { "no", false },   { "1", true },      { QVariantList {}, false } };
+    struct Case
+    {
+        QVariant value;
+        bool expected;
+    };
+    const Case cases[] = { { true, true }, { 0, false }, { 2.5, true }, { "YES", true },
+        { "true", true }, { "no", false }, { "1", true }, { QVariantList {}, false } };
     for (const auto& c : cases) {
         d.set("k", c.value);
         EXPECT_EQ(d.lenientBool("k"), c.expected) << c.value.toString().toStdString();
