@@ -1,10 +1,15 @@
 #include "app/dictation/DictationController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ThemeCrossfade.h"
+#include "app/ui/LumavertThemeStore.h"
+#include "app/ui/UiModule.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    // Before the first window, or Qt Quick picks the far heavier OpenGL path.
+    lumavert::UiModule::useSoftwareRenderer();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumavert"));
     QApplication::setDesktopFileName(QStringLiteral("ai.lumavert.mac"));
@@ -18,6 +23,11 @@ int main(int argc, char* argv[])
     // Before any window or tray icon: a second launch only hands over what it was opened with.
     if (!delegate.applicationWillFinishLaunching(app.arguments().mid(1)))
         return 0;
+    // The theme store reads the user's defaults, so it comes after the backends.
+    lumavert::UiModule::installDesktopAppearance();
+    auto& theme = lumavert::LumavertThemeStore::shared();
+    theme.apply();
+    lumavert::ThemeCrossfade::install(theme);
     delegate.applicationDidFinishLaunching();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
         [&delegate] { delegate.applicationShouldTerminate(); });

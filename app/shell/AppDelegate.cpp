@@ -2,7 +2,10 @@
 
 #include "app/shell/DictationControllerStandIn.h"
 #include "app/shell/LumavertPause.h"
+#include "app/shell/UpdateCardController.h"
 #include "app/shell/Updater.h"
+#include "app/shell/WhatsNewWindowController.h"
+#include "app/shell/WindowHost.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/Log.h"
@@ -27,11 +30,11 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
 #include <QApplication>
-#include <QtConcurrent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QtConcurrent>
 
 namespace lumavert {
 namespace {
@@ -185,8 +188,10 @@ void AppDelegate::applicationDidFinishLaunching()
     controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty());
     m_dictationController = std::move(controller);
 
-    if (m_options.startUpdater)
+    if (m_options.startUpdater) {
+        wireUpdates();
         Updater::shared().start();
+    }
 
     for (const QString& url : std::exchange(m_pendingLaunchURLs, {}))
         m_urlCommands->parseURLCommand(url);
@@ -219,6 +224,40 @@ void AppDelegate::createStatusItem()
     connect(&LumavertPause::shared(), &LumavertPause::pausedUntilChanged, m_statusItem, showPause);
     showPause();
     m_statusItem->show();
+}
+
+void AppDelegate::wireUpdates()
+{
+    Updater& updater = Updater::shared();
+    const auto install = [] { Updater::shared().installReady(); };
+    m_windows = std::make_unique<WindowHost>();
+    m_whatsNew = std::make_unique<WhatsNewWindowController>(*m_windows, install);
+    m_updateCard = std::make_unique<UpdateCardController>(
+        UserDefaults::standard(), m_clock, m_windows.get());
+    m_updateCard->setWhatsNew([this](const UpdateInfo& update, bool installable) {
+        m_whatsNew->show(update, installable);
+    });
+    m_updateCard->setInstall(install);
+    updater.setLaunchBookkeeping([this] {
+        UpdateCardController::Launch launch;
+        launch.version = QStringLiteral(LUMAVERT_VERSION);
+        launch.build = QStringLiteral(LUMAVERT_BUILD_NUMBER);
+        launch.pendingUpdate = [build = launch.build]() -> std::optional<UpdateInfo> {
+            const auto pending = Updater::loadPendingUpdate(*UserDefaults::standard());
+            if (!pending || QString::number(pending->build) != build)
+                return std::nullopt;
+            return UpdateInfo { pending->version, QString::number(pending->build), pending->notes };
+        };
+        launch.removePending
+            = [] { Updater::savePendingUpdate(*UserDefaults::standard(), std::nullopt); };
+        launch.bundledNotes = [](const QString&, const QString&) { return std::nullopt; };
+        m_updateCard->noteLaunch(launch);
+    });
+    connect(&updater, &Updater::updateHeld, m_updateCard.get(), [this] {
+        if (const auto ready = Updater::shared().ready())
+            m_updateCard->offerReady(
+                UpdateInfo { ready->version, QString::number(ready->build), ready->notes });
+    });
 }
 
 void AppDelegate::applicationShouldTerminate()

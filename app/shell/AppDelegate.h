@@ -16,6 +16,10 @@ class QSystemTrayIcon;
 
 namespace lumavert {
 
+class UpdateCardController;
+class WhatsNewWindowController;
+class WindowHost;
+
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
 class AppDelegate final : public QObject
@@ -56,6 +60,7 @@ public:
     bool isLaunching() const { return !m_dictationController; }
     DictationControlling* dictationController() const { return m_dictationController.get(); }
     UrlCommands& urlCommands() { return *m_urlCommands; }
+    UpdateCardController* updateCard() const { return m_updateCard.get(); }
 
     // Everything this build has a Linux backend for.
     static void installRealBackends();
@@ -63,12 +68,16 @@ public:
 private:
     QCoro::Task<> handOnLaunchFiles(QStringList files);
     void createStatusItem();
+    void wireUpdates();
 
     Options m_options;
     Clock& m_clock;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DictationControlling> m_dictationController;
     std::unique_ptr<UrlCommands> m_urlCommands;
+    std::unique_ptr<WindowHost> m_windows;
+    std::unique_ptr<WhatsNewWindowController> m_whatsNew;
+    std::unique_ptr<UpdateCardController> m_updateCard;
     QStringList m_pendingLaunchURLs;
     QStringList m_pendingFiles;
     bool m_userLaunch = true;
