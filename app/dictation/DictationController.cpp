@@ -119,7 +119,11 @@ DictationController::DictationController(Options options, QObject* parent)
     }
     if (!m_options.pill) {
         m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
-        m_options.pill = std::make_shared<HudPill>(*m_pillHUD);
+        m_options.pill
+            = std::make_shared<HudPill>(*m_pillHUD, [this](DictationPill::StatusItem item) {
+                  if (onStatusItem)
+                      onStatusItem(item);
+              });
     }
     m_keyEvents = m_options.keyEvents ? m_options.keyEvents : std::make_shared<X11KeyEvents>();
     m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_keyEvents, m_clock);

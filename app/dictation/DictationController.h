@@ -72,6 +72,8 @@ public:
     // The readiness line and the microphone level, for the shell.
     std::function<void(const QString&)> onStatusChange;
     std::function<void(float)> onLevel;
+    // The status item's look, when the controller draws its own pill.
+    std::function<void(DictationPill::StatusItem)> onStatusItem;
     // Empty: the onboarding window and the main window of this controller.
     std::function<void()> onShowOnboarding;
     std::function<void(MainSection)> onOpenMain;

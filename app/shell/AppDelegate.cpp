@@ -1,5 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/pill/StatusItemController.h"
+
 #include "app/shell/DictationControllerStandIn.h"
 #include "app/shell/LumavertPause.h"
 #include "app/shell/UpdateCardController.h"
@@ -31,8 +33,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QIcon>
-#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QtConcurrent>
 
@@ -215,15 +215,68 @@ void AppDelegate::createStatusItem()
     // Without a tray host (a bare X server) the application runs without one.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    m_statusItem = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("ai.lumavert.mac")), this);
-    auto* menu = new QMenu;
-    connect(m_statusItem, &QObject::destroyed, menu, &QObject::deleteLater);
-    menu->addAction(QStringLiteral("Quit Lumavert"), qApp, &QCoreApplication::quit);
-    m_statusItem->setContextMenu(menu);
-    const auto showPause = [this] { m_statusItem->setToolTip(LumavertPause::shared().label()); };
-    connect(&LumavertPause::shared(), &LumavertPause::pausedUntilChanged, m_statusItem, showPause);
+    // The controller is made before the status item and outlives it.
+    const auto controller = [this] { return m_dictationController.get(); };
+    const auto section = [controller](MainSection section) {
+        return [controller, section] {
+            if (controller())
+                controller()->openMain(section);
+        };
+    };
+    StatusItemController::Actions actions;
+    actions.openHome = section(MainSection::dictation);
+    actions.openHistory = section(MainSection::dictation);
+    actions.openSettings = [controller] {
+        if (controller())
+            controller()->openSettings(std::nullopt);
+    };
+    actions.openMicrophoneSettings = [controller] {
+        if (controller())
+            controller()->openSettings(QStringLiteral("microphone"));
+    };
+    actions.startHandsFree = [controller] {
+        if (controller())
+            controller()->startHandsFree(SessionPurpose::dictation);
+    };
+    actions.openMeetings = section(MainSection::meetings);
+    actions.openWritingTools = section(MainSection::writingTools);
+    actions.newDraft = [controller] {
+        if (controller())
+            controller()->newDraft();
+    };
+
+    using Neighbours = StatusItemController::Neighbours;
+    Neighbours neighbours;
+    neighbours.isPaused = [] { return LumavertPause::shared().isPaused(); };
+    neighbours.pauseLabel = []() -> std::optional<QString> {
+        const QString label = LumavertPause::shared().label();
+        return label.isEmpty() ? std::nullopt : std::optional(label);
+    };
+    neighbours.pause = [this](Neighbours::PauseDuration duration) {
+        LumavertPause::shared().pause(LumavertPause::Duration(int(duration)), m_clock.now());
+    };
+    neighbours.resume = [] {
+        LumavertPause::shared().setPausedUntil(std::nullopt);
+        LumavertPause::shared().persist();
+    };
+    neighbours.transcribeFile = [controller] {
+        if (controller())
+            controller()->openTranscribe();
+    };
+    if (m_options.startUpdater) {
+        neighbours.update = []() -> std::optional<Neighbours::Update> {
+            return Updater::shared().ready() ? Neighbours::Update::ready : Neighbours::Update::none;
+        };
+        neighbours.checkForUpdates = [] { (void)Updater::shared().checkForUpdates(true); };
+        neighbours.installUpdate = [] { Updater::shared().installReady(); };
+    }
+    neighbours.quit = [] { QCoreApplication::quit(); };
+
+    m_statusItem = std::make_unique<StatusItemController>(actions, neighbours, m_clock);
+    const auto showPause = [this] { m_statusItem->setPaused(LumavertPause::shared().isPaused()); };
+    connect(&LumavertPause::shared(), &LumavertPause::pausedUntilChanged, m_statusItem.get(),
+        showPause);
     showPause();
-    m_statusItem->show();
 }
 
 void AppDelegate::wireUpdates()

@@ -12,10 +12,9 @@
 #include <functional>
 #include <memory>
 
-class QSystemTrayIcon;
-
 namespace lumavert {
 
+class StatusItemController;
 class UpdateCardController;
 class WhatsNewWindowController;
 class WindowHost;
@@ -61,6 +60,8 @@ public:
     DictationControlling* dictationController() const { return m_dictationController.get(); }
     UrlCommands& urlCommands() { return *m_urlCommands; }
     UpdateCardController* updateCard() const { return m_updateCard.get(); }
+    // Null without a tray host, or before launch has finished.
+    StatusItemController* statusItem() const { return m_statusItem.get(); }
 
     // Everything this build has a Linux backend for.
     static void installRealBackends();
@@ -81,7 +82,7 @@ private:
     QStringList m_pendingLaunchURLs;
     QStringList m_pendingFiles;
     bool m_userLaunch = true;
-    QSystemTrayIcon* m_statusItem = nullptr;
+    std::unique_ptr<StatusItemController> m_statusItem;
 };
 
 } // namespace lumavert
