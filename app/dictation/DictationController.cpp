@@ -576,6 +576,11 @@ void DictationController::openMain(MainSection section)
         m_windows = std::make_unique<WindowHost>();
         m_pauseControl = std::make_unique<LumavertPauseControl>(LumavertPause::shared(), m_clock);
         m_mainWindow = std::make_unique<MainWindowController>(*m_windows, m_pauseControl.get());
+        MainWindowController* window = m_mainWindow.get();
+        m_mainWindow->model().setActions({ .openSettings = {},
+            .showSetup = [this] { showOnboarding(); },
+            .openUpdate = {},
+            .show = [window] { window->show(window->model().selection()); } });
         const auto showUpdate = [this] {
             m_mainWindow->model().setUpdateReady(Updater::shared().ready().has_value());
         };

@@ -150,6 +150,12 @@ TEST_F(AppDelegateStartupTest, ASetUpUserSeesTheMainWindowAndSettingsOpenIt)
     delegate->urlCommands().parseURLCommand(QStringLiteral("lumavertmac://settings"));
     settle();
     EXPECT_TRUE(shown(controller->mainWindow()->window()));
+
+    // The main window's set-up entry brings onboarding back.
+    controller->mainWindow()->model().showSetup();
+    settle();
+    ASSERT_NE(controller->onboarding(), nullptr);
+    EXPECT_TRUE(shown(controller->onboarding()->window()));
 }
 
 TEST_F(AppDelegateStartupTest, TheTalkKeyOnOnboardingsKeyStepIsPracticeShownAsHeld)
