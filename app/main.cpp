@@ -1,10 +1,38 @@
 #include "app/dictation/DictationController.h"
+#include "app/pill/StatusItemController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ThemeCrossfade.h"
+#include "app/ui/LumavertThemeStore.h"
+#include "app/ui/UiModule.h"
 
 #include <QApplication>
 
+namespace {
+
+using lumavert::DictationPill;
+using lumavert::StatusItemController;
+
+StatusItemController::VisualState statusLook(DictationPill::StatusItem item)
+{
+    switch (item) {
+    case DictationPill::StatusItem::recording:
+        return StatusItemController::VisualState::listening;
+    case DictationPill::StatusItem::working:
+        return StatusItemController::VisualState::processing;
+    case DictationPill::StatusItem::attention:
+        return StatusItemController::VisualState::attention;
+    case DictationPill::StatusItem::idle:
+        break;
+    }
+    return StatusItemController::VisualState::idle;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // Before the first window, or Qt Quick picks the far heavier OpenGL path.
+    lumavert::UiModule::useSoftwareRenderer();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumavert"));
     QApplication::setDesktopFileName(QStringLiteral("ai.lumavert.mac"));
@@ -12,12 +40,34 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     lumavert::AppDelegate::Options options;
-    options.makeDictationController
-        = [] { return std::make_unique<lumavert::DictationController>(); };
+    lumavert::AppDelegate* shell = nullptr;
+    // The status item is made after the controller, so each hook looks it up when it fires.
+    options.makeDictationController = [&shell] {
+        auto controller = std::make_unique<lumavert::DictationController>();
+        controller->onStatusItem = [&shell](DictationPill::StatusItem item) {
+            if (auto* status = shell->statusItem())
+                status->setState(statusLook(item));
+        };
+        controller->onStatusChange = [&shell](const QString& line) {
+            if (auto* status = shell->statusItem())
+                status->setStatusLineText(line);
+        };
+        controller->onLevel = [&shell](float level) {
+            if (auto* status = shell->statusItem())
+                status->setLevel(level);
+        };
+        return controller;
+    };
     lumavert::AppDelegate delegate(std::move(options));
+    shell = &delegate;
     // Before any window or tray icon: a second launch only hands over what it was opened with.
     if (!delegate.applicationWillFinishLaunching(app.arguments().mid(1)))
         return 0;
+    // The theme store reads the user's defaults, so it comes after the backends.
+    lumavert::UiModule::installDesktopAppearance();
+    auto& theme = lumavert::LumavertThemeStore::shared();
+    theme.apply();
+    lumavert::ThemeCrossfade::install(theme);
     delegate.applicationDidFinishLaunching();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
         [&delegate] { delegate.applicationShouldTerminate(); });

@@ -2,8 +2,15 @@
 
 #include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/FocusedContext.h"
+#include "app/dictation/HudPill.h"
+#include "app/onboarding/OnboardingWindowController.h"
+#include "app/pill/PillHUDController.h"
 #include "app/shell/LumavertPause.h"
+#include "app/shell/LumavertPauseControl.h"
+#include "app/shell/MainWindowController.h"
+#include "app/shell/Updater.h"
 #include "app/shell/WarmEnginePool.h"
+#include "app/shell/WindowHost.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
@@ -31,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QtConcurrent>
 
 namespace lumavert {
@@ -109,6 +117,14 @@ DictationController::DictationController(Options options, QObject* parent)
             if (earcons)
                 earcons->play(earcon);
         };
+    }
+    if (!m_options.pill) {
+        m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
+        m_options.pill
+            = std::make_shared<HudPill>(*m_pillHUD, [this](DictationPill::StatusItem item) {
+                  if (onStatusItem)
+                      onStatusItem(item);
+              });
     }
     m_keyEvents = m_options.keyEvents ? m_options.keyEvents : std::make_shared<X11KeyEvents>();
     m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_keyEvents, m_clock);
@@ -275,6 +291,8 @@ void DictationController::bind()
     connect(m_coordinator.get(), &DictationCoordinator::stateChanged, this,
         &DictationController::stateChanged);
     connect(m_coordinator.get(), &DictationCoordinator::micLevelChanged, this, [this] {
+        if (m_onboarding)
+            m_onboarding->model().setMicLevel(m_coordinator->micLevel());
         if (onLevel)
             onLevel(m_coordinator->micLevel());
     });
@@ -557,16 +575,33 @@ void DictationController::wireHistory()
 
 void DictationController::openMain(MainSection section)
 {
-    if (onOpenMain)
+    if (onOpenMain) {
         onOpenMain(section);
-    else
-        qCInfo(Log::session).noquote() << "main window not built yet:" << toRaw(section);
+        return;
+    }
+    if (!m_mainWindow) {
+        m_windows = std::make_unique<WindowHost>();
+        m_pauseControl = std::make_unique<LumavertPauseControl>(LumavertPause::shared(), m_clock);
+        m_mainWindow = std::make_unique<MainWindowController>(*m_windows, m_pauseControl.get());
+        MainWindowController* window = m_mainWindow.get();
+        m_mainWindow->model().setActions({ .openSettings = {},
+            .showSetup = [this] { showOnboarding(); },
+            .openUpdate = {},
+            .show = [window] { window->show(window->model().selection()); } });
+        const auto showUpdate = [this] {
+            m_mainWindow->model().setUpdateReady(Updater::shared().ready().has_value());
+        };
+        connect(&Updater::shared(), &Updater::readyChanged, this, showUpdate);
+        showUpdate();
+    }
+    m_mainWindow->show(section);
 }
 
 void DictationController::openSettings(const std::optional<QString>& anchor)
 {
-    qCInfo(Log::session).noquote()
-        << "settings window not built yet:" << Log::priv(anchor.value_or(QString()));
+    // The settings live in the main window until they have one of their own.
+    qCInfo(Log::session).noquote() << "settings:" << Log::priv(anchor.value_or(QString()));
+    openMain(m_mainWindow ? m_mainWindow->model().selection() : MainSection::dictation);
 }
 
 void DictationController::openTranscribe()
@@ -581,10 +616,29 @@ void DictationController::newDraft()
 
 void DictationController::showOnboarding()
 {
-    if (onShowOnboarding)
+    if (onShowOnboarding) {
         onShowOnboarding();
-    else
-        qCInfo(Log::session) << "onboarding not built yet";
+        return;
+    }
+    if (!m_onboarding) {
+        OnboardingModel::Services services;
+        QPointer<DictationController> self(this);
+        // Finished: the key and permissions are in place, so the talk key can listen now.
+        services.onFinished = [self] {
+            if (self)
+                self->refreshReadiness();
+        };
+        m_onboarding = std::make_unique<OnboardingWindowController>(std::move(services), [] {});
+        if (!onboardingAtTalkKey)
+            onboardingAtTalkKey = [this] { return onboardingShowsTalkKey(); };
+    }
+    m_onboarding->show();
+}
+
+bool DictationController::onboardingShowsTalkKey() const
+{
+    return m_onboarding && m_onboarding->window() && m_onboarding->window()->isVisible()
+        && m_onboarding->model().step() == OnboardingStep::talkKey;
 }
 
 bool DictationController::startHandsFree(SessionPurpose purpose)
@@ -627,9 +681,13 @@ bool DictationController::startHandsFree(SessionPurpose purpose)
 
 void DictationController::handle(HotkeyIntent intent)
 {
+    if (intent != HotkeyIntent::begin && m_onboarding)
+        m_onboarding->model().setTalkKeyHeld(false);
     // Only a press can be held back; every other intent ends or changes what already runs.
     if (intent == HotkeyIntent::begin) {
         if (onboardingAtTalkKey && onboardingAtTalkKey()) {
+            if (m_onboarding)
+                m_onboarding->model().setTalkKeyHeld(true);
             m_engine->resetGrammar();
             return;
         }

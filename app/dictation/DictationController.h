@@ -21,9 +21,14 @@ namespace lumavert {
 class EventTapEngine;
 class GeminiClient;
 class HistoryStore;
+class LumavertPauseControl;
+class MainWindowController;
+class OnboardingWindowController;
+class PillHUDController;
 class RecoveryScanner;
 class RetryQueue;
 class WarmEnginePool;
+class WindowHost;
 
 // The application's owner of dictation: it builds the coordinator over the real services, routes
 // the talk key's intents to it, drives the pill through each dictation and lands every outcome
@@ -40,6 +45,7 @@ public:
     {
         // Services given here replace the real ones.
         DictationCoordinator::Services services;
+        // Empty: the floating pill.
         std::shared_ptr<DictationPill> pill;
         // Empty: the real key tap of the display.
         std::shared_ptr<KeyEvents> keyEvents;
@@ -66,7 +72,9 @@ public:
     // The readiness line and the microphone level, for the shell.
     std::function<void(const QString&)> onStatusChange;
     std::function<void(float)> onLevel;
-    // Opens the onboarding window; until it is built, it only logs.
+    // The status item's look, when the controller draws its own pill.
+    std::function<void(DictationPill::StatusItem)> onStatusItem;
+    // Empty: the onboarding window and the main window of this controller.
     std::function<void()> onShowOnboarding;
     std::function<void(MainSection)> onOpenMain;
     // Neighbours not built yet hook in here; each slot outlives whoever fills it.
@@ -98,6 +106,11 @@ public:
     int consecutiveSilentSessions() const { return m_consecutiveSilentSessions; }
     std::shared_ptr<HistoryStore> historyStore() const { return m_historyStore; }
     RetryQueue* retryQueue() const { return m_retryQueue.get(); }
+    // Made when first opened.
+    MainWindowController* mainWindow() const { return m_mainWindow.get(); }
+    OnboardingWindowController* onboarding() const { return m_onboarding.get(); }
+    // Null when a pill was given.
+    PillHUDController* pillHUD() const { return m_pillHUD.get(); }
 
 signals:
     // Crosses from the key tap's thread to the main thread, in order.
@@ -126,6 +139,7 @@ private:
     void wireHistory();
     void drainAfterRateLimit();
     void refreshReadiness();
+    bool onboardingShowsTalkKey() const;
     void explainNotReady();
     bool accessibilityTrusted() const;
     bool microphoneAuthorized() const;
@@ -143,6 +157,11 @@ private:
     std::unique_ptr<RecoveryScanner> m_recoveryScanner;
     std::unique_ptr<RetryQueue> m_retryQueue;
     std::unique_ptr<DictationCoordinator> m_coordinator;
+    std::unique_ptr<PillHUDController> m_pillHUD;
+    std::unique_ptr<WindowHost> m_windows;
+    std::unique_ptr<LumavertPauseControl> m_pauseControl;
+    std::unique_ptr<MainWindowController> m_mainWindow;
+    std::unique_ptr<OnboardingWindowController> m_onboarding;
 
     DictationState m_previousState;
     std::optional<Notice> m_pendingNotice;

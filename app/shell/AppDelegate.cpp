@@ -1,8 +1,13 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/pill/StatusItemController.h"
+
 #include "app/shell/DictationControllerStandIn.h"
 #include "app/shell/LumavertPause.h"
+#include "app/shell/UpdateCardController.h"
 #include "app/shell/Updater.h"
+#include "app/shell/WhatsNewWindowController.h"
+#include "app/shell/WindowHost.h"
 #include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
@@ -28,8 +33,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QIcon>
-#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QtConcurrent>
 
@@ -185,8 +188,10 @@ void AppDelegate::applicationDidFinishLaunching()
     controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty());
     m_dictationController = std::move(controller);
 
-    if (m_options.startUpdater)
+    if (m_options.startUpdater) {
+        wireUpdates();
         Updater::shared().start();
+    }
 
     for (const QString& url : std::exchange(m_pendingLaunchURLs, {}))
         m_urlCommands->parseURLCommand(url);
@@ -210,15 +215,102 @@ void AppDelegate::createStatusItem()
     // Without a tray host (a bare X server) the application runs without one.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    m_statusItem = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("ai.lumavert.mac")), this);
-    auto* menu = new QMenu;
-    connect(m_statusItem, &QObject::destroyed, menu, &QObject::deleteLater);
-    menu->addAction(QStringLiteral("Quit Lumavert"), qApp, &QCoreApplication::quit);
-    m_statusItem->setContextMenu(menu);
-    const auto showPause = [this] { m_statusItem->setToolTip(LumavertPause::shared().label()); };
-    connect(&LumavertPause::shared(), &LumavertPause::pausedUntilChanged, m_statusItem, showPause);
+    // The controller is made before the status item and outlives it.
+    const auto controller = [this] { return m_dictationController.get(); };
+    const auto section = [controller](MainSection section) {
+        return [controller, section] {
+            if (controller())
+                controller()->openMain(section);
+        };
+    };
+    StatusItemController::Actions actions;
+    actions.openHome = section(MainSection::dictation);
+    actions.openHistory = section(MainSection::dictation);
+    actions.openSettings = [controller] {
+        if (controller())
+            controller()->openSettings(std::nullopt);
+    };
+    actions.openMicrophoneSettings = [controller] {
+        if (controller())
+            controller()->openSettings(QStringLiteral("microphone"));
+    };
+    actions.startHandsFree = [controller] {
+        if (controller())
+            controller()->startHandsFree(SessionPurpose::dictation);
+    };
+    actions.openMeetings = section(MainSection::meetings);
+    actions.openWritingTools = section(MainSection::writingTools);
+    actions.newDraft = [controller] {
+        if (controller())
+            controller()->newDraft();
+    };
+
+    using Neighbours = StatusItemController::Neighbours;
+    Neighbours neighbours;
+    neighbours.isPaused = [] { return LumavertPause::shared().isPaused(); };
+    neighbours.pauseLabel = []() -> std::optional<QString> {
+        const QString label = LumavertPause::shared().label();
+        return label.isEmpty() ? std::nullopt : std::optional(label);
+    };
+    neighbours.pause = [this](Neighbours::PauseDuration duration) {
+        LumavertPause::shared().pause(LumavertPause::Duration(int(duration)), m_clock.now());
+    };
+    neighbours.resume = [] {
+        LumavertPause::shared().setPausedUntil(std::nullopt);
+        LumavertPause::shared().persist();
+    };
+    neighbours.transcribeFile = [controller] {
+        if (controller())
+            controller()->openTranscribe();
+    };
+    if (m_options.startUpdater) {
+        neighbours.update = []() -> std::optional<Neighbours::Update> {
+            return Updater::shared().ready() ? Neighbours::Update::ready : Neighbours::Update::none;
+        };
+        neighbours.checkForUpdates = [] { (void)Updater::shared().checkForUpdates(true); };
+        neighbours.installUpdate = [] { Updater::shared().installReady(); };
+    }
+    neighbours.quit = [] { QCoreApplication::quit(); };
+
+    m_statusItem = std::make_unique<StatusItemController>(actions, neighbours, m_clock);
+    const auto showPause = [this] { m_statusItem->setPaused(LumavertPause::shared().isPaused()); };
+    connect(&LumavertPause::shared(), &LumavertPause::pausedUntilChanged, m_statusItem.get(),
+        showPause);
     showPause();
-    m_statusItem->show();
+}
+
+void AppDelegate::wireUpdates()
+{
+    Updater& updater = Updater::shared();
+    const auto install = [] { Updater::shared().installReady(); };
+    m_windows = std::make_unique<WindowHost>();
+    m_whatsNew = std::make_unique<WhatsNewWindowController>(*m_windows, install);
+    m_updateCard = std::make_unique<UpdateCardController>(
+        UserDefaults::standard(), m_clock, m_windows.get());
+    m_updateCard->setWhatsNew([this](const UpdateInfo& update, bool installable) {
+        m_whatsNew->show(update, installable);
+    });
+    m_updateCard->setInstall(install);
+    updater.setLaunchBookkeeping([this] {
+        UpdateCardController::Launch launch;
+        launch.version = QStringLiteral(LUMAVERT_VERSION);
+        launch.build = QStringLiteral(LUMAVERT_BUILD_NUMBER);
+        launch.pendingUpdate = [build = launch.build]() -> std::optional<UpdateInfo> {
+            const auto pending = Updater::loadPendingUpdate(*UserDefaults::standard());
+            if (!pending || QString::number(pending->build) != build)
+                return std::nullopt;
+            return UpdateInfo { pending->version, QString::number(pending->build), pending->notes };
+        };
+        launch.removePending
+            = [] { Updater::savePendingUpdate(*UserDefaults::standard(), std::nullopt); };
+        launch.bundledNotes = [](const QString&, const QString&) { return std::nullopt; };
+        m_updateCard->noteLaunch(launch);
+    });
+    connect(&updater, &Updater::updateHeld, m_updateCard.get(), [this] {
+        if (const auto ready = Updater::shared().ready())
+            m_updateCard->offerReady(
+                UpdateInfo { ready->version, QString::number(ready->build), ready->notes });
+    });
 }
 
 void AppDelegate::applicationShouldTerminate()

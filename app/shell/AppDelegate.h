@@ -12,9 +12,12 @@
 #include <functional>
 #include <memory>
 
-class QSystemTrayIcon;
-
 namespace lumavert {
+
+class StatusItemController;
+class UpdateCardController;
+class WhatsNewWindowController;
+class WindowHost;
 
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
@@ -56,6 +59,9 @@ public:
     bool isLaunching() const { return !m_dictationController; }
     DictationControlling* dictationController() const { return m_dictationController.get(); }
     UrlCommands& urlCommands() { return *m_urlCommands; }
+    UpdateCardController* updateCard() const { return m_updateCard.get(); }
+    // Null without a tray host, or before launch has finished.
+    StatusItemController* statusItem() const { return m_statusItem.get(); }
 
     // Everything this build has a Linux backend for.
     static void installRealBackends();
@@ -63,16 +69,20 @@ public:
 private:
     QCoro::Task<> handOnLaunchFiles(QStringList files);
     void createStatusItem();
+    void wireUpdates();
 
     Options m_options;
     Clock& m_clock;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DictationControlling> m_dictationController;
     std::unique_ptr<UrlCommands> m_urlCommands;
+    std::unique_ptr<WindowHost> m_windows;
+    std::unique_ptr<WhatsNewWindowController> m_whatsNew;
+    std::unique_ptr<UpdateCardController> m_updateCard;
     QStringList m_pendingLaunchURLs;
     QStringList m_pendingFiles;
     bool m_userLaunch = true;
-    QSystemTrayIcon* m_statusItem = nullptr;
+    std::unique_ptr<StatusItemController> m_statusItem;
 };
 
 } // namespace lumavert

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/dictation/DictationPill.h"
+
+#include <functional>
+
+namespace lumavert {
+
+class PillHUDController;
+
+// The controller's pill drawn by the floating pill: each state written to its model, the window
+// placed again whenever a dictation makes it active.
+class HudPill final : public DictationPill
+{
+public:
+    explicit HudPill(PillHUDController& hud, std::function<void(StatusItem)> statusItem = {});
+
+    void show(State state, const QString& text, std::optional<PillAction> action) override;
+    void setStatusItem(StatusItem state) override;
+
+private:
+    PillHUDController& m_hud;
+    std::function<void(StatusItem)> m_statusItem;
+};
+
+} // namespace lumavert

@@ -1,0 +1,241 @@
+#include "app/dictation/DictationController.h"
+#include "app/dictation/HudPill.h"
+#include "app/onboarding/OnboardingWindowController.h"
+#include "app/pill/PillHUDController.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/MainWindowController.h"
+#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeKeyEvents.h"
+#include "platform/fake/FakeNetworkMonitor.h"
+#include "tests/support/FakeCaptureEngine.h"
+#include "tests/support/FakeInserter.h"
+#include "tests/support/FakeTranscriptionService.h"
+#include "tests/support/TestSupport.h"
+
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeServices final : public DictationCapture, public DictationTranscription
+{
+public:
+    std::shared_ptr<AudioCapturing> makeEngine() override
+    {
+        auto engine = std::make_shared<test::FakeCaptureEngine>();
+        AudioCaptureResult take;
+        take.durationSeconds = 2;
+        take.framesWritten = 32000;
+        take.peakLevel = take.writtenPeakLevel = 0.7f;
+        take.peakIsTrustworthy = true;
+        for (int i = 0; i < 20; ++i)
+            take.levels.push_back(i % 2 ? 0.05f : 0.6f);
+        engine->stopResult = take;
+        return engine;
+    }
+    QCoro::Task<TranscriptionOutcome> transcribe(QString audioPath, double durationSeconds,
+        DictationContext context, SendScope scope, CancelToken cancel) override
+    {
+        return upload.transcribe(audioPath, durationSeconds, context, scope, cancel);
+    }
+
+    test::FakeTranscriptionService upload;
+};
+
+// The launch as main() runs it, with the controller over fakes where no desktop is needed and
+// the real windows and pill.
+class AppDelegateStartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::freshDefaults();
+        ASSERT_TRUE(folder.isValid());
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
+    }
+
+    void TearDown() override
+    {
+        delegate.reset();
+        settle();
+        qputenv("XDG_DATA_HOME", m_dataHome);
+    }
+
+    void launch()
+    {
+        AppDelegate::Options options;
+        options.claimInstance = [](const QStringList&) { return SingleInstance::Role::primary; };
+        options.installBackends = [] {};
+        options.clock = &clock;
+        options.startUpdater = false;
+        options.showStatusItem = false;
+        options.makeDictationController = [this] {
+            DictationController::Options o;
+            o.services.capture = services;
+            o.services.transcription = services;
+            o.services.insertion = inserter;
+            o.keyEvents = keys;
+            o.makeNetworkMonitor = [] {
+                return std::make_unique<FakeNetworkMonitor>(NetworkMonitor::PathStatus::satisfied);
+            };
+            o.historyPath = folder.filePath(QStringLiteral("history.sqlite"));
+            o.apiKey = [this] { return apiKey; };
+            o.accessibilityTrusted = [] { return true; };
+            o.microphoneAuthorized = [] { return true; };
+            o.playEarcon = [](DictationController::Earcon) {};
+            o.clock = &clock;
+            auto made = std::make_unique<DictationController>(std::move(o));
+            controller = made.get();
+            return made;
+        };
+        delegate = std::make_unique<AppDelegate>(std::move(options));
+        ASSERT_TRUE(delegate->applicationWillFinishLaunching({}));
+        delegate->applicationDidFinishLaunching();
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int round = 0; round < 8; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    static bool shown(QQuickWindow* window) { return window && window->isVisible(); }
+
+    QTemporaryDir folder;
+    QByteArray m_dataHome;
+    FakeClock clock;
+    std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
+    std::shared_ptr<test::FakeInserter> inserter = std::make_shared<test::FakeInserter>();
+    std::shared_ptr<FakeKeyEvents> keys = std::make_shared<FakeKeyEvents>();
+    std::optional<QString> apiKey;
+    DictationController* controller = nullptr;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateStartupTest, ANewUserSeesOnboardingAndFinishingItStartsTheTalkKey)
+{
+    launch();
+    ASSERT_NE(controller->onboarding(), nullptr);
+    EXPECT_TRUE(shown(controller->onboarding()->window()));
+    EXPECT_EQ(controller->mainWindow(), nullptr);
+    EXPECT_FALSE(controller->engineActive());
+
+    apiKey = QStringLiteral("AIza-test");
+    controller->onboarding()->model().finish();
+    settle();
+    EXPECT_TRUE(controller->engineActive());
+}
+
+TEST_F(AppDelegateStartupTest, ASetUpUserSeesTheMainWindowAndSettingsOpenIt)
+{
+    apiKey = QStringLiteral("AIza-test");
+    SettingsStore().setHasCompletedOnboarding(true);
+    launch();
+    EXPECT_EQ(controller->onboarding(), nullptr);
+    ASSERT_NE(controller->mainWindow(), nullptr);
+    EXPECT_TRUE(shown(controller->mainWindow()->window()));
+    EXPECT_TRUE(controller->engineActive());
+
+    controller->mainWindow()->window()->close();
+    settle();
+    delegate->urlCommands().parseURLCommand(QStringLiteral("lumavertmac://settings"));
+    settle();
+    EXPECT_TRUE(shown(controller->mainWindow()->window()));
+
+    // The main window's set-up entry brings onboarding back.
+    controller->mainWindow()->model().showSetup();
+    settle();
+    ASSERT_NE(controller->onboarding(), nullptr);
+    EXPECT_TRUE(shown(controller->onboarding()->window()));
+}
+
+TEST_F(AppDelegateStartupTest, TheTalkKeyOnOnboardingsKeyStepIsPracticeShownAsHeld)
+{
+    launch();
+    ASSERT_NE(controller->onboarding(), nullptr);
+    OnboardingModel& model = controller->onboarding()->model();
+    model.setStep(OnboardingStep::talkKey);
+    controller->handle(HotkeyIntent::begin);
+    settle();
+    EXPECT_TRUE(model.talkKeyHeld());
+    EXPECT_EQ(controller->coordinator().state().kind(), DictationState::Kind::idle);
+    controller->handle(HotkeyIntent::finalize);
+    settle();
+    EXPECT_FALSE(model.talkKeyHeld());
+}
+
+TEST_F(AppDelegateStartupTest, ThePillFollowsEachStateOfADictation)
+{
+    apiKey = QStringLiteral("AIza-test");
+    SettingsStore().setHasCompletedOnboarding(true);
+    services->upload.holdCalls = true;
+    services->upload.script.push_back(
+        test::FakeTranscriptionService::success(QStringLiteral("hello"), QStringLiteral("Hello.")));
+    launch();
+    ASSERT_NE(controller->pillHUD(), nullptr);
+    PillModel& pill = controller->pillHUD()->model();
+    EXPECT_FALSE(pill.isActive());
+
+    keys->pressModifier(keyCode(HotkeyKey::rightControl));
+    settle();
+    EXPECT_EQ(pill.kind(), PillState::Kind::listening);
+
+    clock.advance(800ms);
+    keys->releaseModifier(keyCode(HotkeyKey::rightControl));
+    ASSERT_TRUE(test::spinUntil([&] { return services->upload.hasHeldCall(); }, 3000));
+    EXPECT_EQ(pill.kind(), PillState::Kind::processing);
+
+    services->upload.release();
+    ASSERT_TRUE(
+        test::spinUntil([&] { return controller->coordinator().state().isTerminal(); }, 3000));
+    settle();
+    EXPECT_FALSE(pill.isActive());
+    ASSERT_EQ(inserter->calls.size(), 1u);
+}
+
+// What the controller asks of the pill, as the pill's model then holds it.
+TEST(HudPillTest, EachRequestBecomesThePillsOwnState)
+{
+    struct Case
+    {
+        DictationPill::State state;
+        QString text;
+        std::optional<PillAction> action;
+        PillState::Kind kind;
+        bool active;
+    };
+    const Case cases[] = {
+        { DictationPill::State::recording, {}, std::nullopt, PillState::Kind::listening, true },
+        { DictationPill::State::working, {}, std::nullopt, PillState::Kind::processing, true },
+        { DictationPill::State::notice, QStringLiteral("Copied <b>only</b>"), PillAction::apiKey,
+            PillState::Kind::notice, false },
+        { DictationPill::State::error, QStringLiteral("No microphone"), std::nullopt,
+            PillState::Kind::error, false },
+        { DictationPill::State::idleDot, {}, std::nullopt, PillState::Kind::idleDot, false },
+    };
+    PillHUDController hud;
+    std::vector<DictationPill::StatusItem> items;
+    HudPill pill(hud, [&](DictationPill::StatusItem item) { items.push_back(item); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        pill.show(c.state, c.text, c.action);
+        EXPECT_EQ(hud.model().kind(), c.kind);
+        EXPECT_EQ(hud.model().isActive(), c.active);
+        EXPECT_EQ(hud.model().message(), c.text);
+        EXPECT_EQ(hud.model().action(), c.action);
+    }
+    pill.setStatusItem(DictationPill::StatusItem::attention);
+    EXPECT_EQ(items, std::vector { DictationPill::StatusItem::attention });
+}
+
+} // namespace
+} // namespace lumavert
