@@ -1,0 +1,286 @@
+#include "app/pill/PillModel.h"
+#include "app/pill/PillViewModel.h"
+#include "app/pill/RestingPill.h"
+#include "app/pill/qml/PillContent.h"
+#include "app/ui/Tokens.h"
+#include "core/foundation/NotificationCenter.h"
+#include "platform/fake/FakeClock.h"
+#include "tests/app/ui/UiTestSupport.h"
+
+#include <QAccessible>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace lumavert {
+namespace {
+
+class PillViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sharedStore().setAppearance(AppearanceMode::light);
+        sharedStore().setPillStyle(PillStyle::soft);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();
+    }
+
+    FakeClock clock;
+    PillModel model;
+    PillViewModel viewModel { model, clock };
+    QmlHarness harness = QmlHarness(
+        [](QQmlEngine& engine) {
+            sharedStore();
+            PillContent::prepare(engine);
+        },
+        QSize(820, 160));
+    Tokens& tokens = *Tokens::create(nullptr, nullptr);
+
+    QQuickItem* load()
+    {
+        harness.engine().rootContext()->setContextProperty(QStringLiteral("pillModel"), &model);
+        harness.engine().rootContext()->setContextProperty(
+            QStringLiteral("pillViewModel"), &viewModel);
+        QQuickItem* root = harness.load("import QtQuick\nimport Lumavert.Pill\n"
+                                        "PillView { model: pillModel; viewModel: pillViewModel }");
+        EXPECT_NE(root, nullptr) << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();
+        return root;
+    }
+    QQuickItem* item(const char* objectName)
+    {
+        return harness.find(QString::fromLatin1(objectName));
+    }
+    bool shown(const char* objectName)
+    {
+        QQuickItem* found = item(objectName);
+        return found && found->isVisible();
+    }
+    QColor colorOf(const char* objectName)
+    {
+        QQuickItem* found = item(objectName);
+        EXPECT_NE(found, nullptr) << objectName;
+        return found ? found->property("color").value<QColor>() : QColor();
+    }
+    void click(QQuickItem* target)
+    {
+        const QPointF centre
+            = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
+        harness.settle();
+    }
+};
+
+struct StateCase
+{
+    const char* name;
+    std::function<void(PillModel&)> setUp;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+    const char* accessibilityName;
+};
+
+class PillViewStates : public PillViewTest, public ::testing::WithParamInterface<StateCase>
+{
+};
+
+TEST_P(PillViewStates, ShowsItsPiecesOnlyAndNamesThePill)
+{
+    const StateCase& c = GetParam();
+    c.setUp(model);
+    ASSERT_TRUE(load());
+    harness.settle();
+    for (const char* name : c.shown)
+        EXPECT_TRUE(shown(name)) << name;
+    for (const char* name : c.absent)
+        EXPECT_FALSE(shown(name)) << name;
+    QQuickItem* pill = item("pill");
+    ASSERT_TRUE(pill);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pill);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(c.accessibilityName));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryState, PillViewStates,
+    ::testing::Values(
+        StateCase { "listening", [](PillModel& m) { m.setState(PillState::listening(false)); },
+            { "activePill", "compactRow", "waveform" },
+            { "transcriptRow", "handsFreeTimer", "stopButton", "successPill", "messagePill",
+                "thinkingDots", "statusLabel" },
+            "Listening" },
+        StateCase { "handsFree",
+            [](PillModel& m) {
+                m.setState(PillState::listening(true));
+                m.setElapsed(75);
+            },
+            { "activePill", "handsFreeTimer", "stopButton" }, { "successPill", "messagePill" },
+            "Listening — hands-free" },
+        StateCase { "transcript",
+            [](PillModel& m) {
+                m.setState(PillState::listening(false));
+                m.setPartial(QStringLiteral("send the draft to Ana"));
+            },
+            { "activePill", "transcriptRow", "transcript" }, { "compactRow" }, "Listening" },
+        StateCase { "processing", [](PillModel& m) { m.setState(PillState::processing()); },
+            { "activePill", "thinkingDots" }, { "waveform", "messagePill" }, "Finishing" },
+        StateCase { "agentListening",
+            [](PillModel& m) {
+                m.setAgent(true);
+                m.setState(PillState::listening(false));
+            },
+            { "activePill", "agentMark", "statusLabel" }, { "waveform", "thinkingDots" },
+            "Listening" },
+        StateCase { "landing", [](PillModel& m) { m.setState(PillState::landing()); },
+            { "activePill", "landingBar" }, { "messagePill", "successPill" }, "Lumavert — ready" },
+        StateCase { "successCounted", [](PillModel& m) { m.setState(PillState::success(12)); },
+            { "successPill", "successCheck", "wordCount" }, { "activePill", "messagePill" },
+            "Inserted 12 words" },
+        StateCase { "successBare", [](PillModel& m) { m.setState(PillState::success()); },
+            { "successPill", "successCheck" }, { "wordCount", "activePill" }, "Inserted" },
+        StateCase { "notice",
+            [](PillModel& m) { m.setState(PillState::notice(QStringLiteral("You're offline"))); },
+            { "messagePill", "messageSymbol", "messageText" }, { "activePill", "actionButton" },
+            "You're offline" },
+        StateCase { "noticeWithAction",
+            [](PillModel& m) {
+                m.setAction(PillAction::undoEdit);
+                m.setState(PillState::notice(QStringLiteral("Edited")));
+            },
+            { "messagePill", "actionButton" }, { "activePill" }, "Edited" },
+        StateCase { "error",
+            [](PillModel& m) { m.setState(PillState::error(QStringLiteral("Request timed out"))); },
+            { "messagePill", "messageSymbol" }, { "activePill", "successPill" },
+            "Error — Request timed out" },
+        StateCase { "celebration",
+            [](PillModel& m) {
+                m.setState(PillState::celebration(
+                    QStringLiteral("1,000 words"), QStringLiteral("checkmark.circle.fill")));
+            },
+            { "messagePill" }, { "activePill" }, "1,000 words" },
+        StateCase { "hidden", [](PillModel& m) { m.setState(PillState::hidden()); }, {},
+            { "activePill", "messagePill", "successPill", "handsFreeTimer", "stopButton" },
+            "Lumavert — ready" }),
+    [](const ::testing::TestParamInfo<StateCase>& info) { return info.param.name; });
+
+TEST_F(PillViewTest, PillSizeFollowsLandingAndTheMinimum)
+{
+    model.setState(PillState::listening(false));
+    ASSERT_TRUE(load());
+    QQuickItem* pill = item("activePill");
+    EXPECT_GE(pill->width(), 108);
+    EXPECT_GE(pill->height(), 36);
+    model.setState(PillState::landing());
+    harness.settle();
+    QTRY_COMPARE(pill->width(), 40.0);
+    QTRY_COMPARE(pill->height(), 8.0);
+    EXPECT_EQ(item("activeGlass")->property("glassStyle").toString(), QStringLiteral("pillPlain"));
+}
+
+TEST_F(PillViewTest, FillsAreTheDesignTokens)
+{
+    model.setState(PillState::listening(true));
+    model.setElapsed(30);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(colorOf("stopSquare").rgba(), tokens.danger().rgba());
+    EXPECT_EQ(colorOf("timerDot").rgba(), tokens.danger().rgba());
+    EXPECT_EQ(colorOf("timerText").rgba(), tokens.floatingInk(1).rgba());
+    model.setElapsed(1750);
+    harness.settle();
+    EXPECT_EQ(colorOf("timerDot").rgba(), tokens.warning().rgba());
+    EXPECT_EQ(colorOf("timerText").rgba(), tokens.warning().rgba());
+    EXPECT_EQ(item("timerText")->property("text").toString(), QStringLiteral("0:50 left"));
+
+    model.setAction(PillAction::undoEdit);
+    model.setState(PillState::error(QStringLiteral("No API key")));
+    harness.settle();
+    EXPECT_EQ(colorOf("actionButton"), tokens.accentFill(QStringLiteral("soft")));
+    EXPECT_EQ(colorOf("messageSymbol").rgba(), tokens.danger().rgba());
+    EXPECT_EQ(item("messagePill")->property("glassStyle").toString(), QStringLiteral("tinted"));
+}
+
+TEST_F(PillViewTest, OutsideTextIsPlainAndRightToLeftTextIsRightAligned)
+{
+    model.setState(PillState::listening(false));
+    model.setPartial(QStringLiteral("<b>bold</b> <img src=\"http://x/y.png\">"));
+    ASSERT_TRUE(load());
+    QQuickItem* transcript = item("transcript");
+    EXPECT_EQ(transcript->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(transcript->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
+    model.setPartial(QStringLiteral("שלום עולם מה נשמע"));
+    harness.settle();
+    EXPECT_EQ(transcript->property("horizontalAlignment").toInt(), int(Qt::AlignRight));
+}
+
+TEST_F(PillViewTest, InputRegionCoversWhatIsDrawnAndNothingElse)
+{
+    model.setState(PillState::listening(true));
+    QQuickItem* root = load();
+    ASSERT_TRUE(root);
+    harness.settle();
+    const QRectF region = root->property("inputRect").toRectF();
+    for (const char* name : { "handsFreeTimer", "activePill", "stopButton" }) {
+        QQuickItem* piece = item(name);
+        const QRectF drawn
+            = piece->mapRectToItem(root, QRectF(0, 0, piece->width(), piece->height()));
+        EXPECT_TRUE(region.contains(drawn)) << name;
+    }
+    EXPECT_DOUBLE_EQ(region.left(), item("handsFreeTimer")->mapToItem(root, QPointF(0, 0)).x());
+    QQuickItem* stop = item("stopButton");
+    EXPECT_DOUBLE_EQ(region.right(), stop->mapToItem(root, QPointF(stop->width(), 0)).x());
+
+    model.setState(PillState::hidden());
+    harness.settle();
+    EXPECT_TRUE(root->property("inputRect").toRectF().isEmpty());
+}
+
+TEST_F(PillViewTest, ButtonsPostTheirNotifications)
+{
+    QStringList posted;
+    QVariant object;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::actionNotification,
+        [&](const QVariant& value) {
+            posted << QStringLiteral("action");
+            object = value;
+        },
+        &context);
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::stopNotification, [&](const QVariant&) { posted << QStringLiteral("stop"); },
+        &context);
+
+    model.setState(PillState::listening(true));
+    ASSERT_TRUE(load());
+    click(item("stopButton"));
+    model.setAction(PillAction::undoEdit);
+    model.setState(PillState::notice(QStringLiteral("Edited")));
+    harness.settle();
+    click(item("actionButton"));
+    EXPECT_EQ(posted, (QStringList { QStringLiteral("stop"), QStringLiteral("action") }));
+    EXPECT_EQ(object.toString(), QStringLiteral("undoEdit"));
+}
+
+TEST_F(PillViewTest, WindowTakesClicksWhereThePillDraws)
+{
+    model.setState(PillState::listening(true));
+    PillWindow window;
+    PillContent* content = PillContent::fill(window, model, clock);
+    ASSERT_TRUE(content);
+    harness.settle();
+    const QRectF drawn = content->view()->property("inputRect").toRectF();
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(window.inputRect(), drawn);
+    model.setState(PillState::hidden());
+    harness.settle();
+    EXPECT_TRUE(window.inputRect().isEmpty());
+}
+
+} // namespace
+} // namespace lumavert
