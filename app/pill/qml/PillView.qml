@@ -73,8 +73,12 @@ Item {
             y: -height
             opacity: root.landing ? (root.model.landsHidden ? 0 : 0.8) : 1
 
-            Behavior on width { enabled: !root.reduceMotion; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
-            Behavior on height { enabled: !root.reduceMotion; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+            // A new window starts at its size; later changes of content animate.
+            property bool settled: false
+            Timer { interval: 300; running: true; onTriggered: activePill.settled = true }
+
+            Behavior on width { enabled: activePill.settled && !root.reduceMotion; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+            Behavior on height { enabled: activePill.settled && !root.reduceMotion; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
 
             GlassSurface {
                 objectName: "activeGlass"
@@ -99,116 +103,123 @@ Item {
                 border.color: Qt.rgba(1, 1, 1, 0.55)
                 opacity: root.landing ? 1 : 0
             }
+            // While the pill grows its content stays inside the shape.
             Item {
-                id: inner
-                anchors.centerIn: parent
-                readonly property bool transcriptShown: root.viewModel.shownTranscript !== ""
-                implicitWidth: transcriptShown ? transcriptRow.width + 32 : compactRow.width + (root.viewModel.hasStatusLabel ? 16 : 0)
-                implicitHeight: transcriptShown ? transcriptRow.height + 18 : 36
-                width: implicitWidth
-                height: implicitHeight
-                opacity: root.landing ? 0 : 1
-                Behavior on opacity { NumberAnimation { duration: root.reduceMotion ? 150 : 80 } }
-
-                Row {
-                    id: compactRow
-                    objectName: "compactRow"
-                    visible: !inner.transcriptShown
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: 0
-                    spacing: 8
-                    leftPadding: root.model.agent ? 8 : (root.viewModel.hasStatusLabel ? 12 : 0)
-
-                    Item {
-                        objectName: "leadingGraphic"
-                        width: root.model.agent ? 30 : (root.viewModel.hasStatusLabel ? 26 : 108)
-                        height: 36
-                        LumavertWaveform {
-                            objectName: "waveform"
-                            anchors.centerIn: parent
-                            visible: !root.model.agent && root.listening
-                            level: root.model.level
-                            bars: 13; barWidth: 2; gap: 3; minHeight: 3; maxHeight: 18
-                            opacity: root.model.audioFlowing ? 1 : 0.35
-                            Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
-                        }
-                        ThinkingDots {
-                            objectName: "thinkingDots"
-                            anchors.centerIn: parent
-                            visible: !root.model.agent && root.processing
-                        }
-                        LumavertMark {
-                            objectName: "agentMark"
-                            anchors.centerIn: parent
-                            visible: root.model.agent
-                            width: 24
-                            height: 24
-                            opacity: root.model.audioFlowing || root.processing ? 1 : 0.5
-                        }
-                    }
-                    Text {
-                        objectName: "statusLabel"
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: root.viewModel.hasStatusLabel
-                        text: root.viewModel.statusLabel
-                        textFormat: Text.PlainText
-                        font: Typography.body
-                        color: root.ink
-                    }
-                }
-                Row {
-                    id: transcriptRow
-                    objectName: "transcriptRow"
-                    visible: inner.transcriptShown
+                anchors.fill: parent
+                clip: true
+                Item {
+                    id: inner
                     anchors.centerIn: parent
-                    spacing: 8
+                    readonly property bool transcriptShown: root.viewModel.shownTranscript !== ""
+                    implicitWidth: transcriptShown ? transcriptRow.width + 32 : compactRow.width + (root.viewModel.hasStatusLabel ? 16 : 0)
+                    implicitHeight: transcriptShown ? transcriptRow.height + 18 : 36
+                    width: implicitWidth
+                    height: implicitHeight
+                    opacity: root.landing ? 0 : 1
+                    Behavior on opacity { NumberAnimation { duration: root.reduceMotion ? 150 : 80 } }
 
-                    Item {
-                        width: 22
-                        height: Math.max(18, transcriptClip.height)
-                        LumavertWaveform {
-                            anchors.centerIn: parent
-                            visible: !root.model.agent && root.listening
-                            level: root.model.level
-                            bars: 5; barWidth: 2; gap: 3; minHeight: 3; maxHeight: 14
-                        }
-                        ThinkingDots {
-                            anchors.centerIn: parent
-                            scale: 0.8
-                            visible: !root.model.agent && root.processing
-                        }
-                        LumavertMark {
-                            anchors.centerIn: parent
-                            visible: root.model.agent
-                            width: 18
-                            height: 18
-                        }
-                    }
-                    // Two lines at most, cut at the head so the newest words stay in view.
-                    Item {
-                        id: transcriptClip
+                    Row {
+                        id: compactRow
+                        objectName: "compactRow"
+                        visible: !inner.transcriptShown
                         anchors.verticalCenter: parent.verticalCenter
-                        width: hug.width
-                        height: Math.min(hug.height, transcriptMetrics.height * 2)
-                        clip: true
-                        HugWidth {
-                            id: hug
-                            anchors.bottom: parent.bottom
-                            maxWidth: 480
-                            Text {
-                                objectName: "transcript"
-                                text: root.processing && root.model.hasCorrection ? root.model.corrected : root.viewModel.shownTranscript
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font: Typography.body
-                                color: root.ink
-                                horizontalAlignment: root.viewModel.transcriptRightToLeft ? Text.AlignRight : Text.AlignLeft
-                                Accessible.ignored: true
+                        x: 0
+                        spacing: 8
+                        leftPadding: root.model.agent ? 8 : (root.viewModel.hasStatusLabel ? 12 : 0)
+
+                        Item {
+                            objectName: "leadingGraphic"
+                            width: root.model.agent ? 30 : (root.viewModel.hasStatusLabel ? 26 : 108)
+                            height: 36
+                            LumavertWaveform {
+                                objectName: "waveform"
+                                anchors.centerIn: parent
+                                visible: !root.model.agent && root.listening
+                                level: root.model.level
+                                // Beside a label the frame is too narrow for thirteen bars.
+                                bars: root.viewModel.hasStatusLabel ? 5 : 13
+                                barWidth: 2; gap: 3; minHeight: 3; maxHeight: 18
+                                opacity: root.model.audioFlowing ? 1 : 0.35
+                                Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                            }
+                            ThinkingDots {
+                                objectName: "thinkingDots"
+                                anchors.centerIn: parent
+                                visible: !root.model.agent && root.processing
+                            }
+                            LumavertMark {
+                                objectName: "agentMark"
+                                anchors.centerIn: parent
+                                visible: root.model.agent
+                                width: 24
+                                height: 24
+                                opacity: root.model.audioFlowing || root.processing ? 1 : 0.5
                             }
                         }
-                        FontMetrics {
-                            id: transcriptMetrics
+                        Text {
+                            objectName: "statusLabel"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: root.viewModel.hasStatusLabel
+                            text: root.viewModel.statusLabel
+                            textFormat: Text.PlainText
                             font: Typography.body
+                            color: root.ink
+                        }
+                    }
+                    Row {
+                        id: transcriptRow
+                        objectName: "transcriptRow"
+                        visible: inner.transcriptShown
+                        anchors.centerIn: parent
+                        spacing: 8
+
+                        Item {
+                            width: 22
+                            height: Math.max(18, transcriptClip.height)
+                            LumavertWaveform {
+                                anchors.centerIn: parent
+                                visible: !root.model.agent && root.listening
+                                level: root.model.level
+                                bars: 5; barWidth: 2; gap: 3; minHeight: 3; maxHeight: 14
+                            }
+                            ThinkingDots {
+                                anchors.centerIn: parent
+                                scale: 0.8
+                                visible: !root.model.agent && root.processing
+                            }
+                            LumavertMark {
+                                anchors.centerIn: parent
+                                visible: root.model.agent
+                                width: 18
+                                height: 18
+                            }
+                        }
+                        // Two lines at most, cut at the head so the newest words stay in view.
+                        Item {
+                            id: transcriptClip
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: hug.width
+                            height: Math.min(hug.height, transcriptMetrics.height * 2)
+                            clip: true
+                            HugWidth {
+                                id: hug
+                                anchors.bottom: parent.bottom
+                                maxWidth: 480
+                                Text {
+                                    objectName: "transcript"
+                                    text: root.processing && root.model.hasCorrection ? root.model.corrected : root.viewModel.shownTranscript
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font: Typography.body
+                                    color: root.ink
+                                    horizontalAlignment: root.viewModel.transcriptRightToLeft ? Text.AlignRight : Text.AlignLeft
+                                    Accessible.ignored: true
+                                }
+                            }
+                            FontMetrics {
+                                id: transcriptMetrics
+                                font: Typography.body
+                            }
                         }
                     }
                 }
@@ -335,6 +346,9 @@ Item {
             tint: Tokens.danger
             radius: -1
             property real shake: 0
+            // The error's tinted glass is dark in either appearance: its words and symbol take
+            // the dark appearance's colours.
+            readonly property color textInk: tone === 2 ? Tokens.named("ink", true) : root.ink
 
             SequentialAnimation {
                 id: shaking
@@ -361,7 +375,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: root.viewModel.messageSymbol
                     size: 14
-                    color: messagePill.tone === 2 ? Tokens.danger : (messagePill.tone === 1 ? Tokens.warning : root.ink)
+                    color: messagePill.tone === 2 ? Tokens.named("danger", true) : (messagePill.tone === 1 ? Tokens.warning : root.ink)
                 }
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
@@ -373,7 +387,7 @@ Item {
                         text: root.viewModel.messageBefore
                         textFormat: Text.PlainText
                         font: Typography.body
-                        color: root.ink
+                        color: messagePill.textInk
                     }
                     Keycap {
                         anchors.verticalCenter: parent.verticalCenter
@@ -386,7 +400,7 @@ Item {
                         text: root.viewModel.messageAfter
                         textFormat: Text.PlainText
                         font: Typography.body
-                        color: root.ink
+                        color: messagePill.textInk
                     }
                 }
                 Rectangle {
@@ -407,7 +421,7 @@ Item {
                         text: root.model.actionTitle
                         textFormat: Text.PlainText
                         font: Typography.bodyStrong
-                        color: root.ink
+                        color: messagePill.textInk
                     }
                     MouseArea {
                         anchors.fill: parent

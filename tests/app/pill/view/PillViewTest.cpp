@@ -183,6 +183,20 @@ TEST_F(PillViewTest, PillSizeFollowsLandingAndTheMinimum)
     EXPECT_EQ(item("activeGlass")->property("glassStyle").toString(), QStringLiteral("pillPlain"));
 }
 
+TEST_F(PillViewTest, WaveformStaysInsideItsFrameBesideALabel)
+{
+    model.setState(PillState::listening(false));
+    model.setMicWaking(true);
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(shown("statusLabel"));
+    EXPECT_LE(item("waveform")->width(), item("leadingGraphic")->width());
+    model.setMicWaking(false);
+    harness.settle();
+    EXPECT_FALSE(shown("statusLabel"));
+    EXPECT_EQ(item("waveform")->property("bars").toInt(), 13);
+    EXPECT_LE(item("waveform")->width(), item("leadingGraphic")->width());
+}
+
 TEST_F(PillViewTest, FillsAreTheDesignTokens)
 {
     model.setState(PillState::listening(true));
@@ -201,7 +215,9 @@ TEST_F(PillViewTest, FillsAreTheDesignTokens)
     model.setState(PillState::error(QStringLiteral("No API key")));
     harness.settle();
     EXPECT_EQ(colorOf("actionButton"), tokens.accentFill(QStringLiteral("soft")));
-    EXPECT_EQ(colorOf("messageSymbol").rgba(), tokens.danger().rgba());
+    EXPECT_EQ(colorOf("messageSymbol").rgba(), tokens.named(QStringLiteral("danger"), true).rgba());
+    // Readable on the dark tinted glass in the light appearance too.
+    EXPECT_EQ(colorOf("messageText").rgba(), tokens.named(QStringLiteral("ink"), true).rgba());
     EXPECT_EQ(item("messagePill")->property("glassStyle").toString(), QStringLiteral("tinted"));
 }
 
