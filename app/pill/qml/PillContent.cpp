@@ -16,11 +16,14 @@ Q_LOGGING_CATEGORY(pillLog, "ai.lumavert.mac.pill")
 
 } // namespace
 
-PillContent::PillContent(PillWindow& window, PillModel& model, Clock& clock)
+PillContent::PillContent(
+    PillWindow& window, PillModel& model, Clock& clock, RestingPill::InputsReader inputs)
     : QObject(&window)
     , m_window(&window)
     , m_viewModel(new PillViewModel(model, clock, this))
     , m_engine(new QQmlEngine(this))
+    , m_clock(clock)
+    , m_restingInputs(inputs ? std::move(inputs) : [] { return RestingPill::Inputs {}; })
 {
     prepare(*m_engine);
 }
@@ -36,9 +39,10 @@ void PillContent::prepare(QQmlEngine& engine)
     UiModule::prepare(engine);
 }
 
-PillContent* PillContent::fill(PillWindow& window, PillModel& model, Clock& clock)
+PillContent* PillContent::fill(
+    PillWindow& window, PillModel& model, Clock& clock, RestingPill::InputsReader restingInputs)
 {
-    auto* content = new PillContent(window, model, clock);
+    auto* content = new PillContent(window, model, clock, std::move(restingInputs));
     if (!content->load()) {
         delete content;
         return nullptr;
@@ -68,6 +72,8 @@ bool PillContent::load()
     const QMetaMethod apply = metaObject()->method(metaObject()->indexOfSlot("applyInputRect()"));
     connect(m_view, changed, this, apply);
     applyInputRect();
+    connect(m_viewModel->model(), &PillModel::stateChanged, this, &PillContent::followRest);
+    followRest();
     return true;
 }
 
@@ -75,6 +81,21 @@ void PillContent::applyInputRect()
 {
     if (m_window && m_view)
         m_window->setInputRect(m_view->property("inputRect").toRectF());
+}
+
+void PillContent::followRest()
+{
+    PillModel* model = m_viewModel->model();
+    const bool resting = model && model->kind() == PillState::Kind::idleDot;
+    if (resting == bool(m_resting))
+        return;
+    // Each rest starts collapsed, and timers of the last one die with it.
+    RestingPill* old = m_resting;
+    m_resting = resting
+        ? new RestingPill(m_clock, m_restingInputs, false, model->restQuietUntil(), this)
+        : nullptr;
+    m_view->setProperty("restingPill", QVariant::fromValue<QObject*>(m_resting.data()));
+    delete old;
 }
 
 } // namespace lumavert

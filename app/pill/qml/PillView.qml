@@ -8,6 +8,8 @@ Item {
 
     required property QtObject model
     required property QtObject viewModel
+    // The resting pill's state, made afresh each time the pill comes to rest; null otherwise.
+    property QtObject restingPill: null
 
     // PillModel.Kind in declaration order (QML reads only capitalised enumerators).
     readonly property int kListening: 0
@@ -17,6 +19,7 @@ Item {
     readonly property int kMeeting: 4
     readonly property int kSuggestion: 5
     readonly property int kCelebration: 6
+    readonly property int kIdleDot: 8
     readonly property int kProcessing: 9
     readonly property int kLanding: 10
 
@@ -29,22 +32,29 @@ Item {
     readonly property color ink: Tokens.floatingInk(1)
 
     // Where the pill draws, in the view's coordinates: the window takes clicks only there.
-    readonly property rect inputRect: drawnRect()
+    readonly property rect inputRect: drawnRect(restingLoader.item ? restingLoader.item.inputRect : Qt.rect(0, 0, 0, 0))
 
     width: 820
     height: 160
 
-    function drawnRect() {
+    function drawnRect(resting) {
         const pieces = [activePill, timer, stopButton, successPill, messagePill]
         let left = Infinity, top = Infinity, right = -Infinity, bottom = -Infinity
         for (const piece of pieces) {
             if (!piece.visible || piece.opacity === 0 || piece.width <= 0)
                 continue
-            const x = piece.x + piece.parent.x, y = piece.y + piece.parent.y
+            const x = piece.x + stage.x, y = piece.y + stage.y
             left = Math.min(left, x)
             top = Math.min(top, y)
             right = Math.max(right, x + piece.width)
             bottom = Math.max(bottom, y + piece.height)
+        }
+        if (resting.width > 0) {
+            const x = restingLoader.x + stage.x + resting.x, y = restingLoader.y + stage.y + resting.y
+            left = Math.min(left, x)
+            top = Math.min(top, y)
+            right = Math.max(right, x + resting.width)
+            bottom = Math.max(bottom, y + resting.height)
         }
         return left === Infinity ? Qt.rect(0, 0, 0, 0) : Qt.rect(left, top, right - left, bottom - top)
     }
@@ -432,6 +442,16 @@ Item {
             HoverHandler {
                 enabled: root.kind === root.kCelebration
                 onHoveredChanged: root.model.hovered = hovered
+            }
+        }
+
+        Loader {
+            id: restingLoader
+            active: root.kind === root.kIdleDot && root.restingPill !== null
+            x: -width / 2
+            y: -height
+            sourceComponent: RestingPillView {
+                pill: root.restingPill
             }
         }
     }

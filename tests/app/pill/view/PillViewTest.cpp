@@ -298,5 +298,115 @@ TEST_F(PillViewTest, WindowTakesClicksWhereThePillDraws)
     EXPECT_TRUE(window.inputRect().isEmpty());
 }
 
+class RestingPillViewTest : public PillViewTest
+{
+protected:
+    PillWindow window;
+    bool recording = false;
+    PillContent* content = nullptr;
+
+    void SetUp() override
+    {
+        PillViewTest::SetUp();
+        content = PillContent::fill(window, model, clock, [this] {
+            RestingPill::Inputs inputs;
+            inputs.meetingRecording = recording;
+            return inputs;
+        });
+        ASSERT_TRUE(content);
+        window.show();
+        harness.settle();
+    }
+    QQuickItem* part(const char* objectName)
+    {
+        return harness.findIn(content->view(), QString::fromLatin1(objectName));
+    }
+    QString spoken(QQuickItem* target)
+    {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(target);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+};
+
+TEST_F(RestingPillViewTest, RestsAsASmallBarThatOpensIntoTheToolbar)
+{
+    ASSERT_TRUE(content->restingPill());
+    QQuickItem* bar = part("restingBar");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->size(), QSizeF(40, 8));
+    EXPECT_EQ(spoken(bar), QStringLiteral("Start hands-free dictation"));
+    EXPECT_FALSE(part("toolbarRow")->isEnabled());
+
+    content->restingPill()->pointerEntered();
+    clock.advance(RestingPill::openDelay);
+    harness.settle();
+    QTRY_COMPARE(bar->size(), QSizeF(150, 36));
+    EXPECT_EQ(spoken(bar), QStringLiteral("Lumavert toolbar"));
+    EXPECT_TRUE(part("toolbarRow")->isEnabled());
+    for (const char* item :
+        { "toolbar-dictate", "toolbar-writing", "toolbar-meeting", "toolbar-ask" })
+        EXPECT_TRUE(part(item) && part(item)->isVisible()) << item;
+    EXPECT_EQ(spoken(part("toolbar-meeting")), QStringLiteral("Start meeting notes"));
+
+    content->restingPill()->itemEntered(QStringLiteral("writing"));
+    harness.settle();
+    QTRY_VERIFY(part("restingHint")->isVisible());
+}
+
+TEST_F(RestingPillViewTest, RecordingTurnsTheMeetingSymbolRed)
+{
+    recording = true;
+    model.setState(PillState::listening(false));
+    model.setState(PillState::idleDot());
+    harness.settle();
+    QQuickItem* symbol = part("symbol-meeting");
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(symbol->property("name").toString(), QStringLiteral("stop.circle.fill"));
+    EXPECT_EQ(symbol->property("color").value<QColor>().rgb(), qRgb(255, 117, 109));
+    EXPECT_NE(part("symbol-dictate")->property("color").value<QColor>().rgb(), qRgb(255, 117, 109));
+}
+
+TEST_F(RestingPillViewTest, EveryRestStartsFreshAndOnlyRestingShowsTheBar)
+{
+    QPointer<RestingPill> first = content->restingPill();
+    first->pointerEntered();
+    clock.advance(RestingPill::openDelay);
+    ASSERT_TRUE(first->isOpen());
+
+    model.setState(PillState::hidden());
+    harness.settle();
+    EXPECT_FALSE(first);
+    QTRY_VERIFY(!part("restingBar"));
+    EXPECT_TRUE(window.inputRect().isEmpty());
+
+    model.setState(PillState::idleDot());
+    harness.settle();
+    ASSERT_TRUE(content->restingPill());
+    EXPECT_FALSE(content->restingPill()->isOpen());
+}
+
+TEST_F(RestingPillViewTest, ClickRegionIsTheGrownCapsuleAndAClickPostsTheDot)
+{
+    int dots = 0;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::dotNotification, [&](const QVariant&) { ++dots; }, &context);
+    QQuickItem* region = part("restingHitRegion");
+    ASSERT_TRUE(region);
+    EXPECT_NEAR(region->width(), 104, 0.01);
+    EXPECT_NEAR(region->height(), 20.8, 0.01);
+    const QRectF drawn = region->mapRectToItem(content->view(), QRectF(QPointF(), region->size()));
+    EXPECT_TRUE(window.inputRect().adjusted(-0.01, -0.01, 0.01, 0.01).contains(drawn))
+        << window.inputRect().x() << "," << window.inputRect().y() << " "
+        << window.inputRect().width() << "x" << window.inputRect().height() << " vs " << drawn.x()
+        << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+    EXPECT_LE(window.inputRect().width(), 104.01);
+
+    const QPointF centre = region->mapToScene(QPointF(region->width() / 2, region->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    harness.settle();
+    EXPECT_EQ(dots, 1);
+}
+
 } // namespace
 } // namespace lumavert

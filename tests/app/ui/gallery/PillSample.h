@@ -2,9 +2,12 @@
 
 #include "app/pill/PillModel.h"
 #include "app/pill/PillViewModel.h"
+#include "app/pill/RestingPill.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
+
+#include <memory>
 
 namespace lumavert {
 
@@ -26,12 +29,18 @@ class PillSample : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool micWaking MEMBER m_micWaking)
     Q_PROPERTY(double elapsed MEMBER m_elapsed)
     Q_PROPERTY(double level MEMBER m_level)
+    // The resting pill: laid out open, with this item under the pointer, during a recording.
+    Q_PROPERTY(bool restingOpen MEMBER m_restingOpen)
+    Q_PROPERTY(QString restingHover MEMBER m_restingHover)
+    Q_PROPERTY(bool recording MEMBER m_recording)
+    Q_PROPERTY(RestingPill* restingPill READ restingPill NOTIFY restingChanged)
     Q_PROPERTY(PillModel* model READ model CONSTANT)
     Q_PROPERTY(PillViewModel* viewModel READ viewModel CONSTANT)
 
 public:
     PillModel* model() { return &m_model; }
     PillViewModel* viewModel() { return &m_viewModel; }
+    RestingPill* restingPill() { return m_resting.get(); }
 
     void classBegin() override { }
     void componentComplete() override
@@ -46,7 +55,24 @@ public:
         m_model.setState(state());
         if (!m_phase.isEmpty())
             m_model.setPhaseLabel(m_phase);
+        if (m_kind == QLatin1String("idleDot")) {
+            // Laid out open from the start (forceHover), as the timers would leave it.
+            m_resting = std::make_unique<RestingPill>(
+                Clock::system(),
+                [this] {
+                    RestingPill::Inputs inputs;
+                    inputs.meetingRecording = m_recording;
+                    return inputs;
+                },
+                m_restingOpen);
+            if (!m_restingHover.isEmpty())
+                m_resting->itemEntered(m_restingHover);
+            emit restingChanged();
+        }
     }
+
+signals:
+    void restingChanged();
 
 private:
     PillState state() const
@@ -65,6 +91,8 @@ private:
             return PillState::error(m_text);
         if (m_kind == QLatin1String("celebration"))
             return PillState::celebration(m_text, m_symbol);
+        if (m_kind == QLatin1String("idleDot"))
+            return PillState::idleDot();
         return PillState::hidden();
     }
 
@@ -81,8 +109,12 @@ private:
     bool m_micWaking = false;
     double m_elapsed = 0;
     double m_level = 0;
+    bool m_restingOpen = false;
+    QString m_restingHover;
+    bool m_recording = false;
     PillModel m_model;
     PillViewModel m_viewModel { m_model, Clock::system() };
+    std::unique_ptr<RestingPill> m_resting;
 };
 
 } // namespace lumavert

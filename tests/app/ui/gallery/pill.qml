@@ -22,6 +22,9 @@ G.Page {
         property alias micWaking: data.micWaking
         property alias elapsed: data.elapsed
         property alias level: data.level
+        property alias restingOpen: data.restingOpen
+        property alias restingHover: data.restingHover
+        property alias recording: data.recording
 
         width: 620
         height: 92
@@ -33,6 +36,7 @@ G.Page {
             y: sample.height - 152
             model: data.model
             viewModel: data.viewModel
+            restingPill: data.restingPill
         }
     }
 
@@ -78,5 +82,11 @@ G.Page {
         Sample { kind: "error"; text: "Add your API key to start dictating"; action: "apiKey"; width: 400 }
         Sample { kind: "error"; text: "The request timed out"; width: 400 }
         Sample { kind: "celebration"; text: "1,000 words dictated"; symbol: "checkmark.circle.fill"; width: 400 }
+    }
+    G.Row {
+        label: "Resting: the bar; open with the hint; open during a meeting recording"
+        Sample { kind: "idleDot"; width: 300; height: 110 }
+        Sample { kind: "idleDot"; restingOpen: true; restingHover: "dictate"; width: 300; height: 110 }
+        Sample { kind: "idleDot"; restingOpen: true; recording: true; restingHover: "meeting"; width: 300; height: 110 }
     }
 }
