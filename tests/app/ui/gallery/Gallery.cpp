@@ -1,11 +1,13 @@
 // Renders every design-system component light and dark into PNG files, for a person to look at.
 // Usage: lumavert_ui_gallery OUTPUT_FOLDER [COMPONENT...]
 
+#include "app/pill/qml/PillContent.h"
 #include "app/ui/LumavertThemeStore.h"
 #include "app/ui/UiModule.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/fake/FakeDesktopAppearance.h"
 #include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/app/ui/gallery/PillSample.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -56,6 +58,7 @@ int main(int argc, char* argv[])
     UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
     DesktopAppearance::install(std::make_shared<FakeDesktopAppearance>());
     LumavertThemeStore& store = LumavertThemeStore::shared();
+    qmlRegisterType<PillSample>("Lumavert.Gallery", 1, 0, "PillSample");
 
     const QDir pages(QStringLiteral(LUMAVERT_GALLERY_DIR));
     QStringList wanted;
@@ -73,7 +76,8 @@ int main(int argc, char* argv[])
         for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
             store.setAppearance(mode);
             QQmlEngine engine;
-            UiModule::prepare(engine);
+            // The pill's module and the design system beneath it.
+            PillContent::prepare(engine);
             const QString file = out.filePath(
                 name + QLatin1Char('-') + AppearanceModes::rawValue(mode) + QStringLiteral(".png"));
             if (render(engine, pages.filePath(page), file)) {

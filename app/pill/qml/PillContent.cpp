@@ -1,0 +1,101 @@
+#include "app/pill/qml/PillContent.h"
+
+#include "app/ui/UiModule.h"
+
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Lumavert_PillPlugin)
+
+namespace lumavert {
+namespace {
+
+Q_LOGGING_CATEGORY(pillLog, "ai.lumavert.mac.pill")
+
+} // namespace
+
+PillContent::PillContent(
+    PillWindow& window, PillModel& model, Clock& clock, RestingPill::InputsReader inputs)
+    : QObject(&window)
+    , m_window(&window)
+    , m_viewModel(new PillViewModel(model, clock, this))
+    , m_engine(new QQmlEngine(this))
+    , m_clock(clock)
+    , m_restingInputs(inputs ? std::move(inputs) : [] { return RestingPill::Inputs {}; })
+{
+    prepare(*m_engine);
+}
+
+PillContent::~PillContent()
+{
+    // Before the view model it binds to.
+    delete m_view;
+}
+
+void PillContent::prepare(QQmlEngine& engine)
+{
+    UiModule::prepare(engine);
+}
+
+PillContent* PillContent::fill(
+    PillWindow& window, PillModel& model, Clock& clock, RestingPill::InputsReader restingInputs)
+{
+    auto* content = new PillContent(window, model, clock, std::move(restingInputs));
+    if (!content->load()) {
+        delete content;
+        return nullptr;
+    }
+    return content;
+}
+
+bool PillContent::load()
+{
+    QQmlComponent component(
+        m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumavert/Pill/PillView.qml")));
+    QObject* object = component.createWithInitialProperties(
+        { { QStringLiteral("model"), QVariant::fromValue<QObject*>(m_viewModel->model()) },
+            { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(m_viewModel) } });
+    m_view = qobject_cast<QQuickItem*>(object);
+    if (!m_view) {
+        qCWarning(pillLog, "Pill view failed to load: %s", qPrintable(component.errorString()));
+        delete object;
+        return false;
+    }
+    m_view->setParent(this);
+    m_view->setParentItem(m_window->contentItem());
+    m_view->setSize(m_window->size());
+    // The view tells where it draws; clicks anywhere else go to the windows below.
+    const QMetaObject* meta = m_view->metaObject();
+    const QMetaMethod changed = meta->property(meta->indexOfProperty("inputRect")).notifySignal();
+    const QMetaMethod apply = metaObject()->method(metaObject()->indexOfSlot("applyInputRect()"));
+    connect(m_view, changed, this, apply);
+    applyInputRect();
+    connect(m_viewModel->model(), &PillModel::stateChanged, this, &PillContent::followRest);
+    followRest();
+    return true;
+}
+
+void PillContent::applyInputRect()
+{
+    if (m_window && m_view)
+        m_window->setInputRect(m_view->property("inputRect").toRectF());
+}
+
+void PillContent::followRest()
+{
+    PillModel* model = m_viewModel->model();
+    const bool resting = model && model->kind() == PillState::Kind::idleDot;
+    if (resting == bool(m_resting))
+        return;
+    // Each rest starts collapsed, and timers of the last one die with it.
+    RestingPill* old = m_resting;
+    m_resting = resting
+        ? new RestingPill(m_clock, m_restingInputs, false, model->restQuietUntil(), this)
+        : nullptr;
+    m_view->setProperty("restingPill", QVariant::fromValue<QObject*>(m_resting.data()));
+    delete old;
+}
+
+} // namespace lumavert

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/pill/PillModel.h"
+#include "app/pill/PillViewModel.h"
+#include "app/pill/PillWindow.h"
+#include "app/pill/RestingPill.h"
+#include "platform/Clock.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+namespace lumavert {
+
+// The pill's view inside a pill window: its own QML engine, the view model over the window's
+// model, and the view, whose drawn outline becomes the window's input region. Owned by the
+// window, so a rebuilt window starts with fresh view state.
+class PillContent : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Loads the view into `window`; null (with the errors logged) when it cannot be built.
+    // `restingInputs` gives the resting pill's titles what they read (talk key, meetings…).
+    static PillContent* fill(PillWindow& window, PillModel& model, Clock& clock = Clock::system(),
+        RestingPill::InputsReader restingInputs = {});
+    // Makes Lumavert.Pill and the design system importable in `engine`.
+    static void prepare(QQmlEngine& engine);
+    ~PillContent() override;
+
+    PillViewModel& viewModel() { return *m_viewModel; }
+    QQuickItem* view() const { return m_view; }
+    // The resting pill while the pill rests; null otherwise.
+    RestingPill* restingPill() const { return m_resting; }
+
+private:
+    PillContent(
+        PillWindow& window, PillModel& model, Clock& clock, RestingPill::InputsReader inputs);
+    bool load();
+
+private slots:
+    void applyInputRect();
+    void followRest();
+
+private:
+    QPointer<PillWindow> m_window;
+    PillViewModel* m_viewModel = nullptr;
+    QQmlEngine* m_engine = nullptr;
+    QQuickItem* m_view = nullptr;
+    Clock& m_clock;
+    RestingPill::InputsReader m_restingInputs;
+    QPointer<RestingPill> m_resting;
+};
+
+} // namespace lumavert

@@ -1,0 +1,412 @@
+#include "app/pill/PillModel.h"
+#include "app/pill/PillViewModel.h"
+#include "app/pill/RestingPill.h"
+#include "app/pill/qml/PillContent.h"
+#include "app/ui/Tokens.h"
+#include "core/foundation/NotificationCenter.h"
+#include "platform/fake/FakeClock.h"
+#include "tests/app/ui/UiTestSupport.h"
+
+#include <QAccessible>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace lumavert {
+namespace {
+
+class PillViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sharedStore().setAppearance(AppearanceMode::light);
+        sharedStore().setPillStyle(PillStyle::soft);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();
+    }
+
+    FakeClock clock;
+    PillModel model;
+    PillViewModel viewModel { model, clock };
+    QmlHarness harness = QmlHarness(
+        [](QQmlEngine& engine) {
+            sharedStore();
+            PillContent::prepare(engine);
+        },
+        QSize(820, 160));
+    Tokens& tokens = *Tokens::create(nullptr, nullptr);
+
+    QQuickItem* load()
+    {
+        harness.engine().rootContext()->setContextProperty(QStringLiteral("pillModel"), &model);
+        harness.engine().rootContext()->setContextProperty(
+            QStringLiteral("pillViewModel"), &viewModel);
+        QQuickItem* root = harness.load("import QtQuick\nimport Lumavert.Pill\n"
+                                        "PillView { model: pillModel; viewModel: pillViewModel }");
+        EXPECT_NE(root, nullptr) << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();
+        return root;
+    }
+    QQuickItem* item(const char* objectName)
+    {
+        return harness.find(QString::fromLatin1(objectName));
+    }
+    bool shown(const char* objectName)
+    {
+        QQuickItem* found = item(objectName);
+        return found && found->isVisible();
+    }
+    QColor colorOf(const char* objectName)
+    {
+        QQuickItem* found = item(objectName);
+        EXPECT_NE(found, nullptr) << objectName;
+        return found ? found->property("color").value<QColor>() : QColor();
+    }
+    void click(QQuickItem* target)
+    {
+        const QPointF centre
+            = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
+        harness.settle();
+    }
+};
+
+struct StateCase
+{
+    const char* name;
+    std::function<void(PillModel&)> setUp;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+    const char* accessibilityName;
+};
+
+class PillViewStates : public PillViewTest, public ::testing::WithParamInterface<StateCase>
+{
+};
+
+TEST_P(PillViewStates, ShowsItsPiecesOnlyAndNamesThePill)
+{
+    const StateCase& c = GetParam();
+    c.setUp(model);
+    ASSERT_TRUE(load());
+    harness.settle();
+    for (const char* name : c.shown)
+        EXPECT_TRUE(shown(name)) << name;
+    for (const char* name : c.absent)
+        EXPECT_FALSE(shown(name)) << name;
+    QQuickItem* pill = item("pill");
+    ASSERT_TRUE(pill);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pill);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(c.accessibilityName));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryState, PillViewStates,
+    ::testing::Values(
+        StateCase { "listening", [](PillModel& m) { m.setState(PillState::listening(false)); },
+            { "activePill", "compactRow", "waveform" },
+            { "transcriptRow", "handsFreeTimer", "stopButton", "successPill", "messagePill",
+                "thinkingDots", "statusLabel" },
+            "Listening" },
+        StateCase { "handsFree",
+            [](PillModel& m) {
+                m.setState(PillState::listening(true));
+                m.setElapsed(75);
+            },
+            { "activePill", "handsFreeTimer", "stopButton" }, { "successPill", "messagePill" },
+            "Listening — hands-free" },
+        StateCase { "transcript",
+            [](PillModel& m) {
+                m.setState(PillState::listening(false));
+                m.setPartial(QStringLiteral("send the draft to Ana"));
+            },
+            { "activePill", "transcriptRow", "transcript" }, { "compactRow" }, "Listening" },
+        StateCase { "processing", [](PillModel& m) { m.setState(PillState::processing()); },
+            { "activePill", "thinkingDots" }, { "waveform", "messagePill" }, "Finishing" },
+        StateCase { "agentListening",
+            [](PillModel& m) {
+                m.setAgent(true);
+                m.setState(PillState::listening(false));
+            },
+            { "activePill", "agentMark", "statusLabel" }, { "waveform", "thinkingDots" },
+            "Listening" },
+        StateCase { "landing", [](PillModel& m) { m.setState(PillState::landing()); },
+            { "activePill", "landingBar" }, { "messagePill", "successPill" }, "Lumavert — ready" },
+        StateCase { "successCounted", [](PillModel& m) { m.setState(PillState::success(12)); },
+            { "successPill", "successCheck", "wordCount" }, { "activePill", "messagePill" },
+            "Inserted 12 words" },
+        StateCase { "successBare", [](PillModel& m) { m.setState(PillState::success()); },
+            { "successPill", "successCheck" }, { "wordCount", "activePill" }, "Inserted" },
+        StateCase { "notice",
+            [](PillModel& m) { m.setState(PillState::notice(QStringLiteral("You're offline"))); },
+            { "messagePill", "messageSymbol", "messageText" }, { "activePill", "actionButton" },
+            "You're offline" },
+        StateCase { "noticeWithAction",
+            [](PillModel& m) {
+                m.setAction(PillAction::undoEdit);
+                m.setState(PillState::notice(QStringLiteral("Edited")));
+            },
+            { "messagePill", "actionButton" }, { "activePill" }, "Edited" },
+        StateCase { "error",
+            [](PillModel& m) { m.setState(PillState::error(QStringLiteral("Request timed out"))); },
+            { "messagePill", "messageSymbol" }, { "activePill", "successPill" },
+            "Error — Request timed out" },
+        StateCase { "celebration",
+            [](PillModel& m) {
+                m.setState(PillState::celebration(
+                    QStringLiteral("1,000 words"), QStringLiteral("checkmark.circle.fill")));
+            },
+            { "messagePill" }, { "activePill" }, "1,000 words" },
+        StateCase { "hidden", [](PillModel& m) { m.setState(PillState::hidden()); }, {},
+            { "activePill", "messagePill", "successPill", "handsFreeTimer", "stopButton" },
+            "Lumavert — ready" }),
+    [](const ::testing::TestParamInfo<StateCase>& info) { return info.param.name; });
+
+TEST_F(PillViewTest, PillSizeFollowsLandingAndTheMinimum)
+{
+    model.setState(PillState::listening(false));
+    ASSERT_TRUE(load());
+    QQuickItem* pill = item("activePill");
+    EXPECT_GE(pill->width(), 108);
+    EXPECT_GE(pill->height(), 36);
+    model.setState(PillState::landing());
+    harness.settle();
+    QTRY_COMPARE(pill->width(), 40.0);
+    QTRY_COMPARE(pill->height(), 8.0);
+    EXPECT_EQ(item("activeGlass")->property("glassStyle").toString(), QStringLiteral("pillPlain"));
+}
+
+TEST_F(PillViewTest, WaveformStaysInsideItsFrameBesideALabel)
+{
+    model.setState(PillState::listening(false));
+    model.setMicWaking(true);
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(shown("statusLabel"));
+    EXPECT_LE(item("waveform")->width(), item("leadingGraphic")->width());
+    model.setMicWaking(false);
+    harness.settle();
+    EXPECT_FALSE(shown("statusLabel"));
+    EXPECT_EQ(item("waveform")->property("bars").toInt(), 13);
+    EXPECT_LE(item("waveform")->width(), item("leadingGraphic")->width());
+}
+
+TEST_F(PillViewTest, FillsAreTheDesignTokens)
+{
+    model.setState(PillState::listening(true));
+    model.setElapsed(30);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(colorOf("stopSquare").rgba(), tokens.danger().rgba());
+    EXPECT_EQ(colorOf("timerDot").rgba(), tokens.danger().rgba());
+    EXPECT_EQ(colorOf("timerText").rgba(), tokens.floatingInk(1).rgba());
+    model.setElapsed(1750);
+    harness.settle();
+    EXPECT_EQ(colorOf("timerDot").rgba(), tokens.warning().rgba());
+    EXPECT_EQ(colorOf("timerText").rgba(), tokens.warning().rgba());
+    EXPECT_EQ(item("timerText")->property("text").toString(), QStringLiteral("0:50 left"));
+
+    model.setAction(PillAction::undoEdit);
+    model.setState(PillState::error(QStringLiteral("No API key")));
+    harness.settle();
+    EXPECT_EQ(colorOf("actionButton"), tokens.accentFill(QStringLiteral("soft")));
+    EXPECT_EQ(colorOf("messageSymbol").rgba(), tokens.named(QStringLiteral("danger"), true).rgba());
+    // Readable on the dark tinted glass in the light appearance too.
+    EXPECT_EQ(colorOf("messageText").rgba(), tokens.named(QStringLiteral("ink"), true).rgba());
+    EXPECT_EQ(item("messagePill")->property("glassStyle").toString(), QStringLiteral("tinted"));
+}
+
+TEST_F(PillViewTest, OutsideTextIsPlainAndRightToLeftTextIsRightAligned)
+{
+    model.setState(PillState::listening(false));
+    model.setPartial(QStringLiteral("<b>bold</b> <img src=\"http://x/y.png\">"));
+    ASSERT_TRUE(load());
+    QQuickItem* transcript = item("transcript");
+    EXPECT_EQ(transcript->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(transcript->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
+    model.setPartial(QStringLiteral("שלום עולם מה נשמע"));
+    harness.settle();
+    EXPECT_EQ(transcript->property("horizontalAlignment").toInt(), int(Qt::AlignRight));
+}
+
+TEST_F(PillViewTest, InputRegionCoversWhatIsDrawnAndNothingElse)
+{
+    model.setState(PillState::listening(true));
+    QQuickItem* root = load();
+    ASSERT_TRUE(root);
+    harness.settle();
+    const QRectF region = root->property("inputRect").toRectF();
+    for (const char* name : { "handsFreeTimer", "activePill", "stopButton" }) {
+        QQuickItem* piece = item(name);
+        const QRectF drawn
+            = piece->mapRectToItem(root, QRectF(0, 0, piece->width(), piece->height()));
+        EXPECT_TRUE(region.contains(drawn)) << name;
+    }
+    EXPECT_DOUBLE_EQ(region.left(), item("handsFreeTimer")->mapToItem(root, QPointF(0, 0)).x());
+    QQuickItem* stop = item("stopButton");
+    EXPECT_DOUBLE_EQ(region.right(), stop->mapToItem(root, QPointF(stop->width(), 0)).x());
+
+    model.setState(PillState::hidden());
+    harness.settle();
+    EXPECT_TRUE(root->property("inputRect").toRectF().isEmpty());
+}
+
+TEST_F(PillViewTest, ButtonsPostTheirNotifications)
+{
+    QStringList posted;
+    QVariant object;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::actionNotification,
+        [&](const QVariant& value) {
+            posted << QStringLiteral("action");
+            object = value;
+        },
+        &context);
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::stopNotification, [&](const QVariant&) { posted << QStringLiteral("stop"); },
+        &context);
+
+    model.setState(PillState::listening(true));
+    ASSERT_TRUE(load());
+    click(item("stopButton"));
+    model.setAction(PillAction::undoEdit);
+    model.setState(PillState::notice(QStringLiteral("Edited")));
+    harness.settle();
+    click(item("actionButton"));
+    EXPECT_EQ(posted, (QStringList { QStringLiteral("stop"), QStringLiteral("action") }));
+    EXPECT_EQ(object.toString(), QStringLiteral("undoEdit"));
+}
+
+TEST_F(PillViewTest, WindowTakesClicksWhereThePillDraws)
+{
+    model.setState(PillState::listening(true));
+    PillWindow window;
+    PillContent* content = PillContent::fill(window, model, clock);
+    ASSERT_TRUE(content);
+    harness.settle();
+    const QRectF drawn = content->view()->property("inputRect").toRectF();
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(window.inputRect(), drawn);
+    model.setState(PillState::hidden());
+    harness.settle();
+    EXPECT_TRUE(window.inputRect().isEmpty());
+}
+
+class RestingPillViewTest : public PillViewTest
+{
+protected:
+    PillWindow window;
+    bool recording = false;
+    PillContent* content = nullptr;
+
+    void SetUp() override
+    {
+        PillViewTest::SetUp();
+        content = PillContent::fill(window, model, clock, [this] {
+            RestingPill::Inputs inputs;
+            inputs.meetingRecording = recording;
+            return inputs;
+        });
+        ASSERT_TRUE(content);
+        window.show();
+        harness.settle();
+    }
+    QQuickItem* part(const char* objectName)
+    {
+        return harness.findIn(content->view(), QString::fromLatin1(objectName));
+    }
+    QString spoken(QQuickItem* target)
+    {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(target);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+};
+
+TEST_F(RestingPillViewTest, RestsAsASmallBarThatOpensIntoTheToolbar)
+{
+    ASSERT_TRUE(content->restingPill());
+    QQuickItem* bar = part("restingBar");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->size(), QSizeF(40, 8));
+    EXPECT_EQ(spoken(bar), QStringLiteral("Start hands-free dictation"));
+    EXPECT_FALSE(part("toolbarRow")->isEnabled());
+
+    content->restingPill()->pointerEntered();
+    clock.advance(RestingPill::openDelay);
+    harness.settle();
+    QTRY_COMPARE(bar->size(), QSizeF(150, 36));
+    EXPECT_EQ(spoken(bar), QStringLiteral("Lumavert toolbar"));
+    EXPECT_TRUE(part("toolbarRow")->isEnabled());
+    for (const char* item :
+        { "toolbar-dictate", "toolbar-writing", "toolbar-meeting", "toolbar-ask" })
+        EXPECT_TRUE(part(item) && part(item)->isVisible()) << item;
+    EXPECT_EQ(spoken(part("toolbar-meeting")), QStringLiteral("Start meeting notes"));
+
+    content->restingPill()->itemEntered(QStringLiteral("writing"));
+    harness.settle();
+    QTRY_VERIFY(part("restingHint")->isVisible());
+}
+
+TEST_F(RestingPillViewTest, RecordingTurnsTheMeetingSymbolRed)
+{
+    recording = true;
+    model.setState(PillState::listening(false));
+    model.setState(PillState::idleDot());
+    harness.settle();
+    QQuickItem* symbol = part("symbol-meeting");
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(symbol->property("name").toString(), QStringLiteral("stop.circle.fill"));
+    EXPECT_EQ(symbol->property("color").value<QColor>().rgb(), qRgb(255, 117, 109));
+    EXPECT_NE(part("symbol-dictate")->property("color").value<QColor>().rgb(), qRgb(255, 117, 109));
+}
+
+TEST_F(RestingPillViewTest, EveryRestStartsFreshAndOnlyRestingShowsTheBar)
+{
+    QPointer<RestingPill> first = content->restingPill();
+    first->pointerEntered();
+    clock.advance(RestingPill::openDelay);
+    ASSERT_TRUE(first->isOpen());
+
+    model.setState(PillState::hidden());
+    harness.settle();
+    EXPECT_FALSE(first);
+    QTRY_VERIFY(!part("restingBar"));
+    EXPECT_TRUE(window.inputRect().isEmpty());
+
+    model.setState(PillState::idleDot());
+    harness.settle();
+    ASSERT_TRUE(content->restingPill());
+    EXPECT_FALSE(content->restingPill()->isOpen());
+}
+
+TEST_F(RestingPillViewTest, ClickRegionIsTheGrownCapsuleAndAClickPostsTheDot)
+{
+    int dots = 0;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::dotNotification, [&](const QVariant&) { ++dots; }, &context);
+    QQuickItem* region = part("restingHitRegion");
+    ASSERT_TRUE(region);
+    EXPECT_NEAR(region->width(), 104, 0.01);
+    EXPECT_NEAR(region->height(), 20.8, 0.01);
+    const QRectF drawn = region->mapRectToItem(content->view(), QRectF(QPointF(), region->size()));
+    EXPECT_TRUE(window.inputRect().adjusted(-0.01, -0.01, 0.01, 0.01).contains(drawn))
+        << window.inputRect().x() << "," << window.inputRect().y() << " "
+        << window.inputRect().width() << "x" << window.inputRect().height() << " vs " << drawn.x()
+        << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+    EXPECT_LE(window.inputRect().width(), 104.01);
+
+    const QPointF centre = region->mapToScene(QPointF(region->width() / 2, region->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    harness.settle();
+    EXPECT_EQ(dots, 1);
+}
+
+} // namespace
+} // namespace lumavert
