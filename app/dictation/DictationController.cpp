@@ -5,6 +5,7 @@
 #include "app/dictation/HudPill.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
+#include "app/pill/qml/PillContent.h"
 #include "app/shell/LumavertPause.h"
 #include "app/shell/LumavertPauseControl.h"
 #include "app/shell/MainWindowController.h"
@@ -120,6 +121,8 @@ DictationController::DictationController(Options options, QObject* parent)
     }
     if (!m_options.pill) {
         m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
+        m_pillHUD->setContentFactory(
+            [](PillWindow& window, PillModel& model) { PillContent::fill(window, model); });
         m_options.pill
             = std::make_shared<HudPill>(*m_pillHUD, [this](DictationPill::StatusItem item) {
                   if (onStatusItem)

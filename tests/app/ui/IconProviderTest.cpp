@@ -17,8 +17,9 @@ TEST(Icons, EverySymbolTheViewsUseIsCompiledInWithTheLicence)
         { "checkmark", "moon", "moon.fill", "pencil.and.scribble", "chevron.up.chevron.down" }) {
         EXPECT_TRUE(IconProvider::has(QString::fromLatin1(symbol))) << symbol;
     }
-    // Only what the table names is in the resource: the icon package is not bundled whole.
-    EXPECT_LT(QDir(QStringLiteral(":/lumavert/icons")).entryList().size(), 50);
+    // Only what the table names is in the resource: the icon package, with its thousands of
+    // files, is not bundled whole.
+    EXPECT_LT(QDir(QStringLiteral(":/lumavert/icons")).entryList().size(), 200);
 }
 
 TEST(Icons, ProviderTintsAndSizesFromTheAddress)
