@@ -36,6 +36,8 @@
 #include <QSystemTrayIcon>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace lumavert {
 namespace {
 
@@ -95,7 +97,7 @@ bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
         if (m_instance->claim(arguments) == SingleInstance::Role::secondary)
             return false;
         connect(m_instance.get(), &SingleInstance::argumentsReceived, this,
-            &AppDelegate::handleArguments);
+            &AppDelegate::handleSecondLaunch);
     }
     ReleaseInfo::installInfoDictionary(QVariantMap {
         { QStringLiteral("CFBundleShortVersionString"), QStringLiteral(LUMAVERT_VERSION) },
@@ -111,6 +113,19 @@ bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
         m_userLaunch = false;
     handleArguments(given);
     return true;
+}
+
+void AppDelegate::handleSecondLaunch(const QStringList& arguments)
+{
+    // Launching the application again with nothing to open brings its window up: without a tray
+    // host that is the only way back to it.
+    const bool nothingToOpen = std::all_of(arguments.begin(), arguments.end(),
+        [](const QString& argument) { return argument.isEmpty() || argument.startsWith(u'-'); });
+    const bool atLogin = arguments.contains(QString::fromLatin1(LoginItem::launchArgument));
+    if (nothingToOpen && !atLogin && !isLaunching() && m_dictationController)
+        m_dictationController->openMain(MainSection::dictation);
+    else
+        handleArguments(arguments);
 }
 
 void AppDelegate::handleArguments(const QStringList& arguments)

@@ -52,6 +52,7 @@ public:
 
     // Arguments of this launch or of a later one: URLs of any scheme go to the URL commands,
     // the rest are files.
+    void handleSecondLaunch(const QStringList& arguments);
     void handleArguments(const QStringList& arguments);
     void handleGetURL(const QString& url);
     void openFiles(const QStringList& files);

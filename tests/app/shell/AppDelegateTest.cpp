@@ -1,4 +1,5 @@
 #include "app/shell/AppDelegate.h"
+#include "platform/LoginItem.h"
 
 #include "platform/fake/FakeClock.h"
 #include "tests/support/TestSupport.h"
@@ -149,6 +150,25 @@ TEST_F(AppDelegateTest, OnceRunningUrlsAndFilesAreActedOnAtOnce)
 
     delegate.applicationShouldTerminate();
     EXPECT_EQ(calls.last(), QStringLiteral("finalize"));
+}
+
+TEST_F(AppDelegateTest, LaunchingAgainWithNothingToOpenOpensTheMainWindow)
+{
+    AppDelegate delegate(options());
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    calls.clear();
+    delegate.handleSecondLaunch({});
+    EXPECT_EQ(calls, QStringList { QStringLiteral("main dictation") });
+    // A start at login while it already runs stays in the background.
+    calls.clear();
+    delegate.handleSecondLaunch({ QString::fromLatin1(LoginItem::launchArgument) });
+    EXPECT_TRUE(calls.isEmpty());
+
+    // With something to open, that is what happens, and the window stays as it is.
+    calls.clear();
+    delegate.handleSecondLaunch({ QStringLiteral("/x/a.wav") });
+    EXPECT_EQ(calls, QStringList { QStringLiteral("import /x/a.wav") });
 }
 
 } // namespace
