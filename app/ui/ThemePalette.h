@@ -42,7 +42,7 @@ const PaletteSpec& accentSpecForIndex(const std::optional<QVariant>& stored);
 // The desktop reports an accent as a colour: the nearest accent hue, graphite when it is grey.
 int accentIndexForColor(Color color);
 
-// The spec a palette shows; `system` resolves through the accent index given.
+// The colours a palette shows; `system` resolves through the accent index given.
 const PaletteSpec& spec(ThemePalette palette, const std::optional<QVariant>& accentIndex);
 
 } // namespace ThemePalettes

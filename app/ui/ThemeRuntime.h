@@ -26,7 +26,7 @@ State current();
 // Resolves the palette's spec before taking the lock, then replaces spec and flag together.
 void update(ThemePalette palette, const std::optional<QVariant>& accentIndex);
 
-// The current AI gradient's stops (festival or the spec's own).
+// The current AI gradient's stops (festival or the palette's own).
 std::vector<Color> aiStops();
 QList<QColor> aiColors();
 QColor aiColor(double position, double opacity);
