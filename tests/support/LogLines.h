@@ -31,6 +31,11 @@ public:
         std::lock_guard lock(mutex());
         return m_lines;
     }
+    void clear()
+    {
+        std::lock_guard lock(mutex());
+        m_lines.clear();
+    }
 
 private:
     static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)

@@ -2,7 +2,7 @@
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeSecretStore.h"
-#include "tests/core/foundation/MigrationLogCapture.h"
+#include "tests/support/LogLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,11 +148,11 @@ TEST_F(KeychainStoreTest, NoKeyringMeansNoKeyAndNothingStoredElsewhere)
 
 TEST_F(KeychainStoreTest, MissingKeyringIsLoggedOncePerOutage)
 {
-    auto unavailableLines = [](const test::MigrationLogCapture& log) {
+    auto unavailableLines = [](const test::LogLines& log) {
         return log.lines().filter("keyring unavailable").size();
     };
     KeychainStore::apiKey(); // whatever an earlier test left, the keyring answers now
-    test::MigrationLogCapture log;
+    test::LogLines log;
     secrets->failWith(SecretStore::Error { SecretStore::Error::Kind::unavailable, "no bus" });
     for (int read = 0; read < 5; ++read)
         EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);

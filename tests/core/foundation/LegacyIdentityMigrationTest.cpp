@@ -2,7 +2,7 @@
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/KeychainStore.h"
 #include "platform/fake/FakeSecretStore.h"
-#include "tests/core/foundation/MigrationLogCapture.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -51,7 +51,7 @@ protected:
 TEST_F(LegacyMigrationTest, ShippedTableIsEmptyAndDoesNothing)
 {
     EXPECT_TRUE(LegacyMigration::identities().empty());
-    test::MigrationLogCapture log;
+    test::LogLines log;
     LegacyMigration::run();
     EXPECT_TRUE(UserDefaults::standard()->storedValues().isEmpty());
     EXPECT_TRUE(log.lines().isEmpty());
@@ -64,7 +64,7 @@ TEST_F(LegacyMigrationTest, OlderFolderBecomesTheDataRootOnlyWhenThereIsNone)
         QFile marker(base + "/Old App/history.sqlite");
         ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     }
-    test::MigrationLogCapture log;
+    test::LogLines log;
     LegacyMigration::run({ identity() });
     EXPECT_TRUE(QFile::exists(AppIdentity::dataRoot() + "/history.sqlite"));
     EXPECT_FALSE(QDir(base + "/Old App").exists());
@@ -92,7 +92,7 @@ TEST_F(LegacyMigrationTest, DefaultsAreCopiedWithoutOverwriting)
     older->set("A", QString("old"));
     older->set("B", true);
 
-    test::MigrationLogCapture log;
+    test::LogLines log;
     LegacyMigration::run({ identity() });
     EXPECT_EQ(current->string("A"), "current");
     EXPECT_EQ(current->boolean("B"), true);
@@ -142,7 +142,7 @@ TEST_F(LegacyMigrationTest, MigratedIdentityIsSkipped)
     UserDefaults::standard()->set("didMigrateFromOldApp", true);
     UserDefaults::suite("com.example.oldapp")->set("A", QString("a"));
     secrets->addItem("login", olderItem(), "old-key");
-    test::MigrationLogCapture log;
+    test::LogLines log;
     LegacyMigration::run({ identity() });
     EXPECT_EQ(UserDefaults::standard()->object("A"), std::nullopt);
     EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);

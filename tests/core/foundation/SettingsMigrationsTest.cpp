@@ -1,7 +1,7 @@
 #include "core/foundation/SettingsMigrations.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
-#include "tests/core/foundation/MigrationLogCapture.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
 #include <QJsonArray>
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(SettingsMigrationsTest, FreshInstallEndsCleanWithStylesOn)
 {
-    test::MigrationLogCapture log;
+    test::LogLines log;
     FormattingSettingsMigration::runAll(*defaults);
     EXPECT_EQ(stored("smartTranscription"), QVariant(true));
     EXPECT_EQ(stored("writingMode"), QVariant(QString("clean")));
@@ -105,7 +105,7 @@ TEST_F(SettingsMigrationsTest, UpgradesFromTheOldestForm)
         if (c.writingMode)
             defaults->set("writingMode", *c.writingMode);
 
-        test::MigrationLogCapture log;
+        test::LogLines log;
         FormattingSettingsMigration::runAll(*defaults);
         const std::string name = c.firstLog;
         EXPECT_EQ(stored("writingMode"), QVariant(c.expectedMode)) << name;
