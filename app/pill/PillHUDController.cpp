@@ -11,6 +11,7 @@ PillHUDController::PillHUDController(std::shared_ptr<Workspace> workspace, QObje
     , m_workspace(std::move(workspace))
 {
     m_panel = makePanel();
+    m_panelFilled = bool(m_contentFactory);
     reposition();
     connect(&m_model, &PillModel::stateChanged, this, &PillHUDController::stateDidChange);
 }
@@ -23,6 +24,16 @@ std::unique_ptr<PillWindow> PillHUDController::makePanel()
     if (m_contentFactory)
         m_contentFactory(*window, m_model);
     return window;
+}
+
+void PillHUDController::setContentFactory(ContentFactory factory)
+{
+    m_contentFactory = std::move(factory);
+    // The window made before there was a factory would stay empty until the pill turns active.
+    if (m_panel && !m_panelFilled && m_contentFactory) {
+        m_contentFactory(*m_panel, m_model);
+        m_panelFilled = true;
+    }
 }
 
 PillPlacement::Desktop PillHUDController::qtDesktop()
@@ -71,6 +82,7 @@ void PillHUDController::stateDidChange()
 void PillHUDController::rebuildPanel()
 {
     std::unique_ptr<PillWindow> fresh = makePanel();
+    m_panelFilled = bool(m_contentFactory);
     fresh->setGeometry(m_panel->geometry());
     fresh->setInputRect(m_panel->inputRect());
     fresh->showWithoutActivating();

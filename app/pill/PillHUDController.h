@@ -38,7 +38,8 @@ public:
     // Builds a window around the model; it neither places nor shows it.
     std::unique_ptr<PillWindow> makePanel();
 
-    void setContentFactory(ContentFactory factory) { m_contentFactory = std::move(factory); }
+    // Also fills the window that exists already, so the pill shows from the start.
+    void setContentFactory(ContentFactory factory);
     void setDesktopReader(DesktopReader reader) { m_desktopReader = std::move(reader); }
 
     // The screens as Qt reports them, with window frames in the same units.
@@ -51,6 +52,8 @@ private:
     std::shared_ptr<Workspace> m_workspace;
     PillModel m_model;
     std::unique_ptr<PillWindow> m_panel;
+    // Whether m_panel was made with a content factory.
+    bool m_panelFilled = false;
     bool m_wasActive = false;
     ContentFactory m_contentFactory;
     DesktopReader m_desktopReader = &PillHUDController::qtDesktop;

@@ -159,12 +159,14 @@ TEST_F(PillWindowTest, RebuildsOnceOnEachMoveIntoAnActiveState)
     int built = 0;
     PillHUDController controller(std::make_shared<X11Workspace>());
     controller.setContentFactory([&](PillWindow&, PillModel&) { ++built; });
+    // The window that exists already is filled at once.
+    EXPECT_EQ(built, 1);
     PillModel& model = controller.model();
 
     // Hidden panel: never rebuilt.
     model.setState(PillState::listening(false));
     model.setState(PillState::idleDot());
-    EXPECT_EQ(built, 0);
+    EXPECT_EQ(built, 1);
 
     controller.panel()->showWithoutActivating();
     ASSERT_TRUE(waitFor([&] { return probe.isViewable(controller.panel()->winId()); }));
@@ -174,14 +176,14 @@ TEST_F(PillWindowTest, RebuildsOnceOnEachMoveIntoAnActiveState)
         PillState state;
         int built;
     } steps[] = {
-        { PillState::listening(false), 1 },
-        { PillState::processing(), 1 },
-        { PillState::landing(), 1 },
-        { PillState::success(3), 1 },
-        { PillState::listening(true), 2 },
         { PillState::listening(false), 2 },
-        { PillState::error("Offline"), 2 },
-        { PillState::processing(), 3 },
+        { PillState::processing(), 2 },
+        { PillState::landing(), 2 },
+        { PillState::success(3), 2 },
+        { PillState::listening(true), 3 },
+        { PillState::listening(false), 3 },
+        { PillState::error("Offline"), 3 },
+        { PillState::processing(), 4 },
     };
     for (const auto& step : steps) {
         model.setState(step.state);
