@@ -114,6 +114,15 @@ void PillModel::setCorrection(const QList<TranscriptDiff::Segment>& correction)
     assign(this, m_correction, correction, &PillModel::correctionChanged);
 }
 
+QVariantList PillModel::correctionSegments() const
+{
+    QVariantList segments;
+    for (const TranscriptDiff::Segment& segment : m_correction)
+        segments.append(QVariantMap {
+            { QStringLiteral("text"), segment.text }, { QStringLiteral("cut"), segment.isCut } });
+    return segments;
+}
+
 void PillModel::setShowsTranscript(bool shows)
 {
     assign(this, m_showsTranscript, shows, &PillModel::showsTranscriptChanged);

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <optional>
 
@@ -38,6 +39,8 @@ class PillModel : public QObject
     Q_PROPERTY(QString partial READ partial WRITE setPartial NOTIFY partialChanged)
     Q_PROPERTY(QString corrected READ corrected WRITE setCorrected NOTIFY correctedChanged)
     Q_PROPERTY(bool hasCorrection READ hasCorrection NOTIFY correctionChanged)
+    // The correction's runs for the views: maps of `text` and `cut`.
+    Q_PROPERTY(QVariantList correctionSegments READ correctionSegments NOTIFY correctionChanged)
     Q_PROPERTY(bool showsTranscript READ showsTranscript WRITE setShowsTranscript NOTIFY
             showsTranscriptChanged)
     Q_PROPERTY(bool agent READ agent WRITE setAgent NOTIFY agentChanged)
@@ -94,6 +97,7 @@ public:
     void setCorrected(const QString& corrected);
     const QList<TranscriptDiff::Segment>& correction() const { return m_correction; }
     bool hasCorrection() const { return !m_correction.isEmpty(); }
+    QVariantList correctionSegments() const;
     void setCorrection(const QList<TranscriptDiff::Segment>& correction);
     bool showsTranscript() const { return m_showsTranscript; }
     void setShowsTranscript(bool shows);

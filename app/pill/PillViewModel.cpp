@@ -281,4 +281,17 @@ void PillViewModel::pressAction()
             RestingPill::actionNotification, rawValue(*action));
 }
 
+void PillViewModel::pressOffer(const QString& raw)
+{
+    if (const auto action = pillActionFromRaw(raw))
+        NotificationCenter::defaultCenter().post(
+            RestingPill::actionNotification, rawValue(*action));
+}
+
+QString PillViewModel::actionTitle(const QString& raw) const
+{
+    const auto action = pillActionFromRaw(raw);
+    return action ? title(*action) : QString();
+}
+
 } // namespace lumavert

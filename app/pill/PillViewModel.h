@@ -80,6 +80,9 @@ public:
     Q_INVOKABLE void pressStop();
     // The action button: hands the model's action, as it is at the press, to the controller.
     Q_INVOKABLE void pressAction();
+    // A button that offers one action of its own (the call offer's); other names do nothing.
+    Q_INVOKABLE void pressOffer(const QString& raw);
+    Q_INVOKABLE QString actionTitle(const QString& raw) const;
 
 signals:
     void changed();

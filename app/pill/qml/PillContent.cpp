@@ -73,7 +73,9 @@ bool PillContent::load()
     connect(m_view, changed, this, apply);
     applyInputRect();
     connect(m_viewModel->model(), &PillModel::stateChanged, this, &PillContent::followRest);
+    connect(m_viewModel->model(), &PillModel::stateChanged, this, &PillContent::followMeeting);
     followRest();
+    followMeeting();
     return true;
 }
 
@@ -95,6 +97,19 @@ void PillContent::followRest()
         ? new RestingPill(m_clock, m_restingInputs, false, model->restQuietUntil(), this)
         : nullptr;
     m_view->setProperty("restingPill", QVariant::fromValue<QObject*>(m_resting.data()));
+    delete old;
+}
+
+void PillContent::followMeeting()
+{
+    PillModel* model = m_viewModel->model();
+    const bool meeting = model && model->kind() == PillState::Kind::meeting;
+    if (meeting == bool(m_island) && (!meeting || m_island->since() == model->since()))
+        return;
+    // A new recording, or a new stay in the meeting state, opens collapsed.
+    MeetingIsland* old = m_island;
+    m_island = meeting ? new MeetingIsland(m_clock, model->since(), this) : nullptr;
+    m_view->setProperty("meetingIsland", QVariant::fromValue<QObject*>(m_island.data()));
     delete old;
 }
 

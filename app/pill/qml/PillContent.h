@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/pill/MeetingIsland.h"
 #include "app/pill/PillModel.h"
 #include "app/pill/PillViewModel.h"
 #include "app/pill/PillWindow.h"
@@ -33,6 +34,8 @@ public:
     QQuickItem* view() const { return m_view; }
     // The resting pill while the pill rests; null otherwise.
     RestingPill* restingPill() const { return m_resting; }
+    // The meeting island while meeting notes are taken; null otherwise.
+    MeetingIsland* meetingIsland() const { return m_island; }
 
 private:
     PillContent(
@@ -42,6 +45,7 @@ private:
 private slots:
     void applyInputRect();
     void followRest();
+    void followMeeting();
 
 private:
     QPointer<PillWindow> m_window;
@@ -51,6 +55,7 @@ private:
     Clock& m_clock;
     RestingPill::InputsReader m_restingInputs;
     QPointer<RestingPill> m_resting;
+    QPointer<MeetingIsland> m_island;
 };
 
 } // namespace lumavert

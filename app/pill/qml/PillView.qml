@@ -10,6 +10,10 @@ Item {
     required property QtObject viewModel
     // The resting pill's state, made afresh each time the pill comes to rest; null otherwise.
     property QtObject restingPill: null
+    // The meeting island's state while meeting notes are taken; null otherwise.
+    property QtObject meetingIsland: null
+    // Animated pieces show their last frame, for stills.
+    property bool snapshotMode: false
 
     // PillModel.Kind in declaration order (QML reads only capitalised enumerators).
     readonly property int kListening: 0
@@ -28,6 +32,7 @@ Item {
     readonly property bool processing: kind === kProcessing
     readonly property bool landing: kind === kLanding
     readonly property bool message: kind === kNotice || kind === kError || kind === kCelebration
+    readonly property bool agentRing: model.agent && processing && model.progress !== undefined
     readonly property bool reduceMotion: Theme.reduceMotion
     readonly property color ink: Tokens.floatingInk(1)
 
@@ -38,16 +43,18 @@ Item {
     height: 160
 
     function drawnRect(resting) {
-        const pieces = [activePill, timer, stopButton, successPill, messagePill]
+        const pieces = [activePill, timer, stopButton, successPill, messagePill, islandLoader, suggestionLoader]
         let left = Infinity, top = Infinity, right = -Infinity, bottom = -Infinity
         for (const piece of pieces) {
-            if (!piece.visible || piece.opacity === 0 || piece.width <= 0)
+            // A piece about to fade in counts already.
+            if (!piece.visible || (piece.opacity === 0 && piece.enterOpacity !== 0) || piece.width <= 0)
                 continue
             const x = piece.x + stage.x, y = piece.y + stage.y
             left = Math.min(left, x)
             top = Math.min(top, y)
             right = Math.max(right, x + piece.width)
-            bottom = Math.max(bottom, y + piece.height)
+            // An entering piece rises from below its place, and grows inside it.
+            bottom = Math.max(bottom, y + piece.height + Math.max(0, piece.enterRise || 0))
         }
         if (resting.width > 0) {
             const x = restingLoader.x + stage.x + resting.x, y = restingLoader.y + stage.y + resting.y
@@ -81,7 +88,23 @@ Item {
             height: root.landing ? 8 : Math.max(36, inner.implicitHeight)
             x: -width / 2
             y: -height
-            opacity: root.landing ? (root.model.landsHidden ? 0 : 0.8) : 1
+            opacity: enterOpacity * (root.landing ? (root.model.landsHidden ? 0 : 0.8) : 1)
+            property real enterOpacity: 1
+            property real enterScale: 1
+            property real enterRise: 0
+            transform: [
+                Scale { origin.x: activePill.width / 2; origin.y: activePill.height; xScale: activePill.enterScale; yScale: activePill.enterScale },
+                Translate { y: activePill.enterRise }
+            ]
+            // A morph out of a message keeps its place; a fresh start enters.
+            function enter() {
+                activeEntrance.kind = root.model.morphFromActive ? "none" : "pill"
+                activeEntrance.restart()
+            }
+            onVisibleChanged: if (visible) enter()
+            // The window is made afresh as the pill turns active, so the view starts visible.
+            Component.onCompleted: if (visible) enter()
+            PillEntrance { id: activeEntrance; snapshotMode: root.snapshotMode; target: activePill; curve: Motion.springFirm }
 
             // A new window starts at its size; later changes of content animate.
             property bool settled: false
@@ -157,13 +180,21 @@ Item {
                                 anchors.centerIn: parent
                                 visible: !root.model.agent && root.processing
                             }
-                            LumavertMark {
-                                objectName: "agentMark"
+                            AgentOrb {
+                                objectName: "agentOrb"
                                 anchors.centerIn: parent
-                                visible: root.model.agent
-                                width: 24
-                                height: 24
+                                visible: root.model.agent && !root.agentRing
+                                level: root.model.level
+                                thinking: root.processing
+                                size: 24
+                                snapshotMode: root.snapshotMode
                                 opacity: root.model.audioFlowing || root.processing ? 1 : 0.5
+                            }
+                            ProgressRing {
+                                objectName: "progressRing"
+                                anchors.centerIn: parent
+                                visible: root.agentRing
+                                value: root.agentRing ? root.model.progress : 0
                             }
                         }
                         Text {
@@ -197,19 +228,23 @@ Item {
                                 scale: 0.8
                                 visible: !root.model.agent && root.processing
                             }
-                            LumavertMark {
+                            AgentOrb {
+                                objectName: "agentOrbSmall"
                                 anchors.centerIn: parent
                                 visible: root.model.agent
-                                width: 18
-                                height: 18
+                                level: root.model.level
+                                thinking: root.processing
+                                size: 18
+                                snapshotMode: root.snapshotMode
                             }
                         }
                         // Two lines at most, cut at the head so the newest words stay in view.
                         Item {
                             id: transcriptClip
                             anchors.verticalCenter: parent.verticalCenter
-                            width: hug.width
-                            height: Math.min(hug.height, transcriptMetrics.height * 2)
+                            readonly property bool editing: root.processing && root.model.hasCorrection
+                            width: editing ? editLoader.width : hug.width
+                            height: editing ? editLoader.height : Math.min(hug.height, transcriptMetrics.height * 2)
                             clip: true
                             HugWidth {
                                 id: hug
@@ -217,7 +252,8 @@ Item {
                                 maxWidth: 480
                                 Text {
                                     objectName: "transcript"
-                                    text: root.processing && root.model.hasCorrection ? root.model.corrected : root.viewModel.shownTranscript
+                                    visible: !transcriptClip.editing
+                                    text: root.viewModel.shownTranscript
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
                                     font: Typography.body
@@ -229,6 +265,25 @@ Item {
                             FontMetrics {
                                 id: transcriptMetrics
                                 font: Typography.body
+                            }
+                            // A new corrected text plays its edit afresh.
+                            Loader {
+                                id: editLoader
+                                active: transcriptClip.editing
+                                property string shownFor: root.model.corrected
+                                onShownForChanged: if (item) item.replay()
+                                sourceComponent: EditMomentView {
+                                    objectName: "editMoment"
+                                    segments: root.model.correctionSegments
+                                    textColor: root.ink
+                                    maxWidth: 480
+                                    snapshotMode: root.snapshotMode
+                                }
+                            }
+                            Shimmer {
+                                objectName: "transcriptShimmer"
+                                anchors.fill: parent
+                                active: root.processing && root.model.corrected === "" && !transcriptClip.editing && !root.snapshotMode
                             }
                         }
                     }
@@ -258,10 +313,10 @@ Item {
                     radius: 3
                     color: root.viewModel.timerEnding ? Tokens.warning : Tokens.danger
                     SequentialAnimation on opacity {
-                        running: timer.visible && !root.reduceMotion
+                        running: timer.visible && !root.reduceMotion && !root.snapshotMode
                         loops: Animation.Infinite
-                        NumberAnimation { to: 0.35; duration: 700; easing.type: Easing.InOutSine }
-                        NumberAnimation { to: 1; duration: 700; easing.type: Easing.InOutSine }
+                        NumberAnimation { to: 0.35; duration: 800; easing.type: Easing.InOutQuad }
+                        NumberAnimation { to: 1; duration: 800; easing.type: Easing.InOutQuad }
                     }
                 }
                 Text {
@@ -318,18 +373,25 @@ Item {
             height: 36
             x: -width / 2
             y: -height
+            property real enterOpacity: 1
+            property real enterScale: 1
+            property real enterRise: 0
+            opacity: enterOpacity
+            scale: enterScale
+            onVisibleChanged: if (visible) successEntrance.restart()
+            PillEntrance { id: successEntrance; snapshotMode: root.snapshotMode; target: successPill; kind: "pop" }
             glassStyle: "pill"
             radius: -1
             Row {
                 id: successRow
                 anchors.centerIn: parent
                 spacing: 7
-                Icon {
+                DrawnCheckmark {
                     objectName: "successCheck"
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "checkmark"
-                    size: 13
-                    color: root.ink
+                    width: 13
+                    height: 13
+                    snapshotMode: root.snapshotMode
                 }
                 Text {
                     objectName: "wordCount"
@@ -350,30 +412,50 @@ Item {
             visible: root.message
             width: messageRow.implicitWidth + 32 - (actionButton.visible ? 6 : 0)
             height: Math.max(36, messageRow.implicitHeight + 12)
-            x: -width / 2 + shake
+            x: -width / 2 + 4 * Math.sin(2 * Math.PI * shakes * shakeProgress)
             y: -height
+            property real enterOpacity: 1
+            property real enterScale: 1
+            property real enterRise: 0
+            opacity: enterOpacity
+            transform: [
+                Scale { origin.x: messagePill.width / 2; origin.y: messagePill.height; xScale: messagePill.enterScale; yScale: messagePill.enterScale },
+                Translate { y: messagePill.enterRise }
+            ]
+            PillEntrance { id: messageEntrance; snapshotMode: root.snapshotMode; target: messagePill }
             glassStyle: tone === 2 ? "tinted" : "pill"
             tint: Tokens.danger
             radius: -1
-            property real shake: 0
+            // Three swings of at most 4 px that end where they began; none under reduce motion.
+            readonly property int shakes: root.reduceMotion ? 0 : 3
+            property real shakeProgress: 0
             // The error's tinted glass is dark in either appearance: its words and symbol take
             // the dark appearance's colours.
             readonly property color textInk: tone === 2 ? Tokens.named("ink", true) : root.ink
 
-            SequentialAnimation {
+            NumberAnimation {
                 id: shaking
-                loops: 3
-                NumberAnimation { target: messagePill; property: "shake"; to: 6; duration: 50 }
-                NumberAnimation { target: messagePill; property: "shake"; to: -6; duration: 100 }
-                NumberAnimation { target: messagePill; property: "shake"; to: 0; duration: 50 }
+                target: messagePill
+                property: "shakeProgress"
+                from: 0
+                to: 1
+                duration: 250
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: [0.36, 0.07, 0.19, 0.97, 1, 1]
             }
+            // Each new message enters; one out of the active pill fades in where it stands.
             Connections {
                 target: root.model
                 function onStateChanged() {
-                    if (root.kind === root.kError && !root.reduceMotion)
+                    if (!root.message)
+                        return
+                    messageEntrance.kind = root.model.morphFromActive ? "fade" : "pill"
+                    messageEntrance.restart()
+                    if (root.kind === root.kError && !root.reduceMotion && !root.snapshotMode)
                         shaking.restart()
                 }
             }
+            Component.onCompleted: if (root.kind === root.kError && !root.reduceMotion && !root.snapshotMode) shaking.restart()
 
             Row {
                 id: messageRow
@@ -442,6 +524,53 @@ Item {
             HoverHandler {
                 enabled: root.kind === root.kCelebration
                 onHoveredChanged: root.model.hovered = hovered
+            }
+        }
+
+        PillEntrance { id: islandEntrance; snapshotMode: root.snapshotMode; target: islandLoader }
+        PillEntrance { id: suggestionEntrance; snapshotMode: root.snapshotMode; target: suggestionLoader }
+
+        Loader {
+            id: islandLoader
+            objectName: "islandLoader"
+            active: root.kind === root.kMeeting && root.meetingIsland !== null
+            visible: active
+            x: -width / 2
+            y: -height
+            property real enterOpacity: 1
+            property real enterScale: 1
+            property real enterRise: 0
+            opacity: enterOpacity
+            transform: [
+                Scale { origin.x: islandLoader.width / 2; origin.y: islandLoader.height; xScale: islandLoader.enterScale; yScale: islandLoader.enterScale },
+                Translate { y: islandLoader.enterRise }
+            ]
+            onLoaded: islandEntrance.restart()
+            sourceComponent: MeetingIslandView {
+                island: root.meetingIsland
+                snapshotMode: root.snapshotMode
+            }
+        }
+
+        Loader {
+            id: suggestionLoader
+            objectName: "suggestionLoader"
+            active: root.kind === root.kSuggestion
+            visible: active
+            x: -width / 2
+            y: -height
+            property real enterOpacity: 1
+            property real enterScale: 1
+            property real enterRise: 0
+            opacity: enterOpacity
+            transform: [
+                Scale { origin.x: suggestionLoader.width / 2; origin.y: suggestionLoader.height; xScale: suggestionLoader.enterScale; yScale: suggestionLoader.enterScale },
+                Translate { y: suggestionLoader.enterRise }
+            ]
+            onLoaded: suggestionEntrance.restart()
+            sourceComponent: SuggestionPillView {
+                app: root.model.message
+                viewModel: root.viewModel
             }
         }
 

@@ -1,3 +1,5 @@
+#include "app/pill/MeetingIsland.h"
+#include "app/pill/PillHUDController.h"
 #include "app/pill/PillModel.h"
 #include "app/pill/PillViewModel.h"
 #include "app/pill/RestingPill.h"
@@ -5,6 +7,7 @@
 #include "app/ui/Tokens.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "tests/app/ui/UiTestSupport.h"
 
 #include <QAccessible>
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace lumavert {
@@ -135,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(EveryState, PillViewStates,
                 m.setAgent(true);
                 m.setState(PillState::listening(false));
             },
-            { "activePill", "agentMark", "statusLabel" }, { "waveform", "thinkingDots" },
-            "Listening" },
+            { "activePill", "agentOrb", "statusLabel" },
+            { "waveform", "thinkingDots", "progressRing" }, "Listening" },
         StateCase { "landing", [](PillModel& m) { m.setState(PillState::landing()); },
             { "activePill", "landingBar" }, { "messagePill", "successPill" }, "Lumavert — ready" },
         StateCase { "successCounted", [](PillModel& m) { m.setState(PillState::success(12)); },
@@ -164,6 +168,17 @@ INSTANTIATE_TEST_SUITE_P(EveryState, PillViewStates,
                     QStringLiteral("1,000 words"), QStringLiteral("checkmark.circle.fill")));
             },
             { "messagePill" }, { "activePill" }, "1,000 words" },
+        StateCase { "agentWorking",
+            [](PillModel& m) {
+                m.setAgent(true);
+                m.setState(PillState::processing());
+                m.setProgress(0.4);
+            },
+            { "activePill", "progressRing", "statusLabel" }, { "agentOrb", "thinkingDots" },
+            "Finishing" },
+        StateCase { "suggestion", [](PillModel& m) { m.setState(PillState::suggestion("Zoom")); },
+            { "suggestionPill", "suggestionText" }, { "activePill", "messagePill" },
+            "Zoom — take notes?" },
         StateCase { "hidden", [](PillModel& m) { m.setState(PillState::hidden()); }, {},
             { "activePill", "messagePill", "successPill", "handsFreeTimer", "stopButton" },
             "Lumavert — ready" }),
@@ -245,7 +260,11 @@ TEST_F(PillViewTest, InputRegionCoversWhatIsDrawnAndNothingElse)
         QQuickItem* piece = item(name);
         const QRectF drawn
             = piece->mapRectToItem(root, QRectF(0, 0, piece->width(), piece->height()));
-        EXPECT_TRUE(region.contains(drawn)) << name;
+        // Within rounding: a piece may be mid-entrance, scaled about its bottom edge.
+        EXPECT_TRUE(region.adjusted(-0.01, -0.01, 0.01, 0.01).contains(drawn))
+            << name << " " << region.x() << "," << region.y() << " " << region.width() << "x"
+            << region.height() << " vs " << drawn.x() << "," << drawn.y() << " " << drawn.width()
+            << "x" << drawn.height();
     }
     EXPECT_DOUBLE_EQ(region.left(), item("handsFreeTimer")->mapToItem(root, QPointF(0, 0)).x());
     QQuickItem* stop = item("stopButton");
@@ -296,6 +315,99 @@ TEST_F(PillViewTest, WindowTakesClicksWhereThePillDraws)
     model.setState(PillState::hidden());
     harness.settle();
     EXPECT_TRUE(window.inputRect().isEmpty());
+}
+
+TEST_F(PillViewTest, AgentOrbThinksWhileProcessingAndGivesWayToTheRing)
+{
+    model.setAgent(true);
+    model.setLevel(0.7f);
+    model.setState(PillState::listening(false));
+    ASSERT_TRUE(load());
+    QQuickItem* orb = item("agentOrb");
+    ASSERT_TRUE(orb);
+    EXPECT_FALSE(orb->property("thinking").toBool());
+    EXPECT_FLOAT_EQ(orb->property("level").toFloat(), 0.7f);
+    model.setState(PillState::processing());
+    harness.settle();
+    EXPECT_TRUE(orb->property("thinking").toBool());
+    model.setProgress(0.5);
+    harness.settle();
+    EXPECT_FALSE(orb->isVisible());
+    ASSERT_TRUE(shown("progressRing"));
+    EXPECT_DOUBLE_EQ(item("progressRing")->property("value").toDouble(), 0.5);
+    model.setProgress(std::nullopt);
+    harness.settle();
+    EXPECT_TRUE(orb->isVisible());
+    EXPECT_FALSE(shown("progressRing"));
+}
+
+TEST_F(PillViewTest, ASpokenCorrectionPlaysItsEditAndPlainProcessingShimmers)
+{
+    model.setPartial(QStringLiteral("meet at five no six"));
+    model.setState(PillState::processing());
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(item("transcriptShimmer")->property("active").toBool());
+    EXPECT_FALSE(item("editMoment"));
+
+    model.setCorrection({ { QStringLiteral("meet at "), false }, { QStringLiteral("five "), true },
+        { QStringLiteral("six"), false } });
+    model.setCorrected(QStringLiteral("meet at six"));
+    harness.settle();
+    QQuickItem* edit = item("editMoment");
+    ASSERT_TRUE(edit && edit->isVisible());
+    EXPECT_FALSE(shown("transcript"));
+    EXPECT_FALSE(item("transcriptShimmer")->property("active").toBool());
+    QStringList runs;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+        if (at->objectName() == QLatin1String("cutRun")
+            || at->objectName() == QLatin1String("keptRun"))
+            runs << at->objectName() + QLatin1Char(':') + at->property("text").toString();
+        for (QQuickItem* child : at->childItems())
+            collect(child);
+    };
+    collect(edit);
+    EXPECT_EQ(runs, (QStringList { "keptRun:meet at ", "cutRun:five ", "keptRun:six" }));
+    // The cut words fold away.
+    QQuickItem* cut = harness.findIn(edit, QStringLiteral("cutRun"));
+    QTRY_COMPARE(cut->property("font").value<QFont>().strikeOut(), true);
+    QTRY_COMPARE(cut->width(), 0.0);
+}
+
+TEST_F(PillViewTest, ReduceMotionStillsTheShakeTheShimmerAndTheEntrance)
+{
+    AppearanceFacts facts;
+    facts.reduceMotion = true;
+    fakeDesktop().setFacts(facts);
+    model.setPartial(QStringLiteral("polishing this"));
+    model.setState(PillState::processing());
+    ASSERT_TRUE(load());
+    EXPECT_FALSE(shown("shimmerBand"));
+    model.setState(PillState::error(QStringLiteral("Request timed out")));
+    QQuickItem* pill = item("messagePill");
+    for (int i = 0; i < 5; ++i) {
+        harness.settle();
+        QTest::qWait(40);
+        EXPECT_DOUBLE_EQ(pill->x(), -pill->width() / 2);
+        EXPECT_DOUBLE_EQ(pill->property("enterRise").toDouble(), 0);
+        EXPECT_DOUBLE_EQ(pill->property("enterScale").toDouble(), 1);
+    }
+    fakeDesktop().setFacts({});
+}
+
+TEST_F(PillViewTest, AnErrorShakesAndEndsWhereItBegan)
+{
+    model.setState(PillState::error(QStringLiteral("Request timed out")));
+    ASSERT_TRUE(load());
+    QQuickItem* pill = item("messagePill");
+    double furthest = 0;
+    const double centred = -pill->width() / 2;
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(20);
+        furthest = std::max(furthest, std::abs(pill->x() - centred));
+    }
+    EXPECT_GT(furthest, 0.5);
+    EXPECT_LE(furthest, 4.0001);
+    EXPECT_NEAR(pill->x(), centred, 1e-6);
 }
 
 class RestingPillViewTest : public PillViewTest
@@ -406,6 +518,90 @@ TEST_F(RestingPillViewTest, ClickRegionIsTheGrownCapsuleAndAClickPostsTheDot)
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
     harness.settle();
     EXPECT_EQ(dots, 1);
+}
+
+TEST_F(RestingPillViewTest, MeetingStateShowsTheIslandAndTheWindowTakesItsClicks)
+{
+    model.setState(PillState::meeting(clock.now().addSecs(-75)));
+    harness.settle();
+    ASSERT_TRUE(content->meetingIsland());
+    QQuickItem* island = part("meetingIsland");
+    ASSERT_TRUE(island && island->isVisible());
+    EXPECT_EQ(part("meetingElapsed")->property("text").toString(), QStringLiteral("1:15"));
+    EXPECT_FALSE(part("meetingButtons")->isVisible());
+    const QRectF drawn = island->mapRectToItem(content->view(), QRectF(QPointF(), island->size()));
+    QTRY_VERIFY2(window.inputRect().adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn),
+        qPrintable(QStringLiteral("%1,%2 %3x%4 vs %5,%6 %7x%8")
+                       .arg(window.inputRect().x())
+                       .arg(window.inputRect().y())
+                       .arg(window.inputRect().width())
+                       .arg(window.inputRect().height())
+                       .arg(drawn.x())
+                       .arg(drawn.y())
+                       .arg(drawn.width())
+                       .arg(drawn.height())));
+
+    content->meetingIsland()->pointerEntered();
+    clock.advance(MeetingIsland::openDelay);
+    harness.settle();
+    EXPECT_TRUE(part("meetingButtons")->isVisible());
+
+    // Leaving the meeting state drops the island; the next one starts collapsed.
+    QPointer<MeetingIsland> first = content->meetingIsland();
+    model.setState(PillState::idleDot());
+    harness.settle();
+    EXPECT_FALSE(first);
+    model.setState(PillState::meeting(clock.now()));
+    harness.settle();
+    ASSERT_TRUE(content->meetingIsland());
+    EXPECT_FALSE(content->meetingIsland()->isOpen());
+}
+
+TEST_F(RestingPillViewTest, TheCallOfferButtonsPostTheirActions)
+{
+    QStringList posted;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::actionNotification, [&](const QVariant& v) { posted << v.toString(); },
+        &context);
+    model.setState(PillState::suggestion(QStringLiteral("Zoom")));
+    harness.settle();
+    for (const char* name :
+        { "offer-startMeetingNotes", "offer-notNow", "offer-muteSuggestedApp" }) {
+        QQuickItem* button = part(name);
+        ASSERT_TRUE(button) << name;
+        const QPointF centre
+            = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+        harness.settle();
+    }
+    EXPECT_EQ(posted,
+        (QStringList { QStringLiteral("startMeetingNotes"), QStringLiteral("notNow"),
+            QStringLiteral("muteSuggestedApp") }));
+    EXPECT_EQ(spoken(part("offer-muteSuggestedApp")), QStringLiteral("Don't ask for this app"));
+}
+
+TEST(PillHUDControllerTest, FirstWindowShowsTheRestingPillBeforeAnyDictation)
+{
+    FakeClock clock;
+    PillHUDController controller(std::make_shared<FakeWorkspace>());
+    // As the dictation controller does: the factory comes after the controller is made.
+    controller.setContentFactory([&clock](PillWindow& window, PillModel& model) {
+        PillContent::fill(window, model, clock);
+    });
+    PillWindow* window = controller.panel();
+    ASSERT_TRUE(window);
+    auto* content = window->findChild<PillContent*>();
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->restingPill());
+    EXPECT_FALSE(window->inputRect().isEmpty());
+    const std::function<bool(QQuickItem*)> holdsBar = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("restingBar"))
+            return item->isVisible();
+        const QList<QQuickItem*> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), holdsBar);
+    };
+    EXPECT_TRUE(holdsBar(window->contentItem()));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/pill/MeetingIsland.h"
 #include "app/pill/PillModel.h"
 #include "app/pill/PillViewModel.h"
 #include "app/pill/RestingPill.h"
+#include "platform/fake/FakeClock.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -29,6 +31,13 @@ class PillSample : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool micWaking MEMBER m_micWaking)
     Q_PROPERTY(double elapsed MEMBER m_elapsed)
     Q_PROPERTY(double level MEMBER m_level)
+    // An agent task's fraction done; below 0 for none.
+    Q_PROPERTY(double progress MEMBER m_progress)
+    // A spoken correction's runs split at '|', the cut ones marked with a leading '~'.
+    Q_PROPERTY(QString correction MEMBER m_correction)
+    // The meeting island laid out open.
+    Q_PROPERTY(bool islandOpen MEMBER m_islandOpen)
+    Q_PROPERTY(MeetingIsland* meetingIsland READ meetingIsland NOTIFY restingChanged)
     // The resting pill: laid out open, with this item under the pointer, during a recording.
     Q_PROPERTY(bool restingOpen MEMBER m_restingOpen)
     Q_PROPERTY(QString restingHover MEMBER m_restingHover)
@@ -41,6 +50,7 @@ public:
     PillModel* model() { return &m_model; }
     PillViewModel* viewModel() { return &m_viewModel; }
     RestingPill* restingPill() { return m_resting.get(); }
+    MeetingIsland* meetingIsland() { return m_island.get(); }
 
     void classBegin() override { }
     void componentComplete() override
@@ -52,6 +62,20 @@ public:
         m_model.setSlow(m_slow);
         m_model.setMicWaking(m_micWaking);
         m_model.setAction(pillActionFromRaw(m_action));
+        if (m_progress >= 0)
+            m_model.setProgress(m_progress);
+        if (!m_correction.isEmpty()) {
+            QList<TranscriptDiff::Segment> segments;
+            QString corrected;
+            for (const QString& run : m_correction.split(QLatin1Char('|'))) {
+                const bool cut = run.startsWith(QLatin1Char('~'));
+                segments.append({ cut ? run.mid(1) : run, cut });
+                if (!cut)
+                    corrected += run;
+            }
+            m_model.setCorrection(segments);
+            m_model.setCorrected(corrected);
+        }
         m_model.setState(state());
         if (!m_phase.isEmpty())
             m_model.setPhaseLabel(m_phase);
@@ -67,6 +91,14 @@ public:
                 m_restingOpen);
             if (!m_restingHover.isEmpty())
                 m_resting->itemEntered(m_restingHover);
+            emit restingChanged();
+        }
+        if (m_kind == QLatin1String("meeting")) {
+            m_island = std::make_unique<MeetingIsland>(m_islandClock, m_model.since());
+            if (m_islandOpen) {
+                m_island->pointerEntered();
+                m_islandClock.advance(MeetingIsland::openDelay);
+            }
             emit restingChanged();
         }
     }
@@ -93,6 +125,10 @@ private:
             return PillState::celebration(m_text, m_symbol);
         if (m_kind == QLatin1String("idleDot"))
             return PillState::idleDot();
+        if (m_kind == QLatin1String("meeting"))
+            return PillState::meeting(m_islandClock.now().addMSecs(-qint64(m_elapsed * 1000)));
+        if (m_kind == QLatin1String("suggestion"))
+            return PillState::suggestion(m_text);
         return PillState::hidden();
     }
 
@@ -109,6 +145,11 @@ private:
     bool m_micWaking = false;
     double m_elapsed = 0;
     double m_level = 0;
+    double m_progress = -1;
+    QString m_correction;
+    bool m_islandOpen = false;
+    FakeClock m_islandClock;
+    std::unique_ptr<MeetingIsland> m_island;
     bool m_restingOpen = false;
     QString m_restingHover;
     bool m_recording = false;

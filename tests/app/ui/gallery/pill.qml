@@ -25,6 +25,9 @@ G.Page {
         property alias restingOpen: data.restingOpen
         property alias restingHover: data.restingHover
         property alias recording: data.recording
+        property alias progress: data.progress
+        property alias correction: data.correction
+        property alias islandOpen: data.islandOpen
 
         width: 620
         height: 92
@@ -37,6 +40,8 @@ G.Page {
             model: data.model
             viewModel: data.viewModel
             restingPill: data.restingPill
+            meetingIsland: data.meetingIsland
+            snapshotMode: true
         }
     }
 
@@ -61,9 +66,16 @@ G.Page {
         Sample { kind: "processing"; phase: "Translating" }
     }
     G.Row {
-        label: "Agent listening; agent thinking"
+        label: "Agent listening; agent thinking; agent with a transcript"
         Sample { kind: "listening"; agent: true; level: 0.5 }
         Sample { kind: "processing"; agent: true }
+        Sample { kind: "listening"; agent: true; level: 0.8; partial: "what's on my calendar tomorrow" }
+    }
+    G.Row {
+        label: "Agent task 40 % done; a spoken correction being applied; polishing a transcript"
+        Sample { kind: "processing"; agent: true; progress: 0.4; phase: "Filling the form" }
+        Sample { kind: "processing"; partial: "meet at five no six"; correction: "meet at |~five |six" }
+        Sample { kind: "processing"; partial: "send the draft to Ana before lunch" }
     }
     G.Row {
         label: "Landing; inserted with a count; inserted with no count"
@@ -82,6 +94,16 @@ G.Page {
         Sample { kind: "error"; text: "Add your API key to start dictating"; action: "apiKey"; width: 400 }
         Sample { kind: "error"; text: "The request timed out"; width: 400 }
         Sample { kind: "celebration"; text: "1,000 words dictated"; symbol: "checkmark.circle.fill"; width: 400 }
+    }
+    G.Row {
+        label: "Meeting notes: the island at 12:03; open with its buttons; a call offer"
+        Sample { kind: "meeting"; elapsed: 723; width: 300 }
+        Sample { kind: "meeting"; elapsed: 723; islandOpen: true; width: 400 }
+        Sample { kind: "suggestion"; text: "Zoom"; width: 560 }
+    }
+    G.Row {
+        label: "A link asks for hands-free dictation"
+        Sample { kind: "notice"; text: "A link wants to start hands-free dictation"; action: "startHandsFree"; width: 480 }
     }
     G.Row {
         label: "Resting: the bar; open with the hint; open during a meeting recording"
