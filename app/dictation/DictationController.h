@@ -97,7 +97,7 @@ public:
     void finalizeForTermination() override;
 
     // A short message in the pill that returns to rest after `seconds`.
-    void showNotice(const QString& text, std::optional<PillAction> action, double seconds);
+    void showNotice(const QString& text, std::optional<PillAction> action, double seconds) override;
     bool isDictating() const;
     void handleSystemSleep();
 

@@ -55,6 +55,8 @@ QString rawValue(PillAction action)
         return QStringLiteral("openInsights");
     case PillAction::openWeeklyReport:
         return QStringLiteral("openWeeklyReport");
+    case PillAction::startHandsFree:
+        return QStringLiteral("startHandsFree");
     }
     return {};
 }
@@ -101,6 +103,8 @@ QString title(PillAction action)
         return QStringLiteral("Add my notes");
     case PillAction::useWhatISaid:
         return QStringLiteral("Use what I said");
+    case PillAction::startHandsFree:
+        return QStringLiteral("Start");
     case PillAction::screenRecording:
         return QStringLiteral("Turn On");
     case PillAction::shareWeek:

@@ -34,9 +34,11 @@ enum class PillAction {
     shareAllTime,
     openInsights,
     openWeeklyReport,
+    // A link asked for hands-free dictation: it starts only when the user accepts.
+    startHandsFree,
 };
 
-inline constexpr std::array<PillAction, 25> kAllPillActions { PillAction::microphonePrivacy,
+inline constexpr std::array<PillAction, 26> kAllPillActions { PillAction::microphonePrivacy,
     PillAction::accessibilityPrivacy, PillAction::apiKey, PillAction::microphoneSettings,
     PillAction::history, PillAction::undoEdit, PillAction::signIn, PillAction::startMeetingNotes,
     PillAction::stopMeetingNotes, PillAction::notNow, PillAction::muteSuggestedApp,
@@ -44,7 +46,7 @@ inline constexpr std::array<PillAction, 25> kAllPillActions { PillAction::microp
     PillAction::openMeetingNotes, PillAction::openTranscribe, PillAction::useWhatISaid,
     PillAction::undoLearn, PillAction::screenRecording, PillAction::undoFill, PillAction::shareWeek,
     PillAction::shareLastWeek, PillAction::shareAllTime, PillAction::openInsights,
-    PillAction::openWeeklyReport };
+    PillAction::openWeeklyReport, PillAction::startHandsFree };
 
 QString rawValue(PillAction action);
 // Exactly a case name gives that case; any other text gives nothing.

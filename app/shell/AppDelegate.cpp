@@ -1,5 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/pill/RestingPill.h"
 #include "app/pill/StatusItemController.h"
 
 #include "app/shell/DictationControllerStandIn.h"
@@ -11,6 +12,7 @@
 #include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
+#include "core/foundation/NotificationCenter.h"
 #include "core/foundation/ReleaseInfo.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
@@ -196,6 +198,20 @@ void AppDelegate::applicationDidFinishLaunching()
         = [this](SessionPurpose purpose) { m_dictationController->startHandsFree(purpose); };
     services.handleIntent = [this](HotkeyIntent intent) { m_dictationController->handle(intent); };
     m_urlCommands = std::make_unique<UrlCommands>(services, UserDefaults::standard(), m_clock);
+    // A link's request for hands-free dictation becomes an offer in the pill; its button is the
+    // only way to accept it.
+    connect(m_urlCommands.get(), &UrlCommands::handsFreeOfferRequested, this, [this] {
+        if (m_dictationController)
+            m_dictationController->showNotice(QString::fromUtf8(UrlCommands::handsFreeOfferText),
+                PillAction::startHandsFree, double(UrlCommands::handsFreeOfferLife.count()) / 1000);
+    });
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::actionNotification,
+        [this](const QVariant& object) {
+            if (object.toString() == rawValue(PillAction::startHandsFree))
+                m_urlCommands->acceptHandsFreeOffer();
+        },
+        this);
 
     if (m_options.showStatusItem)
         createStatusItem();

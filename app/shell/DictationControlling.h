@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/pill/PillAction.h"
 #include "app/shell/MainSection.h"
 #include "core/base/SessionPurpose.h"
 #include "core/input/HotkeyIntent.h"
@@ -30,6 +31,13 @@ public:
     virtual void importFiles(const QStringList& files, bool launching) = 0;
     // Hands the finalize intent to a dictation that is recording; does not wait.
     virtual void finalizeForTermination() = 0;
+    // A short message in the pill, with its one action, that returns to rest after `seconds`.
+    virtual void showNotice(const QString& text, std::optional<PillAction> action, double seconds)
+    {
+        (void)text;
+        (void)action;
+        (void)seconds;
+    }
 };
 
 } // namespace lumavert

@@ -88,6 +88,7 @@ void UrlCommands::handleURLCommand(const UrlCommand& url)
             return;
         }
         m_offerPending = true;
+        m_offerLapses = m_clock.now().addMSecs(handsFreeOfferLife.count());
         emit handsFreeOfferRequested();
     } else if (command == u"stop") {
         if (controllerExists() && m_services.handleIntent)
@@ -106,6 +107,9 @@ void UrlCommands::startHandsFree()
 void UrlCommands::acceptHandsFreeOffer()
 {
     if (!std::exchange(m_offerPending, false))
+        return;
+    // The offer left the pill with its notice; a late answer starts nothing.
+    if (m_clock.now() > m_offerLapses)
         return;
     startHandsFree();
 }

@@ -40,6 +40,10 @@ public:
     // Any page or local program can open a URL, so a URL turns the microphone on only after
     // the user accepts the offer, unless this setting (off by default) allows it outright.
     static constexpr const char* allowHandsFreeKey = "urlCommandsStartHandsFree";
+    // What the pill says when a link asks for hands-free dictation, and how long the offer
+    // stands; its action is PillAction::startHandsFree.
+    static constexpr const char* handsFreeOfferText = "A link wants to start hands-free dictation";
+    static constexpr std::chrono::milliseconds handsFreeOfferLife { 8000 };
     static constexpr const char* onboardingJumpNotification = "ai.lumavert.mac.onboarding.jump";
     static constexpr std::chrono::milliseconds onboardingJumpDelay { 350 };
 
@@ -52,7 +56,8 @@ public:
     void handleURLCommand(const UrlCommand& command);
 
     bool handsFreeOfferPending() const { return m_offerPending; }
-    // The user's answer to the offer; without a pending offer nothing happens.
+    // The user's answer to the offer; without a pending offer, or once it has lapsed, nothing
+    // happens.
     void acceptHandsFreeOffer();
     void declineHandsFreeOffer();
 
@@ -71,6 +76,7 @@ private:
     std::shared_ptr<UserDefaults> m_defaults;
     Clock& m_clock;
     bool m_offerPending = false;
+    QDateTime m_offerLapses;
 };
 
 } // namespace lumavert

@@ -62,6 +62,7 @@ TEST(PillActionTest, RawValuesRoundTripAndTitlesFollowTheTable)
     EXPECT_EQ(title(PillAction::muteSuggestedApp), "Don't ask for this app");
     EXPECT_EQ(title(PillAction::screenRecording), "Turn On");
     EXPECT_EQ(title(PillAction::undoFill), "Undo");
+    EXPECT_EQ(title(PillAction::startHandsFree), "Start");
     for (PillAction open : { PillAction::history, PillAction::openMeetings,
              PillAction::openTranscribe, PillAction::openWeeklyReport })
         EXPECT_EQ(title(open), "Open") << rawValue(open).toStdString();

@@ -1,4 +1,6 @@
 #include "app/shell/AppDelegate.h"
+#include "app/pill/RestingPill.h"
+#include "core/foundation/NotificationCenter.h"
 #include "platform/LoginItem.h"
 
 #include "platform/fake/FakeClock.h"
@@ -47,6 +49,10 @@ public:
             << QStringLiteral("import%1 %2").arg(launching ? " at launch" : "", files.join(u','));
     }
     void finalizeForTermination() override { *m_calls << QStringLiteral("finalize"); }
+    void showNotice(const QString& text, std::optional<PillAction> action, double) override
+    {
+        *m_calls << QStringLiteral("notice %1 [%2]").arg(text, action ? rawValue(*action) : "-");
+    }
 
 private:
     QStringList* m_calls;
@@ -169,6 +175,31 @@ TEST_F(AppDelegateTest, LaunchingAgainWithNothingToOpenOpensTheMainWindow)
     calls.clear();
     delegate.handleSecondLaunch({ QStringLiteral("/x/a.wav") });
     EXPECT_EQ(calls, QStringList { QStringLiteral("import /x/a.wav") });
+}
+
+TEST_F(AppDelegateTest, ALinkAsksForHandsFreeThroughThePillAndOnlyItsButtonStartsIt)
+{
+    AppDelegate delegate(options());
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    calls.clear();
+    delegate.handleGetURL(QStringLiteral("lumavertmac://start-hands-free"));
+    settle();
+    EXPECT_EQ(calls,
+        QStringList { QStringLiteral("notice %1 [startHandsFree]")
+                          .arg(QString::fromUtf8(UrlCommands::handsFreeOfferText)) });
+
+    // Another action of the pill is not an answer to the offer.
+    NotificationCenter::defaultCenter().post(
+        RestingPill::actionNotification, QStringLiteral("undoEdit"));
+    EXPECT_EQ(calls.size(), 1);
+    NotificationCenter::defaultCenter().post(
+        RestingPill::actionNotification, QStringLiteral("startHandsFree"));
+    EXPECT_EQ(calls.last(), QStringLiteral("hands-free"));
+    // Pressing again after the offer was taken starts nothing more.
+    NotificationCenter::defaultCenter().post(
+        RestingPill::actionNotification, QStringLiteral("startHandsFree"));
+    EXPECT_EQ(calls.size(), 2);
 }
 
 } // namespace

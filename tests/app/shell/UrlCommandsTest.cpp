@@ -193,5 +193,19 @@ TEST_F(UrlCommandsTest, AnOfferAcceptedAfterTheControllerWentAwayStartsNothing)
     EXPECT_EQ(recorder.effects, QStringList {});
 }
 
+TEST_F(UrlCommandsTest, AnOfferLapsesWithItsNotice)
+{
+    run(QStringLiteral("lumavertmac://start-hands-free"));
+    clock.advance(UrlCommands::handsFreeOfferLife);
+    commands.acceptHandsFreeOffer();
+    EXPECT_EQ(recorder.effects, QStringList { QStringLiteral("hands-free dictation") });
+
+    run(QStringLiteral("lumavertmac://start-hands-free"));
+    clock.advance(UrlCommands::handsFreeOfferLife + std::chrono::milliseconds(1));
+    commands.acceptHandsFreeOffer();
+    EXPECT_EQ(recorder.effects, QStringList {});
+    EXPECT_FALSE(commands.handsFreeOfferPending());
+}
+
 } // namespace
 } // namespace lumavert
