@@ -181,6 +181,7 @@ Item {
                                 visible: !root.model.agent && root.processing
                             }
                             AgentOrb {
+                                id: agentOrb
                                 objectName: "agentOrb"
                                 anchors.centerIn: parent
                                 visible: root.model.agent && !root.agentRing
@@ -188,13 +189,21 @@ Item {
                                 thinking: root.processing
                                 size: 24
                                 snapshotMode: root.snapshotMode
-                                opacity: root.model.audioFlowing || root.processing ? 1 : 0.5
+                                opacity: appear * (root.model.audioFlowing || root.processing ? 1 : 0.5)
+                                // Comes in growing from 0.6 about its centre as it fades in.
+                                property real appear: 1
+                                scale: 0.6 + 0.4 * appear
+                                onVisibleChanged: if (visible && !root.snapshotMode) orbIn.restart()
+                                NumberAnimation { id: orbIn; target: agentOrb; property: "appear"; from: 0; to: 1; duration: root.reduceMotion ? 150 : 200; easing.type: Easing.OutQuad }
                             }
                             ProgressRing {
+                                id: progressRing
                                 objectName: "progressRing"
                                 anchors.centerIn: parent
                                 visible: root.agentRing
                                 value: root.agentRing ? root.model.progress : 0
+                                onVisibleChanged: if (visible && !root.snapshotMode) ringIn.restart()
+                                NumberAnimation { id: ringIn; target: progressRing; property: "opacity"; from: 0; to: 1; duration: 150 }
                             }
                         }
                         Text {

@@ -339,6 +339,10 @@ TEST_F(PillViewTest, AgentOrbThinksWhileProcessingAndGivesWayToTheRing)
     harness.settle();
     EXPECT_TRUE(orb->isVisible());
     EXPECT_FALSE(shown("progressRing"));
+    // It comes back fading in and growing from 0.6.
+    EXPECT_LT(orb->scale(), 1);
+    QTRY_COMPARE(orb->scale(), 1.0);
+    QTRY_COMPARE(orb->opacity(), 1.0);
 }
 
 TEST_F(PillViewTest, ASpokenCorrectionPlaysItsEditAndPlainProcessingShimmers)
