@@ -46,11 +46,11 @@ std::vector<MicDevice> otherDevices(const std::vector<MicDevice>& devices)
 
 namespace {
 
-    Row connectedRow(const MicDevice& device, std::optional<quint32> currentID)
-    {
-        return Row { device.uid, device.name, true, currentID && *currentID == device.id,
-            device.transport };
-    }
+Row connectedRow(const MicDevice& device, std::optional<quint32> currentID)
+{
+    return Row { device.uid, device.name, true, currentID && *currentID == device.id,
+        device.transport };
+}
 
 } // namespace
 
@@ -141,7 +141,8 @@ QString explanation(
             return QStringLiteral("Lumavert always uses ") + fixed->name
                 + QStringLiteral(" while it's connected.");
         return fixed->name
-            + QStringLiteral(" isn't connected, so Lumavert is using your computer's input for now.");
+            + QStringLiteral(
+                " isn't connected, so Lumavert is using your computer's input for now.");
     }
     if (!ranking.isEmpty())
         return QStringLiteral("Uses the top connected mic in this list.");

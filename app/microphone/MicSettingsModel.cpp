@@ -177,14 +177,14 @@ QVariantList MicSettingsModel::rowsForView() const
 
 namespace {
 
-    QVariantList devicesForView(const std::vector<MicDevice>& devices)
-    {
-        QVariantList list;
-        for (const MicDevice& device : devices)
-            list.append(QVariantMap {
-                { QStringLiteral("uid"), device.uid }, { QStringLiteral("name"), device.name } });
-        return list;
-    }
+QVariantList devicesForView(const std::vector<MicDevice>& devices)
+{
+    QVariantList list;
+    for (const MicDevice& device : devices)
+        list.append(QVariantMap {
+            { QStringLiteral("uid"), device.uid }, { QStringLiteral("name"), device.name } });
+    return list;
+}
 
 } // namespace
 

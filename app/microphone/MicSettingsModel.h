@@ -38,8 +38,8 @@ class MicSettingsModel : public QObject
     Q_PROPERTY(bool rankingEmpty READ rankingEmpty NOTIFY changed)
 public:
     // Inert: keeps the initial values and observes nothing (previews).
-    explicit MicSettingsModel(bool inert, std::shared_ptr<AudioDevices> backend = nullptr,
-        QObject* parent = nullptr);
+    explicit MicSettingsModel(
+        bool inert, std::shared_ptr<AudioDevices> backend = nullptr, QObject* parent = nullptr);
     ~MicSettingsModel() override;
 
     void reload();

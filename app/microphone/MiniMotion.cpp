@@ -38,8 +38,8 @@ std::vector<double> MiniMotion::levels(const std::vector<float>& bins, int count
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t from = m * i / n;
         const std::size_t to = std::min(m, std::max(from + 1, m * (i + 1) / n));
-        result[i] = *std::max_element(bins.begin() + std::ptrdiff_t(from),
-            bins.begin() + std::ptrdiff_t(to));
+        result[i] = *std::max_element(
+            bins.begin() + std::ptrdiff_t(from), bins.begin() + std::ptrdiff_t(to));
     }
     const double peak = std::max(0.001, *std::max_element(result.begin(), result.end()));
     for (double& level : result)

@@ -13,22 +13,22 @@
 namespace lumavert {
 namespace {
 
-    using Phase = RecordingWaveform::Phase;
+using Phase = RecordingWaveform::Phase;
 
-    constexpr std::array<std::pair<Phase, const char*>, 5> kPhaseNames { {
-        { Phase::reading, "reading" },
-        { Phase::transcribing, "transcribing" },
-        { Phase::writing, "writing" },
-        { Phase::sweeping, "sweeping" },
-        { Phase::finished, "finished" },
-    } };
+constexpr std::array<std::pair<Phase, const char*>, 5> kPhaseNames { {
+    { Phase::reading, "reading" },
+    { Phase::transcribing, "transcribing" },
+    { Phase::writing, "writing" },
+    { Phase::sweeping, "sweeping" },
+    { Phase::finished, "finished" },
+} };
 
-    // A still frame's time counts from the same reference date as the clock's.
-    QDateTime frameDate(double t)
-    {
-        static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-        return reference.addMSecs(qint64(std::llround(t * 1000)));
-    }
+// A still frame's time counts from the same reference date as the clock's.
+QDateTime frameDate(double t)
+{
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return reference.addMSecs(qint64(std::llround(t * 1000)));
+}
 
 } // namespace
 
@@ -52,8 +52,8 @@ void MiniWaveform::paint(QPainter* painter)
     const std::vector<double> levels = MiniMotion::levels(m_bins, n);
 
     const std::vector<Color> stops = ThemeRuntime::aiStops();
-    QColor unlit = DesignTokens::color(
-        DesignTokens::Token::ink, m_dark, ThemeRuntime::current().spec);
+    QColor unlit
+        = DesignTokens::color(DesignTokens::Token::ink, m_dark, ThemeRuntime::current().spec);
     unlit.setAlphaF(DesignTokens::isNeutral(stops) ? 0.09f : (m_dark ? 0.2f : 0.16f));
     const bool sheen = m_phase == Phase::writing && !m_reduceMotion;
     const double s = sheen ? std::fmod(t, 1.6) / 1.6 * 1.4 - 0.2 : 0;
@@ -62,9 +62,8 @@ void MiniWaveform::paint(QPainter* painter)
     painter->setPen(Qt::NoPen);
     for (int i = 0; i < n; ++i) {
         const double x = (i + 0.5) / n;
-        const double a = m_bins.empty() && !m_reduceMotion
-            ? std::sin(-9 * x + 2.4 * t) * 0.25 + 0.75
-            : 1.0;
+        const double a
+            = m_bins.empty() && !m_reduceMotion ? std::sin(-9 * x + 2.4 * t) * 0.25 + 0.75 : 1.0;
         const double g = sheen ? std::exp(-(x - s) * (x - s) / 0.004) : 0;
         const double b = std::max(2.0, a * levels[std::size_t(i)] * h);
         const QRectF bar(3.5 * i, (h - b) / 2, 2, b);

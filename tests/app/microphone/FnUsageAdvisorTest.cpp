@@ -1,5 +1,5 @@
-#include "app/settings/SettingsSection.h"
 #include "core/input/FnUsageAdvisor.h"
+#include "app/settings/SettingsSection.h"
 
 #include <gtest/gtest.h>
 

@@ -39,8 +39,8 @@ TEST(MicRankingTest, UnpluggedRankedMicrophonesUseTheirStoredNameOrAPlainOne)
     const auto rows = MicRanking::rows({}, std::nullopt, { "GONE", "NAMED" },
         { { QStringLiteral("NAMED"), QStringLiteral("Studio Mic") } });
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0],
-        (MicRanking::Row { "GONE", "Microphone", false, false, MicTransport::other }));
+    EXPECT_EQ(
+        rows[0], (MicRanking::Row { "GONE", "Microphone", false, false, MicTransport::other }));
     EXPECT_EQ(rows[1].name, QStringLiteral("Studio Mic"));
     EXPECT_EQ(MicRanking::accessibleLabel(2, 3, rows[1]),
         QStringLiteral("2 of 3: Studio Mic, not connected"));
@@ -97,7 +97,8 @@ TEST(MicRankingTest, StatusLines)
         { MicMode::automatic(), {}, "Uses your computer's mic. Skips silent ones." },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MicRanking::explanation(c.mode, devices, c.ranking), QString::fromUtf8(c.expected));
+        EXPECT_EQ(
+            MicRanking::explanation(c.mode, devices, c.ranking), QString::fromUtf8(c.expected));
 }
 
 TEST(MicRankingTest, SavedNamesTakeEveryRowsPresentName)

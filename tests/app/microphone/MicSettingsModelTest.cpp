@@ -1,8 +1,8 @@
 #include "app/microphone/MicSettingsModel.h"
 
+#include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"
-#include "core/foundation/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeAudioDevices.h"
 #include "platform/fake/InMemoryUserDefaults.h"

@@ -80,14 +80,16 @@ TEST(MicrophoneRowsViewTest, StatesDrawLightAndDark)
                 QMetaObject::invokeMethod(popup, "open");
                 harness.settle();
                 if (!shots.isEmpty())
-                    harness.grab().save(QDir(shots).filePath(QStringLiteral("microphone-menu-%1.png")
-                            .arg(AppearanceModes::rawValue(appearance))));
+                    harness.grab().save(
+                        QDir(shots).filePath(QStringLiteral("microphone-menu-%1.png")
+                                                 .arg(AppearanceModes::rawValue(appearance))));
                 QMetaObject::invokeMethod(popup, "close");
             }
             EXPECT_TRUE(QmlHarness::messages().isEmpty())
                 << QmlHarness::messages().join('\n').toStdString();
             if (!shots.isEmpty()) {
-                harness.grab().save(QDir(shots).filePath(QStringLiteral("microphone-%1-%2.png")
+                harness.grab().save(QDir(shots).filePath(
+                    QStringLiteral("microphone-%1-%2.png")
                         .arg(QLatin1String(setup.name), AppearanceModes::rawValue(appearance))));
             }
         }
@@ -113,7 +115,8 @@ TEST(MicrophoneRowsViewTest, MiniWaveformPhasesDraw)
             "      MiniWaveform { required property string modelData; width: 96; height: 12\n"
             "        phase: modelData; total: 4; done: 2; reduceMotion: true; frameTime: 10\n"
             "        dark: Tokens.dark\n"
-            "        bins: modelData === 'reading' ? [] : [0.2, 0.5, 0.9, 0.4, 1, 0.3, 0.6, 0.2, 0.8]"
+            "        bins: modelData === 'reading' ? [] : [0.2, 0.5, 0.9, 0.4, 1, 0.3, 0.6, 0.2, "
+            "0.8]"
             " } } } }\n"))
             << QmlHarness::messages().join('\n').toStdString();
         EXPECT_TRUE(QmlHarness::messages().isEmpty())

@@ -1,5 +1,5 @@
-#include "app/microphone/MiniMotion.h"
 #include "app/microphone/MiniWaveform.h"
+#include "app/microphone/MiniMotion.h"
 #include "app/ui/ThemeRuntime.h"
 
 #include <QPainter>
