@@ -18,57 +18,57 @@
 namespace lumavert {
 namespace {
 
-    const QString kPreparedAt = QStringLiteral("offlineSpeechPreparedAt");
-    const QString kReservedLocale = QStringLiteral("offlineSpeechReservedLocale");
+const QString kPreparedAt = QStringLiteral("offlineSpeechPreparedAt");
+const QString kReservedLocale = QStringLiteral("offlineSpeechReservedLocale");
 
-    // The recording as 16 kHz mono: channels averaged, other rates interpolated.
-    tl::expected<std::vector<qint16>, QString> readSpeech(const QString& path)
-    {
-        auto file = PcmAudioFile::open(path);
-        if (!file)
-            return tl::unexpected(file.error());
-        const int channels = std::max(1, file->channels());
-        std::vector<qint16> block(std::size_t(4096 * channels));
-        std::vector<float> mono;
-        mono.reserve(std::size_t(std::max<qint64>(0, file->length())));
-        while (true) {
-            const auto frames = file->read(block.data(), 4096);
-            if (!frames)
-                return tl::unexpected(frames.error());
-            if (*frames == 0)
-                break;
-            for (qint64 frame = 0; frame < *frames; ++frame) {
-                float sum = 0;
-                for (int channel = 0; channel < channels; ++channel)
-                    sum += block[std::size_t(frame * channels + channel)];
-                mono.push_back(sum / float(channels));
-            }
+// The recording as 16 kHz mono: channels averaged, other rates interpolated.
+tl::expected<std::vector<qint16>, QString> readSpeech(const QString& path)
+{
+    auto file = PcmAudioFile::open(path);
+    if (!file)
+        return tl::unexpected(file.error());
+    const int channels = std::max(1, file->channels());
+    std::vector<qint16> block(std::size_t(4096 * channels));
+    std::vector<float> mono;
+    mono.reserve(std::size_t(std::max<qint64>(0, file->length())));
+    while (true) {
+        const auto frames = file->read(block.data(), 4096);
+        if (!frames)
+            return tl::unexpected(frames.error());
+        if (*frames == 0)
+            break;
+        for (qint64 frame = 0; frame < *frames; ++frame) {
+            float sum = 0;
+            for (int channel = 0; channel < channels; ++channel)
+                sum += block[std::size_t(frame * channels + channel)];
+            mono.push_back(sum / float(channels));
         }
-        const double rate = file->sampleRate();
-        std::vector<qint16> speech;
-        if (rate <= 0 || mono.empty())
-            return speech;
-        // Recordings are made at the recognizer's rate; imported ones are interpolated.
-        const double step = rate / OnDeviceRecognizer::sampleRate;
-        const auto count = std::size_t(double(mono.size() - 1) / step) + 1;
-        speech.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const double position = double(i) * step;
-            const auto index = std::min(mono.size() - 1, std::size_t(position));
-            const float next = mono[std::min(mono.size() - 1, index + 1)];
-            const double value = mono[index] + (next - mono[index]) * (position - double(index));
-            speech.push_back(qint16(std::clamp(std::lround(value), -32768L, 32767L)));
-        }
+    }
+    const double rate = file->sampleRate();
+    std::vector<qint16> speech;
+    if (rate <= 0 || mono.empty())
         return speech;
+    // Recordings are made at the recognizer's rate; imported ones are interpolated.
+    const double step = rate / OnDeviceRecognizer::sampleRate;
+    const auto count = std::size_t(double(mono.size() - 1) / step) + 1;
+    speech.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double position = double(i) * step;
+        const auto index = std::min(mono.size() - 1, std::size_t(position));
+        const float next = mono[std::min(mono.size() - 1, index + 1)];
+        const double value = mono[index] + (next - mono[index]) * (position - double(index));
+        speech.push_back(qint16(std::clamp(std::lround(value), -32768L, 32767L)));
     }
+    return speech;
+}
 
-    std::optional<QString> languageOf(const QString& text)
-    {
-        const auto hypotheses = LanguageIdentifier::current()->hypotheses(text, 1);
-        if (hypotheses.empty())
-            return std::nullopt;
-        return hypotheses.front().language;
-    }
+std::optional<QString> languageOf(const QString& text)
+{
+    const auto hypotheses = LanguageIdentifier::current()->hypotheses(text, 1);
+    if (hypotheses.empty())
+        return std::nullopt;
+    return hypotheses.front().language;
+}
 
 } // namespace
 
@@ -98,7 +98,9 @@ bool OnDeviceSpeech::isSpokenRequest(const std::optional<QString>& errorCode)
 QString OnDeviceSpeech::joined(const QStringList& finals)
 {
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    return finals.join(QLatin1Char(' ')).split(whitespace, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    return finals.join(QLatin1Char(' '))
+        .split(whitespace, Qt::SkipEmptyParts)
+        .join(QLatin1Char(' '));
 }
 
 std::optional<QString> OnDeviceSpeech::chooseLocale() const
@@ -159,13 +161,13 @@ QCoro::Task<std::optional<OnDeviceTranscript>> OnDeviceSpeech::transcribeFile(
     QString audioPath, QString locale, CancelToken cancel)
 {
     auto recognizer = m_recognizer;
-    auto working = QtConcurrent::run([recognizer, audioPath, locale, cancel]()
-                                         -> tl::expected<QStringList, QString> {
-        const auto speech = readSpeech(audioPath);
-        if (!speech)
-            return tl::unexpected(speech.error());
-        return recognizer->recognize(locale, *speech, cancel);
-    });
+    auto working = QtConcurrent::run(
+        [recognizer, audioPath, locale, cancel]() -> tl::expected<QStringList, QString> {
+            const auto speech = readSpeech(audioPath);
+            if (!speech)
+                return tl::unexpected(speech.error());
+            return recognizer->recognize(locale, *speech, cancel);
+        });
     co_await working;
     const auto finals = working.result();
     if (!finals) {

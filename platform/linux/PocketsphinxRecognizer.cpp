@@ -10,26 +10,26 @@
 namespace lumavert {
 namespace {
 
-    // A tenth of a second: short enough that a cancel is seen at once.
-    constexpr std::size_t kChunk = OnDeviceRecognizer::sampleRate / 10;
+// A tenth of a second: short enough that a cancel is seen at once.
+constexpr std::size_t kChunk = OnDeviceRecognizer::sampleRate / 10;
 
-    struct ConfigDeleter
-    {
-        void operator()(cmd_ln_t* config) const { cmd_ln_free_r(config); }
-    };
-    struct DecoderDeleter
-    {
-        void operator()(ps_decoder_t* decoder) const { ps_free(decoder); }
-    };
+struct ConfigDeleter
+{
+    void operator()(cmd_ln_t* config) const { cmd_ln_free_r(config); }
+};
+struct DecoderDeleter
+{
+    void operator()(ps_decoder_t* decoder) const { ps_free(decoder); }
+};
 
-    // "en-us" → "en_US".
-    QString localeOf(const QString& folder)
-    {
-        const QStringList parts = folder.split(QLatin1Char('-'));
-        if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty())
-            return {};
-        return parts[0].toLower() + QLatin1Char('_') + parts[1].toUpper();
-    }
+// "en-us" → "en_US".
+QString localeOf(const QString& folder)
+{
+    const QStringList parts = folder.split(QLatin1Char('-'));
+    if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty())
+        return {};
+    return parts[0].toLower() + QLatin1Char('_') + parts[1].toUpper();
+}
 
 } // namespace
 
@@ -47,7 +47,8 @@ std::vector<PocketsphinxRecognizer::Model> PocketsphinxRecognizer::models() cons
         if (locale.isEmpty())
             continue;
         const QDir folder(root.filePath(name));
-        Model model { locale, folder.filePath(name), folder.filePath(name + QStringLiteral(".lm.bin")),
+        Model model { locale, folder.filePath(name),
+            folder.filePath(name + QStringLiteral(".lm.bin")),
             folder.filePath(QStringLiteral("cmudict-") + name + QStringLiteral(".dict")) };
         if (QFileInfo(model.acoustic).isDir() && QFileInfo(model.language).isFile()
             && QFileInfo(model.dictionary).isFile())
@@ -66,8 +67,8 @@ QStringList PocketsphinxRecognizer::supportedLocales()
 
 std::optional<QString> PocketsphinxRecognizer::supportedLocale(const QString& identifier)
 {
-    const QString wanted = identifier.section(QLatin1Char('.'), 0, 0).replace(QLatin1Char('-'),
-        QLatin1Char('_'));
+    const QString wanted
+        = identifier.section(QLatin1Char('.'), 0, 0).replace(QLatin1Char('-'), QLatin1Char('_'));
     for (const Model& model : models()) {
         if (model.locale.compare(wanted, Qt::CaseInsensitive) == 0)
             return model.locale;
@@ -82,15 +83,15 @@ tl::expected<QStringList, QString> PocketsphinxRecognizer::recognize(
     const auto model = std::find_if(
         all.begin(), all.end(), [&](const Model& candidate) { return candidate.locale == locale; });
     if (model == all.end())
-        return tl::unexpected(QStringLiteral("no speech model for ") + locale
-            + QStringLiteral(" is installed"));
+        return tl::unexpected(
+            QStringLiteral("no speech model for ") + locale + QStringLiteral(" is installed"));
     const QByteArray acoustic = QFile::encodeName(model->acoustic);
     const QByteArray language = QFile::encodeName(model->language);
     const QByteArray dictionary = QFile::encodeName(model->dictionary);
     // The decoder's own chatter would fill the user's journal with every frame it scores.
-    std::unique_ptr<cmd_ln_t, ConfigDeleter> config(cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm",
-        acoustic.constData(), "-lm", language.constData(), "-dict", dictionary.constData(),
-        "-logfn", "/dev/null", nullptr));
+    std::unique_ptr<cmd_ln_t, ConfigDeleter> config(
+        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm",
+            language.constData(), "-dict", dictionary.constData(), "-logfn", "/dev/null", nullptr));
     if (!config)
         return tl::unexpected(QStringLiteral("the speech model's settings were refused"));
     std::unique_ptr<ps_decoder_t, DecoderDeleter> decoder(ps_init(config.get()));

@@ -126,7 +126,8 @@ TEST_F(OnDeviceSpeechTest, FinalTextsBecomeOneSingleSpacedLine)
     const auto transcript = QCoro::waitFor(speech->transcribe(recording()));
     ASSERT_TRUE(transcript);
     EXPECT_EQ(*transcript,
-        (OnDeviceTranscript { QStringLiteral("go forward ten meters"), QStringLiteral("on-device/en_US") }));
+        (OnDeviceTranscript {
+            QStringLiteral("go forward ten meters"), QStringLiteral("on-device/en_US") }));
     EXPECT_EQ(recognizer->lastSampleCount(), 16000);
 }
 
@@ -193,7 +194,8 @@ TEST_F(OnDeviceSpeechTest, PreparationRunsAtMostOnceADay)
         defaults->set(QStringLiteral("offlineSpeechPreparedAt"), c.stamp);
         defaults->remove(QStringLiteral("offlineSpeechReservedLocale"));
         speech->prepareIfNeeded();
-        EXPECT_EQ(defaults->string(QStringLiteral("offlineSpeechReservedLocale")).has_value(), c.runs);
+        EXPECT_EQ(
+            defaults->string(QStringLiteral("offlineSpeechReservedLocale")).has_value(), c.runs);
         if (c.runs) {
             EXPECT_EQ(defaults->date(QStringLiteral("offlineSpeechPreparedAt")), now);
         }

@@ -43,8 +43,8 @@ TEST(PocketsphinxRecognizerTest, StopsWhenCancelledAndRefusesMissingModels)
     PocketsphinxRecognizer recognizer;
     CancelToken cancelled;
     cancelled.cancel();
-    const auto stopped = recognizer.recognize(
-        QStringLiteral("en_US"), samplesOf(kRecording), cancelled);
+    const auto stopped
+        = recognizer.recognize(QStringLiteral("en_US"), samplesOf(kRecording), cancelled);
     EXPECT_FALSE(stopped);
 
     QTemporaryDir empty;
