@@ -18,7 +18,6 @@ public:
 
     virtual void start(bool openMainWindow) = 0;
     virtual void openMain(MainSection section) = 0;
-    virtual void openSettings(const std::optional<QString>& anchor) = 0;
     virtual void openTranscribe() = 0;
     virtual void newDraft() = 0;
     virtual void showOnboarding() = 0;
@@ -30,6 +29,11 @@ public:
     virtual void importFiles(const QStringList& files, bool launching) = 0;
     // Hands the finalize intent to a dictation that is recording; does not wait.
     virtual void finalizeForTermination() = 0;
+    // True while a dictation's recording is being closed: its last words taken, its file
+    // finished.
+    virtual bool isClosingRecording() const = 0;
+    // Every history row and session folder goes, but those of a dictation under way.
+    virtual void deleteAllHistory() = 0;
 };
 
 } // namespace lumavert
