@@ -17,7 +17,8 @@ class TerminationSignals final : public QObject
     Q_OBJECT
 
 public:
-    explicit TerminationSignals(std::function<void(int signal)> onSignal, QObject* parent = nullptr);
+    explicit TerminationSignals(
+        std::function<void(int signal)> onSignal, QObject* parent = nullptr);
     ~TerminationSignals() override;
 
     // False when the handlers could not be put in place.

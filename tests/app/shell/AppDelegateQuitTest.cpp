@@ -57,7 +57,8 @@ public:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ai.lumavert.*=true"));
+        environment.insert(
+            QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ai.lumavert.*=true"));
         m_process.setProcessEnvironment(environment);
         m_process.start(QStringLiteral(LUMAVERT_EXECUTABLE), {});
     }
@@ -194,7 +195,8 @@ TEST(AppDelegateQuit, QuittingMidRecordingKeepsTheSessionForTheNextLaunch)
         ASSERT_TRUE(first.terminate(15000));
         talkKey.set(false);
         EXPECT_TRUE(first.exitedCleanly()) << first.log().toStdString();
-        EXPECT_TRUE(first.log().contains(QStringLiteral("terminating — finalizing active dictation")))
+        EXPECT_TRUE(
+            first.log().contains(QStringLiteral("terminating — finalizing active dictation")))
             << first.log().toStdString();
     }
 
