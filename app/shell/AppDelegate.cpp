@@ -2,8 +2,8 @@
 
 #include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
-#include "app/shell/AppIcon.h"
 
+#include "app/shell/AppIcon.h"
 #include "app/shell/DictationControllerStandIn.h"
 #include "app/shell/LumavertPause.h"
 #include "app/shell/UpdateCardController.h"
