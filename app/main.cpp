@@ -1,6 +1,7 @@
 #include "app/dictation/DictationController.h"
 #include "app/pill/StatusItemController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/TerminationSignals.h"
 #include "app/shell/ThemeCrossfade.h"
 #include "app/ui/LumavertThemeStore.h"
 #include "app/ui/UiModule.h"
@@ -68,6 +69,8 @@ int main(int argc, char* argv[])
     auto& theme = lumavert::LumavertThemeStore::shared();
     theme.apply();
     lumavert::ThemeCrossfade::install(theme);
+    // The session ending, or a service manager stopping the program, quits the ordinary way.
+    lumavert::TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
     delegate.applicationDidFinishLaunching();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
         [&delegate] { delegate.applicationShouldTerminate(); });

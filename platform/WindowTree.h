@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,14 @@ public:
     virtual std::optional<Element> parent(const Element& element, Timeout timeout) = 0;
     // Nothing when the element did not answer within the time-out.
     virtual std::optional<Attributes> attributes(const Element& element, Timeout timeout) = 0;
+    // Calls `changed` on the main thread whenever the keyboard focus or the active window
+    // changes inside the process. One process at a time: a new watch replaces the last, and an
+    // empty function ends it. Called on the main thread. Watches nothing by default.
+    virtual void watchFocus(qint32 pid, std::function<void()> changed)
+    {
+        (void)pid;
+        (void)changed;
+    }
 
     // The process's backend, installed at start-up; one that sees no application until then.
     static std::shared_ptr<WindowTree> current();

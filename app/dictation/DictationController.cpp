@@ -17,6 +17,7 @@
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/GeminiTranscriptionService.h"
 #include "core/foundation/AppIdentity.h"
+#include "core/foundation/FileLayout.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -600,13 +601,6 @@ void DictationController::openMain(MainSection section)
     m_mainWindow->show(section);
 }
 
-void DictationController::openSettings(const std::optional<QString>& anchor)
-{
-    // The settings live in the main window until they have one of their own.
-    qCInfo(Log::session).noquote() << "settings:" << Log::priv(anchor.value_or(QString()));
-    openMain(m_mainWindow ? m_mainWindow->model().selection() : MainSection::dictation);
-}
-
 void DictationController::openTranscribe()
 {
     qCInfo(Log::session) << "transcribe page not built yet";
@@ -727,6 +721,27 @@ void DictationController::finalizeForTermination()
         return;
     qCInfo(Log::session) << "terminating — finalizing active dictation";
     m_coordinator->handle(HotkeyIntent::finalize);
+}
+
+bool DictationController::isClosingRecording() const
+{
+    return m_coordinator->state().kind() == DictationState::Kind::finalizing;
+}
+
+void DictationController::deleteAllHistory()
+{
+    const std::optional<QString> keep = m_coordinator->activeSessionFolder();
+    if (m_historyStore) {
+        m_historyStore->deleteAll(true, keep);
+    } else {
+        const QDir recordings(FileLayout::recordingsFolder());
+        for (const QString& name : recordings.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString folder = recordings.filePath(name);
+            if (folder != keep && HistoryStore::isSessionFolder(folder, recordings.path()))
+                (void)QDir(folder).removeRecursively();
+        }
+    }
+    m_coordinator->clearLastResult();
 }
 
 void DictationController::handleSystemSleep()

@@ -87,7 +87,6 @@ public:
 
     void start(bool openMainWindow) override;
     void openMain(MainSection section) override;
-    void openSettings(const std::optional<QString>& anchor) override;
     void openTranscribe() override;
     void newDraft() override;
     void showOnboarding() override;
@@ -95,6 +94,8 @@ public:
     void handle(HotkeyIntent intent) override;
     void importFiles(const QStringList& files, bool launching) override;
     void finalizeForTermination() override;
+    bool isClosingRecording() const override;
+    void deleteAllHistory() override;
 
     // A short message in the pill that returns to rest after `seconds`.
     void showNotice(const QString& text, std::optional<PillAction> action, double seconds) override;

@@ -2,7 +2,9 @@
 
 #include "app/pill/RestingPill.h"
 #include "app/pill/StatusItemController.h"
+#include "app/settings/SettingsWindowController.h"
 
+#include "app/shell/AppIcon.h"
 #include "app/shell/DictationControllerStandIn.h"
 #include "app/shell/LumavertPause.h"
 #include "app/shell/UpdateCardController.h"
@@ -12,8 +14,11 @@
 #include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
+#include "core/foundation/LegacyIdentityMigration.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/ReleaseInfo.h"
+#include "core/foundation/SettingsMigrations.h"
+#include "core/foundation/SnippetStore.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
 #include "platform/LanguageIdentifier.h"
@@ -34,8 +39,11 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -72,7 +80,10 @@ AppDelegate::AppDelegate()
 {
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    SettingsWindowController::onDeleteAllHistory = [] {};
+}
 
 void AppDelegate::installRealBackends()
 {
@@ -108,6 +119,9 @@ bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
         m_options.installBackends();
     else
         installRealBackends();
+    // Older identities' data and older forms of the settings, before anything reads them.
+    LegacyMigration::run();
+    FormattingSettingsMigration::runAll(*UserDefaults::standard());
 
     QStringList given = arguments;
     // Started at login: stay in the background.
@@ -168,6 +182,12 @@ void AppDelegate::openFiles(const QStringList& files)
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    AboutMeMigration::run(
+        *UserDefaults::standard(), [](const QString& trigger, const QString& value) {
+            return !SnippetStore::save(trigger, value).has_value();
+        });
+    AppIcon::install(AppIdentity::isDevBuild());
+
     // A development build never stays a login item.
     if (AppIdentity::isDevBuild()) {
         auto loginItem = LoginItem::current();
@@ -188,9 +208,7 @@ void AppDelegate::applicationDidFinishLaunching()
     UrlCommands::Services services;
     services.controllerExists = [this] { return m_dictationController != nullptr; };
     services.openMain = [this](MainSection section) { m_dictationController->openMain(section); };
-    services.openSettings = [this](const std::optional<QString>& anchor) {
-        m_dictationController->openSettings(anchor);
-    };
+    services.openSettings = [this](const std::optional<QString>& anchor) { openSettings(anchor); };
     services.openTranscribe = [this] { m_dictationController->openTranscribe(); };
     services.newDraft = [this] { m_dictationController->newDraft(); };
     services.showOnboarding = [this] { m_dictationController->showOnboarding(); };
@@ -257,14 +275,15 @@ void AppDelegate::createStatusItem()
     StatusItemController::Actions actions;
     actions.openHome = section(MainSection::dictation);
     actions.openHistory = section(MainSection::dictation);
-    actions.openSettings = [controller] {
-        if (controller())
-            controller()->openSettings(std::nullopt);
+    const auto settings = [this](std::optional<QString> anchor) {
+        return [this, anchor] {
+            if (m_dictationController)
+                openSettings(anchor);
+        };
     };
-    actions.openMicrophoneSettings = [controller] {
-        if (controller())
-            controller()->openSettings(QStringLiteral("microphone"));
-    };
+    actions.openSettings = settings(std::nullopt);
+    actions.openMicrophoneSettings = settings(QStringLiteral("microphone"));
+    actions.openAbout = settings(QStringLiteral("about"));
     actions.startHandsFree = [controller] {
         if (controller())
             controller()->startHandsFree(SessionPurpose::dictation);
@@ -344,10 +363,40 @@ void AppDelegate::wireUpdates()
     });
 }
 
+void AppDelegate::openSettings(const std::optional<QString>& anchor)
+{
+    // The delegate lives as long as the process; its destructor takes the handler back.
+    SettingsWindowController::onDeleteAllHistory = [this] {
+        if (m_dictationController)
+            m_dictationController->deleteAllHistory();
+    };
+    if (m_options.showSettings)
+        m_options.showSettings(anchor);
+    else
+        SettingsWindowController::show(anchor);
+}
+
 void AppDelegate::applicationShouldTerminate()
 {
-    if (m_dictationController)
-        m_dictationController->finalizeForTermination();
+    if (!m_dictationController)
+        return;
+    m_dictationController->finalizeForTermination();
+    if (!m_dictationController->isClosingRecording())
+        return;
+    // The tail and the file's close run on this thread's event loop, which has stopped by now.
+    QEventLoop loop;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!m_dictationController->isClosingRecording()
+            || waited.elapsed() >= recordingCloseLimit.count())
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+    if (m_dictationController->isClosingRecording())
+        qCWarning(Log::session) << "quitting before the recording was closed";
 }
 
 } // namespace lumavert

@@ -34,12 +34,17 @@ public:
         std::function<void()> installBackends;
         // Empty: the stand-in.
         std::function<std::unique_ptr<DictationControlling>()> makeDictationController;
+        // Empty: the settings window.
+        std::function<void(const std::optional<QString>& anchor)> showSettings;
         Clock* clock = nullptr;
         bool startUpdater = true;
         bool showStatusItem = true;
     };
 
     static constexpr std::chrono::milliseconds launchFilesDelay { 500 };
+    // How long quitting waits for a recording's last words and its file to be written: the
+    // longest trailing capture, its tail and the file's close.
+    static constexpr std::chrono::milliseconds recordingCloseLimit { 2500 };
 
     AppDelegate();
     explicit AppDelegate(Options options, QObject* parent = nullptr);
@@ -48,7 +53,11 @@ public:
     // False when another instance runs: it has the arguments, and this process should quit.
     bool applicationWillFinishLaunching(const QStringList& arguments);
     void applicationDidFinishLaunching();
+    // Finalizes a recording and waits, at most `recordingCloseLimit`, until its audio is on disk,
+    // so that the next launch recovers all of it.
     void applicationShouldTerminate();
+    // The settings window at an anchor, its delete-all-history action pointed at the controller.
+    void openSettings(const std::optional<QString>& anchor);
 
     // Arguments of this launch or of a later one: URLs of any scheme go to the URL commands,
     // the rest are files.

@@ -15,12 +15,6 @@ void DictationControllerStandIn::openMain(MainSection section)
     qCInfo(Log::session).noquote() << "main window not built yet:" << toRaw(section);
 }
 
-void DictationControllerStandIn::openSettings(const std::optional<QString>& anchor)
-{
-    qCInfo(Log::session).noquote()
-        << "settings window not built yet:" << Log::priv(anchor.value_or(QString()));
-}
-
 void DictationControllerStandIn::openTranscribe()
 {
     qCInfo(Log::session) << "transcribe page not built yet";
@@ -50,5 +44,10 @@ void DictationControllerStandIn::importFiles(const QStringList& files, bool)
 }
 
 void DictationControllerStandIn::finalizeForTermination() { }
+
+void DictationControllerStandIn::deleteAllHistory()
+{
+    qCInfo(Log::session) << "history not built yet";
+}
 
 } // namespace lumavert

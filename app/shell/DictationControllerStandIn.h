@@ -10,7 +10,6 @@ class DictationControllerStandIn final : public DictationControlling
 public:
     void start(bool openMainWindow) override;
     void openMain(MainSection section) override;
-    void openSettings(const std::optional<QString>& anchor) override;
     void openTranscribe() override;
     void newDraft() override;
     void showOnboarding() override;
@@ -18,6 +17,8 @@ public:
     void handle(HotkeyIntent intent) override;
     void importFiles(const QStringList& files, bool launching) override;
     void finalizeForTermination() override;
+    bool isClosingRecording() const override { return false; }
+    void deleteAllHistory() override;
 };
 
 } // namespace lumavert

@@ -19,7 +19,6 @@ public:
 
     virtual void start(bool openMainWindow) = 0;
     virtual void openMain(MainSection section) = 0;
-    virtual void openSettings(const std::optional<QString>& anchor) = 0;
     virtual void openTranscribe() = 0;
     virtual void newDraft() = 0;
     virtual void showOnboarding() = 0;
@@ -38,6 +37,11 @@ public:
         (void)action;
         (void)seconds;
     }
+    // True while a dictation's recording is being closed: its last words taken, its file
+    // finished.
+    virtual bool isClosingRecording() const = 0;
+    // Every history row and session folder goes, but those of a dictation under way.
+    virtual void deleteAllHistory() = 0;
 };
 
 } // namespace lumavert

@@ -10,9 +10,11 @@
 
 namespace lumavert {
 
-MainWindowController::MainWindowController(WindowHost& host, PauseControl* pause, QObject* parent)
+MainWindowController::MainWindowController(
+    WindowHost& host, PauseControl* pause, QObject* parent, std::shared_ptr<UserDefaults> defaults)
     : QObject(parent)
     , m_host(host)
+    , m_defaults(defaults ? std::move(defaults) : UserDefaults::standard())
     , m_statusCard(pause)
 {
     // Posted sections show the window; an unset settings action stays a no-op until the owner
@@ -20,6 +22,43 @@ MainWindowController::MainWindowController(WindowHost& host, PauseControl* pause
     m_model.setActions({ .openSettings = {}, .showSetup = {}, .openUpdate = {}, .show = [this] {
                             show(m_model.selection());
                         } });
+}
+
+MainWindowController::~MainWindowController()
+{
+    if (m_window && m_window->isVisible())
+        keepFrame();
+}
+
+std::optional<QSize> MainWindowController::keptSize(
+    const std::optional<QString>& frame, const std::optional<QSize>& visibleScreen)
+{
+    if (!frame)
+        return std::nullopt;
+    const QStringList parts = frame->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 4)
+        return std::nullopt;
+    bool wide = false;
+    bool tall = false;
+    const int width = parts.at(2).toInt(&wide);
+    const int height = parts.at(3).toInt(&tall);
+    if (!wide || !tall || width <= 0 || height <= 0)
+        return std::nullopt;
+    QSize size = QSize(width, height).expandedTo(minimumSize);
+    if (visibleScreen)
+        size = size.boundedTo(visibleScreen->expandedTo(minimumSize));
+    return size;
+}
+
+void MainWindowController::keepFrame()
+{
+    const QRect frame = m_window->geometry();
+    m_defaults->set(frameKey,
+        QStringLiteral("%1 %2 %3 %4")
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height()));
 }
 
 QSizeF MainWindowController::contentSize(const std::optional<QSizeF>& visibleScreen)
@@ -41,8 +80,15 @@ void MainWindowController::show(MainSection section)
         const QScreen* screen = QGuiApplication::primaryScreen();
         const std::optional<QSizeF> free
             = screen ? std::optional<QSizeF>(screen->availableSize()) : std::nullopt;
-        const QSize size = contentSize(free).toSize();
+        const std::optional<QSize> kept = keptSize(m_defaults->string(frameKey),
+            screen ? std::optional<QSize>(screen->availableSize()) : std::nullopt);
+        const QSize size = kept.value_or(contentSize(free).toSize());
         m_window->resize(size);
+        // Kept as the window goes: on closing, before the host destroys it.
+        connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible && m_window)
+                keepFrame();
+        });
         if (screen)
             m_window->setPosition(
                 screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));

@@ -115,6 +115,8 @@ WindowNames::WindowNames(Dependencies dependencies, QObject* parent)
 WindowNames::~WindowNames()
 {
     *m_alive = false;
+    if (m_observedPID != 0)
+        m_dependencies.tree->watchFocus(0, {});
     if (m_pending)
         m_pending->cancel();
     // A read in progress still stores into this object.
@@ -161,13 +163,26 @@ QCoro::Task<> WindowNames::follow()
     while (*alive) {
         const auto front = m_dependencies.workspace->frontmostApplication();
         const qint32 pid = isReadable(front) ? front->processIdentifier : 0;
-        if (pid != m_observedPID) {
-            m_observedPID = pid;
-            if (pid != 0)
-                schedule(pid, readDelay);
-        }
+        if (pid != m_observedPID)
+            observe(pid);
         co_await m_clock.sleep(followInterval);
     }
+}
+
+void WindowNames::observe(qint32 pid)
+{
+    m_observedPID = pid;
+    if (pid == 0) {
+        m_dependencies.tree->watchFocus(0, {});
+        return;
+    }
+    // Inside the application, every focus or window change re-arms one read; quick changes
+    // come to a single read after the last.
+    m_dependencies.tree->watchFocus(pid, [this, alive = m_alive] {
+        if (*alive && m_observedPID != 0)
+            schedule(m_observedPID, readDelay);
+    });
+    schedule(pid, readDelay);
 }
 
 void WindowNames::schedule(qint32 pid, std::chrono::milliseconds delay)

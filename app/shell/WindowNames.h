@@ -96,6 +96,7 @@ private:
 
     QCoro::Task<> runSchedule(qint32 pid, std::chrono::milliseconds delay, CancelToken token);
     QCoro::Task<> follow();
+    void observe(qint32 pid);
     void enqueue(qint32 pid);
     void work(qint32 pid);
     void walk(const WindowTree::Element& root, Walk& state) const;

@@ -4,11 +4,15 @@
 
 #include <QDBusConnection>
 
+#include <memory>
+
 namespace lumavert {
 
 // The window tree over the AT-SPI bus, through QtDBus so that every call has its own time-out
 // and reads may run off the main thread. An element's attributes are asked for all at once and
 // awaited together.
+class AtspiFocusEvents;
+
 class AtspiWindowTree final : public WindowTree
 {
 public:
@@ -24,6 +28,10 @@ public:
     std::optional<Element> focusedElement(const Element& application, Timeout timeout) override;
     std::optional<Element> parent(const Element& element, Timeout timeout) override;
     std::optional<Attributes> attributes(const Element& element, Timeout timeout) override;
+    // Listens for the focus and window-activation events of every application on the bus (the
+    // registry asks applications to send them only while someone listens) and passes on those
+    // of the watched process.
+    void watchFocus(qint32 pid, std::function<void()> changed) override;
 
 private:
     std::optional<QList<QVariant>> call(const Element& element, const QString& interface,
@@ -33,6 +41,7 @@ private:
 
     QString m_connectionName;
     QDBusConnection m_bus;
+    std::unique_ptr<AtspiFocusEvents> m_focusEvents;
 };
 
 } // namespace lumavert

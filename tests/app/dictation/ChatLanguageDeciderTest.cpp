@@ -56,7 +56,10 @@ const QString greek = QStringLiteral("Καλημέρα σε όλους, τα λ�
 class ChatLanguageDeciderTest : public ::testing::Test
 {
 protected:
-    ChatLanguageDeciderTest() { LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>()); }
+    ChatLanguageDeciderTest()
+    {
+        LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
+    }
     ~ChatLanguageDeciderTest() override { LanguageIdentifier::install(nullptr); }
 
     ChatLanguageDecider decider(QString screen, std::shared_ptr<ScriptedModel> model)
@@ -98,8 +101,7 @@ TEST_F(ChatLanguageDeciderTest, OnlyReadableChatsAndMailGetADecision)
         { "code editor", chat(ToneCategory::code), false },
         { "neutral", chat(ToneCategory::neutral), false },
         { "no process", noProcess, false },
-        { "password manager", chat(ToneCategory::personalChat, "org.keepassxc.KeePassXC"),
-            false },
+        { "password manager", chat(ToneCategory::personalChat, "org.keepassxc.KeePassXC"), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +120,8 @@ TEST_F(ChatLanguageDeciderTest, LettersFirstThenOneModelQuestion)
         ChatLanguage::Verdict expected;
         bool asked;
     };
-    const QString latin = QStringLiteral("[right] ") + english + QStringLiteral("\n[right] ") + spanish;
+    const QString latin
+        = QStringLiteral("[right] ") + english + QStringLiteral("\n[right] ") + spanish;
     const Case cases[] {
         { "nothing of the user's", QStringLiteral("[left] ") + greek, QStringLiteral("es"),
             { std::nullopt, QStringLiteral("no messages from you yet") }, false },

@@ -2,6 +2,8 @@
 #include "app/dictation/HudPill.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
+#include "app/settings/SettingsPane.h"
+#include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/MainWindowController.h"
 #include "core/foundation/HotkeyKey.h"
@@ -145,11 +147,17 @@ TEST_F(AppDelegateStartupTest, ASetUpUserSeesTheMainWindowAndSettingsOpenIt)
     EXPECT_TRUE(shown(controller->mainWindow()->window()));
     EXPECT_TRUE(controller->engineActive());
 
+    // Settings have a window of their own.
     controller->mainWindow()->window()->close();
     settle();
-    delegate->urlCommands().parseURLCommand(QStringLiteral("lumavertmac://settings"));
+    delegate->urlCommands().parseURLCommand(QStringLiteral("lumavertmac://settings/privacy"));
     settle();
-    EXPECT_TRUE(shown(controller->mainWindow()->window()));
+    EXPECT_TRUE(shown(SettingsWindowController::shared().window()));
+    EXPECT_EQ(SettingsWindowController::shared().pane().tabName(), QStringLiteral("privacy"));
+    EXPECT_FALSE(shown(controller->mainWindow()->window()));
+    if (auto* settings = SettingsWindowController::shared().window())
+        settings->close();
+    settle();
 
     // The main window's set-up entry brings onboarding back.
     controller->mainWindow()->model().showSetup();

@@ -1,10 +1,20 @@
 #include "app/shell/AppDelegate.h"
 #include "app/pill/RestingPill.h"
+#include "app/settings/SettingsWindowController.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SnippetStore.h"
 #include "platform/LoginItem.h"
 
 #include "platform/fake/FakeClock.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,10 +40,6 @@ public:
     {
         *m_calls << QStringLiteral("main ") + toRaw(section);
     }
-    void openSettings(const std::optional<QString>& anchor) override
-    {
-        *m_calls << QStringLiteral("settings ") + anchor.value_or(QStringLiteral("-"));
-    }
     void openTranscribe() override { *m_calls << QStringLiteral("transcribe"); }
     void newDraft() override { *m_calls << QStringLiteral("new draft"); }
     void showOnboarding() override { *m_calls << QStringLiteral("onboarding"); }
@@ -53,6 +59,10 @@ public:
     {
         *m_calls << QStringLiteral("notice %1 [%2]").arg(text, action ? rawValue(*action) : "-");
     }
+    bool isClosingRecording() const override { return closing; }
+    void deleteAllHistory() override { *m_calls << QStringLiteral("delete all history"); }
+
+    bool closing = false;
 
 private:
     QStringList* m_calls;
@@ -66,8 +76,16 @@ protected:
         AppDelegate::Options o;
         o.claimInstance = [role](const QStringList&) { return role; };
         o.installBackends = [this] { ++backendInstalls; };
-        o.makeDictationController
-            = [this] { return std::make_unique<RecordingController>(&calls); };
+        o.makeDictationController = [this] {
+            auto made = std::make_unique<RecordingController>(&calls);
+            controller = made.get();
+            return made;
+        };
+        o.showSettings = [this](const std::optional<QString>& anchor) {
+            calls << QStringLiteral("settings ") + anchor.value_or(QStringLiteral("-"));
+            // Every opening first points the window's delete-all action at the controller.
+            SettingsWindowController::onDeleteAllHistory();
+        };
         o.clock = &clock;
         o.startUpdater = false;
         o.showStatusItem = false;
@@ -81,6 +99,7 @@ protected:
 
     FakeClock clock;
     QStringList calls;
+    RecordingController* controller = nullptr;
     int backendInstalls = 0;
 };
 
@@ -129,16 +148,18 @@ TEST_F(AppDelegateTest, WhatArrivesWhileLaunchingIsCarriedOutOnceAfterLaunchInOr
 
     delegate.applicationDidFinishLaunching();
     settle();
-    EXPECT_EQ(calls, (QStringList { "start", "settings privacy", "main drafts", "new draft" }));
+    EXPECT_EQ(calls,
+        (QStringList {
+            "start", "settings privacy", "delete all history", "main drafts", "new draft" }));
     clock.advance(AppDelegate::launchFilesDelay - 1ms);
-    EXPECT_EQ(calls.size(), 4);
-    clock.advance(1ms);
     EXPECT_EQ(calls.size(), 5);
+    clock.advance(1ms);
+    EXPECT_EQ(calls.size(), 6);
     EXPECT_EQ(
         calls.last(), QStringLiteral("import at launch /a/one.m4a,/a/two b.m4a,/a/three.m4a"));
     clock.advance(5s);
     settle();
-    EXPECT_EQ(calls.size(), 5);
+    EXPECT_EQ(calls.size(), 6);
 }
 
 TEST_F(AppDelegateTest, OnceRunningUrlsAndFilesAreActedOnAtOnce)
@@ -175,6 +196,92 @@ TEST_F(AppDelegateTest, LaunchingAgainWithNothingToOpenOpensTheMainWindow)
     calls.clear();
     delegate.handleSecondLaunch({ QStringLiteral("/x/a.wav") });
     EXPECT_EQ(calls, QStringList { QStringLiteral("import /x/a.wav") });
+}
+
+TEST_F(AppDelegateTest, SettingsOpenTheSettingsWindowAtTheirAnchor)
+{
+    struct Case
+    {
+        QString url;
+        QString opened;
+    };
+    const Case cases[] = {
+        { QStringLiteral("lumavertmac://settings"), QStringLiteral("settings -") },
+        { QStringLiteral("lumavertmac://settings/privacy"), QStringLiteral("settings privacy") },
+        { QStringLiteral("lumavertmac://settings/a/b"), QStringLiteral("settings a") },
+    };
+    auto delegate = std::make_unique<AppDelegate>(options());
+    ASSERT_TRUE(delegate->applicationWillFinishLaunching({}));
+    delegate->applicationDidFinishLaunching();
+    for (const Case& c : cases) {
+        calls.clear();
+        delegate->handleGetURL(c.url);
+        settle();
+        EXPECT_EQ(calls, (QStringList { c.opened, "delete all history" })) << c.url.toStdString();
+    }
+    // The handler goes with the delegate: the window never reaches a controller that is gone.
+    delegate.reset();
+    calls.clear();
+    SettingsWindowController::onDeleteAllHistory();
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(AppDelegateTest, QuittingWaitsForTheRecordingToCloseOnTheEventLoop)
+{
+    AppDelegate delegate(options());
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(controller, nullptr);
+
+    // The recording closes on the event loop, as the capture's tail and file close do.
+    controller->closing = true;
+    QTimer::singleShot(30, [this] { controller->closing = false; });
+    QElapsedTimer waited;
+    waited.start();
+    delegate.applicationShouldTerminate();
+    EXPECT_FALSE(controller->closing);
+    EXPECT_EQ(calls.last(), QStringLiteral("finalize"));
+    EXPECT_LT(waited.elapsed(), AppDelegate::recordingCloseLimit.count());
+}
+
+TEST_F(AppDelegateTest, QuittingGivesUpOnARecordingThatNeverCloses)
+{
+    AppDelegate delegate(options());
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    controller->closing = true;
+    test::LogLines log;
+    QElapsedTimer waited;
+    waited.start();
+    delegate.applicationShouldTerminate();
+    EXPECT_GE(waited.elapsed() + 50, AppDelegate::recordingCloseLimit.count());
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("quitting before the recording was closed")));
+}
+
+TEST_F(AppDelegateTest, LaunchRunsTheMigrationsAndSetsTheIcon)
+{
+    test::freshDefaults();
+    const auto defaults = UserDefaults::standard();
+    defaults->set(QStringLiteral("toneProfiles"), QStringLiteral("[]"));
+    const QJsonObject profile { { "name", "Ada" }, { "signOff", "" }, { "role", "" },
+        { "company", "" }, { "email", "ada@example.org" }, { "phone", "" }, { "address", "" },
+        { "website", "" }, { "notes", QJsonArray {} } };
+    defaults->set(QStringLiteral("aboutMe"), QJsonDocument(profile).toJson(QJsonDocument::Compact));
+
+    AppDelegate delegate(options());
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    // The settings are in their current form before anything reads them.
+    EXPECT_EQ(defaults->boolean(QStringLiteral("didApplyStylesDefault")), true);
+    EXPECT_EQ(defaults->string(QStringLiteral("writingMode")), QStringLiteral("clean"));
+    delegate.applicationDidFinishLaunching();
+
+    EXPECT_FALSE(defaults->contains(QStringLiteral("toneProfiles")));
+    EXPECT_FALSE(defaults->contains(QStringLiteral("aboutMe")));
+    const auto snippets = SnippetStore::snippets();
+    ASSERT_EQ(snippets.size(), 1);
+    EXPECT_EQ(snippets.first().trigger, QStringLiteral("my email"));
+    EXPECT_EQ(snippets.first().expansion, QStringLiteral("ada@example.org"));
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
 }
 
 TEST_F(AppDelegateTest, ALinkAsksForHandsFreeThroughThePillAndOnlyItsButtonStartsIt)

@@ -31,6 +31,26 @@ TEST(MainWindowController, ContentSizeFollowsTheScreenWithinItsCaps)
     }
 }
 
+TEST(MainWindowController, AKeptSizeComesBackWithinTheMinimumAndTheScreen)
+{
+    const QSize screen(1280, 800);
+    const std::tuple<std::optional<QString>, std::optional<QSize>, std::optional<QSize>> cases[] = {
+        { std::nullopt, screen, std::nullopt },
+        { QStringLiteral("10 20 1000 700"), screen, QSize(1000, 700) },
+        { QStringLiteral("10 20 1000 700"), std::nullopt, QSize(1000, 700) },
+        { QStringLiteral("0 0 300 200"), screen, QSize(860, 580) },
+        { QStringLiteral("0 0 3000 2000"), screen, QSize(1280, 800) },
+        // A screen smaller than the minimum still gets the minimum.
+        { QStringLiteral("0 0 3000 2000"), QSize(800, 500), QSize(860, 580) },
+        { QStringLiteral("0 0 1000"), screen, std::nullopt },
+        { QStringLiteral("a b c d"), screen, std::nullopt },
+        { QStringLiteral("0 0 -5 700"), screen, std::nullopt },
+    };
+    for (const auto& [frame, visible, expected] : cases)
+        EXPECT_EQ(MainWindowController::keptSize(frame, visible), expected)
+            << frame.value_or(QStringLiteral("none")).toStdString();
+}
+
 class Windows : public ::testing::Test
 {
 protected:
@@ -84,6 +104,30 @@ TEST_F(Windows, TheMainWindowIsMadeOnShowingAndDestroyedOnClosing)
     ASSERT_TRUE(controller.window());
     EXPECT_EQ(controller.window()->title(), QStringLiteral("Meetings"));
     controller.window()->close();
+    settle();
+}
+
+TEST_F(Windows, TheMainWindowComesBackAtTheSizeItWasGiven)
+{
+    auto defaults = std::make_shared<InMemoryUserDefaults>();
+    {
+        MainWindowController controller(host, &pause, nullptr, defaults);
+        controller.show(MainSection::dictation);
+        ASSERT_TRUE(controller.window());
+        controller.window()->resize(1010, 690);
+        settle();
+        controller.window()->close();
+        settle();
+    }
+    const auto kept = defaults->string(MainWindowController::frameKey);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->endsWith(QStringLiteral(" 1010 690"))) << kept->toStdString();
+
+    MainWindowController again(host, &pause, nullptr, defaults);
+    again.show(MainSection::dictation);
+    ASSERT_TRUE(again.window());
+    EXPECT_EQ(again.window()->size(), QSize(1010, 690));
+    again.window()->close();
     settle();
 }
 

@@ -12,6 +12,8 @@
 namespace lumavert {
 namespace {
 
+using namespace std::chrono_literals;
+
 // A GTK mail window in another process, seen through the real AT-SPI bus.
 class MailWindow
 {
@@ -35,6 +37,7 @@ public:
         m_process.waitForFinished(1000);
     }
     bool isReady() const { return !m_window.isEmpty(); }
+    void send(const QByteArray& line) { m_process.write(line + '\n'); }
     qint32 pid() const { return qint32(m_process.processId()); }
     bool focus()
     {
@@ -94,6 +97,35 @@ TEST(WindowNamesDesktop, ReadsTheNamesAroundTheFocusedFieldOfARealWindow)
         seen << (fragment.who ? QStringLiteral("who:") : QString()) + fragment.text;
     EXPECT_TRUE(toField) << seen.join(u'|').toStdString();
     EXPECT_TRUE(heading);
+}
+
+TEST(WindowNamesDesktop, AFocusMoveInsideTheWindowIsHeardOverTheBus)
+{
+    if (!qEnvironmentVariableIsSet("DISPLAY")
+        || !qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no desktop session";
+    auto tree = std::make_shared<AtspiWindowTree>();
+    ASSERT_TRUE(tree->isConnected());
+    MailWindow mail;
+    ASSERT_TRUE(mail.isReady());
+    ASSERT_TRUE(mail.focus());
+    ASSERT_TRUE(
+        test::spinUntil([&] { return tree->application(mail.pid(), 200ms).has_value(); }, 15000));
+
+    int moves = 0;
+    tree->watchFocus(mail.pid(), [&] { ++moves; });
+    // The application hears of the new listener through the registry first.
+    test::spinUntil([] { return false; }, 500);
+    mail.send("focus to");
+    EXPECT_TRUE(test::spinUntil([&] { return moves > 0; }, 5000));
+
+    // Another process's events are not passed on.
+    moves = 0;
+    tree->watchFocus(1, [&] { ++moves; });
+    mail.send("focus body");
+    test::spinUntil([] { return false; }, 1000);
+    EXPECT_EQ(moves, 0);
+    tree->watchFocus(0, {});
 }
 
 } // namespace

@@ -68,7 +68,20 @@ public:
         return found->second.attributes;
     }
 
+    void watchFocus(qint32 pid, std::function<void()> changed) override
+    {
+        watchedPid = pid;
+        onFocus = std::move(changed);
+    }
+    void focusMoved()
+    {
+        if (onFocus)
+            onFocus();
+    }
+
     std::map<QString, Node> nodes;
+    qint32 watchedPid = 0;
+    std::function<void()> onFocus;
     QString window = QStringLiteral("/w");
     QString focus;
     FakeClock* clock = nullptr;
@@ -423,6 +436,38 @@ TEST_F(WindowNamesTest, StartFollowsTheFrontmostReadableApplication)
     clock.advance(5s); // still in front: no new read
     QCoreApplication::processEvents();
     EXPECT_EQ(stored.size(), 1);
+}
+
+TEST_F(WindowNamesTest, FocusChangesInsideTheApplicationComeToOneReadAfterTheLast)
+{
+    workspace->add({ 7, QStringLiteral("org.gnome.Terminal"), {} });
+    workspace->setFrontmost(mailPid);
+    WindowNames names(dependencies());
+    QSignalSpy stored(&names, &WindowNames::stored);
+    names.start();
+    EXPECT_EQ(tree->watchedPid, mailPid);
+    clock.advance(WindowNames::readDelay);
+    ASSERT_TRUE(test::spinUntil([&] { return stored.size() == 1; }));
+
+    // Two focus moves 0.1 s apart: one read, 0.4 s after the second.
+    tree->focusMoved();
+    clock.advance(100ms);
+    tree->focusMoved();
+    clock.advance(WindowNames::readDelay - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored.size(), 1);
+    clock.advance(1ms);
+    ASSERT_TRUE(test::spinUntil([&] { return stored.size() == 2; }));
+    clock.advance(WindowNames::readDelay);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored.size(), 2);
+
+    // An application that is never read is not watched.
+    workspace->setFrontmost(7);
+    clock.advance(WindowNames::followInterval);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->watchedPid, 0);
+    EXPECT_FALSE(tree->onFocus);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # A GTK 3 window laid out like a mail being written: a "To" field, a heading with a name, a
-# password field and the focused body. Prints "ready XID" once shown; quits on "quit" or EOF.
+# password field and the focused body. Prints "ready XID" once shown; "focus to" and "focus body"
+# move the focus; quits on "quit" or EOF.
 import sys
 
 import gi
@@ -41,6 +42,11 @@ def on_line(source, condition):
     if not line or line.strip() == "quit":
         Gtk.main_quit()
         return False
+    # "focus to" moves the keyboard focus into the To field, "focus body" back.
+    if line.strip() == "focus to":
+        to_entry.grab_focus()
+    elif line.strip() == "focus body":
+        body.grab_focus()
     return True
 
 

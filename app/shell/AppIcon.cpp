@@ -1,0 +1,55 @@
+#include "app/shell/AppIcon.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace lumavert::AppIcon {
+
+QImage image()
+{
+    const QIcon builtIn(QStringLiteral(":/lumavert/icons/ai.lumavert.mac.svg"));
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("ai.lumavert.mac"), builtIn);
+    QImage drawn = icon.pixmap(size, size).toImage();
+    if (drawn.size() != QSize(size, size))
+        drawn = drawn.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage withDevBadge(const QImage& icon)
+{
+    QImage badged(size, size, QImage::Format_ARGB32_Premultiplied);
+    badged.fill(Qt::transparent);
+    const double w = size;
+    const double h = size;
+    QPainter painter(&badged);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, 0, w, h), icon);
+
+    // A tenth of the height above the bottom edge, a fifth of the height tall.
+    const double b = 0.2 * h;
+    const QRectF badge(0.12 * w, h - 0.1 * h - b, 0.76 * w, b);
+    QPainterPath capsule;
+    capsule.addRoundedRect(badge, b / 2, b / 2);
+    painter.fillPath(capsule, QColor::fromRgbF(0, 0, 0, 0.82f));
+
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(qRound(0.62 * b));
+    font.setWeight(QFont::ExtraBold);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, QStringLiteral("DEV"));
+    return badged;
+}
+
+void install(bool devBuild)
+{
+    const QImage icon = image();
+    if (icon.isNull())
+        return;
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(devBuild ? withDevBadge(icon) : icon)));
+}
+
+} // namespace lumavert::AppIcon
