@@ -1,60 +1,78 @@
-// The end of a cancelled session: kept as a cancelled entry when it holds something worth
-// keeping, otherwise removed without a trace.
-
-#include "core/dictation/DictationCoordinator.h"
+#include "core/dictation/CancelledSession.h"
 
 #include "core/base/Log.h"
+#include "core/dictation/DictationCoordinator.h"
 
 #include <QDir>
 
 namespace lumavert {
 
-QCoro::Task<void> DictationCoordinator::awaitCancelledStop(
-    SharedTask<AudioCaptureResult> stop, Session session, std::shared_ptr<SendLedger> ledger)
+void CancelledSession::end(const DictationRun::Record& record)
 {
-    QPointer<DictationCoordinator> self(this);
+    DictationRun& run = this->run();
+    if (auto engine = std::exchange(run.capture.engine, nullptr)) {
+        auto stopEngine
+            = [](std::shared_ptr<AudioCapturing> held) -> QCoro::Task<AudioCaptureResult> {
+            co_return co_await held->stop();
+        };
+        SharedTask<AudioCaptureResult> stop(stopEngine(engine));
+        run.capture.stopping = stop;
+        awaitStop(coordinator(), heldRun(), stop, record);
+    } else if (run.capture.stopping) {
+        // The trailing capture sees the cancel and stops short.
+        awaitStop(coordinator(), heldRun(), *run.capture.stopping, record);
+    } else {
+        finish(coordinator(), heldRun(), std::nullopt, record);
+    }
+}
+
+QCoro::Task<void> CancelledSession::awaitStop(DictationCoordinator& coordinator,
+    std::shared_ptr<DictationRun> run, SharedTask<AudioCaptureResult> stop,
+    DictationRun::Record record)
+{
+    QPointer<DictationCoordinator> self(&coordinator);
     const AudioCaptureResult result = co_await stop;
     if (!self)
         co_return;
-    self->finishCancelledSession(result, session, ledger);
-    self->clearPendingStop(session.id);
+    finish(*self, run, result, record);
+    run->capture.stopping.reset();
 }
 
-void DictationCoordinator::finishCancelledSession(const std::optional<AudioCaptureResult>& result,
-    const Session& session, const std::shared_ptr<SendLedger>& ledger)
+void CancelledSession::finish(DictationCoordinator& coordinator,
+    const std::shared_ptr<DictationRun>& run, const std::optional<AudioCaptureResult>& result,
+    const DictationRun::Record& record)
 {
     const double duration
-        = result ? result->durationSeconds : session.meta.audioDurationSeconds.value_or(0.0);
-    const bool keep = session.meta.rawTranscript.has_value() || duration >= 10.0;
-    const bool stillOurs = !m_run || m_run->record.id == session.id;
+        = result ? result->durationSeconds : record.meta.audioDurationSeconds.value_or(0.0);
+    const bool keep = record.meta.rawTranscript.has_value() || duration >= 10.0;
 
     if (keep) {
-        SessionMeta meta = session.meta;
-        if (stillOurs) {
-            const std::vector<SentItem> taken = ledger->drain();
-            if (!taken.empty()) {
-                DictationReceipt receipt = meta.sent.value_or(DictationReceipt({}, false));
-                receipt.append(taken);
-                meta.sent = receipt;
-            }
+        SessionMeta meta = record.meta;
+        // Taken only while no later dictation has started.
+        const bool stillOurs = !coordinator.m_run || coordinator.m_run == run;
+        const std::vector<SentItem> taken
+            = stillOurs ? run->ledger->drain() : std::vector<SentItem> {};
+        if (!taken.empty()) {
+            DictationReceipt receipt = meta.sent.value_or(DictationReceipt({}, false));
+            receipt.append(taken);
+            meta.sent = receipt;
         }
         meta.status = SessionMeta::Status::cancelled;
         if (!meta.audioDurationSeconds)
             meta.audioDurationSeconds = duration;
-        meta.writeInBackground(session.folder);
-        emit sessionUpdated(meta, session.folder);
+        meta.writeInBackground(record.folder);
+        emit coordinator.sessionUpdated(meta, record.folder);
     } else {
-        SessionMeta::discardPendingWrites(session.folder);
-        QDir folder(session.folder);
+        SessionMeta::discardPendingWrites(record.folder);
+        QDir folder(record.folder);
         if (folder.exists() && !folder.removeRecursively())
             qCWarning(Log::session()).noquote()
                 << QStringLiteral("could not remove the cancelled session's folder %1")
-                       .arg(Log::priv(session.folder));
-        emit sessionDiscarded(session.id);
+                       .arg(Log::priv(record.folder));
+        emit coordinator.sessionDiscarded(record.id);
     }
 
-    if (m_run && m_run->record.id == session.id)
-        setSession(std::nullopt);
+    coordinator.endRun(run);
 }
 
 } // namespace lumavert

@@ -1,4 +1,4 @@
-// Capture faults reported by the engine while recording, and the key-to-audio time.
+#include "core/dictation/CaptureFaults.h"
 
 #include "core/dictation/DictationCoordinator.h"
 
@@ -9,53 +9,68 @@
 
 namespace lumavert {
 
-void DictationCoordinator::surfaceDeviceChange(const QString& text)
+bool CaptureFaults::recording() const
 {
-    if (m_state.kind() == DictationState::Kind::recording
-        && !(QDateTime::currentDateTimeUtc() < m_ownSwitchHintUntil))
-        setCoachingHint(text);
+    return !ended() && coordinator().m_state.kind() == DictationState::Kind::recording;
 }
 
-void DictationCoordinator::handleSilentInput(quint32 deviceID, const QUuid& sessionID)
+void CaptureFaults::level(float level)
 {
-    if (!isCurrent(sessionID) || m_state.kind() != DictationState::Kind::recording)
+    run().capture.latestLevel = level;
+    run().capture.noiseFloor.ingest(level);
+    if (!coordinatorGone())
+        coordinator().setMicLevel(level);
+}
+
+void CaptureFaults::deviceChange(const QString& text)
+{
+    DictationCoordinator& c = coordinator();
+    if (c.m_state.kind() == DictationState::Kind::recording
+        && !(QDateTime::currentDateTimeUtc() < c.m_ownSwitchHintUntil))
+        c.setCoachingHint(text);
+}
+
+void CaptureFaults::silentInput(quint32 deviceID)
+{
+    DictationCoordinator& c = coordinator();
+    if (!recording() || !c.m_services.capture)
         return;
-    if (!m_services.capture)
-        return;
-    if (const auto hint = m_services.capture->silentMic(deviceID)) {
-        setCoachingHint(hint);
-        m_ownSwitchHintUntil = QDateTime::currentDateTimeUtc().addSecs(5);
+    if (const auto hint = c.m_services.capture->silentMic(deviceID)) {
+        c.setCoachingHint(hint);
+        c.m_ownSwitchHintUntil = QDateTime::currentDateTimeUtc().addSecs(5);
     }
 }
 
-// Both stopping faults are bound to the session whose engine reported them: an old engine's
-// late report must not finalize the next dictation.
-void DictationCoordinator::stopAfterWriteFailures(const QUuid& sessionID)
+void CaptureFaults::writeFailures()
 {
-    if (!isCurrent(sessionID) || m_state.kind() != DictationState::Kind::recording)
+    if (!recording())
         return;
-    qCCritical(Log::audio()) << "sustained CAF write failures — finalizing with what we have (F22)";
-    updateRecord([](SessionMeta& meta) { meta.errorCode = QStringLiteral("disk_write"); });
-    finalize();
+    qCCritical(Log::audio()) << "sustained CAF write failures — finalizing with what we have";
+    coordinator().updateRecord(
+        run(), [](SessionMeta& meta) { meta.errorCode = QStringLiteral("disk_write"); });
+    coordinator().finalize();
 }
 
-void DictationCoordinator::stopAfterEngineDeath(const QString& reason, const QUuid& sessionID)
+void CaptureFaults::engineDied(const QString& reason)
 {
-    if (!isCurrent(sessionID) || m_state.kind() != DictationState::Kind::recording)
+    if (!recording())
         return;
+    DictationCoordinator& c = coordinator();
     qCCritical(Log::audio()).noquote()
         << QStringLiteral("audio engine died mid-recording (%1) — finalizing with what we have")
                .arg(reason);
-    updateRecord([](SessionMeta& meta) { meta.errorCode = QStringLiteral("engine_died"); });
-    setCoachingHint(reason + QStringLiteral(" — dictating what was captured"));
-    finalize();
+    c.updateRecord(
+        run(), [](SessionMeta& meta) { meta.errorCode = QStringLiteral("engine_died"); });
+    c.setCoachingHint(reason + QStringLiteral(" — dictating what was captured"));
+    c.finalize();
 }
 
-void DictationCoordinator::noteFirstAudio(quint64 time, const QUuid& sessionID)
+void CaptureFaults::firstAudio(quint64 time)
 {
-    if (!isCurrent(sessionID))
+    if (ended())
         return;
-    setAudioFlowing(true);
+    coordinator().setAudioFlowing(true);
+    const QUuid sessionID = run().record.id;
     const std::optional<quint64> keyDown = FlowTrace::shared().keyDown();
     QString name = QStringLiteral("firstAudio");
     QString milliseconds = QStringLiteral("?");

@@ -1,6 +1,7 @@
-// Capture start: the optional live session, its partial pump and opening, and the engine start.
+#include "core/dictation/CaptureStart.h"
 
 #include "core/dictation/DictationCoordinator.h"
+#include "core/dictation/RecordingCap.h"
 
 #include "core/base/Log.h"
 #include "core/foundation/Deadline.h"
@@ -24,20 +25,21 @@ DictationFailure failureOfStart(const CaptureStartError& error)
 
 } // namespace
 
-void DictationCoordinator::startCapture(
-    const std::shared_ptr<AudioCapturing>& engine, const QUuid& sessionID, const QString& folder)
+void CaptureStart::start()
 {
-    if (!isCurrent(sessionID) || !engine || m_capture != engine
-        || m_state.kind() != DictationState::Kind::warming) {
+    DictationCoordinator& c = coordinator();
+    DictationRun& run = this->run();
+    const std::shared_ptr<AudioCapturing> engine = run.capture.engine;
+    if (ended() || !engine || c.m_state.kind() != DictationState::Kind::warming) {
         qCInfo(Log::audio()) << "engine start skipped — session moved on before the mic came up";
         return;
     }
 
-    m_run->live = m_services.transcription ? m_services.transcription->makeLiveSession() : nullptr;
-    m_run->liveActive = m_run->live != nullptr;
+    run.live = c.m_services.transcription ? c.m_services.transcription->makeLiveSession() : nullptr;
+    run.liveActive = run.live != nullptr;
 
     AudioCapturing::PcmSink sink;
-    if (auto live = m_run->live) {
+    if (auto live = run.live) {
         std::weak_ptr<LiveTranscribing> weakLive = live;
         sink = [weakLive](const QByteArray& chunk) {
             if (auto held = weakLive.lock())
@@ -45,95 +47,83 @@ void DictationCoordinator::startCapture(
         };
 
         // Partial texts are taken only while their dictation runs.
-        QPointer<DictationCoordinator> self(this);
-        std::weak_ptr<DictationRun> weakRun = m_run;
+        QPointer<DictationCoordinator> self(&c);
+        std::weak_ptr<DictationRun> weakRun = heldRun();
         live->setPartialHandler([self, weakRun](const QString& text) {
-            const std::shared_ptr<DictationRun> run = weakRun.lock();
-            if (!self || !run)
+            const std::shared_ptr<DictationRun> held = weakRun.lock();
+            if (!self || !held)
                 return;
-            run->lastInterim = text;
+            held->lastInterim = text;
             self->setPartialTranscript(text);
         });
 
-        openLiveSession(live, sessionID, m_run->hints, m_run->ledger);
+        openLiveSession(c, heldRun());
     }
 
     const std::optional<QString> hint
-        = m_services.capture ? m_services.capture->beforeCapture() : std::nullopt;
+        = c.m_services.capture ? c.m_services.capture->beforeCapture() : std::nullopt;
 
+    const QUuid sessionID = run.record.id;
     FlowTrace::shared().markSession(
         QStringLiteral("micStarting"), sessionID, FlowTrace::uptimeNanoseconds());
-    const auto started = engine->start(FileLayout::audioCAF(folder), sink);
+    const auto started = engine->start(FileLayout::audioCAF(run.record.folder), sink);
     if (!started) {
         qCCritical(Log::audio()).noquote()
             << QStringLiteral("audio engine failed to start: %1").arg(describe(started.error()));
-        apply(DictationEvent::engineFailed(failureOfStart(started.error())));
-        if (auto held = std::exchange(m_capture, nullptr)) {
+        c.apply(DictationEvent::engineFailed(failureOfStart(started.error())));
+        if (auto held = std::exchange(run.capture.engine, nullptr)) {
             auto stopInBackground
                 = [](std::shared_ptr<AudioCapturing> failed) -> QCoro::Task<void> {
                 co_await failed->stop();
             };
             stopInBackground(held);
         }
-        discardSession();
-        setSession(std::nullopt);
+        c.discardSession(run);
+        c.endRun(heldRun());
         return;
     }
 
     FlowTrace::shared().markSession(
         QStringLiteral("micStarted"), sessionID, FlowTrace::uptimeNanoseconds());
-    apply(DictationEvent(DictationEvent::Kind::engineStarted));
+    c.apply(DictationEvent(DictationEvent::Kind::engineStarted));
     if (hint)
-        setCoachingHint(hint);
-    if (m_pendingLockIn) {
-        m_pendingLockIn = false;
-        apply(DictationEvent(DictationEvent::Kind::lockIn));
+        c.setCoachingHint(hint);
+    if (c.m_pendingLockIn) {
+        c.m_pendingLockIn = false;
+        c.apply(DictationEvent(DictationEvent::Kind::lockIn));
     }
-    armRecordingCap();
+    RecordingCap(c, heldRun()).arm();
 }
 
-QCoro::Task<void> DictationCoordinator::openLiveSession(std::shared_ptr<LiveTranscribing> live,
-    QUuid sessionID, std::optional<SharedTask<QStringList>> hints,
-    std::shared_ptr<SendLedger> ledger)
+QCoro::Task<void> CaptureStart::openLiveSession(
+    DictationCoordinator& coordinator, std::shared_ptr<DictationRun> run)
 {
-    QPointer<DictationCoordinator> self(this);
-    Clock& clock = this->clock();
+    QPointer<DictationCoordinator> self(&coordinator);
+    Clock& clock = coordinator.clock();
+    const std::shared_ptr<LiveTranscribing> live = run->live;
     QStringList words;
-    if (hints) {
-        auto waiting = valueWithin<QStringList>(clock, 0.2, [hints] { return hints->get(); });
+    if (run->hints) {
+        auto hints = *run->hints;
+        auto waiting = valueWithin<QStringList>(clock, 0.2, [hints] { return hints.get(); });
         auto hinted = co_await waiting;
         words = hinted.value_or(QStringList {});
     }
-    auto opening = live->begin(words, SendScope(ledger));
+    auto opening = live->begin(words, SendScope(run->ledger));
     const auto opened = co_await opening;
     if (!opened) {
         qCInfo(Log::transcription()).noquote()
             << QStringLiteral("live session did not open (%1) — this dictation uploads instead")
                    .arg(opened.error());
-        // Only the session that made this live session loses its live result.
-        if (self && self->isCurrent(sessionID) && self->m_run->live == live)
-            self->m_run->liveActive = false;
+        // Only the dictation that made this live session loses its live result.
+        if (run->live == live)
+            run->liveActive = false;
     }
-    if (self)
-        self->attachSentLater(sessionID);
-}
-
-void DictationCoordinator::attachSentLater(const QUuid& sessionID)
-{
-    post([sessionID](DictationCoordinator& self) { self.attachSent(sessionID); });
-}
-
-void DictationCoordinator::attachSent(const QUuid& sessionID)
-{
-    if (!isCurrent(sessionID))
-        return;
-    const std::vector<SentItem> taken = m_run->ledger->drain();
-    if (taken.empty())
-        return;
-    updateRecord([&taken](SessionMeta& meta) {
-        DictationReceipt receipt = meta.sent.value_or(DictationReceipt({}, false));
-        receipt.append(taken);
-        meta.sent = receipt;
+    if (!self)
+        co_return;
+    std::weak_ptr<DictationRun> weakRun = run;
+    self->post([weakRun](DictationCoordinator& c) {
+        if (const std::shared_ptr<DictationRun> held = weakRun.lock())
+            c.attachSent(*held);
     });
 }
 

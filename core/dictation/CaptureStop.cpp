@@ -1,4 +1,4 @@
-// The capture stop and the local decision whether anything was said, before any upload.
+#include "core/dictation/CaptureStop.h"
 
 #include "core/dictation/DictationCoordinator.h"
 
@@ -25,74 +25,60 @@ double levelDBFS(float level)
 
 } // namespace
 
-// The dictation after key-up, stage by stage: the take, whether it holds speech, the
-// transcript, and from there its route, the finished text and the insertion outcome. Each stage
-// ends the dictation itself when it cannot go on.
-QCoro::Task<void> DictationCoordinator::runFromTake(
-    SharedTask<AudioCaptureResult> stop, QUuid sessionID)
+QCoro::Task<std::optional<AudioCaptureResult>> CaptureStop::take(
+    SharedTask<AudioCaptureResult> stop)
 {
-    QPointer<DictationCoordinator> self(this);
-    const AudioCaptureResult take = co_await stop;
-    if (!self)
-        co_return;
-    if (self->m_state.kind() == DictationState::Kind::cancelled && self->isCurrent(sessionID))
-        co_return;
-    self->clearPendingStop(sessionID);
-    if (!self->captureStopped(take, sessionID))
-        co_return;
+    const AudioCaptureResult result = co_await stop;
+    if (ended())
+        co_return std::nullopt;
+    run().capture.stopping.reset();
+    if (!judgeLocally(result))
+        co_return std::nullopt;
 
-    const auto detector = self->m_services.transcription;
-    if (detector && detector->detectsSpeech() && take.peakIsTrustworthy) {
-        auto judging = self->checkSpeechLikelihood(
-            FileLayout::audioCAF(self->m_run->record.folder), sessionID);
-        const bool speech = co_await judging;
-        if (!speech || !self)
-            co_return;
+    const auto detector = coordinator().m_services.transcription;
+    if (detector && detector->detectsSpeech() && result.peakIsTrustworthy) {
+        const bool speech = co_await speechLikely();
+        if (!speech)
+            co_return std::nullopt;
     }
-
-    const std::optional<TranscriptionStart> start = self->beginTranscription(take);
-    if (!start)
-        co_return;
-    auto transcribing = self->transcribeSession(
-        take, sessionID, self->m_run->record, start->speechSeconds, start->token);
-    const std::optional<TranscriptionResult> transcript = co_await transcribing;
-    if (!transcript || !self)
-        co_return;
-    co_await self->routeTranscript(*transcript, sessionID, start->pipelineStart, start->token);
+    co_return result;
 }
 
-void DictationCoordinator::clearPendingStop(const QUuid& sessionID)
+void CaptureStop::closeSilent(SilenceReason reason, bool discard)
 {
-    if (m_pendingStop && m_pendingStop->sessionID == sessionID)
-        m_pendingStop.reset();
+    DictationCoordinator& c = coordinator();
+    c.m_lastSilenceReason = reason;
+    c.apply(DictationEvent(DictationEvent::Kind::silenceOnly));
+    if (discard)
+        c.discardSession(run());
+    c.endRun(heldRun());
 }
 
-bool DictationCoordinator::captureStopped(const AudioCaptureResult& result, const QUuid& sessionID)
+bool CaptureStop::judgeLocally(const AudioCaptureResult& result)
 {
-    if (!isCurrent(sessionID))
-        return false;
+    DictationCoordinator& c = coordinator();
+    DictationRun& run = this->run();
     FlowTrace::shared().markSession(
-        QStringLiteral("captureStopped"), sessionID, FlowTrace::uptimeNanoseconds());
-    if (m_state.kind() == DictationState::Kind::cancelled)
-        return false;
+        QStringLiteral("captureStopped"), run.record.id, FlowTrace::uptimeNanoseconds());
 
-    const double elapsed = m_run->record.startedAt.msecsTo(now()) / 1000.0;
+    const double elapsed = run.record.startedAt.msecsTo(c.now()) / 1000.0;
     if (result.framesWritten <= 0) {
         if (elapsed < 0.8) {
-            m_lastSilenceReason = SilenceReason::nothingSaid;
-            apply(DictationEvent(DictationEvent::Kind::silenceOnly));
+            c.m_lastSilenceReason = SilenceReason::nothingSaid;
+            c.apply(DictationEvent(DictationEvent::Kind::silenceOnly));
         } else {
-            apply(DictationEvent(DictationEvent::Kind::noAudioCaptured));
+            c.apply(DictationEvent(DictationEvent::Kind::noAudioCaptured));
         }
-        discardSession();
-        setSession(std::nullopt);
+        c.discardSession(run);
+        c.endRun(heldRun());
         return false;
     }
 
-    m_run->record.peakLevel = result.peakLevel;
-    const std::optional<double> floor = m_noiseFloor.floorDB();
-    const double peakDB = m_noiseFloor.peakDB();
-    updateRecord([&](SessionMeta& meta) {
+    run.record.peakLevel = result.peakLevel;
+    const NoiseFloorEstimator& noiseFloor = run.capture.noiseFloor;
+    const std::optional<double> floor = noiseFloor.floorDB();
+    const double peakDB = noiseFloor.peakDB();
+    c.updateRecord(run, [&](SessionMeta& meta) {
         meta.status = SessionMeta::Status::recorded;
         meta.audioDurationSeconds = result.durationSeconds;
         meta.gapMarkers = result.gapMarkers;
@@ -109,30 +95,24 @@ bool DictationCoordinator::captureStopped(const AudioCaptureResult& result, cons
                    .arg(*floor, 0, 'f', 1)
                    .arg(peakDB, 0, 'f', 1)
                    .arg(separation, 0, 'f', 1)
-                   .arg(m_noiseHandlingActive ? QStringLiteral(" [experiment on]") : QString());
+                   .arg(run.capture.noiseHandling ? QStringLiteral(" [experiment on]") : QString());
     }
 
-    auto closeSilent = [this](SilenceReason reason) {
-        m_lastSilenceReason = reason;
-        apply(DictationEvent(DictationEvent::Kind::silenceOnly));
-        discardSession();
-        setSession(std::nullopt);
-    };
-
     if (result.durationSeconds < 0.4) {
-        closeSilent(SilenceReason::nothingSaid);
+        closeSilent(SilenceReason::nothingSaid, true);
         return false;
     }
     if (floor && result.peakIsTrustworthy && result.peakLevel < 0.06f && separation < 6.0) {
         closeSilent(levelDBFS(result.peakLevel) > -100.0 ? SilenceReason::nothingSaid
-                                                         : SilenceReason::noSpeech);
+                                                         : SilenceReason::noSpeech,
+            true);
         return false;
     }
     if (!result.peakIsTrustworthy)
         qCInfo(Log::audio()) << "peak unmeasured — uploading rather than guessing silence";
 
     if (const auto evidence = SilenceVerdict::judge(result.levels, result.durationSeconds)) {
-        updateRecord([&evidence](SessionMeta& meta) {
+        c.updateRecord(run, [&evidence](SessionMeta& meta) {
             meta.localSilence = SessionMeta::LocalSilence { evidence->silent, evidence->floorDB,
                 evidence->buffersAbove6dB, evidence->buffersAbove12dB, evidence->bufferMs };
         });
@@ -144,40 +124,36 @@ bool DictationCoordinator::captureStopped(const AudioCaptureResult& result, cons
                    .arg(evidence->buffersAbove6dB)
                    .arg(evidence->bufferMs, 0, 'f', 0);
         if (evidence->silent && result.peakIsTrustworthy) {
-            m_lastSilenceReason = SilenceReason::nothingSaid;
-            updateRecord([](SessionMeta& meta) {
+            c.updateRecord(run, [](SessionMeta& meta) {
                 meta.status = SessionMeta::Status::silent;
                 meta.errorCode = QStringLiteral("localSilence");
             });
-            apply(DictationEvent(DictationEvent::Kind::silenceOnly));
-            setSession(std::nullopt);
+            closeSilent(SilenceReason::nothingSaid, false);
             return false;
         }
     }
     return true;
 }
 
-QCoro::Task<bool> DictationCoordinator::checkSpeechLikelihood(QString audioPath, QUuid sessionID)
+QCoro::Task<bool> CaptureStop::speechLikely()
 {
-    QPointer<DictationCoordinator> self(this);
-    auto detector = m_services.transcription;
-    auto detecting = detector->speechLikelihood(audioPath);
+    auto detector = coordinator().m_services.transcription;
+    auto detecting = detector->speechLikelihood(FileLayout::audioCAF(run().record.folder));
     const std::optional<double> probability = co_await detecting;
-    if (!self || !self->isCurrent(sessionID)
-        || self->m_state.kind() == DictationState::Kind::cancelled)
+    if (ended())
         co_return false;
-    self->updateRecord([&probability](SessionMeta& meta) { meta.speechLikelihood = probability; });
+    DictationCoordinator& c = coordinator();
+    c.updateRecord(
+        run(), [&probability](SessionMeta& meta) { meta.speechLikelihood = probability; });
     if (probability && *probability < 0.5) {
         qCInfo(Log::audio()).noquote()
             << QStringLiteral("on-device: no speech heard (%1) — closing without upload")
                    .arg(*probability, 0, 'f', 2);
-        self->m_lastSilenceReason = SilenceReason::nothingSaid;
-        self->updateRecord([](SessionMeta& meta) {
+        c.updateRecord(run(), [](SessionMeta& meta) {
             meta.status = SessionMeta::Status::silent;
             meta.errorCode = QStringLiteral("noSpeechOnDevice");
         });
-        self->apply(DictationEvent(DictationEvent::Kind::silenceOnly));
-        self->setSession(std::nullopt);
+        closeSilent(SilenceReason::nothingSaid, false);
         co_return false;
     }
     co_return true;

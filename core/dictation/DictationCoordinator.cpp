@@ -1,8 +1,17 @@
 #include "core/dictation/DictationCoordinator.h"
 
 #include "core/base/Log.h"
+#include "core/dictation/CancelledSession.h"
+#include "core/dictation/CaptureStop.h"
 #include "core/dictation/DictationStateMachine.h"
+#include "core/dictation/ResultInsertion.h"
+#include "core/dictation/SessionStart.h"
 #include "core/dictation/StoredDictationSettings.h"
+#include "core/dictation/TrailingCapture.h"
+#include "core/dictation/TranscriptChoice.h"
+#include "core/dictation/TranscriptFinishing.h"
+#include "core/dictation/TranscriptRouting.h"
+#include "core/finishing/LocalStyle.h"
 #include "core/foundation/FlowTrace.h"
 
 #include <QCoreApplication>
@@ -20,11 +29,11 @@ DictationCoordinator::DictationCoordinator(Services services, QObject* parent)
 
 DictationCoordinator::~DictationCoordinator()
 {
-    m_capWarnTask.cancel();
-    m_capStopTask.cancel();
-    if (m_run && m_run->inFlight)
-        m_run->inFlight->cancel();
-    if (m_run && m_run->live)
+    if (!m_run)
+        return;
+    m_run->capture.cap.cancel();
+    m_run->token.cancel();
+    if (m_run->live)
         m_run->live->setPartialHandler({});
 }
 
@@ -54,11 +63,6 @@ void DictationCoordinator::post(std::function<void(DictationCoordinator&)> work)
                 work(*self);
         },
         Qt::QueuedConnection);
-}
-
-bool DictationCoordinator::isCurrent(const QUuid& sessionID) const
-{
-    return m_run && m_run->record.id == sessionID;
 }
 
 std::optional<SessionPurpose> DictationCoordinator::currentPurpose() const
@@ -95,15 +99,6 @@ void DictationCoordinator::setState(const DictationState& state)
     emit stateChanged();
 }
 
-void DictationCoordinator::setSession(std::optional<Session> session)
-{
-    if (session && m_run && m_run->record.id == session->id) {
-        m_run->record = std::move(*session);
-        return;
-    }
-    startRun(session ? std::make_shared<DictationRun>(std::move(*session)) : nullptr);
-}
-
 void DictationCoordinator::startRun(std::shared_ptr<DictationRun> run)
 {
     if (!run && !m_run)
@@ -112,7 +107,11 @@ void DictationCoordinator::startRun(std::shared_ptr<DictationRun> run)
     setPartialTranscript(QString());
     setCorrectedTranscript(QString());
     setCorrectionSegments({});
-    if (ended && ended->live) {
+    if (!ended)
+        return;
+    ended->capture.cap.cancel();
+    ended->token.cancel();
+    if (ended->live) {
         std::shared_ptr<LiveTranscribing> live = ended->live;
         live->setPartialHandler({});
         post([live](DictationCoordinator&) { live->abort(); });
@@ -175,7 +174,18 @@ void DictationCoordinator::setIsAgent(bool agent)
     emit isAgentChanged();
 }
 
+void DictationCoordinator::endRun(const std::shared_ptr<DictationRun>& run)
+{
+    if (run && m_run == run)
+        startRun(nullptr);
+}
+
 void DictationCoordinator::setAgentLabel(const std::optional<QString>& label)
+{
+    setFinishingLabel(label);
+}
+
+void DictationCoordinator::setFinishingLabel(const std::optional<QString>& label)
 {
     if (m_finishingLabel == label)
         return;
@@ -193,33 +203,72 @@ void DictationCoordinator::clearLastResult()
 
 // Records ---------------------------------------------------------------------------------------
 
-void DictationCoordinator::updateRecord(const std::function<void(SessionMeta&)>& change)
+void DictationCoordinator::updateRecord(
+    DictationRun& run, const std::function<void(SessionMeta&)>& change)
 {
-    if (!m_run)
+    if (run.ended())
         return;
-    Session changed = m_run->record;
-    change(changed.meta);
-    changed.meta.writeInBackground(changed.folder);
-    const SessionMeta meta = changed.meta;
-    const QString folder = changed.folder;
-    setSession(std::move(changed));
-    emit sessionUpdated(meta, folder);
+    change(run.record.meta);
+    run.record.meta.writeInBackground(run.record.folder);
+    emit sessionUpdated(run.record.meta, run.record.folder);
 }
 
-void DictationCoordinator::discardSession()
+void DictationCoordinator::attachSent(DictationRun& run)
 {
-    if (!m_run)
+    if (run.ended())
         return;
-    const QUuid id = m_run->record.id;
-    SessionMeta::discardPendingWrites(m_run->record.folder);
-    QDir folder(m_run->record.folder);
+    const std::vector<SentItem> taken = run.ledger->drain();
+    if (taken.empty())
+        return;
+    updateRecord(run, [&taken](SessionMeta& meta) {
+        DictationReceipt receipt = meta.sent.value_or(DictationReceipt({}, false));
+        receipt.append(taken);
+        meta.sent = receipt;
+    });
+}
+
+void DictationCoordinator::discardSession(DictationRun& run)
+{
+    SessionMeta::discardPendingWrites(run.record.folder);
+    QDir folder(run.record.folder);
     if (folder.exists() && !folder.removeRecursively())
         qCWarning(Log::session()) << "could not remove the session folder"
-                                  << Log::priv(m_run->record.folder);
-    emit sessionDiscarded(id);
+                                  << Log::priv(run.record.folder);
+    emit sessionDiscarded(run.record.id);
+}
+
+void DictationCoordinator::resetLastResult()
+{
+    m_lastRoute.reset();
+    m_lastVoiceEditMessage.reset();
+    m_lastFinish.reset();
+    m_lastWasAsk = false;
+    m_lastSpokenText.reset();
+    m_lastTranslatedTo.reset();
+    m_lastInsertNote.reset();
+}
+
+QString DictationCoordinator::localTouches(const QString& text, const DictationContext& context)
+{
+    QString touched = text;
+    if (context.category && context.style)
+        touched = LocalStyle::apply(touched, *context.category, *context.style);
+    if (context.terminal && !touched.contains(QLatin1Char('\n')))
+        touched = LocalStyle::dropFinalPeriod(touched);
+    return touched;
+}
+
+float DictationCoordinator::trailingThreshold() const
+{
+    return m_run ? m_run->capture.trailingThreshold() : RunCapture().trailingThreshold();
 }
 
 // Entry points ----------------------------------------------------------------------------------
+
+bool DictationCoordinator::begin()
+{
+    return SessionStart(*this).begin();
+}
 
 bool DictationCoordinator::handle(HotkeyIntent intent)
 {
@@ -310,11 +359,9 @@ bool DictationCoordinator::markAgent()
     const auto kind = m_state.kind();
     if (kind != DictationState::Kind::recording && kind != DictationState::Kind::warming)
         return false;
-    Session changed = m_run->record;
-    changed.context.purpose = SessionPurpose::agent;
-    setSession(changed);
+    m_run->record.context.purpose = SessionPurpose::agent;
     setIsAgent(true);
-    updateRecord([](SessionMeta& meta) {
+    updateRecord(*m_run, [](SessionMeta& meta) {
         meta.purpose = QStringLiteral("agent");
         meta.errorCode = QStringLiteral("agent");
     });
@@ -359,32 +406,56 @@ void DictationCoordinator::finalize()
         return;
     if (!apply(DictationEvent(DictationEvent::Kind::finalize)))
         return;
-    cancelRecordingCap();
+    const std::shared_ptr<DictationRun> run = m_run;
+    run->capture.cap.cancel();
 
-    Session changed = m_run->record;
-    const SessionPurpose purpose = changed.context.purpose;
+    DictationContext& context = run->record.context;
+    const SessionPurpose purpose = context.purpose;
     if (purpose == SessionPurpose::ask || purpose == SessionPurpose::reply
         || purpose == SessionPurpose::instruction)
-        changed.context.selectedText.reset();
+        context.selectedText.reset();
     else
-        changed.context.selectedText
+        context.selectedText
             = m_services.context ? m_services.context->selectedText() : std::nullopt;
-    setSession(changed);
 
-    if (m_isAgent && m_run)
-        emit agentKeysUp(m_run->record.context);
+    if (m_isAgent)
+        emit agentKeysUp(context);
 
-    std::shared_ptr<AudioCapturing> engine = std::exchange(m_capture, nullptr);
-    const float level = m_latestLevel;
-    const float threshold = trailingThreshold();
+    std::shared_ptr<AudioCapturing> engine = std::exchange(run->capture.engine, nullptr);
+    const bool trailing = run->capture.latestLevel >= run->capture.trailingThreshold();
     setMicLevel(0);
-    m_trailingAborted = false;
 
-    const bool trailing = level >= threshold;
-    SharedTask<AudioCaptureResult> stop(stopCapture(engine, trailing));
-    const QUuid sessionID = m_run->record.id;
-    m_pendingStop = PendingStop { sessionID, stop };
-    runFromTake(stop, sessionID);
+    SharedTask<AudioCaptureResult> stop(TrailingCapture::stop(*this, run, engine, trailing));
+    run->capture.stopping = stop;
+    runAfterKeyUp(run, stop);
+}
+
+QCoro::Task<void> DictationCoordinator::runAfterKeyUp(
+    std::shared_ptr<DictationRun> run, SharedTask<AudioCaptureResult> stop)
+{
+    CaptureStop stopping(*this, run);
+    const std::optional<AudioCaptureResult> take = co_await stopping.take(stop);
+    if (!take)
+        co_return;
+
+    TranscriptChoice choosing(*this, run);
+    const std::optional<TranscriptionResult> transcript = co_await choosing.transcript(*take);
+    if (!transcript)
+        co_return;
+
+    TranscriptionResult routed = *transcript;
+    TranscriptRouting routing(*this, run);
+    const std::optional<TranscriptRoute> route = co_await routing.route(routed);
+    if (!route)
+        co_return;
+
+    TranscriptFinishing finishing(*this, run);
+    const std::optional<FinishedText> finished = co_await finishing.finish(routed, *route);
+    if (!finished)
+        co_return;
+
+    ResultInsertion inserting(*this, run);
+    co_await inserting.insert(*transcript, routed, *finished, *route);
 }
 
 void DictationCoordinator::cancel(const std::optional<QString>& hint)
@@ -393,32 +464,16 @@ void DictationCoordinator::cancel(const std::optional<QString>& hint)
         setCoachingHint(hint);
         return;
     }
-    if (m_run && m_run->inFlight) {
-        m_run->inFlight->cancel();
-        m_run->inFlight.reset();
-    }
     setMicLevel(0);
-    cancelRecordingCap();
     setCoachingHint(hint);
     if (!m_run)
         return;
-
-    const Session cancelled = m_run->record;
-    const std::shared_ptr<SendLedger> ledger = m_run->ledger;
-    if (auto engine = std::exchange(m_capture, nullptr)) {
-        auto stopEngine
-            = [](std::shared_ptr<AudioCapturing> held) -> QCoro::Task<AudioCaptureResult> {
-            co_return co_await held->stop();
-        };
-        SharedTask<AudioCaptureResult> stop(stopEngine(engine));
-        m_pendingStop = PendingStop { cancelled.id, stop };
-        awaitCancelledStop(stop, cancelled, ledger);
-    } else if (m_pendingStop && m_pendingStop->sessionID == cancelled.id) {
-        m_trailingAborted = true;
-        awaitCancelledStop(m_pendingStop->task, cancelled, ledger);
-    } else {
-        finishCancelledSession(std::nullopt, cancelled, ledger);
-    }
+    const std::shared_ptr<DictationRun> run = m_run;
+    run->capture.cap.cancel();
+    // Every stage of the dictation stops at its next step; what it recorded stays.
+    const Session cancelled = run->record;
+    run->token.cancel();
+    CancelledSession(*this, run).end(cancelled);
 }
 
 void DictationCoordinator::handleShortTap()
@@ -467,13 +522,6 @@ void DictationCoordinator::handleAccidentalChord()
     default:
         break;
     }
-}
-
-void DictationCoordinator::onLevel(float level)
-{
-    setMicLevel(level);
-    m_latestLevel = level;
-    m_noiseFloor.ingest(level);
 }
 
 } // namespace lumavert

@@ -56,11 +56,10 @@ namespace lumavert {
 
 // Runs one dictation at a time, from the talk key going down to the outcome. Holds the state
 // machine, the observable properties and the signals; what belongs to one dictation is its
-// DictationRun, held while it runs. The transcript goes through typed stages: a transcript, its
-// route, the finished text and the insertion outcome. Lives on the main thread; everything that
-// happens elsewhere comes back to the main thread before it touches the coordinator, and every
-// asynchronous step re-checks its owner, its token and the dictation it works for after each
-// wait.
+// DictationRun, held while it runs. After key-up the dictation goes through typed stages: the
+// take, its transcript, the route, the finished text and the insertion outcome. Lives on the
+// main thread; everything that happens elsewhere comes back to the main thread before it touches
+// the coordinator, and every stage stops at its next step once its run ended.
 class DictationCoordinator final : public QObject
 {
     Q_OBJECT
@@ -210,17 +209,29 @@ signals:
     void agentEnded();
 
 private:
-    struct PendingStop
-    {
-        QUuid sessionID;
-        SharedTask<AudioCaptureResult> task;
-    };
+    // The stages of a dictation report through the coordinator's observed state.
+    friend class SessionStart;
+    friend class CaptureStart;
+    friend class CaptureFaults;
+    friend class RecordingCap;
+    friend class TrailingCapture;
+    friend class CaptureStop;
+    friend class TranscriptChoice;
+    friend class FailedTranscription;
+    friend class OfflineTyping;
+    friend class TranscriptRouting;
+    friend class RouteChoice;
+    friend class OutputLanguageDecision;
+    friend class TranscriptFinishing;
+    friend class ResultInsertion;
+    friend class CancelledSession;
 
     // Observed assignments.
     void setState(const DictationState& state);
-    // A record of the running dictation changes it; none ends the dictation.
-    void setSession(std::optional<Session> session);
+    // Holds `run` as the running dictation and lets the one before go; none ends the dictation.
     void startRun(std::shared_ptr<DictationRun> run);
+    // Lets `run` go when it is still the one held.
+    void endRun(const std::shared_ptr<DictationRun>& run);
     void setCoachingHint(const std::optional<QString>& hint);
     void setMicLevel(float level);
     void setAudioFlowing(bool flowing);
@@ -228,8 +239,8 @@ private:
     void setCorrectedTranscript(const QString& text);
     void setCorrectionSegments(const QList<TranscriptDiff::Segment>& segments);
     void setIsAgent(bool agent);
+    void setFinishingLabel(const std::optional<QString>& label);
 
-    bool isCurrent(const QUuid& sessionID) const;
     template<typename Route> bool lastRouteIs() const
     {
         return m_lastRoute && std::holds_alternative<Route>(*m_lastRoute);
@@ -239,82 +250,19 @@ private:
     DictationSettings& settings() const;
     // Runs `work` on the main thread later, while the coordinator still exists.
     void post(std::function<void(DictationCoordinator&)> work);
-    // Changes the current session's record, writes it and tells the application.
-    void updateRecord(const std::function<void(SessionMeta&)>& change);
-    void discardSession();
+    // Changes the record of `run`, writes it and tells the application; an ended run's record
+    // stays as it was.
+    void updateRecord(DictationRun& run, const std::function<void(SessionMeta&)>& change);
+    // Moves what the run's requests sent so far into its record.
+    void attachSent(DictationRun& run);
+    void discardSession(DictationRun& run);
     void lockHandsFree();
-
-    // Session start and the capture.
-    void installEngineHandlers(AudioCapturing& engine, const QUuid& sessionID);
-    void onLevel(float level);
-    void startCapture(const std::shared_ptr<AudioCapturing>& engine, const QUuid& sessionID,
-        const QString& folder);
-    QCoro::Task<void> openLiveSession(std::shared_ptr<LiveTranscribing> live, QUuid sessionID,
-        std::optional<SharedTask<QStringList>> hints, std::shared_ptr<SendLedger> ledger);
-    void attachSentLater(const QUuid& sessionID);
-    void attachSent(const QUuid& sessionID);
-
-    // Capture faults.
-    void surfaceDeviceChange(const QString& text);
-    void handleSilentInput(quint32 deviceID, const QUuid& sessionID);
-    void stopAfterWriteFailures(const QUuid& sessionID);
-    void stopAfterEngineDeath(const QString& reason, const QUuid& sessionID);
-    void noteFirstAudio(quint64 time, const QUuid& sessionID);
-
-    // Recording limits and the stop.
-    void armRecordingCap();
-    void cancelRecordingCap();
-    void warnCapNear();
-    void stopAtCap();
-    QCoro::Task<AudioCaptureResult> stopCapture(
-        std::shared_ptr<AudioCapturing> engine, bool trailing);
-    QCoro::Task<void> carryTrailingCapture(std::shared_ptr<AudioCapturing> engine);
-    QCoro::Task<void> runFromTake(SharedTask<AudioCaptureResult> stop, QUuid sessionID);
-    void clearPendingStop(const QUuid& sessionID);
-    // Whether the take goes on to be transcribed; a silent one ends the dictation here.
-    bool captureStopped(const AudioCaptureResult& result, const QUuid& sessionID);
-    QCoro::Task<bool> checkSpeechLikelihood(QString audioPath, QUuid sessionID);
-
-    // The transcript.
-    struct TranscriptionStart
-    {
-        QDateTime pipelineStart;
-        double speechSeconds = 0;
-        CancelToken token;
-    };
-    std::optional<TranscriptionStart> beginTranscription(const AudioCaptureResult& result);
-    // The transcript of the take; none when the dictation ended on the way.
-    QCoro::Task<std::optional<TranscriptionResult>> transcribeSession(AudioCaptureResult result,
-        QUuid sessionID, Session session, double speechSeconds, CancelToken token);
-    QCoro::Task<QStringList> hintWords(
-        std::optional<SharedTask<QStringList>> hints, CancelToken token);
-    std::optional<TranscriptionResult> verifyRetry(
-        const TranscriptionResult& first, const TranscriptionResult& retry, double speechSeconds);
-    QCoro::Task<void> routeTranscript(
-        TranscriptionResult result, QUuid sessionID, QDateTime pipelineStart, CancelToken token);
     void resetLastResult();
-    // Snippets, voice edits and agent requests in place of the spoken text; none when the
-    // dictation ended on the way.
-    QCoro::Task<std::optional<TranscriptRoute>> chooseRoute(
-        TranscriptionResult& result, QUuid sessionID, CancelToken token);
-    QCoro::Task<std::optional<QString>> pickSnippet(QString spoken, QList<Snippet> candidates);
-    QCoro::Task<AgentOutcome> runAgentCommand(
-        QString spoken, DictationContext context, QString folder);
-    void failVoiceEdit(
-        const TranscriptionResult& result, const QString& code, const QString& message);
-    QCoro::Task<void> decideLanguage(QString& text);
-    // The text finished for its target; none when the dictation ended meanwhile.
-    QCoro::Task<std::optional<FinishedText>> finishTranscript(
-        TranscriptionResult result, DictationContext context, QUuid sessionID, CancelToken token);
-    QCoro::Task<bool> typeOffline(QUuid sessionID);
-    QCoro::Task<void> handleTranscriptionFailure(TranscriptionFailure failure, QUuid sessionID);
-    QCoro::Task<void> insertResult(QString text, QDateTime pipelineStart, bool agentReply);
 
-    // Cancel.
-    QCoro::Task<void> awaitCancelledStop(
-        SharedTask<AudioCaptureResult> stop, Session session, std::shared_ptr<SendLedger> ledger);
-    void finishCancelledSession(const std::optional<AudioCaptureResult>& result,
-        const Session& session, const std::shared_ptr<SendLedger>& ledger);
+    // The dictation after key-up: the take, its transcript, the route, the finished text and the
+    // insertion outcome.
+    QCoro::Task<void> runAfterKeyUp(
+        std::shared_ptr<DictationRun> run, SharedTask<AudioCaptureResult> stop);
 
     Services m_services;
 
@@ -324,20 +272,12 @@ private:
     std::optional<QString> m_lastResult;
     std::optional<QString> m_coachingHint;
     bool m_audioFlowing = false;
-    CancelToken m_capWarnTask;
-    CancelToken m_capStopTask;
     // The running dictation; none between dictations.
     std::shared_ptr<DictationRun> m_run;
     QString m_partialTranscript;
     QString m_correctedTranscript;
     QList<TranscriptDiff::Segment> m_correctionSegments;
-    std::shared_ptr<AudioCapturing> m_capture;
-    std::optional<PendingStop> m_pendingStop;
-    bool m_trailingAborted = false;
-    float m_latestLevel = 0;
-    NoiseFloorEstimator m_noiseFloor { 600 };
     SilenceReason m_lastSilenceReason = SilenceReason::noSpeech;
-    bool m_noiseHandlingActive = false;
     bool m_pendingLockIn = false;
     QHash<QString, QString> m_lastLanguage;
     std::optional<SessionPurpose> m_pendingPurpose;

@@ -4,6 +4,7 @@
 #include "core/base/DictationContext.h"
 #include "core/base/SharedTask.h"
 #include "core/dictation/LiveTranscribing.h"
+#include "core/dictation/RunCapture.h"
 #include "core/finishing/ChatLanguage.h"
 #include "core/history/SendLedger.h"
 #include "core/history/SessionMeta.h"
@@ -19,9 +20,10 @@
 namespace lumavert {
 
 // One dictation, from the talk key going down to its outcome: its folder and record, the ledger
-// of what its requests sent, the token of its transcription and the readings started for it.
-// The coordinator holds the running one and lets it go when the dictation ends, so nothing of one
-// dictation leaks into the next.
+// of what its requests sent, its capture, the readings started for it and its token. The
+// coordinator holds the running one; a cancel, the end of the dictation and the coordinator's
+// own end cancel the token, and every stage of the dictation stops at its next step, so nothing
+// of one dictation leaks into the next.
 class DictationRun
 {
 public:
@@ -45,8 +47,11 @@ public:
 
     Record record;
     const std::shared_ptr<SendLedger> ledger = std::make_shared<SendLedger>();
-    // The transcription-to-insertion work, once it began; cancelled by a cancel.
-    std::optional<CancelToken> inFlight;
+    // Cancelled once this is no longer the running dictation, or was cancelled.
+    const CancelToken token;
+    bool ended() const { return token.isCancelled(); }
+
+    RunCapture capture;
     std::optional<SharedTask<QStringList>> hints;
     std::optional<SharedTask<QStringList>> styleSample;
     std::optional<SharedTask<ChatLanguage::Verdict>> chatLanguage;

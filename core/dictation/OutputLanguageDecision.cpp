@@ -1,5 +1,4 @@
-// Which language a dictation is written in: a spoken instruction first, else the language the
-// user writes in the target's conversation, if that reading comes back in time.
+#include "core/dictation/OutputLanguageDecision.h"
 
 #include "core/dictation/DictationCoordinator.h"
 
@@ -27,15 +26,12 @@ QString describe(const QHash<QString, QString>& record)
 
 } // namespace
 
-QCoro::Task<void> DictationCoordinator::decideLanguage(QString& text)
+QCoro::Task<void> OutputLanguageDecision::decide(QString& text)
 {
-    QPointer<DictationCoordinator> self(this);
     // Durations come from the coordinator's clock, so they follow a test's clock as well.
-    const qint64 t0 = clock().monotonicMs();
+    Clock& clock = coordinator().clock();
+    const qint64 t0 = clock.monotonicMs();
     FlowTrace::shared().mark(QStringLiteral("languageStart"), FlowTrace::uptimeNanoseconds());
-    // The decision belongs to the dictation it was made for; a later session makes its own.
-    const std::optional<QUuid> owner = m_run ? std::optional(m_run->record.id) : std::nullopt;
-    auto ownSession = [this, &owner] { return m_run && owner && m_run->record.id == *owner; };
     QHash<QString, QString> record;
     std::optional<QString> target;
     QStringList examples;
@@ -52,14 +48,14 @@ QCoro::Task<void> DictationCoordinator::decideLanguage(QString& text)
         }
     }
 
-    const auto chatLanguage = m_run ? m_run->chatLanguage : std::nullopt;
+    const auto chatLanguage = run().chatLanguage;
     if (!record.contains(QStringLiteral("source")) && chatLanguage) {
-        const qint64 tw = clock().monotonicMs();
+        const qint64 tw = clock.monotonicMs();
         auto reading = *chatLanguage;
         auto waiting
-            = valueWithin<ChatLanguage::Verdict>(clock(), 0.3, [reading] { return reading.get(); });
+            = valueWithin<ChatLanguage::Verdict>(clock, 0.3, [reading] { return reading.get(); });
         const std::optional<ChatLanguage::Verdict> verdict = co_await waiting;
-        if (!self)
+        if (coordinatorGone())
             co_return;
         if (verdict) {
             record.insert(QStringLiteral("source"), QStringLiteral("chat"));
@@ -71,7 +67,7 @@ QCoro::Task<void> DictationCoordinator::decideLanguage(QString& text)
         } else {
             record.insert(QStringLiteral("source"), QStringLiteral("chat, not back in time"));
         }
-        record.insert(QStringLiteral("waitMs"), QString::number(clock().monotonicMs() - tw));
+        record.insert(QStringLiteral("waitMs"), QString::number(clock.monotonicMs() - tw));
     }
 
     if (target) {
@@ -80,21 +76,14 @@ QCoro::Task<void> DictationCoordinator::decideLanguage(QString& text)
             OutputLanguage::rawValue(OutputLanguage::decide(text, *target)));
     }
 
-    if (ownSession()) {
-        Session changed = m_run->record;
-        changed.context.outputLanguage = target;
-        setSession(changed);
-    }
-    if (ownSession()) {
-        Session changed = m_run->record;
-        changed.context.languageExamples
+    record.insert(QStringLiteral("ms"), QString::number(clock.monotonicMs() - t0));
+    // The decision belongs to the dictation it was made for; a later session makes its own.
+    if (!ended()) {
+        run().record.context.outputLanguage = target;
+        run().record.context.languageExamples
             = target == ChatLanguage::finglish ? examples : QStringList {};
-        setSession(changed);
+        coordinator().m_lastLanguage = record;
     }
-
-    record.insert(QStringLiteral("ms"), QString::number(clock().monotonicMs() - t0));
-    if (!m_run || ownSession())
-        m_lastLanguage = record;
     FlowTrace::shared().mark(QStringLiteral("languageEnd"), FlowTrace::uptimeNanoseconds());
     qCInfo(Log::transcription()).noquote()
         << QStringLiteral("chat language: %1").arg(describe(record));

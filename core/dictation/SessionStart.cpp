@@ -1,5 +1,7 @@
-// Session start: folder, record, context, side readings and the capture engine.
+#include "core/dictation/SessionStart.h"
 
+#include "core/dictation/CaptureFaults.h"
+#include "core/dictation/CaptureStart.h"
 #include "core/dictation/DictationCoordinator.h"
 
 #include "core/base/Log.h"
@@ -30,10 +32,15 @@ QCoro::Task<QStringList> collectHints(SharedTask<QStringList> words,
 
 } // namespace
 
-bool DictationCoordinator::begin()
+SessionStart::SessionStart(DictationCoordinator& coordinator)
+    : m_coordinator(coordinator)
+{
+}
+
+bool SessionStart::begin()
 {
     using Kind = DictationState::Kind;
-    switch (m_state.kind()) {
+    switch (m_coordinator.m_state.kind()) {
     case Kind::recording:
     case Kind::warming:
     case Kind::finalizing:
@@ -41,35 +48,36 @@ bool DictationCoordinator::begin()
     case Kind::inserting:
         qCInfo(Log::session()).noquote()
             << QStringLiteral("begin ignored: session already active (%1)")
-                   .arg(m_state.description());
+                   .arg(m_coordinator.m_state.description());
         return false;
     default:
         break;
     }
 
-    if (m_services.context && m_services.context->secureInputActive()) {
+    if (m_coordinator.m_services.context && m_coordinator.m_services.context->secureInputActive()) {
         if (const auto holder = SecureInput::holder()) {
-            setCoachingHint(holder->name + QStringLiteral(" has secure input on. ")
+            m_coordinator.setCoachingHint(holder->name + QStringLiteral(" has secure input on. ")
                 + SecureInput::advice(holder->name));
             qCInfo(Log::session()).noquote()
                 << QStringLiteral("begin refused: secure input held by %1 (pid %2)")
                        .arg(holder->name)
                        .arg(holder->pid);
         } else {
-            setCoachingHint(QStringLiteral("Can't dictate here — another app has secure input on"));
+            m_coordinator.setCoachingHint(
+                QStringLiteral("Can't dictate here — another app has secure input on"));
             qCInfo(Log::session()) << "begin refused: secure input active, holder unknown";
         }
         return false;
     }
 
-    setState(DictationState::idle());
-    setCoachingHint(std::nullopt);
-    setIsAgent(false);
-    m_pendingLockIn = false;
-    apply(DictationEvent(DictationEvent::Kind::hotkeyBegin));
+    m_coordinator.setState(DictationState::idle());
+    m_coordinator.setCoachingHint(std::nullopt);
+    m_coordinator.setIsAgent(false);
+    m_coordinator.m_pendingLockIn = false;
+    m_coordinator.apply(DictationEvent(DictationEvent::Kind::hotkeyBegin));
 
     const QUuid id = QUuid::createUuid();
-    const QDateTime startedAt = now();
+    const QDateTime startedAt = m_coordinator.now();
     FlowTrace::shared().begin(id, FlowTrace::uptimeNanoseconds());
 
     const auto folder = FileLayout::sessionFolder(id, startedAt);
@@ -77,36 +85,37 @@ bool DictationCoordinator::begin()
         qCCritical(Log::audio()).noquote()
             << QStringLiteral("session setup failed: %1")
                    .arg(QString::fromStdString(folder.error().message()));
-        apply(DictationEvent::engineFailed(DictationFailure::audio));
-        m_capture.reset();
-        setSession(std::nullopt);
+        m_coordinator.apply(DictationEvent::engineFailed(DictationFailure::audio));
+        m_coordinator.startRun(nullptr);
         return false;
     }
 
     SessionMeta meta(id, startedAt, SessionMeta::Status::recording);
 
-    DictationContext context
-        = m_services.context ? m_services.context->context() : DictationContext {};
+    DictationContext context = m_coordinator.m_services.context
+        ? m_coordinator.m_services.context->context()
+        : DictationContext {};
     FlowTrace::shared().markSession(
         QStringLiteral("contextRead"), id, FlowTrace::uptimeNanoseconds());
-    const SessionPurpose purpose = m_pendingPurpose.value_or(SessionPurpose::dictation);
+    const SessionPurpose purpose
+        = m_coordinator.m_pendingPurpose.value_or(SessionPurpose::dictation);
     context.purpose = purpose;
 
     const QString folderPath = *folder;
-    auto run = std::make_shared<DictationRun>(
-        Session { id, folderPath, startedAt, context, meta, 1.0f, std::nullopt, std::nullopt });
+    auto run = std::make_shared<DictationRun>(DictationRun::Record {
+        id, folderPath, startedAt, context, meta, 1.0f, std::nullopt, std::nullopt });
 
     if ((purpose == SessionPurpose::dictation || purpose == SessionPurpose::agent)
-        && m_services.context) {
-        if (auto words = m_services.context->workspaceHints(context))
-            run->hints
-                = SharedTask<QStringList>(collectHints(*words, run->ledger, m_services.context));
+        && m_coordinator.m_services.context) {
+        if (auto words = m_coordinator.m_services.context->workspaceHints(context))
+            run->hints = SharedTask<QStringList>(
+                collectHints(*words, run->ledger, m_coordinator.m_services.context));
     }
-    if (purpose == SessionPurpose::dictation && m_services.context)
-        run->styleSample = m_services.context->styleSample(context);
-    if (purpose == SessionPurpose::dictation && m_services.context
-        && settings().matchChatLanguage())
-        run->chatLanguage = m_services.context->chatLanguage(context);
+    if (purpose == SessionPurpose::dictation && m_coordinator.m_services.context)
+        run->styleSample = m_coordinator.m_services.context->styleSample(context);
+    if (purpose == SessionPurpose::dictation && m_coordinator.m_services.context
+        && m_coordinator.settings().matchChatLanguage())
+        run->chatLanguage = m_coordinator.m_services.context->chatLanguage(context);
 
     auto optionalText
         = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
@@ -121,56 +130,59 @@ bool DictationCoordinator::begin()
     meta.targetAppName = optionalText(context.targetAppName);
     meta.writeInBackground(folderPath);
     run->record.meta = meta;
-    startRun(std::move(run));
+    run->capture.noiseHandling = m_coordinator.settings().noiseHandlingEnabled();
+    m_coordinator.startRun(run);
 
-    m_noiseFloor = NoiseFloorEstimator(600);
-    // A level left from the last session would carry an early key-up into the trailing capture.
-    m_latestLevel = 0;
-    m_noiseHandlingActive = settings().noiseHandlingEnabled();
-
-    std::shared_ptr<AudioCapturing> engine
-        = m_services.capture ? m_services.capture->makeEngine() : nullptr;
-    m_capture = engine;
+    std::shared_ptr<AudioCapturing> engine = m_coordinator.m_services.capture
+        ? m_coordinator.m_services.capture->makeEngine()
+        : nullptr;
+    run->capture.engine = engine;
     if (engine)
-        installEngineHandlers(*engine, id);
+        installEngineHandlers(*engine, run);
     else
-        setAudioFlowing(false);
+        m_coordinator.setAudioFlowing(false);
 
-    post([engine, id, folderPath](
-             DictationCoordinator& self) { self.startCapture(engine, id, folderPath); });
+    std::weak_ptr<DictationRun> weakRun = run;
+    m_coordinator.post([weakRun](DictationCoordinator& coordinator) {
+        if (const std::shared_ptr<DictationRun> held = weakRun.lock())
+            CaptureStart(coordinator, held).start();
+    });
     return true;
 }
 
-void DictationCoordinator::installEngineHandlers(AudioCapturing& engine, const QUuid& sessionID)
+void SessionStart::installEngineHandlers(
+    AudioCapturing& engine, const std::shared_ptr<DictationRun>& run)
 {
-    QPointer<DictationCoordinator> self(this);
-    auto onMain = [self](std::function<void(DictationCoordinator&)> work) {
-        if (self)
-            self->post(std::move(work));
+    QPointer<DictationCoordinator> self(&m_coordinator);
+    std::weak_ptr<DictationRun> weakRun = run;
+    // The engine calls these on its own threads; each hops to the main thread first, and a
+    // report of an engine whose dictation is gone is dropped there.
+    auto onMain = [self, weakRun](std::function<void(CaptureFaults&)> work) {
+        if (!self)
+            return;
+        self->post([weakRun, work = std::move(work)](DictationCoordinator& coordinator) {
+            if (const std::shared_ptr<DictationRun> held = weakRun.lock()) {
+                CaptureFaults faults(coordinator, held);
+                work(faults);
+            }
+        });
     };
-    // The engine calls these on its own threads; each hops to the main thread first. The
-    // coordinator object itself lives until the application quits, so posting to it is safe.
     engine.onLevel
-        = [onMain](float level) { onMain([level](DictationCoordinator& c) { c.onLevel(level); }); };
+        = [onMain](float level) { onMain([level](CaptureFaults& c) { c.level(level); }); };
     engine.onDeviceChange = [onMain](const QString& text) {
         qCInfo(Log::audio()).noquote() << QStringLiteral("device change surfaced: %1").arg(text);
-        onMain([text](DictationCoordinator& c) { c.surfaceDeviceChange(text); });
+        onMain([text](CaptureFaults& c) { c.deviceChange(text); });
     };
-    engine.onSilentInput = [onMain, sessionID](quint32 device) {
-        onMain([device, sessionID](
-                   DictationCoordinator& c) { c.handleSilentInput(device, sessionID); });
+    engine.onSilentInput = [onMain](quint32 device) {
+        onMain([device](CaptureFaults& c) { c.silentInput(device); });
     };
-    engine.onWriteFailure = [onMain, sessionID] {
-        onMain([sessionID](DictationCoordinator& c) { c.stopAfterWriteFailures(sessionID); });
+    engine.onWriteFailure = [onMain] { onMain([](CaptureFaults& c) { c.writeFailures(); }); };
+    engine.onEngineDied = [onMain](const QString& reason) {
+        onMain([reason](CaptureFaults& c) { c.engineDied(reason); });
     };
-    engine.onEngineDied = [onMain, sessionID](const QString& reason) {
-        onMain([reason, sessionID](
-                   DictationCoordinator& c) { c.stopAfterEngineDeath(reason, sessionID); });
-    };
-    setAudioFlowing(false);
-    engine.onFirstAudio = [onMain, sessionID](quint64 time) {
-        onMain([time, sessionID](DictationCoordinator& c) { c.noteFirstAudio(time, sessionID); });
-    };
+    m_coordinator.setAudioFlowing(false);
+    engine.onFirstAudio
+        = [onMain](quint64 time) { onMain([time](CaptureFaults& c) { c.firstAudio(time); }); };
 }
 
 } // namespace lumavert

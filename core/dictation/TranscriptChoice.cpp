@@ -1,7 +1,7 @@
-// One transcript for a take: the live result when it is usable, plausible and complete; else the
-// upload, with a word-for-word retry of an implausible transcript.
+#include "core/dictation/TranscriptChoice.h"
 
 #include "core/dictation/DictationCoordinator.h"
+#include "core/dictation/FailedTranscription.h"
 
 #include "core/base/Log.h"
 #include "core/dictation/VerbatimRetry.h"
@@ -15,56 +15,51 @@ namespace {
 
 const QString accountSource = QStringLiteral("account");
 
-QString interimOf(const std::shared_ptr<DictationRun>& run)
-{
-    return run ? run->lastInterim : QString();
-}
-
 } // namespace
 
-std::optional<TranscriptionResult> DictationCoordinator::verifyRetry(
+std::optional<TranscriptionResult> TranscriptChoice::verifyRetry(
     const TranscriptionResult& first, const TranscriptionResult& retry, double speechSeconds)
 {
     const VerbatimRetry::Settlement settled = VerbatimRetry::settle(first, retry, speechSeconds);
-    updateRecord(
+    coordinator().updateRecord(run(),
         [&settled](SessionMeta& meta) { meta.sanity = VerbatimRetry::word(settled.verdict); });
     return settled.result;
 }
 
-std::optional<DictationCoordinator::TranscriptionStart> DictationCoordinator::beginTranscription(
-    const AudioCaptureResult& result)
+QCoro::Task<QStringList> TranscriptChoice::hintWords()
 {
-    apply(DictationEvent(DictationEvent::Kind::audioFinalized));
-    const QDateTime pipelineStart = now();
-    const double speech = TranscriptSanity::speechSeconds(result.levels, result.durationSeconds);
-    if (!m_run)
-        return std::nullopt;
-    m_run->record.speechSeconds = speech;
-    m_run->record.finalizeStartedAt = pipelineStart;
-    CancelToken token;
-    m_run->inFlight = token;
-    return TranscriptionStart { pipelineStart, speech, token };
-}
-
-QCoro::Task<QStringList> DictationCoordinator::hintWords(
-    std::optional<SharedTask<QStringList>> hints, CancelToken token)
-{
-    if (!hints)
+    if (!run().hints)
         co_return QStringList {};
+    const SharedTask<QStringList> hints = *run().hints;
     auto waiting = valueWithin<QStringList>(
-        clock(), 0.2, [hints] { return hints->get(); }, token);
+        coordinator().clock(), 0.2, [hints] { return hints.get(); }, run().token);
     auto words = co_await waiting;
     co_return words.value_or(QStringList {});
 }
 
-QCoro::Task<std::optional<TranscriptionResult>> DictationCoordinator::transcribeSession(
-    AudioCaptureResult result, QUuid sessionID, Session session, double speechSeconds,
-    CancelToken token)
+QCoro::Task<void> TranscriptChoice::fail(TranscriptionFailure failure)
 {
-    QPointer<DictationCoordinator> self(this);
-    // What belongs to this dictation is taken now, while it is the running one.
-    const std::optional<SharedTask<QStringList>> hintsTask = m_run->hints;
-    const std::shared_ptr<SendLedger> ledger = m_run->ledger;
+    coordinator().attachSent(run());
+    if (ended())
+        co_return;
+    FailedTranscription failing(coordinator(), heldRun());
+    co_await failing.end(std::move(failure));
+}
+
+QCoro::Task<std::optional<TranscriptionResult>> TranscriptChoice::transcript(
+    AudioCaptureResult result)
+{
+    DictationCoordinator& c = coordinator();
+    DictationRun& run = this->run();
+    c.apply(DictationEvent(DictationEvent::Kind::audioFinalized));
+    const double speechSeconds
+        = TranscriptSanity::speechSeconds(result.levels, result.durationSeconds);
+    run.record.speechSeconds = speechSeconds;
+    run.record.finalizeStartedAt = c.now();
+    const DictationRun::Record session = run.record;
+    const CancelToken token = run.token;
+
+    const std::shared_ptr<SendLedger> ledger = run.ledger;
     const bool onAccount = session.context.aiSource == accountSource;
     const QString cleanedFormat = QStringLiteral("%1").arg(speechSeconds, 0, 'f', 1);
     auto logUnusable = [] {
@@ -75,11 +70,11 @@ QCoro::Task<std::optional<TranscriptionResult>> DictationCoordinator::transcribe
     std::optional<TranscriptionResult> droppedLive;
 
     // The live attempt.
-    if (m_run->liveActive && m_run->live) {
-        std::shared_ptr<LiveTranscribing> live = m_run->live;
+    if (run.liveActive && run.live) {
+        std::shared_ptr<LiveTranscribing> live = run.live;
         const std::optional<TranscriptionResult> heard
             = co_await live->finish(6.0, result.framesWritten);
-        if (!self || token.isCancelled())
+        if (ended())
             co_return std::nullopt;
         if (!heard) {
             logUnusable();
@@ -101,41 +96,39 @@ QCoro::Task<std::optional<TranscriptionResult>> DictationCoordinator::transcribe
             logUnusable();
         } else {
             const QList<TranscriptDiff::Segment> segments
-                = TranscriptDiff::segments(interimOf(self->m_run), heard->cleanedTranscript);
+                = TranscriptDiff::segments(run.lastInterim, heard->cleanedTranscript);
             const bool anyCut = std::any_of(segments.begin(), segments.end(),
                 [](const auto& segment) { return segment.isCut; });
             const bool planned
                 = FinishingPlan::make(heard->cleanedTranscript, session.context).has_value();
-            self->setCorrectionSegments(
+            c.setCorrectionSegments(
                 anyCut && !planned ? segments : QList<TranscriptDiff::Segment> {});
-            self->setPartialTranscript(heard->cleanedTranscript);
-            self->setCorrectedTranscript(heard->cleanedTranscript);
+            c.setPartialTranscript(heard->cleanedTranscript);
+            c.setCorrectedTranscript(heard->cleanedTranscript);
             co_return *heard;
         }
     }
 
     // The upload.
-    const QStringList hints = co_await hintWords(hintsTask, token);
-    if (!self || token.isCancelled())
+    const QStringList hints = co_await hintWords();
+    if (ended())
         co_return std::nullopt;
     DictationContext request = session.context;
     request.hints = hints;
     request.forceVerbatim = implausibleLive.has_value();
     const QString audio = FileLayout::audioCAF(session.folder);
-    auto transcription = m_services.transcription;
+    auto transcription = c.m_services.transcription;
 
     auto uploading = transcription->transcribe(
         audio, result.durationSeconds, request, SendScope(ledger), token);
     TranscriptionOutcome uploaded = co_await uploading;
-    if (!self)
+    if (coordinatorGone())
         co_return std::nullopt;
     if (!uploaded) {
-        self->attachSent(sessionID);
-        if (!token.isCancelled())
-            co_await self->handleTranscriptionFailure(uploaded.error(), sessionID);
+        co_await fail(uploaded.error());
         co_return std::nullopt;
     }
-    if (token.isCancelled())
+    if (ended())
         co_return std::nullopt;
 
     TranscriptionResult transcript = *uploaded;
@@ -150,7 +143,8 @@ QCoro::Task<std::optional<TranscriptionResult>> DictationCoordinator::transcribe
             << QStringLiteral("transcript implausible for %1s of speech — re-transcribing word "
                               "for word")
                    .arg(cleanedFormat);
-        const WritingMode mode = session.context.writingMode.value_or(settings().writingMode());
+        const WritingMode mode
+            = session.context.writingMode.value_or(coordinator().settings().writingMode());
         flagged = *uploaded;
         if (mode == WritingMode::exact) {
             retry = *uploaded;
@@ -159,28 +153,23 @@ QCoro::Task<std::optional<TranscriptionResult>> DictationCoordinator::transcribe
             auto retrying = transcription->transcribe(
                 audio, result.durationSeconds, request, SendScope(ledger), token);
             TranscriptionOutcome again = co_await retrying;
-            if (!self)
+            if (coordinatorGone())
                 co_return std::nullopt;
             if (!again) {
-                self->attachSent(sessionID);
-                if (!token.isCancelled())
-                    co_await self->handleTranscriptionFailure(again.error(), sessionID);
+                co_await fail(again.error());
                 co_return std::nullopt;
             }
-            if (token.isCancelled())
+            if (ended())
                 co_return std::nullopt;
             retry = *again;
         }
     }
 
-    self->attachSent(sessionID);
+    coordinator().attachSent(run);
     if (flagged) {
-        const auto settled = self->verifyRetry(*flagged, *retry, speechSeconds);
+        const auto settled = verifyRetry(*flagged, *retry, speechSeconds);
         if (!settled) {
-            self->attachSent(sessionID);
-            const TranscriptionFailure implausible(TranscriptionError::implausible());
-            if (!token.isCancelled())
-                co_await self->handleTranscriptionFailure(implausible, sessionID);
+            co_await fail(TranscriptionFailure(TranscriptionError::implausible()));
             co_return std::nullopt;
         }
         transcript = *settled;
@@ -191,7 +180,7 @@ QCoro::Task<std::optional<TranscriptionResult>> DictationCoordinator::transcribe
             > TranscriptSanity::syllableEstimate(transcript.cleanedTranscript);
         if (keepLive)
             transcript = *droppedLive;
-        self->updateRecord([keepLive](SessionMeta& meta) {
+        coordinator().updateRecord(run, [keepLive](SessionMeta& meta) {
             meta.sanity
                 = keepLive ? QStringLiteral("liveDroppedKept") : QStringLiteral("liveDropped");
         });

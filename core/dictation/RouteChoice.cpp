@@ -1,4 +1,4 @@
-// A dictation replaced by a saved snippet, a voice edit of the selection, or an agent's work.
+#include "core/dictation/RouteChoice.h"
 
 #include "core/dictation/DictationCoordinator.h"
 
@@ -25,17 +25,18 @@ bool sameAsSelection(const QString& text, const std::optional<QString>& selectio
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> DictationCoordinator::pickSnippet(
+QCoro::Task<std::optional<QString>> RouteChoice::pickSnippet(
     QString spoken, QList<Snippet> candidates)
 {
-    if (!m_services.snippets)
+    DictationCoordinator& c = coordinator();
+    if (!c.m_services.snippets)
         co_return std::nullopt;
     const QString question = SnippetPick::prompt(spoken, candidates);
     SendContext sending(QStringLiteral("snippet"));
     sending.textWords = int(Text::whitespaceWordCount(spoken));
-    const SendScope scope(m_run->ledger, sending);
-    auto model = m_services.snippets;
-    auto asking = valueWithin<std::optional<QString>>(clock(), 2.5,
+    const SendScope scope(run().ledger, sending);
+    auto model = c.m_services.snippets;
+    auto asking = valueWithin<std::optional<QString>>(c.clock(), 2.5,
         [model, question, spoken, scope] { return model->snippetModel(question, spoken, scope); });
     const std::optional<std::optional<QString>> answer = co_await asking;
     if (!answer || !*answer)
@@ -43,35 +44,39 @@ QCoro::Task<std::optional<QString>> DictationCoordinator::pickSnippet(
     co_return SnippetPick::parse(**answer, spoken, candidates);
 }
 
-QCoro::Task<AgentOutcome> DictationCoordinator::runAgentCommand(
-    QString spoken, DictationContext context, QString folder)
+QCoro::Task<AgentOutcome> RouteChoice::runAgentCommand(QString spoken, DictationContext context)
 {
-    QPointer<DictationCoordinator> self(this);
+    DictationCoordinator& c = coordinator();
     SendContext sending(QStringLiteral("agent"));
     sending.textWords = int(Text::whitespaceWordCount(spoken));
     sending.selectionWords
         = int(Text::whitespaceWordCount(context.selectedText.value_or(QString())));
-    const SendScope scope(m_run->ledger, sending);
-    const std::optional<QUuid> noted
-        = m_run ? std::optional<QUuid>(m_run->record.id) : std::nullopt;
-    auto agent = m_services.agent;
+    const SendScope scope(run().ledger, sending);
+    const QString folder = run().record.folder;
+    auto agent = c.m_services.agent;
     // The loser is cancelled, and the race ends only once the command has returned.
     auto running = firstWithin<AgentOutcome>(
-        clock(), 15.0, [agent, spoken, context, folder, scope](CancelToken stop) {
+        c.clock(), 15.0, [agent, spoken, context, folder, scope](CancelToken stop) {
             return agent->agentCommand(spoken, context, folder, scope, stop);
         });
     std::optional<AgentOutcome> outcome = co_await running;
-    if (self && noted)
-        self->attachSent(*noted);
+    if (!coordinatorGone())
+        coordinator().attachSent(run());
     if (!outcome)
         co_return AgentOutcome { AgentOutcome::Case::failed, tooLongMessage, std::nullopt };
     co_return *outcome;
 }
 
-void DictationCoordinator::failVoiceEdit(
+void RouteChoice::recordCode(const QString& code)
+{
+    coordinator().updateRecord(run(), [&code](SessionMeta& meta) { meta.errorCode = code; });
+}
+
+void RouteChoice::failVoiceEdit(
     const TranscriptionResult& result, const QString& code, const QString& message)
 {
-    updateRecord([&](SessionMeta& meta) {
+    DictationCoordinator& c = coordinator();
+    c.updateRecord(run(), [&](SessionMeta& meta) {
         meta.rawTranscript = result.rawTranscript;
         meta.cleanedTranscript = result.cleanedTranscript;
         meta.modelID = result.modelID;
@@ -79,27 +84,21 @@ void DictationCoordinator::failVoiceEdit(
         meta.errorCode = code;
         meta.errorMessage = message;
     });
-    m_lastVoiceEditMessage = message;
-    apply(DictationEvent(DictationEvent::Kind::voiceEditFailed));
-    setSession(std::nullopt);
+    c.m_lastVoiceEditMessage = message;
+    c.apply(DictationEvent(DictationEvent::Kind::voiceEditFailed));
+    c.endRun(heldRun());
 }
 
-QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
-    TranscriptionResult& result, QUuid sessionID, CancelToken token)
+QCoro::Task<std::optional<TranscriptRoute>> RouteChoice::choose(TranscriptionResult& result)
 {
-    QPointer<DictationCoordinator> self(this);
-    auto stillCurrent = [&] { return self && self->isCurrent(sessionID) && !token.isCancelled(); };
-    if (!m_run)
-        co_return PlainDictation {};
+    DictationCoordinator& c = coordinator();
+    DictationRun& run = this->run();
     const QString spoken = result.cleanedTranscript;
-    const SessionPurpose purpose = m_run->record.context.purpose;
-    auto recordCode = [this](const QString& code) {
-        updateRecord([&code](SessionMeta& meta) { meta.errorCode = code; });
-    };
+    const SessionPurpose purpose = run.record.context.purpose;
 
     // Said a trigger, and nothing else.
     const QList<Snippet> snippets
-        = m_services.snippets ? m_services.snippets->snippets() : QList<Snippet> {};
+        = c.m_services.snippets ? c.m_services.snippets->snippets() : QList<Snippet> {};
     if (const std::optional<QString> expansion = SnippetEngine::expansion(spoken, snippets)) {
         recordCode(QStringLiteral("snippet"));
         result.cleanedTranscript = *expansion;
@@ -107,12 +106,12 @@ QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
     }
 
     // Mentioned snippets inside a longer dictation; the model says whether one was asked for.
-    if (purpose != SessionPurpose::agent && m_services.snippets) {
+    if (purpose != SessionPurpose::agent && c.m_services.snippets) {
         const QList<Snippet> candidates = SnippetPick::candidates(spoken, snippets);
         if (!candidates.isEmpty()) {
             auto picking = pickSnippet(spoken, candidates);
             const std::optional<QString> picked = co_await picking;
-            if (!stillCurrent())
+            if (ended())
                 co_return std::nullopt;
             if (picked) {
                 recordCode(QStringLiteral("snippet"));
@@ -127,7 +126,7 @@ QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
 
     // The transcription already made the edit the user spoke.
     if (result.intent == QStringLiteral("edit")) {
-        if (sameAsSelection(spoken, m_run->record.context.selectedText)) {
+        if (sameAsSelection(spoken, run.record.context.selectedText)) {
             failVoiceEdit(result, QStringLiteral("agent_unchanged"), unchangedMessage);
             co_return std::nullopt;
         }
@@ -135,13 +134,13 @@ QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
         co_return VoiceEdit {};
     }
 
-    if (!m_services.agent)
+    if (!c.m_services.agent)
         co_return PlainDictation {};
 
-    const DictationContext context = m_run->record.context;
-    auto running = runAgentCommand(spoken, context, m_run->record.folder);
+    const DictationContext context = run.record.context;
+    auto running = runAgentCommand(spoken, context);
     const AgentOutcome outcome = co_await running;
-    if (!stillCurrent() || self->m_state != DictationState::transcribing())
+    if (ended() || coordinator().m_state != DictationState::transcribing())
         co_return std::nullopt;
 
     switch (outcome.kind) {
@@ -153,26 +152,20 @@ QCoro::Task<std::optional<TranscriptRoute>> DictationCoordinator::chooseRoute(
         recordCode(QStringLiteral("agent_edit"));
         result.cleanedTranscript = outcome.text;
         co_return VoiceEdit {};
-    case AgentOutcome::Case::pastedEdit: {
-        Session changed = m_run->record;
-        changed.context.pasteOnly = true;
-        setSession(changed);
+    case AgentOutcome::Case::pastedEdit:
+        run.record.context.pasteOnly = true;
         recordCode(QStringLiteral("agent_edit"));
         result.cleanedTranscript = outcome.text;
         co_return VoiceEdit { true };
-    }
     case AgentOutcome::Case::write:
         recordCode(QStringLiteral("agent_write"));
         result.cleanedTranscript = outcome.text;
         co_return AgentReply { spoken, outcome.replyingTo };
-    case AgentOutcome::Case::command: {
-        Session changed = m_run->record;
-        changed.context.terminal = true;
-        setSession(changed);
+    case AgentOutcome::Case::command:
+        run.record.context.terminal = true;
         recordCode(QStringLiteral("agent_write"));
         result.cleanedTranscript = outcome.text;
         co_return AgentReply { spoken, std::nullopt };
-    }
     case AgentOutcome::Case::failed:
         failVoiceEdit(result, QStringLiteral("agent_failed"), outcome.text);
         co_return std::nullopt;

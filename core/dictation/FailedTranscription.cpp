@@ -1,6 +1,7 @@
-// What a failed transcription means, and how the dictation ends.
+#include "core/dictation/FailedTranscription.h"
 
 #include "core/dictation/DictationCoordinator.h"
+#include "core/dictation/OfflineTyping.h"
 
 #include "core/base/Log.h"
 #include "core/dictation/SilenceVerdict.h"
@@ -62,28 +63,32 @@ bool isCase(const TranscriptionFailure& failure, TranscriptionError::Case kind)
 
 } // namespace
 
-QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
-    TranscriptionFailure failure, QUuid sessionID)
+void FailedTranscription::endSilent(SilenceReason reason, bool discard)
 {
-    QPointer<DictationCoordinator> self(this);
-    if (!isCurrent(sessionID))
+    DictationCoordinator& c = coordinator();
+    c.m_lastSilenceReason = reason;
+    c.apply(DictationEvent(DictationEvent::Kind::silenceOnly));
+    if (discard)
+        c.discardSession(run());
+    c.endRun(heldRun());
+}
+
+QCoro::Task<void> FailedTranscription::end(TranscriptionFailure failure)
+{
+    if (ended())
         co_return;
+    DictationCoordinator& c = coordinator();
+    DictationRun& run = this->run();
     using Case = TranscriptionError::Case;
-    auto endSilent = [this](SilenceReason reason, bool discard) {
-        m_lastSilenceReason = reason;
-        apply(DictationEvent(DictationEvent::Kind::silenceOnly));
-        if (discard)
-            discardSession();
-        setSession(std::nullopt);
-    };
 
     if (isCase(failure, Case::emptyTranscript)) {
-        const float peak = m_run->record.peakLevel;
-        const auto duration = m_run->record.meta.audioDurationSeconds;
+        const float peak = run.record.peakLevel;
+        const auto duration = run.record.meta.audioDurationSeconds;
         const bool isShort = !duration || *duration < 0.6;
-        const std::optional<double> floor = m_noiseFloor.floorDB();
-        const std::optional<double> snr = m_noiseFloor.measuredSNR();
-        const std::optional<int> loud = m_noiseFloor.samplesAboveFloor(12.0);
+        const NoiseFloorEstimator& noiseFloor = run.capture.noiseFloor;
+        const std::optional<double> floor = noiseFloor.floorDB();
+        const std::optional<double> snr = noiseFloor.measuredSNR();
+        const std::optional<int> loud = noiseFloor.samplesAboveFloor(12.0);
         if (floor && snr && *snr >= 8.0 && loud && *loud <= 2) {
             endSilent(SilenceReason::nothingSaid, true);
             co_return;
@@ -93,12 +98,12 @@ QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
             endSilent(heard ? SilenceReason::nothingSaid : SilenceReason::noSpeech, true);
             co_return;
         }
-        if (m_noiseHandlingActive && floor && snr && *snr < 8.0) {
+        if (run.capture.noiseHandling && floor && snr && *snr < 8.0) {
             qCInfo(Log::audio()).noquote()
                 << QStringLiteral("empty transcript with only %1dB above the room — no speech, "
                                   "not a failure")
                        .arg(*snr, 0, 'f', 1);
-            updateRecord([](SessionMeta& meta) {
+            c.updateRecord(run, [](SessionMeta& meta) {
                 meta.status = SessionMeta::Status::failed;
                 meta.errorCode = QStringLiteral("tooNoisy");
             });
@@ -107,51 +112,52 @@ QCoro::Task<void> DictationCoordinator::handleTranscriptionFailure(
         }
     }
 
-    const SessionPurpose purpose = m_run->record.context.purpose;
+    const SessionPurpose purpose = run.record.context.purpose;
     if (purpose != SessionPurpose::dictation) {
         const bool offline = isCase(failure, Case::offline);
-        updateRecord([&](SessionMeta& meta) {
+        c.updateRecord(run, [&](SessionMeta& meta) {
             meta.status = SessionMeta::Status::failed;
             meta.errorCode = toRaw(purpose)
                 + (offline ? QStringLiteral("_offline") : QStringLiteral("_failed"));
         });
-        m_pendingHandBack.reset();
+        c.m_pendingHandBack.reset();
         if (purpose == SessionPurpose::instruction)
-            emit instructionAnswered(std::nullopt);
+            emit c.instructionAnswered(std::nullopt);
         else if (purpose == SessionPurpose::reply)
-            emit replyAnswered(std::nullopt);
-        apply(DictationEvent::transcriptFailed(
+            emit c.replyAnswered(std::nullopt);
+        c.apply(DictationEvent::transcriptFailed(
             offline ? DictationFailure::network : mapFailure(failure).failure));
-        setSession(std::nullopt);
+        c.endRun(heldRun());
         co_return;
     }
 
     // Offline: typed from the recording on this computer when it can be, else kept with its
     // recording for the retry queue.
     if (isCase(failure, Case::offline)) {
-        auto typing = typeOffline(sessionID);
-        const bool settled = co_await typing;
-        if (settled || !self || !isCurrent(sessionID))
+        OfflineTyping typing(c, heldRun());
+        const bool settled = co_await typing.type();
+        if (settled || ended())
             co_return;
-        updateRecord([](SessionMeta& meta) {
+        DictationCoordinator& owner = coordinator();
+        owner.updateRecord(run, [](SessionMeta& meta) {
             meta.status = SessionMeta::Status::queuedForRetry;
             meta.errorCode = QStringLiteral("offline");
         });
-        apply(DictationEvent(DictationEvent::Kind::queuedForRetry));
-        setSession(std::nullopt);
+        owner.apply(DictationEvent(DictationEvent::Kind::queuedForRetry));
+        owner.endRun(heldRun());
         co_return;
     }
 
     const MappedFailure mapped = mapFailure(failure);
     qCInfo(Log::transcription()).noquote()
         << QStringLiteral("transcription failed: %1").arg(describe(failure));
-    updateRecord([&mapped](SessionMeta& meta) {
+    c.updateRecord(run, [&mapped](SessionMeta& meta) {
         meta.status = SessionMeta::Status::failed;
         meta.errorCode = mapped.code;
         meta.errorMessage = mapped.message;
     });
-    apply(DictationEvent::transcriptFailed(mapped.failure));
-    setSession(std::nullopt);
+    c.apply(DictationEvent::transcriptFailed(mapped.failure));
+    c.endRun(heldRun());
 }
 
 } // namespace lumavert

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/dictation/DictationStage.h"
+
+namespace lumavert {
+
+// The 30-minute cap of a recording: a warning a minute before, then the stop. Both go with the
+// run's cap token, which key-up and a cancel cancel.
+class RecordingCap : public DictationStage
+{
+public:
+    using DictationStage::DictationStage;
+
+    void arm();
+};
+
+} // namespace lumavert

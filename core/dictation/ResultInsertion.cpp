@@ -1,0 +1,88 @@
+#include "core/dictation/ResultInsertion.h"
+
+#include "core/dictation/DictationCoordinator.h"
+
+#include "core/base/Log.h"
+
+namespace lumavert {
+
+namespace {
+
+struct InsertionEnding
+{
+    SessionMeta::Status status;
+    DictationEvent::Kind event;
+};
+
+InsertionEnding endingOf(InsertionOutcome outcome)
+{
+    switch (outcome) {
+    case InsertionOutcome::inserted:
+        return { SessionMeta::Status::inserted, DictationEvent::Kind::inserted };
+    case InsertionOutcome::frontmostChanged:
+        return { SessionMeta::Status::awaitingChip,
+            DictationEvent::Kind::frontmostChangedAwaitingChip };
+    case InsertionOutcome::fellBackToClipboard:
+        return { SessionMeta::Status::copiedToClipboard,
+            DictationEvent::Kind::insertionFellBackToClipboard };
+    case InsertionOutcome::blockedSecureField:
+        return { SessionMeta::Status::heldSecure, DictationEvent::Kind::insertionBlockedSecure };
+    }
+    return { SessionMeta::Status::inserted, DictationEvent::Kind::inserted };
+}
+
+} // namespace
+
+QCoro::Task<void> ResultInsertion::insert(TranscriptionResult heard, TranscriptionResult routed,
+    FinishedText finished, TranscriptRoute route)
+{
+    DictationCoordinator& c = coordinator();
+    DictationRun& run = this->run();
+    if (finished.finish)
+        routed.modelID += QStringLiteral("+finish:") + *finished.finish;
+    c.updateRecord(run, [&](SessionMeta& meta) {
+        meta.rawTranscript = routed.rawTranscript;
+        meta.cleanedTranscript = finished.text;
+        meta.modelID = routed.modelID;
+        meta.status = SessionMeta::Status::transcribing;
+    });
+
+    if (run.record.context.purpose == SessionPurpose::dictation
+        && !run.record.context.selectedText.value_or(QString()).trimmed().isEmpty())
+        emit c.typedOverSelection(heard.cleanedTranscript);
+
+    co_await insertText(finished.text, std::holds_alternative<AgentReply>(route));
+}
+
+QCoro::Task<void> ResultInsertion::insertText(QString text, bool agentReply)
+{
+    DictationCoordinator& c = coordinator();
+    DictationRun& run = this->run();
+    // A dictation that was cancelled or already ended in the meantime types nothing.
+    if (ended() || !c.apply(DictationEvent(DictationEvent::Kind::transcriptReady))) {
+        qCInfo(Log::insertion()) << "insertion skipped — the dictation is no longer transcribing";
+        co_return;
+    }
+    const QDateTime pipelineStart = run.record.finalizeStartedAt.value_or(c.now());
+    const DictationContext context = run.record.context;
+    auto insertion = c.m_services.insertion;
+    const InsertionOutcome outcome = co_await insertion->insert(text, context);
+    if (coordinatorGone())
+        co_return;
+    DictationCoordinator& owner = coordinator();
+    const double seconds = pipelineStart.msecsTo(owner.now()) / 1000.0;
+    const InsertionEnding ending = endingOf(outcome);
+    owner.updateRecord(run, [&](SessionMeta& meta) {
+        meta.status = ending.status;
+        meta.pipelineSeconds = seconds;
+    });
+    if (outcome == InsertionOutcome::inserted && agentReply && !run.ended()
+        && run.record.context.purpose == SessionPurpose::agent && !run.record.context.terminal)
+        emit owner.agentWrote(text, run.record.context);
+    owner.apply(DictationEvent(ending.event));
+    owner.m_lastResult = text;
+    emit owner.lastResultChanged();
+    owner.endRun(heldRun());
+}
+
+} // namespace lumavert
