@@ -97,6 +97,8 @@ int main(int argc, char** argv)
     defaults->set(QStringLiteral("endpointOverride"), server.endpoint().toString());
     defaults->set(QStringLiteral("hotkeyKey"), QStringLiteral("rightControl"));
     defaults->set(QStringLiteral("writingMode"), QStringLiteral("exact"));
+    // The upload road, as measured before live streaming was wired.
+    defaults->set(QStringLiteral("liveTranscription"), false);
     defaults->set(QStringLiteral("hasCompletedOnboarding"), true);
 
     test::DesktopField field(test::DesktopField::Kind::gtk);

@@ -80,6 +80,17 @@ public:
     // Replaces the selection with `text`, or inserts it at the caret when nothing is selected.
     // False when the element refused or did not answer.
     virtual bool setSelectedText(const Element& element, const QString& text, Timeout timeout) = 0;
+    // Replaces the text in `range` (UTF-16 units) with `text`, wherever the selection is. False
+    // when the element refused, did not answer or cannot be edited this way.
+    virtual bool replaceText(
+        const Element& element, Range range, const QString& text, Timeout timeout)
+    {
+        (void)element;
+        (void)range;
+        (void)text;
+        (void)timeout;
+        return false;
+    }
 
     // The process's accessibility backend, installed at start-up; one that sees no element
     // until then.

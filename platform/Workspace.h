@@ -44,6 +44,13 @@ public:
     virtual QByteArray processName(qint32 pid) = 0;
     // The windows on screen, front to back; empty when the desktop does not tell.
     virtual std::vector<WindowInfo> onScreenWindows() { return {}; }
+    // Asks the desktop to bring the application's window to the front. True when the request
+    // was sent; whether it came true shows in frontmostApplication() later.
+    virtual bool activate(qint32 pid)
+    {
+        (void)pid;
+        return false;
+    }
 
     // The process's workspace, installed at start-up; one without applications until then.
     static std::shared_ptr<Workspace> current();

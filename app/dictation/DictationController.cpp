@@ -1,8 +1,15 @@
 #include "app/dictation/DictationController.h"
 
+#include "app/dictation/AgentStandIn.h"
+#include "app/dictation/DictationFinisher.h"
+#include "app/dictation/DictationSnippetSource.h"
 #include "app/dictation/DraftAwareInserter.h"
+#include "app/dictation/EditUndo.h"
 #include "app/dictation/FocusedContext.h"
 #include "app/dictation/HudPill.h"
+#include "app/dictation/LiveSessionFactory.h"
+#include "app/dictation/PreviousApp.h"
+#include "app/dictation/PreviousAppPaste.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
 #include "app/pill/qml/PillContent.h"
@@ -12,22 +19,28 @@
 #include "app/shell/Updater.h"
 #include "app/shell/WarmEnginePool.h"
 #include "app/shell/WindowHost.h"
+#include "core/agent/FormFill.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/GeminiTranscriptionService.h"
 #include "core/foundation/AppIdentity.h"
+#include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
+#include "core/history/HistoryRecall.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RecoveryScanner.h"
 #include "core/history/RetentionPolicy.h"
 #include "core/history/RetryQueue.h"
 #include "core/history/SessionMeta.h"
+#include "core/input/AXInserter.h"
+#include "core/input/AudioInputDevices.h"
 #include "core/input/EventTapEngine.h"
 #include "core/input/InsertionCoordinator.h"
+#include "core/input/PasteInserter.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
@@ -37,11 +50,14 @@
 #include "platform/linux/XTestKeySynthesizer.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QtConcurrent>
+
+#include <mutex>
 
 namespace lumavert {
 namespace {
@@ -63,13 +79,15 @@ private:
     QPointer<WarmEnginePool> m_pool;
 };
 
-// The upload of the recording on the user's own key. Requests made for the account fail as
-// signed out until the account's route exists.
+// The upload of the recording on the user's own key, and the live stream while the user
+// speaks. Requests made for the account fail as signed out until the account's route exists.
 class OwnKeyTranscription final : public DictationTranscription
 {
 public:
-    explicit OwnKeyTranscription(std::shared_ptr<TranscriptionServicing> upload)
+    OwnKeyTranscription(
+        std::shared_ptr<TranscriptionServicing> upload, LiveSessionFactory::Dependencies live)
         : m_upload(std::move(upload))
+        , m_live(std::move(live))
     {
     }
     QCoro::Task<TranscriptionOutcome> transcribe(QString audioPath, double durationSeconds,
@@ -77,10 +95,48 @@ public:
     {
         return m_upload->transcribe(audioPath, durationSeconds, context, scope, cancel);
     }
+    std::shared_ptr<LiveTranscribing> makeLiveSession() override { return m_live.make(); }
 
 private:
     std::shared_ptr<TranscriptionServicing> m_upload;
+    LiveSessionFactory m_live;
 };
+
+// The coordinator's state as the pill shows it while nothing else is on show.
+DictationPill::State pillStateFor(const DictationState& state)
+{
+    switch (state.kind()) {
+    case DictationState::Kind::warming:
+    case DictationState::Kind::recording:
+        return DictationPill::State::recording;
+    case DictationState::Kind::finalizing:
+    case DictationState::Kind::transcribing:
+    case DictationState::Kind::inserting:
+        return DictationPill::State::working;
+    default:
+        return DictationPill::State::idleDot;
+    }
+}
+
+bool isResting(DictationPill::State state)
+{
+    return state == DictationPill::State::idleDot || state == DictationPill::State::hidden;
+}
+
+QString talkKeyLabel(HotkeyKey key)
+{
+    switch (key) {
+    case HotkeyKey::fn:
+        return QStringLiteral("fn 🌐");
+    case HotkeyKey::rightCommand:
+        return QStringLiteral("Right Super");
+    case HotkeyKey::rightOption:
+        return QStringLiteral("Right Alt");
+    case HotkeyKey::rightControl:
+        return QStringLiteral("Right Ctrl");
+    }
+    return {};
+}
 
 std::unique_ptr<NetworkMonitor> systemNetworkMonitor()
 {
@@ -130,6 +186,19 @@ DictationController::DictationController(Options options, QObject* parent)
                       onStatusItem(item);
               });
     }
+    m_workspace = m_options.workspace ? m_options.workspace : Workspace::current();
+    m_accessibility = m_options.accessibility ? m_options.accessibility : Accessibility::current();
+    m_keys = m_options.keys ? m_options.keys : std::make_shared<XTestKeySynthesizer>();
+    if (!m_options.copyToClipboard)
+        m_options.copyToClipboard = [keys = m_keys](const QString& text) {
+            PasteInserter(Pasteboard::current(), keys).copyOnly(text);
+        };
+    if (!m_options.openSystemSettings)
+        m_options.openSystemSettings
+            = [](SystemSettingsPane::Pane pane) { SystemSettingsPane::open(pane); };
+    m_editUndo = std::make_unique<EditUndo>(m_accessibility, m_workspace, m_keys, m_clock);
+    m_previousApp = std::make_unique<PreviousApp>(m_workspace, m_options.ownPID);
+    m_agent = std::make_shared<AgentStandIn>();
     m_keyEvents = m_options.keyEvents ? m_options.keyEvents : std::make_shared<X11KeyEvents>();
     m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_keyEvents, m_clock);
 
@@ -138,9 +207,19 @@ DictationController::DictationController(Options options, QObject* parent)
     if (!services.transcription) {
         m_gemini = std::make_unique<GeminiClient>([this] { return apiKey(); }, m_clock);
         m_gemini->watchNetwork(m_options.makeNetworkMonitor());
+        LiveSessionFactory::Dependencies live;
+        live.apiKey = [this] { return apiKey(); };
+        live.clock = &m_clock;
         services.transcription = std::make_shared<OwnKeyTranscription>(
-            std::make_shared<GeminiTranscriptionService>(m_gemini.get(), m_clock));
+            std::make_shared<GeminiTranscriptionService>(m_gemini.get(), m_clock), live);
     }
+    if (!services.finishing)
+        services.finishing = std::make_shared<DictationFinisher>(
+            DictationFinisher::Dependencies { {}, {}, {}, {}, &m_clock });
+    if (!services.snippets)
+        services.snippets = std::make_shared<DictationSnippetSource>();
+    if (!services.agent)
+        services.agent = m_agent;
     m_transcription = services.transcription;
 
     auto store = HistoryStore::open(m_options.historyPath.value_or(
@@ -150,19 +229,37 @@ DictationController::DictationController(Options options, QObject* parent)
 
     if (!services.capture)
         services.capture = std::make_shared<WarmCapture>(*m_warmEngines);
-    if (!services.context)
-        services.context
-            = std::make_shared<FocusedContext>(Accessibility::current(), Workspace::current());
+    if (!services.context) {
+        m_focusedContext
+            = std::make_shared<FocusedContext>(m_accessibility, m_workspace, m_options.ownPID);
+        services.context = m_focusedContext;
+    }
     if (!services.insertion) {
         InsertionCoordinator::Services insertion;
-        insertion.accessibility = Accessibility::current();
-        insertion.workspace = Workspace::current();
+        insertion.accessibility = m_accessibility;
+        insertion.workspace = m_workspace;
         insertion.pasteboard = Pasteboard::current();
-        insertion.keys = std::make_shared<XTestKeySynthesizer>();
+        insertion.keys = m_keys;
         insertion.clock = &m_clock;
         services.insertion = std::make_shared<DraftAwareInserter>(
             std::make_shared<InsertionCoordinator>(std::move(insertion)));
     }
+
+    PreviousAppPaste::Dependencies paste;
+    paste.workspace = m_workspace;
+    paste.previous = m_previousApp.get();
+    paste.insert = [inserter = services.insertion](QString text, DictationContext context) {
+        return inserter->insert(std::move(text), std::move(context));
+    };
+    paste.hasEditableFocus
+        = [accessibility = m_accessibility, this](qint32 pid, Accessibility::Timeout timeout) {
+              return AXInserter(*accessibility, m_clock).hasFocusedTextElement(pid, timeout);
+          };
+    paste.copy = m_options.copyToClipboard;
+    paste.notice
+        = [this](const QString& text, double seconds) { showNotice(text, std::nullopt, seconds); };
+    paste.clock = &m_clock;
+    m_paste = std::make_unique<PreviousAppPaste>(std::move(paste));
     services.clock = &m_clock;
     m_coordinator = std::make_unique<DictationCoordinator>(std::move(services));
 
@@ -229,6 +326,14 @@ void DictationController::start(bool openMainWindow)
 
     bind();
     wireHistory();
+    observeNotifications();
+    m_previousApp->startWatching();
+    if (m_options.pill)
+        m_options.pill->setShowsTranscript(settings.pillShowsTranscript());
+    // The first purge runs after the recovery scan; later ones every six hours.
+    m_retentionTimer.setInterval(retentionIntervalSeconds * 1000);
+    connect(&m_retentionTimer, &QTimer::timeout, this, &DictationController::purgeAudio);
+    m_retentionTimer.start();
 
     // First screen.
     if (!apiKey() && !settings.hasCompletedOnboarding()) {
@@ -343,8 +448,16 @@ void DictationController::stateChanged()
         break;
     case Kind::done:
         statusItem(DictationPill::StatusItem::idle);
-        land(*state.outcome());
-        flushPendingNotice(1800);
+        // The coordinator records the inserted text just after it reports the ending.
+        QMetaObject::invokeMethod(
+            this,
+            [this, outcome = *state.outcome()] {
+                if (isRunning(m_coordinator->state()))
+                    return;
+                land(outcome);
+                flushPendingNotice(1800);
+            },
+            Qt::QueuedConnection);
         break;
     case Kind::failed:
         flushPendingNotice(1800);
@@ -372,11 +485,10 @@ void DictationController::flushPendingNotice(int delayMs)
 {
     if (!m_pendingNotice)
         return;
-    Notice notice = *std::exchange(m_pendingNotice, std::nullopt);
-    QPointer<DictationController> self(this);
+    Notice held = *std::exchange(m_pendingNotice, std::nullopt);
     [](QPointer<DictationController> self, Clock& clock, Notice notice,
-        int delayMs) -> QCoro::Task<void> {
-        co_await clock.sleep(std::chrono::milliseconds(delayMs));
+        int waitMs) -> QCoro::Task<void> {
+        co_await clock.sleep(std::chrono::milliseconds(waitMs));
         if (!self)
             co_return;
         if (isRunning(self->m_coordinator->state())) {
@@ -388,7 +500,7 @@ void DictationController::flushPendingNotice(int delayMs)
         if (notice.sound)
             self->play(*notice.sound);
         self->showNotice(notice.text, std::nullopt, notice.seconds);
-    }(self, m_clock, std::move(notice), delayMs);
+    }(QPointer(this), m_clock, std::move(held), delayMs);
 }
 
 void DictationController::land(DictationOutcome outcome)
@@ -407,8 +519,11 @@ void DictationController::land(DictationOutcome outcome)
             play(Earcon::success);
     }
 
+    rememberForUndo(outcome);
+
     LandingText::Facts facts;
     facts.outcome = outcome;
+    facts.canUndo = m_editUndo->canUndo();
     facts.microphoneAuthorized = microphoneAuthorized();
     facts.silenceReason = reason;
     facts.consecutiveSilentSessions = m_consecutiveSilentSessions;
@@ -443,6 +558,43 @@ void DictationController::land(DictationOutcome outcome)
     }
 }
 
+void DictationController::rememberForUndo(DictationOutcome outcome)
+{
+    if (outcome != DictationOutcome::inserted || m_coordinator->lastWasAsk())
+        return;
+    const QString inserted = m_coordinator->lastResult().value_or(QString());
+    if (m_coordinator->lastWasVoiceEdit()) {
+        if (m_coordinator->lastEditWasPasted()) {
+            const auto front = m_workspace->frontmostApplication();
+            m_editUndo->notePasted(front ? std::optional(front->processIdentifier) : std::nullopt);
+            return;
+        }
+        const auto* selection = m_focusedContext && m_focusedContext->otherAppSelection()
+            ? &*m_focusedContext->otherAppSelection()
+            : nullptr;
+        if (!selection)
+            return;
+        m_editUndo->clearPasted();
+        if (selection->element.isValid() && selection->range)
+            m_editUndo->remember(
+                selection->element, selection->range->location, inserted, selection->text);
+        else
+            m_editUndo->forget();
+        return;
+    }
+    if (!m_coordinator->lastWasReply() && !m_coordinator->lastFinish()
+        && !m_coordinator->lastWasTranslated())
+        return;
+    const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now());
+    const auto spoken = m_coordinator->lastSpokenText();
+    if (!receipt || !spoken)
+        return;
+    const auto location = EditUndo::insertionLocation(receipt->before, receipt->after, inserted);
+    if (!location)
+        return;
+    m_editUndo->remember(receipt->element, *location, inserted, *spoken);
+}
+
 void DictationController::showFailure(DictationFailure failure)
 {
     const auto text = LandingText::failure(
@@ -464,8 +616,7 @@ void DictationController::drainAfterRateLimit()
     // One drain once the limit's wait is over; a later limit replaces the wait.
     m_rateLimitDrain.cancel();
     m_rateLimitDrain = CancelToken();
-    const double seconds = m_lastRetryAfter.value_or(rateLimitRetrySeconds);
-    QPointer<DictationController> self(this);
+    const double wait = m_lastRetryAfter.value_or(rateLimitRetrySeconds);
     [](QPointer<DictationController> self, Clock& clock, CancelToken token,
         double seconds) -> QCoro::Task<void> {
         const bool slept
@@ -474,30 +625,46 @@ void DictationController::drainAfterRateLimit()
             co_return;
         qCInfo(Log::history) << "RetryQueue: rate limit over — draining";
         self->m_retryQueue->drainNow();
-    }(self, m_clock, m_rateLimitDrain, seconds);
+    }(QPointer(this), m_clock, m_rateLimitDrain, wait);
 }
 
 void DictationController::showPill(
     DictationPill::State state, const QString& text, std::optional<PillAction> action)
 {
+    if (state == DictationPill::State::idleDot)
+        state = restingPillState();
+    m_pillState = state;
     if (m_options.pill)
         m_options.pill->show(state, text, action);
+}
+
+DictationPill::State DictationController::restingPillState() const
+{
+    if (meetingRecording && meetingRecording())
+        return DictationPill::State::idleDot;
+    return SettingsStore().showIdleIndicator() ? DictationPill::State::idleDot
+                                               : DictationPill::State::hidden;
+}
+
+void DictationController::restPillAfterMeeting()
+{
+    if (isResting(m_pillState))
+        showPill(DictationPill::State::idleDot, {});
 }
 
 void DictationController::scheduleDismiss(double seconds)
 {
     m_dismissTask.cancel();
     m_dismissTask = CancelToken();
-    QPointer<DictationController> self(this);
     [](QPointer<DictationController> self, Clock& clock, CancelToken token,
-        double seconds) -> QCoro::Task<void> {
+        double wait) -> QCoro::Task<void> {
         const bool slept
-            = co_await clock.sleep(std::chrono::milliseconds(qint64(seconds * 1000)), token);
+            = co_await clock.sleep(std::chrono::milliseconds(qint64(wait * 1000)), token);
         if (!slept || token.isCancelled() || !self)
             co_return;
         if (!isRunning(self->m_coordinator->state()))
             self->showPill(DictationPill::State::idleDot, {});
-    }(self, m_clock, m_dismissTask, seconds);
+    }(QPointer(this), m_clock, m_dismissTask, seconds);
 }
 
 void DictationController::play(Earcon earcon)
@@ -511,6 +678,37 @@ void DictationController::showNotice(
 {
     showPill(DictationPill::State::notice, text, action);
     scheduleDismiss(seconds);
+}
+
+void DictationController::showNotice(const QString& text, std::optional<PillAction> action)
+{
+    showNotice(text, action, noticeSeconds(action));
+}
+
+double DictationController::noticeSeconds(std::optional<PillAction> action)
+{
+    if (!action)
+        return 3;
+    return std::max(7.0, *action == PillAction::undoEdit ? 10.0 : 3.0);
+}
+
+bool DictationController::startVoiceInstruction()
+{
+    if (LumavertPause::shared().isPaused() || !m_engineActive)
+        return false;
+    return m_coordinator->beginTranscriptOnly(SessionPurpose::instruction);
+}
+
+void DictationController::cancelVoiceInstruction()
+{
+    if (m_coordinator->currentPurpose() == SessionPurpose::instruction)
+        m_coordinator->handle(HotkeyIntent::cancel);
+}
+
+void DictationController::stopReplyVoice()
+{
+    if (m_coordinator->currentPurpose() == SessionPurpose::reply)
+        m_coordinator->handle(HotkeyIntent::finalize);
 }
 
 void DictationController::parkNotice(Notice notice)
@@ -563,17 +761,12 @@ void DictationController::wireHistory()
             self->parkNotice({ LandingText::drainBlocked(error), 5, std::nullopt });
     };
 
-    [](QPointer<DictationController> self) -> QCoro::Task<void> {
-        co_await self->m_recoveryScanner->scan();
-        if (!self)
+    [](QPointer<DictationController> owner) -> QCoro::Task<void> {
+        co_await owner->m_recoveryScanner->scan();
+        if (!owner)
             co_return;
-        self->m_retryQueue->start();
-        const QString recordings
-            = QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("recordings"));
-        const qint64 days = SettingsStore().audioRetentionDays();
-        (void)QtConcurrent::run([recordings, days, now = self->m_clock.now()] {
-            RetentionPolicy { int(days) }.purge(recordings, now);
-        });
+        owner->m_retryQueue->start();
+        owner->purgeAudio();
     }(self);
 }
 
@@ -712,7 +905,8 @@ void DictationController::importFiles(const QStringList& files, bool)
 
 bool DictationController::isDictating() const
 {
-    return isRunning(m_coordinator->state());
+    return m_pillState == DictationPill::State::recording
+        || m_pillState == DictationPill::State::working || isRunning(m_coordinator->state());
 }
 
 void DictationController::finalizeForTermination()
@@ -765,6 +959,361 @@ bool DictationController::microphoneAuthorized() const
 std::optional<QString> DictationController::apiKey() const
 {
     return m_options.apiKey ? m_options.apiKey() : KeychainStore::apiKey();
+}
+
+void DictationController::purgeAudio()
+{
+    const QString recordings = QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("recordings"));
+    const qint64 days = SettingsStore().audioRetentionDays();
+    (void)QtConcurrent::run([recordings, days, now = m_clock.now()] {
+        RetentionPolicy { int(days) }.purge(recordings, now);
+    });
+}
+
+void DictationController::observeNotifications()
+{
+    QPointer<DictationController> self(this);
+    auto& center = NotificationCenter::defaultCenter();
+    // Every reaction runs on a later turn of the main loop, never inside the posting call.
+    const auto later = [self](std::function<void(DictationController&)> work) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, work] {
+                if (self)
+                    work(*self);
+            },
+            Qt::QueuedConnection);
+    };
+    const auto text = [](const QVariant& object) -> std::optional<QString> {
+        if (object.typeId() != QMetaType::QString)
+            return std::nullopt;
+        return object.toString();
+    };
+
+    center.observe(
+        RestingPill::actionNotification,
+        [later, text](const QVariant& object) {
+            const auto raw = text(object);
+            const auto action = raw ? pillActionFromRaw(*raw) : std::nullopt;
+            if (action)
+                later([action](DictationController& controller) {
+                    controller.handlePillAction(*action);
+                });
+        },
+        this);
+    center.observe(
+        RestingPill::stopNotification,
+        [later](const QVariant&) {
+            later([](DictationController& controller) {
+                controller.m_coordinator->handle(HotkeyIntent::finalize);
+            });
+        },
+        this);
+    center.observe(
+        RestingPill::dotNotification,
+        [later](const QVariant&) {
+            later([](DictationController& controller) {
+                controller.startHandsFree(SessionPurpose::dictation);
+            });
+        },
+        this);
+    center.observe(
+        RestingPill::toolbarNotification,
+        [later, text](const QVariant& object) {
+            const auto raw = text(object);
+            const auto item = raw ? RestingPill::itemFromRaw(*raw) : std::nullopt;
+            later([item](DictationController& controller) { controller.handleToolbarItem(item); });
+        },
+        this);
+    center.observe(
+        SettingsStore::settingChangedName(),
+        [later, text](const QVariant& object) {
+            const auto key = text(object);
+            if (key)
+                later([key](DictationController& controller) { controller.settingChanged(key); });
+        },
+        this);
+    center.observe(
+        SettingsStore::autoDegradedName(),
+        [later](const QVariant&) {
+            later([](DictationController& controller) { controller.announceToneMatchingOff(); });
+        },
+        this);
+    // The device backend may post from its own thread.
+    center.observe(
+        AudioInputDevices::lumavertDefaultInputChanged,
+        [later](const QVariant&) {
+            qCInfo(Log::audio) << "default input changed — refreshing the warm capture graph";
+            later([](DictationController& controller) { controller.refreshWarmGraph(); });
+        },
+        this);
+    static std::once_flag monitoring;
+    std::call_once(monitoring, [] { AudioInputDevices::startMonitoringDefaultChanges(); });
+}
+
+void DictationController::pasteLast()
+{
+    std::optional<QString> text = m_coordinator->lastResult();
+    if (!text && m_historyStore)
+        text = HistoryRecall::latest(m_historyStore->visibleRecords(std::nullopt, 50));
+    if (!text || text->isEmpty()) {
+        showNotice(
+            QStringLiteral("Nothing to paste yet — dictate something first"), std::nullopt, 2.5);
+        return;
+    }
+    const auto front = m_workspace->frontmostApplication();
+    const qint32 own = m_options.ownPID.value_or(qint32(QCoreApplication::applicationPid()));
+    if (front && front->processIdentifier == own) {
+        pasteIntoPreviousApp(*text);
+        return;
+    }
+    m_paste->insertIntoFrontApp(*text, front);
+}
+
+void DictationController::pasteIntoPreviousApp(const QString& text)
+{
+    m_paste->pasteIntoPreviousApp(text);
+}
+
+bool DictationController::pasteInFlight() const
+{
+    return m_paste->inFlight();
+}
+
+void DictationController::openPane(SystemSettingsPane::Pane pane)
+{
+    if (m_options.openSystemSettings)
+        m_options.openSystemSettings(pane);
+}
+
+void DictationController::handlePillAction(PillAction action)
+{
+    // The button's offer or notice goes; the pill shows what the dictation is doing.
+    showPill(pillStateFor(m_coordinator->state()), {});
+    QPointer<DictationController> self(this);
+    switch (action) {
+    case PillAction::microphonePrivacy:
+        openPane(SystemSettingsPane::Pane::microphone);
+        return;
+    case PillAction::accessibilityPrivacy:
+        openPane(SystemSettingsPane::Pane::accessibility);
+        return;
+    case PillAction::screenRecording:
+        openPane(SystemSettingsPane::Pane::screenCapture);
+        return;
+    case PillAction::apiKey:
+        openSettings(QStringLiteral("gemini"));
+        return;
+    case PillAction::microphoneSettings:
+        openSettings(QStringLiteral("microphone"));
+        return;
+    case PillAction::signIn:
+        openSettings(QStringLiteral("account"));
+        return;
+    case PillAction::history:
+        openMain(MainSection::dictation);
+        return;
+    case PillAction::openMeetings:
+        openMain(MainSection::meetings);
+        return;
+    case PillAction::openWords:
+        openMain(MainSection::dictionary);
+        return;
+    case PillAction::openHome:
+    case PillAction::openInsights:
+    case PillAction::shareWeek:
+    case PillAction::shareLastWeek:
+    case PillAction::shareAllTime:
+        openMain(MainSection::insights);
+        return;
+    case PillAction::undoEdit:
+        undoEdit();
+        return;
+    case PillAction::useWhatISaid:
+        useWhatISaid();
+        return;
+    case PillAction::undoFill:
+        undoFill();
+        return;
+    case PillAction::startMeetingNotes:
+        if (onMeetingNotes)
+            onMeetingNotes(true);
+        return;
+    case PillAction::stopMeetingNotes:
+        if (onMeetingNotes)
+            onMeetingNotes(false);
+        restPillAfterMeeting();
+        return;
+    case PillAction::notNow:
+    case PillAction::muteSuggestedApp:
+        if (onOtherPillAction)
+            onOtherPillAction(action);
+        restPillAfterMeeting();
+        return;
+    case PillAction::openTranscribe:
+        openTranscribe();
+        return;
+    case PillAction::undoLearn: {
+        if (m_lastLearnedWords.isEmpty())
+            return;
+        for (const QString& word : std::as_const(m_lastLearnedWords)) {
+            if (unlearnWord) {
+                unlearnWord(word);
+                continue;
+            }
+            QList<DictionaryEntry> entries = DictionaryStore::entries();
+            entries.removeIf([&word](const DictionaryEntry& entry) {
+                return entry.isLearned() && entry.term.compare(word, Qt::CaseInsensitive) == 0;
+            });
+            DictionaryStore::save(entries);
+        }
+        showNotice(QStringLiteral("Removed ") + LandingText::quotedWordList(m_lastLearnedWords)
+                + QStringLiteral(" from Words"),
+            std::nullopt, 2.5);
+        m_lastLearnedWords.clear();
+        return;
+    }
+    case PillAction::openMeetingNotes:
+    case PillAction::openWeeklyReport:
+        if (onOtherPillAction)
+            onOtherPillAction(action);
+        return;
+    }
+}
+
+void DictationController::handleToolbarItem(std::optional<RestingPill::ToolbarItem> item)
+{
+    if (!item)
+        return;
+    switch (*item) {
+    case RestingPill::ToolbarItem::dictate:
+        startHandsFree(SessionPurpose::dictation);
+        return;
+    case RestingPill::ToolbarItem::writing:
+        if (onWritingToolsToggle)
+            onWritingToolsToggle();
+        return;
+    case RestingPill::ToolbarItem::meeting: {
+        const bool recording = meetingRecording && meetingRecording();
+        if (onMeetingNotes)
+            onMeetingNotes(!recording);
+        if (recording)
+            restPillAfterMeeting();
+        return;
+    }
+    case RestingPill::ToolbarItem::ask:
+        if (onAskVoiceQuestion)
+            onAskVoiceQuestion();
+        return;
+    }
+}
+
+void DictationController::handleShortcut(const QString& name)
+{
+    if (name == quickDraftShortcut) {
+        if (onQuickDraftToggle)
+            onQuickDraftToggle();
+    } else if (name == handsFreeShortcut) {
+        if (m_coordinator->state().kind() == DictationState::Kind::recording)
+            m_coordinator->handle(HotkeyIntent::finalize);
+        else
+            startHandsFree(SessionPurpose::dictation);
+    } else if (name == meetingNotesShortcut) {
+        if (onMeetingNotes)
+            onMeetingNotes(!(meetingRecording && meetingRecording()));
+        restPillAfterMeeting();
+    } else if (name == transcribeFileShortcut) {
+        if (onTranscribeFilePanel)
+            onTranscribeFilePanel();
+    } else if (name == pasteLastShortcut) {
+        pasteLast();
+    } else if (name == openHistoryShortcut || name == openLumavertShortcut) {
+        openMain(MainSection::dictation);
+    }
+}
+
+QCoro::Task<void> DictationController::undoEdit()
+{
+    QPointer<DictationController> self(this);
+    const bool undone = co_await m_editUndo->undo();
+    if (self && !undone)
+        self->showNotice(
+            QStringLiteral("Can't undo — the text has changed since"), std::nullopt, 3);
+}
+
+QCoro::Task<void> DictationController::useWhatISaid()
+{
+    QPointer<DictationController> self(this);
+    const bool undone = co_await m_editUndo->undo();
+    if (self && !undone)
+        self->showNotice(
+            QStringLiteral("Can't switch back — the text has changed since"), std::nullopt, 3);
+}
+
+QCoro::Task<void> DictationController::undoFill()
+{
+    QPointer<DictationController> self(this);
+    FormUndo result { 0, 0, true };
+    if (undoFormFill) {
+        const auto run = undoFormFill;
+        result = co_await run();
+    }
+    if (!self)
+        co_return;
+    showNotice(result.notFront ? QStringLiteral("Go back to the form to undo")
+                               : FormFill::clearedText(result.cleared, result.filled),
+        std::nullopt, 3);
+}
+
+void DictationController::settingChanged(const std::optional<QString>& key)
+{
+    if (!key)
+        return;
+    const SettingsStore settings;
+    if (*key == QLatin1String("showIdleIndicator")) {
+        if (isResting(m_pillState))
+            showPill(DictationPill::State::idleDot, {});
+    } else if (*key == QLatin1String("pillShowsTranscript")) {
+        if (m_options.pill)
+            m_options.pill->setShowsTranscript(settings.pillShowsTranscript());
+    } else if (*key == QLatin1String("hotkeyKey") || *key == QLatin1String("doubleTapLock")
+        || *key == QLatin1String("tapToToggle") || *key == QLatin1String("writingToolsTrigger")) {
+        configureEngine();
+        if (m_engineActive && apiKey() && onStatusChange)
+            onStatusChange(QStringLiteral("Ready — hold ") + talkKeyLabel(settings.hotkeyKey())
+                + QStringLiteral(" to dictate"));
+    } else if (*key == QLatin1String("accessibility")) {
+        if (!m_engineActive)
+            refreshReadiness();
+    } else if (*key == QLatin1String("apiKey")) {
+        if (!apiKey()) {
+            if (onStatusChange)
+                onStatusChange(QStringLiteral("Add your Gemini API key in Settings"));
+            if (m_options.pill)
+                m_options.pill->setStatusItem(DictationPill::StatusItem::attention);
+        } else {
+            refreshReadiness();
+        }
+    }
+}
+
+void DictationController::announceToneMatchingOff()
+{
+    const QString text
+        = QStringLiteral("Turned off tone matching — the second model kept misfiring. ")
+        + (SettingsStore().writingMode() == WritingMode::exact
+                ? QStringLiteral("Re-enable it in Settings → Dictation.")
+                : QStringLiteral("Smart transcription is still on."));
+    if (isRunning(m_coordinator->state())) {
+        m_pendingNotice = Notice { text, 5, std::nullopt };
+        return;
+    }
+    showNotice(text, std::nullopt, 5);
+}
+
+void DictationController::refreshWarmGraph()
+{
+    m_warmEngines->refresh();
 }
 
 } // namespace lumavert

@@ -3,14 +3,21 @@
 #include "app/dictation/DictationPill.h"
 #include "app/dictation/EarconPlayer.h"
 #include "app/dictation/LandingText.h"
+#include "app/dictation/SystemSettingsPane.h"
+#include "app/pill/RestingPill.h"
 #include "app/shell/DictationControlling.h"
 #include "core/base/CancelToken.h"
 #include "core/dictation/DictationCoordinator.h"
+#include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/KeyEvents.h"
+#include "platform/KeySynthesizer.h"
 #include "platform/NetworkMonitor.h"
+#include "platform/Workspace.h"
 
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -18,8 +25,13 @@
 
 namespace lumavert {
 
+class AgentStandIn;
+class EditUndo;
 class EventTapEngine;
 class GeminiClient;
+class FocusedContext;
+class PreviousApp;
+class PreviousAppPaste;
 class HistoryStore;
 class LumavertPauseControl;
 class MainWindowController;
@@ -60,7 +72,37 @@ public:
         // Empty: the built-in sound cues.
         std::function<void(Earcon)> playEarcon;
         Clock* clock = nullptr;
+        // Empty: the process's backends.
+        std::shared_ptr<Workspace> workspace;
+        std::shared_ptr<Accessibility> accessibility;
+        std::shared_ptr<KeySynthesizer> keys;
+        // Empty: this process.
+        std::optional<qint32> ownPID;
+        // Empty: the clipboard.
+        std::function<void(const QString&)> copyToClipboard;
+        // Empty: the desktop's own settings page.
+        std::function<void(SystemSettingsPane::Pane)> openSystemSettings;
     };
+
+    // What an undo of the last form fill did.
+    struct FormUndo
+    {
+        int cleared = 0;
+        int filled = 0;
+        // The filled application was not in front, so nothing was done.
+        bool notFront = false;
+    };
+
+    // Global shortcut names.
+    static inline const QString quickDraftShortcut = QStringLiteral("quickDraft");
+    static inline const QString handsFreeShortcut = QStringLiteral("handsFree");
+    static inline const QString meetingNotesShortcut = QStringLiteral("meetingNotes");
+    static inline const QString transcribeFileShortcut = QStringLiteral("transcribeFile");
+    static inline const QString pasteLastShortcut = QStringLiteral("pasteLast");
+    static inline const QString openHistoryShortcut = QStringLiteral("openHistory");
+    static inline const QString openLumavertShortcut = QStringLiteral("openLumavert");
+
+    static constexpr int retentionIntervalSeconds = 21'600;
 
     // How long the retry queue waits after a transient rate limit with no stated wait.
     static constexpr double rateLimitRetrySeconds = 60;
@@ -84,6 +126,19 @@ public:
     std::function<bool()> writingToolsTakeTalkKey;
     std::function<void()> onWindowEscape;
     std::function<void()> onWritingToolsGesture;
+    // The meeting notes: whether they record, and starting or stopping them.
+    std::function<bool()> meetingRecording;
+    std::function<void(bool start)> onMeetingNotes;
+    std::function<void()> onWritingToolsToggle;
+    std::function<void()> onAskVoiceQuestion;
+    std::function<void()> onQuickDraftToggle;
+    std::function<void()> onTranscribeFilePanel;
+    // Pill actions whose owner has no window yet (meeting notes panel, weekly report, …).
+    std::function<void(PillAction)> onOtherPillAction;
+    // Takes back the last form fill.
+    std::function<QCoro::Task<FormUndo>()> undoFormFill;
+    // Forgets a word learned from the user's corrections.
+    std::function<void(const QString&)> unlearnWord;
 
     void start(bool openMainWindow) override;
     void openMain(MainSection section) override;
@@ -99,14 +154,48 @@ public:
 
     // A short message in the pill that returns to rest after `seconds`.
     void showNotice(const QString& text, std::optional<PillAction> action, double seconds) override;
+    // The same for the time the action asks: 3 s alone, 10 s with undoEdit, else 7 s.
+    void showNotice(const QString& text, std::optional<PillAction> action = std::nullopt);
+    static double noticeSeconds(std::optional<PillAction> action);
+
+    // Companion windows' voice entries: the writing tools' spoken instruction and the
+    // voice-message reply.
+    bool startVoiceInstruction();
+    void cancelVoiceInstruction();
+    bool startReplyVoice() { return startHandsFree(SessionPurpose::reply); }
+    void stopReplyVoice();
     bool isDictating() const;
     void handleSystemSleep();
+
+    // The last dictation, or the newest in the history, into the front application.
+    void pasteLast();
+    void pasteIntoPreviousApp(const QString& text);
+    void handlePillAction(PillAction action);
+    void handleToolbarItem(std::optional<RestingPill::ToolbarItem> item);
+    void handleShortcut(const QString& name);
+    QCoro::Task<void> undoEdit();
+    QCoro::Task<void> useWhatISaid();
+    QCoro::Task<void> undoFill();
+    void settingChanged(const std::optional<QString>& key);
+    void announceToneMatchingOff();
+    void refreshWarmGraph();
+    void restPillAfterMeeting();
+    // The words the correction watcher just added, for the pill's undo.
+    void noteLearnedWords(QStringList words) { m_lastLearnedWords = std::move(words); }
+    const QStringList& lastLearnedWords() const { return m_lastLearnedWords; }
+    // What the pill returns to when nothing else is shown.
+    DictationPill::State restingPillState() const;
+    DictationPill::State pillState() const { return m_pillState; }
 
     DictationCoordinator& coordinator() { return *m_coordinator; }
     bool engineActive() const { return m_engineActive; }
     int consecutiveSilentSessions() const { return m_consecutiveSilentSessions; }
     std::shared_ptr<HistoryStore> historyStore() const { return m_historyStore; }
     RetryQueue* retryQueue() const { return m_retryQueue.get(); }
+    EditUndo& editUndo() { return *m_editUndo; }
+    PreviousApp& previousApp() { return *m_previousApp; }
+    bool pasteInFlight() const;
+    AgentStandIn& agent() { return *m_agent; }
     // Made when first opened.
     MainWindowController* mainWindow() const { return m_mainWindow.get(); }
     OnboardingWindowController* onboarding() const { return m_onboarding.get(); }
@@ -127,6 +216,10 @@ private:
 
     void configureEngine();
     void bind();
+    void observeNotifications();
+    void rememberForUndo(DictationOutcome outcome);
+    void openPane(SystemSettingsPane::Pane pane);
+    void purgeAudio();
     void stateChanged();
     void land(DictationOutcome outcome);
     void flushPendingNotice(int delayMs);
@@ -163,6 +256,17 @@ private:
     std::unique_ptr<LumavertPauseControl> m_pauseControl;
     std::unique_ptr<MainWindowController> m_mainWindow;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
+    std::shared_ptr<Workspace> m_workspace;
+    std::shared_ptr<Accessibility> m_accessibility;
+    std::shared_ptr<KeySynthesizer> m_keys;
+    std::shared_ptr<FocusedContext> m_focusedContext;
+    std::shared_ptr<AgentStandIn> m_agent;
+    std::unique_ptr<EditUndo> m_editUndo;
+    std::unique_ptr<PreviousApp> m_previousApp;
+    std::unique_ptr<PreviousAppPaste> m_paste;
+    QTimer m_retentionTimer;
+    QStringList m_lastLearnedWords;
+    DictationPill::State m_pillState = DictationPill::State::idleDot;
 
     DictationState m_previousState;
     std::optional<Notice> m_pendingNotice;

@@ -12,7 +12,7 @@ namespace lumavert {
 class DictationPill
 {
 public:
-    enum class State { idleDot, recording, working, notice, error };
+    enum class State { idleDot, hidden, recording, working, notice, error };
     // The menu-bar item's look.
     enum class StatusItem { idle, recording, working, attention };
 
@@ -21,6 +21,8 @@ public:
     // `text` is shown as plain text.
     virtual void show(State state, const QString& text, std::optional<PillAction> action) = 0;
     virtual void setStatusItem(StatusItem state) = 0;
+    // Whether the pill shows the words as they are heard.
+    virtual void setShowsTranscript(bool shows) { (void)shows; }
 };
 
 } // namespace lumavert

@@ -2,8 +2,11 @@
 
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/StyleStore.h"
+#include "core/input/AXInserter.h"
 #include "core/input/AppQuirks.h"
 #include "core/input/FocusTarget.h"
+
+#include <QCoreApplication>
 
 namespace lumavert {
 
@@ -38,6 +41,34 @@ DictationContext FocusedContext::context()
     context.organizePrompts = settings.organizePrompts() && !settings.organizeTripsExceeded();
     context.writingMode = settings.writingMode();
     return context;
+}
+
+std::optional<QString> FocusedContext::selectedText()
+{
+    if (!SettingsStore().voiceCommands() || !m_accessibility || !m_workspace)
+        return std::nullopt;
+    const qint32 own = m_ownPID.value_or(qint32(QCoreApplication::applicationPid()));
+    const auto front = m_workspace->frontmostApplication();
+    if (front && front->processIdentifier == own) {
+        // This application has no text of its own that a spoken edit may change yet.
+        m_otherAppSelection.reset();
+        return std::nullopt;
+    }
+    const auto element = m_accessibility->focusedElement(selectionTimeout);
+    if (!element)
+        return std::nullopt;
+    // A password field is never read.
+    if (AXInserter::isSecure(m_accessibility->role(*element, selectionTimeout)))
+        return std::nullopt;
+    const auto value = m_accessibility->value(*element, selectionTimeout);
+    const auto range = m_accessibility->selectedRange(*element, selectionTimeout);
+    if (!value || !range || range->length <= 0)
+        return std::nullopt;
+    const QString selected = value->mid(range->location, range->length);
+    if (selected.isEmpty() || !m_accessibility->canSetSelectedText(*element, selectionTimeout))
+        return std::nullopt;
+    m_otherAppSelection = Selection { *element, range, selected };
+    return selected;
 }
 
 } // namespace lumavert

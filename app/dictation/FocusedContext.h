@@ -16,12 +16,27 @@ public:
     FocusedContext(std::shared_ptr<Accessibility> accessibility,
         std::shared_ptr<Workspace> workspace, std::optional<qint32> ownPID = {});
 
+    // A selection in another application that a spoken edit may replace.
+    struct Selection
+    {
+        Accessibility::Element element;
+        // None when the range could not be read.
+        std::optional<Accessibility::Range> range;
+        QString text;
+    };
+
+    static constexpr Accessibility::Timeout selectionTimeout { 300 };
+
     DictationContext context() override;
+    // The focused field's selection when it can be replaced; remembered for the undo.
+    std::optional<QString> selectedText() override;
+    const std::optional<Selection>& otherAppSelection() const { return m_otherAppSelection; }
 
 private:
     std::shared_ptr<Accessibility> m_accessibility;
     std::shared_ptr<Workspace> m_workspace;
     std::optional<qint32> m_ownPID;
+    std::optional<Selection> m_otherAppSelection;
 };
 
 } // namespace lumavert

@@ -16,6 +16,8 @@ PillState pillState(DictationPill::State state, const QString& text)
         return PillState::notice(text);
     case DictationPill::State::error:
         return PillState::error(text);
+    case DictationPill::State::hidden:
+        return PillState::hidden();
     case DictationPill::State::idleDot:
         break;
     }
@@ -39,6 +41,11 @@ void HudPill::show(State state, const QString& text, std::optional<PillAction> a
     model.setState(pillState(state, text));
     if (model.isActive() && !wasActive)
         m_hud.reposition();
+}
+
+void HudPill::setShowsTranscript(bool shows)
+{
+    m_hud.model().setShowsTranscript(shows);
 }
 
 void HudPill::setStatusItem(StatusItem state)

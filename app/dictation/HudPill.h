@@ -17,6 +17,7 @@ public:
 
     void show(State state, const QString& text, std::optional<PillAction> action) override;
     void setStatusItem(StatusItem state) override;
+    void setShowsTranscript(bool shows) override;
 
 private:
     PillHUDController& m_hud;

@@ -61,8 +61,11 @@ Pill inserted(const Facts& facts)
     if (!facts.finish && !facts.translatedTo) {
         if (facts.insertNote)
             return message(*facts.insertNote, std::nullopt, 3.5);
-        if (facts.noticeWaiting)
-            return Pill { Pill::Kind::waitingNotice };
+        if (facts.noticeWaiting) {
+            Pill waiting;
+            waiting.kind = Pill::Kind::waitingNotice;
+            return waiting;
+        }
         Pill rest;
         rest.checkCelebrations = true;
         return rest;
@@ -159,6 +162,17 @@ QString drainBlocked(const TranscriptionError& error)
     if (error.kind() == TranscriptionError::Case::auth)
         return QStringLiteral("Queued dictations are waiting — fix your API key in Settings");
     return QStringLiteral("Daily quota reached — queued dictations will retry later");
+}
+
+QString quotedWordList(const QStringList& words)
+{
+    QStringList quoted;
+    for (const QString& word : words)
+        quoted.append(QStringLiteral("\u201C") + word + QStringLiteral("\u201D"));
+    if (quoted.size() <= 1)
+        return quoted.value(0);
+    const QString last = quoted.takeLast();
+    return quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 } // namespace lumavert::LandingText

@@ -6,6 +6,7 @@
 #include "core/dictation/DictationOutcome.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -74,6 +75,9 @@ struct Failure
 };
 
 Failure failure(DictationFailure failure, bool hasApiKey, bool hasModelOverride);
+
+// Each word between “ and ”, the last joined with " and ", the others with ", ".
+QString quotedWordList(const QStringList& words);
 
 // The notice after the retry queue transcribed `count` queued dictations.
 QString queueReady(int count);

@@ -119,3 +119,25 @@ bool FakeAccessibility::applySet(const Element& element, const QString& text, Ti
 }
 
 } // namespace lumavert
+
+namespace lumavert {
+
+bool FakeAccessibility::replaceText(
+    const Element& element, Range range, const QString& text, Timeout timeout)
+{
+    Entry* entry = find(element, timeout);
+    ++m_setCount;
+    if (!entry || !entry->node.settable || entry->node.onSet == Node::OnSet::refuse)
+        return false;
+    if (entry->node.onSet == Node::OnSet::ignore)
+        return true;
+    QString current = entry->node.value.value_or(QString());
+    if (range.location < 0 || range.length < 0 || range.location + range.length > current.size())
+        return false;
+    current.replace(range.location, range.length, text);
+    entry->node.value = current;
+    entry->node.selection = Range { range.location + int(text.size()), 0 };
+    return true;
+}
+
+} // namespace lumavert

@@ -58,6 +58,8 @@ public:
     std::optional<Range> selectedRange(const Element& element, Timeout timeout) override;
     bool canSetSelectedText(const Element& element, Timeout timeout) override;
     bool setSelectedText(const Element& element, const QString& text, Timeout timeout) override;
+    bool replaceText(
+        const Element& element, Range range, const QString& text, Timeout timeout) override;
 
 private:
     struct Entry

@@ -3,6 +3,8 @@
 #include "platform/Workspace.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace lumavert {
 
@@ -21,9 +23,32 @@ public:
     // Front to back.
     void setOnScreenWindows(std::vector<WindowInfo> windows) { m_windows = std::move(windows); }
 
+    // An application that comes to the front once `queries` more questions have been asked.
+    void setFrontmostAfterQueries(int queries, qint32 pid)
+    {
+        m_frontmostAfter = std::pair(m_frontmostQueries + queries, pid);
+    }
+    // Whether activate() is answered, and what it does; by default it brings the app in front.
+    bool activationWorks = true;
+    bool activationMovesFront = true;
+    std::vector<qint32> activations;
+    void remove(qint32 pid) { m_running.erase(pid); }
+
+    bool activate(qint32 pid) override
+    {
+        activations.push_back(pid);
+        if (activationWorks && activationMovesFront)
+            m_frontmost = pid;
+        return activationWorks;
+    }
+
     std::optional<RunningApplication> frontmostApplication() override
     {
         ++m_frontmostQueries;
+        if (m_frontmostAfter && m_frontmostQueries >= m_frontmostAfter->first) {
+            m_frontmost = m_frontmostAfter->second;
+            m_frontmostAfter.reset();
+        }
         return m_frontmost ? runningApplication(*m_frontmost) : std::nullopt;
     }
 
@@ -49,6 +74,7 @@ private:
     std::vector<WindowInfo> m_windows;
     std::optional<qint32> m_frontmost;
     int m_frontmostQueries = 0;
+    std::optional<std::pair<int, qint32>> m_frontmostAfter;
 };
 
 } // namespace lumavert

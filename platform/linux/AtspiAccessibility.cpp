@@ -434,6 +434,14 @@ bool AtspiAccessibility::setSelectedText(
         if (!deleted || deleted->isEmpty() || !deleted->constFirst().toBool())
             return false;
     }
+    return insertText(element, chosen->start, text, timeout);
+}
+
+bool AtspiAccessibility::insertText(
+    const Element& element, int codePoint, const QString& text, Timeout timeout)
+{
+    if (text.isEmpty())
+        return true;
     // Qt reads the length in UTF-16 units and refuses -1; GTK reads it in bytes after its own
     // conversion, and -1 means the whole text.
     const auto toolkit = property({ element.service, rootPath },
@@ -442,8 +450,26 @@ bool AtspiAccessibility::setSelectedText(
         = toolkit && toolkit->toString().compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
     const int length = qt ? int(text.size()) : -1;
     const auto inserted = call(element, editableTextInterface, QStringLiteral("InsertText"),
-        { chosen->start, text, length }, timeout);
+        { codePoint, text, length }, timeout);
     return inserted && !inserted->isEmpty() && inserted->constFirst().toBool();
+}
+
+bool AtspiAccessibility::replaceText(
+    const Element& element, Range range, const QString& text, Timeout timeout)
+{
+    const auto current = value(element, timeout);
+    if (!current || range.location < 0 || range.length < 0
+        || range.location + range.length > current->size())
+        return false;
+    const int start = utf16ToCodePoints(*current, range.location);
+    const int end = utf16ToCodePoints(*current, range.location + range.length);
+    if (end > start) {
+        const auto deleted = call(
+            element, editableTextInterface, QStringLiteral("DeleteText"), { start, end }, timeout);
+        if (!deleted || deleted->isEmpty() || !deleted->constFirst().toBool())
+            return false;
+    }
+    return insertText(element, start, text, timeout);
 }
 
 int AtspiAccessibility::codePointsToUtf16(const QString& text, int codePoints)

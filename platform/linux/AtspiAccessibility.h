@@ -51,6 +51,8 @@ public:
     std::optional<Range> selectedRange(const Element& element, Timeout timeout) override;
     bool canSetSelectedText(const Element& element, Timeout timeout) override;
     bool setSelectedText(const Element& element, const QString& text, Timeout timeout) override;
+    bool replaceText(
+        const Element& element, Range range, const QString& text, Timeout timeout) override;
 
     // The AT-SPI role name ("entry", "password text", …).
     std::optional<QString> roleName(const Element& element, Timeout timeout);
@@ -63,6 +65,8 @@ public:
     // Offsets between UTF-16 units and code points of `text`.
     static int codePointsToUtf16(const QString& text, int codePoints);
     static int utf16ToCodePoints(const QString& text, int units);
+    // Inserts at a code-point offset.
+    bool insertText(const Element& element, int codePoint, const QString& text, Timeout timeout);
 
 private:
     struct Selection

@@ -355,3 +355,39 @@ std::vector<Workspace::WindowInfo> X11Workspace::onScreenWindows()
 }
 
 } // namespace lumavert
+
+namespace lumavert {
+
+bool X11Workspace::activate(qint32 pid)
+{
+    std::lock_guard lock(m_mutex);
+    if (!open() || pid <= 0)
+        return false;
+    const Window root = DefaultRootWindow(m_display);
+    // The topmost of the process's managed windows.
+    const std::vector<unsigned long> stack
+        = listProperty(m_display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    Window target = None;
+    for (auto it = stack.rbegin(); it != stack.rend() && target == None; ++it)
+        if (cardinalProperty(m_display, *it, "_NET_WM_PID", XA_CARDINAL)
+            == static_cast<unsigned long>(pid))
+            target = *it;
+    const Atom active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    if (target == None || active == None)
+        return false;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = active;
+    event.xclient.format = 32;
+    // Source 2: a request on the user's behalf, which window managers do not refuse as focus
+    // stealing.
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[2] = 0;
+    XSendEvent(m_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(m_display);
+    return true;
+}
+
+} // namespace lumavert

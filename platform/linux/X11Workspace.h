@@ -25,6 +25,9 @@ public:
     QByteArray processName(qint32 pid) override;
     // From the window manager's stacking list; without one, the root window's children.
     std::vector<WindowInfo> onScreenWindows() override;
+    // A _NET_ACTIVE_WINDOW request for the process's window; false without a window manager
+    // that lists its clients.
+    bool activate(qint32 pid) override;
 
 private:
     bool open();

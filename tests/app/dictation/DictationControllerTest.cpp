@@ -1,14 +1,20 @@
 #include "app/dictation/DictationController.h"
 
 #include "app/shell/LumavertPause.h"
+#include "core/foundation/DictionaryStore.h"
 #include "core/foundation/HotkeyKey.h"
+#include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RetryQueue.h"
+#include "core/input/AXInserter.h"
+#include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeKeyEvents.h"
+#include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakeNetworkMonitor.h"
 #include "platform/fake/FakePowerState.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "tests/support/FakeCaptureEngine.h"
 #include "tests/support/FakeInserter.h"
 #include "tests/support/FakeTranscriptionService.h"
@@ -101,6 +107,64 @@ AudioCaptureResult deadTake(double seconds)
     return take;
 }
 
+// A finishing step that gives the transcript back unchanged, as a rejected model reply does.
+class PassThroughFinishing final : public DictationFinishing
+{
+public:
+    QCoro::Task<FinishResult> finish(
+        QString text, FinishingPlan, DictationContext, SendScope) override
+    {
+        finished.append(text);
+        co_return FinishResult::failed(QStringLiteral("rejected"));
+    }
+    double finishingDeadline(int) override { return 4; }
+
+    QStringList finished;
+};
+
+// A finishing step that answers a fixed text.
+class FixedFinishing final : public DictationFinishing
+{
+public:
+    explicit FixedFinishing(QString text)
+        : m_text(std::move(text))
+    {
+    }
+    QCoro::Task<FinishResult> finish(QString, FinishingPlan, DictationContext, SendScope) override
+    {
+        co_return FinishResult::finished(m_text);
+    }
+    double finishingDeadline(int) override { return 4; }
+
+private:
+    QString m_text;
+};
+
+// Types into a fake field through accessibility, leaving the receipt the landing reads.
+class FieldInserter final : public TextInserting
+{
+public:
+    FieldInserter(FakeAccessibility& accessibility, Accessibility::Element field, Clock& clock)
+        : m_accessibility(accessibility)
+        , m_field(std::move(field))
+        , m_clock(clock)
+    {
+    }
+    QCoro::Task<InsertionOutcome> insert(QString text, DictationContext) override
+    {
+        const QString before = m_accessibility.node(m_field).value.value_or(QString());
+        m_accessibility.setSelectedText(m_field, text, std::chrono::milliseconds(100));
+        AXInserter::lastReceipt() = AXInserter::Receipt { m_field, 41, before,
+            m_accessibility.node(m_field).value.value_or(QString()), m_clock.now() };
+        co_return InsertionOutcome::inserted;
+    }
+
+private:
+    FakeAccessibility& m_accessibility;
+    Accessibility::Element m_field;
+    Clock& m_clock;
+};
+
 class DictationControllerTest : public ::testing::Test
 {
 protected:
@@ -132,7 +196,7 @@ protected:
         DictationController::Options options;
         options.services.capture = services;
         options.services.transcription = services;
-        options.services.insertion = inserter;
+        options.services.insertion = insertion ? insertion : inserter;
         options.pill = pill;
         options.keyEvents = keys;
         options.makeNetworkMonitor = [this] {
@@ -147,6 +211,14 @@ protected:
         options.microphoneAuthorized = [this] { return microphone; };
         options.playEarcon = [this](DictationController::Earcon e) { earcons.push_back(e); };
         options.clock = &clock;
+        options.services.finishing = finisher ? finisher : finishing;
+        options.workspace = workspace;
+        options.accessibility = accessibility;
+        options.keys = synthesizer;
+        options.ownPID = ownPID;
+        options.copyToClipboard = [this](const QString& text) { copied.append(text); };
+        options.openSystemSettings
+            = [this](SystemSettingsPane::Pane pane) { panes.push_back(pane); };
         controller = std::make_unique<DictationController>(std::move(options));
         controller->onShowOnboarding = [this] { ++onboardingShown; };
         controller->onOpenMain = [this](MainSection section) { opened.push_back(section); };
@@ -198,6 +270,16 @@ protected:
     std::vector<MainSection> opened;
     std::vector<QString> statusLines;
     std::vector<FakeNetworkMonitor*> monitors;
+    std::shared_ptr<PassThroughFinishing> finishing = std::make_shared<PassThroughFinishing>();
+    // Set before make(): replace the two above.
+    std::shared_ptr<DictationFinishing> finisher;
+    std::shared_ptr<TextInserting> insertion;
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeAccessibility> accessibility = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakeKeySynthesizer> synthesizer = std::make_shared<FakeKeySynthesizer>();
+    static constexpr qint32 ownPID = 7;
+    QStringList copied;
+    std::vector<SystemSettingsPane::Pane> panes;
     std::unique_ptr<DictationController> controller;
 };
 
@@ -501,8 +583,9 @@ TEST_F(DictationControllerTest, pressesHeldBackStartNothingAndLeaveTheKeyReady)
         EXPECT_EQ(state(), DictationState::Kind::idle);
         const auto notice = pill->lastNotice();
         EXPECT_EQ(notice.has_value(), c.pauseNotice);
-        if (notice)
+        if (notice) {
             EXPECT_TRUE(notice->text.endsWith(QStringLiteral(" — resume from the menu bar")));
+        }
         keys->releaseModifier(keyCode(HotkeyKey::rightControl));
         settle();
 
@@ -562,6 +645,356 @@ TEST_F(DictationControllerTest, cuesMarkTheStartTheLockAndADeliberateCancel)
     EXPECT_EQ(earcons, (std::vector { Earcon::start, Earcon::lock, Earcon::cancel }));
     EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
     EXPECT_EQ(pill->statusItems.back(), DictationPill::StatusItem::idle);
+}
+
+} // namespace
+} // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+void post(const QString& name, const QVariant& object = {})
+{
+    NotificationCenter::defaultCenter().post(name, object);
+}
+
+TEST_F(DictationControllerTest, pillButtonsActOnALaterTurnAndUnknownNamesDoNothing)
+{
+    make();
+    const auto shownBefore = pill->shown.size();
+    post(RestingPill::actionNotification, QStringLiteral("notAnAction"));
+    post(RestingPill::actionNotification, 5);
+    post(RestingPill::actionNotification);
+    post(RestingPill::toolbarNotification, QStringLiteral("nothing"));
+    settle();
+    EXPECT_EQ(pill->shown.size(), shownBefore);
+
+    struct Case
+    {
+        const char* action;
+        std::vector<MainSection> opened;
+        std::vector<SystemSettingsPane::Pane> panes;
+    };
+    const Case cases[] = {
+        { "history", { MainSection::dictation }, {} },
+        { "openWords", { MainSection::dictionary }, {} },
+        { "openMeetings", { MainSection::meetings }, {} },
+        { "shareWeek", { MainSection::insights }, {} },
+        { "shareLastWeek", { MainSection::insights }, {} },
+        { "microphonePrivacy", {}, { SystemSettingsPane::Pane::microphone } },
+        { "accessibilityPrivacy", {}, { SystemSettingsPane::Pane::accessibility } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        opened.clear();
+        panes.clear();
+        post(RestingPill::actionNotification, QString::fromLatin1(c.action));
+        // Never inside the posting call.
+        EXPECT_TRUE(opened.empty());
+        settle();
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(panes, c.panes);
+        EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
+    }
+}
+
+TEST_F(DictationControllerTest, anActionFirstPutsThePillBackToTheRecording)
+{
+    make();
+    ASSERT_TRUE(controller->startHandsFree(SessionPurpose::dictation));
+    settle();
+    controller->showNotice(QStringLiteral("Something to say"), PillAction::history, 7);
+    ASSERT_EQ(pill->last().state, DictationPill::State::notice);
+
+    post(RestingPill::actionNotification, QStringLiteral("openWords"));
+    settle();
+    EXPECT_EQ(pill->last().state, DictationPill::State::recording);
+    EXPECT_FALSE(pill->last().action);
+    EXPECT_EQ(opened, std::vector { MainSection::dictionary });
+
+    // The stop button ends the recording as a key release would.
+    post(RestingPill::stopNotification);
+    settle();
+    EXPECT_NE(state(), DictationState::Kind::recording);
+}
+
+TEST_F(DictationControllerTest, undoLearnRemovesTheLearnedWordsOnce)
+{
+    make();
+    ASSERT_TRUE(DictionaryStore::learn(QStringLiteral("Kelbrin")));
+    ASSERT_TRUE(DictionaryStore::learn(QStringLiteral("Quillfen")));
+    ASSERT_TRUE(DictionaryStore::add(QStringLiteral("Orlena")));
+    controller->noteLearnedWords({ QStringLiteral("kelbrin"), QStringLiteral("Quillfen") });
+
+    post(RestingPill::actionNotification, QStringLiteral("undoLearn"));
+    settle();
+    QStringList terms;
+    for (const DictionaryEntry& entry : DictionaryStore::entries())
+        terms.append(entry.term);
+    EXPECT_EQ(terms, QStringList { QStringLiteral("Orlena") });
+    ASSERT_TRUE(pill->lastNotice());
+    EXPECT_EQ(
+        pill->lastNotice()->text, QStringLiteral("Removed “kelbrin” and “Quillfen” from Words"));
+    EXPECT_TRUE(controller->lastLearnedWords().isEmpty());
+
+    advance(1s);
+    const auto shown = pill->shown.size();
+    post(RestingPill::actionNotification, QStringLiteral("undoLearn"));
+    settle();
+    // Only the pill put back to rest.
+    EXPECT_EQ(pill->shown.size(), shown + 1);
+    EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
+    // It stays 2.5 s.
+    advance(3s);
+    EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
+}
+
+TEST_F(DictationControllerTest, undoActionsSayWhyTheyCouldNotUndo)
+{
+    make();
+    struct Case
+    {
+        const char* action;
+        std::optional<DictationController::FormUndo> fill;
+        QString text;
+    };
+    const Case cases[] = {
+        { "undoEdit", std::nullopt, QStringLiteral("Can't undo — the text has changed since") },
+        { "useWhatISaid", std::nullopt,
+            QStringLiteral("Can't switch back — the text has changed since") },
+        { "undoFill", std::nullopt, QStringLiteral("Go back to the form to undo") },
+        { "undoFill", DictationController::FormUndo { 0, 5, true },
+            QStringLiteral("Go back to the form to undo") },
+        { "undoFill", DictationController::FormUndo { 3, 5, false },
+            QStringLiteral("Cleared 3 of 5. The rest have changed since") },
+        { "undoFill", DictationController::FormUndo { 5, 5, false },
+            QStringLiteral("Cleared what I filled in") },
+        { "undoFill", DictationController::FormUndo { 0, 5, false },
+            QStringLiteral("Nothing to clear: the fields have changed since") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        controller->undoFormFill = {};
+        if (c.fill)
+            controller->undoFormFill
+                = [fill = *c.fill]() -> QCoro::Task<DictationController::FormUndo> {
+                co_return fill;
+            };
+        post(RestingPill::actionNotification, QString::fromLatin1(c.action));
+        settle();
+        ASSERT_TRUE(pill->lastNotice());
+        EXPECT_EQ(pill->lastNotice()->text, c.text);
+        EXPECT_EQ(pill->last().state, DictationPill::State::notice);
+        advance(3100ms);
+        EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
+    }
+}
+
+TEST_F(DictationControllerTest, settingChangesReachTheTalkKeyAndThePill)
+{
+    make();
+    ASSERT_TRUE(controller->engineActive());
+
+    SettingsStore().write(QStringLiteral("rightOption"), QStringLiteral("hotkeyKey"));
+    settle();
+    ASSERT_FALSE(statusLines.empty());
+    EXPECT_EQ(statusLines.back(), QStringLiteral("Ready — hold Right Alt to dictate"));
+
+    // Without a key the line is not touched.
+    apiKey.reset();
+    statusLines.clear();
+    SettingsStore().write(QStringLiteral("rightControl"), QStringLiteral("hotkeyKey"));
+    settle();
+    EXPECT_TRUE(statusLines.empty());
+
+    // The key was deleted.
+    pill->statusItems.clear();
+    post(SettingsStore::settingChangedName(), QStringLiteral("apiKey"));
+    settle();
+    ASSERT_FALSE(statusLines.empty());
+    EXPECT_EQ(statusLines.back(), QStringLiteral("Add your Gemini API key in Settings"));
+    EXPECT_EQ(pill->statusItems, std::vector { DictationPill::StatusItem::attention });
+
+    // The idle dot follows its setting while the pill rests, not over a notice.
+    SettingsStore().write(false, QStringLiteral("showIdleIndicator"));
+    settle();
+    EXPECT_EQ(pill->last().state, DictationPill::State::hidden);
+    controller->showNotice(QStringLiteral("A notice"), std::nullopt, 3);
+    SettingsStore().write(true, QStringLiteral("showIdleIndicator"));
+    settle();
+    EXPECT_EQ(pill->last().state, DictationPill::State::notice);
+    advance(3100ms);
+    EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
+}
+
+TEST_F(DictationControllerTest, toneMatchingSwitchedOffMidDictationIsToldAfterIt)
+{
+    services->upload.script.push_back(
+        FakeTranscriptionService::success(QStringLiteral("hi"), QStringLiteral("Hi.")));
+    make();
+    ASSERT_TRUE(controller->startHandsFree(SessionPurpose::dictation));
+    settle();
+    post(SettingsStore::autoDegradedName());
+    settle();
+    EXPECT_FALSE(pill->lastNotice());
+
+    controller->handle(HotkeyIntent::finalize);
+    test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+    settle();
+    ASSERT_TRUE(pill->lastNotice());
+    EXPECT_TRUE(pill->lastNotice()->text.startsWith(
+        QStringLiteral("Turned off tone matching — the second model kept misfiring. ")));
+}
+
+TEST_F(DictationControllerTest, theHandsFreeShortcutStartsAndFinishes)
+{
+    services->upload.script.push_back(
+        FakeTranscriptionService::success(QStringLiteral("hi"), QStringLiteral("Hi.")));
+    make();
+    controller->handleShortcut(DictationController::handsFreeShortcut);
+    settle();
+    ASSERT_EQ(state(), DictationState::Kind::recording);
+    controller->handleShortcut(DictationController::handsFreeShortcut);
+    test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+    EXPECT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
+}
+
+TEST_F(DictationControllerTest, pasteLastFindsTheLastTextOrSaysThereIsNone)
+{
+    const Workspace::RunningApplication editor { 41, QStringLiteral("org.gnome.TextEditor"),
+        QStringLiteral("Text Editor") };
+    workspace->add(editor);
+    workspace->add({ ownPID, QStringLiteral("ai.lumavert.mac"), QStringLiteral("Lumavert") });
+    workspace->setFrontmost(editor.processIdentifier);
+    make();
+
+    controller->pasteLast();
+    ASSERT_TRUE(pill->lastNotice());
+    EXPECT_EQ(
+        pill->lastNotice()->text, QStringLiteral("Nothing to paste yet — dictate something first"));
+    advance(2600ms);
+    EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
+
+    services->upload.script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("ship it friday"), QStringLiteral("Ship it Friday.")));
+    dictate();
+    ASSERT_EQ(inserter->calls.size(), 1u);
+
+    // Another application in front: straight in.
+    controller->pasteLast();
+    settle();
+    ASSERT_EQ(inserter->calls.size(), 2u);
+    EXPECT_EQ(inserter->calls[1].text, QStringLiteral("Ship it Friday."));
+    EXPECT_EQ(inserter->calls[1].context.targetPID, editor.processIdentifier);
+
+    // This application in front: back to the editor first, into its focused field.
+    FakeAccessibility::Node field;
+    field.pid = editor.processIdentifier;
+    field.role = Accessibility::Role::textField;
+    field.editable = true;
+    field.value = QString();
+    accessibility->setFocused(accessibility->add(QStringLiteral("field"), field));
+    workspace->setFrontmost(ownPID);
+    controller->pasteLast();
+    EXPECT_TRUE(controller->pasteInFlight());
+    for (int i = 0; i < 100 && controller->pasteInFlight(); ++i)
+        advance(20ms);
+    EXPECT_EQ(workspace->activations, std::vector { editor.processIdentifier });
+    ASSERT_EQ(inserter->calls.size(), 3u);
+    EXPECT_EQ(inserter->calls[2].context.targetPID, editor.processIdentifier);
+    EXPECT_TRUE(copied.isEmpty());
+}
+
+} // namespace
+} // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+TEST_F(DictationControllerTest, aPolishedLandingOffersTheWordsAsSpokenAndPutsThemBack)
+{
+    SettingsStore().setWritingMode(WritingMode::polished);
+    const QString spoken = QStringLiteral("so basically we should meet on tuesday to plan it");
+    const QString polished = QStringLiteral("Let's meet on Tuesday to plan it.");
+    services->upload.script.push_back(FakeTranscriptionService::success(spoken, spoken));
+    services->nextTake = speechTake(5.0);
+    FakeAccessibility::Node node;
+    node.pid = 41;
+    node.role = Accessibility::Role::textField;
+    node.editable = true;
+    node.value = QStringLiteral("Hi Ana, ");
+    const auto field = accessibility->add(QStringLiteral("field"), node);
+    finisher = std::make_shared<FixedFinishing>(polished);
+    insertion = std::make_shared<FieldInserter>(*accessibility, field, clock);
+    make();
+
+    dictate();
+    ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
+    ASSERT_EQ(accessibility->node(field).value, QStringLiteral("Hi Ana, ") + polished);
+    ASSERT_TRUE(pill->lastNotice());
+    EXPECT_EQ(pill->lastNotice()->text, QStringLiteral("Polished"));
+    EXPECT_EQ(pill->lastNotice()->action, PillAction::useWhatISaid);
+
+    post(RestingPill::actionNotification, QStringLiteral("useWhatISaid"));
+    settle();
+    EXPECT_EQ(accessibility->node(field).value.value_or(QString()).toStdString(),
+        (QStringLiteral("Hi Ana, ") + spoken).toStdString());
+    // Success says nothing.
+    EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
+
+    // Once put back, there is nothing left to switch.
+    post(RestingPill::actionNotification, QStringLiteral("useWhatISaid"));
+    settle();
+    ASSERT_TRUE(pill->lastNotice());
+    EXPECT_EQ(
+        pill->lastNotice()->text, QStringLiteral("Can't switch back — the text has changed since"));
+    EXPECT_EQ(accessibility->node(field).value.value_or(QString()).toStdString(),
+        (QStringLiteral("Hi Ana, ") + spoken).toStdString());
+}
+
+} // namespace
+} // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+TEST_F(DictationControllerTest, aNoticeStaysAsLongAsItsActionAsks)
+{
+    const std::pair<std::optional<PillAction>, double> cases[] = { { std::nullopt, 3 },
+        { PillAction::undoEdit, 10 }, { PillAction::history, 7 }, { PillAction::apiKey, 7 } };
+    make();
+    for (const auto& [action, seconds] : cases) {
+        SCOPED_TRACE(seconds);
+        EXPECT_EQ(DictationController::noticeSeconds(action), seconds);
+        controller->showNotice(QStringLiteral("Note"), action);
+        advance(std::chrono::milliseconds(qint64(seconds * 1000) - 200));
+        EXPECT_EQ(pill->last().state, DictationPill::State::notice);
+        advance(400ms);
+        EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
+    }
+}
+
+TEST_F(DictationControllerTest, companionVoiceEntriesEndOnlyTheirOwnSession)
+{
+    make();
+    ASSERT_TRUE(controller->startVoiceInstruction());
+    settle();
+    EXPECT_EQ(controller->coordinator().currentPurpose(), SessionPurpose::instruction);
+    controller->stopReplyVoice();
+    EXPECT_EQ(controller->coordinator().currentPurpose(), SessionPurpose::instruction);
+    controller->cancelVoiceInstruction();
+    settle();
+    EXPECT_EQ(state(), DictationState::Kind::cancelled);
+
+    advance(2s);
+    ASSERT_TRUE(controller->startReplyVoice());
+    settle();
+    EXPECT_EQ(controller->coordinator().currentPurpose(), SessionPurpose::reply);
+    controller->cancelVoiceInstruction();
+    EXPECT_EQ(controller->coordinator().currentPurpose(), SessionPurpose::reply);
+    controller->stopReplyVoice();
+    settle();
+    EXPECT_NE(state(), DictationState::Kind::recording);
 }
 
 } // namespace

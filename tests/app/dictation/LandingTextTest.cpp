@@ -91,7 +91,9 @@ std::vector<LandingCase> landingCases()
     celebrate.checkCelebrations = true;
     add("plain insertion rests and looks for celebrations", f, celebrate);
     f.noticeWaiting = true;
-    add("plain insertion shows the waiting notice", f, Pill { Pill::Kind::waitingNotice });
+    Pill waiting;
+    waiting.kind = Pill::Kind::waitingNotice;
+    add("plain insertion shows the waiting notice", f, waiting);
     f.insertNote = QStringLiteral("No internet — typed on your computer");
     add("insert note first", f, message("No internet — typed on your computer", std::nullopt, 3.5));
 
@@ -180,6 +182,26 @@ TEST(LandingTextTest, queueNoticesCountInDigits)
         QStringLiteral("Queued dictations are waiting — fix your API key in Settings"));
     EXPECT_EQ(LandingText::drainBlocked(TranscriptionError::rateLimitedDaily()),
         QStringLiteral("Daily quota reached — queued dictations will retry later"));
+}
+
+} // namespace
+} // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+TEST(LandingTextTest, quotesEachWordAndJoinsTheLastWithAnd)
+{
+    const std::pair<QStringList, QString> cases[] = {
+        { {}, QString() },
+        { { "Kelbrin" }, QStringLiteral("“Kelbrin”") },
+        { { "first", "second" }, QStringLiteral("“first” and “second”") },
+        { { "a", "b", "c" }, QStringLiteral("“a”, “b” and “c”") },
+    };
+    for (const auto& [words, text] : cases) {
+        SCOPED_TRACE(words.join(',').toStdString());
+        EXPECT_EQ(LandingText::quotedWordList(words), text);
+    }
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "tests/support/FakeGeminiServer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QNetworkProxy>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -21,6 +23,8 @@
 #undef Status
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace lumavert {
 namespace {
@@ -65,16 +69,13 @@ bool run(const QString& program, const QStringList& arguments, int timeoutMs = 2
     return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+const char* const kAttempt = "LUMAVERT_DESKTOP_ATTEMPT";
+
 // The running controller on the real backends: the talk key held with XTest, speech played into
 // the session's virtual microphone, the upload answered by a fake Gemini server on loopback, and
 // the text read back from a GTK entry over AT-SPI.
-TEST(DictationDesktopTest, heldTalkKeyAndSpeechLandInAGtkEntry)
+void dictateIntoGtkEntry()
 {
-    if (!test::hasDesktopSession())
-        GTEST_SKIP() << "needs DISPLAY and a session bus (scripts/desktop-session)";
-    for (const char* tool : { "espeak-ng", "paplay", "pactl", "pacat" })
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -98,6 +99,8 @@ TEST(DictationDesktopTest, heldTalkKeyAndSpeechLandInAGtkEntry)
     defaults->set(QStringLiteral("endpointOverride"), server.endpoint().toString());
     defaults->set(QStringLiteral("hotkeyKey"), QStringLiteral("rightControl"));
     defaults->set(QStringLiteral("writingMode"), QStringLiteral("exact"));
+    // The recording goes up as a file, so the upload below can be checked.
+    defaults->set(QStringLiteral("liveTranscription"), false);
     defaults->set(QStringLiteral("hasCompletedOnboarding"), true);
 
     test::DesktopField field(test::DesktopField::Kind::gtk);
@@ -148,6 +151,44 @@ TEST(DictationDesktopTest, heldTalkKeyAndSpeechLandInAGtkEntry)
 
     keepAlive.kill();
     keepAlive.waitForFinished();
+}
+
+// The dictation runs in a child process: once in a while libpulse aborts the whole process inside
+// a capture, and the road is tried once more before the test fails.
+TEST(DictationDesktopTest, heldTalkKeyAndSpeechLandInAGtkEntry)
+{
+    if (!test::hasDesktopSession())
+        GTEST_SKIP() << "needs DISPLAY and a session bus (scripts/desktop-session)";
+    for (const char* tool : { "espeak-ng", "paplay", "pactl", "pacat" })
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    if (qEnvironmentVariableIsSet(kAttempt)) {
+        dictateIntoGtkEntry();
+        return;
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter
+        = QStringLiteral("--gtest_filter=%1.%2")
+              .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kAttempt), QString::number(attempt));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), { filter });
+        ASSERT_TRUE(child.waitForStarted());
+        const bool ended
+            = test::spinUntil([&] { return child.state() == QProcess::NotRunning; }, 120000);
+        const QByteArray output = child.readAll();
+        ASSERT_TRUE(ended) << output.toStdString();
+        if (child.exitStatus() == QProcess::NormalExit) {
+            EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+            return;
+        }
+        std::cerr << "attempt " << attempt << " crashed:\n" << output.toStdString() << std::endl;
+    }
+    FAIL() << "the dictation crashed twice";
 }
 
 } // namespace

@@ -1,0 +1,117 @@
+#include "app/dictation/EditUndo.h"
+
+#include "core/base/Log.h"
+
+namespace lumavert {
+
+EditUndo::EditUndo(std::shared_ptr<Accessibility> accessibility,
+    std::shared_ptr<Workspace> workspace, std::shared_ptr<KeySynthesizer> keys, Clock& clock)
+    : m_accessibility(std::move(accessibility))
+    , m_workspace(std::move(workspace))
+    , m_keys(std::move(keys))
+    , m_clock(clock)
+{
+}
+
+void EditUndo::remember(const Accessibility::Element& element, int location,
+    const QString& inserted, const QString& original)
+{
+    m_pasted.reset();
+    // Nothing typed is nothing to take back; a record of it would only insert the original.
+    if (inserted.isEmpty()) {
+        m_record.reset();
+        return;
+    }
+    m_record = Record { element, location, int(inserted.size()), inserted, original,
+        readValue(element), m_clock.now().addMSecs(lifetimeMs) };
+}
+
+void EditUndo::forget()
+{
+    m_record.reset();
+    m_pasted.reset();
+}
+
+void EditUndo::notePasted(std::optional<qint32> pid)
+{
+    m_record.reset();
+    if (pid)
+        m_pasted = Pasted { *pid, m_clock.now().addMSecs(lifetimeMs) };
+    else
+        m_pasted.reset();
+}
+
+std::optional<QString> EditUndo::readValue(const Accessibility::Element& element)
+{
+    if (!m_accessibility || !element.isValid())
+        return std::nullopt;
+    return m_accessibility->value(element, readTimeout);
+}
+
+bool EditUndo::pasteValid()
+{
+    if (!m_pasted || m_clock.now() >= m_pasted->expires || !m_workspace)
+        return false;
+    const auto front = m_workspace->frontmostApplication();
+    return front && front->processIdentifier == m_pasted->pid;
+}
+
+bool EditUndo::recordValid()
+{
+    if (!m_record || m_clock.now() >= m_record->expires)
+        return false;
+    const auto value = readValue(m_record->element);
+    if (!value)
+        return false;
+    if (value->mid(m_record->location, m_record->insertedLength) == m_record->inserted)
+        return true;
+    return m_record->valueAfter && *value == *m_record->valueAfter;
+}
+
+bool EditUndo::canUndo()
+{
+    return pasteValid() || recordValid();
+}
+
+QCoro::Task<bool> EditUndo::undo()
+{
+    if (pasteValid()) {
+        m_pasted.reset();
+        const auto z = KeySynthesizer::Key::ofLetter(QLatin1Char('z'));
+        const bool sent = m_keys && m_keys->keyDown(z, KeySynthesizer::control)
+            && m_keys->keyUp(z, KeySynthesizer::control);
+        co_return sent;
+    }
+    if (!recordValid())
+        co_return false;
+    const Record record = *std::exchange(m_record, std::nullopt);
+    const auto value = readValue(record.element);
+    // The field may only match as a whole: the insertion is then found in it again.
+    int location = record.location;
+    if (!value || value->mid(location, record.insertedLength) != record.inserted) {
+        const int found = value ? int(value->indexOf(record.inserted)) : -1;
+        if (found < 0)
+            co_return false;
+        location = found;
+    }
+    const bool replaced = m_accessibility->replaceText(
+        record.element, { location, record.insertedLength }, record.original, readTimeout);
+    if (!replaced)
+        qCInfo(Log::insertion) << "undo: the field refused the original text";
+    co_return replaced;
+}
+
+std::optional<int> EditUndo::insertionLocation(
+    const QString& before, const QString& after, const QString& inserted)
+{
+    int common = 0;
+    while (common < before.size() && common < after.size() && before[common] == after[common])
+        ++common;
+    // The inserted text may begin with the characters that followed the caret.
+    for (int at = std::min(common, int(after.size()) - int(inserted.size())); at >= 0; --at)
+        if (after.mid(at, inserted.size()) == inserted)
+            return at;
+    return std::nullopt;
+}
+
+} // namespace lumavert

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/dictation/PreviousApp.h"
+#include "core/base/DictationContext.h"
+#include "core/base/InsertionOutcome.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/Workspace.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumavert {
+
+// Puts a finished text into another application outside a dictation: back into the application
+// the user came from when this one is in front, or into the front one. Every road that cannot
+// insert ends with the text on the clipboard and a notice saying what to do. One paste at a
+// time; a request during one is dropped. Main thread.
+class PreviousAppPaste final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Insert = std::function<QCoro::Task<InsertionOutcome>(QString, DictationContext)>;
+
+    struct Dependencies
+    {
+        std::shared_ptr<Workspace> workspace;
+        QPointer<PreviousApp> previous;
+        Insert insert;
+        // Whether the focused element belongs to the process and takes text.
+        std::function<bool(qint32 pid, Accessibility::Timeout timeout)> hasEditableFocus;
+        std::function<void(const QString& text)> copy;
+        std::function<void(const QString& text, double seconds)> notice;
+        Clock* clock = nullptr;
+    };
+
+    static constexpr int activationChecks = 50;
+    static constexpr int activationPollMs = 20;
+    static constexpr int settleMs = 150;
+    static constexpr int focusRetryMs = 250;
+    static constexpr Accessibility::Timeout focusTimeout { 1000 };
+
+    static inline const QString copiedText = QStringLiteral("Copied — press Ctrl+V to paste");
+    static inline const QString clickFirstText
+        = QStringLiteral("Copied — click where it goes, then press Ctrl+V");
+    static inline const QString secureText
+        = QStringLiteral("Can't type in this field. Nothing pasted.");
+
+    explicit PreviousAppPaste(Dependencies dependencies, QObject* parent = nullptr);
+
+    bool inFlight() const { return m_inFlight; }
+    // While this application is in front.
+    void pasteIntoPreviousApp(const QString& text);
+    // Into the front application (none: whatever holds the focus).
+    void insertIntoFrontApp(
+        const QString& text, const std::optional<Workspace::RunningApplication>& app);
+    void showPasteOutcome(InsertionOutcome outcome);
+
+    static DictationContext contextFor(const std::optional<Workspace::RunningApplication>& app);
+
+private:
+    QCoro::Task<void> goBack(QString text, Workspace::RunningApplication target);
+    QCoro::Task<void> insertInFront(QString text, std::optional<Workspace::RunningApplication> app);
+    bool isFront(qint32 pid);
+
+    Dependencies m_dependencies;
+    Clock& m_clock;
+    bool m_inFlight = false;
+};
+
+} // namespace lumavert

@@ -1,0 +1,159 @@
+#include "app/dictation/EditUndo.h"
+
+#include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeKeySynthesizer.h"
+#include "platform/fake/FakeWorkspace.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+using namespace std::chrono_literals;
+
+class EditUndoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        workspace->add({ 41, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Editor") });
+        workspace->add({ 42, QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal") });
+        workspace->setFrontmost(41);
+    }
+
+    // A field that shows `value` after `inserted` went in at `location` in place of `original`.
+    Accessibility::Element field(const QString& value)
+    {
+        FakeAccessibility::Node node;
+        node.pid = 41;
+        node.role = Accessibility::Role::textField;
+        node.editable = true;
+        node.value = value;
+        return accessibility->add(QStringLiteral("field"), node);
+    }
+
+    bool undo() { return QCoro::waitFor(memory.undo()); }
+    QString valueOf(const Accessibility::Element& element)
+    {
+        return accessibility->node(element).value.value_or(QString());
+    }
+
+    std::shared_ptr<FakeAccessibility> accessibility = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeKeySynthesizer> keys = std::make_shared<FakeKeySynthesizer>();
+    FakeClock clock;
+    EditUndo memory { accessibility, workspace, keys, clock };
+};
+
+TEST_F(EditUndoTest, putsTheOriginalBackWhileTheFieldStillShowsTheInsertion)
+{
+    // An emoji before the insertion: offsets are UTF-16 units.
+    const auto element = field(QStringLiteral("😀 Dear Sam, we will ship it on Monday."));
+    memory.remember(element, 12, QStringLiteral("we will ship it on Monday."),
+        QStringLiteral("we ship monday"));
+    ASSERT_TRUE(memory.record());
+    EXPECT_EQ(memory.record()->valueAfter, valueOf(element));
+    EXPECT_TRUE(memory.canUndo());
+
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(valueOf(element), QStringLiteral("😀 Dear Sam, we ship monday"));
+    // Once is all.
+    EXPECT_FALSE(memory.canUndo());
+    EXPECT_FALSE(undo());
+    EXPECT_EQ(valueOf(element), QStringLiteral("😀 Dear Sam, we ship monday"));
+}
+
+TEST_F(EditUndoTest, leavesTheFieldAloneOnceTheTextChangedOrTheTimeIsUp)
+{
+    struct Case
+    {
+        const char* name;
+        QString typedOver;
+        std::chrono::milliseconds later;
+    };
+    const Case cases[] = {
+        { "the user typed over it", QStringLiteral("Dear Sam, something else entirely"), 1s },
+        { "eleven seconds later", {}, 11s },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto element = field(QStringLiteral("Dear Sam, Polished words."));
+        memory.remember(
+            element, 10, QStringLiteral("Polished words."), QStringLiteral("polished words"));
+        if (!c.typedOver.isEmpty())
+            accessibility->node(element).value = c.typedOver;
+        clock.advance(c.later);
+        const QString before = valueOf(element);
+
+        EXPECT_FALSE(memory.canUndo());
+        EXPECT_FALSE(undo());
+        EXPECT_EQ(valueOf(element), before);
+    }
+}
+
+TEST_F(EditUndoTest, anEmptyInsertionLeavesNothingToUndo)
+{
+    const auto element = field(QStringLiteral("Dear Sam, "));
+    memory.remember(element, 10, QString(), QStringLiteral("what was said"));
+    EXPECT_FALSE(memory.record());
+    EXPECT_FALSE(memory.canUndo());
+    EXPECT_FALSE(undo());
+    EXPECT_EQ(valueOf(element), QStringLiteral("Dear Sam, "));
+}
+
+TEST_F(EditUndoTest, aPasteIsUndoneWithCtrlZOnlyWhileItsApplicationIsInFront)
+{
+    const auto element = field(QStringLiteral("typed before"));
+    memory.remember(element, 0, QStringLiteral("typed"), QStringLiteral("said"));
+    memory.notePasted(41);
+    // The paste replaces the typed record.
+    EXPECT_FALSE(memory.record());
+    EXPECT_TRUE(memory.canUndo());
+
+    workspace->setFrontmost(42);
+    EXPECT_FALSE(memory.canUndo());
+    EXPECT_FALSE(undo());
+    EXPECT_TRUE(keys->posted().empty());
+
+    workspace->setFrontmost(41);
+    EXPECT_TRUE(undo());
+    const auto z = KeySynthesizer::Key::ofLetter(QLatin1Char('z'));
+    EXPECT_EQ(keys->posted(),
+        (std::vector<FakeKeySynthesizer::Posted> {
+            { z, KeySynthesizer::control, true }, { z, KeySynthesizer::control, false } }));
+
+    memory.notePasted(41);
+    clock.advance(10s);
+    EXPECT_FALSE(memory.canUndo());
+    memory.notePasted(std::nullopt);
+    EXPECT_FALSE(memory.pasted());
+}
+
+TEST_F(EditUndoTest, findsWhereTheInsertionBegan)
+{
+    struct Case
+    {
+        const char* name;
+        QString before;
+        QString after;
+        QString inserted;
+        std::optional<int> location;
+    };
+    const Case cases[] = {
+        { "at the end", "Hello ", "Hello world", "world", 6 },
+        { "at the start", "rest", "Intro rest", "Intro ", 0 },
+        { "over a selection", "a OLD b", "a new b", "new", 2 },
+        { "beginning like what followed", "ab", "abab", "ab", 2 },
+        { "not there", "abc", "abcd", "xyz", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EditUndo::insertionLocation(c.before, c.after, c.inserted), c.location);
+    }
+}
+
+} // namespace
+} // namespace lumavert
