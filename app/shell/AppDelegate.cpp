@@ -14,6 +14,7 @@
 #include "core/foundation/ReleaseInfo.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
+#include "platform/InstalledApplications.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/LoginItem.h"
 #include "platform/Pasteboard.h"
@@ -30,6 +31,7 @@
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/XdgInstalledApplications.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -85,6 +87,7 @@ void AppDelegate::installRealBackends()
     AudioDevices::install(std::make_shared<PulseAudioDevices>());
     AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
+    InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
 }
 
 bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
