@@ -20,10 +20,12 @@
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
 #include "platform/SecretStore.h"
+#include "platform/SystemSettingsPanes.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiWindowTree.h"
 #include "platform/linux/Cld2LanguageIdentifier.h"
 #include "platform/linux/DBusPowerState.h"
+#include "platform/linux/DesktopSettingsPanes.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 #include "platform/linux/LibsecretSecretStore.h"
 #include "platform/linux/PulseAudioDevices.h"
@@ -88,6 +90,7 @@ void AppDelegate::installRealBackends()
     AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
     InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
+    SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());
 }
 
 bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
