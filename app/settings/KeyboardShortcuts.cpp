@@ -8,6 +8,30 @@ KeyboardShortcuts::KeyboardShortcuts(std::shared_ptr<UserDefaults> defaults, QOb
 {
 }
 
+KeyboardShortcuts& KeyboardShortcuts::shared()
+{
+    static KeyboardShortcuts* instance = new KeyboardShortcuts();
+    return *instance;
+}
+
+void KeyboardShortcuts::setHandler(const QString& name, GlobalShortcuts::Handler handler)
+{
+    m_handlers[name] = std::move(handler);
+    rebind(name);
+}
+
+void KeyboardShortcuts::rebind(const QString& name)
+{
+    const auto handler = m_handlers.find(name);
+    if (handler == m_handlers.end())
+        return;
+    const auto sequence = shortcut(name);
+    std::optional<QKeyCombination> combination;
+    if (sequence)
+        combination = (*sequence)[0];
+    GlobalShortcuts::current()->bind(name, combination, handler->second);
+}
+
 std::optional<QKeySequence> KeyboardShortcuts::defaultShortcut(const QString& name)
 {
     if (name == u"quickDraft")
@@ -72,6 +96,7 @@ bool KeyboardShortcuts::record(const QString& name, int key, int modifiers)
     const QKeySequence sequence(QKeyCombination(mods, Qt::Key(key)));
     ensureDefault(name);
     m_defaults->set(storageKey(name), sequence.toString(QKeySequence::PortableText));
+    rebind(name);
     emit changed(name);
     return true;
 }
@@ -80,6 +105,7 @@ void KeyboardShortcuts::clear(const QString& name)
 {
     ensureDefault(name);
     m_defaults->set(storageKey(name), QString());
+    rebind(name);
     emit changed(name);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/GlobalShortcuts.h"
 #include "platform/UserDefaults.h"
 
 #include <QKeySequence>
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -24,6 +26,10 @@ public:
 
     // The built-in shortcut of a name: Ctrl+Alt+N for "quickDraft", Ctrl+Alt+Space for
     // "writingTools", none for the others.
+    // The process's recorder over the standard user defaults; the handlers registered at
+    // start-up and the settings window share it.
+    static KeyboardShortcuts& shared();
+
     static std::optional<QKeySequence> defaultShortcut(const QString& name);
     static QString storageKey(const QString& name);
 
@@ -34,14 +40,18 @@ public:
     // key without Ctrl, Alt or Super other than a function key).
     Q_INVOKABLE bool record(const QString& name, int key, int modifiers);
     Q_INVOKABLE void clear(const QString& name);
+    // Binds the name's shortcut on the desktop to the handler, now and after every change.
+    void setHandler(const QString& name, GlobalShortcuts::Handler handler);
 
 signals:
     void changed(const QString& name);
 
 private:
     void ensureDefault(const QString& name);
+    void rebind(const QString& name);
 
     std::shared_ptr<UserDefaults> m_defaults;
+    std::map<QString, GlobalShortcuts::Handler> m_handlers;
 };
 
 } // namespace lumavert

@@ -39,7 +39,6 @@ QCoro::Task<> checkForUpdatesNow()
 SettingsWindowController::SettingsWindowController()
     : m_keySection(std::make_unique<GeminiKeySection>())
     , m_overrides(std::make_unique<AdvancedOverrides>())
-    , m_shortcuts(std::make_unique<KeyboardShortcuts>())
 {
     SettingsPane::Options options;
     options.readPlatform = &SettingsValues::livePlatform;
@@ -100,7 +99,7 @@ void SettingsWindowController::build()
         { QStringLiteral("overrides"),
             QVariant::fromValue(static_cast<QObject*>(m_overrides.get())) },
         { QStringLiteral("shortcuts"),
-            QVariant::fromValue(static_cast<QObject*>(m_shortcuts.get())) },
+            QVariant::fromValue(static_cast<QObject*>(&KeyboardShortcuts::shared())) },
     });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Lumavert/Settings/SettingsWindow.qml")));
     const auto roots = m_engine->rootObjects();

@@ -15,7 +15,6 @@ namespace lumavert {
 
 class AdvancedOverrides;
 class GeminiKeySection;
-class KeyboardShortcuts;
 class SettingsPane;
 
 // The one settings window of the process. The pane's state (tab, key draft, card open) lives
@@ -45,7 +44,6 @@ private:
     std::unique_ptr<SettingsPane> m_pane;
     std::unique_ptr<GeminiKeySection> m_keySection;
     std::unique_ptr<AdvancedOverrides> m_overrides;
-    std::unique_ptr<KeyboardShortcuts> m_shortcuts;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

@@ -14,6 +14,7 @@
 #include "core/foundation/ReleaseInfo.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
+#include "platform/GlobalShortcuts.h"
 #include "platform/InstalledApplications.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/LoginItem.h"
@@ -31,6 +32,7 @@
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgInstalledApplications.h"
@@ -91,6 +93,7 @@ void AppDelegate::installRealBackends()
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
     InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
     SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());
+    GlobalShortcuts::install(std::make_shared<X11GlobalShortcuts>());
 }
 
 bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)

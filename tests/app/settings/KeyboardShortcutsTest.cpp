@@ -1,4 +1,5 @@
 #include "app/settings/KeyboardShortcuts.h"
+#include "platform/fake/FakeGlobalShortcuts.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,26 @@ TEST(KeyboardShortcutsTest, OnlyCombinationsThatCannotFireWhileTypingAreRecorded
     KeyboardShortcuts shortcuts(std::make_shared<InMemoryUserDefaults>());
     shortcuts.record("askAI", Qt::Key_A, int(Qt::ControlModifier | Qt::AltModifier));
     EXPECT_EQ(shortcuts.shortcut("askAI"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+}
+
+// A handler follows its name's shortcut: bound at once, moved by a new recording, let go when
+// the shortcut is cleared.
+TEST(KeyboardShortcutsTest, HandlersFollowTheRecordedShortcut)
+{
+    auto desktop = std::make_shared<FakeGlobalShortcuts>();
+    GlobalShortcuts::install(desktop);
+    KeyboardShortcuts shortcuts(std::make_shared<InMemoryUserDefaults>());
+    int drafts = 0;
+    shortcuts.setHandler("quickDraft", [&] { ++drafts; });
+    EXPECT_TRUE(desktop->press(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_N)));
+    EXPECT_EQ(drafts, 1);
+    shortcuts.record("quickDraft", Qt::Key_D, int(Qt::MetaModifier));
+    EXPECT_FALSE(desktop->press(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_N)));
+    EXPECT_TRUE(desktop->press(QKeyCombination(Qt::MetaModifier, Qt::Key_D)));
+    EXPECT_EQ(drafts, 2);
+    shortcuts.clear("quickDraft");
+    EXPECT_TRUE(desktop->bindings.empty());
+    GlobalShortcuts::install(nullptr);
 }
 
 } // namespace
