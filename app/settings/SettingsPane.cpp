@@ -1,19 +1,602 @@
 #include "app/settings/SettingsPane.h"
 
+#include "app/settings/HealthHeader.h"
+#include "app/settings/SettingsTexts.h"
+#include "app/settings/ShortcutsTab.h"
+#include "core/base/Log.h"
+#include "core/base/TranslateLanguages.h"
+#include "core/cloud/LiveStats.h"
+#include "core/finishing/ContextHintsStore.h"
+#include "core/foundation/AppIdentity.h"
+#include "core/foundation/FileLayout.h"
+#include "core/foundation/NotificationCenter.h"
+#include "core/foundation/ReleaseInfo.h"
+#include "core/foundation/SettingsStore.h"
+#include "core/history/RetentionPolicy.h"
+#include "core/input/AudioInputDevices.h"
+#include "platform/CalendarSource.h"
+#include "platform/LoginItem.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFile>
+#include <QPointer>
+#include <QSoundEffect>
+#include <QTimer>
 #include <QVariantMap>
+#include <QtConcurrent>
 
 #include <utility>
 
 namespace lumavert {
 
+namespace {
+
+using BoolMember = bool SettingsValues::*;
+
+// The switches of the snapshot and what each writes.
+struct BoolField
+{
+    const char* name;
+    BoolMember member;
+    void (*write)(bool);
+};
+
+const BoolField kBoolFields[] = {
+    { "doubleTapLock", &SettingsValues::doubleTapLock,
+        [](bool on) { SettingsStore().setDoubleTapLock(on); } },
+    { "tapToToggle", &SettingsValues::tapToToggle,
+        [](bool on) { SettingsStore().setTapToToggle(on); } },
+    { "voiceCommands", &SettingsValues::voiceCommands,
+        [](bool on) { SettingsStore().setVoiceCommands(on); } },
+    { "matchChatLanguage", &SettingsValues::matchChatLanguage,
+        [](bool on) { SettingsStore().setMatchChatLanguage(on); } },
+    { "askSeesScreen", &SettingsValues::askSeesScreen,
+        [](bool on) { SettingsStore().setAskSeesScreen(on); } },
+    { "goThere", &SettingsValues::goThere, [](bool on) { SettingsStore().setGoThereEnabled(on); } },
+    { "showInScreenShares", &SettingsValues::showInScreenShares,
+        [](bool on) { SettingsStore().setShowInScreenShares(on); } },
+    { "learnWords", &SettingsValues::learnWords,
+        [](bool on) { SettingsStore().setLearnWords(on); } },
+    { "offlineTyping", &SettingsValues::offlineTyping,
+        [](bool on) { SettingsStore().setOfflineTyping(on); } },
+    { "celebrations", &SettingsValues::celebrations,
+        [](bool on) { SettingsStore().setCelebrations(on); } },
+    { "sounds", &SettingsValues::sounds, [](bool on) { SettingsStore().setSoundsEnabled(on); } },
+    { "transcribeKeepsAudio", &SettingsValues::transcribeKeepsAudio,
+        [](bool on) { SettingsStore().setTranscribeKeepsAudio(on); } },
+    { "showIdleDot", &SettingsValues::showIdleDot,
+        [](bool on) { SettingsStore().setShowIdleIndicator(on); } },
+    { "cleanupPass", &SettingsValues::cleanupPass,
+        [](bool on) { SettingsStore().setSmartCleanupPass(on); } },
+    { "noiseHandling", &SettingsValues::noiseHandling,
+        [](bool on) { SettingsStore().setExperimentalNoiseHandling(on); } },
+    { "liveTranscription", &SettingsValues::liveTranscription,
+        [](bool on) {
+            SettingsStore().setLiveTranscription(on);
+            if (on)
+                LiveStats().clearStreak();
+        } },
+    { "pillShowsTranscript", &SettingsValues::pillShowsTranscript,
+        [](bool on) { SettingsStore().setPillShowsTranscript(on); } },
+    { "contextHints", &SettingsValues::contextHints,
+        [](bool on) { ContextHintsStore::setEnabled(on); } },
+};
+
+// Which snapshot switch a settings key refreshes.
+struct KeyRefresh
+{
+    const char* key;
+    BoolMember member;
+    bool (SettingsStore::*read)() const;
+};
+
+const KeyRefresh kBoolRefreshes[] = {
+    { "doubleTapLock", &SettingsValues::doubleTapLock, &SettingsStore::doubleTapLock },
+    { "voiceCommands", &SettingsValues::voiceCommands, &SettingsStore::voiceCommands },
+    { "askSeesScreen", &SettingsValues::askSeesScreen, &SettingsStore::askSeesScreen },
+    { "matchChatLanguage", &SettingsValues::matchChatLanguage, &SettingsStore::matchChatLanguage },
+    { "goThereEnabled", &SettingsValues::goThere, &SettingsStore::goThereEnabled },
+    { "showInScreenShares", &SettingsValues::showInScreenShares,
+        &SettingsStore::showInScreenShares },
+    { "tapToToggle", &SettingsValues::tapToToggle, &SettingsStore::tapToToggle },
+    { "soundsEnabled", &SettingsValues::sounds, &SettingsStore::soundsEnabled },
+    { "transcribeKeepsAudio", &SettingsValues::transcribeKeepsAudio,
+        &SettingsStore::transcribeKeepsAudio },
+    { "showIdleIndicator", &SettingsValues::showIdleDot, &SettingsStore::showIdleIndicator },
+    { "pillShowsTranscript", &SettingsValues::pillShowsTranscript,
+        &SettingsStore::pillShowsTranscript },
+    { "smartCleanupPass", &SettingsValues::cleanupPass, &SettingsStore::smartCleanupPass },
+    { "experimentalNoiseHandling", &SettingsValues::noiseHandling,
+        &SettingsStore::experimentalNoiseHandling },
+};
+
+void purgeOffMainThread(int days)
+{
+    const QString folder = FileLayout::recordingsFolder();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    (void)QtConcurrent::run([folder, now, days] { RetentionPolicy { days }.purge(folder, now); });
+}
+
+QVariant optionalText(const std::optional<QString>& text)
+{
+    return text.value_or(QString());
+}
+
+QString calendarAccessName(bool stored)
+{
+    switch (CalendarSource::current()->access()) {
+    case CalendarSource::Access::unavailable:
+        return QStringLiteral("unavailable");
+    case CalendarSource::Access::denied:
+        return QStringLiteral("denied");
+    case CalendarSource::Access::granted:
+    case CalendarSource::Access::notDetermined:
+        break;
+    }
+    return stored && CalendarSource::current()->access() == CalendarSource::Access::granted
+        ? QStringLiteral("on")
+        : QStringLiteral("off");
+}
+
+} // namespace
+
 bool SettingsPane::pendingAppearanceReturn = false;
 
 SettingsPane::SettingsPane(std::optional<QString> anchor, bool overridesSet, QObject* parent)
-    : QObject(parent)
-    , m_anchor(std::move(anchor))
-    , m_advancedExpanded(
-          overridesSet || SettingsSections::fromAnchor(m_anchor) == SettingsSection::advanced)
+    : SettingsPane(std::move(anchor), Options {}, parent)
 {
+    if (overridesSet)
+        m_advancedExpanded = true;
+}
+
+SettingsPane::SettingsPane(std::optional<QString> anchor, Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_values(SettingsValues::load(m_options.readPlatform))
+    , m_anchor(std::move(anchor))
+{
+    m_advancedExpanded = SettingsSections::fromAnchor(m_anchor) == SettingsSection::advanced
+        || !m_values.endpoint.isEmpty() || !m_values.transcribeModel.isEmpty()
+        || !m_values.cleanupModel.isEmpty();
+    if (!m_options.purgeAudio)
+        m_options.purgeAudio = purgeOffMainThread;
+    if (!m_options.openUrl)
+        m_options.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    m_calendarAccess = calendarAccessName(SettingsStore().meetingCalendar());
+    if (!m_options.isPreview)
+        observe();
+}
+
+SettingsPane::~SettingsPane() = default;
+
+void SettingsPane::observe()
+{
+    // Delivered a turn later, so a refresh never runs inside the write that caused it.
+    NotificationCenter::defaultCenter().observe(
+        SettingsStore::settingChangedName(),
+        [this](const QVariant& object) {
+            const std::optional<QString> key = object.typeId() == QMetaType::QString
+                ? std::optional(object.toString())
+                : std::nullopt;
+            QMetaObject::invokeMethod(
+                this, [this, key] { refresh(key); }, Qt::QueuedConnection);
+        },
+        this);
+    NotificationCenter::defaultCenter().observe(
+        AudioInputDevices::lumavertDefaultInputChanged,
+        [this](const QVariant&) {
+            QMetaObject::invokeMethod(
+                this, [this] { refreshMicrophone(); }, Qt::QueuedConnection);
+        },
+        this);
+}
+
+void SettingsPane::changed()
+{
+    emit valuesChanged();
+}
+
+QVariantMap SettingsPane::valuesMap() const
+{
+    const SettingsValues& v = m_values;
+    QVariantMap map;
+    for (const BoolField& field : kBoolFields)
+        map.insert(QString::fromLatin1(field.name), v.*field.member);
+    map.insert(QStringLiteral("hotkey"), rawValue(v.hotkey));
+    map.insert(QStringLiteral("writingToolsTrigger"), rawValue(v.writingToolsTrigger));
+    map.insert(QStringLiteral("quietMusic"), rawValue(v.quietMusic));
+    map.insert(QStringLiteral("writingMode"), rawValue(v.writingMode));
+    map.insert(QStringLiteral("smartTranscription"), v.smartTranscription);
+    map.insert(QStringLiteral("retentionDays"), v.retentionDays);
+    map.insert(QStringLiteral("endpoint"), v.endpoint);
+    map.insert(QStringLiteral("transcribeModel"), v.transcribeModel);
+    map.insert(QStringLiteral("cleanupModel"), v.cleanupModel);
+    map.insert(QStringLiteral("activeModel"), v.activeModel);
+    map.insert(QStringLiteral("keyStatus"), SettingsKeyStatuses::rawValue(v.keyStatus));
+    map.insert(QStringLiteral("hasStoredKey"), v.hasStoredKey);
+    map.insert(QStringLiteral("maskedKey"), optionalText(v.maskedKey));
+    map.insert(QStringLiteral("liveSummary"), optionalText(v.liveSummary));
+    map.insert(QStringLiteral("launchAtLogin"), v.platform.launchAtLogin);
+    map.insert(QStringLiteral("loginNeedsApproval"), v.platform.loginNeedsApproval);
+    map.insert(QStringLiteral("karabinerPresent"), v.platform.karabinerPresent);
+    map.insert(QStringLiteral("fnKeySeen"), v.platform.fnKeySeen);
+    map.insert(QStringLiteral("microphone"), optionalText(v.platform.microphone));
+    map.insert(QStringLiteral("micAuthorized"), v.platform.micAuthorized);
+    map.insert(QStringLiteral("axTrusted"), v.platform.axTrusted);
+    map.insert(QStringLiteral("screenRecordingAllowed"), v.platform.screenRecordingAllowed);
+    return map;
+}
+
+QVariantMap SettingsPane::texts() const
+{
+    QVariantMap texts = SettingsTexts::forView(m_values);
+    texts.insert(QStringLiteral("health"), HealthHeader::failing(m_values));
+    texts.insert(QStringLiteral("allSet"), HealthHeader::allSetSentence(m_values.hotkey));
+    texts.insert(QStringLiteral("keyRows"), ShortcutsTab::keyRowsForView(m_values));
+    texts.insert(QStringLiteral("shortcuts"), ShortcutsTab::itemsForView());
+    return texts;
+}
+
+QString SettingsPane::accountFullName() const
+{
+    return SettingsStore::accountFullName();
+}
+
+QString SettingsPane::storedUserName() const
+{
+    return SettingsStore().userName();
+}
+
+void SettingsPane::setUserName(const QString& name)
+{
+    if (!m_options.isPreview)
+        SettingsStore().setUserName(name);
+}
+
+void SettingsPane::deleteAllHistory()
+{
+    if (!m_options.isPreview && m_options.deleteAllHistory)
+        m_options.deleteAllHistory();
+}
+
+QStringList SettingsPane::blockedNames() const
+{
+    return ContextHintsStore::blocked();
+}
+
+void SettingsPane::unblock(const QString& name)
+{
+    if (!m_options.isPreview)
+        ContextHintsStore::unblock(name);
+}
+
+QString SettingsPane::cueResource(const QString& cue)
+{
+    // The hands-free cue is the lock sound.
+    static const std::pair<const char*, const char*> files[] = { { "start", "start" },
+        { "stop", "stop" }, { "handsFree", "lock" }, { "error", "error" } };
+    for (const auto& [name, file] : files)
+        if (cue == QLatin1String(name))
+            return QStringLiteral(":/earcons/") + QLatin1String(file) + QStringLiteral(".wav");
+    return {};
+}
+
+void SettingsPane::playCue(const QString& cue)
+{
+    const QString resource = cueResource(cue);
+    if (m_options.isPreview || resource.isEmpty() || !QFile::exists(resource))
+        return;
+    if (m_previewSound)
+        m_previewSound->stop();
+    m_previewSound = std::make_unique<QSoundEffect>();
+    m_previewSound->setSource(QUrl(QStringLiteral("qrc") + resource));
+    QSoundEffect* sound = m_previewSound.get();
+    // Decoding runs off the main thread; play as soon as it is ready.
+    connect(sound, &QSoundEffect::statusChanged, sound, [sound] {
+        if (sound->status() == QSoundEffect::Ready)
+            sound->play();
+    });
+}
+
+QVariantMap SettingsPane::meetingSettings() const
+{
+    const SettingsStore store;
+    return { { QStringLiteral("offers"), store.meetingSuggestions() },
+        { QStringLiteral("notepad"), store.meetingOpensNotepad() },
+        { QStringLiteral("language"), store.meetingNotesLanguage().value_or(QString()) },
+        { QStringLiteral("live"), store.meetingLiveTranscript() } };
+}
+
+void SettingsPane::setMeetingSetting(const QString& name, const QVariant& value)
+{
+    if (m_options.isPreview)
+        return;
+    const SettingsStore store;
+    if (name == u"offers")
+        store.setMeetingSuggestions(value.toBool());
+    else if (name == u"notepad")
+        store.setMeetingOpensNotepad(value.toBool());
+    else if (name == u"language")
+        store.setMeetingNotesLanguage(value.toString());
+    else if (name == u"live")
+        store.setMeetingLiveTranscript(value.toBool());
+}
+
+void SettingsPane::setCalendarAccess(const QString& access)
+{
+    if (access == m_calendarAccess)
+        return;
+    m_calendarAccess = access;
+    emit calendarAccessChanged();
+}
+
+void SettingsPane::setCalendarEnabled(bool on)
+{
+    if (m_options.isPreview)
+        return;
+    changeCalendar(on);
+}
+
+QCoro::Task<> SettingsPane::changeCalendar(bool on)
+{
+    const SettingsStore store;
+    if (!on) {
+        store.setMeetingCalendar(false);
+        setCalendarAccess(calendarAccessName(false));
+        co_return;
+    }
+    auto source = CalendarSource::current();
+    bool granted = source->access() == CalendarSource::Access::granted;
+    if (source->access() == CalendarSource::Access::notDetermined) {
+        QPointer<SettingsPane> self(this);
+        granted = co_await source->requestAccess();
+        if (!self)
+            co_return;
+    }
+    store.setMeetingCalendar(granted);
+    if (granted)
+        setCalendarAccess(QStringLiteral("on"));
+    else
+        setCalendarAccess(source->access() == CalendarSource::Access::unavailable
+                ? QStringLiteral("unavailable")
+                : QStringLiteral("denied"));
+}
+
+void SettingsPane::openCalendarSettings()
+{
+    if (!m_options.isPreview)
+        SystemSettingsPanes::current()->open(SystemSettingsPanes::Pane::calendars);
+}
+
+QVariantList SettingsPane::notesLanguages() const
+{
+    QVariantList list { QVariantMap {
+        { QStringLiteral("title"), QStringLiteral("The meeting's language") },
+        { QStringLiteral("value"), QString() } } };
+    for (const QString& tag : TranslateLanguages::all())
+        list.append(QVariantMap { { QStringLiteral("title"), TranslateLanguages::displayName(tag) },
+            { QStringLiteral("value"), tag } });
+    return list;
+}
+
+QString SettingsPane::versionLine() const
+{
+    const auto info = ReleaseInfo::current();
+    return ReleaseInfo::versionLabel(info.version, info.build, info.channel);
+}
+
+void SettingsPane::checkForUpdates()
+{
+    if (!m_options.isPreview && m_options.checkForUpdates)
+        m_options.checkForUpdates();
+}
+
+void SettingsPane::showSetupAgain()
+{
+    if (!m_options.isPreview)
+        m_options.openUrl(QUrl(QStringLiteral("lumavertmac://onboarding")));
+}
+
+void SettingsPane::fix(const QString& checkId)
+{
+    for (const HealthHeader::Check& check : HealthHeader::checks(m_values)) {
+        if (check.id != checkId || check.ok)
+            continue;
+        if (check.reveal)
+            reveal(*check.reveal);
+        else if (check.pane && !m_options.isPreview)
+            SystemSettingsPanes::current()->open(*check.pane);
+    }
+}
+
+bool SettingsPane::set(const QString& field, const QVariant& value)
+{
+    const bool preview = m_options.isPreview;
+    for (const BoolField& candidate : kBoolFields) {
+        if (field != QLatin1String(candidate.name))
+            continue;
+        const bool on = value.toBool();
+        if (m_values.*candidate.member == on)
+            return true;
+        m_values.*candidate.member = on;
+        if (!preview) {
+            candidate.write(on);
+            if (candidate.member == &SettingsValues::liveTranscription)
+                m_values.liveSummary = LiveStats().summary();
+        }
+        changed();
+        return true;
+    }
+    if (field == u"hotkey") {
+        const auto key = hotkeyKeyFromRaw(value.toString());
+        if (!key)
+            return false;
+        if (*key == m_values.hotkey)
+            return true;
+        m_values.hotkey = *key;
+        if (!preview) {
+            SettingsStore().setHotkeyKey(*key);
+            if (m_options.readPlatform)
+                m_values.platform = m_options.readPlatform();
+        }
+        changed();
+        return true;
+    }
+    if (field == u"quietMusic") {
+        const auto music = quietMusicFromRaw(value.toString());
+        if (!music)
+            return false;
+        if (*music == m_values.quietMusic)
+            return true;
+        m_values.quietMusic = *music;
+        if (!preview)
+            SettingsStore().setQuietMusic(*music);
+        changed();
+        return true;
+    }
+    if (field == u"retentionDays") {
+        bool ok = false;
+        const int days = value.toInt(&ok);
+        if (!ok)
+            return false;
+        if (days == m_values.retentionDays)
+            return true;
+        m_values.retentionDays = days;
+        if (!preview) {
+            SettingsStore().setAudioRetentionDays(days);
+            m_options.purgeAudio(days);
+        }
+        changed();
+        return true;
+    }
+    if (field == u"launchAtLogin") {
+        changeLoginItem(value.toBool());
+        return true;
+    }
+    return false;
+}
+
+void SettingsPane::changeLoginItem(bool on)
+{
+    const bool was = m_values.platform.launchAtLogin;
+    m_values.platform.launchAtLogin = on;
+    if (was != on)
+        changed();
+    if (m_options.isPreview)
+        return;
+    auto item = LoginItem::current();
+    if ((item->status() == LoginItem::Status::enabled) == on)
+        return;
+    tl::expected<void, QString> result;
+    if (on) {
+        // A development build never starts at login.
+        if (!AppIdentity::isDevBuild())
+            result = item->registerItem();
+    } else {
+        result = item->unregisterItem();
+    }
+    if (!result)
+        qCCritical(Log::ui()).noquote() << "launch-at-login toggle failed:" << result.error();
+    refreshPlatformState();
+    if (m_values.platform.launchAtLogin != on)
+        changed();
+}
+
+void SettingsPane::refresh(const std::optional<QString>& key)
+{
+    if (m_options.isPreview || !key)
+        return;
+    const SettingsStore store;
+    const SettingsValues before = m_values;
+    for (const KeyRefresh& refresh : kBoolRefreshes)
+        if (*key == QLatin1String(refresh.key))
+            m_values.*refresh.member = (store.*refresh.read)();
+    if (*key == u"hotkeyKey") {
+        m_values.hotkey = store.hotkeyKey();
+        m_values.writingToolsTrigger = store.writingToolsTrigger();
+    } else if (*key == u"writingToolsTrigger") {
+        m_values.writingToolsTrigger = store.writingToolsTrigger();
+    } else if (*key == u"quietMusic") {
+        m_values.quietMusic = store.quietMusic();
+    } else if (*key == u"writingMode" || *key == u"smartTranscription") {
+        const WritingMode mode = store.writingMode();
+        if (*key == u"writingMode")
+            m_values.writingMode = mode;
+        m_values.smartTranscription = mode != WritingMode::exact;
+    } else if (*key == u"liveTranscription") {
+        m_values.liveTranscription = store.liveTranscription();
+        m_values.liveSummary = LiveStats().summary();
+    } else if (*key == u"audioRetentionDays") {
+        m_values.retentionDays = int(store.audioRetentionDays());
+    } else if (*key == u"apiKey") {
+        m_values.readStoredKey();
+        // A verdict of this window stands; only the resting states follow the keyring.
+        if (m_values.keyStatus == SettingsKeyStatus::missing
+            || m_values.keyStatus == SettingsKeyStatus::stored)
+            m_values.keyStatus
+                = m_values.hasStoredKey ? SettingsKeyStatus::stored : SettingsKeyStatus::missing;
+    }
+    if (m_values != before)
+        changed();
+}
+
+void SettingsPane::refreshOnAppear()
+{
+    if (m_options.isPreview)
+        return;
+    const SettingsValues before = m_values;
+    if (m_options.readPlatform)
+        m_values.platform = m_options.readPlatform();
+    const SettingsStore store;
+    m_values.hotkey = store.hotkeyKey();
+    m_values.doubleTapLock = store.doubleTapLock();
+    m_values.tapToToggle = store.tapToToggle();
+    m_values.liveSummary = LiveStats().summary();
+    if (m_values != before)
+        changed();
+}
+
+void SettingsPane::refreshPlatformState()
+{
+    if (m_options.isPreview || !m_options.readPlatform)
+        return;
+    const auto state = m_options.readPlatform();
+    if (state == m_values.platform)
+        return;
+    m_values.platform = state;
+    changed();
+}
+
+void SettingsPane::refreshMicrophone()
+{
+    if (m_options.isPreview || !m_options.readPlatform)
+        return;
+    const auto name = m_options.readPlatform().microphone;
+    if (name == m_values.platform.microphone)
+        return;
+    m_values.platform.microphone = name;
+    changed();
+}
+
+void SettingsPane::adoptKeyState(
+    SettingsKeyStatus status, bool hasStoredKey, const std::optional<QString>& maskedKey)
+{
+    if (status == m_values.keyStatus && hasStoredKey == m_values.hasStoredKey
+        && maskedKey == m_values.maskedKey)
+        return;
+    m_values.keyStatus = status;
+    m_values.hasStoredKey = hasStoredKey;
+    m_values.maskedKey = maskedKey;
+    changed();
+}
+
+void SettingsPane::setActiveModel(const QString& model)
+{
+    if (model == m_values.activeModel)
+        return;
+    m_values.activeModel = model;
+    changed();
 }
 
 QString SettingsPane::title(SettingsTab tab)
@@ -104,6 +687,7 @@ void SettingsPane::applyAnchor(const std::optional<QString>& anchor)
 
 void SettingsPane::appear()
 {
+    refreshOnAppear();
     m_appeared = true;
     const bool returning = std::exchange(pendingAppearanceReturn, false);
     if (returning) {

@@ -1,13 +1,20 @@
 #pragma once
 
 #include "app/settings/SettingsSection.h"
+#include "app/settings/SettingsValues.h"
 #include "core/foundation/SettingsRoute.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
+#include <QVariantMap>
 
+#include <memory>
 #include <optional>
+
+class QSoundEffect;
 
 namespace lumavert {
 
@@ -23,10 +30,41 @@ class SettingsPane : public QObject
     Q_PROPERTY(bool returningToAppearance READ returningToAppearance NOTIFY tabChanged)
     // Each tab as {"tab", "title", "icon"}, in the tab bar's order.
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    // The snapshot, field by field (enumerations by their raw values, absent texts empty).
+    Q_PROPERTY(QVariantMap values READ valuesMap NOTIFY valuesChanged)
+    Q_PROPERTY(bool isPreview READ isPreview CONSTANT)
+    // What the groups show that follows from the snapshot: titles, subtitles, checks, key rows.
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY valuesChanged)
+    Q_PROPERTY(QString accountFullName READ accountFullName CONSTANT)
+    // "off", "on", "denied", or "unavailable" when this computer has no calendar service.
+    Q_PROPERTY(QString calendarAccess READ calendarAccess NOTIFY calendarAccessChanged)
+    Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates CONSTANT)
+    // {"title", "value"} of the notes languages: the meeting's own, then every translation tag.
+    Q_PROPERTY(QVariantList notesLanguages READ notesLanguages CONSTANT)
 
 public:
+    struct Options
+    {
+        // A preview pane shows its snapshot and never writes a setting or reads the platform.
+        bool isPreview = false;
+        // Reads the platform's state; none keeps the defaults.
+        SettingsValues::PlatformReader readPlatform;
+        // Runs the purge of old audio after the retention changes; none runs it off the main
+        // thread over the recordings folder.
+        std::function<void(int days)> purgeAudio;
+        // The Privacy group's delete-all-history action.
+        std::function<void()> deleteAllHistory;
+        // Opens an address with the desktop; none uses the desktop's handler.
+        std::function<void(const QUrl&)> openUrl;
+        // Asks the updater for a check the user started; none when updates are off.
+        std::function<void()> checkForUpdates;
+    };
+
     // `overridesSet`: an endpoint or model override is stored, so the Advanced card opens.
     SettingsPane(std::optional<QString> anchor, bool overridesSet, QObject* parent = nullptr);
+    SettingsPane(std::optional<QString> anchor, Options options, QObject* parent = nullptr);
+    ~SettingsPane() override;
 
     static QString title(SettingsTab tab);
     static QString icon(SettingsTab tab);
@@ -42,6 +80,54 @@ public:
     bool returningToAppearance() const { return m_returningToAppearance; }
     QVariantList tabs() const;
 
+    const SettingsValues& values() const { return m_values; }
+    QVariantMap valuesMap() const;
+    QVariantMap texts() const;
+    bool isPreview() const { return m_options.isPreview; }
+    // A control's new value for one field: an equal value does nothing; otherwise the snapshot
+    // takes it and, unless this is a preview, the field's setting is written. False for a field
+    // or value the pane does not know.
+    Q_INVOKABLE bool set(const QString& field, const QVariant& value);
+    // Re-reads the fields of one settings key.
+    void refresh(const std::optional<QString>& key);
+    void refreshOnAppear();
+    void refreshPlatformState();
+    void refreshMicrophone();
+    // The Gemini group's own state of the key, which the setup header reads.
+    void adoptKeyState(
+        SettingsKeyStatus status, bool hasStoredKey, const std::optional<QString>& maskedKey);
+    void setActiveModel(const QString& model);
+    // The fix of a failing setup check: a section of this window or a page of the desktop's
+    // settings.
+    Q_INVOKABLE void fix(const QString& checkId);
+
+    QString accountFullName() const;
+    // The name field reads the stored name once and saves each edit.
+    Q_INVOKABLE QString storedUserName() const;
+    Q_INVOKABLE void setUserName(const QString& name);
+    Q_INVOKABLE void deleteAllHistory();
+    // The names never used as spelling hints, in the order they were blocked.
+    Q_INVOKABLE QStringList blockedNames() const;
+    Q_INVOKABLE void unblock(const QString& name);
+    // Plays a sound cue ("start", "stop", "handsFree", "error") from its beginning, cutting off
+    // the one before.
+    Q_INVOKABLE void playCue(const QString& cue);
+    static QString cueResource(const QString& cue);
+
+    // The Meetings tab's switches and language, read when the tab is made.
+    Q_INVOKABLE QVariantMap meetingSettings() const;
+    Q_INVOKABLE void setMeetingSetting(const QString& name, const QVariant& value);
+    QString calendarAccess() const { return m_calendarAccess; }
+    Q_INVOKABLE void setCalendarEnabled(bool on);
+    Q_INVOKABLE void openCalendarSettings();
+    QVariantList notesLanguages() const;
+
+    QString versionLine() const;
+    bool canCheckForUpdates() const { return bool(m_options.checkForUpdates); }
+    Q_INVOKABLE void checkForUpdates();
+    // Runs first-run setup again through the application's own address.
+    Q_INVOKABLE void showSetupAgain();
+
     void setAnchor(const std::optional<QString>& anchor);
     void applyAnchor(const std::optional<QString>& anchor);
     // Each time the view is shown.
@@ -54,9 +140,24 @@ public:
 signals:
     void tabChanged();
     void advancedExpandedChanged();
+    void valuesChanged();
+    void calendarAccessChanged();
+    // Every settings change heard, by key, a turn after it was posted.
+    void settingChanged(const QString& key);
 
 private:
     void setTab(SettingsTab tab);
+    void observe();
+    void changeLoginItem(bool on);
+    void changed();
+
+    QCoro::Task<> changeCalendar(bool on);
+    void setCalendarAccess(const QString& access);
+
+    Options m_options;
+    SettingsValues m_values;
+    QString m_calendarAccess;
+    std::unique_ptr<QSoundEffect> m_previewSound;
 
     std::optional<QString> m_anchor;
     SettingsTab m_tab = SettingsTab::general;

@@ -1,10 +1,75 @@
 #include "app/settings/SettingsValues.h"
 
 #include "core/base/Text.h"
+#include "core/cloud/LiveStats.h"
+#include "core/finishing/ContextHintsStore.h"
+#include "core/foundation/KeychainStore.h"
+#include "core/foundation/SettingsStore.h"
+#include "core/input/AudioInputDevices.h"
+#include "platform/LoginItem.h"
+#include "platform/linux/AtspiAccessibility.h"
 
-namespace lumavert::SettingsValues {
+namespace lumavert {
 
-QString mask(const QString& key)
+SettingsValues SettingsValues::initial()
+{
+    SettingsValues values;
+    values.contextHints = ContextHintsStore::enabled();
+    return values;
+}
+
+SettingsValues SettingsValues::load(const PlatformReader& readPlatform)
+{
+    SettingsValues values = initial();
+    const SettingsStore store;
+    values.hotkey = store.hotkeyKey();
+    values.doubleTapLock = store.doubleTapLock();
+    values.tapToToggle = store.tapToToggle();
+    values.voiceCommands = store.voiceCommands();
+    values.matchChatLanguage = store.matchChatLanguage();
+    values.askSeesScreen = store.askSeesScreen();
+    values.goThere = store.goThereEnabled();
+    values.showInScreenShares = store.showInScreenShares();
+    values.learnWords = store.learnWords();
+    values.offlineTyping = store.offlineTyping();
+    values.writingToolsTrigger = store.writingToolsTrigger();
+    values.celebrations = store.celebrations();
+    values.sounds = store.soundsEnabled();
+    values.quietMusic = store.quietMusic();
+    values.transcribeKeepsAudio = store.transcribeKeepsAudio();
+    values.showIdleDot = store.showIdleIndicator();
+    values.writingMode = store.writingMode();
+    values.smartTranscription = values.writingMode != WritingMode::exact;
+    values.cleanupPass = store.smartCleanupPass();
+    values.noiseHandling = store.experimentalNoiseHandling();
+    values.liveTranscription = store.liveTranscription();
+    values.pillShowsTranscript = store.pillShowsTranscript();
+    values.retentionDays = int(store.audioRetentionDays());
+    values.endpoint = store.endpointOverride().value_or(QString());
+    values.transcribeModel = store.transcribeModelOverride().value_or(QString());
+    values.cleanupModel = store.cleanupModelOverride().value_or(QString());
+    values.activeModel = store.geminiConfig().transcribeModel;
+    values.readStoredKey();
+    values.keyStatus = values.hasStoredKey ? SettingsKeyStatus::stored : SettingsKeyStatus::missing;
+    if (readPlatform)
+        values.platform = readPlatform();
+    values.liveSummary = LiveStats().summary();
+    return values;
+}
+
+SettingsValues::PlatformState SettingsValues::livePlatform()
+{
+    PlatformState state;
+    // An autostart entry is either there or not: nothing waits for approval.
+    state.launchAtLogin = LoginItem::current()->status() == LoginItem::Status::enabled;
+    state.fnKeySeen = false;
+    state.microphone = AudioInputDevices::currentDefaultName();
+    // Without the accessibility bus nothing can be typed into other applications.
+    state.axTrusted = AtspiAccessibility().isConnected();
+    return state;
+}
+
+QString SettingsValues::mask(const QString& key)
 {
     const QString bullets(12, QChar(0x2022));
     if (Text::graphemeCount(key) < 11)
@@ -12,4 +77,11 @@ QString mask(const QString& key)
     return Text::graphemePrefix(key, 4) + bullets + Text::graphemeSuffix(key, 3);
 }
 
-} // namespace lumavert::SettingsValues
+void SettingsValues::readStoredKey()
+{
+    const auto key = KeychainStore::apiKey();
+    hasStoredKey = key.has_value();
+    maskedKey = key ? std::optional(mask(*key)) : std::nullopt;
+}
+
+} // namespace lumavert

@@ -1,15 +1,90 @@
 #pragma once
 
+#include "app/settings/GlobeKeyAction.h"
+#include "app/settings/SettingsKeyStatus.h"
+#include "core/base/QuietMusic.h"
+#include "core/base/WritingMode.h"
+#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/WritingToolsTrigger.h"
+
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace lumavert {
 
-// What the settings window shows of values it must not keep whole.
-namespace SettingsValues {
+// The settings pane's snapshot of every setting it shows and of the platform state it reports.
+// Views draw from it; the pane refreshes it from the store and the platform by the key that
+// changed or the event that happened.
+struct SettingsValues
+{
+    // What the platform reports, read without asking the user anything.
+    struct PlatformState
+    {
+        bool launchAtLogin = false;
+        bool loginNeedsApproval = false;
+        GlobeKeyAction globeAction = GlobeKeyAction::doNothing;
+        bool karabinerPresent = false;
+        // PC keyboards do not send fn: the talk-key tap reports it unavailable.
+        bool fnKeySeen = true;
+        std::optional<QString> microphone;
+        bool micAuthorized = true;
+        bool axTrusted = true;
+        bool screenRecordingAllowed = true;
+        bool operator==(const PlatformState&) const = default;
+    };
+    using PlatformReader = std::function<PlatformState()>;
 
-// A stored key as shown: twelve bullets, framed by its first four and last three characters
-// when it has at least eleven.
-QString mask(const QString& key);
+    HotkeyKey hotkey = HotkeyKey::fn;
+    bool contextHints = true;
+    bool doubleTapLock = true;
+    bool tapToToggle = false;
+    bool voiceCommands = true;
+    bool matchChatLanguage = false;
+    bool askSeesScreen = true;
+    bool goThere = false;
+    bool showInScreenShares = true;
+    bool learnWords = true;
+    bool offlineTyping = true;
+    WritingToolsTrigger writingToolsTrigger = WritingToolsTrigger::doubleTapRightOption;
+    bool celebrations = true;
+    bool sounds = true;
+    QuietMusic quietMusic = QuietMusic::withSpeakers;
+    bool transcribeKeepsAudio = true;
+    bool showIdleDot = true;
+    bool smartTranscription = true;
+    WritingMode writingMode = WritingMode::clean;
+    bool cleanupPass = false;
+    bool noiseHandling = false;
+    bool liveTranscription = true;
+    bool pillShowsTranscript = true;
+    int retentionDays = 7;
+    QString endpoint;
+    QString transcribeModel;
+    QString cleanupModel;
+    QString activeModel = QStringLiteral("gemini-3.5-transcribe");
+    SettingsKeyStatus keyStatus = SettingsKeyStatus::missing;
+    bool hasStoredKey = false;
+    std::optional<QString> maskedKey;
+    std::optional<QString> liveSummary;
+    PlatformState platform;
 
-} // namespace SettingsValues
+    bool operator==(const SettingsValues&) const = default;
+
+    // The defaults, with the context-hints switch read from its store.
+    static SettingsValues initial();
+    // Every field from the settings store, the keyring and the platform.
+    static SettingsValues load(const PlatformReader& readPlatform);
+    // The platform state of a desktop session: the login item, the default input, whether the
+    // accessibility bus answers.
+    static PlatformState livePlatform();
+
+    // A stored key as shown: twelve bullets, framed by its first four and last three characters
+    // when it has at least eleven.
+    static QString mask(const QString& key);
+    // The key in the keyring: whether there is one and its mask.
+    void readStoredKey();
+};
+
 } // namespace lumavert

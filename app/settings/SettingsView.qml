@@ -9,6 +9,7 @@ Rectangle {
     property QtObject pane
     property QtObject keySection
     property QtObject overrides
+    property QtObject shortcuts
 
     color: Tokens.canvas
 
@@ -103,6 +104,12 @@ Rectangle {
             id: scroll
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            // After a theme change re-made the window, back to the group the user was in.
+            Component.onCompleted: if (view.pane.returningToAppearance) Qt.callLater(function() {
+                scroll.contentItem.contentY = Math.max(0, Math.min(appearanceGroup.y + column.y,
+                    scroll.contentItem.contentHeight - scroll.height))
+                view.pane.appearanceReturned()
+            })
 
             Item {
                 width: scroll.availableWidth
@@ -115,6 +122,85 @@ Rectangle {
                     width: Math.min(640, parent.width - 80)
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 24
+
+                    HealthHeader {
+                        objectName: "healthHeader"
+                        visible: view.pane.tab === "general"
+                        pane: view.pane
+                    }
+                    GeneralGroup {
+                        objectName: "generalGroup"
+                        visible: view.pane.tab === "general"
+                        pane: view.pane
+                    }
+                    SettingsGroup {
+                        id: appearanceGroup
+                        objectName: "appearance"
+                        visible: view.pane.tab === "general"
+                        title: qsTr("Appearance")
+
+                        AppearanceRows {}
+                    }
+                    SettingsGroup {
+                        objectName: "aboutGroup"
+                        visible: view.pane.tab === "general"
+                        title: qsTr("About")
+
+                        AboutCard {
+                            pane: view.pane
+                        }
+                    }
+                    DictationGroup {
+                        objectName: "dictationGroup"
+                        visible: view.pane.tab === "dictation"
+                        pane: view.pane
+                    }
+                    SettingsGroup {
+                        objectName: "microphoneGroup"
+                        visible: view.pane.tab === "dictation"
+                        title: qsTr("Microphone")
+
+                        SettingsRow {
+                            title: qsTr("Default microphone")
+                            subtitle: view.pane.values.microphone !== ""
+                                ? view.pane.values.microphone : qsTr("No microphone found")
+                        }
+                    }
+                    SoundsGroup {
+                        objectName: "soundsGroup"
+                        visible: view.pane.tab === "dictation"
+                        pane: view.pane
+                    }
+                    Loader {
+                        objectName: "meetingsTab"
+                        width: parent.width
+                        active: view.pane.tab === "meetings"
+                        visible: active
+                        sourceComponent: MeetingSettingsRows {
+                            pane: view.pane
+                        }
+                    }
+                    ShortcutsTab {
+                        objectName: "shortcutsTab"
+                        visible: view.pane.tab === "shortcuts"
+                        pane: view.pane
+                        shortcuts: view.shortcuts
+                    }
+                    PrivacyGroup {
+                        objectName: "privacyGroup"
+                        visible: view.pane.tab === "privacy"
+                        pane: view.pane
+                    }
+                    AskGroup {
+                        objectName: "askGroup"
+                        visible: view.pane.tab === "advanced"
+                        pane: view.pane
+                    }
+                    AdvancedDictationGroup {
+                        objectName: "advancedDictationGroup"
+                        visible: view.pane.tab === "advanced"
+                        pane: view.pane
+                    }
 
                     Column {
                         visible: view.pane.tab === "account"

@@ -9,6 +9,7 @@ Window {
     required property QtObject pane
     required property QtObject keySection
     required property QtObject overrides
+    required property QtObject shortcuts
 
     title: window.pane.title
     width: 760
@@ -24,6 +25,7 @@ Window {
                 pane: window.pane
                 keySection: window.keySection
                 overrides: window.overrides
+                shortcuts: window.shortcuts
             }
         }
     }

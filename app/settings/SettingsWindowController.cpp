@@ -2,9 +2,12 @@
 
 #include "app/settings/AdvancedOverrides.h"
 #include "app/settings/GeminiKeySection.h"
+#include "app/settings/KeyboardShortcuts.h"
 #include "app/settings/SettingsModule.h"
 #include "app/settings/SettingsPane.h"
+#include "app/shell/Updater.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QTimer>
 
@@ -23,11 +26,40 @@ void SettingsWindowController::show(const std::optional<QString>& anchor)
     shared().showAt(anchor);
 }
 
+namespace {
+
+QCoro::Task<> checkForUpdatesNow()
+{
+    // The result shows in the update card; nothing waits here.
+    (void)co_await Updater::shared().checkForUpdates(true);
+}
+
+} // namespace
+
 SettingsWindowController::SettingsWindowController()
     : m_keySection(std::make_unique<GeminiKeySection>())
     , m_overrides(std::make_unique<AdvancedOverrides>())
 {
-    m_pane = std::make_unique<SettingsPane>(std::nullopt, m_overrides->expanded());
+    SettingsPane::Options options;
+    options.readPlatform = &SettingsValues::livePlatform;
+    options.deleteAllHistory = [] { onDeleteAllHistory(); };
+    if (Updater::shared().isStarted())
+        options.checkForUpdates = [] { checkForUpdatesNow(); };
+    m_pane = std::make_unique<SettingsPane>(std::nullopt, std::move(options));
+    if (m_overrides->expanded())
+        m_pane->setAdvancedExpanded(true);
+    connect(m_keySection.get(), &GeminiKeySection::changed, this, [this] {
+        m_pane->adoptKeyState(
+            m_keySection->keyStatus(), m_keySection->hasStoredKey(), m_keySection->maskedKey());
+    });
+    connect(m_overrides.get(), &AdvancedOverrides::changed, this,
+        [this] { m_pane->setActiveModel(m_overrides->activeModel()); });
+    // Permissions granted in the desktop's settings show when the user comes back.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+        [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                m_pane->refreshPlatformState();
+        });
     // The pane opens the card for an anchor or a reveal; only the card's own row closes it.
     connect(m_pane.get(), &SettingsPane::advancedExpandedChanged, this,
         [this] { m_overrides->setExpanded(m_pane->advancedExpanded()); });
@@ -66,6 +98,8 @@ void SettingsWindowController::build()
             QVariant::fromValue(static_cast<QObject*>(m_keySection.get())) },
         { QStringLiteral("overrides"),
             QVariant::fromValue(static_cast<QObject*>(m_overrides.get())) },
+        { QStringLiteral("shortcuts"),
+            QVariant::fromValue(static_cast<QObject*>(&KeyboardShortcuts::shared())) },
     });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Lumavert/Settings/SettingsWindow.qml")));
     const auto roots = m_engine->rootObjects();

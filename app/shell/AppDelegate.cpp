@@ -21,22 +21,28 @@
 #include "core/foundation/SnippetStore.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
+#include "platform/GlobalShortcuts.h"
+#include "platform/InstalledApplications.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/LoginItem.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
 #include "platform/SecretStore.h"
+#include "platform/SystemSettingsPanes.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiWindowTree.h"
 #include "platform/linux/Cld2LanguageIdentifier.h"
 #include "platform/linux/DBusPowerState.h"
+#include "platform/linux/DesktopSettingsPanes.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 #include "platform/linux/LibsecretSecretStore.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/XdgInstalledApplications.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,6 +104,9 @@ void AppDelegate::installRealBackends()
     AudioDevices::install(std::make_shared<PulseAudioDevices>());
     AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
+    InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
+    SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());
+    GlobalShortcuts::install(std::make_shared<X11GlobalShortcuts>());
 }
 
 bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)

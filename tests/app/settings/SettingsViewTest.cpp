@@ -1,9 +1,11 @@
 #include "app/settings/AdvancedOverrides.h"
 #include "app/settings/GeminiKeySection.h"
+#include "app/settings/KeyboardShortcuts.h"
 #include "app/settings/SettingsModule.h"
 #include "app/settings/SettingsPane.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/ui/AppearanceMode.h"
+#include "core/finishing/ContextHintsStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/ui/UiTestSupport.h"
@@ -17,39 +19,70 @@
 namespace lumavert {
 namespace {
 
-// The window's pane on the tabs that hold groups, light and dark, with no QML warning; the
-// selected tab's groups show and the others' do not. With LUMAVERT_SCREENSHOT_DIR set, each
-// is saved there for a person to look at.
+// The window's pane on every tab, light and dark, with no QML warning; the selected tab's
+// groups show and the others' do not. With LUMAVERT_SCREENSHOT_DIR set, each is saved there
+// (the whole column, however long) for a person to look at.
 TEST(SettingsViewTest, TabsDrawLightAndDark)
 {
     UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+    ContextHintsStore::block(QStringLiteral("Siobhán"));
+    ContextHintsStore::block(QStringLiteral("Kubernetes"));
     const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+    const std::map<QString, QStringList> groups {
+        { "general", { "healthHeader", "generalGroup", "appearance", "aboutGroup" } },
+        { "dictation", { "dictationGroup", "microphoneGroup", "soundsGroup" } },
+        { "meetings", { "meetingsTab" } },
+        { "shortcuts", { "shortcutsTab" } },
+        { "account", { "geminiGroup" } },
+        { "privacy", { "privacyGroup" } },
+        { "advanced", { "askGroup", "advancedDictationGroup", "advancedGroup" } },
+    };
     for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
         sharedStore().setAppearance(mode);
-        for (const QString tab : { "general", "account", "advanced" }) {
+        for (const auto& [tab, shown] : groups) {
             SCOPED_TRACE(tab.toStdString());
-            SettingsPane pane(std::nullopt, false);
+            SettingsPane::Options options;
+            options.isPreview = true;
+            options.readPlatform = [] {
+                SettingsValues::PlatformState state;
+                state.microphone = QStringLiteral("Built-in Audio Analog Stereo");
+                state.axTrusted = false;
+                return state;
+            };
+            SettingsPane pane(std::nullopt, options);
             pane.appear();
             pane.selectTab(tab);
             GeminiKeySection key(true);
             AdvancedOverrides overrides(true);
+            KeyboardShortcuts shortcuts;
             auto harness = makeHarness(QSize(760, 640));
             SettingsModule::prepare(harness.engine());
             auto* context = harness.engine().rootContext();
             context->setContextProperty(QStringLiteral("settingsPane"), &pane);
             context->setContextProperty(QStringLiteral("keyGroupSection"), &key);
             context->setContextProperty(QStringLiteral("advanced"), &overrides);
+            context->setContextProperty(QStringLiteral("recorder"), &shortcuts);
             ASSERT_TRUE(harness.load("import QtQuick\nimport Lumavert.Settings\n"
                                      "SettingsView { width: 760; height: 640; pane: settingsPane;"
-                                     " keySection: keyGroupSection; overrides: advanced }\n"));
-            EXPECT_EQ(harness.find(QStringLiteral("geminiGroup"))->isVisible(), tab == "account");
-            EXPECT_EQ(
-                harness.find(QStringLiteral("advancedGroup"))->isVisible(), tab == "advanced");
+                                     " keySection: keyGroupSection; overrides: advanced;"
+                                     " shortcuts: recorder }\n"));
+            for (const auto& [other, names] : groups)
+                for (const QString& name : names)
+                    EXPECT_EQ(harness.find(name)->isVisible(), other == tab) << name.toStdString();
             EXPECT_TRUE(harness.find(QStringLiteral("tab-") + tab)->isVisible());
+            if (tab == u"shortcuts") {
+                harness.find(QStringLiteral("shortcutsTab"))->setProperty("moreExpanded", true);
+                harness.settle();
+            }
             EXPECT_TRUE(QmlHarness::messages().isEmpty())
                 << QmlHarness::messages().join('\n').toStdString();
             if (!shots.isEmpty()) {
                 QDir().mkpath(shots);
+                // Tall enough for the whole column.
+                auto* column = harness.find(QStringLiteral("groups"));
+                harness.window().resize(760, int(std::max(640.0, column->height() + 160)));
+                harness.root()->setHeight(harness.window().height());
+                harness.settle();
                 harness.grab().save(
                     QDir(shots).filePath(QStringLiteral("settings-%1-%2.png")
                                              .arg(tab, AppearanceModes::rawValue(mode))));

@@ -1,0 +1,39 @@
+import QtQuick
+import Lumavert.Ui
+
+// The agent's switches: whether it is asked at all, whether it sees the screen, whether it
+// writes in other chat applications.
+SettingsGroup {
+    id: group
+
+    property QtObject pane
+    readonly property var values: pane.values
+
+    title: qsTr("Ask Lumavert")
+
+    ToggleRow {
+        objectName: "voiceCommands"
+        title: group.pane.texts.askTitle
+        subtitle: qsTr("“Make this shorter.” “Reply: Thursday works.”")
+        isOn: group.values.voiceCommands
+        onToggled: function(on) { group.pane.set("voiceCommands", on) }
+    }
+    RowDivider { visible: group.values.voiceCommands }
+    ToggleRow {
+        objectName: "askSeesScreen"
+        visible: group.values.voiceCommands
+        title: qsTr("Let Lumavert see your screen")
+        subtitle: qsTr("Only while you hold the keys, so it knows what “this” is. Never saved.")
+        isOn: group.values.askSeesScreen
+        onToggled: function(on) { group.pane.set("askSeesScreen", on) }
+    }
+    RowDivider { visible: group.values.voiceCommands }
+    ToggleRow {
+        objectName: "goThere"
+        visible: group.values.voiceCommands
+        title: qsTr("Write in other chat apps (preview)")
+        subtitle: qsTr("“Tell Maya on WhatsApp I'm running late” leaves it in her chat, unsent. WhatsApp, Telegram, Messages.")
+        isOn: group.values.goThere
+        onToggled: function(on) { group.pane.set("goThere", on) }
+    }
+}

@@ -1,0 +1,112 @@
+#include "app/settings/KeyboardShortcuts.h"
+
+namespace lumavert {
+
+KeyboardShortcuts::KeyboardShortcuts(std::shared_ptr<UserDefaults> defaults, QObject* parent)
+    : QObject(parent)
+    , m_defaults(std::move(defaults))
+{
+}
+
+KeyboardShortcuts& KeyboardShortcuts::shared()
+{
+    static KeyboardShortcuts* instance = new KeyboardShortcuts();
+    return *instance;
+}
+
+void KeyboardShortcuts::setHandler(const QString& name, GlobalShortcuts::Handler handler)
+{
+    m_handlers[name] = std::move(handler);
+    rebind(name);
+}
+
+void KeyboardShortcuts::rebind(const QString& name)
+{
+    const auto handler = m_handlers.find(name);
+    if (handler == m_handlers.end())
+        return;
+    const auto sequence = shortcut(name);
+    std::optional<QKeyCombination> combination;
+    if (sequence)
+        combination = (*sequence)[0];
+    GlobalShortcuts::current()->bind(name, combination, handler->second);
+}
+
+std::optional<QKeySequence> KeyboardShortcuts::defaultShortcut(const QString& name)
+{
+    if (name == u"quickDraft")
+        return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N);
+    if (name == u"writingTools")
+        return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space);
+    return std::nullopt;
+}
+
+QString KeyboardShortcuts::storageKey(const QString& name)
+{
+    return QStringLiteral("shortcut.") + name;
+}
+
+void KeyboardShortcuts::ensureDefault(const QString& name)
+{
+    const auto fallback = defaultShortcut(name);
+    if (fallback && !m_defaults->object(storageKey(name)))
+        m_defaults->set(storageKey(name), fallback->toString(QKeySequence::PortableText));
+}
+
+std::optional<QKeySequence> KeyboardShortcuts::shortcut(const QString& name)
+{
+    ensureDefault(name);
+    const auto stored = m_defaults->object(storageKey(name));
+    if (!stored)
+        return std::nullopt;
+    const QKeySequence sequence
+        = QKeySequence::fromString(stored->toString(), QKeySequence::PortableText);
+    if (sequence.isEmpty())
+        return std::nullopt;
+    return sequence;
+}
+
+QString KeyboardShortcuts::display(const QString& name)
+{
+    const auto sequence = shortcut(name);
+    return sequence ? sequence->toString(QKeySequence::NativeText) : QString();
+}
+
+bool KeyboardShortcuts::record(const QString& name, int key, int modifiers)
+{
+    switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_AltGr:
+    case Qt::Key_unknown:
+        return false;
+    default:
+        break;
+    }
+    const auto mods = Qt::KeyboardModifiers(modifiers)
+        & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
+    const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
+    // A plain letter would fire while the user types.
+    if (!functionKey && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const QKeySequence sequence(QKeyCombination(mods, Qt::Key(key)));
+    ensureDefault(name);
+    m_defaults->set(storageKey(name), sequence.toString(QKeySequence::PortableText));
+    rebind(name);
+    emit changed(name);
+    return true;
+}
+
+void KeyboardShortcuts::clear(const QString& name)
+{
+    ensureDefault(name);
+    m_defaults->set(storageKey(name), QString());
+    rebind(name);
+    emit changed(name);
+}
+
+} // namespace lumavert

@@ -1,0 +1,150 @@
+#include "app/settings/SettingsTexts.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumavert::SettingsTexts {
+
+namespace {
+
+QVariantMap choice(const QString& title, const QVariant& value)
+{
+    return { { QStringLiteral("title"), title }, { QStringLiteral("value"), value } };
+}
+
+} // namespace
+
+QString talkKeyLabel(HotkeyKey key)
+{
+    switch (key) {
+    case HotkeyKey::fn:
+        return QStringLiteral("fn");
+    case HotkeyKey::rightCommand:
+        return QStringLiteral("right ⌘");
+    case HotkeyKey::rightOption:
+        return QStringLiteral("right ⌥");
+    case HotkeyKey::rightControl:
+        return QStringLiteral("right ⌃");
+    }
+    return {};
+}
+
+QString talkKeyAccessibility(HotkeyKey key)
+{
+    switch (key) {
+    case HotkeyKey::fn:
+        return QStringLiteral("fn 🌐");
+    case HotkeyKey::rightCommand:
+        return QStringLiteral("Right ⌘");
+    case HotkeyKey::rightOption:
+        return QStringLiteral("Right ⌥");
+    case HotkeyKey::rightControl:
+        return QStringLiteral("Right ⌃");
+    }
+    return {};
+}
+
+QString talkKeySubtitle(bool tapToToggle, bool doubleTapLock)
+{
+    if (tapToToggle)
+        return QStringLiteral(
+            "Tap to start; tap again or press Return to finish. Or hold to talk. Esc cancels.");
+    if (doubleTapLock)
+        return QStringLiteral(
+            "Hold to talk. Double-tap to lock it on; Return finishes, Esc cancels.");
+    return QStringLiteral("Hold to talk, release to type. Tap Space while holding to go "
+                          "hands-free; Return finishes, Esc cancels.");
+}
+
+QString doubleTapTitle(HotkeyKey key)
+{
+    return QStringLiteral("Double-tap ") + talkKeyLabel(key) + QStringLiteral(" for hands-free");
+}
+
+QString talkKeyNote(const SettingsValues& values)
+{
+    if (values.hotkey != HotkeyKey::fn || values.platform.fnKeySeen)
+        return {};
+    return QStringLiteral("Most PC keyboards keep fn to themselves. Pick another key to hold.");
+}
+
+QString askModifier(HotkeyKey key)
+{
+    return key == HotkeyKey::rightControl ? QStringLiteral("Shift") : QStringLiteral("Ctrl");
+}
+
+QString askTitle(HotkeyKey key)
+{
+    return QStringLiteral("Hold ") + talkKeyLabel(key) + QStringLiteral(" + ") + askModifier(key)
+        + QStringLiteral(" to ask Lumavert");
+}
+
+QString triggerLabel(WritingToolsTrigger trigger)
+{
+    switch (trigger) {
+    case WritingToolsTrigger::doubleTapRightOption:
+        return QStringLiteral("Double-tap Right ⌥");
+    case WritingToolsTrigger::doubleTapRightCommand:
+        return QStringLiteral("Double-tap Right ⌘");
+    case WritingToolsTrigger::shortcutOnly:
+        return QStringLiteral("Shortcut only");
+    }
+    return {};
+}
+
+QString pillStyleSubtitle(bool streaming)
+{
+    return streaming ? QStringLiteral("Your words, or just the waveform.")
+                     : QStringLiteral("Words need Faster text, in Advanced.");
+}
+
+QList<double> miniBarHeights(int count)
+{
+    QList<double> heights;
+    const double mid = (count - 1) * 0.5;
+    for (int i = 0; i < count; ++i) {
+        const double d = std::abs(i - mid) / std::max(1.0, mid);
+        heights.append((1 - 0.8 * d) * 9 + 3);
+    }
+    return heights;
+}
+
+QVariantList retentionChoices()
+{
+    return { choice(QStringLiteral("Never (no Retry)"), -1), choice(QStringLiteral("24 hours"), 1),
+        choice(QStringLiteral("7 days"), 7), choice(QStringLiteral("30 days"), 30),
+        choice(QStringLiteral("Forever"), 0) };
+}
+
+QVariantList quietMusicChoices()
+{
+    return { choice(QStringLiteral("When using speakers"), QStringLiteral("withSpeakers")),
+        choice(QStringLiteral("Always"), QStringLiteral("always")),
+        choice(QStringLiteral("Never"), QStringLiteral("never")) };
+}
+
+QVariantMap forView(const SettingsValues& values)
+{
+    QVariantList keys;
+    for (const HotkeyKey key : kPickerKeys)
+        keys.append(QVariantMap { { QStringLiteral("value"), rawValue(key) },
+            { QStringLiteral("label"), talkKeyLabel(key) },
+            { QStringLiteral("accessible"), talkKeyAccessibility(key) } });
+    return {
+        { QStringLiteral("talkKeys"), keys },
+        { QStringLiteral("talkKeySubtitle"),
+            talkKeySubtitle(values.tapToToggle, values.doubleTapLock) },
+        { QStringLiteral("doubleTapTitle"), doubleTapTitle(values.hotkey) },
+        { QStringLiteral("talkKeyNote"), talkKeyNote(values) },
+        { QStringLiteral("askTitle"), askTitle(values.hotkey) },
+        { QStringLiteral("pillStyleSubtitle"), pillStyleSubtitle(values.liveTranscription) },
+        { QStringLiteral("wordsBars"), QVariant::fromValue(miniBarHeights(5)) },
+        { QStringLiteral("waveformBars"), QVariant::fromValue(miniBarHeights(11)) },
+        { QStringLiteral("retentionChoices"), retentionChoices() },
+        { QStringLiteral("quietMusicChoices"), quietMusicChoices() },
+    };
+}
+
+} // namespace lumavert::SettingsTexts

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/settings/SettingsValues.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace lumavert::SettingsTexts {
+
+// The talk key's label on its key cap and in sentences ("right ⌥").
+QString talkKeyLabel(HotkeyKey key);
+// What a screen reader says for the key's segment of the picker ("Right ⌥").
+QString talkKeyAccessibility(HotkeyKey key);
+// The picker's order.
+inline constexpr std::array<HotkeyKey, 4> kPickerKeys { HotkeyKey::fn, HotkeyKey::rightOption,
+    HotkeyKey::rightCommand, HotkeyKey::rightControl };
+
+// How dictating works with the current modes, under "Talk key".
+QString talkKeySubtitle(bool tapToToggle, bool doubleTapLock);
+QString doubleTapTitle(HotkeyKey key);
+// Shown under the talk key when the chosen key never reaches this desktop; empty otherwise.
+QString talkKeyNote(const SettingsValues& values);
+
+// The modifier held with the talk key to ask the agent: Shift when the talk key is itself Ctrl.
+QString askModifier(HotkeyKey key);
+QString askTitle(HotkeyKey key);
+
+QString triggerLabel(WritingToolsTrigger trigger);
+
+// The pill style row's subtitle, which says when words cannot show.
+QString pillStyleSubtitle(bool streaming);
+// Heights of a still waveform's bars, highest in the middle.
+QList<double> miniBarHeights(int count);
+
+// {"title", "value"} of each choice, in menu order.
+QVariantList retentionChoices();
+QVariantList quietMusicChoices();
+
+// What the settings window shows for `values`, as the views read it.
+QVariantMap forView(const SettingsValues& values);
+
+} // namespace lumavert::SettingsTexts

@@ -1,0 +1,67 @@
+#include "app/settings/ShortcutsTab.h"
+
+#include "app/settings/SettingsTexts.h"
+
+#include <QVariantMap>
+
+namespace lumavert::ShortcutsTab {
+
+std::vector<KeyRow> keyRows(const SettingsValues& values)
+{
+    const QString talk = SettingsTexts::talkKeyLabel(values.hotkey);
+    return {
+        { QStringLiteral("Talk"), QStringLiteral("Hold, speak, let go."), { talk } },
+        { QStringLiteral("Ask Lumavert"), QStringLiteral("Hold and say what to write or change."),
+            { talk, SettingsTexts::askModifier(values.hotkey) } },
+        { QStringLiteral("Writing tools"), QStringLiteral("Fix or rewrite the text you selected."),
+            { SettingsTexts::triggerLabel(values.writingToolsTrigger) } },
+    };
+}
+
+const std::vector<Item>& items()
+{
+    static const std::vector<Item> all {
+        { QStringLiteral("quickDraft"), QStringLiteral("Quick draft"),
+            QStringLiteral(
+                "A draft in a small window from anywhere. Press again to put it away.") },
+        { QStringLiteral("handsFree"), QStringLiteral("Start or stop hands-free dictation"),
+            QStringLiteral("Talk without holding a key; press again or Return to finish.") },
+        { QStringLiteral("writingTools"), QStringLiteral("Writing tools"),
+            QStringLiteral("On the selection, or the paragraph under the pointer.") },
+        { QStringLiteral("askAI"), QStringLiteral("Ask Lumavert (hands-free)"),
+            QStringLiteral(
+                "Press, say what you need, press again. Or hold your talk key with Ctrl.") },
+        { QStringLiteral("meetingNotes"), QStringLiteral("Start or stop meeting notes"),
+            QStringLiteral("Records the call and your microphone.") },
+        { QStringLiteral("transcribeFile"), QStringLiteral("Transcribe a file"),
+            QStringLiteral("Voice messages, recordings, videos, transcripts.") },
+        { QStringLiteral("pasteLast"), QStringLiteral("Paste last dictation"),
+            QStringLiteral("Types your last dictation again where you are.") },
+        { QStringLiteral("readScreenText"), QStringLiteral("Read text on screen"),
+            QStringLiteral(
+                "Draw a box around text in a picture or an app that doesn't share it.") },
+        { QStringLiteral("openHistory"), QStringLiteral("Open Dictation"), QString() },
+        { QStringLiteral("openLumavert"), QStringLiteral("Open Lumavert"), QString() },
+    };
+    return all;
+}
+
+QVariantList keyRowsForView(const SettingsValues& values)
+{
+    QVariantList rows;
+    for (const KeyRow& row : keyRows(values))
+        rows.append(QVariantMap { { QStringLiteral("title"), row.title },
+            { QStringLiteral("detail"), row.detail }, { QStringLiteral("keys"), row.keys } });
+    return rows;
+}
+
+QVariantList itemsForView()
+{
+    QVariantList rows;
+    for (const Item& item : items())
+        rows.append(QVariantMap { { QStringLiteral("name"), item.name },
+            { QStringLiteral("title"), item.title }, { QStringLiteral("detail"), item.detail } });
+    return rows;
+}
+
+} // namespace lumavert::ShortcutsTab

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/settings/SettingsValues.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <vector>
+
+namespace lumavert::ShortcutsTab {
+
+// One read-only row of "The keys you'll use".
+struct KeyRow
+{
+    QString title;
+    QString detail;
+    QStringList keys;
+    bool operator==(const KeyRow&) const = default;
+};
+
+// One recordable action of "More shortcuts".
+struct Item
+{
+    QString name;
+    QString title;
+    // Empty: the row has no subtitle.
+    QString detail;
+    bool operator==(const Item&) const = default;
+};
+
+// Talk, ask and writing tools, following the talk key and the writing-tools trigger.
+std::vector<KeyRow> keyRows(const SettingsValues& values);
+// The ten actions, in display order; fixed.
+const std::vector<Item>& items();
+
+QVariantList keyRowsForView(const SettingsValues& values);
+QVariantList itemsForView();
+
+} // namespace lumavert::ShortcutsTab

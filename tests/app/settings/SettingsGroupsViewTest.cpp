@@ -1,0 +1,91 @@
+#include "app/settings/SettingsModule.h"
+#include "app/settings/SettingsPane.h"
+#include "core/finishing/ContextHintsStore.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/app/ui/UiTestSupport.h"
+
+#include <QQmlContext>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+// The groups' controls reach the store through the pane, and the rows follow the snapshot.
+class SettingsGroupsViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+    }
+    void TearDown() override { UserDefaultsBackend::install(nullptr); }
+
+    QQuickItem* load(QmlHarness& harness, SettingsPane& pane, const QByteArray& group)
+    {
+        SettingsModule::prepare(harness.engine());
+        harness.engine().rootContext()->setContextProperty(QStringLiteral("settingsPane"), &pane);
+        return harness.load("import QtQuick\nimport Lumavert.Settings\n" + group
+            + " { width: 640; pane: settingsPane }\n");
+    }
+    static void click(QmlHarness& harness, QQuickItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
+        harness.settle();
+    }
+};
+
+TEST_F(SettingsGroupsViewTest, TapToToggleHidesTheDoubleTapRowAndIsStored)
+{
+    SettingsPane pane(std::nullopt, SettingsPane::Options {});
+    auto harness = makeHarness(QSize(640, 1000));
+    ASSERT_TRUE(load(harness, pane, "DictationGroup"));
+    auto* doubleTap = harness.find(QStringLiteral("doubleTapLock"));
+    ASSERT_NE(doubleTap, nullptr);
+    EXPECT_TRUE(doubleTap->isVisible());
+    click(harness, harness.findIn(harness.find(QStringLiteral("tapToToggle")), "switch"));
+    EXPECT_TRUE(SettingsStore().tapToToggle());
+    EXPECT_FALSE(doubleTap->isVisible());
+
+    click(harness, harness.find(QStringLiteral("key-rightCommand")));
+    EXPECT_EQ(SettingsStore().hotkeyKey(), HotkeyKey::rightCommand);
+    click(harness, harness.find(QStringLiteral("choice-waveform")));
+    EXPECT_FALSE(SettingsStore().pillShowsTranscript());
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+}
+
+TEST_F(SettingsGroupsViewTest, AskRowsFollowTheFirstSwitch)
+{
+    SettingsPane pane(std::nullopt, SettingsPane::Options {});
+    auto harness = makeHarness(QSize(640, 600));
+    ASSERT_TRUE(load(harness, pane, "AskGroup"));
+    auto* screen = harness.find(QStringLiteral("askSeesScreen"));
+    EXPECT_TRUE(screen->isVisible());
+    click(harness, harness.findIn(harness.find(QStringLiteral("voiceCommands")), "switch"));
+    EXPECT_FALSE(SettingsStore().voiceCommands());
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_FALSE(harness.find(QStringLiteral("goThere"))->isVisible());
+}
+
+// A chip gives its name back; the last one gone, the row takes no space.
+TEST_F(SettingsGroupsViewTest, UnblockingTheLastNameRemovesTheRow)
+{
+    ContextHintsStore::block(QStringLiteral("Anouk"));
+    SettingsPane pane(std::nullopt, SettingsPane::Options {});
+    auto harness = makeHarness(QSize(640, 800));
+    ASSERT_TRUE(load(harness, pane, "AdvancedDictationGroup"));
+    auto* row = harness.find(QStringLiteral("blockedHints"));
+    ASSERT_TRUE(row->isVisible());
+    click(harness, harness.find(QStringLiteral("chip-Anouk")));
+    EXPECT_TRUE(ContextHintsStore::blocked().isEmpty());
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_EQ(row->implicitHeight(), 0);
+}
+
+} // namespace
+} // namespace lumavert
