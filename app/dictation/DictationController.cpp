@@ -8,6 +8,7 @@
 #include "app/dictation/FocusedContext.h"
 #include "app/dictation/HudPill.h"
 #include "app/dictation/LiveSessionFactory.h"
+#include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/PreviousApp.h"
 #include "app/dictation/PreviousAppPaste.h"
 #include "app/onboarding/OnboardingWindowController.h"
@@ -96,6 +97,10 @@ public:
         return m_upload->transcribe(audioPath, durationSeconds, context, scope, cancel);
     }
     std::shared_ptr<LiveTranscribing> makeLiveSession() override { return m_live.make(); }
+    QCoro::Task<std::optional<OnDeviceTranscript>> transcribeOnDevice(QString audioPath) override
+    {
+        return OnDeviceSpeech::shared().transcribe(std::move(audioPath));
+    }
 
 private:
     std::shared_ptr<TranscriptionServicing> m_upload;
@@ -226,6 +231,12 @@ DictationController::DictationController(Options options, QObject* parent)
         QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("history.sqlite"))));
     if (store)
         m_historyStore = *store;
+    // Offline typing picks its language from the newest dictations.
+    OnDeviceSpeech::shared().setRecentRecords([weak = std::weak_ptr<HistoryStore>(m_historyStore)] {
+        const auto history = weak.lock();
+        return history ? history->visibleRecords(std::nullopt, 60) : std::vector<DictationRecord> {};
+    });
+    OnDeviceSpeech::shared().prepareIfNeeded();
 
     if (!services.capture)
         services.capture = std::make_shared<WarmCapture>(*m_warmEngines);

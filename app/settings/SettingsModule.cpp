@@ -1,5 +1,6 @@
 #include "app/settings/SettingsModule.h"
 
+#include "app/microphone/MicrophoneModule.h"
 #include "app/ui/UiModule.h"
 
 #include <QQmlEngine>
@@ -12,6 +13,7 @@ namespace lumavert::SettingsModule {
 void prepare(QQmlEngine& engine)
 {
     UiModule::prepare(engine);
+    MicrophoneModule::prepare(engine);
 }
 
 } // namespace lumavert::SettingsModule

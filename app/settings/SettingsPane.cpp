@@ -1,5 +1,6 @@
 #include "app/settings/SettingsPane.h"
 
+#include "app/dictation/OnDeviceSpeech.h"
 #include "app/settings/HealthHeader.h"
 #include "app/settings/SettingsTexts.h"
 #include "app/settings/ShortcutsTab.h"
@@ -59,7 +60,12 @@ const BoolField kBoolFields[] = {
     { "learnWords", &SettingsValues::learnWords,
         [](bool on) { SettingsStore().setLearnWords(on); } },
     { "offlineTyping", &SettingsValues::offlineTyping,
-        [](bool on) { SettingsStore().setOfflineTyping(on); } },
+        [](bool on) {
+            SettingsStore().setOfflineTyping(on);
+            // Switched on, the language offline typing will use is prepared at once.
+            if (on)
+                OnDeviceSpeech::shared().prepareIfNeeded();
+        } },
     { "celebrations", &SettingsValues::celebrations,
         [](bool on) { SettingsStore().setCelebrations(on); } },
     { "sounds", &SettingsValues::sounds, [](bool on) { SettingsStore().setSoundsEnabled(on); } },

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Lumavert.Ui
+import Lumavert.Microphone
 
 // The settings pane: the tab bar, a hairline, and the selected tab's groups in a scroll view.
 Rectangle {
@@ -10,6 +11,8 @@ Rectangle {
     property QtObject keySection
     property QtObject overrides
     property QtObject shortcuts
+    // The microphone settings; without it the group names only the default microphone.
+    property QtObject microphones: null
 
     color: Tokens.canvas
 
@@ -160,7 +163,14 @@ Rectangle {
                         visible: view.pane.tab === "dictation"
                         title: qsTr("Microphone")
 
+                        MicrophoneRows {
+                            objectName: "microphoneRows"
+                            visible: view.microphones !== null
+                            width: parent.width
+                            model: view.microphones
+                        }
                         SettingsRow {
+                            visible: view.microphones === null
                             title: qsTr("Default microphone")
                             subtitle: view.pane.values.microphone !== ""
                                 ? view.pane.values.microphone : qsTr("No microphone found")

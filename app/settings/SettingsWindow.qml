@@ -10,6 +10,7 @@ Window {
     required property QtObject keySection
     required property QtObject overrides
     required property QtObject shortcuts
+    required property QtObject microphones
 
     title: window.pane.title
     width: 760
@@ -26,6 +27,7 @@ Window {
                 keySection: window.keySection
                 overrides: window.overrides
                 shortcuts: window.shortcuts
+                microphones: window.microphones
             }
         }
     }

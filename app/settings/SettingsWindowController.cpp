@@ -1,5 +1,6 @@
 #include "app/settings/SettingsWindowController.h"
 
+#include "app/microphone/MicSettingsModel.h"
 #include "app/settings/AdvancedOverrides.h"
 #include "app/settings/GeminiKeySection.h"
 #include "app/settings/KeyboardShortcuts.h"
@@ -46,6 +47,7 @@ SettingsWindowController::SettingsWindowController()
     if (Updater::shared().isStarted())
         options.checkForUpdates = [] { checkForUpdatesNow(); };
     m_pane = std::make_unique<SettingsPane>(std::nullopt, std::move(options));
+    m_microphones = std::make_unique<MicSettingsModel>(false);
     if (m_overrides->expanded())
         m_pane->setAdvancedExpanded(true);
     connect(m_keySection.get(), &GeminiKeySection::changed, this, [this] {
@@ -98,6 +100,8 @@ void SettingsWindowController::build()
             QVariant::fromValue(static_cast<QObject*>(m_keySection.get())) },
         { QStringLiteral("overrides"),
             QVariant::fromValue(static_cast<QObject*>(m_overrides.get())) },
+        { QStringLiteral("microphones"),
+            QVariant::fromValue(static_cast<QObject*>(m_microphones.get())) },
         { QStringLiteral("shortcuts"),
             QVariant::fromValue(static_cast<QObject*>(&KeyboardShortcuts::shared())) },
     });

@@ -15,6 +15,7 @@ namespace lumavert {
 
 class AdvancedOverrides;
 class GeminiKeySection;
+class MicSettingsModel;
 class SettingsPane;
 
 // The one settings window of the process. The pane's state (tab, key draft, card open) lives
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<SettingsPane> m_pane;
     std::unique_ptr<GeminiKeySection> m_keySection;
     std::unique_ptr<AdvancedOverrides> m_overrides;
+    std::unique_ptr<MicSettingsModel> m_microphones;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

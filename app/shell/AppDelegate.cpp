@@ -101,6 +101,7 @@ void AppDelegate::installRealBackends()
     Pasteboard::install(std::make_shared<QClipboardPasteboard>());
     PowerState::install(std::make_shared<DBusPowerState>());
     LanguageIdentifier::install(std::make_shared<Cld2LanguageIdentifier>());
+    OnDeviceRecognizer::install(std::make_shared<PocketsphinxRecognizer>());
     AudioDevices::install(std::make_shared<PulseAudioDevices>());
     AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
