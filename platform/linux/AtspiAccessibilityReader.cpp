@@ -197,8 +197,7 @@ std::optional<qint32> AtspiAccessibilityReader::processOf(const QString& service
 {
     {
         std::lock_guard lock(m_mutex);
-        if (const auto known = m_processOfService.find(service);
-            known != m_processOfService.end())
+        if (const auto known = m_processOfService.find(service); known != m_processOfService.end())
             return known->second;
     }
     QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
@@ -291,8 +290,7 @@ std::optional<QString> AtspiAccessibilityReader::name(const Element& element, Ti
 std::optional<QString> AtspiAccessibilityReader::description(
     const Element& element, Timeout timeout)
 {
-    return nonEmpty(
-        property(element, accessibleInterface, QStringLiteral("Description"), timeout));
+    return nonEmpty(property(element, accessibleInterface, QStringLiteral("Description"), timeout));
 }
 
 std::optional<QRectF> AtspiAccessibilityReader::frame(const Element& element, Timeout timeout)
@@ -330,8 +328,7 @@ std::optional<QList<AccessibilityReader::Element>> AtspiAccessibilityReader::chi
     return readElements(reply->constFirst());
 }
 
-std::optional<int> AtspiAccessibilityReader::characterCount(
-    const Element& element, Timeout timeout)
+std::optional<int> AtspiAccessibilityReader::characterCount(const Element& element, Timeout timeout)
 {
     const auto value = property(element, textInterface, QStringLiteral("CharacterCount"), timeout);
     if (!value)
@@ -348,13 +345,13 @@ std::optional<QString> AtspiAccessibilityReader::text(
 {
     if (!element.isValid() || !m_bus.isConnected())
         return std::nullopt;
-    const auto ask = [&](const QString& interface, const QString& method,
-                         const QList<QVariant>& arguments) {
-        QDBusMessage message
-            = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
-        message.setArguments(arguments);
-        return m_bus.asyncCall(message, int(timeout.count()));
-    };
+    const auto ask
+        = [&](const QString& interface, const QString& method, const QList<QVariant>& arguments) {
+              QDBusMessage message = QDBusMessage::createMethodCall(
+                  element.service, element.path, interface, method);
+              message.setArguments(arguments);
+              return m_bus.asyncCall(message, int(timeout.count()));
+          };
     // Asked together: the role decides whether the text may be kept at all.
     QDBusPendingCall role = ask(accessibleInterface, QStringLiteral("GetRoleName"), {});
     QDBusPendingCall text = ask(textInterface, QStringLiteral("GetText"), { start, end });
@@ -415,9 +412,21 @@ std::optional<QString> AtspiAccessibilityReader::accessibleId(
         property(element, accessibleInterface, QStringLiteral("AccessibleId"), timeout));
 }
 
+bool AtspiAccessibilityReader::offers(
+    const Element& element, const QString& interface, Timeout timeout)
+{
+    // Toolkits complain when asked through an interface the element lacks.
+    const auto reply
+        = call(element, accessibleInterface, QStringLiteral("GetInterfaces"), {}, timeout);
+    return reply && !reply->isEmpty()
+        && qdbus_cast<QStringList>(reply->constFirst()).contains(interface);
+}
+
 std::optional<QString> AtspiAccessibilityReader::documentLocation(
     const Element& element, Timeout timeout)
 {
+    if (!offers(element, documentInterface, timeout))
+        return std::nullopt;
     for (const QString& key : { QStringLiteral("DocURL"), QStringLiteral("URI") }) {
         const auto reply = call(
             element, documentInterface, QStringLiteral("GetAttributeValue"), { key }, timeout);
@@ -433,6 +442,8 @@ std::optional<QString> AtspiAccessibilityReader::documentLocation(
 
 std::optional<QString> AtspiAccessibilityReader::linkTarget(const Element& element, Timeout timeout)
 {
+    if (!offers(element, hyperlinkInterface, timeout))
+        return std::nullopt;
     const auto reply = call(element, hyperlinkInterface, QStringLiteral("GetURI"), { 0 }, timeout);
     if (!reply || reply->isEmpty())
         return std::nullopt;

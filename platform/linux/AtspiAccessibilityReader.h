@@ -50,6 +50,7 @@ private:
     std::optional<QVariant> property(
         const Element& element, const QString& interface, const QString& name, Timeout timeout);
     std::optional<quint64> states(const Element& element, Timeout timeout);
+    bool offers(const Element& element, const QString& interface, Timeout timeout);
     std::optional<qint32> processOf(const QString& service, Timeout timeout);
     bool registerTextEvents();
 
