@@ -25,8 +25,8 @@ public:
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral(LUMAVERT_SOURCE_DIR
-                "/tests/app/context/desktop/helpers/chat_window.py") });
+            { QStringLiteral(
+                LUMAVERT_SOURCE_DIR "/tests/app/context/desktop/helpers/chat_window.py") });
         if (m_process.waitForReadyRead(20000)) {
             const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
             if (line.startsWith(QLatin1String("ready ")))
@@ -86,7 +86,7 @@ protected:
         d.vocabulary = [] { return QStringList {}; };
         d.userName = QStringLiteral("tester");
         d.isOrdinaryWord = [](const QString&) { return false; };
-        d.loadOrdinaryWords = [] { };
+        d.loadOrdinaryWords = [] {};
         return ContextHintGatherer(d);
     }
 
@@ -120,8 +120,7 @@ TEST_F(ReadingDesktopTest, ReadsTheTitleAndBothSidesOfTheCaret)
 
     // Offsets are code points on the bus: an emoji before the caret moves nothing.
     ASSERT_TRUE(chat.command("set Hi 😀 Jolanta, see you 5"));
-    test::spinUntil(
-        [&] { return hints.readWindowNow(chat.pid(), true).field == u"Hi 😀 "; }, 5000);
+    test::spinUntil([&] { return hints.readWindowNow(chat.pid(), true).field == u"Hi 😀 "; }, 5000);
     const WindowRead moved = hints.readWindowNow(chat.pid(), true);
     EXPECT_EQ(moved.field, QStringLiteral("Hi 😀 "));
     EXPECT_EQ(moved.after, QStringLiteral("Jolanta, see you"));
