@@ -9,15 +9,9 @@ class EmptyAccessibilityReader final : public AccessibilityReader
 {
 public:
     std::optional<Element> application(qint32, Timeout) override { return std::nullopt; }
-    std::optional<QList<Element>> windows(const Element&, Timeout) override
-    {
-        return std::nullopt;
-    }
+    std::optional<QList<Element>> windows(const Element&, Timeout) override { return std::nullopt; }
     std::optional<Element> focusedWindow(const Element&, Timeout) override { return std::nullopt; }
-    std::optional<Element> focusedElement(const Element&, Timeout) override
-    {
-        return std::nullopt;
-    }
+    std::optional<Element> focusedElement(const Element&, Timeout) override { return std::nullopt; }
     std::optional<QString> roleName(const Element&, Timeout) override { return std::nullopt; }
     std::optional<QString> name(const Element&, Timeout) override { return std::nullopt; }
     std::optional<QString> description(const Element&, Timeout) override { return std::nullopt; }
@@ -28,10 +22,7 @@ public:
         return std::nullopt;
     }
     std::optional<int> characterCount(const Element&, Timeout) override { return std::nullopt; }
-    std::optional<QString> text(const Element&, int, int, Timeout) override
-    {
-        return std::nullopt;
-    }
+    std::optional<QString> text(const Element&, int, int, Timeout) override { return std::nullopt; }
     std::optional<Selection> selection(const Element&, Timeout) override { return std::nullopt; }
     std::optional<QHash<QString, QString>> objectAttributes(const Element&, Timeout) override
     {

@@ -48,8 +48,7 @@ public:
     // The application's active window, else its first showing one.
     virtual std::optional<Element> focusedWindow(const Element& application, Timeout timeout) = 0;
     // The element of the application that holds the keyboard focus.
-    virtual std::optional<Element> focusedElement(const Element& application, Timeout timeout)
-        = 0;
+    virtual std::optional<Element> focusedElement(const Element& application, Timeout timeout) = 0;
 
     virtual std::optional<QString> roleName(const Element& element, Timeout timeout) = 0;
     // Nothing for an empty name: AT-SPI has no absent one.

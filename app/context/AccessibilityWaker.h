@@ -43,8 +43,8 @@ public:
     // Turns the switch on for the application, unless it is on already; nothing without an
     // application or a process. Returns at once; any thread. `holdFor` is kept for callers: the
     // switch stays on until releaseAll.
-    void wakeIfNeeded(const std::optional<QString>& appID, std::optional<qint32> pid,
-        double holdFor = hold);
+    void wakeIfNeeded(
+        const std::optional<QString>& appID, std::optional<qint32> pid, double holdFor = hold);
     // Returns once a pending switch has been set and the applications have had their settle
     // time; at once when nothing was switched on. Await on the main thread.
     QCoro::Task<> settled(std::optional<qint32> pid = std::nullopt);

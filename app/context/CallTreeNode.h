@@ -11,6 +11,8 @@ namespace lumavert {
 // What the readers of call windows (participants, the active speaker, captions) ask of a node,
 // so that the same rules run over a stored snapshot and over a live accessibility tree. Role
 // names are those the rules were written for ("AXButton", "AXStaticText"…).
+// Kept as written: clang-format 14 lays requirements out one brace per line.
+// clang-format off
 template<typename Node>
 concept CallTreeNode = requires(const Node& node) {
     { node.role() } -> std::same_as<std::optional<QString>>;
@@ -23,5 +25,6 @@ concept CallTreeNode = requires(const Node& node) {
     { node.url() } -> std::same_as<std::optional<QString>>;
     { node.children() } -> std::same_as<QList<Node>>;
 };
+// clang-format on
 
 } // namespace lumavert

@@ -39,10 +39,9 @@ QStringList defaultPersonalFolders(const QString& home)
         { "Desktop", "Documents", "Downloads", "Pictures", "Videos", "Movies", "Music" })
         folders.append(home + QLatin1Char('/') + QLatin1String(name));
     // The desktop's own names for them (translated, or moved elsewhere).
-    for (const auto location : { QStandardPaths::DesktopLocation,
-             QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
-             QStandardPaths::PicturesLocation, QStandardPaths::MoviesLocation,
-             QStandardPaths::MusicLocation }) {
+    for (const auto location : { QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+             QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation,
+             QStandardPaths::MoviesLocation, QStandardPaths::MusicLocation }) {
         const QString path = QDir::cleanPath(QStandardPaths::writableLocation(location));
         // An unset folder is the home folder itself, which holds projects too.
         if (!path.isEmpty() && path != home && path != u"/" && !folders.contains(path))
@@ -61,8 +60,8 @@ CodeIndex::CodeIndex()
 CodeIndex::CodeIndex(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
     , m_clock(m_dependencies.clock ? *m_dependencies.clock : Clock::system())
-    , m_home(QDir::cleanPath(
-          m_dependencies.home.isEmpty() ? QDir::homePath() : m_dependencies.home))
+    , m_home(
+          QDir::cleanPath(m_dependencies.home.isEmpty() ? QDir::homePath() : m_dependencies.home))
     , m_personal(m_dependencies.personalFolders.isEmpty() ? defaultPersonalFolders(m_home)
                                                           : m_dependencies.personalFolders)
 {
@@ -155,8 +154,8 @@ std::vector<ContextHints::CodeFile> CodeIndex::scan(const QString& root) const
     std::vector<ContextHints::CodeFile> files;
     const qint64 deadline = m_clock.monotonicMs() + scanBudgetMs;
     std::vector<QString> folders { root };
-    const auto filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System
-        | QDir::NoSymLinks;
+    const auto filters
+        = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks;
     while (!folders.empty()) {
         const QString folder = folders.back();
         folders.pop_back();

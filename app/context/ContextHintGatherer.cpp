@@ -109,8 +109,7 @@ std::optional<SharedTask<QStringList>> ContextHintGatherer::gather(const Dictati
     return SharedTask<QStringList>(run(*context.targetPID, readField, std::move(calendar)));
 }
 
-QCoro::Task<QStringList> ContextHintGatherer::run(
-    qint32 pid, bool readField, QStringList calendar)
+QCoro::Task<QStringList> ContextHintGatherer::run(qint32 pid, bool readField, QStringList calendar)
 {
     const qint64 started = m_clock.monotonicMs();
     const std::shared_ptr<bool> alive = m_alive;
@@ -172,8 +171,7 @@ QCoro::Task<std::optional<ContextHintGatherer::WindowRead>> ContextHintGatherer:
     co_return read;
 }
 
-ContextHintGatherer::WindowRead ContextHintGatherer::readWindowNow(
-    qint32 pid, bool readField) const
+ContextHintGatherer::WindowRead ContextHintGatherer::readWindowNow(qint32 pid, bool readField) const
 {
     AccessibilityReader& reader = *m_dependencies.reader;
     const auto timeout = messagingTimeout;
@@ -219,8 +217,7 @@ ContextHintGatherer::WindowRead ContextHintGatherer::readWindowNow(
                 if (const auto value = reader.text(*focused, 0, -1, timeout)) {
                     const qsizetype endUnits = unitsOf(*value, end);
                     const QString before = value->left(endUnits);
-                    const bool agrees
-                        = read.field ? before.endsWith(*read.field) : endUnits == 0;
+                    const bool agrees = read.field ? before.endsWith(*read.field) : endUnits == 0;
                     if (agrees && endUnits < value->size())
                         read.after = value->mid(endUnits, unitsOf(value->mid(endUnits), sideLimit));
                 }

@@ -26,8 +26,8 @@ public:
         Timeout timeout = defaultTimeout);
 
     // The windows of the process's application; empty when they cannot be read.
-    static QList<LiveCallNode> windows(std::shared_ptr<AccessibilityReader> reader, qint32 pid,
-        Timeout timeout = defaultTimeout);
+    static QList<LiveCallNode> windows(
+        std::shared_ptr<AccessibilityReader> reader, qint32 pid, Timeout timeout = defaultTimeout);
 
     const Element& element() const { return m_element; }
 

@@ -10,8 +10,8 @@ namespace {
 
 const QSet<QString>& textRoles()
 {
-    static const QSet<QString> roles { QStringLiteral("AXStaticText"),
-        QStringLiteral("AXTextArea"), QStringLiteral("AXTextField") };
+    static const QSet<QString> roles { QStringLiteral("AXStaticText"), QStringLiteral("AXTextArea"),
+        QStringLiteral("AXTextField") };
     return roles;
 }
 
@@ -36,9 +36,8 @@ QString firstCodePoints(const QString& text, qsizetype limit)
 }
 
 // An element's text, or its title read as a chat message with the side of its sender.
-std::optional<std::pair<QString, std::optional<QString>>> elementText(
-    AccessibilityReader& reader, const AccessibilityReader::Element& element,
-    std::chrono::milliseconds timeout)
+std::optional<std::pair<QString, std::optional<QString>>> elementText(AccessibilityReader& reader,
+    const AccessibilityReader::Element& element, std::chrono::milliseconds timeout)
 {
     // Embedded objects (a link inside a paragraph) stand in the text as U+FFFC.
     auto value = reader.text(element, 0, -1, timeout);
@@ -144,7 +143,8 @@ QString ScreenTextReader::read(qint32 pid) const
         if (const auto focusedFrame = reader.frame(*focused, timeout)) {
             std::vector<Element> columns;
             std::vector<QRectF> frames;
-            for (const Element& child : reader.children(*window, timeout).value_or(QList<Element> {})) {
+            for (const Element& child :
+                reader.children(*window, timeout).value_or(QList<Element> {})) {
                 const auto role = reader.roleName(child, timeout);
                 if (!role || !columnRoles().contains(AxRoles::role(*role)))
                     continue;
@@ -159,8 +159,7 @@ QString ScreenTextReader::read(qint32 pid) const
     call.pane = reader.frame(pane, timeout).value_or(call.window);
 
     Collector collector;
-    std::vector<Line> visible
-        = walk(pane, Line::Place::visible, characterBudget, &collector, call);
+    std::vector<Line> visible = walk(pane, Line::Place::visible, characterBudget, &collector, call);
     qint64 budget = characterBudget;
     for (const Line& line : visible)
         budget -= lengthOf(line.text) + 1;
@@ -190,8 +189,8 @@ QString ScreenTextReader::read(qint32 pid) const
     return ConversationScope::render(all, characterBudget);
 }
 
-std::vector<ConversationScope::Line> ScreenTextReader::walk(const Element& root,
-    Line::Place place, int limit, Collector* collector, Call& call) const
+std::vector<ConversationScope::Line> ScreenTextReader::walk(
+    const Element& root, Line::Place place, int limit, Collector* collector, Call& call) const
 {
     AccessibilityReader& reader = *m_dependencies.reader;
     const auto timeout = messagingTimeout;
@@ -214,7 +213,8 @@ std::vector<ConversationScope::Line> ScreenTextReader::walk(const Element& root,
 
         if (collector) {
             const bool tiny = ConversationScope::isTinyFrame(rect);
-            const std::vector<QRectF> children = tiny ? childFrames(element) : std::vector<QRectF> {};
+            const std::vector<QRectF> children
+                = tiny ? childFrames(element) : std::vector<QRectF> {};
             if (!ConversationScope::isOnScreen(rect, children, call.window)) {
                 (lines.size() > linesWhenPushed ? collector->below : collector->above)
                     .push_back(element);
@@ -226,7 +226,8 @@ std::vector<ConversationScope::Line> ScreenTextReader::walk(const Element& root,
             const auto text = elementText(reader, element, timeout);
             if (!text)
                 continue;
-            const QString tag = text->second.value_or(ConversationScope::speakerTag(rect, call.pane));
+            const QString tag
+                = text->second.value_or(ConversationScope::speakerTag(rect, call.pane));
             const QString line = tag + firstCodePoints(text->first, elementTextLimit);
             if (!lines.empty() && lines.back().text == line)
                 continue;

@@ -54,8 +54,8 @@ private:
         std::vector<Element> below;
     };
 
-    std::vector<Line> walk(const Element& root, Line::Place place, int limit,
-        Collector* collector, Call& call) const;
+    std::vector<Line> walk(
+        const Element& root, Line::Place place, int limit, Collector* collector, Call& call) const;
     std::vector<QRectF> childFrames(const Element& element) const;
     bool withinLimits(const Call& call) const;
 

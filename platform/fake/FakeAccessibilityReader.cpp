@@ -160,8 +160,7 @@ std::optional<QString> FakeAccessibilityReader::name(const Element& element, Tim
     return read<QString>(element, timeout, [](const Node& node) { return node.name; });
 }
 
-std::optional<QString> FakeAccessibilityReader::description(
-    const Element& element, Timeout timeout)
+std::optional<QString> FakeAccessibilityReader::description(const Element& element, Timeout timeout)
 {
     return read<QString>(element, timeout, [](const Node& node) { return node.description; });
 }

@@ -29,7 +29,10 @@ protected:
         QFile file(path);
         file.open(QIODevice::WriteOnly);
     }
-    void makeFolder(const QString& relative) const { QDir().mkpath(home + QLatin1Char('/') + relative); }
+    void makeFolder(const QString& relative) const
+    {
+        QDir().mkpath(home + QLatin1Char('/') + relative);
+    }
     QString at(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 
     CodeIndex::Dependencies dependencies()

@@ -101,7 +101,7 @@ protected:
         d.vocabulary = [this] { return vocabulary; };
         d.userName = QStringLiteral("tester");
         d.isOrdinaryWord = [](const QString&) { return false; };
-        d.loadOrdinaryWords = [] { };
+        d.loadOrdinaryWords = [] {};
         return d;
     }
 
@@ -124,8 +124,8 @@ protected:
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     FakeClock clock;
     QTemporaryDir home;
-    CodeIndex codeIndex { CodeIndex::Dependencies { home.path(), { home.path() + "/Documents" },
-        &clock, {} } };
+    CodeIndex codeIndex { CodeIndex::Dependencies {
+        home.path(), { home.path() + "/Documents" }, &clock, {} } };
     HintSources sources;
     QStringList calendar;
     QStringList blocked;
@@ -145,14 +145,20 @@ TEST_F(ContextHintGathererTest, NothingIsStartedWhereNothingMayBeRead)
         bool hintsOff = false;
     };
     const Case cases[] = {
-        { "hints switched off", [](DictationContext&) { }, true },
+        { "hints switched off", [](DictationContext&) {}, true },
         { "no target process", [](DictationContext& c) { c.targetPID.reset(); } },
         { "a password manager by its desktop-file id",
-            [](DictationContext& c) { c.targetAppBundleID = QStringLiteral("org.keepassxc.KeePassXC"); } },
+            [](DictationContext& c) {
+                c.targetAppBundleID = QStringLiteral("org.keepassxc.KeePassXC");
+            } },
         { "a password manager by its macOS identifier",
-            [](DictationContext& c) { c.targetAppBundleID = QStringLiteral("com.bitwarden.desktop"); } },
+            [](DictationContext& c) {
+                c.targetAppBundleID = QStringLiteral("com.bitwarden.desktop");
+            } },
         { "the keyring, with a .desktop ending",
-            [](DictationContext& c) { c.targetAppBundleID = QStringLiteral("org.gnome.seahorse.Application.desktop"); } },
+            [](DictationContext& c) {
+                c.targetAppBundleID = QStringLiteral("org.gnome.seahorse.Application.desktop");
+            } },
     };
     for (const Case& item : cases) {
         enabled = !item.hintsOff;
@@ -175,7 +181,8 @@ TEST_F(ContextHintGathererTest, MergesTheSourcesAndRecordsWhereEachHintCameFrom)
     ASSERT_TRUE(task);
     const QStringList terms = await(*task);
     // The title comes first; the dictionary's words and a repeat in another case are left out.
-    EXPECT_EQ(terms, (QStringList { QStringLiteral("Marguerite"), QStringLiteral("Ingrid Vasquez") }));
+    EXPECT_EQ(
+        terms, (QStringList { QStringLiteral("Marguerite"), QStringLiteral("Ingrid Vasquez") }));
     const auto recorded = sources.sources(terms + QStringList { QStringLiteral("Bartholomew") });
     EXPECT_EQ(recorded.value(QStringLiteral("Marguerite")), QStringLiteral("title"));
     EXPECT_EQ(recorded.value(QStringLiteral("Ingrid Vasquez")), QStringLiteral("calendar"));
@@ -195,8 +202,8 @@ TEST_F(ContextHintGathererTest, BlockedTermsAreNeverHints)
 TEST_F(ContextHintGathererTest, APrivateWindowGivesNothingAndKeepsThePreviousSources)
 {
     sources.record({ { QStringLiteral("Earlier"), ContextHints::Source::field } });
-    addApplication(QStringLiteral("Marguerite's page — Private Browsing"), std::nullopt,
-        std::nullopt);
+    addApplication(
+        QStringLiteral("Marguerite's page — Private Browsing"), std::nullopt, std::nullopt);
     calendar = { QStringLiteral("Ingrid Vasquez") };
     ContextHintGatherer gatherer(dependencies());
     auto task = gatherer.gather(context());
@@ -283,7 +290,8 @@ TEST_F(ContextHintGathererTest, ReadsTheTextAroundTheCaret)
     };
     for (const Case& item : cases) {
         addApplication(QStringLiteral("Notes"), item.text, item.selection);
-        reader->update(QStringLiteral("field"), [&](Node& node) { node.partialTextFails = item.partialFails; });
+        reader->update(QStringLiteral("field"),
+            [&](Node& node) { node.partialTextFails = item.partialFails; });
         ContextHintGatherer gatherer(dependencies());
         const WindowRead read = gatherer.readWindowNow(pid, true);
         EXPECT_EQ(read.title, QStringLiteral("Notes")) << item.what;
@@ -311,8 +319,9 @@ TEST_F(ContextHintGathererTest, APasswordFieldAndATerminalGiveOnlyTheTitleAndDoc
             [](Node& node) { node.document = QStringLiteral("file:///srv/code/app/main.cpp"); });
         ContextHintGatherer gatherer(dependencies());
         const WindowRead read = gatherer.readWindowNow(pid, item.readField);
-        EXPECT_EQ(read, (WindowRead { QStringLiteral("Vault"), std::nullopt, std::nullopt,
-                            QStringLiteral("/srv/code/app/main.cpp") }))
+        EXPECT_EQ(read,
+            (WindowRead { QStringLiteral("Vault"), std::nullopt, std::nullopt,
+                QStringLiteral("/srv/code/app/main.cpp") }))
             << item.what;
         EXPECT_FALSE(reader->textReads().contains(QStringLiteral("field"))) << item.what;
     }
@@ -342,7 +351,8 @@ TEST_F(ContextHintGathererTest, OnlyLocalDocumentsNameAFile)
     };
     for (const Case& item : cases) {
         addApplication(QStringLiteral("Editor"), std::nullopt, std::nullopt);
-        reader->update(QStringLiteral("window"), [&](Node& node) { node.document = item.location; });
+        reader->update(
+            QStringLiteral("window"), [&](Node& node) { node.document = item.location; });
         ContextHintGatherer gatherer(dependencies());
         EXPECT_EQ(gatherer.readWindowNow(pid, false).document, item.path)
             << item.location.toStdString();

@@ -75,7 +75,8 @@ TEST_F(LiveCallNodeTest, AnswersEachRequirementFromItsAttribute)
     const LiveCallNode live = node(QStringLiteral("tile"));
     EXPECT_EQ(live.role(), QStringLiteral("AXButton"));
     EXPECT_EQ(live.subrole(), std::nullopt);
-    EXPECT_EQ(live.classes(), (QStringList { QStringLiteral("participant"), QStringLiteral("speaking") }));
+    EXPECT_EQ(live.classes(),
+        (QStringList { QStringLiteral("participant"), QStringLiteral("speaking") }));
     EXPECT_EQ(live.identifier(), QStringLiteral("tile-3"));
     EXPECT_EQ(live.title(), QStringLiteral("Ana Silva"));
     EXPECT_EQ(live.label(), QStringLiteral("Speaking"));

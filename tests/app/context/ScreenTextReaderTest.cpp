@@ -44,9 +44,8 @@ protected:
         node.children = QStringList {};
         if (!parent.isEmpty()) {
             node.parent = parent;
-            reader->update(parent, [&](Node& p) {
-                p.children = p.children.value_or(QStringList {}) << key;
-            });
+            reader->update(
+                parent, [&](Node& p) { p.children = p.children.value_or(QStringList {}) << key; });
         }
         reader->add(key, node);
     }
@@ -110,7 +109,8 @@ TEST_F(ScreenTextReaderTest, APaneBesideTheFocusedFieldIsChosenAmongTheWindowsCo
 {
     addChat();
     // The field hangs straight under the window: the column under it is the pane.
-    reader->update(QStringLiteral("input"), [](Node& node) { node.parent = QStringLiteral("window"); });
+    reader->update(
+        QStringLiteral("input"), [](Node& node) { node.parent = QStringLiteral("window"); });
     const QString text = makeReader().read(pid);
     EXPECT_TRUE(text.contains(QLatin1String("Hi there")));
     EXPECT_FALSE(text.contains(QLatin1String("Contacts")));
@@ -122,7 +122,8 @@ TEST_F(ScreenTextReaderTest, AFocusedWebPageIsReadFromItsDocument)
         QRectF(0, 80, 1000, 720));
     add(QStringLiteral("para"), QStringLiteral("page"), QStringLiteral("paragraph"),
         QRectF(20, 100, 900, 60), QStringLiteral("Read the \uFFFCdocs first."));
-    reader->update(QStringLiteral("app"), [](Node& node) { node.focusedElement = QStringLiteral("page"); });
+    reader->update(
+        QStringLiteral("app"), [](Node& node) { node.focusedElement = QStringLiteral("page"); });
     EXPECT_EQ(makeReader().read(pid), QStringLiteral("Read the docs first."));
 }
 
@@ -135,12 +136,15 @@ TEST_F(ScreenTextReaderTest, NothingWithoutAWindowFrameOrFromAPrivateApplication
     };
     const Case cases[] = {
         { "no focused window",
-            [&] { reader->update(QStringLiteral("app"), [](Node& n) { n.focusedWindow.reset(); }); } },
+            [&] {
+                reader->update(QStringLiteral("app"), [](Node& n) { n.focusedWindow.reset(); });
+            } },
         { "a window without a rectangle",
             [&] { reader->update(QStringLiteral("window"), [](Node& n) { n.frame.reset(); }); } },
         { "a password manager",
             [&] {
-                workspace->add({ pid, QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC") });
+                workspace->add({ pid, QStringLiteral("org.keepassxc.KeePassXC"),
+                    QStringLiteral("KeePassXC") });
             } },
     };
     for (const Case& item : cases) {
