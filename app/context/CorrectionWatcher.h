@@ -57,6 +57,12 @@ public:
 
     static CorrectionWatcher& shared();
 
+    // Replaces the model provider (the shared watcher starts without one).
+    void setModel(std::function<std::shared_ptr<TextModel>()> model)
+    {
+        m_dependencies.model = std::move(model);
+    }
+
     // Called with the words just added to the dictionary, in the order they were added.
     std::function<void(const QStringList&)> onLearned;
 

@@ -218,7 +218,8 @@ TEST_F(CorrectionWatcherTest, TheModelDecidesWhenAsked)
     for (const Case& item : cases) {
         defaults = test::freshDefaults();
         auto model = std::make_shared<CannedModel>(item.reply);
-        auto watcher = makeWatcher(model);
+        auto watcher = makeWatcher();
+        watcher.setModel([model] { return model; });
         watcher.watch(insert(QString(), QStringLiteral("talk to the korvex team"), QString()));
         userTypes(QStringLiteral("talk to the Corvex team"));
         watcher.finishNow();
