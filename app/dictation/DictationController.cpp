@@ -1,5 +1,8 @@
 #include "app/dictation/DictationController.h"
 
+#include "app/context/AccessibilityWaker.h"
+#include "app/context/ContextHintGatherer.h"
+#include "app/context/ScreenTextReader.h"
 #include "app/dictation/AgentStandIn.h"
 #include "app/dictation/DictationFinisher.h"
 #include "app/dictation/DictationSnippetSource.h"
@@ -14,12 +17,14 @@
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
 #include "app/pill/qml/PillContent.h"
+#include "app/settings/SettingsWindowController.h"
 #include "app/shell/LumavertPause.h"
 #include "app/shell/LumavertPauseControl.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/Updater.h"
 #include "app/shell/WarmEnginePool.h"
 #include "app/shell/WindowHost.h"
+#include "app/shell/WindowNames.h"
 #include "core/agent/FormFill.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
@@ -59,6 +64,8 @@
 #include <QtConcurrent>
 
 #include <mutex>
+
+#include <qcoro/qcorofuture.h>
 
 namespace lumavert {
 namespace {
@@ -234,7 +241,8 @@ DictationController::DictationController(Options options, QObject* parent)
     // Offline typing picks its language from the newest dictations.
     OnDeviceSpeech::shared().setRecentRecords([weak = std::weak_ptr<HistoryStore>(m_historyStore)] {
         const auto history = weak.lock();
-        return history ? history->visibleRecords(std::nullopt, 60) : std::vector<DictationRecord> {};
+        return history ? history->visibleRecords(std::nullopt, 60)
+                       : std::vector<DictationRecord> {};
     });
     OnDeviceSpeech::shared().prepareIfNeeded();
 
@@ -243,6 +251,26 @@ DictationController::DictationController(Options options, QObject* parent)
     if (!services.context) {
         m_focusedContext
             = std::make_shared<FocusedContext>(m_accessibility, m_workspace, m_options.ownPID);
+        ContextHintGatherer::Dependencies hints;
+        hints.workspace = m_workspace;
+        hints.clock = &m_clock;
+        hints.windowNames = &WindowNames::shared();
+        auto gatherer = std::make_shared<ContextHintGatherer>(std::move(hints));
+        gatherer->warmUp();
+        m_focusedContext->setHints(std::move(gatherer));
+        ChatLanguageDecider::Services chat;
+        chat.settle = [](qint32 pid) -> QCoro::Task<void> {
+            co_await AccessibilityWaker::shared().settled(pid);
+        };
+        chat.readScreenText = [](qint32 pid) -> QCoro::Task<QString> {
+            // A named future: GCC 12 destroys the value of a co_await on a temporary twice.
+            auto reading = QtConcurrent::run([pid] { return ScreenTextReader().read(pid); });
+            co_await reading;
+            co_return reading.result();
+        };
+        chat.model = [] { return DictationFinisher::liteModel(QStringLiteral("minimal")); };
+        chat.clock = &m_clock;
+        m_focusedContext->setChatLanguage(std::make_shared<ChatLanguageDecider>(std::move(chat)));
         services.context = m_focusedContext;
     }
     if (!services.insertion) {
@@ -781,6 +809,16 @@ void DictationController::wireHistory()
     }(self);
 }
 
+void DictationController::openSettings(const std::optional<QString>& anchor)
+{
+    const QPointer<DictationController> self(this);
+    SettingsWindowController::onDeleteAllHistory = [self] {
+        if (self)
+            self->deleteAllHistory();
+    };
+    SettingsWindowController::show(anchor);
+}
+
 void DictationController::openMain(MainSection section)
 {
     if (onOpenMain) {
@@ -792,7 +830,8 @@ void DictationController::openMain(MainSection section)
         m_pauseControl = std::make_unique<LumavertPauseControl>(LumavertPause::shared(), m_clock);
         m_mainWindow = std::make_unique<MainWindowController>(*m_windows, m_pauseControl.get());
         MainWindowController* window = m_mainWindow.get();
-        m_mainWindow->model().setActions({ .openSettings = {},
+        m_mainWindow->model().setActions({ .openSettings
+            = [this](const std::optional<QString>& anchor) { openSettings(anchor); },
             .showSetup = [this] { showOnboarding(); },
             .openUpdate = {},
             .show = [window] { window->show(window->model().selection()); } });
@@ -1188,6 +1227,9 @@ void DictationController::handlePillAction(PillAction action)
     case PillAction::openWeeklyReport:
         if (onOtherPillAction)
             onOtherPillAction(action);
+        return;
+    case PillAction::startHandsFree:
+        // The answer to a link's offer: the shell, which made the offer, takes it.
         return;
     }
 }

@@ -142,6 +142,8 @@ public:
 
     void start(bool openMainWindow) override;
     void openMain(MainSection section) override;
+    // The settings window at an anchor; it deletes history through this controller.
+    void openSettings(const std::optional<QString>& anchor);
     void openTranscribe() override;
     void newDraft() override;
     void showOnboarding() override;

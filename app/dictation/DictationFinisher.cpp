@@ -60,6 +60,13 @@ int wordCount(const QString& text)
 
 } // namespace
 
+std::shared_ptr<TextModel> DictationFinisher::liteModel(std::optional<QString> thinking)
+{
+    return std::make_shared<GeminiTextModel>(sharedClient(),
+        SettingsStore().geminiConfig().endpoint, lumavert::liteModel, std::move(thinking),
+        [] { return storedKey(); });
+}
+
 DictationFinisher::DictationFinisher()
     : DictationFinisher(Dependencies {})
 {

@@ -21,6 +21,9 @@ public:
     using Generate = std::function<QCoro::Task<TextModel::Result>(
         QString prompt, std::optional<QString> system, SendScope scope)>;
 
+    // The lite Gemini model on the stored key, over the process's one finishing client.
+    static std::shared_ptr<TextModel> liteModel(std::optional<QString> thinking);
+
     struct Dependencies
     {
         // The finishing model; empty: the lite Gemini model on the stored key.

@@ -1,5 +1,9 @@
 #include "app/dictation/FocusedContext.h"
 
+#include "app/context/AccessibilityWaker.h"
+#include "app/context/ContextHintGatherer.h"
+#include "app/context/HintSources.h"
+
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/StyleStore.h"
 #include "core/input/AXInserter.h"
@@ -69,6 +73,27 @@ std::optional<QString> FocusedContext::selectedText()
         return std::nullopt;
     m_otherAppSelection = Selection { *element, range, selected };
     return selected;
+}
+
+std::optional<SharedTask<QStringList>> FocusedContext::workspaceHints(
+    const DictationContext& context)
+{
+    if (!m_hints)
+        return std::nullopt;
+    // Many toolkits build their accessibility tree only once the desktop's switch is on.
+    AccessibilityWaker::shared().wakeIfNeeded(context.targetAppBundleID, context.targetPID);
+    return m_hints->gather(context);
+}
+
+QHash<QString, QString> FocusedContext::hintSources(const QStringList& words)
+{
+    return HintSources::shared().sources(words);
+}
+
+std::optional<SharedTask<ChatLanguage::Verdict>> FocusedContext::chatLanguage(
+    const DictationContext& context)
+{
+    return m_chatLanguage ? m_chatLanguage->decide(context) : std::nullopt;
 }
 
 } // namespace lumavert

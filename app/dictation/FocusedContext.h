@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictation/ChatLanguageDecider.h"
 #include "core/dictation/DictationContextSource.h"
 #include "platform/Accessibility.h"
 #include "platform/Workspace.h"
@@ -7,6 +8,8 @@
 #include <memory>
 
 namespace lumavert {
+
+class ContextHintGatherer;
 
 // Describes the target of a dictation: the application that really holds the keyboard focus,
 // its tone category and style, and the writing settings in force. Main thread.
@@ -32,7 +35,20 @@ public:
     std::optional<QString> selectedText() override;
     const std::optional<Selection>& otherAppSelection() const { return m_otherAppSelection; }
 
+    // The readings started for a dictation; without their readers, none.
+    void setHints(std::shared_ptr<ContextHintGatherer> hints) { m_hints = std::move(hints); }
+    void setChatLanguage(std::shared_ptr<ChatLanguageDecider> decider)
+    {
+        m_chatLanguage = std::move(decider);
+    }
+    std::optional<SharedTask<QStringList>> workspaceHints(const DictationContext& context) override;
+    QHash<QString, QString> hintSources(const QStringList& words) override;
+    std::optional<SharedTask<ChatLanguage::Verdict>> chatLanguage(
+        const DictationContext& context) override;
+
 private:
+    std::shared_ptr<ContextHintGatherer> m_hints;
+    std::shared_ptr<ChatLanguageDecider> m_chatLanguage;
     std::shared_ptr<Accessibility> m_accessibility;
     std::shared_ptr<Workspace> m_workspace;
     std::optional<qint32> m_ownPID;

@@ -30,12 +30,16 @@
 #include "platform/SecretStore.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/AtspiWindowTree.h"
 #include "platform/linux/Cld2LanguageIdentifier.h"
+#include "platform/linux/DBusAccessibilitySwitch.h"
 #include "platform/linux/DBusPowerState.h"
 #include "platform/linux/DesktopSettingsPanes.h"
+#include "platform/linux/EnchantSpellChecker.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 #include "platform/linux/LibsecretSecretStore.h"
+#include "platform/linux/PocketsphinxRecognizer.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/QClipboardPasteboard.h"
@@ -102,6 +106,9 @@ void AppDelegate::installRealBackends()
     PowerState::install(std::make_shared<DBusPowerState>());
     LanguageIdentifier::install(std::make_shared<Cld2LanguageIdentifier>());
     OnDeviceRecognizer::install(std::make_shared<PocketsphinxRecognizer>());
+    AccessibilityReader::install(std::make_shared<AtspiAccessibilityReader>());
+    AccessibilitySwitch::install(std::make_shared<DBusAccessibilitySwitch>());
+    SpellChecker::install(std::make_shared<EnchantSpellChecker>());
     AudioDevices::install(std::make_shared<PulseAudioDevices>());
     AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
