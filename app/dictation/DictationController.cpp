@@ -373,20 +373,20 @@ void DictationController::flushPendingNotice(int delayMs)
         return;
     Notice notice = *std::exchange(m_pendingNotice, std::nullopt);
     QPointer<DictationController> self(this);
-    [](QPointer<DictationController> self, Clock& clock, Notice notice,
-        int delayMs) -> QCoro::Task<void> {
-        co_await clock.sleep(std::chrono::milliseconds(delayMs));
-        if (!self)
+    [](QPointer<DictationController> owner, Clock& clock, Notice waiting,
+        int delay) -> QCoro::Task<void> {
+        co_await clock.sleep(std::chrono::milliseconds(delay));
+        if (!owner)
             co_return;
-        if (isRunning(self->m_coordinator->state())) {
+        if (isRunning(owner->m_coordinator->state())) {
             // A new dictation began: the notice waits again, unless a newer one already does.
-            if (!self->m_pendingNotice)
-                self->m_pendingNotice = std::move(notice);
+            if (!owner->m_pendingNotice)
+                owner->m_pendingNotice = std::move(waiting);
             co_return;
         }
-        if (notice.sound)
-            self->play(*notice.sound);
-        self->showNotice(notice.text, std::nullopt, notice.seconds);
+        if (waiting.sound)
+            owner->play(*waiting.sound);
+        owner->showNotice(waiting.text, std::nullopt, waiting.seconds);
     }(self, m_clock, std::move(notice), delayMs);
 }
 
@@ -465,14 +465,14 @@ void DictationController::drainAfterRateLimit()
     m_rateLimitDrain = CancelToken();
     const double seconds = m_lastRetryAfter.value_or(rateLimitRetrySeconds);
     QPointer<DictationController> self(this);
-    [](QPointer<DictationController> self, Clock& clock, CancelToken token,
-        double seconds) -> QCoro::Task<void> {
+    [](QPointer<DictationController> owner, Clock& clock, CancelToken token,
+        double wait) -> QCoro::Task<void> {
         const bool slept
-            = co_await clock.sleep(std::chrono::milliseconds(qint64(seconds * 1000)), token);
-        if (!slept || token.isCancelled() || !self || !self->m_retryQueue)
+            = co_await clock.sleep(std::chrono::milliseconds(qint64(wait * 1000)), token);
+        if (!slept || token.isCancelled() || !owner || !owner->m_retryQueue)
             co_return;
         qCInfo(Log::history) << "RetryQueue: rate limit over — draining";
-        self->m_retryQueue->drainNow();
+        owner->m_retryQueue->drainNow();
     }(self, m_clock, m_rateLimitDrain, seconds);
 }
 
@@ -488,14 +488,14 @@ void DictationController::scheduleDismiss(double seconds)
     m_dismissTask.cancel();
     m_dismissTask = CancelToken();
     QPointer<DictationController> self(this);
-    [](QPointer<DictationController> self, Clock& clock, CancelToken token,
-        double seconds) -> QCoro::Task<void> {
+    [](QPointer<DictationController> owner, Clock& clock, CancelToken token,
+        double wait) -> QCoro::Task<void> {
         const bool slept
-            = co_await clock.sleep(std::chrono::milliseconds(qint64(seconds * 1000)), token);
-        if (!slept || token.isCancelled() || !self)
+            = co_await clock.sleep(std::chrono::milliseconds(qint64(wait * 1000)), token);
+        if (!slept || token.isCancelled() || !owner)
             co_return;
-        if (!isRunning(self->m_coordinator->state()))
-            self->showPill(DictationPill::State::idleDot, {});
+        if (!isRunning(owner->m_coordinator->state()))
+            owner->showPill(DictationPill::State::idleDot, {});
     }(self, m_clock, m_dismissTask, seconds);
 }
 
@@ -562,15 +562,15 @@ void DictationController::wireHistory()
             self->parkNotice({ LandingText::drainBlocked(error), 5, std::nullopt });
     };
 
-    [](QPointer<DictationController> self) -> QCoro::Task<void> {
-        co_await self->m_recoveryScanner->scan();
-        if (!self)
+    [](QPointer<DictationController> owner) -> QCoro::Task<void> {
+        co_await owner->m_recoveryScanner->scan();
+        if (!owner)
             co_return;
-        self->m_retryQueue->start();
+        owner->m_retryQueue->start();
         const QString recordings
             = QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("recordings"));
         const qint64 days = SettingsStore().audioRetentionDays();
-        (void)QtConcurrent::run([recordings, days, now = self->m_clock.now()] {
+        (void)QtConcurrent::run([recordings, days, now = owner->m_clock.now()] {
             RetentionPolicy { int(days) }.purge(recordings, now);
         });
     }(self);

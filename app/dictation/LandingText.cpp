@@ -61,8 +61,11 @@ Pill inserted(const Facts& facts)
     if (!facts.finish && !facts.translatedTo) {
         if (facts.insertNote)
             return message(*facts.insertNote, std::nullopt, 3.5);
-        if (facts.noticeWaiting)
-            return Pill { Pill::Kind::waitingNotice };
+        if (facts.noticeWaiting) {
+            Pill waiting;
+            waiting.kind = Pill::Kind::waitingNotice;
+            return waiting;
+        }
         Pill rest;
         rest.checkCelebrations = true;
         return rest;

@@ -501,8 +501,9 @@ TEST_F(DictationControllerTest, pressesHeldBackStartNothingAndLeaveTheKeyReady)
         EXPECT_EQ(state(), DictationState::Kind::idle);
         const auto notice = pill->lastNotice();
         EXPECT_EQ(notice.has_value(), c.pauseNotice);
-        if (notice)
+        if (notice) {
             EXPECT_TRUE(notice->text.endsWith(QStringLiteral(" — resume from the menu bar")));
+        }
         keys->releaseModifier(keyCode(HotkeyKey::rightControl));
         settle();
 

@@ -91,7 +91,9 @@ std::vector<LandingCase> landingCases()
     celebrate.checkCelebrations = true;
     add("plain insertion rests and looks for celebrations", f, celebrate);
     f.noticeWaiting = true;
-    add("plain insertion shows the waiting notice", f, Pill { Pill::Kind::waitingNotice });
+    Pill waiting;
+    waiting.kind = Pill::Kind::waitingNotice;
+    add("plain insertion shows the waiting notice", f, waiting);
     f.insertNote = QStringLiteral("No internet — typed on your computer");
     add("insert note first", f, message("No internet — typed on your computer", std::nullopt, 3.5));
 

@@ -47,8 +47,9 @@ TEST(MainSection, EachSectionHasItsTitleSymbolsAndShortcut)
         EXPECT_EQ(selectedSymbol(row.section), QLatin1String(row.selectedSymbol));
         const auto key = shortcutKey(row.section);
         EXPECT_EQ(key.has_value(), row.shortcut.has_value());
-        if (key && row.shortcut)
+        if (key && row.shortcut) {
             EXPECT_EQ(*key, QLatin1Char(*row.shortcut));
+        }
         EXPECT_EQ(destination(row.section).has_value(), row.section != MainSection::insights);
     }
     EXPECT_EQ(fromRaw(QStringLiteral("Dictation")), std::nullopt);

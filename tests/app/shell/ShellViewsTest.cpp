@@ -317,7 +317,9 @@ TEST_F(ShellViews, ThemeMenuMarksTheChosenModeAndShowsTheAppearanceDrawn)
     auto iconName = [&] { return item("themeIcon")->property("name").toString(); };
     EXPECT_EQ(iconName(), QStringLiteral("sun.max"));
     sharedStore().setAppearance(AppearanceMode::system);
-    fakeDesktop().setFacts({ .colorScheme = AppearanceFacts::ColorScheme::dark });
+    AppearanceFacts dark;
+    dark.colorScheme = AppearanceFacts::ColorScheme::dark;
+    fakeDesktop().setFacts(dark);
     harness.settle();
     // The view tree was rebuilt by the theme change.
     EXPECT_EQ(iconName(), QStringLiteral("moon"));
