@@ -354,6 +354,16 @@ Accessibility::Role AtspiAccessibility::roleOf(const QString& roleName)
         { QStringLiteral("menu bar"), Role::menuBar },
         { QStringLiteral("tool bar"), Role::toolbar },
         { QStringLiteral("page tab list"), Role::tabGroup },
+        { QStringLiteral("panel"), Role::group },
+        { QStringLiteral("section"), Role::group },
+        { QStringLiteral("grouping"), Role::group },
+        { QStringLiteral("list item"), Role::listItem },
+        { QStringLiteral("table"), Role::table },
+        { QStringLiteral("table row"), Role::row },
+        { QStringLiteral("table cell"), Role::cell },
+        { QStringLiteral("scroll pane"), Role::scrollArea },
+        { QStringLiteral("landmark"), Role::landmark },
+        { QStringLiteral("article"), Role::article },
     };
     const auto found = roles.find(roleName);
     return found != roles.end() ? found->second : Role::other;
