@@ -104,13 +104,13 @@ void BM_AudioThreadPerBuffer(benchmark::State& state)
     Rig rig;
     const auto rate = double(state.range(0));
     const auto channels = quint32(state.range(1));
-    rig.system->setInputFormat({ rate, channels, AudioFormat::CommonFormat::pcmFloat32, true });
+    rig.system->setInputFormat({ rate, channels, AudioFormat::SampleFormat::float32, true });
     auto engine = rig.engine();
     engine->start(rig.dir.filePath(QStringLiteral("audio.caf")));
     std::vector<float> samples(1024 * channels);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.2f * float(std::sin(double(i / channels) * 0.05));
-    const AudioBufferView view { { rate, channels, AudioFormat::CommonFormat::pcmFloat32, true },
+    const AudioBufferView view { { rate, channels, AudioFormat::SampleFormat::float32, true },
         samples.data(), 1024, std::nullopt };
     for (auto _ : state) {
         rig.system->deliver(view);

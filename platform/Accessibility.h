@@ -44,6 +44,17 @@ public:
         toolbar,
         // A row of tabs.
         tabGroup,
+        // A container of other elements (a panel, a section of a page).
+        group,
+        listItem,
+        table,
+        row,
+        cell,
+        scrollArea,
+        // A region a page marks for navigation (main, navigation, complementary …).
+        landmark,
+        // A piece of a page that stands on its own: a post, a comment, a message.
+        article,
     };
 
     // One element of another process's tree. Empty fields name no element.

@@ -9,34 +9,32 @@
 
 namespace lumavert {
 
-// Transport types of audio devices as four-character codes, the form the device tables and the
-// microphone rules are written in. Backends map their own bus and form-factor facts onto these.
-namespace AudioTransport {
-
-constexpr quint32 code(const char (&text)[5])
-{
-    return (quint32(quint8(text[0])) << 24) | (quint32(quint8(text[1])) << 16)
-        | (quint32(quint8(text[2])) << 8) | quint32(quint8(text[3]));
-}
-
-inline constexpr quint32 unknown = 0;
-inline constexpr quint32 builtIn = code("bltn");
-inline constexpr quint32 usb = code("usb ");
-inline constexpr quint32 pci = code("pci ");
-inline constexpr quint32 fireWire = code("1394");
-inline constexpr quint32 thunderbolt = code("thun");
-inline constexpr quint32 bluetooth = code("blue");
-inline constexpr quint32 bluetoothLE = code("blea");
-inline constexpr quint32 aggregate = code("grup");
-inline constexpr quint32 virtualDevice = code("virt");
-inline constexpr quint32 continuityWired = code("ccwd");
-inline constexpr quint32 continuityWireless = code("ccwl");
-inline constexpr quint32 autoAggregate = code("fgrp");
-inline constexpr quint32 airPlay = code("airp");
-inline constexpr quint32 displayPort = code("dprt");
-inline constexpr quint32 hdmi = code("hdmi");
-
-} // namespace AudioTransport
+// How an audio device is attached, in the terms the device tables and the microphone rules are
+// written in. Backends map their own bus and form-factor facts onto these.
+enum class AudioTransport {
+    unknown,
+    // The machine's own sound chip.
+    builtIn,
+    usb,
+    pci,
+    fireWire,
+    thunderbolt,
+    bluetooth,
+    bluetoothLE,
+    // Several devices the user combined into one.
+    aggregate,
+    // A device made by software: a filter, a loopback, a pipe.
+    virtualDevice,
+    // A phone's microphone lent to the machine, over a cable or over the air.
+    phoneWired,
+    phoneWireless,
+    // A combination the sound server made on its own; never a device to offer.
+    systemAggregate,
+    // A stream to or from another machine over the network.
+    network,
+    displayPort,
+    hdmi,
+};
 
 // The machine's audio devices as the sound server reports them. Every read asks afresh; nothing
 // is cached. Reads may come from any thread except a capture's own audio thread.
@@ -50,7 +48,7 @@ public:
         std::optional<QString> name;
         // Persistent identifier, stable across reconnections.
         std::optional<QString> uid;
-        std::optional<quint32> transportType;
+        std::optional<AudioTransport> transport;
         // Input streams of the device; 0 for an output-only device.
         std::optional<int> inputStreamCount;
         bool operator==(const Device&) const = default;

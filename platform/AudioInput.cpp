@@ -35,26 +35,43 @@ SeamRegistry<AudioInputFactory>& registry()
 
 quint32 AudioFormat::bytesPerSample() const
 {
-    switch (commonFormat) {
-    case CommonFormat::pcmInt16:
+    switch (sampleFormat) {
+    case SampleFormat::int16:
         return 2;
-    case CommonFormat::pcmInt32:
-    case CommonFormat::pcmFloat32:
+    case SampleFormat::int32:
+    case SampleFormat::float32:
         return 4;
-    case CommonFormat::pcmFloat64:
+    case SampleFormat::float64:
         return 8;
-    case CommonFormat::otherFormat:
+    case SampleFormat::unknown:
         break;
     }
     return 0;
 }
 
+const char* AudioFormat::sampleFormatName() const
+{
+    switch (sampleFormat) {
+    case SampleFormat::int16:
+        return "int16";
+    case SampleFormat::int32:
+        return "int32";
+    case SampleFormat::float32:
+        return "float32";
+    case SampleFormat::float64:
+        return "float64";
+    case SampleFormat::unknown:
+        break;
+    }
+    return "unknown";
+}
+
 QString AudioFormat::description() const
 {
-    return QStringLiteral("%1 Hz, %2 ch, format %3%4")
+    return QStringLiteral("%1 Hz, %2 ch, %3%4")
         .arg(qint64(sampleRate))
         .arg(channelCount)
-        .arg(quint32(commonFormat))
+        .arg(QLatin1String(sampleFormatName()))
         .arg(interleaved ? QStringLiteral(", interleaved") : QString());
 }
 

@@ -13,24 +13,26 @@ namespace lumavert {
 // The shape of PCM samples as a capture source or a converter sees them.
 struct AudioFormat
 {
-    // Raw values as the platform's common formats number them; they show in logs.
-    enum class CommonFormat : quint32 {
-        otherFormat = 0,
-        pcmFloat32 = 1,
-        pcmFloat64 = 2,
-        pcmInt16 = 3,
-        pcmInt32 = 4,
+    // How one sample is stored.
+    enum class SampleFormat {
+        unknown,
+        int16,
+        int32,
+        float32,
+        float64,
     };
 
     double sampleRate = 0;
     quint32 channelCount = 0;
-    CommonFormat commonFormat = CommonFormat::pcmInt16;
+    SampleFormat sampleFormat = SampleFormat::int16;
     bool interleaved = true;
 
     bool operator==(const AudioFormat&) const = default;
 
     // Bytes of one sample of one channel; 0 for an unknown format.
     quint32 bytesPerSample() const;
+    // "int16", "float32" …, for logs.
+    const char* sampleFormatName() const;
     QString description() const;
 };
 

@@ -5,21 +5,17 @@
 
 #include <QUrl>
 
-#include <functional>
 #include <optional>
 
 namespace lumavert {
 
 namespace {
 
-using Setter = void (SettingsStore::*)(const std::optional<QString>&) const;
-
-// Stores the trimmed text, or removes the override when nothing is left.
-void store(Setter setter, const QString& text)
+// What is stored for a typed text: the trimmed text, or no override when nothing is left.
+std::optional<QString> stored(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    std::invoke(setter, SettingsStore(),
-        trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
 } // namespace
@@ -43,7 +39,7 @@ void AdvancedOverrides::setEndpoint(const QString& text)
         return;
     m_endpoint = text;
     if (!m_isPreview) {
-        store(&SettingsStore::setEndpointOverride, text);
+        SettingsStore().setEndpointOverride(stored(text));
         m_activeModel = SettingsStore().geminiConfig().transcribeModel;
     }
     emit changed();
@@ -55,7 +51,7 @@ void AdvancedOverrides::setTranscribeModel(const QString& text)
         return;
     m_transcribeModel = text;
     if (!m_isPreview) {
-        store(&SettingsStore::setTranscribeModelOverride, text);
+        SettingsStore().setTranscribeModelOverride(stored(text));
         m_activeModel = SettingsStore().geminiConfig().transcribeModel;
     }
     emit changed();
@@ -67,7 +63,7 @@ void AdvancedOverrides::setCleanupModel(const QString& text)
         return;
     m_cleanupModel = text;
     if (!m_isPreview) {
-        store(&SettingsStore::setCleanupModelOverride, text);
+        SettingsStore().setCleanupModelOverride(stored(text));
         m_activeModel = SettingsStore().geminiConfig().transcribeModel;
     }
     emit changed();

@@ -12,19 +12,19 @@ bool isBlank(const std::optional<QString>& text)
 }
 
 std::optional<bool> sharedRules(const std::optional<QString>& selection,
-    std::optional<qint64> selectedLength, const std::optional<QString>& role,
+    std::optional<qint64> selectedLength, const std::optional<Accessibility::Role>& role,
     const std::optional<QString>& bundleID, const std::optional<QString>& description)
 {
     if (!isBlank(selection))
         return false;
     if (!selectedLength && !role)
         return std::nullopt;
-    if (role == QStringLiteral("AXTextArea") && description
+    if (role == Accessibility::Role::textArea && description
         && description->toLower().contains(QLatin1String("not accessible")))
         return true;
     if (selectedLength)
         return *selectedLength > 0;
-    if (role && textRoles().contains(*role))
+    if (role && isTextRole(*role))
         return !isCodeEditor(bundleID);
     return false;
 }
@@ -39,22 +39,22 @@ QString comparable(const QString& text)
 
 } // namespace
 
-const QSet<QString>& textRoles()
+bool isTextRole(Accessibility::Role role)
 {
-    static const QSet<QString> roles { QStringLiteral("AXTextArea"), QStringLiteral("AXTextField"),
-        QStringLiteral("AXScrollArea"), QStringLiteral("AXWebArea") };
-    return roles;
+    using Role = Accessibility::Role;
+    return role == Role::textArea || role == Role::textField || role == Role::scrollArea
+        || role == Role::webArea;
 }
 
 bool shouldCopy(const std::optional<QString>& selection, std::optional<qint64> selectedLength,
-    const std::optional<QString>& role, const std::optional<QString>& bundleID,
+    const std::optional<Accessibility::Role>& role, const std::optional<QString>& bundleID,
     const std::optional<QString>& description)
 {
     return sharedRules(selection, selectedLength, role, bundleID, description).value_or(true);
 }
 
 bool shouldCopyForAgent(const std::optional<QString>& selection,
-    std::optional<qint64> selectedLength, const std::optional<QString>& role,
+    std::optional<qint64> selectedLength, const std::optional<Accessibility::Role>& role,
     const std::optional<QString>& bundleID, const std::optional<QString>& description)
 {
     return sharedRules(selection, selectedLength, role, bundleID, description).value_or(false);

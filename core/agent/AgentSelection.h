@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSet>
+#include "platform/Accessibility.h"
+
 #include <QString>
 
 #include <optional>
@@ -8,16 +9,16 @@
 namespace lumavert::AgentSelection {
 
 // Roles whose selection a copy command can read.
-const QSet<QString>& textRoles();
+bool isTextRole(Accessibility::Role role);
 
 // Whether the writing tools should fetch the selection with a copy command, from what
 // accessibility gave for the focused element.
 bool shouldCopy(const std::optional<QString>& selection, std::optional<qint64> selectedLength,
-    const std::optional<QString>& role, const std::optional<QString>& bundleID,
+    const std::optional<Accessibility::Role>& role, const std::optional<QString>& bundleID,
     const std::optional<QString>& description);
 // The same for the agent, which never copies when nothing is known about the element.
 bool shouldCopyForAgent(const std::optional<QString>& selection,
-    std::optional<qint64> selectedLength, const std::optional<QString>& role,
+    std::optional<qint64> selectedLength, const std::optional<Accessibility::Role>& role,
     const std::optional<QString>& bundleID, const std::optional<QString>& description);
 // An absent identifier counts as a code editor: a copy there may copy a whole line.
 bool isCodeEditor(const std::optional<QString>& bundleID);

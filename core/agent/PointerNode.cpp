@@ -6,27 +6,20 @@ namespace lumavert {
 namespace PointerBlock {
 namespace {
 
-constexpr double widthRatio = 0.85;
+using Role = Accessibility::Role;
 
-bool hasSubrole(const PointerNode& node, const QString& subrole)
-{
-    return node.subrole && *node.subrole == subrole;
-}
+constexpr double widthRatio = 0.85;
 
 } // namespace
 
-const QSet<QString>& blockRoles()
+bool isBlock(Role role)
 {
-    static const QSet<QString> roles
-        = { QStringLiteral("AXListItem"), QStringLiteral("AXRow"), QStringLiteral("AXHeading") };
-    return roles;
+    return role == Role::listItem || role == Role::row || role == Role::heading;
 }
 
-const QSet<QString>& containerRoles()
+bool isContainer(Role role)
 {
-    static const QSet<QString> roles = { QStringLiteral("AXWebArea"), QStringLiteral("AXWindow"),
-        QStringLiteral("AXScrollArea") };
-    return roles;
+    return role == Role::webArea || role == Role::window || role == Role::scrollArea;
 }
 
 int choose(const std::vector<PointerNode>& chain)
@@ -34,30 +27,27 @@ int choose(const std::vector<PointerNode>& chain)
     const int count = int(chain.size());
     if (count == 0)
         return 0;
-    const QString landmark = QStringLiteral("AXLandmarkRegion");
-    const QString article = QStringLiteral("AXDocumentArticle");
-
     int i = 0;
-    if (count >= 2 && chain[0].role == QLatin1String("AXStaticText")
-        && !containerRoles().contains(chain[1].role) && !hasSubrole(chain[1], landmark))
+    if (count >= 2 && chain[0].role == Role::staticText && !isContainer(chain[1].role)
+        && chain[1].role != Role::landmark)
         i = 1;
 
     while (i + 1 < count) {
         const PointerNode& node = chain[size_t(i)];
         const PointerNode& parent = chain[size_t(i + 1)];
-        if (node.role == QLatin1String("AXCell") && parent.role == QLatin1String("AXRow")) {
+        if (node.role == Role::cell && parent.role == Role::row) {
             ++i;
             break;
         }
-        if (blockRoles().contains(node.role) || hasSubrole(node, article)
-            || node.role != QLatin1String("AXGroup") || node.width >= widthRatio * parent.width
-            || containerRoles().contains(parent.role) || hasSubrole(parent, landmark))
+        if (isBlock(node.role) || node.role != Role::group
+            || node.width >= widthRatio * parent.width || isContainer(parent.role)
+            || parent.role == Role::landmark)
             break;
         ++i;
     }
 
     for (int k = i + 1; k <= i + 2 && k < count; ++k) {
-        if (hasSubrole(chain[size_t(k)], article)) {
+        if (chain[size_t(k)].role == Role::article) {
             if (chain[size_t(k)].textLength <= maxArticle)
                 i = k;
             break;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/Accessibility.h"
+
 #include <QPointF>
 #include <QRectF>
-#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -13,8 +14,7 @@ namespace lumavert {
 // One element of the chain from the element under the pointer up through its ancestors.
 struct PointerNode
 {
-    QString role;
-    std::optional<QString> subrole;
+    Accessibility::Role role = Accessibility::Role::other;
     double width = 0; // points; 0 without a frame
     int textLength = 0;
 
@@ -25,8 +25,10 @@ namespace PointerBlock {
 
 constexpr int maxText = 2000;
 constexpr int maxArticle = 1500;
-const QSet<QString>& blockRoles();
-const QSet<QString>& containerRoles();
+// Elements that are a block of text of their own: the climb stops at them.
+bool isBlock(Accessibility::Role role);
+// Elements that hold a whole page or window: the climb never reaches them.
+bool isContainer(Accessibility::Role role);
 
 // The index in the chain (node 0 under the pointer, each next node the parent) of the block of
 // text the user means.

@@ -23,11 +23,10 @@ bool containsAny(const QString& text, const QStringList& words)
 
 } // namespace
 
-const QSet<QString>& fieldRoles()
+bool isFieldRole(Accessibility::Role role)
 {
-    static const QSet<QString> roles = { QStringLiteral("AXTextArea"),
-        QStringLiteral("AXTextField"), QStringLiteral("AXComboBox") };
-    return roles;
+    using Role = Accessibility::Role;
+    return role == Role::textArea || role == Role::textField || role == Role::comboBox;
 }
 
 const QStringList& skipWords()
@@ -49,11 +48,7 @@ const QStringList& replyWords()
 
 bool isCandidate(const std::optional<Field>& field)
 {
-    if (!field || !fieldRoles().contains(field->role))
-        return false;
-    if (field->subrole
-        && (*field->subrole == QLatin1String("AXSearchField")
-            || *field->subrole == QLatin1String("AXSecureTextField")))
+    if (!field || !isFieldRole(field->role))
         return false;
     return !containsAny(Text::lowercased(field->label), skipWords());
 }
@@ -61,7 +56,7 @@ bool isCandidate(const std::optional<Field>& field)
 std::pair<int, double> fieldScore(int index, const Field& field)
 {
     double score = containsAny(Text::lowercased(field.label), replyWords()) ? 100 : 0;
-    if (field.role == QLatin1String("AXTextArea"))
+    if (field.role == Accessibility::Role::textArea)
         score += 10;
     score += field.frame.top() / 40;
     score += std::min(30.0, field.frame.width() * field.frame.height() / 10000);

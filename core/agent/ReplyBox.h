@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/Accessibility.h"
+
 #include <QRectF>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +15,7 @@ namespace lumavert::ReplyBox {
 // A text field of a chat window as accessibility reports it.
 struct Field
 {
-    QString role;
-    std::optional<QString> subrole;
+    Accessibility::Role role = Accessibility::Role::other;
     // Placeholder, description, title and help joined with spaces.
     QString label;
     // Screen coordinates, origin at the top left; empty when the element reports none.
@@ -24,7 +24,8 @@ struct Field
     bool operator==(const Field&) const = default;
 };
 
-const QSet<QString>& fieldRoles();
+// Roles a message can be written in; search and password fields are not among them.
+bool isFieldRole(Accessibility::Role role);
 const QStringList& skipWords();
 const QStringList& replyWords();
 

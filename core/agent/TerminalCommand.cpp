@@ -34,11 +34,12 @@ const QSet<QString>& programs()
     return set;
 }
 
-bool isTerminalField(const std::optional<QString>& role, const std::optional<QString>& label)
+bool isTerminalField(
+    const std::optional<Accessibility::Role>& role, const std::optional<QString>& label)
 {
     if (!role || !label)
         return false;
-    if (*role != QLatin1String("AXTextArea") && *role != QLatin1String("AXTextField"))
+    if (*role != Accessibility::Role::textArea && *role != Accessibility::Role::textField)
         return false;
     const QString lower = label->toLower();
     return lower == QLatin1String("terminal") || lower.startsWith(QLatin1String("terminal "));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Accessibility.h"
+
 #include <QSet>
 #include <QString>
 
@@ -28,7 +30,9 @@ const QSet<QString>& shells();
 // than the user's plain prompt is in front.
 const QSet<QString>& programs();
 
-bool isTerminalField(const std::optional<QString>& role, const std::optional<QString>& label);
+// A text element labelled as a terminal, such as an editor's built-in one.
+bool isTerminalField(
+    const std::optional<Accessibility::Role>& role, const std::optional<QString>& label);
 bool isAtShellPrompt(const std::optional<QString>& title);
 // The reply unwrapped from its code fence or backticks. A multi-line command is never typed
 // (each line feed would run a line): it is pasted at a plain shell prompt and shown in a window

@@ -14,7 +14,7 @@
 namespace lumavert {
 namespace {
 
-using CommonFormat = AudioFormat::CommonFormat;
+using SampleFormat = AudioFormat::SampleFormat;
 
 constexpr double kTargetRate = 16000;
 // Enough for a 20 ms stereo float buffer at 48 kHz; a larger one grows its slot once.
@@ -40,13 +40,13 @@ std::optional<float> rmsOf(const AudioBufferView& buffer)
         return std::nullopt;
     const size_t stride = format.interleaved ? format.channelCount : 1;
     double sum = 0;
-    if (format.commonFormat == CommonFormat::pcmFloat32) {
+    if (format.sampleFormat == SampleFormat::float32) {
         const auto* samples = static_cast<const float*>(buffer.data);
         for (quint32 i = 0; i < buffer.frameLength; ++i) {
             const double value = samples[i * stride];
             sum += value * value;
         }
-    } else if (format.commonFormat == CommonFormat::pcmInt16) {
+    } else if (format.sampleFormat == SampleFormat::int16) {
         const auto* samples = static_cast<const qint16*>(buffer.data);
         for (quint32 i = 0; i < buffer.frameLength; ++i) {
             const double value = samples[i * stride] / 32768.0;
@@ -66,30 +66,30 @@ float peakMagnitude(const AudioBufferView& buffer)
     if (!buffer.data)
         return 1;
     const size_t count = size_t(buffer.frameLength) * format.channelCount;
-    switch (format.commonFormat) {
-    case CommonFormat::pcmFloat32: {
+    switch (format.sampleFormat) {
+    case SampleFormat::float32: {
         const auto* samples = static_cast<const float*>(buffer.data);
         float peak = 0;
         for (size_t i = 0; i < count; ++i)
             peak = std::max(peak, std::abs(samples[i]));
         return peak;
     }
-    case CommonFormat::pcmFloat64: {
+    case SampleFormat::float64: {
         const auto* samples = static_cast<const double*>(buffer.data);
         double peak = 0;
         for (size_t i = 0; i < count; ++i)
             peak = std::max(peak, std::abs(samples[i]));
         return float(peak);
     }
-    case CommonFormat::pcmInt16: {
+    case SampleFormat::int16: {
         const auto* samples = static_cast<const qint16*>(buffer.data);
         return std::any_of(samples, samples + count, [](qint16 s) { return s != 0; }) ? 1.0f : 0.0f;
     }
-    case CommonFormat::pcmInt32: {
+    case SampleFormat::int32: {
         const auto* samples = static_cast<const qint32*>(buffer.data);
         return std::any_of(samples, samples + count, [](qint32 s) { return s != 0; }) ? 1.0f : 0.0f;
     }
-    case CommonFormat::otherFormat:
+    case SampleFormat::unknown:
         break;
     }
     return 1;
@@ -183,7 +183,7 @@ AudioCaptureEngine::AudioCaptureEngine()
 }
 
 AudioCaptureEngine::AudioCaptureEngine(Dependencies dependencies)
-    : m_targetFormat { kTargetRate, 1, CommonFormat::pcmInt16, true }
+    : m_targetFormat { kTargetRate, 1, SampleFormat::int16, true }
     , m_makeInput(std::move(dependencies.makeInput))
     , m_devices(std::move(dependencies.devices))
     , m_clock(dependencies.clock ? dependencies.clock : &Clock::system())
@@ -237,10 +237,10 @@ QString AudioCaptureEngine::inputKindLabel(AudioDevices& devices)
     if (!id || *id == 0)
         return QStringLiteral("no-device");
     const auto device = devices.device(*id);
-    if (!device || !device->transportType)
+    if (!device || !device->transport)
         return QStringLiteral("unknown");
-    using namespace AudioTransport;
-    switch (*device->transportType) {
+    using enum AudioTransport;
+    switch (*device->transport) {
     case builtIn:
         return QStringLiteral("built-in");
     case bluetooth:
@@ -251,10 +251,10 @@ QString AudioCaptureEngine::inputKindLabel(AudioDevices& devices)
         return QStringLiteral("usb");
     case thunderbolt:
         return QStringLiteral("thunderbolt");
-    case airPlay:
+    case network:
         return QStringLiteral("airplay");
-    case continuityWired:
-    case continuityWireless:
+    case phoneWired:
+    case phoneWireless:
         return QStringLiteral("continuity");
     case displayPort:
     case hdmi:
@@ -586,10 +586,10 @@ void AudioCaptureEngine::logFirstBuffer(const AudioFormat& format, quint32 frame
     if (started == 0)
         return;
     qCInfo(Log::audio(),
-        "first buffer: %.1fms after start on %s [%s] — tap %ldHz/%uch/%u%s, %u frames",
+        "first buffer: %.1fms after start on %s [%s] — tap %ldHz/%uch/%s%s, %u frames",
         msSince(quint64(started), hostNs), qUtf8Printable(defaultDeviceName()),
         qUtf8Printable(inputKindLabel(*m_devices)), long(format.sampleRate), format.channelCount,
-        quint32(format.commonFormat), format.interleaved ? "/interleaved" : "", frames);
+        format.sampleFormatName(), format.interleaved ? "/interleaved" : "", frames);
 }
 
 void AudioCaptureEngine::convertAndWrite(const AudioBufferView& buffer, quint64 hostNs)

@@ -8,25 +8,25 @@
 namespace lumavert {
 namespace {
 
-using CommonFormat = AudioFormat::CommonFormat;
+using SampleFormat = AudioFormat::SampleFormat;
 
 bool readable(const AudioFormat& format)
 {
     return format.sampleRate > 0 && format.channelCount > 0 && format.bytesPerSample() > 0;
 }
 
-float sampleAt(const void* data, CommonFormat format, size_t index)
+float sampleAt(const void* data, SampleFormat format, size_t index)
 {
     switch (format) {
-    case CommonFormat::pcmInt16:
+    case SampleFormat::int16:
         return static_cast<const qint16*>(data)[index] * (1.0f / 32768.0f);
-    case CommonFormat::pcmInt32:
+    case SampleFormat::int32:
         return float(static_cast<const qint32*>(data)[index] * (1.0 / 2147483648.0));
-    case CommonFormat::pcmFloat32:
+    case SampleFormat::float32:
         return static_cast<const float*>(data)[index];
-    case CommonFormat::pcmFloat64:
+    case SampleFormat::float64:
         return float(static_cast<const double*>(data)[index]);
-    case CommonFormat::otherFormat:
+    case SampleFormat::unknown:
         break;
     }
     return 0;
@@ -62,7 +62,7 @@ std::unique_ptr<AudioConverter> AudioConverter::make(
     const AudioFormat& input, const AudioFormat& output)
 {
     if (!readable(input) || !readable(output) || output.channelCount != 1
-        || output.commonFormat != CommonFormat::pcmInt16 || !output.interleaved)
+        || output.sampleFormat != SampleFormat::int16 || !output.interleaved)
         return nullptr;
     return std::unique_ptr<AudioConverter>(new AudioConverter(input, output));
 }
@@ -72,7 +72,7 @@ AudioConverter::AudioConverter(const AudioFormat& input, const AudioFormat& outp
     , m_output(output)
 {
     m_passThrough = input.sampleRate == output.sampleRate && input.channelCount == 1
-        && input.commonFormat == CommonFormat::pcmInt16;
+        && input.sampleFormat == SampleFormat::int16;
     m_resampling = input.sampleRate != output.sampleRate;
     if (!m_resampling)
         return;
@@ -152,7 +152,7 @@ void AudioConverter::appendMono(const AudioBufferView& buffer)
         for (quint32 channel = 0; channel < channels; ++channel) {
             const size_t index = m_input.interleaved ? size_t(frame) * channels + channel
                                                      : size_t(channel) * buffer.frameLength + frame;
-            sum += sampleAt(buffer.data, m_input.commonFormat, index);
+            sum += sampleAt(buffer.data, m_input.sampleFormat, index);
         }
         m_history[start + frame] = sum * scale;
     }

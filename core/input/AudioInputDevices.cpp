@@ -16,7 +16,7 @@ bool usable(const AudioDevices::Device& device)
     if (device.name->startsWith(QLatin1String("Lumavert "))
         || device.name->startsWith(QLatin1String("CADefaultDeviceAggregate")))
         return false;
-    if (device.transportType && *device.transportType == AudioTransport::autoAggregate)
+    if (device.transport && *device.transport == AudioTransport::systemAggregate)
         return false;
     return !(device.uid && device.uid->startsWith(ownDevicePrefix));
 }
@@ -59,8 +59,8 @@ std::vector<MicDevice> devices(AudioDevices& backend)
     for (const auto& device : *all) {
         if (!usable(device) || !nonEmpty(device.uid))
             continue;
-        const MicTransport transport = device.transportType
-            ? MicTransports::fromCoreAudio(*device.transportType)
+        const MicTransport transport = device.transport
+            ? MicTransports::fromAudioTransport(*device.transport)
             : MicTransport::other;
         result.push_back(MicDevice { device.id, *device.uid, *device.name, transport });
     }
@@ -94,9 +94,9 @@ bool setDefault(AudioDevices& backend, quint32 id)
 MicTransport transport(AudioDevices& backend, quint32 id)
 {
     const auto device = backend.device(id);
-    if (!device || !device->transportType)
+    if (!device || !device->transport)
         return MicTransport::other;
-    return MicTransports::fromCoreAudio(*device->transportType);
+    return MicTransports::fromAudioTransport(*device->transport);
 }
 
 bool lidClosed(PowerState& power)

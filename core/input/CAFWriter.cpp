@@ -63,7 +63,7 @@ tl::expected<std::unique_ptr<CAFWriter>, CAFWriter::Error> CAFWriter::open(
 
 tl::expected<void, CAFWriter::Error> CAFWriter::openFile()
 {
-    if (m_format.commonFormat != AudioFormat::CommonFormat::pcmInt16 || !m_format.interleaved
+    if (m_format.sampleFormat != AudioFormat::SampleFormat::int16 || !m_format.interleaved
         || !(m_format.sampleRate > 0) || m_format.channelCount == 0)
         return tl::make_unexpected(error(QStringLiteral("unsupported format")));
     // A failure to remove (there was nothing) is not an error; opening below fails anyway when

@@ -38,10 +38,10 @@ std::optional<MicTransport> fromRawValue(const QString& raw)
     return std::nullopt;
 }
 
-MicTransport fromCoreAudio(quint32 transportType)
+MicTransport fromAudioTransport(AudioTransport transport)
 {
-    using namespace AudioTransport;
-    switch (transportType) {
+    using enum AudioTransport;
+    switch (transport) {
     case builtIn:
         return MicTransport::builtIn;
     case usb:
@@ -55,10 +55,10 @@ MicTransport fromCoreAudio(quint32 transportType)
     case aggregate:
     case virtualDevice:
         return MicTransport::virtualDevice;
-    case continuityWired:
-    case continuityWireless:
+    case phoneWired:
+    case phoneWireless:
         return MicTransport::continuity;
-    case autoAggregate:
+    case systemAggregate:
         return MicTransport::autoAggregate;
     default:
         return MicTransport::other;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AudioDevices.h"
+
 #include <QJsonValue>
 #include <QString>
 
@@ -23,8 +25,8 @@ namespace MicTransports {
 // The raw value, equal to the case name ("virtual" for the virtual case).
 QString rawValue(MicTransport transport);
 std::optional<MicTransport> fromRawValue(const QString& raw);
-// From a device's four-character transport code (platform/AudioDevices.h).
-MicTransport fromCoreAudio(quint32 transportType);
+// From how the sound server says the device is attached.
+MicTransport fromAudioTransport(AudioTransport transport);
 
 QJsonValue toJson(MicTransport transport);
 std::optional<MicTransport> fromJson(const QJsonValue& value);

@@ -5,7 +5,7 @@
 namespace lumavert {
 
 AudioDevices::Device FakeAudioDevices::input(
-    quint32 id, const QString& name, const QString& uid, quint32 transport)
+    quint32 id, const QString& name, const QString& uid, AudioTransport transport)
 {
     return Device { id, name, uid, transport, 1 };
 }

@@ -12,7 +12,8 @@ class FakeAudioDevices final : public AudioDevices
 {
 public:
     // An input device with one input stream.
-    static Device input(quint32 id, const QString& name, const QString& uid, quint32 transport);
+    static Device input(
+        quint32 id, const QString& name, const QString& uid, AudioTransport transport);
 
     std::optional<std::vector<Device>> devices() override;
     std::optional<Device> device(quint32 id) override;

@@ -78,8 +78,7 @@ bool FakeAudioSystem::deliver(const AudioBufferView& buffer)
 bool FakeAudioSystem::deliverInt16(
     const std::vector<qint16>& interleaved, double sampleRate, quint32 channels)
 {
-    const AudioBufferView view { { sampleRate, channels, AudioFormat::CommonFormat::pcmInt16,
-                                     true },
+    const AudioBufferView view { { sampleRate, channels, AudioFormat::SampleFormat::int16, true },
         interleaved.data(), quint32(interleaved.size() / channels), std::nullopt };
     return deliver(view);
 }
@@ -87,8 +86,7 @@ bool FakeAudioSystem::deliverInt16(
 bool FakeAudioSystem::deliverFloat(
     const std::vector<float>& interleaved, double sampleRate, quint32 channels)
 {
-    const AudioBufferView view { { sampleRate, channels, AudioFormat::CommonFormat::pcmFloat32,
-                                     true },
+    const AudioBufferView view { { sampleRate, channels, AudioFormat::SampleFormat::float32, true },
         interleaved.data(), quint32(interleaved.size() / channels), std::nullopt };
     return deliver(view);
 }

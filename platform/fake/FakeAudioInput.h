@@ -46,7 +46,7 @@ private:
     FakeAudioSystem() = default;
 
     mutable std::mutex m_mutex;
-    AudioFormat m_format { 16000, 1, AudioFormat::CommonFormat::pcmInt16, true };
+    AudioFormat m_format { 16000, 1, AudioFormat::SampleFormat::int16, true };
     int m_refuseOpens = 0;
     QString m_refuseReason;
     int m_failStarts = 0;

@@ -2,7 +2,6 @@
 
 #include "platform/Workspace.h"
 
-#include <QAtomicInt>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -13,146 +12,57 @@
 #include <vector>
 
 namespace lumavert {
+
+using namespace Atspi;
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcAccessibility, "ai.lumavert.mac.insertion")
 
-const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
-const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
 const QString editableTextInterface = QStringLiteral("org.a11y.atspi.EditableText");
-const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
-const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
-
-// AT-SPI state numbers.
-constexpr int stateActive = 1;
-constexpr int stateEditable = 7;
-constexpr int stateFocused = 12;
-constexpr int stateShowing = 25;
 
 // A focused element deeper or further than this is not searched for.
 constexpr int searchLimit = 4000;
 constexpr int depthLimit = 64;
 
-bool has(quint64 states, int state)
-{
-    return (states >> state) & 1u;
-}
-
-QString busAddressFromSession()
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
-        QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-        QStringLiteral("GetAddress"));
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    return reply.arguments().constFirst().toString();
-}
-
-QString nextConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("lumavert-atspi-%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
-QDBusConnection connect(const QString& name, const QString& address)
-{
-    if (address.isEmpty())
-        return QDBusConnection(name);
-    return QDBusConnection::connectToBus(address, name);
-}
-
-QList<Accessibility::Element> readElements(const QVariant& value)
-{
-    QList<Accessibility::Element> elements;
-    const auto argument = value.value<QDBusArgument>();
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        QString service;
-        QDBusObjectPath path;
-        argument.beginStructure();
-        argument >> service >> path;
-        argument.endStructure();
-        elements.append({ service, path.path() });
-    }
-    argument.endArray();
-    return elements;
-}
-
 } // namespace
 
 AtspiAccessibility::AtspiAccessibility()
-    : AtspiAccessibility(busAddressFromSession())
+    : AtspiAccessibility(AtspiBus::addressFromSession())
 {
 }
 
 AtspiAccessibility::AtspiAccessibility(const QString& busAddress)
-    : m_connectionName(nextConnectionName())
-    , m_bus(connect(m_connectionName, busAddress))
+    : m_bus(QStringLiteral("lumavert-atspi"), busAddress)
 {
 }
 
-AtspiAccessibility::~AtspiAccessibility()
-{
-    QDBusConnection::disconnectFromBus(m_connectionName);
-}
+AtspiAccessibility::~AtspiAccessibility() = default;
 
 bool AtspiAccessibility::isConnected() const
 {
     return m_bus.isConnected();
 }
 
-std::optional<QList<QVariant>> AtspiAccessibility::call(const Element& element,
-    const QString& interface, const QString& method, const QList<QVariant>& arguments,
-    Timeout timeout)
-{
-    if (!element.isValid() || !m_bus.isConnected())
-        return std::nullopt;
-    QDBusMessage message
-        = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
-    message.setArguments(arguments);
-    const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(timeout.count()));
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return std::nullopt;
-    return reply.arguments();
-}
-
 std::optional<QVariant> AtspiAccessibility::property(
     const Element& element, const QString& interface, const QString& name, Timeout timeout)
 {
-    const auto reply = call(element, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"), { interface, name }, timeout);
+    const auto reply = m_bus.call(
+        element, propertiesInterface, QStringLiteral("Get"), { interface, name }, timeout);
     if (!reply || reply->isEmpty())
         return std::nullopt;
     return reply->constFirst().value<QDBusVariant>().variant();
 }
 
-std::optional<QList<Accessibility::Element>> AtspiAccessibility::children(
-    const Element& element, Timeout timeout)
-{
-    const auto reply
-        = call(element, accessibleInterface, QStringLiteral("GetChildren"), {}, timeout);
-    if (!reply || reply->isEmpty())
-        return std::nullopt;
-    return readElements(reply->constFirst());
-}
-
 std::optional<quint64> AtspiAccessibility::states(const Element& element, Timeout timeout)
 {
-    const auto reply = call(element, accessibleInterface, QStringLiteral("GetState"), {}, timeout);
-    if (!reply || reply->isEmpty())
-        return std::nullopt;
-    const auto words = qdbus_cast<QList<uint>>(reply->constFirst());
-    quint64 bits = 0;
-    for (int i = 0; i < words.size() && i < 2; ++i)
-        bits |= quint64(words[i]) << (32 * i);
-    return bits;
+    return m_bus.states(element, timeout);
 }
 
 std::optional<QStringList> AtspiAccessibility::interfaces(const Element& element, Timeout timeout)
 {
     const auto reply
-        = call(element, accessibleInterface, QStringLiteral("GetInterfaces"), {}, timeout);
+        = m_bus.call(element, accessibleInterface, QStringLiteral("GetInterfaces"), {}, timeout);
     if (!reply || reply->isEmpty())
         return std::nullopt;
     return qdbus_cast<QStringList>(reply->constFirst());
@@ -161,7 +71,7 @@ std::optional<QStringList> AtspiAccessibility::interfaces(const Element& element
 std::optional<QString> AtspiAccessibility::roleName(const Element& element, Timeout timeout)
 {
     const auto reply
-        = call(element, accessibleInterface, QStringLiteral("GetRoleName"), {}, timeout);
+        = m_bus.call(element, accessibleInterface, QStringLiteral("GetRoleName"), {}, timeout);
     if (!reply || reply->isEmpty())
         return std::nullopt;
     return reply->constFirst().toString();
@@ -193,7 +103,7 @@ std::optional<qint32> AtspiAccessibility::applicationProcess(
 
 std::optional<Accessibility::Element> AtspiAccessibility::focusedElement(Timeout timeout)
 {
-    const auto applications = children({ registryService, rootPath }, timeout);
+    const auto applications = m_bus.children({ registryService, rootPath }, timeout);
     if (!applications)
         return std::nullopt;
     ActiveProcess activeProcess;
@@ -211,7 +121,7 @@ std::optional<Accessibility::Element> AtspiAccessibility::focusedElement(Timeout
     for (const Element& application : *applications) {
         if (activePid && applicationProcess(application, timeout) == *activePid) {
             // The active window's application has the whole time-out.
-            if (const auto windows = children(application, timeout)) {
+            if (const auto windows = m_bus.children(application, timeout)) {
                 if (auto found = searchWindows({ windows->begin(), windows->end() }, timeout))
                     return found;
             }
@@ -241,7 +151,8 @@ std::vector<Accessibility::Element> AtspiAccessibility::windowsOfResponsive(
             }
             const QDBusMessage message = QDBusMessage::createMethodCall(application.service,
                 application.path, accessibleInterface, QStringLiteral("GetChildren"));
-            asked.emplace_back(application, m_bus.asyncCall(message, int(deadline.count())));
+            asked.emplace_back(
+                application, m_bus.connection().asyncCall(message, int(deadline.count())));
         }
     }
     // Sent together, so the waits below end by one deadline in all.
@@ -250,7 +161,7 @@ std::vector<Accessibility::Element> AtspiAccessibility::windowsOfResponsive(
         call.waitForFinished();
         const QDBusMessage reply = call.reply();
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            const auto listed = readElements(reply.arguments().constFirst());
+            const auto listed = AtspiBus::readElements(reply.arguments().constFirst());
             windows.insert(windows.end(), listed.begin(), listed.end());
             continue;
         }
@@ -293,7 +204,7 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchWindows(
             return std::nullopt;
         if (has(*bits, stateFocused))
             return node;
-        const auto kids = children(node, timeout);
+        const auto kids = m_bus.children(node, timeout);
         if (!kids)
             return std::nullopt;
         for (const Element& kid : *kids) {
@@ -313,16 +224,7 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchWindows(
 
 std::optional<qint32> AtspiAccessibility::processID(const Element& element, Timeout timeout)
 {
-    if (!element.isValid() || !m_bus.isConnected())
-        return std::nullopt;
-    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("GetConnectionUnixProcessID"));
-    message.setArguments({ element.service });
-    const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(timeout.count()));
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    return qint32(reply.arguments().constFirst().toUInt());
+    return m_bus.processID(element, timeout);
 }
 
 Accessibility::Role AtspiAccessibility::roleOf(const QString& roleName)
@@ -354,6 +256,16 @@ Accessibility::Role AtspiAccessibility::roleOf(const QString& roleName)
         { QStringLiteral("menu bar"), Role::menuBar },
         { QStringLiteral("tool bar"), Role::toolbar },
         { QStringLiteral("page tab list"), Role::tabGroup },
+        { QStringLiteral("panel"), Role::group },
+        { QStringLiteral("section"), Role::group },
+        { QStringLiteral("grouping"), Role::group },
+        { QStringLiteral("list item"), Role::listItem },
+        { QStringLiteral("table"), Role::table },
+        { QStringLiteral("table row"), Role::row },
+        { QStringLiteral("table cell"), Role::cell },
+        { QStringLiteral("scroll pane"), Role::scrollArea },
+        { QStringLiteral("landmark"), Role::landmark },
+        { QStringLiteral("article"), Role::article },
     };
     const auto found = roles.find(roleName);
     return found != roles.end() ? found->second : Role::other;
@@ -377,7 +289,8 @@ std::optional<bool> AtspiAccessibility::isEditable(const Element& element, Timeo
 
 std::optional<QString> AtspiAccessibility::value(const Element& element, Timeout timeout)
 {
-    const auto reply = call(element, textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
+    const auto reply
+        = m_bus.call(element, textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
     if (!reply || reply->isEmpty())
         return std::nullopt;
     return reply->constFirst().toString();
@@ -386,10 +299,11 @@ std::optional<QString> AtspiAccessibility::value(const Element& element, Timeout
 std::optional<AtspiAccessibility::Selection> AtspiAccessibility::selection(
     const Element& element, Timeout timeout)
 {
-    const auto count = call(element, textInterface, QStringLiteral("GetNSelections"), {}, timeout);
+    const auto count
+        = m_bus.call(element, textInterface, QStringLiteral("GetNSelections"), {}, timeout);
     if (count && !count->isEmpty() && count->constFirst().toInt() > 0) {
         const auto range
-            = call(element, textInterface, QStringLiteral("GetSelection"), { 0 }, timeout);
+            = m_bus.call(element, textInterface, QStringLiteral("GetSelection"), { 0 }, timeout);
         if (range && range->size() >= 2) {
             const int a = range->at(0).toInt();
             const int b = range->at(1).toInt();
@@ -429,8 +343,8 @@ bool AtspiAccessibility::setSelectedText(
     if (!chosen)
         return false;
     if (chosen->end > chosen->start) {
-        const auto deleted = call(element, editableTextInterface, QStringLiteral("DeleteText"),
-            { chosen->start, chosen->end }, timeout);
+        const auto deleted = m_bus.call(element, editableTextInterface,
+            QStringLiteral("DeleteText"), { chosen->start, chosen->end }, timeout);
         if (!deleted || deleted->isEmpty() || !deleted->constFirst().toBool())
             return false;
     }
@@ -449,7 +363,7 @@ bool AtspiAccessibility::insertText(
     const bool qt
         = toolkit && toolkit->toString().compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
     const int length = qt ? int(text.size()) : -1;
-    const auto inserted = call(element, editableTextInterface, QStringLiteral("InsertText"),
+    const auto inserted = m_bus.call(element, editableTextInterface, QStringLiteral("InsertText"),
         { codePoint, text, length }, timeout);
     return inserted && !inserted->isEmpty() && inserted->constFirst().toBool();
 }
@@ -464,7 +378,7 @@ bool AtspiAccessibility::replaceText(
     const int start = utf16ToCodePoints(*current, range.location);
     const int end = utf16ToCodePoints(*current, range.location + range.length);
     if (end > start) {
-        const auto deleted = call(
+        const auto deleted = m_bus.call(
             element, editableTextInterface, QStringLiteral("DeleteText"), { start, end }, timeout);
         if (!deleted || deleted->isEmpty() || !deleted->constFirst().toBool())
             return false;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Accessibility.h"
+#include "platform/linux/AtspiBus.h"
 
-#include <QDBusConnection>
 #include <QMutex>
 #include <QStringList>
 
@@ -75,11 +75,8 @@ private:
         int start = 0;
         int end = 0;
     };
-    std::optional<QList<QVariant>> call(const Element& element, const QString& interface,
-        const QString& method, const QList<QVariant>& arguments, Timeout timeout);
     std::optional<QVariant> property(
         const Element& element, const QString& interface, const QString& name, Timeout timeout);
-    std::optional<QList<Element>> children(const Element& element, Timeout timeout);
     std::optional<Selection> selection(const Element& element, Timeout timeout);
     std::optional<Element> searchWindows(const std::vector<Element>& windows, Timeout timeout);
     // The windows of every application that answers within the deadline, asked all at once.
@@ -87,8 +84,7 @@ private:
         const std::vector<Element>& applications, Timeout deadline);
     std::optional<qint32> applicationProcess(const Element& application, Timeout timeout);
 
-    QString m_connectionName;
-    QDBusConnection m_bus;
+    AtspiBus m_bus;
 
     std::mutex m_mutex;
     ActiveProcess m_activeProcess;

@@ -1,8 +1,8 @@
 #include "platform/linux/AtspiWindowTree.h"
 
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiBus.h"
 
-#include <QAtomicInt>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -14,44 +14,17 @@
 #include <QHash>
 
 namespace lumavert {
+
+using namespace Atspi;
+
 namespace {
 
-const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
-const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
 const QString componentInterface = QStringLiteral("org.a11y.atspi.Component");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
-const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 
-constexpr int stateActive = 1;
-constexpr int stateFocused = 12;
-constexpr int stateShowing = 25;
 // The focus search in a window looks at no more elements than a read may walk.
 constexpr int focusSearchLimit = 1500;
 constexpr quint32 screenCoordinates = 0;
 constexpr quint32 relationLabelledBy = 2;
-
-bool has(quint64 states, int state)
-{
-    return (states >> state) & 1u;
-}
-
-QString busAddressFromSession()
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
-        QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-        QStringLiteral("GetAddress"));
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    return reply.arguments().constFirst().toString();
-}
-
-QString nextConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("lumavert-window-tree-%1").arg(counter.fetchAndAddRelaxed(1));
-}
 
 std::optional<Accessibility::Element> readElement(const QVariant& value)
 {
@@ -69,23 +42,6 @@ std::optional<Accessibility::Element> readElement(const QVariant& value)
     return Accessibility::Element { service, path.path() };
 }
 
-QList<Accessibility::Element> readElements(const QVariant& value)
-{
-    QList<Accessibility::Element> elements;
-    const auto argument = value.value<QDBusArgument>();
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        QString service;
-        QDBusObjectPath path;
-        argument.beginStructure();
-        argument >> service >> path;
-        argument.endStructure();
-        elements.append({ service, path.path() });
-    }
-    argument.endArray();
-    return elements;
-}
-
 // The element a relation set names as the label of its owner.
 std::optional<Accessibility::Element> labelledBy(const QVariant& value)
 {
@@ -94,19 +50,9 @@ std::optional<Accessibility::Element> labelledBy(const QVariant& value)
     argument.beginArray();
     while (!argument.atEnd()) {
         quint32 type = 0;
-        QList<Accessibility::Element> targets;
         argument.beginStructure();
         argument >> type;
-        argument.beginArray();
-        while (!argument.atEnd()) {
-            QString service;
-            QDBusObjectPath path;
-            argument.beginStructure();
-            argument >> service >> path;
-            argument.endStructure();
-            targets.append({ service, path.path() });
-        }
-        argument.endArray();
+        const QList<Accessibility::Element> targets = AtspiBus::readElements(argument);
         argument.endStructure();
         if (type == relationLabelledBy && !targets.isEmpty() && !label)
             label = targets.constFirst();
@@ -225,21 +171,19 @@ private:
 };
 
 AtspiWindowTree::AtspiWindowTree()
-    : AtspiWindowTree(busAddressFromSession())
+    : AtspiWindowTree(AtspiBus::addressFromSession())
 {
 }
 
 AtspiWindowTree::AtspiWindowTree(const QString& busAddress)
-    : m_connectionName(nextConnectionName())
-    , m_bus(busAddress.isEmpty() ? QDBusConnection(m_connectionName)
-                                 : QDBusConnection::connectToBus(busAddress, m_connectionName))
+    : m_bus(QStringLiteral("lumavert-window-tree"), busAddress)
 {
 }
 
 AtspiWindowTree::~AtspiWindowTree()
 {
+    // The listener goes before the connection it listens on.
     m_focusEvents.reset();
-    QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
 void AtspiWindowTree::watchFocus(qint32 pid, std::function<void()> changed)
@@ -249,63 +193,18 @@ void AtspiWindowTree::watchFocus(qint32 pid, std::function<void()> changed)
     if (!m_focusEvents) {
         if (!changed)
             return;
-        m_focusEvents = std::make_unique<AtspiFocusEvents>(m_bus);
+        m_focusEvents = std::make_unique<AtspiFocusEvents>(m_bus.connection());
     }
     m_focusEvents->watch(pid, std::move(changed));
 }
 
-std::optional<QList<QVariant>> AtspiWindowTree::call(const Element& element,
-    const QString& interface, const QString& method, const QList<QVariant>& arguments,
-    Timeout timeout)
-{
-    if (!element.isValid() || !m_bus.isConnected())
-        return std::nullopt;
-    QDBusMessage message
-        = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
-    message.setArguments(arguments);
-    const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(timeout.count()));
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return std::nullopt;
-    return reply.arguments();
-}
-
-std::optional<QList<Accessibility::Element>> AtspiWindowTree::children(
-    const Element& element, Timeout timeout)
-{
-    const auto reply
-        = call(element, accessibleInterface, QStringLiteral("GetChildren"), {}, timeout);
-    if (!reply || reply->isEmpty())
-        return std::nullopt;
-    return readElements(reply->constFirst());
-}
-
-std::optional<quint64> AtspiWindowTree::states(const Element& element, Timeout timeout)
-{
-    const auto reply = call(element, accessibleInterface, QStringLiteral("GetState"), {}, timeout);
-    if (!reply || reply->isEmpty())
-        return std::nullopt;
-    const auto argument = reply->constFirst().value<QDBusArgument>();
-    QList<quint32> words;
-    argument >> words;
-    quint64 bits = 0;
-    for (int i = 0; i < words.size() && i < 2; ++i)
-        bits |= quint64(words.at(i)) << (32 * i);
-    return bits;
-}
-
 std::optional<Accessibility::Element> AtspiWindowTree::application(qint32 pid, Timeout timeout)
 {
-    const auto applications = children({ registryService, rootPath }, timeout);
+    const auto applications = m_bus.children({ registryService, rootPath }, timeout);
     if (!applications)
         return std::nullopt;
     for (const Element& application : *applications) {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
-        message.setArguments({ application.service });
-        const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(timeout.count()));
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-            && qint32(reply.arguments().constFirst().toUInt()) == pid)
+        if (m_bus.processID(application, timeout) == pid)
             return application;
     }
     return std::nullopt;
@@ -314,12 +213,12 @@ std::optional<Accessibility::Element> AtspiWindowTree::application(qint32 pid, T
 std::optional<Accessibility::Element> AtspiWindowTree::focusedWindow(
     const Element& application, Timeout timeout)
 {
-    const auto windows = children(application, timeout);
+    const auto windows = m_bus.children(application, timeout);
     if (!windows)
         return std::nullopt;
     std::optional<Element> showing;
     for (const Element& window : *windows) {
-        const auto bits = states(window, timeout);
+        const auto bits = m_bus.states(window, timeout);
         if (!bits)
             continue;
         if (has(*bits, stateActive))
@@ -341,12 +240,12 @@ std::optional<Accessibility::Element> AtspiWindowTree::focusedElement(
     QList<Element> queue { *window };
     for (int visited = 0; !queue.isEmpty() && visited < focusSearchLimit; ++visited) {
         const Element element = queue.takeFirst();
-        const auto bits = states(element, timeout);
+        const auto bits = m_bus.states(element, timeout);
         if (!bits || !has(*bits, stateShowing))
             continue;
         if (has(*bits, stateFocused))
             return element;
-        if (const auto kids = children(element, timeout))
+        if (const auto kids = m_bus.children(element, timeout))
             queue.append(*kids);
     }
     return std::nullopt;
@@ -355,7 +254,7 @@ std::optional<Accessibility::Element> AtspiWindowTree::focusedElement(
 std::optional<Accessibility::Element> AtspiWindowTree::parent(
     const Element& element, Timeout timeout)
 {
-    const auto reply = call(element, propertiesInterface, QStringLiteral("Get"),
+    const auto reply = m_bus.call(element, propertiesInterface, QStringLiteral("Get"),
         { accessibleInterface, QStringLiteral("Parent") }, timeout);
     if (!reply || reply->isEmpty())
         return std::nullopt;
@@ -376,7 +275,7 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
         QDBusMessage m
             = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
         m.setArguments(arguments);
-        return m_bus.asyncCall(m, int(timeout.count()));
+        return m_bus.connection().asyncCall(m, int(timeout.count()));
     };
     // Sent together, so an element costs one round of waiting (two for one with text).
     QDBusPendingCall role = message(accessibleInterface, QStringLiteral("GetRoleName"));
@@ -410,7 +309,7 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
     if (!attributes.title) {
         if (const auto reply = await(relations, deadline); reply && !reply->isEmpty()) {
             if (const auto label = labelledBy(reply->constFirst())) {
-                QDBusPendingCall name = m_bus.asyncCall(
+                QDBusPendingCall name = m_bus.connection().asyncCall(
                     [&] {
                         QDBusMessage m = QDBusMessage::createMethodCall(label->service, label->path,
                             propertiesInterface, QStringLiteral("Get"));
@@ -428,7 +327,7 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
         }
     }
     if (const auto reply = await(kids, deadline); reply && !reply->isEmpty())
-        attributes.children = readElements(reply->constFirst());
+        attributes.children = AtspiBus::readElements(reply->constFirst());
     QStringList offered;
     if (const auto reply = await(interfaces, deadline); reply && !reply->isEmpty())
         offered = reply->constFirst().toStringList();

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/WindowTree.h"
-
-#include <QDBusConnection>
+#include "platform/linux/AtspiBus.h"
 
 #include <memory>
 
@@ -34,13 +33,7 @@ public:
     void watchFocus(qint32 pid, std::function<void()> changed) override;
 
 private:
-    std::optional<QList<QVariant>> call(const Element& element, const QString& interface,
-        const QString& method, const QList<QVariant>& arguments, Timeout timeout);
-    std::optional<QList<Element>> children(const Element& element, Timeout timeout);
-    std::optional<quint64> states(const Element& element, Timeout timeout);
-
-    QString m_connectionName;
-    QDBusConnection m_bus;
+    AtspiBus m_bus;
     std::unique_ptr<AtspiFocusEvents> m_focusEvents;
 };
 

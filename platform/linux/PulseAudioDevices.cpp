@@ -42,7 +42,7 @@ PulseAudioDevices::~PulseAudioDevices()
         m_connection->removeObserver(id);
 }
 
-quint32 PulseAudioDevices::transportFor(const pa_proplist* properties)
+AudioTransport PulseAudioDevices::transportFor(const pa_proplist* properties)
 {
     const QString bus = property(properties, PA_PROP_DEVICE_BUS);
     const QString api = property(properties, PA_PROP_DEVICE_API);
@@ -74,7 +74,7 @@ AudioDevices::Device PulseAudioDevices::deviceFrom(const pa_source_info& info)
         device.name = QString::fromUtf8(info.description);
     if (info.name && *info.name)
         device.uid = QString::fromUtf8(info.name);
-    device.transportType = transportFor(info.proplist);
+    device.transport = transportFor(info.proplist);
     device.inputStreamCount = info.monitor_of_sink == PA_INVALID_INDEX ? 1 : 0;
     return device;
 }

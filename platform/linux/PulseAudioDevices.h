@@ -24,8 +24,8 @@ public:
     void addDefaultInputListener(std::function<void()> listener) override;
     void addDeviceListListener(std::function<void()> listener) override;
 
-    // The transport code for a source's properties.
-    static quint32 transportFor(const pa_proplist* properties);
+    // How a source is attached, from its properties.
+    static AudioTransport transportFor(const pa_proplist* properties);
     static Device deviceFrom(const pa_source_info& info);
 
 private:

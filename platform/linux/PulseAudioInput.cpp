@@ -31,7 +31,7 @@ PulseAudioInput::~PulseAudioInput()
 
 AudioFormat PulseAudioInput::captureFormat()
 {
-    return AudioFormat { 16000, 1, AudioFormat::CommonFormat::pcmInt16, true };
+    return AudioFormat { 16000, 1, AudioFormat::SampleFormat::int16, true };
 }
 
 AudioFormat PulseAudioInput::inputFormat()

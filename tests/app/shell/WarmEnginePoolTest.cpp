@@ -145,7 +145,7 @@ TEST_F(WarmEnginePoolTest, WithoutMicrophoneAccessNothingIsEverPrepared)
 
 TEST_F(WarmEnginePoolTest, AFailedPrewarmStillYieldsAnEngine)
 {
-    audio->setInputFormat({ 0, 0, AudioFormat::CommonFormat::pcmFloat32, false });
+    audio->setInputFormat({ 0, 0, AudioFormat::SampleFormat::float32, false });
     WarmEnginePool pool(dependencies());
     pool.refill();
     ASSERT_TRUE(test::spinUntil([&] { return pool.hasSpare(); }));

@@ -111,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, ReplyGrammar,
         ReplyCase { "no form", "Just some words.", std::nullopt },
         ReplyCase { "unclosed edit before trailing line break", "<edit>Text\n", D::edit("Text") },
         ReplyCase { "tag name case matters", "<EDIT>x</EDIT>", std::nullopt }),
-    [](const ::testing::TestParamInfo<ReplyCase>& info) {
+    [](const ::testing::TestParamInfo<ReplyCase>& test) {
         std::string name;
-        for (char c : std::string(info.param.name))
+        for (char c : std::string(test.param.name))
             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });

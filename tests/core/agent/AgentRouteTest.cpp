@@ -103,33 +103,34 @@ TEST(AgentSelectionCopy, WhenToCopyTheSelection)
     {
         std::optional<QString> selection;
         std::optional<qint64> length;
-        std::optional<QString> role;
+        std::optional<Accessibility::Role> role;
         std::optional<QString> bundle;
         std::optional<QString> description;
         bool writingTools;
         bool agent;
     };
+    using Role = Accessibility::Role;
     const Case cases[] = {
-        { "     ", 5, "AXTextArea", "com.apple.TextEdit", {}, true, true },
-        { "read", 5, "AXTextArea", "com.apple.TextEdit", {}, false, false },
-        { {}, 0, "AXTextArea", "com.apple.TextEdit", {}, false, false },
+        { "     ", 5, Role::textArea, "com.apple.TextEdit", {}, true, true },
+        { "read", 5, Role::textArea, "com.apple.TextEdit", {}, false, false },
+        { {}, 0, Role::textArea, "com.apple.TextEdit", {}, false, false },
         { {}, {}, {}, {}, {}, true, false },
-        { {}, {}, "AXWebArea", "com.apple.Safari", {}, true, true },
-        { {}, {}, "AXWebArea", "com.jetbrains.intellij", {}, false, false },
-        { {}, {}, "AXWebArea", {}, {}, false, false },
-        { {}, 0, "AXTextArea", "x", "Editor Not Accessible", true, true },
-        { {}, {}, "AXButton", "x", {}, false, false },
-        { {}, {}, "AXTextField", "code", {}, false, false },
+        { {}, {}, Role::webArea, "com.apple.Safari", {}, true, true },
+        { {}, {}, Role::webArea, "com.jetbrains.intellij", {}, false, false },
+        { {}, {}, Role::webArea, {}, {}, false, false },
+        { {}, 0, Role::textArea, "x", "Editor Not Accessible", true, true },
+        { {}, {}, Role::button, "x", {}, false, false },
+        { {}, {}, Role::textField, "code", {}, false, false },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(
             AgentSelection::shouldCopy(c.selection, c.length, c.role, c.bundle, c.description),
             c.writingTools)
-            << c.role.value_or("-").toStdString() << c.bundle.value_or("-").toStdString();
+            << (c.role ? int(*c.role) : -1) << c.bundle.value_or("-").toStdString();
         EXPECT_EQ(AgentSelection::shouldCopyForAgent(
                       c.selection, c.length, c.role, c.bundle, c.description),
             c.agent)
-            << c.role.value_or("-").toStdString() << c.bundle.value_or("-").toStdString();
+            << (c.role ? int(*c.role) : -1) << c.bundle.value_or("-").toStdString();
     }
     EXPECT_TRUE(AgentSelection::isCodeEditor(QStringLiteral("com.microsoft.VSCodeInsiders")));
     EXPECT_FALSE(AgentSelection::isCodeEditor(QStringLiteral("com.apple.Safari")));

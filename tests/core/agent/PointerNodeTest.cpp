@@ -6,14 +6,12 @@ using namespace lumavert;
 
 namespace {
 
-PointerNode node(const char* role, double width = 100, int textLength = 10,
-    std::optional<QString> subrole = std::nullopt)
-{
-    return PointerNode { QString::fromUtf8(role), std::move(subrole), width, textLength };
-}
+using Role = Accessibility::Role;
 
-const QString article = QStringLiteral("AXDocumentArticle");
-const QString landmark = QStringLiteral("AXLandmarkRegion");
+PointerNode node(Role role, double width = 100, int textLength = 10)
+{
+    return PointerNode { role, width, textLength };
+}
 
 } // namespace
 
@@ -27,41 +25,42 @@ TEST(PointerBlock, ChoosesTheMeantBlock)
     };
     const Case cases[] = {
         { "empty", {}, 0 },
-        { "single", { node("AXStaticText") }, 0 },
-        { "static text in a web area", { node("AXStaticText"), node("AXWebArea") }, 0 },
-        { "static text in a window", { node("AXStaticText"), node("AXWindow"), node("AXGroup") },
-            0 },
-        { "static text in a scroll area", { node("AXStaticText"), node("AXScrollArea") }, 0 },
+        { "single", { node(Role::staticText) }, 0 },
+        { "static text in a web area", { node(Role::staticText), node(Role::webArea) }, 0 },
+        { "static text in a window",
+            { node(Role::staticText), node(Role::window), node(Role::group) }, 0 },
+        { "static text in a scroll area", { node(Role::staticText), node(Role::scrollArea) }, 0 },
         { "static text in a landmark",
-            { node("AXStaticText"), node("AXGroup", 100, 10, landmark), node("AXGroup", 800) }, 0 },
+            { node(Role::staticText), node(Role::landmark, 100, 10), node(Role::group, 800) }, 0 },
         { "narrow group climbs",
-            { node("AXStaticText"), node("AXGroup", 300), node("AXGroup", 800), node("AXWebArea") },
+            { node(Role::staticText), node(Role::group, 300), node(Role::group, 800),
+                node(Role::webArea) },
             2 },
-        { "wide group stops", { node("AXStaticText"), node("AXGroup", 700), node("AXGroup", 800) },
+        { "wide group stops",
+            { node(Role::staticText), node(Role::group, 700), node(Role::group, 800) }, 1 },
+        { "cell in a row", { node(Role::cell, 900), node(Role::row, 100), node(Role::table) }, 1 },
+        { "cell alone", { node(Role::cell, 10), node(Role::group, 1000) }, 0 },
+        { "list item", { node(Role::staticText), node(Role::listItem, 10), node(Role::group, 800) },
             1 },
-        { "cell in a row", { node("AXCell", 900), node("AXRow", 100), node("AXTable") }, 1 },
-        { "cell alone", { node("AXCell", 10), node("AXGroup", 1000) }, 0 },
-        { "list item", { node("AXStaticText"), node("AXListItem", 10), node("AXGroup", 800) }, 1 },
         { "parent in a landmark",
-            { node("AXStaticText"), node("AXGroup", 100), node("AXGroup", 800, 10, landmark) }, 1 },
+            { node(Role::staticText), node(Role::group, 100), node(Role::landmark, 800, 10) }, 1 },
         { "article replaces the block",
-            { node("AXStaticText"), node("AXGroup", 700), node("AXGroup", 800, 1500, article) },
-            2 },
+            { node(Role::staticText), node(Role::group, 700), node(Role::article, 800, 1500) }, 2 },
         { "article two levels up",
-            { node("AXStaticText"), node("AXGroup", 700), node("AXGroup", 800),
-                node("AXGroup", 800, 1500, article) },
+            { node(Role::staticText), node(Role::group, 700), node(Role::group, 800),
+                node(Role::article, 800, 1500) },
             3 },
         { "long article stays out, and none further up is looked at",
-            { node("AXStaticText"), node("AXGroup", 700), node("AXGroup", 800, 1501, article),
-                node("AXGroup", 800, 10, article) },
+            { node(Role::staticText), node(Role::group, 700), node(Role::article, 800, 1501),
+                node(Role::article, 800, 10) },
             1 },
         { "too long block falls back towards the pointer",
-            { node("AXStaticText", 10, 50), node("AXGroup", 300, 1200), node("AXGroup", 400, 2001),
-                node("AXGroup", 800, 3000) },
+            { node(Role::staticText, 10, 50), node(Role::group, 300, 1200),
+                node(Role::group, 400, 2001), node(Role::group, 800, 3000) },
             1 },
         { "nothing short enough",
-            { node("AXStaticText", 10, 5000), node("AXGroup", 300, 2001),
-                node("AXGroup", 800, 3000) },
+            { node(Role::staticText, 10, 5000), node(Role::group, 300, 2001),
+                node(Role::group, 800, 3000) },
             0 },
     };
     for (const Case& c : cases)

@@ -88,18 +88,18 @@ TEST(TerminalCommandField, RoleAndLabel)
 {
     struct Case
     {
-        std::optional<QString> role;
+        std::optional<Accessibility::Role> role;
         std::optional<QString> label;
         bool expected;
     };
     const Case cases[] = {
-        { "AXTextArea", "Terminal 1", true },
-        { "AXTextField", "TERMINAL", true },
-        { "AXTextArea", "Terminals", false },
-        { "AXTextArea", "My terminal", false },
-        { "AXGroup", "Terminal 1", false },
+        { Accessibility::Role::textArea, "Terminal 1", true },
+        { Accessibility::Role::textField, "TERMINAL", true },
+        { Accessibility::Role::textArea, "Terminals", false },
+        { Accessibility::Role::textArea, "My terminal", false },
+        { Accessibility::Role::group, "Terminal 1", false },
         { std::nullopt, "Terminal", false },
-        { "AXTextArea", std::nullopt, false },
+        { Accessibility::Role::textArea, std::nullopt, false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(TerminalCommand::isTerminalField(c.role, c.label), c.expected)

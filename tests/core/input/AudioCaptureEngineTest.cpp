@@ -21,7 +21,7 @@ namespace lumavert {
 namespace {
 
 using namespace std::chrono_literals;
-using CommonFormat = AudioFormat::CommonFormat;
+using SampleFormat = AudioFormat::SampleFormat;
 
 constexpr quint32 kBuiltIn = 10;
 constexpr quint32 kUsb = 20;
@@ -462,26 +462,26 @@ TEST_F(AudioCaptureEngineTest, RefusedTapIsRetriedOnceOnAFreshGraph)
 TEST_F(AudioCaptureEngineTest, StartFailuresAreTyped)
 {
     {
-        m_system->setInputFormat({ 0, 1, CommonFormat::pcmInt16, true });
+        m_system->setInputFormat({ 0, 1, SampleFormat::int16, true });
         auto engine = makeEngine();
         auto started = engine->start(file());
         ASSERT_FALSE(started);
         EXPECT_EQ(std::get<CaptureError>(started.error()).kind, CaptureError::Kind::noInputDevice);
     }
     {
-        m_system->setInputFormat({ 48000, 0, CommonFormat::pcmFloat32, true });
+        m_system->setInputFormat({ 48000, 0, SampleFormat::float32, true });
         auto engine = makeEngine();
         EXPECT_EQ(std::get<CaptureError>(engine->start(file()).error()).kind,
             CaptureError::Kind::noInputDevice);
     }
     {
-        m_system->setInputFormat({ 48000, 2, CommonFormat::otherFormat, true });
+        m_system->setInputFormat({ 48000, 2, SampleFormat::unknown, true });
         auto engine = makeEngine();
         EXPECT_EQ(std::get<CaptureError>(engine->start(file()).error()).kind,
             CaptureError::Kind::converterUnavailable);
     }
     {
-        m_system->setInputFormat({ 16000, 1, CommonFormat::pcmInt16, true });
+        m_system->setInputFormat({ 16000, 1, SampleFormat::int16, true });
         m_system->failStarts(1, "device in use");
         auto engine = makeEngine();
         EXPECT_EQ(std::get<CaptureError>(engine->start(file()).error()),
@@ -502,7 +502,7 @@ TEST_F(AudioCaptureEngineTest, RebuildThatFailsReportsADisconnectedMic)
     ASSERT_TRUE(engine->start(file(), sink()));
     ASSERT_TRUE(m_system->deliverInt16(ramp(2000)));
     waitForFrames(2000);
-    m_system->setInputFormat({ 0, 0, CommonFormat::pcmInt16, true });
+    m_system->setInputFormat({ 0, 0, SampleFormat::int16, true });
     m_devices->setDefault(std::nullopt);
     m_system->changeConfiguration();
     ASSERT_TRUE(test::spinUntil([&] { return deathCount() == 1; }));
@@ -608,12 +608,12 @@ TEST_F(AudioCaptureEngineTest, NewSampleRateWithoutRebuildIsStillWrittenAtSixtee
 
 TEST_F(AudioCaptureEngineTest, UnmeterableBuffersFallBackToTheWrittenPeak)
 {
-    m_system->setInputFormat({ 16000, 1, CommonFormat::pcmInt32, true });
+    m_system->setInputFormat({ 16000, 1, SampleFormat::int32, true });
     auto engine = makeEngine();
     ASSERT_TRUE(engine->start(file()));
     std::vector<qint32> loud(1600, 1 << 29);
     ASSERT_TRUE(m_system->deliver(
-        { { 16000, 1, CommonFormat::pcmInt32, true }, loud.data(), 1600, std::nullopt }));
+        { { 16000, 1, SampleFormat::int32, true }, loud.data(), 1600, std::nullopt }));
     const AudioCaptureResult result = stop(*engine);
     EXPECT_EQ(result.framesWritten, 1600);
     EXPECT_TRUE(result.levels.empty());
@@ -644,21 +644,21 @@ TEST(AudioCaptureEngineLabel, InputKindFromTheDefaultDevicesTransport)
 {
     auto devices = std::make_shared<FakeAudioDevices>();
     EXPECT_EQ(AudioCaptureEngine::inputKindLabel(*devices), "no-device");
-    const std::vector<std::pair<quint32, QString>> cases {
+    const std::vector<std::pair<AudioTransport, QString>> cases {
         { AudioTransport::builtIn, "built-in" },
         { AudioTransport::bluetooth, "bluetooth" },
         { AudioTransport::bluetoothLE, "bluetooth-le" },
         { AudioTransport::usb, "usb" },
         { AudioTransport::thunderbolt, "thunderbolt" },
-        { AudioTransport::airPlay, "airplay" },
-        { AudioTransport::continuityWired, "continuity" },
-        { AudioTransport::continuityWireless, "continuity" },
+        { AudioTransport::network, "airplay" },
+        { AudioTransport::phoneWired, "continuity" },
+        { AudioTransport::phoneWireless, "continuity" },
         { AudioTransport::displayPort, "display" },
         { AudioTransport::hdmi, "display" },
         { AudioTransport::aggregate, "aggregate" },
         { AudioTransport::virtualDevice, "virtual" },
         { AudioTransport::pci, "other" },
-        { AudioTransport::autoAggregate, "other" },
+        { AudioTransport::systemAggregate, "other" },
     };
     for (const auto& [transport, label] : cases) {
         devices->setDevices({ FakeAudioDevices::input(7, "Mic", "mic", transport) });

@@ -10,8 +10,8 @@
 namespace lumavert {
 namespace {
 
-using CommonFormat = AudioFormat::CommonFormat;
-const AudioFormat kTarget { 16000, 1, CommonFormat::pcmInt16, true };
+using SampleFormat = AudioFormat::SampleFormat;
+const AudioFormat kTarget { 16000, 1, SampleFormat::int16, true };
 
 std::vector<qint16> convertAll(AudioConverter& converter, const AudioFormat& format,
     const std::vector<float>& interleaved, size_t framesPerBuffer)
@@ -74,7 +74,7 @@ TEST(AudioConverter, ResamplesKeepingSpeechBandAndCuttingAboveNyquist)
         quint32 channels;
     };
     for (const Case c : { Case { 48000, 2 }, Case { 44100, 1 }, Case { 8000, 1 } }) {
-        const AudioFormat format { c.rate, c.channels, CommonFormat::pcmFloat32, true };
+        const AudioFormat format { c.rate, c.channels, SampleFormat::float32, true };
         auto converter = AudioConverter::make(format, kTarget);
         ASSERT_TRUE(converter);
         const auto pass = convertAll(*converter, format, tone(1000, c.rate, 1.0, c.channels), 1024);
@@ -90,7 +90,7 @@ TEST(AudioConverter, ResamplesKeepingSpeechBandAndCuttingAboveNyquist)
 
 TEST(AudioConverter, BufferBoundariesDoNotChangeTheOutput)
 {
-    const AudioFormat format { 48000, 1, CommonFormat::pcmFloat32, true };
+    const AudioFormat format { 48000, 1, SampleFormat::float32, true };
     const auto input = tone(440, 48000, 0.5, 1);
     auto whole = AudioConverter::make(format, kTarget);
     auto pieces = AudioConverter::make(format, kTarget);
@@ -106,12 +106,11 @@ TEST(AudioConverter, AveragesChannelsAndReadsEveryLayout)
 {
     struct Case
     {
-        CommonFormat format;
+        SampleFormat format;
         bool interleaved;
     };
-    for (const Case c :
-        { Case { CommonFormat::pcmInt16, true }, Case { CommonFormat::pcmInt32, true },
-            Case { CommonFormat::pcmFloat32, false }, Case { CommonFormat::pcmFloat64, false } }) {
+    for (const Case c : { Case { SampleFormat::int16, true }, Case { SampleFormat::int32, true },
+             Case { SampleFormat::float32, false }, Case { SampleFormat::float64, false } }) {
         const AudioFormat format { 16000, 2, c.format, c.interleaved };
         auto converter = AudioConverter::make(format, kTarget);
         ASSERT_TRUE(converter);
@@ -123,13 +122,13 @@ TEST(AudioConverter, AveragesChannelsAndReadsEveryLayout)
                 const size_t index
                     = c.interleaved ? size_t(frame * 2 + channel) : size_t(channel * 4 + frame);
                 std::byte* at = bytes.data() + index * format.bytesPerSample();
-                if (c.format == CommonFormat::pcmInt16) {
+                if (c.format == SampleFormat::int16) {
                     const auto v = qint16(value * 32768);
                     std::memcpy(at, &v, sizeof v);
-                } else if (c.format == CommonFormat::pcmInt32) {
+                } else if (c.format == SampleFormat::int32) {
                     const auto v = qint32(value * 2147483648.0);
                     std::memcpy(at, &v, sizeof v);
-                } else if (c.format == CommonFormat::pcmFloat32) {
+                } else if (c.format == SampleFormat::float32) {
                     const auto v = float(value);
                     std::memcpy(at, &v, sizeof v);
                 } else {
@@ -149,7 +148,7 @@ TEST(AudioConverter, AveragesChannelsAndReadsEveryLayout)
 
 TEST(AudioConverter, ClipsAndRejectsWhatItCannotConvert)
 {
-    const AudioFormat floats { 16000, 1, CommonFormat::pcmFloat32, true };
+    const AudioFormat floats { 16000, 1, SampleFormat::float32, true };
     auto converter = AudioConverter::make(floats, kTarget);
     const std::vector<float> loud { 2.0f, -2.0f, 1.0f, -1.0f };
     std::vector<qint16> out(68);
@@ -160,10 +159,10 @@ TEST(AudioConverter, ClipsAndRejectsWhatItCannotConvert)
 
     EXPECT_FALSE(converter->convert({ kTarget, loud.data(), 4, std::nullopt }, out.data(), 68));
     EXPECT_FALSE(converter->convert({ floats, nullptr, 4, std::nullopt }, out.data(), 68));
-    EXPECT_FALSE(AudioConverter::make({ 0, 1, CommonFormat::pcmFloat32, true }, kTarget));
-    EXPECT_FALSE(AudioConverter::make({ 48000, 0, CommonFormat::pcmFloat32, true }, kTarget));
-    EXPECT_FALSE(AudioConverter::make({ 48000, 1, CommonFormat::otherFormat, true }, kTarget));
-    EXPECT_FALSE(AudioConverter::make(floats, { 16000, 2, CommonFormat::pcmInt16, true }));
+    EXPECT_FALSE(AudioConverter::make({ 0, 1, SampleFormat::float32, true }, kTarget));
+    EXPECT_FALSE(AudioConverter::make({ 48000, 0, SampleFormat::float32, true }, kTarget));
+    EXPECT_FALSE(AudioConverter::make({ 48000, 1, SampleFormat::unknown, true }, kTarget));
+    EXPECT_FALSE(AudioConverter::make(floats, { 16000, 2, SampleFormat::int16, true }));
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 namespace lumavert {
 namespace {
 
-const AudioFormat kCaptureFormat { 16000, 1, AudioFormat::CommonFormat::pcmInt16, true };
+const AudioFormat kCaptureFormat { 16000, 1, AudioFormat::SampleFormat::int16, true };
 
 QByteArray run(const QString& program, const QStringList& arguments)
 {
@@ -152,7 +152,7 @@ TEST_F(CAFWriterTest, FailsWhereNoFileCanBeMade)
     EXPECT_EQ(inMissingFolder.error().path, path("missing/audio.caf"));
     EXPECT_FALSE(inMissingFolder.error().description.isEmpty());
 
-    const AudioFormat floats { 16000, 1, AudioFormat::CommonFormat::pcmFloat32, true };
+    const AudioFormat floats { 16000, 1, AudioFormat::SampleFormat::float32, true };
     EXPECT_FALSE(CAFWriter::open(path("float.caf"), floats));
 
     auto closed = CAFWriter::open(path("closed.caf"), kCaptureFormat);

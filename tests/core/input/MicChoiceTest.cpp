@@ -102,10 +102,10 @@ TEST(MicChoiceRescue, RankingFirstThenTransportAndVirtualOnlyWhenAllowed)
     EXPECT_FALSE(MicChoice::rescue("USB-1", { usb, loopback }, {}, {}, false, false));
 }
 
-TEST(MicTransportCoding, CoreAudioCodesRawValuesAndJson)
+TEST(MicTransportCoding, DeviceTransportsRawValuesAndJson)
 {
-    namespace T = AudioTransport;
-    const std::vector<std::pair<quint32, MicTransport>> codes {
+    using T = AudioTransport;
+    const std::vector<std::pair<AudioTransport, MicTransport>> codes {
         { T::builtIn, MicTransport::builtIn },
         { T::usb, MicTransport::usb },
         { T::pci, MicTransport::usb },
@@ -115,15 +115,15 @@ TEST(MicTransportCoding, CoreAudioCodesRawValuesAndJson)
         { T::bluetoothLE, MicTransport::bluetooth },
         { T::aggregate, MicTransport::virtualDevice },
         { T::virtualDevice, MicTransport::virtualDevice },
-        { T::continuityWired, MicTransport::continuity },
-        { T::continuityWireless, MicTransport::continuity },
-        { T::autoAggregate, MicTransport::autoAggregate },
-        { T::airPlay, MicTransport::other },
+        { T::phoneWired, MicTransport::continuity },
+        { T::phoneWireless, MicTransport::continuity },
+        { T::systemAggregate, MicTransport::autoAggregate },
+        { T::network, MicTransport::other },
         { T::hdmi, MicTransport::other },
         { T::unknown, MicTransport::other },
     };
     for (const auto& [code, transport] : codes)
-        EXPECT_EQ(MicTransports::fromCoreAudio(code), transport) << code;
+        EXPECT_EQ(MicTransports::fromAudioTransport(code), transport) << int(code);
 
     const QStringList raw { "builtIn", "usb", "bluetooth", "virtual", "continuity", "other",
         "autoAggregate" };

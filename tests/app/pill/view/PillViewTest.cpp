@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(EveryState, PillViewStates,
         StateCase { "hidden", [](PillModel& m) { m.setState(PillState::hidden()); }, {},
             { "activePill", "messagePill", "successPill", "handsFreeTimer", "stopButton" },
             "Lumavert — ready" }),
-    [](const ::testing::TestParamInfo<StateCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StateCase>& test) { return test.param.name; });
 
 TEST_F(PillViewTest, PillSizeFollowsLandingAndTheMinimum)
 {

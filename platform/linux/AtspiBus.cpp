@@ -1,0 +1,130 @@
+#include "platform/linux/AtspiBus.h"
+
+#include <QAtomicInt>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+
+namespace lumavert {
+namespace {
+
+QString nextName(const QString& prefix)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("%1-%2").arg(prefix).arg(counter.fetchAndAddRelaxed(1));
+}
+
+QDBusConnection connect(const QString& name, const QString& address)
+{
+    if (address.isEmpty())
+        return QDBusConnection(name);
+    return QDBusConnection::connectToBus(address, name);
+}
+
+} // namespace
+
+namespace Atspi {
+
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+
+} // namespace Atspi
+
+QString AtspiBus::addressFromSession()
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("GetAddress"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().toString();
+}
+
+AtspiBus::AtspiBus(const QString& namePrefix, const QString& address)
+    : m_name(nextName(namePrefix))
+    , m_connection(connect(m_name, address))
+{
+}
+
+AtspiBus::~AtspiBus()
+{
+    QDBusConnection::disconnectFromBus(m_name);
+}
+
+std::optional<QList<QVariant>> AtspiBus::call(const Element& element, const QString& interface,
+    const QString& method, const QList<QVariant>& arguments, Timeout timeout)
+{
+    if (!element.isValid() || !m_connection.isConnected())
+        return std::nullopt;
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = m_connection.call(message, QDBus::Block, int(timeout.count()));
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return reply.arguments();
+}
+
+std::optional<QList<Accessibility::Element>> AtspiBus::children(
+    const Element& element, Timeout timeout)
+{
+    const auto reply
+        = call(element, Atspi::accessibleInterface, QStringLiteral("GetChildren"), {}, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return readElements(reply->constFirst());
+}
+
+std::optional<quint64> AtspiBus::states(const Element& element, Timeout timeout)
+{
+    const auto reply
+        = call(element, Atspi::accessibleInterface, QStringLiteral("GetState"), {}, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    const auto words = qdbus_cast<QList<uint>>(reply->constFirst());
+    quint64 bits = 0;
+    for (int i = 0; i < words.size() && i < 2; ++i)
+        bits |= quint64(words[i]) << (32 * i);
+    return bits;
+}
+
+std::optional<qint32> AtspiBus::processID(const Element& element, Timeout timeout)
+{
+    if (!element.isValid() || !m_connection.isConnected())
+        return std::nullopt;
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetConnectionUnixProcessID"));
+    message.setArguments({ element.service });
+    const QDBusMessage reply = m_connection.call(message, QDBus::Block, int(timeout.count()));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return qint32(reply.arguments().constFirst().toUInt());
+}
+
+QList<Accessibility::Element> AtspiBus::readElements(const QVariant& value)
+{
+    return readElements(value.value<QDBusArgument>());
+}
+
+QList<Accessibility::Element> AtspiBus::readElements(const QDBusArgument& argument)
+{
+    QList<Element> elements;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> service >> path;
+        argument.endStructure();
+        elements.append({ service, path.path() });
+    }
+    argument.endArray();
+    return elements;
+}
+
+} // namespace lumavert

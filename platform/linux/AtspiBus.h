@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace lumavert {
+
+// The names and numbers AT-SPI readers share.
+namespace Atspi {
+
+extern const QString accessibleInterface;
+extern const QString textInterface;
+extern const QString propertiesInterface;
+extern const QString registryService;
+extern const QString rootPath;
+
+inline constexpr int stateActive = 1;
+inline constexpr int stateEditable = 7;
+inline constexpr int stateFocused = 12;
+inline constexpr int stateShowing = 25;
+
+inline bool has(quint64 states, int state)
+{
+    return (states >> state) & 1u;
+}
+
+} // namespace Atspi
+
+// A private connection to the AT-SPI bus and the plain calls every AT-SPI reader makes on it.
+// Each call has its own time-out, and calls may come from several threads at once.
+class AtspiBus
+{
+public:
+    using Element = Accessibility::Element;
+    using Timeout = Accessibility::Timeout;
+
+    // The AT-SPI bus's address, asked of the session bus (org.a11y.Bus); empty when unknown.
+    static QString addressFromSession();
+    // A connection named `namePrefix` and a number, to `address`; none when it is empty.
+    AtspiBus(const QString& namePrefix, const QString& address);
+    ~AtspiBus();
+    AtspiBus(const AtspiBus&) = delete;
+    AtspiBus& operator=(const AtspiBus&) = delete;
+
+    bool isConnected() const { return m_connection.isConnected(); }
+    QDBusConnection& connection() { return m_connection; }
+
+    // The reply's arguments; nothing on an error or a time-out.
+    std::optional<QList<QVariant>> call(const Element& element, const QString& interface,
+        const QString& method, const QList<QVariant>& arguments, Timeout timeout);
+    std::optional<QList<Element>> children(const Element& element, Timeout timeout);
+    // The state bits of the element, as AT-SPI numbers them.
+    std::optional<quint64> states(const Element& element, Timeout timeout);
+    // The process that owns the element's connection; the bus answers, never the application.
+    std::optional<qint32> processID(const Element& element, Timeout timeout);
+
+    // An array of (service, object path) pairs.
+    static QList<Element> readElements(const QVariant& value);
+    static QList<Element> readElements(const QDBusArgument& argument);
+
+private:
+    QString m_name;
+    QDBusConnection m_connection;
+};
+
+} // namespace lumavert
