@@ -111,8 +111,8 @@ QVariantList FeatureIntroModel::dictationSegments() const
 {
     QVariantList list;
     for (const auto& segment : m_examples.dictation.spoken)
-        list.append(QVariantMap { { QStringLiteral("text"), segment.text },
-            { QStringLiteral("isCut"), segment.isCut } });
+        list.append(QVariantMap {
+            { QStringLiteral("text"), segment.text }, { QStringLiteral("isCut"), segment.isCut } });
     return list;
 }
 

@@ -8,8 +8,8 @@ namespace lumavert {
 
 Practice Practice::agent(HotkeyKey talkKey)
 {
-    return { QStringLiteral("Ask Lumavert"), QStringLiteral("Write a short thank-you note to my team."),
-        FeatureChecklist::Item::agent,
+    return { QStringLiteral("Ask Lumavert"),
+        QStringLiteral("Write a short thank-you note to my team."), FeatureChecklist::Item::agent,
         { IntroKinds::keyName(talkKey),
             talkKey == HotkeyKey::rightControl ? QStringLiteral("Shift") : QStringLiteral("Ctrl") },
         std::nullopt };
@@ -140,8 +140,8 @@ Practice practice(IntroKind kind, const IntroExampleSet& examples, HotkeyKey tal
     const QStringList keys { keyName(talkKey) };
     switch (kind) {
     case IntroKind::dictation:
-        return { QStringLiteral("Try it"), examples.dictation.clean, FeatureChecklist::Item::dictate,
-            keys, std::nullopt };
+        return { QStringLiteral("Try it"), examples.dictation.clean,
+            FeatureChecklist::Item::dictate, keys, std::nullopt };
     case IntroKind::style:
         return { QStringLiteral("Try your style"), examples.dictation.clean,
             FeatureChecklist::Item::style, keys, std::nullopt };

@@ -30,7 +30,16 @@ struct Practice
 
 // The feature intros, one per page that opens with a story. The raw value is the page id of the
 // played and hidden lists, the try id of a start-try and the section name the checklist opens.
-enum class IntroKind { dictation, style, dictionary, snippets, writingTools, meetings, transcribe, drafts };
+enum class IntroKind {
+    dictation,
+    style,
+    dictionary,
+    snippets,
+    writingTools,
+    meetings,
+    transcribe,
+    drafts
+};
 
 inline constexpr std::array<IntroKind, 8> kAllIntroKinds { IntroKind::dictation, IntroKind::style,
     IntroKind::dictionary, IntroKind::snippets, IntroKind::writingTools, IntroKind::meetings,

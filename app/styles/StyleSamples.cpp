@@ -116,7 +116,8 @@ QString modeAccessibleName(WritingMode mode)
 
 QString spokenLine()
 {
-    return QStringLiteral("um so I think we should uh move the call to Friday, no actually Thursday");
+    return QStringLiteral(
+        "um so I think we should uh move the call to Friday, no actually Thursday");
 }
 
 } // namespace lumavert::StyleSamples

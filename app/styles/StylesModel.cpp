@@ -155,8 +155,8 @@ QVariantMap StylesModel::content() const
         map.insert(QStringLiteral("appliesTitle"), QStringLiteral("Applies in AI chats and code"));
         map.insert(QStringLiteral("appliesSubtitle"),
             QStringLiteral("Code and terminals get exactly what you said"));
-        map.insert(QStringLiteral("strip"),
-            strip(apps(ToneCategory::aiChat) + apps(ToneCategory::code)));
+        map.insert(
+            QStringLiteral("strip"), strip(apps(ToneCategory::aiChat) + apps(ToneCategory::code)));
         map.insert(QStringLiteral("showOrganize"), true);
         return map;
     }

@@ -53,7 +53,8 @@ const TourScript& TourScript::english()
             QStringLiteral("Most sign-ups came from the new landing page."),
             QStringLiteral("About half of new users stop at the permissions step.") };
         s.decisions = { QStringLiteral("Keep the new landing page.") };
-        s.actionItems = { QStringLiteral("Maya: Have the shorter permissions design ready by Tuesday"),
+        s.actionItems = { QStringLiteral(
+                              "Maya: Have the shorter permissions design ready by Tuesday"),
             QStringLiteral("You: Check the onboarding emails and send notes to Maya by Thursday"),
             QStringLiteral("Team: Decide on pricing in Friday's meeting") };
         s.openQuestions = { QStringLiteral("What should the pricing be?") };
@@ -91,7 +92,8 @@ const TourScript& TourScript::persian()
             "متوقف میشوند، پس مایا تا سهشنبه طرح کوتاهتری آماده میکند.");
         s.title = QStringLiteral("خبرهای لانچ از مایا");
         s.summary = QStringLiteral(
-            "مایا آمار لانچ را گفت: ۱٬۲۰۰ ثبتنام در این هفته، حدود ۳۰٪ بیشتر از هفتهی قبل، بیشترشان "
+            "مایا آمار لانچ را گفت: ۱٬۲۰۰ ثبتنام در این هفته، حدود ۳۰٪ بیشتر از هفتهی قبل، "
+            "بیشترشان "
             "از صفحهی جدید سایت. حدود نصف کاربران جدید در مرحلهی دسترسیها متوقف میشوند، پس هفتهی "
             "بعد نسخهی کوتاهتری آزمایش میشود. دربارهی قیمتگذاری جمعه با کل تیم تصمیم گرفته میشود.");
         s.keyPoints = { QStringLiteral("۱٬۲۰۰ ثبتنام در این هفته، حدود ۳۰٪ بیشتر."),

@@ -49,7 +49,8 @@ struct TourScript
     // Exactly "en" or "fa".
     static std::optional<Language> languageFromRaw(const QString& raw);
     // Pairs texts with times position by position; the longer list's extra entries are dropped.
-    static QList<Line> pair(const QStringList& texts, const QList<std::pair<double, double>>& times);
+    static QList<Line> pair(
+        const QStringList& texts, const QList<std::pair<double, double>>& times);
 
     QList<Segment> segments() const;
     // The call's audio ("Tour/<audio>.m4a" among the application's data), if it is there.

@@ -39,8 +39,7 @@ TEST(DesktopEntryAppListTest, VisibleApplicationsByIdFirstFolderWinning)
     const DesktopEntryAppList list({ user.path(), system.path() });
     const QList<InstalledApp> apps = list.applications();
     ASSERT_EQ(apps.size(), 2);
-    EXPECT_EQ(apps[0],
-        (InstalledApp { "kde-konsole", "Konsole", QString() }))
+    EXPECT_EQ(apps[0], (InstalledApp { "kde-konsole", "Konsole", QString() }))
         << "an icon file that is not there is no icon";
     EXPECT_EQ(apps[1],
         (InstalledApp { "org.example.Mail", "Mail",

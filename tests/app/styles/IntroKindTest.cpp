@@ -1,5 +1,5 @@
-#include "app/styles/FeatureIntroModel.h"
 #include "app/styles/IntroKind.h"
+#include "app/styles/FeatureIntroModel.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"

@@ -1,5 +1,5 @@
-#include "app/styles/FeatureIntroModel.h"
 #include "app/shell/ShellModule.h"
+#include "app/styles/FeatureIntroModel.h"
 #include "app/ui/AppearanceMode.h"
 #include "core/foundation/IntroState.h"
 #include "core/foundation/SettingsStore.h"
@@ -38,7 +38,8 @@ protected:
     static QmlHarness harness()
     {
         sharedStore();
-        return QmlHarness([](QQmlEngine& engine) { ShellModule::prepare(engine); }, QSize(760, 560));
+        return QmlHarness(
+            [](QQmlEngine& engine) { ShellModule::prepare(engine); }, QSize(760, 560));
     }
     static void save(QmlHarness& h, const QString& name, AppearanceMode mode)
     {
@@ -111,8 +112,9 @@ TEST_F(IntroViewTest, EveryKindDrawsItsStoryLineAndPractice)
 TEST_F(IntroViewTest, HidingTheIntroStoresItAndCollapsesIt)
 {
     auto h = harness();
-    ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Styles\n"
-                       "FeatureIntro { objectName: 'intro'; width: 700; kind: 'style'; snapshotMode: true }\n"))
+    ASSERT_TRUE(h.load(
+        "import QtQuick\nimport Lumavert.Styles\n"
+        "FeatureIntro { objectName: 'intro'; width: 700; kind: 'style'; snapshotMode: true }\n"))
         << QmlHarness::messages().join('\n').toStdString();
     auto* intro = h.find("intro");
     ASSERT_TRUE(intro);

@@ -27,14 +27,15 @@ TEST(StylesAppsTest, BuiltInListsFollowTheCoreTable)
     const Placements none;
     EXPECT_EQ(StylesApps::apps(ToneCategory::email, none, firstTwentyThree),
         entries({ 8, 9, 10, 11, 12 }));
-    EXPECT_EQ(StylesApps::apps(ToneCategory::workChat, none, firstTwentyThree),
-        entries({ 4, 6, 7 }));
+    EXPECT_EQ(
+        StylesApps::apps(ToneCategory::workChat, none, firstTwentyThree), entries({ 4, 6, 7 }));
     EXPECT_EQ(StylesApps::apps(ToneCategory::personalChat, none, firstTwentyThree),
         entries({ 1, 2, 3, 5 }));
     EXPECT_EQ(StylesApps::apps(ToneCategory::aiChat, none, firstTwentyThree)
             + StylesApps::apps(ToneCategory::code, none, firstTwentyThree),
         entries({ 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23 }));
-    EXPECT_TRUE(StylesApps::apps(ToneCategory::neutral, none, [](auto&) { return true; }).isEmpty());
+    EXPECT_TRUE(
+        StylesApps::apps(ToneCategory::neutral, none, [](auto&) { return true; }).isEmpty());
 
     // Every built-in entry, the Linux ids too, has a category of its own and appears once.
     for (const QString& id : StylesApps::defaultApps()) {
@@ -76,9 +77,9 @@ TEST(StylesAppsTest, MovingAndPuttingBackMail)
 TEST(StylesAppsTest, MoveMenuOrder)
 {
     EXPECT_EQ(StylesApps::moveCategories(),
-        QList<ToneCategory>({ ToneCategory::email, ToneCategory::workChat,
-            ToneCategory::personalChat, ToneCategory::neutral, ToneCategory::aiChat,
-            ToneCategory::code }));
+        QList<ToneCategory>(
+            { ToneCategory::email, ToneCategory::workChat, ToneCategory::personalChat,
+                ToneCategory::neutral, ToneCategory::aiChat, ToneCategory::code }));
 }
 
 } // namespace

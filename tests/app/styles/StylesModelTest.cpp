@@ -1,5 +1,5 @@
-#include "app/styles/StyleSamples.h"
 #include "app/styles/StylesModel.h"
+#include "app/styles/StyleSamples.h"
 #include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -22,9 +22,8 @@ protected:
     void SetUp() override
     {
         UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
-        apps = std::make_shared<test::FakeInstalledApps>(
-            QStringList { "com.apple.mail", "com.google.Gmail", "org.gnome.Terminal",
-                "com.openai.chat", "org.gnome.TextEditor" });
+        apps = std::make_shared<test::FakeInstalledApps>(QStringList { "com.apple.mail",
+            "com.google.Gmail", "org.gnome.Terminal", "com.openai.chat", "org.gnome.TextEditor" });
         observer = NotificationCenter::defaultCenter().observe(
             QStringLiteral("ai.lumavert.mac.setting-changed"),
             [this](const QVariant& key) { changedKeys.append(key.toString()); });
@@ -140,8 +139,8 @@ TEST_F(StylesModelTest, ModeCardsFollowTheModeWhateverTheStylesSwitch)
     ASSERT_EQ(cards.size(), 3);
     EXPECT_TRUE(cards[0].toMap().value("selected").toBool());
     EXPECT_FALSE(cards[1].toMap().value("selected").toBool());
-    EXPECT_EQ(cards[0].toMap().value("accessibleName").toString(),
-        "Exact words: Every word you said");
+    EXPECT_EQ(
+        cards[0].toMap().value("accessibleName").toString(), "Exact words: Every word you said");
     EXPECT_FALSE(SettingsStore().smartCleanupPass()) << "a mode never turns styles on";
 }
 
@@ -216,8 +215,8 @@ TEST_F(StylesModelTest, StripShowsSixAndMovingOneAwayLetsTheSeventhIn)
     model.load();
     EXPECT_EQ(stripIds(model), nine.mid(0, 6));
     model.moveApp(nine[2], ToneCategory::code);
-    EXPECT_EQ(stripIds(model),
-        QStringList({ nine[0], nine[1], nine[3], nine[4], nine[5], nine[6] }));
+    EXPECT_EQ(
+        stripIds(model), QStringList({ nine[0], nine[1], nine[3], nine[4], nine[5], nine[6] }));
 }
 
 TEST_F(StylesModelTest, MoveAddAndPutBackStoreTheUsersPlacement)

@@ -1,8 +1,8 @@
-#include "app/styles/StylesModel.h"
 #include "app/shell/ShellModule.h"
+#include "app/styles/StylesModel.h"
 #include "app/ui/AppearanceMode.h"
-#include "core/foundation/SettingsStore.h"
 #include "core/foundation/IntroState.h"
+#include "core/foundation/SettingsStore.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeLanguageIdentifier.h"
@@ -31,7 +31,8 @@ protected:
         // The intro drawn as its line, so the tabs show below it.
         IntroState().recordPlayed(QStringLiteral("style"));
         apps = std::make_shared<test::FakeInstalledApps>();
-        const QString icon = QStringLiteral(LUMAVERT_SOURCE_DIR "/app/shell/packaging/ai.lumavert.mac.svg");
+        const QString icon
+            = QStringLiteral(LUMAVERT_SOURCE_DIR "/app/shell/packaging/ai.lumavert.mac.svg");
         apps->apps = { { "org.mozilla.Thunderbird", "Thunderbird", icon },
             { "org.gnome.Evolution", "Evolution", {} }, { "com.slack.Slack", "Slack", icon },
             { "org.signal.Signal", "<b>Signal</b>", {} }, { "org.gnome.Terminal", "Terminal", {} },
@@ -48,7 +49,8 @@ protected:
 
     QQuickItem* load(QmlHarness& harness)
     {
-        harness.engine().rootContext()->setContextProperty(QStringLiteral("stylesModel"), model.get());
+        harness.engine().rootContext()->setContextProperty(
+            QStringLiteral("stylesModel"), model.get());
         return harness.load("import QtQuick\nimport Lumavert.Styles\n"
                             "StylesPage { anchors.fill: parent; model: stylesModel }\n");
     }
@@ -56,7 +58,8 @@ protected:
     static QmlHarness harness()
     {
         sharedStore();
-        return QmlHarness([](QQmlEngine& engine) { ShellModule::prepare(engine); }, QSize(860, 640));
+        return QmlHarness(
+            [](QQmlEngine& engine) { ShellModule::prepare(engine); }, QSize(860, 640));
     }
 
     std::shared_ptr<test::FakeInstalledApps> apps;

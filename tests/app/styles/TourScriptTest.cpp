@@ -1,5 +1,5 @@
-#include "app/styles/TourAnchorReporter.h"
 #include "app/styles/TourScript.h"
+#include "app/styles/TourAnchorReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,8 @@ TEST(TourScriptTest, LinesAreTimedInOrderAndEndWhereTheCallEnds)
         EXPECT_EQ(script->actionItems.size(), 3);
         EXPECT_EQ(script->openQuestions.size(), 1);
         // The colleague is named where the notes speak of them.
-        for (const QString& text :
-            { script->title, script->missed, script->summary, script->actionItems[0],
-                script->actionItems[1] })
+        for (const QString& text : { script->title, script->missed, script->summary,
+                 script->actionItems[0], script->actionItems[1] })
             EXPECT_TRUE(text.contains(script->speaker)) << text.toStdString();
     }
     EXPECT_EQ(TourScript::english().audio, "tour-call-en");
@@ -43,8 +42,7 @@ TEST(TourScriptTest, SegmentsCarrySpeakerTextAndStart)
     const TourScript& script = TourScript::english();
     const auto segments = script.segments();
     ASSERT_EQ(segments.size(), script.lines.size());
-    EXPECT_EQ(segments[1],
-        (TourScript::Segment { script.speaker, script.lines[1].text, 5.0 }));
+    EXPECT_EQ(segments[1], (TourScript::Segment { script.speaker, script.lines[1].text, 5.0 }));
     // Only positions present in both lists make lines.
     EXPECT_EQ(TourScript::pair({ "a", "b", "c" }, { { 0, 1 }, { 2, 3 } }).size(), 2);
     EXPECT_EQ(TourScript::pair({ "a" }, { { 0, 1 }, { 2, 3 } }).size(), 1);
