@@ -85,7 +85,7 @@ bool StylesModel::isStyleSelected(ToneCategory category, WritingStyle style) con
 
 bool StylesModel::isInstalled(const QString& id) const
 {
-    return m_installed && m_installed->find(id).has_value();
+    return m_apps.contains(id);
 }
 
 QStringList StylesModel::apps(ToneCategory category) const
@@ -107,9 +107,10 @@ QVariantList StylesModel::strip(const QStringList& ids) const
     for (const QString& id : ids) {
         if (entries.size() == stripLimit)
             break;
-        const auto app = m_installed ? m_installed->find(id) : std::nullopt;
-        if (!app)
+        const auto found = m_apps.constFind(id);
+        if (found == m_apps.constEnd())
             continue;
+        const InstalledApp* app = &*found;
         entries.append(QVariantMap { { QStringLiteral("id"), id },
             { QStringLiteral("name"), displayName(app->name) },
             { QStringLiteral("icon"),
@@ -203,6 +204,10 @@ QVariantList StylesModel::addableApps() const
 
 void StylesModel::load()
 {
+    m_apps.clear();
+    if (m_installed)
+        for (const InstalledApp& app : m_installed->applications())
+            m_apps.insert(app.id, app);
     m_styles.clear();
     for (ToneCategory category : StyleStore::styledCategories)
         m_styles.insert(category, m_store.style(category));

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/styles/InstalledAppList.h"
 #include "app/styles/StylesApps.h"
 #include "app/styles/StylesTab.h"
 #include "core/base/WritingMode.h"
 #include "core/base/WritingStyle.h"
 #include "core/foundation/StyleStore.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QVariantList>
@@ -15,8 +17,6 @@
 #include <optional>
 
 namespace lumavert {
-
-class InstalledAppList;
 
 // The styles page: the style per kind of application, the clean-up level, the two switches and
 // which applications belong where. Every choice is written to the stores at once; the page reads
@@ -100,6 +100,9 @@ private:
     bool isInstalled(const QString& id) const;
 
     std::shared_ptr<InstalledAppList> m_installed;
+    // The installed applications as the last load found them: a scan of every desktop entry
+    // is too slow to repeat for each strip entry.
+    QHash<QString, InstalledApp> m_apps;
     StyleStore m_store;
     QMap<PromptV1::ToneCategory, WritingStyle> m_styles;
     StylesApps::Placements m_placements;
