@@ -55,7 +55,8 @@ private:
 // through XTest on the talk-key step.
 TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
 {
-    if (!qEnvironmentVariableIsSet("DISPLAY") || !qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+    if (!qEnvironmentVariableIsSet("DISPLAY")
+        || !qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "needs DISPLAY and a session bus (scripts/desktop-session)";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -106,7 +107,8 @@ TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
     model.submitKey(field->property("text").toString());
     ASSERT_TRUE(test::spinUntil(
         [&] { return model.keyStatus() != OnboardingModel::KeyStatus::testing; }, 10000));
-    EXPECT_EQ(model.keyStatus(), OnboardingModel::KeyStatus::valid) << model.keyMessage().toStdString();
+    EXPECT_EQ(model.keyStatus(), OnboardingModel::KeyStatus::valid)
+        << model.keyMessage().toStdString();
     ASSERT_EQ(server.requests("/v1beta/models").size(), 1);
     EXPECT_EQ(server.requests("/v1beta/models").first().header("x-goog-api-key"), kKey.toUtf8());
     EXPECT_EQ(KeychainStore::apiKey(), kKey);
