@@ -36,7 +36,8 @@ public:
     // The secret of an item with exactly these attributes; nothing when there is none.
     virtual tl::expected<std::optional<QByteArray>, Error> lookup(const Attributes& attributes) = 0;
     // Stores the secret in the default collection, replacing an item with the same attributes
-    // there. Answers an identifier of the stored item.
+    // there. A keyring without one is asked to create it, which lets the desktop ask the user
+    // (and blocks until they answer). Answers an identifier of the stored item.
     virtual tl::expected<QString, Error> store(
         const Attributes& attributes, const QString& label, const QByteArray& secret)
         = 0;

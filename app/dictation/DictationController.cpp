@@ -868,6 +868,11 @@ void DictationController::showOnboarding()
             if (self)
                 self->refreshReadiness();
         };
+        // The talk-key and try-it steps need the key tap before onboarding is finished.
+        services.onKeyStored = [self] {
+            if (self && !self->engineActive())
+                self->refreshReadiness();
+        };
         m_onboarding = std::make_unique<OnboardingWindowController>(std::move(services), [] {});
         if (!onboardingAtTalkKey)
             onboardingAtTalkKey = [this] { return onboardingShowsTalkKey(); };

@@ -159,6 +159,8 @@ QCoro::Task<> OnboardingModel::submitKeyTask(QString key)
     if (KeychainStore::save(key)) {
         setKeyStatus(
             KeyStatus::valid, QStringLiteral("The key works and is kept in your keyring."));
+        if (m_services.onKeyStored)
+            m_services.onKeyStored();
     } else if (!keyringAnswers()) {
         setKeyStatus(KeyStatus::noKeyring, noKeyringMessage());
     } else {

@@ -47,6 +47,8 @@ public:
         std::function<bool()> accessibilityAnswers;
         // Onboarding was finished (the last step's button).
         std::function<void()> onFinished;
+        // A tested key is in the keyring: the talk key can listen for the steps that try it.
+        std::function<void()> onKeyStored;
     };
 
     static constexpr const char* jumpNotification = "ai.lumavert.mac.onboarding.jump";

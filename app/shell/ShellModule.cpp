@@ -2,6 +2,7 @@
 
 #include "app/shell/IntroStage.h"
 #include "app/shell/ReportDocumentItem.h"
+#include "app/styles/StylesModule.h"
 #include "app/ui/UiModule.h"
 
 #include <QQmlEngine>
@@ -16,6 +17,7 @@ namespace lumavert::ShellModule {
 void prepare(QQmlEngine& engine)
 {
     UiModule::prepare(engine);
+    StylesModule::prepare(engine);
     // The shell's C++ items live in the application library, outside the QML module.
     static std::once_flag types;
     std::call_once(types, [] {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumavert.Ui
+import Lumavert.Styles
 
 // The main window's content: the sidebar, the selected section's page under a toolbar with the
 // theme menu, and Ctrl+1 to Ctrl+8 for the sidebar's sections.
@@ -66,7 +67,9 @@ Rectangle {
                 const raw = main.model ? main.model.selection : ""
                 if (raw === "dictation" && main.model && !main.model.historyAvailable)
                     return historyUnavailable
-                return main.pages[raw] !== undefined ? main.pages[raw] : notHere
+                if (main.pages[raw] !== undefined)
+                    return main.pages[raw]
+                return raw === "style" ? stylesSection : notHere
             }
         }
         TitlebarScrim {
@@ -89,6 +92,10 @@ Rectangle {
             anchors.rightMargin: 16
             y: (main.toolbarHeight - height) / 2
         }
+    }
+    Component {
+        id: stylesSection
+        StylesSection { objectName: "stylesPage" }
     }
     Component {
         id: historyUnavailable

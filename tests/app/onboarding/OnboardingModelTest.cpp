@@ -47,6 +47,7 @@ protected:
         services.microphones = [this] { return microphones; };
         services.accessibilityAnswers = [this] { return busAnswers; };
         services.onFinished = [this] { ++finished; };
+        services.onKeyStored = [this] { ++keyStored; };
         controller = std::make_unique<OnboardingWindowController>(services, [] {});
     }
     void TearDown() override
@@ -69,6 +70,7 @@ protected:
     QStringList microphones { QStringLiteral("Built-in microphone") };
     bool busAnswers = true;
     int finished = 0;
+    int keyStored = 0;
     std::unique_ptr<OnboardingWindowController> controller;
 };
 
@@ -104,6 +106,7 @@ TEST_F(OnboardingModelTest, KeyIsTestedAtTheOverrideAndKeptOnlyWhenTheServiceTak
         secrets->failWith(c.keyringFailure);
         server.enqueue("/v1beta/models", Answer::json(c.status, c.body));
         const int before = server.requests("/v1beta/models").size();
+        const int storedBefore = keyStored;
 
         EXPECT_EQ(submit(QStringLiteral("  ") + kKey + QStringLiteral("\n")), c.expected);
         ASSERT_EQ(server.requests("/v1beta/models").size(), before + 1);
@@ -114,6 +117,7 @@ TEST_F(OnboardingModelTest, KeyIsTestedAtTheOverrideAndKeptOnlyWhenTheServiceTak
         secrets->failWith(std::nullopt);
         secrets->failStoresWith(std::nullopt);
         EXPECT_EQ(KeychainStore::apiKey(), c.stored ? std::optional(kKey) : std::nullopt);
+        EXPECT_EQ(keyStored - storedBefore, c.stored ? 1 : 0) << "heard only once kept";
     }
 }
 

@@ -6,6 +6,8 @@
 #include "app/shell/WhatsNewModel.h"
 #include "app/ui/Tokens.h"
 #include "core/foundation/SettingsStore.h"
+#include "platform/LanguageIdentifier.h"
+#include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/FakePauseControl.h"
 
@@ -24,11 +26,14 @@ protected:
     {
         sharedStore().setAppearance(AppearanceMode::light);
         SettingsStore().setHotkeyKey(HotkeyKey::rightOption);
+        // The styles page's intro picks its examples' language.
+        LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
     }
     void TearDown() override
     {
         EXPECT_TRUE(QmlHarness::messages().isEmpty())
             << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();
+        LanguageIdentifier::install(nullptr);
     }
 
     QmlHarness harness = [] {

@@ -1,11 +1,21 @@
 #include "platform/linux/LibsecretSecretStore.h"
 #include "core/foundation/KeychainStore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace lumavert {
 namespace {
@@ -81,6 +91,153 @@ TEST_F(LibsecretSecretStoreTest, KeychainStoreSavesReplacesAndDeletes)
 
     if (*previous)
         store->store(real, QString::fromUtf8(KeychainStore::label), **previous);
+}
+
+// A gnome-keyring that has never been unlocked has no default collection. It runs on a bus of its
+// own, so the store under test runs in a child process that connects to that bus.
+class FreshKeyring
+{
+public:
+    FreshKeyring()
+    {
+        QDir(m_dir.path()).mkpath("data");
+        QDir(m_dir.path()).mkpath("runtime");
+        QFile::setPermissions(m_dir.filePath("runtime"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir.filePath("bus"));
+        m_environment.insert("XDG_DATA_HOME", m_dir.filePath("data"));
+        m_environment.insert("XDG_RUNTIME_DIR", m_dir.filePath("runtime"));
+
+        m_bus.start("dbus-daemon",
+            { "--session", "--address=unix:path=" + m_dir.filePath("bus"), "--nofork",
+                "--nopidfile" });
+        if (!waitFor([&] { return QFile::exists(m_dir.filePath("bus")); }))
+            return;
+        m_keyring.setProcessEnvironment(m_environment);
+        m_keyring.start("gnome-keyring-daemon", { "--components=secrets", "--foreground" });
+        m_ready = m_keyring.waitForStarted();
+        QThread::msleep(500);
+    }
+    ~FreshKeyring()
+    {
+        for (QProcess* process : { &m_keyring, &m_bus }) {
+            process->terminate();
+            if (!process->waitForFinished(3000))
+                process->kill();
+        }
+    }
+
+    bool isReady() const { return m_ready; }
+    QProcessEnvironment environment() const { return m_environment; }
+    // gnome-keyring names the collection behind an alias in a file of that name.
+    QString aliasTarget(const QString& alias) const
+    {
+        QFile file(m_dir.filePath("data/keyrings/" + alias));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed()
+                                              : QString();
+    }
+
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_environment;
+    QProcess m_bus;
+    QProcess m_keyring;
+    bool m_ready = false;
+};
+
+bool xdotool(const QStringList& arguments)
+{
+    return QProcess::execute("xdotool", arguments) == 0;
+}
+
+// The desktop's prompt for the new keyring's password: answered, or dismissed.
+struct PromptCase
+{
+    const char* name;
+    bool answer;
+    bool stored;
+};
+
+class LibsecretFreshKeyringTest : public ::testing::TestWithParam<PromptCase>
+{
+};
+
+TEST_P(LibsecretFreshKeyringTest, StoreCreatesTheDefaultCollectionThroughTheDesktopPrompt)
+{
+    if (!qEnvironmentVariableIsSet("DISPLAY")
+        || !qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")
+        || QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty()
+        || QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "needs a desktop session with gnome-keyring and xdotool";
+    FreshKeyring keyring;
+    ASSERT_TRUE(keyring.isReady());
+    ASSERT_EQ(keyring.aliasTarget("default"), QString());
+
+    QProcess child;
+    QProcessEnvironment environment = keyring.environment();
+    environment.insert("LUMAVERT_FRESH_KEYRING_CHILD", GetParam().stored ? "stored" : "refused");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(), { "--gtest_filter=LibsecretFreshKeyringChild.*" });
+    ASSERT_TRUE(child.waitForStarted());
+
+    // gcr's prompter grabs the keyboard, so typed keys reach it without a window manager.
+    const bool prompted = FreshKeyring::waitFor(
+        [] {
+            return xdotool({ "search", "--onlyvisible", "--class", "gcr-prompter" });
+        },
+        20000);
+    ASSERT_TRUE(prompted) << "the desktop never asked for the new keyring's password";
+    QThread::msleep(300);
+    if (GetParam().answer) {
+        xdotool({ "type", "--delay", "30", "fresh-password" });
+        xdotool({ "key", "Tab" });
+        xdotool({ "type", "--delay", "30", "fresh-password" });
+        xdotool({ "key", "Return" });
+    } else {
+        xdotool({ "key", "Escape" });
+    }
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitCode(), 0) << "the child's expectations failed";
+    EXPECT_EQ(keyring.aliasTarget("default").isEmpty(), !GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompt, LibsecretFreshKeyringTest,
+    ::testing::Values(
+        PromptCase { "answered", true, true }, PromptCase { "dismissed", false, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Runs only as the child of the test above, on the fresh keyring's bus.
+TEST(LibsecretFreshKeyringChild, StoresOnlyWhenTheUserLetsTheCollectionBeMade)
+{
+    const QString expected = qEnvironmentVariable("LUMAVERT_FRESH_KEYRING_CHILD");
+    if (expected.isEmpty())
+        GTEST_SKIP() << "run by LibsecretFreshKeyringTest";
+    LibsecretSecretStore store;
+    const SecretStore::Attributes attributes { { "service", "ai.lumavert.test.fresh" },
+        { "account", "gemini-api-key" } };
+    auto stored = store.store(attributes, "fresh", "secret");
+    if (expected == "stored") {
+        ASSERT_TRUE(stored.has_value()) << stored.error().message.toStdString();
+        EXPECT_EQ(store.lookup(attributes).value(), QByteArray("secret"));
+    } else {
+        ASSERT_FALSE(stored.has_value());
+        EXPECT_EQ(stored.error().kind, SecretStore::Error::Kind::failed);
+        EXPECT_EQ(store.lookup(attributes).value(), std::nullopt);
+    }
 }
 
 } // namespace
