@@ -18,6 +18,9 @@ public:
     // Called on the main thread when the machine is about to sleep. Listeners stay for the life
     // of the backend.
     virtual void addSleepListener(std::function<void()> listener) = 0;
+    // Called on the main thread when the machine has woken up. A backend that cannot tell
+    // ignores the listener.
+    virtual void addWakeListener(std::function<void()> listener) { (void)listener; }
 
     static std::shared_ptr<PowerState> current();
     static void install(std::shared_ptr<PowerState> state);

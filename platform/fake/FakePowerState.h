@@ -23,6 +23,17 @@ public:
         m_sleepListeners.push_back(std::move(listener));
     }
 
+    void addWakeListener(std::function<void()> listener) override
+    {
+        m_wakeListeners.push_back(std::move(listener));
+    }
+
+    void announceWake()
+    {
+        for (const auto& listener : m_wakeListeners)
+            listener();
+    }
+
     // The machine announces that it is about to sleep.
     void announceSleep()
     {
@@ -36,6 +47,7 @@ public:
 private:
     std::atomic<int> m_state { -1 };
     std::vector<std::function<void()>> m_sleepListeners;
+    std::vector<std::function<void()>> m_wakeListeners;
 };
 
 } // namespace lumavert

@@ -21,14 +21,13 @@ class DBusPowerState::SleepWatch final : public QObject
 
 public:
     std::vector<std::function<void()>> listeners;
+    std::vector<std::function<void()>> wakeListeners;
 
 public slots:
     void prepareForSleep(bool starting)
     {
         // The same signal with false announces the wake-up.
-        if (!starting)
-            return;
-        for (const auto& listener : listeners)
+        for (const auto& listener : starting ? listeners : wakeListeners)
             listener();
     }
 };
@@ -42,6 +41,18 @@ DBusPowerState::~DBusPowerState() = default;
 
 void DBusPowerState::addSleepListener(std::function<void()> listener)
 {
+    watchSleep();
+    m_sleepWatch->listeners.push_back(std::move(listener));
+}
+
+void DBusPowerState::addWakeListener(std::function<void()> listener)
+{
+    watchSleep();
+    m_sleepWatch->wakeListeners.push_back(std::move(listener));
+}
+
+void DBusPowerState::watchSleep()
+{
     if (!m_sleepWatch) {
         m_sleepWatch = std::make_unique<SleepWatch>();
         m_bus.connect(QStringLiteral("org.freedesktop.login1"),
@@ -49,7 +60,6 @@ void DBusPowerState::addSleepListener(std::function<void()> listener)
             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
             m_sleepWatch.get(), SLOT(prepareForSleep(bool)));
     }
-    m_sleepWatch->listeners.push_back(std::move(listener));
 }
 
 std::optional<QVariant> DBusPowerState::property(const QString& service, const QString& path,

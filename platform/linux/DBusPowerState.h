@@ -19,8 +19,10 @@ public:
     std::optional<bool> lidClosed() override;
     // Subscribes to the signal on the first listener; call on the main thread.
     void addSleepListener(std::function<void()> listener) override;
+    void addWakeListener(std::function<void()> listener) override;
 
 private:
+    void watchSleep();
     std::optional<QVariant> property(const QString& service, const QString& path,
         const QString& interface, const QString& name) const;
 

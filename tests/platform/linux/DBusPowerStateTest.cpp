@@ -85,6 +85,36 @@ TEST(DBusPowerState, TellsOfTheComingSleepButNotOfTheWakeUp)
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
 }
 
+TEST(DBusPowerState, TellsOfTheWakeUpOnlyToWakeListeners)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    QDBusConnection logind
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-logind"));
+    ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
+
+    DBusPowerState power(QDBusConnection::sessionBus());
+    int sleeps = 0;
+    int wakes = 0;
+    power.addSleepListener([&] { ++sleeps; });
+    power.addWakeListener([&] { ++wakes; });
+    auto announce = [&](bool starting) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
+        signal << starting;
+        ASSERT_TRUE(logind.send(signal));
+    };
+
+    announce(true);
+    announce(false);
+    test::spinUntil([&] { return wakes > 0; }, 3000);
+    EXPECT_EQ(sleeps, 1);
+    EXPECT_EQ(wakes, 1);
+
+    logind.unregisterService("org.freedesktop.login1");
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
+}
+
 } // namespace
 } // namespace lumavert
 

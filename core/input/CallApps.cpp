@@ -1,0 +1,83 @@
+#include "core/input/CallApps.h"
+
+namespace lumavert::CallApps {
+
+const std::array<NativeApp, 33> nativeApps { {
+    { "us.zoom.xos", "Zoom" },
+    { "com.microsoft.teams", "Microsoft Teams" },
+    { "com.cisco.webex", "Webex" },
+    { "com.webex.", "Webex" },
+    { "com.apple.FaceTime", "FaceTime" },
+    { "com.apple.avconferenced", "FaceTime" },
+    { "com.tinyspeck.slackmacgap", "Slack" },
+    { "com.hnc.Discord", "Discord" },
+    { "com.skype.", "Skype" },
+    { "co.teamport.around", "Around" },
+    { "com.whereby.", "Whereby" },
+    { "ru.keepcoder.Telegram", "Telegram" },
+    { "net.whatsapp.WhatsApp", "WhatsApp" },
+    { "com.google.meet", "Google Meet" },
+    // Linux.
+    { "us.zoom.Zoom", "Zoom" },
+    { "zoom", "Zoom" },
+    { "ZoomWebinar", "Zoom" },
+    { "com.microsoft.Teams", "Microsoft Teams" },
+    { "teams-for-linux", "Microsoft Teams" },
+    { "teams", "Microsoft Teams" },
+    { "webex", "Webex" },
+    { "com.slack.Slack", "Slack" },
+    { "slack", "Slack" },
+    { "com.discordapp.Discord", "Discord" },
+    { "discord", "Discord" },
+    { "Discord", "Discord" },
+    { "skypeforlinux", "Skype" },
+    { "org.telegram.desktop", "Telegram" },
+    { "telegram-desktop", "Telegram" },
+    { "Telegram", "Telegram" },
+    { "whatsapp", "WhatsApp" },
+    { "org.jitsi.jitsi-meet", "Jitsi Meet" },
+    { "jitsi-meet", "Jitsi Meet" },
+} };
+
+const std::array<Browser, 23> browsers { {
+    { "com.google.Chrome", "com.google.Chrome", "Chrome" },
+    { "company.thebrowser.Browser", "company.thebrowser.Browser", "Arc" },
+    { "com.microsoft.edgemac", "com.microsoft.edgemac", "Edge" },
+    { "com.brave.Browser", "com.brave.Browser", "Brave" },
+    { "org.mozilla.firefox", "org.mozilla.firefox", "Firefox" },
+    { "com.operasoftware.Opera", "com.operasoftware.Opera", "Opera" },
+    { "com.vivaldi.Vivaldi", "com.vivaldi.Vivaldi", "Vivaldi" },
+    { "com.apple.WebKit.GPU", "com.apple.Safari", "Safari" },
+    // Linux: the executable names of the same browsers, mapped to their desktop-file ids.
+    { "google-chrome", "google-chrome", "Chrome" },
+    { "chrome", "google-chrome", "Chrome" },
+    { "org.chromium.Chromium", "org.chromium.Chromium", "Chromium" },
+    { "chromium", "chromium", "Chromium" },
+    { "com.microsoft.Edge", "com.microsoft.Edge", "Edge" },
+    { "microsoft-edge", "microsoft-edge", "Edge" },
+    { "msedge", "microsoft-edge", "Edge" },
+    { "brave", "brave-browser", "Brave" },
+    { "firefox", "firefox", "Firefox" },
+    { "org.mozilla.Firefox", "org.mozilla.firefox", "Firefox" },
+    { "com.opera.Opera", "com.opera.Opera", "Opera" },
+    { "opera", "opera", "Opera" },
+    { "vivaldi", "vivaldi-stable", "Vivaldi" },
+    { "org.gnome.Epiphany", "org.gnome.Epiphany", "Web" },
+    { "epiphany", "org.gnome.Epiphany", "Web" },
+} };
+
+std::optional<Match> match(const QString& bundleID)
+{
+    for (const auto& row : nativeApps) {
+        if (bundleID.startsWith(QLatin1String(row.prefix)))
+            return Match { Match::Kind::native, QString::fromUtf8(row.name), bundleID };
+    }
+    for (const auto& row : browsers) {
+        if (bundleID.startsWith(QLatin1String(row.prefix)))
+            return Match { Match::Kind::browser, QString::fromUtf8(row.name),
+                QString::fromUtf8(row.app) };
+    }
+    return std::nullopt;
+}
+
+} // namespace lumavert::CallApps
