@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AudioDevices.h"
+
 #include <QString>
 
 #include <memory>
@@ -7,6 +9,9 @@
 #include <vector>
 
 namespace lumavert {
+
+// Where an output's active route sends the sound.
+enum class OutputRoute { headphones, speakers };
 
 // The machine's audio outputs: what plays where, and their mute and volume. Every read asks the
 // sound server afresh. Calls may block briefly; make them off the main thread where that matters.
@@ -20,11 +25,10 @@ public:
         std::optional<QString> name;
         // Persistent identifier, stable across reconnections.
         std::optional<QString> uid;
-        // A code of platform/AudioDevices.h; nothing when it cannot be read.
-        std::optional<quint32> transportType;
-        // The kind of the active route as a four-character code ("hdpn" headphones, "ispk"
-        // speakers); nothing when the device has no routes or their kind is unknown.
-        std::optional<quint32> dataSource;
+        // Nothing when it cannot be read.
+        std::optional<AudioTransport> transport;
+        // Nothing when the device has no routes or their kind is unknown.
+        std::optional<OutputRoute> route;
         bool operator==(const Device&) const = default;
     };
 

@@ -42,14 +42,6 @@ const std::array<const char*, 20> systemSoundPrefixes { "com.apple.audio.",
     "canberra-gtk-play", "gnome-shell", "org.gnome.Shell", "plasmashell", "speech-dispatcher",
     "sd_", "orca", "org.gnome.Orca" };
 
-quint32 fourCC(const QString& text)
-{
-    quint32 value = 0;
-    for (const QChar character : text)
-        value = (value << 8) | quint32(quint8(character.unicode()));
-    return value;
-}
-
 bool isBackgroundListener(const QString& bundleID)
 {
     return startsWithAny(bundleID, audioToolPrefixes);
@@ -100,13 +92,13 @@ bool callActive(const std::vector<AudioProcessSnapshot>& processes, qint32 ownPI
     return false;
 }
 
-bool isSpeakers(quint32 transport, std::optional<quint32> dataSource)
+bool isSpeakers(AudioTransport transport, std::optional<OutputRoute> route)
 {
-    if (transport == AudioTransport::airPlay || transport == AudioTransport::displayPort
+    if (transport == AudioTransport::network || transport == AudioTransport::displayPort
         || transport == AudioTransport::hdmi)
         return true;
     if (transport == AudioTransport::builtIn)
-        return dataSource != fourCC(QStringLiteral("hdpn"));
+        return route != OutputRoute::headphones;
     return false;
 }
 

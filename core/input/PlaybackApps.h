@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioOutputs.h"
 #include "platform/ProcessAudio.h"
 
 #include <QString>
@@ -19,15 +20,14 @@ extern const std::array<const char*, 22> audioToolPrefixes;
 // Producers of system sounds, which never count as playback.
 extern const std::array<const char*, 20> systemSoundPrefixes;
 
-quint32 fourCC(const QString& text);
-
 bool isBackgroundListener(const QString& bundleID);
 // The other programs that play sound without recording and count as playback, in list order.
 std::vector<AudioProcessSnapshot> toQuiet(
     const std::vector<AudioProcessSnapshot>& processes, qint32 ownPID);
 // Whether another program is in a call or records from a microphone.
 bool callActive(const std::vector<AudioProcessSnapshot>& processes, qint32 ownPID);
-bool isSpeakers(quint32 transport, std::optional<quint32> dataSource);
+// Built-in speakers, a display or a network stream: sound the microphone may hear.
+bool isSpeakers(AudioTransport transport, std::optional<OutputRoute> route);
 
 } // namespace PlaybackApps
 } // namespace lumavert

@@ -67,14 +67,14 @@ std::optional<quint32> device(AudioOutputs& outputs, const QString& uid)
 bool outputIsSpeakers(AudioOutputs& outputs, quint32 device)
 {
     const auto found = outputs.device(device);
-    if (!found || !found->transportType)
+    if (!found || !found->transport)
         return false;
     // Sink names rarely say it, so the description is read too.
     for (const auto& text : { found->uid, found->name }) {
         if (text && text->contains(QLatin1String("Headphone"), Qt::CaseInsensitive))
             return false;
     }
-    return PlaybackApps::isSpeakers(*found->transportType, found->dataSource);
+    return PlaybackApps::isSpeakers(*found->transport, found->route);
 }
 
 std::optional<float> volume(AudioOutputs& outputs, quint32 device)

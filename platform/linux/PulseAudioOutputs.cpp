@@ -66,35 +66,35 @@ AudioOutputs::Device PulseAudioOutputs::deviceFrom(const pa_sink_info& info)
         device.name = QString::fromUtf8(info.description);
     if (info.name && *info.name)
         device.uid = QString::fromUtf8(info.name);
-    device.transportType = PulseAudioDevices::transportFor(info.proplist);
+    device.transport = PulseAudioDevices::transportFor(info.proplist);
     const char* formFactor
         = info.proplist ? pa_proplist_gets(info.proplist, PA_PROP_DEVICE_FORM_FACTOR) : nullptr;
     if (formFactor
         && (qstrcmp(formFactor, "headphone") == 0 || qstrcmp(formFactor, "headset") == 0
             || qstrcmp(formFactor, "hands-free") == 0))
-        device.dataSource = AudioTransport::code("hdpn");
+        device.route = OutputRoute::headphones;
     if (const pa_sink_port_info* port = info.active_port) {
         switch (port->type) {
         case PA_DEVICE_PORT_TYPE_HEADPHONES:
         case PA_DEVICE_PORT_TYPE_HEADSET:
         case PA_DEVICE_PORT_TYPE_EARPIECE:
         case PA_DEVICE_PORT_TYPE_HANDSFREE:
-            device.dataSource = AudioTransport::code("hdpn");
+            device.route = OutputRoute::headphones;
             break;
         case PA_DEVICE_PORT_TYPE_SPEAKER:
-            device.dataSource = AudioTransport::code("ispk");
+            device.route = OutputRoute::speakers;
             break;
         case PA_DEVICE_PORT_TYPE_HDMI:
-            device.transportType = AudioTransport::hdmi;
+            device.transport = AudioTransport::hdmi;
             break;
         default:
             // Servers before port types name the route only.
             if (contains(port->name, "headphone") || contains(port->name, "headset"))
-                device.dataSource = AudioTransport::code("hdpn");
+                device.route = OutputRoute::headphones;
             else if (contains(port->name, "hdmi"))
-                device.transportType = AudioTransport::hdmi;
+                device.transport = AudioTransport::hdmi;
             else if (contains(port->name, "speaker"))
-                device.dataSource = AudioTransport::code("ispk");
+                device.route = OutputRoute::speakers;
             break;
         }
     }

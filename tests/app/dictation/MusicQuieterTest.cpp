@@ -36,7 +36,7 @@ protected:
         UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
         outputs->addDevice(AudioOutputs::Device { kSpeakers, QString("Built-in Audio"),
             QString("alsa_output.pci-0000_00_1f.3.analog-stereo"), AudioTransport::builtIn,
-            AudioTransport::code("ispk") });
+            OutputRoute::speakers });
         outputs->addDevice(AudioOutputs::Device { kHeadphones, QString("Headset"),
             QString("bluez_sink.00_1B_66"), AudioTransport::bluetooth, std::nullopt });
         outputs->setDefault(kSpeakers);

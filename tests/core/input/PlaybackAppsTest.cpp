@@ -113,27 +113,26 @@ TEST(PlaybackAppsTest, CallActiveCountsMicrophoneUsersAndPlayingCallApps)
 
 TEST(PlaybackAppsTest, SpeakerRoutes)
 {
-    const auto hdpn = PlaybackApps::fourCC("hdpn");
+    const auto hdpn = OutputRoute::headphones;
     struct Case
     {
-        quint32 transport;
-        std::optional<quint32> dataSource;
+        AudioTransport transport;
+        std::optional<OutputRoute> route;
         bool expected;
     };
     const Case cases[] = {
-        { AudioTransport::airPlay, std::nullopt, true },
+        { AudioTransport::network, std::nullopt, true },
         { AudioTransport::displayPort, hdpn, true },
         { AudioTransport::hdmi, std::nullopt, true },
         { AudioTransport::builtIn, std::nullopt, true },
-        { AudioTransport::builtIn, PlaybackApps::fourCC("ispk"), true },
+        { AudioTransport::builtIn, OutputRoute::speakers, true },
         { AudioTransport::builtIn, hdpn, false },
         { AudioTransport::bluetooth, std::nullopt, false },
         { AudioTransport::usb, std::nullopt, false },
         { AudioTransport::unknown, std::nullopt, false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PlaybackApps::isSpeakers(c.transport, c.dataSource), c.expected) << c.transport;
-    EXPECT_EQ(PlaybackApps::fourCC("bltn"), AudioTransport::builtIn);
+        EXPECT_EQ(PlaybackApps::isSpeakers(c.transport, c.route), c.expected) << int(c.transport);
 }
 
 TEST(PlaybackAppsTest, BackgroundListenersByPrefix)

@@ -12,12 +12,12 @@ namespace {
 using Controls = FakeAudioOutputs::Controls;
 using QuietAudio::OutputState;
 
-constexpr quint32 hdpn = AudioTransport::code("hdpn");
+constexpr OutputRoute hdpn = OutputRoute::headphones;
 
-AudioOutputs::Device output(quint32 id, const QString& uid, std::optional<quint32> transport,
-    std::optional<quint32> dataSource = std::nullopt, const QString& name = "Output")
+AudioOutputs::Device output(quint32 id, const QString& uid, std::optional<AudioTransport> transport,
+    std::optional<OutputRoute> route = std::nullopt, const QString& name = "Output")
 {
-    return AudioOutputs::Device { id, name, uid, transport, dataSource };
+    return AudioOutputs::Device { id, name, uid, transport, route };
 }
 
 TEST(QuietAudioTest, OutputIsSpeakers)

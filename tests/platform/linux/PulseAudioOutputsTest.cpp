@@ -94,7 +94,7 @@ TEST_F(PulseAudioOutputsTest, ListsTheSinkAsTheDefaultOutput)
     const auto device = m_outputs.device(*m_sink);
     ASSERT_TRUE(device);
     // A null sink is no loudspeaker.
-    EXPECT_EQ(device->transportType, AudioTransport::virtualDevice);
+    EXPECT_EQ(device->transport, AudioTransport::virtualDevice);
     EXPECT_FALSE(QuietAudio::outputIsSpeakers(m_outputs, *m_sink));
     // Sources are not outputs.
     EXPECT_EQ(QuietAudio::device(m_outputs, "lumavert_mic"), std::nullopt);
