@@ -331,6 +331,16 @@ void WritingToolsModel::showOtherTools()
     emit changed();
 }
 
+void WritingToolsModel::dropPointerParagraph()
+{
+    if (!m_selection.fromPointer || !m_withoutPointer)
+        return;
+    m_selection = *m_withoutPointer;
+    m_workingText = m_selection.text;
+    m_phase = Tools {};
+    emit changed();
+}
+
 void WritingToolsModel::tryAgain()
 {
     if (!m_lastRequest)

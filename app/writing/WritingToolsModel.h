@@ -182,6 +182,8 @@ public:
     void refine(Refinement refinement);
     Q_INVOKABLE void refine(int refinement);
     Q_INVOKABLE void showOtherTools();
+    // Back to the selection captured before the fallback to the paragraph under the pointer.
+    Q_INVOKABLE void dropPointerParagraph();
     void run(WritingRequest request, bool keepShown);
     // The last request again with every version shown so far.
     Q_INVOKABLE void tryAgain();

@@ -324,6 +324,26 @@ TEST_F(WritingToolsModelTest, showOtherToolsMakesTheResultTheWorkingText)
     EXPECT_EQ(engine->requests.back().text, QStringLiteral("Hello world"));
 }
 
+TEST_F(WritingToolsModelTest, notThisParagraphGoesBackToTheCapturedSelectionOnlyAfterAFallback)
+{
+    CapturedSelection pointer = selection(QStringLiteral("A paragraph"));
+    pointer.fromPointer = true;
+    const CapturedSelection before = selection(QString());
+    WritingToolsModel m(services(), pointer, before);
+    m.setPhase(WritingToolsModel::PickTone {});
+    m.dropPointerParagraph();
+    EXPECT_EQ(m.selection(), before);
+    EXPECT_EQ(m.workingText(), QString());
+    EXPECT_EQ(m.phase(), WritingToolsModel::Phase(WritingToolsModel::Tools {}));
+
+    WritingToolsModel noFallback(services(), pointer);
+    noFallback.dropPointerParagraph();
+    EXPECT_EQ(noFallback.selection(), pointer);
+    WritingToolsModel notPointer(services(), selection(QStringLiteral("x")), before);
+    notPointer.dropPointerParagraph();
+    EXPECT_EQ(notPointer.workingText(), QStringLiteral("x"));
+}
+
 TEST_F(WritingToolsModelTest, aSecondChoiceDropsTheFirstAnswer)
 {
     auto m = model();
