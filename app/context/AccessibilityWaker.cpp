@@ -39,8 +39,9 @@ void AccessibilityWaker::waitForPending()
 
 AccessibilityWaker& AccessibilityWaker::shared()
 {
-    static AccessibilityWaker waker;
-    return waker;
+    // Kept for the life of the process: destroyed at exit, its worker would outlive Qt.
+    static auto* waker = new AccessibilityWaker();
+    return *waker;
 }
 
 void AccessibilityWaker::wakeIfNeeded(

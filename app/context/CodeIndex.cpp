@@ -74,8 +74,9 @@ CodeIndex::~CodeIndex()
 
 CodeIndex& CodeIndex::shared()
 {
-    static CodeIndex index;
-    return index;
+    // Kept for the life of the process: destroyed at exit, its worker would outlive Qt.
+    static auto* index = new CodeIndex();
+    return *index;
 }
 
 bool CodeIndex::isRefused(const QString& path) const

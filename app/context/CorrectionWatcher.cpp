@@ -67,8 +67,9 @@ CorrectionWatcher::~CorrectionWatcher()
 
 CorrectionWatcher& CorrectionWatcher::shared()
 {
-    static CorrectionWatcher watcher;
-    return watcher;
+    // Kept for the life of the process: destroyed at exit, its worker would outlive Qt.
+    static auto* watcher = new CorrectionWatcher();
+    return *watcher;
 }
 
 bool CorrectionWatcher::learnWordsOn() const

@@ -316,6 +316,8 @@ DictationController::DictationController()
 
 DictationController::~DictationController()
 {
+    // The desktop's accessibility switch goes back as it was found.
+    AccessibilityWaker::shared().releaseAll();
     m_dismissTask.cancel();
     m_rateLimitDrain.cancel();
     if (m_engine)
