@@ -1,28 +1,31 @@
 #pragma once
 
 #include "app/styles/InstalledAppList.h"
+#include "platform/InstalledApplications.h"
 
 #include <QStringList>
 
+#include <memory>
+
 namespace lumavert {
 
-// Desktop entries of the XDG data folders (Flatpak's exports among them when the session lists
-// them): visible applications only, the first entry of an id winning as the desktop's does.
+// The desktop's applications as the styles page shows them: the installed applications' entries,
+// each with an image file for its icon.
 class DesktopEntryAppList final : public InstalledAppList
 {
 public:
-    // The data folders in precedence order; none means the session's.
-    explicit DesktopEntryAppList(QStringList dataFolders = {});
+    // No source: the installed backend. The icon folders in precedence order; none means the
+    // session's data folders.
+    explicit DesktopEntryAppList(
+        std::shared_ptr<InstalledApplications> source = nullptr, QStringList iconFolders = {});
 
     QList<InstalledApp> applications() const override;
-
-    // The id of the entry at `relativePath` under an "applications" folder.
-    static QString desktopId(const QString& relativePath);
 
 private:
     QString iconFile(const QString& icon) const;
 
-    QStringList m_dataFolders;
+    std::shared_ptr<InstalledApplications> m_source;
+    QStringList m_iconFolders;
 };
 
 } // namespace lumavert

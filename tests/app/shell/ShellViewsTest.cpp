@@ -7,6 +7,7 @@
 #include "app/ui/Tokens.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/LanguageIdentifier.h"
+#include "platform/fake/FakeInstalledApplications.h"
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/FakePauseControl.h"
@@ -28,12 +29,15 @@ protected:
         SettingsStore().setHotkeyKey(HotkeyKey::rightOption);
         // The styles page's intro picks its examples' language.
         LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
+        // And its app strips list the installed applications.
+        InstalledApplications::install(std::make_shared<FakeInstalledApplications>());
     }
     void TearDown() override
     {
         EXPECT_TRUE(QmlHarness::messages().isEmpty())
             << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();
         LanguageIdentifier::install(nullptr);
+        InstalledApplications::install(nullptr);
     }
 
     QmlHarness harness = [] {

@@ -1,4 +1,5 @@
 #include "app/styles/DesktopEntryAppList.h"
+#include "platform/linux/XdgInstalledApplications.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,9 @@ TEST(DesktopEntryAppListTest, VisibleApplicationsByIdFirstFolderWinning)
     write(user.filePath("applications/hidden.desktop"),
         "[Desktop Entry]\nType=Application\nName=Hidden by the user\nHidden=true\n");
 
-    const DesktopEntryAppList list({ user.path(), system.path() });
+    const QStringList folders { user.path(), system.path() };
+    const DesktopEntryAppList list(
+        std::make_shared<XdgInstalledApplications>(folders, QStringLiteral("en_US")), folders);
     const QList<InstalledApp> apps = list.applications();
     ASSERT_EQ(apps.size(), 2);
     EXPECT_EQ(apps[0], (InstalledApp { "kde-konsole", "Konsole", QString() }))
