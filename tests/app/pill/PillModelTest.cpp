@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PillModelStateWrite,
             "agentListeningKeepsLabel", true, false, PillState::listening(false), true, true },
         // Other states leave the label alone when nothing is held.
         StateWrite { "noticeKeepsLabel", false, false, PillState::notice("n"), false, true }),
-    [](const testing::TestParamInfo<StateWrite>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<StateWrite>& test) { return test.param.name; });
 
 TEST(PillModelTest, AgentFinishedHoldsOnlyWhileProcessing)
 {

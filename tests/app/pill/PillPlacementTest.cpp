@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PillPlacementCase,
         // The centre on the shared edge belongs to the right-hand screen.
         Case { "centreOnSharedEdge", 7, { { 7, 0, QRectF(1340, 100, 200, 100) } }, QPointF(10, 10),
             0, onRight }),
-    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<Case>& test) { return test.param.name; });
 
 TEST(PillPlacementTest, OriginCentresThePanelAboveTheFreeAreaBottom)
 {
