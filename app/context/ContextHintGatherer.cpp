@@ -90,6 +90,7 @@ ContextHintGatherer::ContextHintGatherer(Dependencies dependencies)
 
 ContextHintGatherer::~ContextHintGatherer()
 {
+    m_warmUp.cancel();
     *m_alive = false;
 }
 
@@ -235,10 +236,12 @@ ContextHintGatherer::WindowRead ContextHintGatherer::readWindowNow(qint32 pid, b
 
 void ContextHintGatherer::warmUp()
 {
-    [](Clock& clock, std::function<void()> load) -> QCoro::Task<> {
-        co_await clock.sleep(warmUpDelay);
-        QThreadPool::globalInstance()->start(load);
-    }(m_clock, m_dependencies.loadOrdinaryWords);
+    // The wait ends with the gatherer, so a clock that never gets there leaves nothing behind.
+    [](Clock& clock, std::function<void()> load, CancelToken token) -> QCoro::Task<> {
+        const bool slept = co_await clock.sleep(warmUpDelay, token);
+        if (slept && !token.isCancelled())
+            QThreadPool::globalInstance()->start(load);
+    }(m_clock, m_dependencies.loadOrdinaryWords, m_warmUp);
     if (m_dependencies.windowNames)
         m_dependencies.windowNames->start();
 }

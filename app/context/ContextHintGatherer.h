@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/CancelToken.h"
 #include "core/base/DictationContext.h"
 #include "core/base/SharedTask.h"
 #include "core/foundation/SerialQueue.h"
@@ -94,6 +95,7 @@ private:
     Dependencies m_dependencies;
     Clock& m_clock;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    CancelToken m_warmUp;
     // Declared last: destroyed first, so no read outlives what it uses.
     std::shared_ptr<SerialQueue> m_queue;
 };

@@ -254,7 +254,6 @@ DictationController::DictationController(Options options, QObject* parent)
         ContextHintGatherer::Dependencies hints;
         hints.workspace = m_workspace;
         hints.clock = &m_clock;
-        hints.windowNames = &WindowNames::shared();
         auto gatherer = std::make_shared<ContextHintGatherer>(std::move(hints));
         gatherer->warmUp();
         m_focusedContext->setHints(std::move(gatherer));

@@ -24,10 +24,13 @@ MicSettingsModel::MicSettingsModel(
     // Posts may come from the settings' writer or the sound server's thread; reload on ours.
     const auto reloadLater = [self](const QVariant&) {
         if (self)
-            QMetaObject::invokeMethod(self.data(), [self] {
-                if (self)
-                    self->reload();
-            });
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->reload();
+                },
+                Qt::QueuedConnection);
     };
     for (const QString& name : { AudioInputDevices::lumavertInputDevicesChanged,
              AudioInputDevices::lumavertDefaultInputChanged, SettingsStore::settingChangedName() })
@@ -81,9 +84,11 @@ void MicSettingsModel::select(const QString& uid)
         const auto device = std::find_if(m_devices.begin(), m_devices.end(),
             [&](const MicDevice& candidate) { return candidate.uid == uid; });
         if (device != m_devices.end()) {
-            settings.setMicMode(MicMode::fixed(device->uid, device->name));
+            // A copy: storing the choice may reload the device list under the iterator.
+            const MicDevice chosen = *device;
+            settings.setMicMode(MicMode::fixed(chosen.uid, chosen.name));
             // A failure is logged by the capture layer; the reload shows the input really in use.
-            AudioInputDevices::setDefault(backend(), device->id);
+            AudioInputDevices::setDefault(backend(), chosen.id);
         }
     }
     reload();
