@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/AccessibilityReader.h"
-
-#include <QDBusConnection>
+#include "platform/linux/AtspiBus.h"
 
 #include <map>
 #include <mutex>
@@ -45,17 +44,11 @@ public:
 
 private:
     class Watch;
-    std::optional<QList<QVariant>> call(const Element& element, const QString& interface,
-        const QString& method, const QList<QVariant>& arguments, Timeout timeout);
-    std::optional<QVariant> property(
-        const Element& element, const QString& interface, const QString& name, Timeout timeout);
-    std::optional<quint64> states(const Element& element, Timeout timeout);
     bool offers(const Element& element, const QString& interface, Timeout timeout);
     std::optional<qint32> processOf(const QString& service, Timeout timeout);
     bool registerTextEvents();
 
-    QString m_connectionName;
-    QDBusConnection m_bus;
+    AtspiBus m_bus;
     std::mutex m_mutex;
     // Bus names are never reused, so a name's process never changes.
     std::map<QString, qint32> m_processOfService;

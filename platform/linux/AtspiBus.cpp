@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 
 namespace lumavert {
 namespace {
@@ -20,6 +21,9 @@ QDBusConnection connect(const QString& name, const QString& address)
         return QDBusConnection(name);
     return QDBusConnection::connectToBus(address, name);
 }
+
+// The focus search in a window looks at no more elements than this.
+constexpr int focusSearchLimit = 1500;
 
 } // namespace
 
@@ -69,6 +73,16 @@ std::optional<QList<QVariant>> AtspiBus::call(const Element& element, const QStr
     return reply.arguments();
 }
 
+std::optional<QVariant> AtspiBus::property(
+    const Element& element, const QString& interface, const QString& name, Timeout timeout)
+{
+    const auto reply = call(
+        element, Atspi::propertiesInterface, QStringLiteral("Get"), { interface, name }, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return reply->constFirst().value<QDBusVariant>().variant();
+}
+
 std::optional<QList<Accessibility::Element>> AtspiBus::children(
     const Element& element, Timeout timeout)
 {
@@ -92,6 +106,46 @@ std::optional<quint64> AtspiBus::states(const Element& element, Timeout timeout)
     return bits;
 }
 
+std::optional<Accessibility::Element> AtspiBus::focusedWindow(
+    const Element& application, Timeout timeout)
+{
+    const auto windows = children(application, timeout);
+    if (!windows)
+        return std::nullopt;
+    std::optional<Element> showing;
+    for (const Element& window : *windows) {
+        const auto bits = states(window, timeout);
+        if (!bits)
+            continue;
+        if (Atspi::has(*bits, Atspi::stateActive))
+            return window;
+        if (!showing && Atspi::has(*bits, Atspi::stateShowing))
+            showing = window;
+    }
+    return showing;
+}
+
+std::optional<Accessibility::Element> AtspiBus::focusedElement(
+    const Element& application, Timeout timeout, WindowItself windowItself)
+{
+    const auto window = focusedWindow(application, timeout);
+    if (!window)
+        return std::nullopt;
+    QList<Element> queue { *window };
+    for (int visited = 0; !queue.isEmpty() && visited < focusSearchLimit; ++visited) {
+        const Element element = queue.takeFirst();
+        const auto bits = states(element, timeout);
+        if (!bits || !Atspi::has(*bits, Atspi::stateShowing))
+            continue;
+        if (Atspi::has(*bits, Atspi::stateFocused)
+            && (windowItself == WindowItself::counts || element != *window))
+            return element;
+        if (const auto kids = children(element, timeout))
+            queue.append(*kids);
+    }
+    return std::nullopt;
+}
+
 std::optional<qint32> AtspiBus::processID(const Element& element, Timeout timeout)
 {
     if (!element.isValid() || !m_connection.isConnected())
@@ -104,6 +158,21 @@ std::optional<qint32> AtspiBus::processID(const Element& element, Timeout timeou
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return qint32(reply.arguments().constFirst().toUInt());
+}
+
+std::optional<Accessibility::Element> AtspiBus::readElement(const QVariant& value)
+{
+    const auto argument = value.value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType)
+        return std::nullopt;
+    QString service;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> service >> path;
+    argument.endStructure();
+    if (service.isEmpty() || path.path() == QLatin1String("/org/a11y/atspi/null"))
+        return std::nullopt;
+    return Element { service, path.path() };
 }
 
 QList<Accessibility::Element> AtspiBus::readElements(const QVariant& value)

@@ -55,12 +55,24 @@ public:
     // The reply's arguments; nothing on an error or a time-out.
     std::optional<QList<QVariant>> call(const Element& element, const QString& interface,
         const QString& method, const QList<QVariant>& arguments, Timeout timeout);
+    // A D-Bus property of the element; nothing on an error or a time-out.
+    std::optional<QVariant> property(
+        const Element& element, const QString& interface, const QString& name, Timeout timeout);
     std::optional<QList<Element>> children(const Element& element, Timeout timeout);
     // The state bits of the element, as AT-SPI numbers them.
     std::optional<quint64> states(const Element& element, Timeout timeout);
+    // The application's active window, else its first showing one.
+    std::optional<Element> focusedWindow(const Element& application, Timeout timeout);
+    enum class WindowItself { counts, skipped };
+    // AT-SPI keeps no focused element per application: the focused state is looked for in the
+    // focused window, breadth first, within a bound.
+    std::optional<Element> focusedElement(
+        const Element& application, Timeout timeout, WindowItself window);
     // The process that owns the element's connection; the bus answers, never the application.
     std::optional<qint32> processID(const Element& element, Timeout timeout);
 
+    // One (service, object path) pair; none for AT-SPI's null object.
+    static std::optional<Element> readElement(const QVariant& value);
     // An array of (service, object path) pairs.
     static QList<Element> readElements(const QVariant& value);
     static QList<Element> readElements(const QDBusArgument& argument);

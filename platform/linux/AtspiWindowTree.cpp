@@ -21,26 +21,8 @@ namespace {
 
 const QString componentInterface = QStringLiteral("org.a11y.atspi.Component");
 
-// The focus search in a window looks at no more elements than a read may walk.
-constexpr int focusSearchLimit = 1500;
 constexpr quint32 screenCoordinates = 0;
 constexpr quint32 relationLabelledBy = 2;
-
-std::optional<Accessibility::Element> readElement(const QVariant& value)
-{
-    const auto argument = value.value<QDBusArgument>();
-    if (argument.currentType() != QDBusArgument::StructureType)
-        return std::nullopt;
-    QString service;
-    QDBusObjectPath path;
-    argument.beginStructure();
-    argument >> service >> path;
-    argument.endStructure();
-    // AT-SPI names "no element" with the null path.
-    if (service.isEmpty() || path.path() == u"/org/a11y/atspi/null")
-        return std::nullopt;
-    return Accessibility::Element { service, path.path() };
-}
 
 // The element a relation set names as the label of its owner.
 std::optional<Accessibility::Element> labelledBy(const QVariant& value)
@@ -213,52 +195,23 @@ std::optional<Accessibility::Element> AtspiWindowTree::application(qint32 pid, T
 std::optional<Accessibility::Element> AtspiWindowTree::focusedWindow(
     const Element& application, Timeout timeout)
 {
-    const auto windows = m_bus.children(application, timeout);
-    if (!windows)
-        return std::nullopt;
-    std::optional<Element> showing;
-    for (const Element& window : *windows) {
-        const auto bits = m_bus.states(window, timeout);
-        if (!bits)
-            continue;
-        if (has(*bits, stateActive))
-            return window;
-        if (!showing && has(*bits, stateShowing))
-            showing = window;
-    }
-    return showing;
+    return m_bus.focusedWindow(application, timeout);
 }
 
 std::optional<Accessibility::Element> AtspiWindowTree::focusedElement(
     const Element& application, Timeout timeout)
 {
-    // AT-SPI keeps no focused element per application: look for the focused state in the
-    // focused window, breadth first, within a bound.
-    const auto window = focusedWindow(application, timeout);
-    if (!window)
-        return std::nullopt;
-    QList<Element> queue { *window };
-    for (int visited = 0; !queue.isEmpty() && visited < focusSearchLimit; ++visited) {
-        const Element element = queue.takeFirst();
-        const auto bits = m_bus.states(element, timeout);
-        if (!bits || !has(*bits, stateShowing))
-            continue;
-        if (has(*bits, stateFocused))
-            return element;
-        if (const auto kids = m_bus.children(element, timeout))
-            queue.append(*kids);
-    }
-    return std::nullopt;
+    return m_bus.focusedElement(application, timeout, AtspiBus::WindowItself::counts);
 }
 
 std::optional<Accessibility::Element> AtspiWindowTree::parent(
     const Element& element, Timeout timeout)
 {
-    const auto reply = m_bus.call(element, propertiesInterface, QStringLiteral("Get"),
-        { accessibleInterface, QStringLiteral("Parent") }, timeout);
-    if (!reply || reply->isEmpty())
+    const auto value
+        = m_bus.property(element, accessibleInterface, QStringLiteral("Parent"), timeout);
+    if (!value)
         return std::nullopt;
-    const auto parentElement = readElement(reply->constFirst().value<QDBusVariant>().variant());
+    const auto parentElement = AtspiBus::readElement(*value);
     // The application itself is above every window: no element of the window tree.
     if (parentElement && parentElement->path == rootPath)
         return std::nullopt;
