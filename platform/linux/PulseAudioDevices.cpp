@@ -109,30 +109,14 @@ std::optional<quint32> PulseAudioDevices::defaultInputDevice()
     if (!m_connection->ensureConnected())
         return std::nullopt;
     PulseConnection::Lock lock(*m_connection);
-    // Asked afresh: the cached name may lag behind a change made a moment ago.
-    struct Info
-    {
-        PulseConnection* connection;
-        std::optional<QString> name;
-    } info { m_connection.get(), {} };
-    const bool answered = m_connection->await(pa_context_get_server_info(
-        m_connection->context(),
-        [](pa_context*, const pa_server_info* server, void* data) {
-            auto* info = static_cast<Info*>(data);
-            if (server)
-                info->name = QString::fromUtf8(
-                    server->default_source_name ? server->default_source_name : "");
-            info->connection->signal();
-        },
-        &info));
-    if (!answered || !info.name)
+    const auto defaults = m_connection->askDefaults();
+    if (!defaults)
         return std::nullopt;
-    if (info.name->isEmpty())
+    if (defaults->source.isEmpty())
         return 0u;
     SourceQuery query { m_connection.get(), {}, {} };
-    const QByteArray name = info.name->toUtf8();
     m_connection->await(pa_context_get_source_info_by_name(
-        m_connection->context(), name.constData(), collectSource, &query));
+        m_connection->context(), defaults->source.constData(), collectSource, &query));
     if (query.devices.empty())
         return 0u;
     return query.devices.front().id;

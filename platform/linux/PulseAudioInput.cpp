@@ -46,18 +46,11 @@ AudioFormat PulseAudioInput::inputFormat()
         bool found = false;
     } query { m_connection.get(), {} };
     // The default as the server has it now, and whether that source really exists.
-    m_connection->await(pa_context_get_server_info(
-        m_connection->context(),
-        [](pa_context*, const pa_server_info* info, void* data) {
-            auto* query = static_cast<Query*>(data);
-            if (info && info->default_source_name)
-                query->name = QString::fromUtf8(info->default_source_name);
-            query->connection->signal();
-        },
-        &query));
-    if (query.name.isEmpty())
+    const auto defaults = m_connection->askDefaults();
+    if (!defaults || defaults->source.isEmpty())
         return {};
-    const QByteArray name = query.name.toUtf8();
+    query.name = QString::fromUtf8(defaults->source);
+    const QByteArray name = defaults->source;
     m_connection->await(pa_context_get_source_info_by_name(
         m_connection->context(), name.constData(),
         [](pa_context*, const pa_source_info* info, int eol, void* data) {

@@ -139,27 +139,14 @@ std::optional<quint32> PulseAudioOutputs::defaultOutputDevice()
     if (!m_connection->ensureConnected())
         return std::nullopt;
     PulseConnection::Lock lock(*m_connection);
-    struct Info
-    {
-        PulseConnection* connection;
-        std::optional<QByteArray> name;
-    } info { m_connection.get(), {} };
-    const bool answered = m_connection->await(pa_context_get_server_info(
-        m_connection->context(),
-        [](pa_context*, const pa_server_info* server, void* data) {
-            auto* info = static_cast<Info*>(data);
-            if (server)
-                info->name = QByteArray(server->default_sink_name ? server->default_sink_name : "");
-            info->connection->signal();
-        },
-        &info));
-    if (!answered || !info.name)
+    const auto defaults = m_connection->askDefaults();
+    if (!defaults)
         return std::nullopt;
-    if (info.name->isEmpty())
+    if (defaults->sink.isEmpty())
         return 0u;
     SinkQuery query { m_connection.get(), {}, false, {} };
     m_connection->await(pa_context_get_sink_info_by_name(
-        m_connection->context(), info.name->constData(), collectSink, &query));
+        m_connection->context(), defaults->sink.constData(), collectSink, &query));
     if (query.devices.empty())
         return 0u;
     return query.devices.front().id;

@@ -150,6 +150,30 @@ bool PulseConnection::await(pa_operation* operation)
     return done;
 }
 
+std::optional<PulseConnection::Defaults> PulseConnection::askDefaults()
+{
+    struct Query
+    {
+        PulseConnection* connection;
+        std::optional<Defaults> defaults;
+    } query { this, {} };
+    const bool answered = await(pa_context_get_server_info(
+        m_context,
+        [](pa_context*, const pa_server_info* server, void* data) {
+            auto* query = static_cast<Query*>(data);
+            if (server)
+                query->defaults = Defaults {
+                    QByteArray(server->default_sink_name ? server->default_sink_name : ""),
+                    QByteArray(server->default_source_name ? server->default_source_name : ""),
+                };
+            query->connection->signal();
+        },
+        &query));
+    if (!answered)
+        return std::nullopt;
+    return query.defaults;
+}
+
 bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     // The event thread's wait has no time-out: poll with the lock released in between.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <pulse/pulseaudio.h>
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace lumavert {
 
@@ -47,6 +49,15 @@ public:
     bool await(pa_operation* operation);
     // Wakes whoever waits in await() or waitUntil(); for use in callbacks.
     void signal();
+    // The server's default sink and source names (empty when there is none), asked afresh: the
+    // cached name may lag behind a change made a moment ago. With the lock held; none when the
+    // server did not answer.
+    struct Defaults
+    {
+        QByteArray sink;
+        QByteArray source;
+    };
+    std::optional<Defaults> askDefaults();
     // With the lock held: waits until `done` holds, at most `timeoutMs`.
     bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
