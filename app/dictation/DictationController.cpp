@@ -1449,7 +1449,12 @@ PillNews& DictationController::pillNews() const
         std::weak_ptr<HistoryStore> store = m_historyStore;
         sources.hasHistory = [store] { return !store.expired(); };
         sources.loadSamples = [store] { return PillNews::loadOffThread(store.lock()); };
-        sources.readyReport = [] { return InsightsModel::shared().readyReport(); };
+        sources.readyReport = [] {
+            InsightsModel& insights = InsightsModel::shared();
+            // A new week's report is found for the landings after this one.
+            insights.reloadIfStale();
+            return insights.readyReport();
+        };
         sources.celebrationsOn = [] { return SettingsStore().celebrations(); };
         sources.defaults = UserDefaults::standard();
         m_pillNews = std::make_unique<PillNews>(

@@ -50,8 +50,15 @@ std::optional<WeeklyReport> InsightsModel::readyReportFrom(
     return report;
 }
 
+void InsightsModel::reloadIfStale()
+{
+    if (m_loadedWeek != m_calendar.weekStart(m_calendar.day(m_clock.now())))
+        reload();
+}
+
 void InsightsModel::reload()
 {
+    m_loadedWeek = m_calendar.weekStart(m_calendar.day(m_clock.now()));
     const int generation = ++m_generation;
     auto store = m_store;
     if (!store) {

@@ -37,6 +37,8 @@ public:
 
     // Recomputes the ready report from the history, reading it off the main thread.
     void reload();
+    // Reloads when nothing was loaded yet in the current calendar week.
+    void reloadIfStale();
     // Last week's report unless it was opened already.
     static std::optional<WeeklyReport> readyReportFrom(const std::vector<ActivitySample>& samples,
         const QDateTime& now, const InsightsCalendar& calendar,
@@ -62,6 +64,7 @@ private:
     std::shared_ptr<HistoryStore> m_store;
     InsightsCalendar m_calendar;
     std::optional<WeeklyReport> m_readyReport;
+    QDate m_loadedWeek;
     // Drops the answers of reloads overtaken by a newer one.
     int m_generation = 0;
 };
