@@ -2,6 +2,7 @@
 
 #include "app/context/AccessibilityWaker.h"
 #include "app/context/ContextHintGatherer.h"
+#include "app/context/CorrectionWatcher.h"
 #include "app/context/ScreenTextReader.h"
 #include "app/dictation/AgentStandIn.h"
 #include "app/dictation/DictationFinisher.h"
@@ -14,6 +15,10 @@
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/PreviousApp.h"
 #include "app/dictation/PreviousAppPaste.h"
+#include "app/news/InsightsModel.h"
+#include "app/news/MeetingNews.h"
+#include "app/news/NewsHost.h"
+#include "app/news/PillNews.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
 #include "app/pill/qml/PillContent.h"
@@ -47,9 +52,12 @@
 #include "core/input/EventTapEngine.h"
 #include "core/input/InsertionCoordinator.h"
 #include "core/input/PasteInserter.h"
+#include "core/insights/ActivitySample.h"
+#include "core/insights/Celebration.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
+#include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/X11KeyEvents.h"
@@ -352,6 +360,11 @@ void DictationController::start(bool openMainWindow)
             Qt::QueuedConnection);
     };
     configureEngine();
+    wireMeetings();
+    CorrectionWatcher::shared().onLearned = [self](const QStringList& words) {
+        if (self)
+            self->showLearnedWords(words);
+    };
     const SettingsStore settings;
 
     NotificationCenter::defaultCenter().observe(
@@ -586,6 +599,8 @@ void DictationController::land(DictationOutcome outcome)
         break;
     case LandingText::Pill::Kind::rest:
         showPill(DictationPill::State::idleDot, {});
+        if (outcome == DictationOutcome::inserted)
+            checkCelebrations(m_clock.now());
         break;
     case LandingText::Pill::Kind::waitingNotice: {
         const Notice notice = *std::exchange(m_pendingNotice, std::nullopt);
@@ -1373,6 +1388,128 @@ void DictationController::announceToneMatchingOff()
 void DictationController::refreshWarmGraph()
 {
     m_warmEngines->refresh();
+}
+
+// News in the quiet pill: the weekly report, celebrations, learned words, meeting prompts.
+NewsHost DictationController::newsHost()
+{
+    QPointer<DictationController> self(this);
+    NewsHost host;
+    host.coordinatorState
+        = [self] { return self ? self->m_coordinator->state() : DictationState(); };
+    host.noticeWaiting = [self] { return self && self->m_pendingNotice.has_value(); };
+    host.pillState = [self] { return self ? self->m_pillState : DictationPill::State::idleDot; };
+    host.showPill = [self](DictationPill::State state, const QString& text,
+                        std::optional<PillAction> action) {
+        if (self)
+            self->showPill(state, text, action);
+    };
+    host.showCelebration
+        = [self](const QString& text, const QString& symbol, std::optional<PillAction> action) {
+              if (!self)
+                  return;
+              self->m_pillState = DictationPill::State::celebration;
+              if (self->m_options.pill)
+                  self->m_options.pill->showCelebration(text, symbol, action);
+          };
+    host.scheduleDismiss = [self](double seconds) {
+        if (self)
+            self->scheduleDismiss(seconds);
+    };
+    host.holdNotice = [self](const QString& text, double seconds) {
+        if (self)
+            self->m_pendingNotice = Notice { text, seconds, std::nullopt };
+    };
+    host.play = [self](Earcon earcon) {
+        if (self)
+            self->play(earcon);
+    };
+    host.restPillAfterMeeting = [self] {
+        if (self)
+            self->restPillAfterMeeting();
+    };
+    host.setLastLearnedWords = [self](const QStringList& words) {
+        if (self)
+            self->m_lastLearnedWords = words;
+    };
+    host.setLastTranscribed = [self](const QUuid& id) {
+        if (self)
+            self->m_lastTranscribed = id;
+    };
+    // Qt 6.4's AT-SPI bridge carries no announcements; the pill's own accessible text changes.
+    return host;
+}
+
+PillNews& DictationController::pillNews() const
+{
+    if (!m_pillNews) {
+        auto* self = const_cast<DictationController*>(this);
+        InsightsModel::shared().setHistoryStore(m_historyStore);
+        PillNews::Sources sources;
+        std::weak_ptr<HistoryStore> store = m_historyStore;
+        sources.hasHistory = [store] { return !store.expired(); };
+        sources.loadSamples = [store] { return PillNews::loadOffThread(store.lock()); };
+        sources.readyReport = [] {
+            InsightsModel& insights = InsightsModel::shared();
+            // A new week's report is found for the landings after this one.
+            insights.reloadIfStale();
+            return insights.readyReport();
+        };
+        sources.celebrationsOn = [] { return SettingsStore().celebrations(); };
+        sources.defaults = UserDefaults::standard();
+        m_pillNews = std::make_unique<PillNews>(
+            self->newsHost(), std::move(sources), MeetingNewsServices::current(), m_clock);
+    }
+    return *m_pillNews;
+}
+
+MeetingNews& DictationController::meetingNews()
+{
+    if (!m_meetingNews)
+        m_meetingNews
+            = std::make_unique<MeetingNews>(newsHost(), MeetingNewsServices::current(), m_clock);
+    return *m_meetingNews;
+}
+
+bool DictationController::checkCelebrations(const QDateTime& landedAt)
+{
+    return pillNews().checkCelebrations(landedAt);
+}
+
+bool DictationController::canInterrupt() const
+{
+    return pillNews().canInterrupt();
+}
+
+PillAction DictationController::celebrationAction(
+    const Celebration& celebration, const std::vector<ActivitySample>& samples) const
+{
+    return pillNews().celebrationAction(celebration, samples);
+}
+
+void DictationController::showLearnedWords(const QStringList& words)
+{
+    pillNews().showLearnedWords(words);
+}
+
+void DictationController::wireMeetings()
+{
+    meetingNews().wireMeetings();
+}
+
+void DictationController::handleMeetingEvent(const MeetingControlling::Event& event)
+{
+    meetingNews().handleMeetingEvent(event);
+}
+
+void DictationController::showUpcomingMeeting(const CalendarMatch::Event& event)
+{
+    meetingNews().showUpcomingMeeting(event);
+}
+
+void DictationController::showCallSuggestion(const std::optional<CallSignal::Call>& call)
+{
+    meetingNews().showCallSuggestion(call);
 }
 
 } // namespace lumavert

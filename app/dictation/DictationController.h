@@ -4,6 +4,8 @@
 #include "app/dictation/EarconPlayer.h"
 #include "app/dictation/LandingText.h"
 #include "app/dictation/SystemSettingsPane.h"
+#include "app/news/MeetingControlling.h"
+#include "app/news/MeetingValues.h"
 #include "app/pill/RestingPill.h"
 #include "app/shell/DictationControlling.h"
 #include "core/base/CancelToken.h"
@@ -35,6 +37,11 @@ class PreviousAppPaste;
 class HistoryStore;
 class LumavertPauseControl;
 class MainWindowController;
+class MeetingNews;
+class PillNews;
+struct ActivitySample;
+struct Celebration;
+struct NewsHost;
 class OnboardingWindowController;
 class PillHUDController;
 class RecoveryScanner;
@@ -204,6 +211,19 @@ public:
     // Null when a pill was given.
     PillHUDController* pillHUD() const { return m_pillHUD.get(); }
 
+    // News in the quiet pill: the weekly report, celebrations, learned words, meeting prompts.
+    bool checkCelebrations(const QDateTime& landedAt);
+    bool canInterrupt() const;
+    PillAction celebrationAction(
+        const Celebration& celebration, const std::vector<ActivitySample>& samples) const;
+    void showLearnedWords(const QStringList& words);
+    void wireMeetings();
+    void handleMeetingEvent(const MeetingControlling::Event& event);
+    void showUpcomingMeeting(const CalendarMatch::Event& event);
+    void showCallSuggestion(const std::optional<CallSignal::Call>& call);
+    // The last voice message or file item whose transcription finished.
+    std::optional<QUuid> lastTranscribed() const { return m_lastTranscribed; }
+
 signals:
     // Crosses from the key tap's thread to the main thread, in order.
     void intentArrived(HotkeyIntent intent);
@@ -240,6 +260,13 @@ private:
     bool accessibilityTrusted() const;
     bool microphoneAuthorized() const;
     std::optional<QString> apiKey() const;
+
+    NewsHost newsHost();
+    PillNews& pillNews() const;
+    MeetingNews& meetingNews();
+    mutable std::unique_ptr<PillNews> m_pillNews;
+    std::unique_ptr<MeetingNews> m_meetingNews;
+    std::optional<QUuid> m_lastTranscribed;
 
     Options m_options;
     Clock& m_clock;

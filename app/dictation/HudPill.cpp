@@ -18,6 +18,8 @@ PillState pillState(DictationPill::State state, const QString& text)
         return PillState::error(text);
     case DictationPill::State::hidden:
         return PillState::hidden();
+    case DictationPill::State::celebration:
+        return PillState::celebration(text, {});
     case DictationPill::State::idleDot:
         break;
     }
@@ -34,11 +36,22 @@ HudPill::HudPill(PillHUDController& hud, std::function<void(StatusItem)> statusI
 
 void HudPill::show(State state, const QString& text, std::optional<PillAction> action)
 {
+    showState(pillState(state, text), action);
+}
+
+void HudPill::showCelebration(
+    const QString& text, const QString& symbol, std::optional<PillAction> action)
+{
+    showState(PillState::celebration(text, symbol), action);
+}
+
+void HudPill::showState(const PillState& state, std::optional<PillAction> action)
+{
     PillModel& model = m_hud.model();
     const bool wasActive = model.isActive();
     // The action first: a view that redraws on the state change reads it already set.
     model.setAction(action);
-    model.setState(pillState(state, text));
+    model.setState(state);
     if (model.isActive() && !wasActive)
         m_hud.reposition();
 }

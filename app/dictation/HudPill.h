@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dictation/DictationPill.h"
+#include "app/pill/PillState.h"
 
 #include <functional>
 
@@ -16,10 +17,14 @@ public:
     explicit HudPill(PillHUDController& hud, std::function<void(StatusItem)> statusItem = {});
 
     void show(State state, const QString& text, std::optional<PillAction> action) override;
+    void showCelebration(
+        const QString& text, const QString& symbol, std::optional<PillAction> action) override;
     void setStatusItem(StatusItem state) override;
     void setShowsTranscript(bool shows) override;
 
 private:
+    void showState(const PillState& state, std::optional<PillAction> action);
+
     PillHUDController& m_hud;
     std::function<void(StatusItem)> m_statusItem;
 };

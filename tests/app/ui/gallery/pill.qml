@@ -96,6 +96,18 @@ G.Page {
         Sample { kind: "celebration"; text: "1,000 words dictated"; symbol: "checkmark.circle.fill"; width: 400 }
     }
     G.Row {
+        label: "News: the weekly report; words; a streak"
+        Sample { kind: "celebration"; text: "Your weekly report is ready"; symbol: "doc.text.image"; action: "openWeeklyReport"; width: 480 }
+        Sample { kind: "celebration"; text: "10,000 words dictated — about 4 hours saved"; symbol: "text.word.spacing"; action: "shareAllTime"; width: 560 }
+        Sample { kind: "celebration"; text: "7 days in a row — keep it going"; symbol: "flame"; action: "shareWeek"; width: 480 }
+    }
+    G.Row {
+        label: "News: active days; last week's recap; a learned word"
+        Sample { kind: "celebration"; text: "You've dictated on 50 days"; symbol: "calendar.badge.checkmark"; action: "openHome"; width: 440 }
+        Sample { kind: "celebration"; text: "Last week: 2,340 words in 48 dictations"; symbol: "chart.bar"; action: "shareLastWeek"; width: 520 }
+        Sample { kind: "notice"; text: "Added \u201CKubernetes\u201D to Words"; action: "undoLearn"; width: 440 }
+    }
+    G.Row {
         label: "Meeting notes: the island at 12:03; open with its buttons; a call offer"
         Sample { kind: "meeting"; elapsed: 723; width: 300 }
         Sample { kind: "meeting"; elapsed: 723; islandOpen: true; width: 400 }

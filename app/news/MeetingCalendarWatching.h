@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/news/MeetingValues.h"
+
+#include <functional>
+
+namespace lumavert {
+
+// The calendar watcher that reminds of events about to start.
+class MeetingCalendarWatching
+{
+public:
+    virtual ~MeetingCalendarWatching() = default;
+
+    // Called on the main thread, once per event, shortly before it starts.
+    std::function<void(const CalendarMatch::Event&)> onRemind;
+    virtual void startWatching() = 0;
+};
+
+} // namespace lumavert

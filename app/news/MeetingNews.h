@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/news/MeetingNewsServices.h"
+#include "app/news/NewsHost.h"
+#include "core/base/CancelToken.h"
+#include "platform/Clock.h"
+
+#include <QObject>
+
+#include <optional>
+
+namespace lumavert {
+
+// Meeting news in the dictation pill: every meeting event becomes a notice, a sound or a card,
+// calendar reminders and call offers become cards. Main thread.
+class MeetingNews final : public QObject
+{
+    Q_OBJECT
+public:
+    MeetingNews(
+        NewsHost host, MeetingNewsServices services, Clock& clock, QObject* parent = nullptr);
+    ~MeetingNews() override;
+
+    // Once: events, reminders, the two subscriptions, then the detector's polling.
+    void wireMeetings();
+    void handleMeetingEvent(const MeetingControlling::Event& event);
+    void showUpcomingMeeting(const CalendarMatch::Event& event);
+    void showCallSuggestion(const std::optional<CallSignal::Call>& call);
+
+    // How long an upcoming card stays: until five minutes after the start, at least a minute.
+    static double upcomingSeconds(const QDateTime& now, const QDateTime& start);
+
+    const MeetingNewsServices& services() const { return m_services; }
+
+private:
+    void notice(const QString& text, std::optional<PillAction> action, double seconds);
+    void notesReady(const QUuid& meeting);
+    void notesFailed(const QUuid& meeting, const QString& message);
+    void started();
+    void geminiLimit(const QString& message);
+    void hideCard(MeetingCardShowing::Content::Kind kind);
+
+    NewsHost m_host;
+    MeetingNewsServices m_services;
+    Clock& m_clock;
+    // Ends the waits still pending when this goes.
+    CancelToken m_lifetime;
+    bool m_wired = false;
+};
+
+} // namespace lumavert

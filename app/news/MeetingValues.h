@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace lumavert {
+
+// The values the meeting subsystems hand to the pill's news.
+namespace RecordingHealth {
+// A problem with the recording in progress, in the words shown on the card.
+struct Warning
+{
+    QString message;
+    bool operator==(const Warning&) const = default;
+};
+} // namespace RecordingHealth
+
+namespace CalendarMatch {
+struct Event
+{
+    QString identifier;
+    QString title;
+    QDateTime start;
+    bool operator==(const Event&) const = default;
+};
+} // namespace CalendarMatch
+
+namespace CallSignal {
+// A call seen in a call application or browser.
+struct Call
+{
+    QString bundleIdentifier;
+    QString name;
+    bool operator==(const Call&) const = default;
+};
+} // namespace CallSignal
+
+// The fields of a stored meeting the notices read.
+struct MeetingSummary
+{
+    enum class Kind { meeting, voiceMessage, recording, transcript };
+
+    std::optional<QString> kindRaw;
+    std::optional<QString> sourceName;
+    QString defaultTitle;
+
+    // None without a raw value, or for one this build does not know.
+    std::optional<Kind> kind() const;
+};
+
+} // namespace lumavert
