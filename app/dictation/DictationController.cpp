@@ -1244,8 +1244,10 @@ void DictationController::handlePillAction(PillAction action)
         m_lastLearnedWords.clear();
         return;
     }
-    case PillAction::openMeetingNotes:
     case PillAction::openWeeklyReport:
+        InsightsModel::shared().openWeeklyReport();
+        return;
+    case PillAction::openMeetingNotes:
         if (onOtherPillAction)
             onOtherPillAction(action);
         return;

@@ -1,5 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/news/InsightsModel.h"
 #include "app/pill/RestingPill.h"
 #include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
@@ -9,6 +10,7 @@
 #include "app/shell/LumavertPause.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/shell/Updater.h"
+#include "app/shell/WeeklyReportWindowController.h"
 #include "app/shell/WhatsNewWindowController.h"
 #include "app/shell/WindowHost.h"
 #include "core/base/Log.h"
@@ -93,6 +95,7 @@ AppDelegate::AppDelegate()
 AppDelegate::~AppDelegate()
 {
     SettingsWindowController::onDeleteAllHistory = [] {};
+    InsightsModel::shared().onOpenReport = nullptr;
 }
 
 void AppDelegate::installRealBackends()
@@ -352,6 +355,9 @@ void AppDelegate::wireUpdates()
     const auto install = [] { Updater::shared().installReady(); };
     m_windows = std::make_unique<WindowHost>();
     m_whatsNew = std::make_unique<WhatsNewWindowController>(*m_windows, install);
+    m_weeklyReport = std::make_unique<WeeklyReportWindowController>(*m_windows);
+    InsightsModel::shared().onOpenReport
+        = [this](const QString& key, const QString& html) { m_weeklyReport->show(key, html); };
     m_updateCard = std::make_unique<UpdateCardController>(
         UserDefaults::standard(), m_clock, m_windows.get());
     m_updateCard->setWhatsNew([this](const UpdateInfo& update, bool installable) {

@@ -16,6 +16,7 @@ namespace lumavert {
 
 class StatusItemController;
 class UpdateCardController;
+class WeeklyReportWindowController;
 class WhatsNewWindowController;
 class WindowHost;
 
@@ -88,6 +89,7 @@ private:
     std::unique_ptr<UrlCommands> m_urlCommands;
     std::unique_ptr<WindowHost> m_windows;
     std::unique_ptr<WhatsNewWindowController> m_whatsNew;
+    std::unique_ptr<WeeklyReportWindowController> m_weeklyReport;
     std::unique_ptr<UpdateCardController> m_updateCard;
     QStringList m_pendingLaunchURLs;
     QStringList m_pendingFiles;
