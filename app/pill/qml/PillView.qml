@@ -151,7 +151,16 @@ Item {
     }
     Connections {
         target: root.viewModel
-        function onChanged() { Qt.callLater(root.followAll) }
+        function onChanged() {
+            if (!followLater.running)
+                followLater.start()
+        }
+    }
+    // Dies with the view, so a view dropped with its window follows nothing afterwards.
+    Timer {
+        id: followLater
+        interval: 0
+        onTriggered: root.followAll()
     }
     Component.onCompleted: followAll()
 
