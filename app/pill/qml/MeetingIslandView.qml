@@ -9,7 +9,31 @@ GlassSurface {
     required property QtObject island
     property bool snapshotMode: false
     readonly property color ink: Tokens.floatingInk(1)
-    readonly property bool open: island.island.open
+    // What the island shows, kept when its state object goes, so the island can fade out as it
+    // stood.
+    property bool open: false
+    property string elapsedText: ""
+    property bool confirmingStop: false
+    property string stopTitle: ""
+    property string notesTitle: ""
+    property string label: ""
+    function follow() {
+        const state = island.island
+        if (!state)
+            return
+        island.open = state.open
+        island.elapsedText = state.elapsedText
+        island.confirmingStop = state.confirmingStop
+        island.stopTitle = state.stopTitle
+        island.notesTitle = state.notesTitle
+        island.label = state.accessibilityLabel
+    }
+    Connections {
+        target: island.island
+        function onChanged() { island.follow() }
+    }
+    onIslandChanged: follow()
+    Component.onCompleted: follow()
 
     objectName: "meetingIsland"
     width: row.implicitWidth + 28
@@ -18,10 +42,10 @@ GlassSurface {
     radius: -1
     Behavior on width { enabled: !Theme.reduceMotion; NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
     Accessible.role: Accessible.Grouping
-    Accessible.name: island.island.accessibilityLabel
+    Accessible.name: island.label
 
     HoverHandler {
-        onHoveredChanged: hovered ? island.island.pointerEntered() : island.island.pointerExited()
+        onHoveredChanged: if (island.island) hovered ? island.island.pointerEntered() : island.island.pointerExited()
     }
 
     Row {
@@ -49,7 +73,7 @@ GlassSurface {
         Text {
             objectName: "meetingElapsed"
             anchors.verticalCenter: parent.verticalCenter
-            text: island.island.elapsedText
+            text: island.elapsedText
             textFormat: Text.PlainText
             font: Typography.smallNumber
             color: island.ink
@@ -71,17 +95,17 @@ GlassSurface {
                 radius: 12
                 color: Tokens.accentFill(Theme.pillStyle)
                 Accessible.role: Accessible.Button
-                Accessible.name: island.island.notesTitle
-                Accessible.onPressAction: island.island.notesPressed()
+                Accessible.name: island.notesTitle
+                Accessible.onPressAction: { if (island.island) island.island.notesPressed() }
                 Text {
                     id: notesTitle
                     anchors.centerIn: parent
-                    text: island.island.notesTitle
+                    text: island.notesTitle
                     textFormat: Text.PlainText
                     font: Typography.bodyStrong
                     color: island.ink
                 }
-                MouseArea { anchors.fill: parent; onClicked: island.island.notesPressed() }
+                MouseArea { anchors.fill: parent; onClicked: { if (island.island) island.island.notesPressed() } }
             }
             Rectangle {
                 objectName: "meetingStopButton"
@@ -89,19 +113,19 @@ GlassSurface {
                 width: stopTitle.implicitWidth + 20
                 height: 24
                 radius: 12
-                color: island.island.confirmingStop ? Tokens.alpha(Tokens.danger, 0.3) : Tokens.floatingInk(0.1)
+                color: island.confirmingStop ? Tokens.alpha(Tokens.danger, 0.3) : Tokens.floatingInk(0.1)
                 Accessible.role: Accessible.Button
-                Accessible.name: island.island.stopTitle
-                Accessible.onPressAction: island.island.stopPressed()
+                Accessible.name: island.stopTitle
+                Accessible.onPressAction: { if (island.island) island.island.stopPressed() }
                 Text {
                     id: stopTitle
                     anchors.centerIn: parent
-                    text: island.island.stopTitle
+                    text: island.stopTitle
                     textFormat: Text.PlainText
                     font: Typography.bodyStrong
                     color: Tokens.danger
                 }
-                MouseArea { anchors.fill: parent; onClicked: island.island.stopPressed() }
+                MouseArea { anchors.fill: parent; onClicked: { if (island.island) island.island.stopPressed() } }
             }
         }
     }

@@ -207,7 +207,8 @@ TEST_F(PillViewTest, WaveformStaysInsideItsFrameBesideALabel)
     EXPECT_LE(item("waveform")->width(), item("leadingGraphic")->width());
     model.setMicWaking(false);
     harness.settle();
-    EXPECT_FALSE(shown("statusLabel"));
+    // The label fades out; then the waveform takes the whole frame.
+    QTRY_VERIFY(!shown("statusLabel"));
     EXPECT_EQ(item("waveform")->property("bars").toInt(), 13);
     EXPECT_LE(item("waveform")->width(), item("leadingGraphic")->width());
 }
@@ -332,15 +333,18 @@ TEST_F(PillViewTest, AgentOrbThinksWhileProcessingAndGivesWayToTheRing)
     EXPECT_TRUE(orb->property("thinking").toBool());
     model.setProgress(0.5);
     harness.settle();
-    EXPECT_FALSE(orb->isVisible());
+    // The orb goes as the ring comes.
+    EXPECT_TRUE(orb->property("leaving").toBool());
     ASSERT_TRUE(shown("progressRing"));
     EXPECT_DOUBLE_EQ(item("progressRing")->property("value").toDouble(), 0.5);
+    QTRY_VERIFY(!orb->isVisible());
     model.setProgress(std::nullopt);
     harness.settle();
     EXPECT_TRUE(orb->isVisible());
-    EXPECT_FALSE(shown("progressRing"));
+    EXPECT_TRUE(item("progressRing")->property("leaving").toBool());
     // It comes back fading in and growing from 0.6.
     EXPECT_LT(orb->scale(), 1);
+    QTRY_VERIFY(!shown("progressRing"));
     QTRY_COMPARE(orb->scale(), 1.0);
     QTRY_COMPARE(orb->opacity(), 1.0);
 }
