@@ -3,73 +3,40 @@
 #include "app/shell/AppDelegate.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
+#include "tests/support/DesktopSetUp.h"
 #include "tests/support/FakeGeminiServer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XTestKey.h"
 
-#include <QNetworkProxy>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-// After gtest: Xlib's macros (None, Status) break its headers.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#undef Status
-#undef None
 
 namespace lumavert {
 namespace {
 
 const QString kKey = QStringLiteral("AIzaSyFirstRunTestKey0000000000000000");
 
-// The right Control key, pressed the way another program's XTest client presses it.
-class RightControl
-{
-public:
-    RightControl()
-        : m_display(XOpenDisplay(nullptr))
-    {
-    }
-    ~RightControl()
-    {
-        if (!m_display)
-            return;
-        set(false);
-        XCloseDisplay(m_display);
-    }
-    void set(bool down)
-    {
-        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, XK_Control_R), down, CurrentTime);
-        XSync(m_display, False);
-    }
-
-private:
-    Display* m_display;
-};
-
 // A new user's launch on the real backends: a fresh data folder, the onboarding window, a key
 // tested against a fake Gemini server and kept in the session's keyring, and the talk key held
 // through XTest on the talk-key step.
 TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
 {
-    if (!qEnvironmentVariableIsSet("DISPLAY")
-        || !qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "needs DISPLAY and a session bus (scripts/desktop-session)";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    const QString missing = test::DesktopSetUp::missing();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    test::DesktopSetUp session;
+    ASSERT_TRUE(session.isValid());
     AppDelegate::installRealBackends();
     test::freshDefaults();
     KeychainStore::deleteKey(false);
 
-    test::FakeGeminiServer server;
+    test::FakeGeminiServer& server = session.gemini();
     server.enqueue("/v1beta/models", test::FakeGeminiServer::Answer::json(200, "{}"));
-    SettingsStore().setEndpointOverride(server.endpoint().toString());
+    SettingsStore().setEndpointOverride(session.endpoint());
     SettingsStore().setHotkeyKey(HotkeyKey::rightControl);
 
     DictationController* controller = nullptr;
@@ -80,7 +47,7 @@ TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
     options.showStatusItem = false;
     options.makeDictationController = [&] {
         DictationController::Options o;
-        o.historyPath = folder.filePath(QStringLiteral("history.sqlite"));
+        o.historyPath = session.filePath(QStringLiteral("history.sqlite"));
         o.accessibilityTrusted = [] { return true; };
         o.microphoneAuthorized = [] { return true; };
         o.playEarcon = [](DictationController::Earcon) {};
@@ -116,7 +83,7 @@ TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
         << "a kept key starts the talk key for the steps that try it";
 
     model.setStep(OnboardingStep::talkKey);
-    RightControl key;
+    test::XTestKey key(XK_Control_R);
     test::spinUntil([] { return false; }, 300);
     key.set(true);
     EXPECT_TRUE(test::spinUntil([&] { return model.talkKeyHeld(); }));
@@ -131,7 +98,6 @@ TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
 
     delegate.reset();
     KeychainStore::deleteKey(false);
-    qputenv("XDG_DATA_HOME", dataHome);
 }
 
 } // namespace
