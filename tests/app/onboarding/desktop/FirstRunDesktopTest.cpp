@@ -89,7 +89,7 @@ TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
     EXPECT_TRUE(test::spinUntil([&] { return model.talkKeyHeld(); }));
     EXPECT_TRUE(model.talkKeySeen());
     key.set(false);
-    test::spinUntil([] { return false; }, 300);
+    EXPECT_TRUE(test::spinUntil([&] { return !model.talkKeyHeld(); })) << "the release is seen";
     EXPECT_EQ(controller->coordinator().state().kind(), DictationState::Kind::idle)
         << "holding the key on its own step is practice, not a dictation";
 
