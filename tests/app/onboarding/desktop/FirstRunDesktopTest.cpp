@@ -3,6 +3,8 @@
 #include "app/shell/AppDelegate.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
+#include "platform/UserDefaults.h"
+#include "tests/core/cloud/GeminiTestSupport.h"
 #include "tests/support/DesktopSetUp.h"
 #include "tests/support/FakeGeminiServer.h"
 #include "tests/support/TestSupport.h"
@@ -19,15 +21,14 @@ namespace lumavert {
 namespace {
 
 const QString kKey = QStringLiteral("AIzaSyFirstRunTestKey0000000000000000");
+const QString kSpoken = QStringLiteral("Hello from the first run.");
 
 // A new user's launch on the real backends: a fresh data folder, the onboarding window, a key
-// tested against a fake Gemini server and kept in the session's keyring, and the talk key held
-// through XTest on the talk-key step.
-TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
+// tested against a fake Gemini server and kept in the session's keyring, the talk key held
+// through XTest on the talk-key step, and a first dictation spoken into the virtual microphone
+// that lands in the try-it field.
+void firstRun()
 {
-    const QString missing = test::DesktopSetUp::missing();
-    if (!missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
     test::DesktopSetUp session;
     ASSERT_TRUE(session.isValid());
     AppDelegate::installRealBackends();
@@ -38,6 +39,10 @@ TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
     server.enqueue("/v1beta/models", test::FakeGeminiServer::Answer::json(200, "{}"));
     SettingsStore().setEndpointOverride(session.endpoint());
     SettingsStore().setHotkeyKey(HotkeyKey::rightControl);
+    const auto defaults = UserDefaults::standard();
+    defaults->set(QStringLiteral("writingMode"), QStringLiteral("exact"));
+    // The recording goes up as a file, which the fake server answers.
+    defaults->set(QStringLiteral("liveTranscription"), false);
 
     DictationController* controller = nullptr;
     AppDelegate::Options options;
@@ -93,11 +98,63 @@ TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
     EXPECT_EQ(controller->coordinator().state().kind(), DictationState::Kind::idle)
         << "holding the key on its own step is practice, not a dictation";
 
+    // The try-it step: the words land in the window's own field, read back from it.
+    const QString speech = session.speech(kSpoken);
+    ASSERT_FALSE(speech.isEmpty());
+    ASSERT_TRUE(session.openMicrophone());
+    for (int i = 0; i < 3; ++i)
+        server.enqueue("/v1beta/interactions",
+            test::FakeGeminiServer::Answer::json(200, test::interactionAnswer(kSpoken)));
+    model.setStep(OnboardingStep::tryIt);
+    QQuickWindow* window = controller->onboarding()->window();
+    auto* tryField = window->findChild<QQuickItem*>("tryItField");
+    ASSERT_TRUE(tryField);
+    window->requestActivate();
+    ASSERT_TRUE(test::spinUntil([&] { return window->isActive(); }));
+    tryField->forceActiveFocus();
+    ASSERT_TRUE(test::spinUntil([&] { return tryField->hasActiveFocus(); }));
+    test::spinUntil([] { return false; }, 300);
+    key.set(true);
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            return controller->coordinator().state().kind() == DictationState::Kind::recording
+                && controller->coordinator().audioFlowing();
+        },
+        8000))
+        << controller->coordinator().stateDescription().toStdString();
+    ASSERT_TRUE(session.play(speech));
+    test::spinUntil([] { return false; }, 400);
+    key.set(false);
+    ASSERT_TRUE(
+        test::spinUntil([&] { return controller->coordinator().state().isTerminal(); }, 20000))
+        << controller->coordinator().stateDescription().toStdString();
+    EXPECT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted))
+        << controller->coordinator().stateDescription().toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return model.tryItText() == kSpoken; }))
+        << model.tryItText().toStdString();
+    EXPECT_EQ(tryField->property("text").toString(), kSpoken);
+    ASSERT_FALSE(server.requests("/v1beta/interactions").isEmpty());
+    EXPECT_GT(server.requests("/v1beta/interactions").first().body.size(), 1000)
+        << "the recording went up";
+
     model.finish();
     EXPECT_TRUE(SettingsStore().hasCompletedOnboarding());
 
     delegate.reset();
     KeychainStore::deleteKey(false);
+}
+
+// The run is a child process, tried once more when libpulse aborts it inside a capture.
+TEST(FirstRunDesktopTest, ANewUserEntersAKeyHoldsTheTalkKeyAndDictatesIntoTheTryItField)
+{
+    const QString missing
+        = test::DesktopSetUp::missing({ "espeak-ng", "paplay", "pactl", "pacat" });
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    if (test::isRetryChild())
+        firstRun();
+    else
+        test::runInChild();
 }
 
 } // namespace
