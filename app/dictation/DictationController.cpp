@@ -25,6 +25,7 @@
 #include "app/shell/WarmEnginePool.h"
 #include "app/shell/WindowHost.h"
 #include "app/shell/WindowNames.h"
+#include "app/styles/ListeningSignal.h"
 #include "core/agent/FormFill.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
@@ -467,6 +468,9 @@ void DictationController::stateChanged()
         && state.kind() != Kind::cancelled)
         play(Earcon::stop);
 
+    // Practice sheets show that the key is heard.
+    ListeningSignal::shared().setLive(
+        state.kind() == Kind::warming || state.kind() == Kind::recording);
     switch (state.kind()) {
     case Kind::warming:
         m_sessionStartedAt = m_clock.monotonicMs();
