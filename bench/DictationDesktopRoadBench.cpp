@@ -9,7 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
-#include "tests/platform/linux/DesktopField.h"
+#include "tests/support/DesktopField.h"
 #include "tests/support/FakeGeminiServer.h"
 #include "tests/support/TestSupport.h"
 

@@ -30,6 +30,7 @@
 #include "app/shell/WarmEnginePool.h"
 #include "app/shell/WindowHost.h"
 #include "app/shell/WindowNames.h"
+#include "app/styles/ListeningSignal.h"
 #include "core/agent/FormFill.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
@@ -480,6 +481,9 @@ void DictationController::stateChanged()
         && state.kind() != Kind::cancelled)
         play(Earcon::stop);
 
+    // Practice sheets show that the key is heard.
+    ListeningSignal::shared().setLive(
+        state.kind() == Kind::warming || state.kind() == Kind::recording);
     switch (state.kind()) {
     case Kind::warming:
         m_sessionStartedAt = m_clock.monotonicMs();
@@ -892,6 +896,11 @@ void DictationController::showOnboarding()
         m_onboarding = std::make_unique<OnboardingWindowController>(std::move(services), [] {});
         if (!onboardingAtTalkKey)
             onboardingAtTalkKey = [this] { return onboardingShowsTalkKey(); };
+        if (!onboardingTalkKeyHeld)
+            onboardingTalkKeyHeld = [this](bool held) {
+                if (m_onboarding)
+                    m_onboarding->model().setTalkKeyHeld(held);
+            };
     }
     m_onboarding->show();
 }
@@ -942,14 +951,28 @@ bool DictationController::startHandsFree(SessionPurpose purpose)
 
 void DictationController::handle(HotkeyIntent intent)
 {
-    if (intent != HotkeyIntent::begin && m_onboarding)
-        m_onboarding->model().setTalkKeyHeld(false);
+    // The release of a practice press (or the Escape or key that cut it short) was never meant
+    // for the coordinator; once the press has ended, the grammar starts over.
+    if (m_practicePress && intent != HotkeyIntent::begin) {
+        if (intent == HotkeyIntent::markAgent)
+            return;
+        m_practicePress = false;
+        m_engine->resetGrammar();
+        configureEngine();
+        if (onboardingTalkKeyHeld)
+            onboardingTalkKeyHeld(false);
+        return;
+    }
     // Only a press can be held back; every other intent ends or changes what already runs.
     if (intent == HotkeyIntent::begin) {
         if (onboardingAtTalkKey && onboardingAtTalkKey()) {
-            if (m_onboarding)
-                m_onboarding->model().setTalkKeyHeld(true);
-            m_engine->resetGrammar();
+            // The grammar keeps the press: resetting it here would swallow the release. Nor may
+            // a tap wait out the second-tap window or lock, so its release comes at once.
+            m_practicePress = true;
+            m_engine->setDoubleTapLockEnabled(false);
+            m_engine->setTapToToggleEnabled(false);
+            if (onboardingTalkKeyHeld)
+                onboardingTalkKeyHeld(true);
             return;
         }
         if (LumavertPause::shared().isPaused()) {

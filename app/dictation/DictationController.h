@@ -129,6 +129,8 @@ public:
     // Neighbours not built yet hook in here; each slot outlives whoever fills it.
     // Onboarding shows its talk-key step: a press there is practice, not a dictation.
     std::function<bool()> onboardingAtTalkKey;
+    // Told when such a practice press goes down and when it ends.
+    std::function<void(bool held)> onboardingTalkKeyHeld;
     // Offers a talk-key press to the writing tools; true when they took it.
     std::function<bool()> writingToolsTakeTalkKey;
     std::function<void()> onWindowEscape;
@@ -285,6 +287,8 @@ private:
     std::unique_ptr<LumavertPauseControl> m_pauseControl;
     std::unique_ptr<MainWindowController> m_mainWindow;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
+    // A press held back as practice is down: what ends it is practice too.
+    bool m_practicePress = false;
     std::shared_ptr<Workspace> m_workspace;
     std::shared_ptr<Accessibility> m_accessibility;
     std::shared_ptr<KeySynthesizer> m_keys;

@@ -59,48 +59,50 @@ Rectangle {
                 size: 12
                 color: Tokens.ink3
                 rotation: group.overrides.expanded ? 90 : 0
-                Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                Behavior on rotation { SettingsMotion {} }
             }
         }
-        Column {
-            objectName: "fields"
-            width: parent.width
-            visible: group.overrides.expanded
+        SettingsReveal {
+            Column {
+                objectName: "fields"
+                width: parent.width
+                visible: group.overrides.expanded
 
-            Rectangle { width: parent.width; height: 0.5; color: Tokens.hairline }
-            OverrideField {
-                objectName: "endpoint"
-                title: qsTr("Endpoint")
-                placeholder: group.overrides.defaultEndpoint
-                text: group.overrides.endpoint
-                warning: group.overrides.endpointWarning
-                onEdited: (text) => group.overrides.endpoint = text
-            }
-            Rectangle { width: parent.width; height: 0.5; color: Tokens.hairline }
-            OverrideField {
-                objectName: "transcribeModel"
-                title: qsTr("Transcription model")
-                placeholder: group.overrides.defaultTranscribeModel
-                text: group.overrides.transcribeModel
-                onEdited: (text) => group.overrides.transcribeModel = text
-            }
-            Rectangle { width: parent.width; height: 0.5; color: Tokens.hairline }
-            OverrideField {
-                objectName: "cleanupModel"
-                title: qsTr("Formatting model")
-                placeholder: group.overrides.defaultCleanupModel
-                text: group.overrides.cleanupModel
-                onEdited: (text) => group.overrides.cleanupModel = text
-            }
-            Text {
-                x: 16
-                width: parent.width - 32
-                bottomPadding: 12
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                font: Typography.sized(12, Font.Normal)
-                color: Tokens.ink2
-                text: qsTr("Preview models get renamed — override one here if it starts to 404. Leave blank for the defaults; every edit saves as you type.")
+                Rectangle { width: parent.width; height: 0.5; color: Tokens.hairline }
+                OverrideField {
+                    objectName: "endpoint"
+                    title: qsTr("Endpoint")
+                    placeholder: group.overrides.defaultEndpoint
+                    text: group.overrides.endpoint
+                    warning: group.overrides.endpointWarning
+                    onEdited: (text) => group.overrides.endpoint = text
+                }
+                Rectangle { width: parent.width; height: 0.5; color: Tokens.hairline }
+                OverrideField {
+                    objectName: "transcribeModel"
+                    title: qsTr("Transcription model")
+                    placeholder: group.overrides.defaultTranscribeModel
+                    text: group.overrides.transcribeModel
+                    onEdited: (text) => group.overrides.transcribeModel = text
+                }
+                Rectangle { width: parent.width; height: 0.5; color: Tokens.hairline }
+                OverrideField {
+                    objectName: "cleanupModel"
+                    title: qsTr("Formatting model")
+                    placeholder: group.overrides.defaultCleanupModel
+                    text: group.overrides.cleanupModel
+                    onEdited: (text) => group.overrides.cleanupModel = text
+                }
+                Text {
+                    x: 16
+                    width: parent.width - 32
+                    bottomPadding: 12
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.ink2
+                    text: qsTr("Preview models get renamed — override one here if it starts to 404. Leave blank for the defaults; every edit saves as you type.")
+                }
             }
         }
     }

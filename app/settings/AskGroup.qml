@@ -18,22 +18,24 @@ SettingsGroup {
         isOn: group.values.voiceCommands
         onToggled: function(on) { group.pane.set("voiceCommands", on) }
     }
-    RowDivider { visible: group.values.voiceCommands }
-    ToggleRow {
-        objectName: "askSeesScreen"
-        visible: group.values.voiceCommands
-        title: qsTr("Let Lumavert see your screen")
-        subtitle: qsTr("Only while you hold the keys, so it knows what “this” is. Never saved.")
-        isOn: group.values.askSeesScreen
-        onToggled: function(on) { group.pane.set("askSeesScreen", on) }
-    }
-    RowDivider { visible: group.values.voiceCommands }
-    ToggleRow {
-        objectName: "goThere"
-        visible: group.values.voiceCommands
-        title: qsTr("Write in other chat apps (preview)")
-        subtitle: qsTr("“Tell Maya on WhatsApp I'm running late” leaves it in her chat, unsent. WhatsApp, Telegram, Messages.")
-        isOn: group.values.goThere
-        onToggled: function(on) { group.pane.set("goThere", on) }
+    SettingsReveal {
+        RowDivider { visible: group.values.voiceCommands }
+        ToggleRow {
+            objectName: "askSeesScreen"
+            visible: group.values.voiceCommands
+            title: qsTr("Let Lumavert see your screen")
+            subtitle: qsTr("Only while you hold the keys, so it knows what “this” is. Never saved.")
+            isOn: group.values.askSeesScreen
+            onToggled: function(on) { group.pane.set("askSeesScreen", on) }
+        }
+        RowDivider { visible: group.values.voiceCommands }
+        ToggleRow {
+            objectName: "goThere"
+            visible: group.values.voiceCommands
+            title: qsTr("Write in other chat apps (preview)")
+            subtitle: qsTr("“Tell Maya on WhatsApp I'm running late” leaves it in her chat, unsent. WhatsApp, Telegram, Messages.")
+            isOn: group.values.goThere
+            onToggled: function(on) { group.pane.set("goThere", on) }
+        }
     }
 }

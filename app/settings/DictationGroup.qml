@@ -67,13 +67,15 @@ SettingsGroup {
         isOn: group.values.tapToToggle
         onToggled: function(on) { group.pane.set("tapToToggle", on) }
     }
-    RowDivider { visible: !group.values.tapToToggle }
-    ToggleRow {
-        objectName: "doubleTapLock"
-        visible: !group.values.tapToToggle
-        title: group.texts.doubleTapTitle
-        isOn: group.values.doubleTapLock
-        onToggled: function(on) { group.pane.set("doubleTapLock", on) }
+    SettingsReveal {
+        RowDivider { visible: !group.values.tapToToggle }
+        ToggleRow {
+            objectName: "doubleTapLock"
+            visible: !group.values.tapToToggle
+            title: group.texts.doubleTapTitle
+            isOn: group.values.doubleTapLock
+            onToggled: function(on) { group.pane.set("doubleTapLock", on) }
+        }
     }
     RowDivider {}
     PillStyleRow {

@@ -103,7 +103,7 @@ Column {
                     size: 12
                     color: Tokens.ink2
                     rotation: tab.moreExpanded ? 90 : 0
-                    Behavior on rotation { NumberAnimation { duration: 150 } }
+                    Behavior on rotation { SettingsMotion {} }
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -114,25 +114,27 @@ Column {
                 }
             }
         }
-        SettingsGroup {
-            objectName: "shortcutRows"
-            visible: tab.moreExpanded
+        SettingsReveal {
+            SettingsGroup {
+                objectName: "shortcutRows"
+                visible: tab.moreExpanded
 
-            Repeater {
-                model: tab.pane.texts.shortcuts
+                Repeater {
+                    model: tab.pane.texts.shortcuts
 
-                Column {
-                    width: parent.width
+                    Column {
+                        width: parent.width
 
-                    RowDivider { visible: index > 0 }
-                    SettingsRow {
-                        objectName: "shortcut-" + modelData.name
-                        title: modelData.title
-                        subtitle: modelData.detail
+                        RowDivider { visible: index > 0 }
+                        SettingsRow {
+                            objectName: "shortcut-" + modelData.name
+                            title: modelData.title
+                            subtitle: modelData.detail
 
-                        ShortcutRecorder {
-                            shortcuts: tab.shortcuts
-                            name: modelData.name
+                            ShortcutRecorder {
+                                shortcuts: tab.shortcuts
+                                name: modelData.name
+                            }
                         }
                     }
                 }

@@ -37,7 +37,7 @@ Rectangle {
         color: Tokens.primaryContainer
         border.width: 1
         border.color: Qt.rgba(Tokens.primary.r, Tokens.primary.g, Tokens.primary.b, 0.55)
-        Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+        Behavior on x { SettingsMotion {} }
     }
     Row {
         id: row

@@ -51,7 +51,11 @@ Item {
             width: parent.width - 56
             height: 190
             active: root.phase === "stage"
-            sourceComponent: root.kind === "drafts" ? draftsStory : kindStory
+            sourceComponent: ({
+                "dictation": dictationStory, "style": styleStory, "dictionary": dictionaryStory,
+                "snippets": snippetsStory, "writingTools": writingToolsStory,
+                "meetings": meetingsStory, "transcribe": transcribeStory, "drafts": draftsStory
+            })[root.kind] || null
         }
         Row {
             anchors.left: parent.left
@@ -159,13 +163,84 @@ Item {
         }
     }
     Component {
-        id: kindStory
-        KindStory {
-            kicker: intro.kind === "style" ? qsTr("Style") : intro.kind === "dictation" ? qsTr("Dictation") : ""
+        id: dictationStory
+        DictationStory {
+            objectName: "dictationStory"
+            segments: intro.dictationSegments
+            delays: intro.dictationDelays
+            cleanText: intro.storyText
             headline: intro.headline
             detail: intro.detail
-            example: intro.storyText
-            segments: intro.kind === "dictation" ? intro.dictationSegments : []
+            rightToLeft: intro.rightToLeft
+            snapshotMode: root.snapshotMode
+        }
+    }
+    Component {
+        id: styleStory
+        StyleStory {
+            objectName: "styleStory"
+            examples: intro.examples.style
+            headline: intro.headline
+            detail: intro.detail
+            rightToLeft: intro.rightToLeft
+            snapshotMode: root.snapshotMode
+        }
+    }
+    Component {
+        id: dictionaryStory
+        DictionaryStory {
+            objectName: "dictionaryStory"
+            misheard: intro.examples.dictionary.misheard
+            corrected: intro.examples.dictionary.corrected
+            headline: intro.headline
+            detail: intro.detail
+            rightToLeft: intro.rightToLeft
+            snapshotMode: root.snapshotMode
+        }
+    }
+    Component {
+        id: snippetsStory
+        SnippetsStory {
+            objectName: "snippetsStory"
+            trigger: intro.examples.snippets.trigger
+            expansion: intro.examples.snippets.expansion
+            headline: intro.headline
+            rightToLeft: intro.rightToLeft
+            snapshotMode: root.snapshotMode
+        }
+    }
+    Component {
+        id: writingToolsStory
+        WritingToolsStory {
+            objectName: "writingToolsStory"
+            before: intro.examples.writingTools.before
+            after: intro.examples.writingTools.after
+            headline: intro.headline
+            detail: intro.detail
+            rightToLeft: intro.rightToLeft
+            snapshotMode: root.snapshotMode
+        }
+    }
+    Component {
+        id: meetingsStory
+        MeetingsStory {
+            objectName: "meetingsStory"
+            summary: intro.examples.meetings.summary
+            actions: intro.examples.meetings.actions
+            headline: intro.headline
+            detail: intro.detail
+            rightToLeft: intro.rightToLeft
+            snapshotMode: root.snapshotMode
+        }
+    }
+    Component {
+        id: transcribeStory
+        TranscribeStory {
+            objectName: "transcribeStory"
+            note: intro.examples.transcribe.note
+            summary: intro.examples.transcribe.summary
+            headline: intro.headline
+            rightToLeft: intro.rightToLeft
             snapshotMode: root.snapshotMode
         }
     }

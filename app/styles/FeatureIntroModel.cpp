@@ -116,6 +116,42 @@ QVariantList FeatureIntroModel::dictationSegments() const
     return list;
 }
 
+QVariantMap FeatureIntroModel::examplesMap() const
+{
+    const IntroExampleSet& e = m_examples;
+    using Map = QVariantMap;
+    return {
+        { QStringLiteral("style"),
+            Map { { QStringLiteral("formal"), e.style.formal },
+                { QStringLiteral("casual"), e.style.casual },
+                { QStringLiteral("other"), e.style.other },
+                { QStringLiteral("otherLanguage"), e.style.otherLanguage } } },
+        { QStringLiteral("dictionary"),
+            Map { { QStringLiteral("misheard"), e.dictionary.misheard },
+                { QStringLiteral("corrected"), e.dictionary.corrected } } },
+        { QStringLiteral("snippets"),
+            Map { { QStringLiteral("trigger"), e.snippets.trigger },
+                { QStringLiteral("expansion"), e.snippets.expansion } } },
+        { QStringLiteral("writingTools"),
+            Map { { QStringLiteral("before"), e.writingTools.before },
+                { QStringLiteral("after"), e.writingTools.after } } },
+        { QStringLiteral("meetings"),
+            Map { { QStringLiteral("summary"), e.meetings.summary },
+                { QStringLiteral("actions"), e.meetings.actions } } },
+        { QStringLiteral("transcribe"),
+            Map { { QStringLiteral("note"), e.transcribe.note },
+                { QStringLiteral("summary"), e.transcribe.summary } } },
+    };
+}
+
+QVariantList FeatureIntroModel::dictationDelays() const
+{
+    QVariantList list;
+    for (double delay : DictationStory::stepDelays(int(m_examples.dictation.spoken.size())))
+        list.append(delay);
+    return list;
+}
+
 QString FeatureIntroModel::storyText() const
 {
     switch (m_kind) {

@@ -33,6 +33,10 @@ class FeatureIntroModel : public QObject
     // The example the story writes out.
     Q_PROPERTY(QString storyText READ storyText NOTIFY kindChanged)
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY kindChanged)
+    // Every example text of the stories, by story: style.formal, meetings.actions, …
+    Q_PROPERTY(QVariantMap examples READ examplesMap NOTIFY kindChanged)
+    // The dictation story's step times for its example.
+    Q_PROPERTY(QVariantList dictationDelays READ dictationDelays NOTIFY kindChanged)
 
 public:
     explicit FeatureIntroModel(QObject* parent = nullptr);
@@ -59,6 +63,8 @@ public:
     QString draftText() const { return m_examples.drafts.text; }
     QString storyText() const;
     bool rightToLeft() const { return m_examples.isRightToLeft; }
+    QVariantMap examplesMap() const;
+    QVariantList dictationDelays() const;
 
     // "Try it": the page's own action, else a fresh practice of the kind.
     Q_INVOKABLE void tryIt();

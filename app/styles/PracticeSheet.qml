@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Lumavert.Ui
+import Lumavert.Shell
+import Lumavert.Styles.Items
 
 // The practice sheet: hold the keys and say the sentence into the field. Starts empty each time.
 Popup {
@@ -9,6 +11,8 @@ Popup {
     // title, say, keys and hint, as the intro's model gives them.
     property var practice: ({})
     property bool shown: false
+    // A dictation is listening: the user sees that the keys are heard.
+    property bool listening: ListeningSignal.live
     signal textEdited(string text)
     signal done()
 
@@ -88,13 +92,56 @@ Popup {
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
             placeholderText: qsTr("Your words land here")
+            padding: 10
+            font: Typography.body
+            color: Tokens.ink
+            placeholderTextColor: Tokens.ink3
+            selectionColor: Tokens.selection
+            background: Rectangle {
+                radius: 8
+                color: Tokens.canvas
+                border.color: field.activeFocus ? Tokens.primary : Tokens.hairline
+            }
             onTextChanged: sheet.textEdited(text)
         }
-        FilledButton {
-            anchors.right: parent.right
-            objectName: "practiceDone"
-            text: qsTr("Done")
-            onClicked: sheet.done()
+        Item {
+            width: parent.width
+            height: 28
+            Row {
+                objectName: "practiceListening"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                opacity: sheet.listening ? 1 : 0
+                Behavior on opacity { PageMotion {} }
+                Item {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: wave.implicitWidth * wave.scale
+                    height: 28
+                    VoiceWave {
+                        id: wave
+                        anchors.verticalCenter: parent.verticalCenter
+                        live: sheet.listening
+                        bars: 8
+                        scale: 0.4
+                        transformOrigin: Item.Left
+                    }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Listening…")
+                    textFormat: Text.PlainText
+                    font: Typography.sized(13, Font.Medium)
+                    color: Tokens.primary
+                }
+            }
+            FilledButton {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                objectName: "practiceDone"
+                text: qsTr("Done")
+                onClicked: sheet.done()
+            }
         }
     }
 }

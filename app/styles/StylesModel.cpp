@@ -1,7 +1,6 @@
 #include "app/styles/StylesModel.h"
 
-#include "app/styles/DesktopEntryAppList.h"
-#include "app/styles/InstalledAppList.h"
+#include "app/styles/AppIcons.h"
 #include "app/styles/StyleSamples.h"
 #include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/SettingsStore.h"
@@ -22,14 +21,15 @@ QString displayName(QString name)
 } // namespace
 
 StylesModel::StylesModel(QObject* parent)
-    : StylesModel(std::make_shared<DesktopEntryAppList>(), {}, parent)
+    : StylesModel(InstalledApplications::current(), {}, {}, parent)
 {
 }
 
-StylesModel::StylesModel(
-    std::shared_ptr<InstalledAppList> installed, StyleStore store, QObject* parent)
+StylesModel::StylesModel(std::shared_ptr<InstalledApplications> installed, StyleStore store,
+    QStringList iconFolders, QObject* parent)
     : QObject(parent)
     , m_installed(std::move(installed))
+    , m_iconFolders(std::move(iconFolders))
     , m_store(std::move(store))
 {
     const SettingsStore settings;
@@ -110,7 +110,7 @@ QVariantList StylesModel::strip(const QStringList& ids) const
         const auto found = m_apps.constFind(id);
         if (found == m_apps.constEnd())
             continue;
-        const InstalledApp* app = &*found;
+        const ListedApp* app = &m_listed[std::size_t(*found)];
         entries.append(QVariantMap { { QStringLiteral("id"), id },
             { QStringLiteral("name"), displayName(app->name) },
             { QStringLiteral("icon"),
@@ -191,9 +191,7 @@ QVariantList StylesModel::moveCategoryList() const
 QVariantList StylesModel::addableApps() const
 {
     QVariantList list;
-    if (!m_installed)
-        return list;
-    for (const InstalledApp& app : m_installed->applications())
+    for (const ListedApp& app : m_listed)
         list.append(QVariantMap { { QStringLiteral("id"), app.id },
             { QStringLiteral("name"), displayName(app.name) },
             { QStringLiteral("icon"),
@@ -204,10 +202,13 @@ QVariantList StylesModel::addableApps() const
 
 void StylesModel::load()
 {
+    m_listed.clear();
     m_apps.clear();
     if (m_installed)
-        for (const InstalledApp& app : m_installed->applications())
-            m_apps.insert(app.id, app);
+        for (const InstalledApplications::Application& app : m_installed->applications()) {
+            m_apps.insert(app.id, qsizetype(m_listed.size()));
+            m_listed.push_back({ app.id, app.name, AppIcons::file(app.icon, m_iconFolders) });
+        }
     m_styles.clear();
     for (ToneCategory category : StyleStore::styledCategories)
         m_styles.insert(category, m_store.style(category));

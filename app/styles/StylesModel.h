@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/styles/InstalledAppList.h"
 #include "app/styles/StylesApps.h"
 #include "app/styles/StylesTab.h"
 #include "core/base/WritingMode.h"
 #include "core/base/WritingStyle.h"
 #include "core/foundation/StyleStore.h"
+#include "platform/InstalledApplications.h"
 
 #include <QHash>
 #include <QMap>
@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lumavert {
 
@@ -36,10 +37,11 @@ class StylesModel : public QObject
     Q_PROPERTY(QVariantList moveCategories READ moveCategoryList CONSTANT)
 
 public:
-    // The desktop's installed applications.
+    // The desktop's installed applications (the process's backend).
     explicit StylesModel(QObject* parent = nullptr);
-    StylesModel(std::shared_ptr<InstalledAppList> installed, StyleStore store = {},
-        QObject* parent = nullptr);
+    // Icons are looked up in `iconFolders` (none: the session's data folders).
+    StylesModel(std::shared_ptr<InstalledApplications> installed, StyleStore store = {},
+        QStringList iconFolders = {}, QObject* parent = nullptr);
     ~StylesModel() override;
 
     static constexpr int stripLimit = 6;
@@ -99,10 +101,20 @@ private:
     QVariantList strip(const QStringList& ids) const;
     bool isInstalled(const QString& id) const;
 
-    std::shared_ptr<InstalledAppList> m_installed;
-    // The installed applications as the last load found them: a scan of every desktop entry
-    // is too slow to repeat for each strip entry.
-    QHash<QString, InstalledApp> m_apps;
+    struct ListedApp
+    {
+        QString id;
+        QString name;
+        // An image file, or empty.
+        QString iconPath;
+    };
+
+    std::shared_ptr<InstalledApplications> m_installed;
+    QStringList m_iconFolders;
+    // The installed applications as the last load found them, in the seam's order: a scan of
+    // every desktop entry is too slow to repeat for each strip entry.
+    std::vector<ListedApp> m_listed;
+    QHash<QString, qsizetype> m_apps;
     StyleStore m_store;
     QMap<PromptV1::ToneCategory, WritingStyle> m_styles;
     StylesApps::Placements m_placements;

@@ -12,7 +12,7 @@ Rectangle {
     property QtObject statusCard
     // Pages by section raw value; a section without one shows that it is not here yet.
     property var pages: ({})
-    property Component checklist: null
+    property Component checklist: Component { ThingsToTry {} }
     readonly property real toolbarHeight: 52
 
     implicitWidth: 1240

@@ -605,6 +605,91 @@ TEST_F(DictationControllerTest, pressesHeldBackStartNothingAndLeaveTheKeyReady)
     }
 }
 
+TEST_F(DictationControllerTest, aPracticePressReportsItsEndAndNeverReachesTheCoordinator)
+{
+    enum class End { letGoAfterAHold, tapped, escape, tappedTwice };
+    struct Case
+    {
+        const char* name;
+        End end;
+        bool tapToToggle;
+        std::vector<bool> held;
+    };
+    const Case cases[] = {
+        { "held, then let go", End::letGoAfterAHold, false, { true, false } },
+        // A tap would otherwise wait for a second one, or lock.
+        { "tapped", End::tapped, false, { true, false } },
+        { "tapped with tap to toggle", End::tapped, true, { true, false } },
+        { "cut short by Escape", End::escape, false, { true, false } },
+        { "tapped twice", End::tappedTwice, false, { true, false, true, false } },
+    };
+    const auto talkKey = keyCode(HotkeyKey::rightControl);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        SettingsStore().setTapToToggle(c.tapToToggle);
+        keys = std::make_shared<FakeKeyEvents>();
+        controller.reset();
+        monitors.clear();
+        make();
+        bool onboarding = true;
+        std::vector<bool> held;
+        controller->onboardingAtTalkKey = [&] { return onboarding; };
+        controller->onboardingTalkKeyHeld = [&](bool down) { held.push_back(down); };
+
+        keys->pressModifier(talkKey);
+        settle();
+        EXPECT_EQ(held, std::vector<bool> { true });
+        switch (c.end) {
+        case End::letGoAfterAHold:
+            advance(800ms);
+            keys->releaseModifier(talkKey);
+            settle();
+            break;
+        case End::tapped:
+            keys->releaseModifier(talkKey);
+            settle();
+            break;
+        case End::escape:
+            keys->typeKey(KeyEvents::Key::escape);
+            settle();
+            keys->releaseModifier(talkKey);
+            settle();
+            break;
+        case End::tappedTwice:
+            keys->releaseModifier(talkKey);
+            settle();
+            keys->pressModifier(talkKey);
+            settle();
+            keys->releaseModifier(talkKey);
+            settle();
+            break;
+        }
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(state(), DictationState::Kind::idle);
+        EXPECT_TRUE(earcons.empty()) << "no dictation started or ended";
+
+        // The grammar is idle again: once onboarding lets go, a press is a dictation, and the
+        // settings that a practice press set aside apply again.
+        onboarding = false;
+        advance(1s);
+        keys->pressModifier(talkKey);
+        settle();
+        EXPECT_EQ(state(), DictationState::Kind::recording);
+        keys->releaseModifier(talkKey);
+        settle();
+        if (c.tapToToggle) {
+            EXPECT_EQ(state(), DictationState::Kind::recording) << "a tap locks the dictation";
+        }
+        controller->coordinator().cancel(std::nullopt);
+        settle();
+        EXPECT_EQ(held.size(), c.held.size()) << "a dictation's own key is not practice";
+        controller->onboardingAtTalkKey = nullptr;
+        controller->onboardingTalkKeyHeld = nullptr;
+        earcons.clear();
+    }
+}
+
 TEST_F(DictationControllerTest, onlyThePressIsHeldBackWhilePaused)
 {
     make();

@@ -5,7 +5,7 @@
 #include "platform/linux/JsonFileUserDefaults.h"
 #include "platform/linux/LibsecretSecretStore.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
-#include "tests/platform/linux/DesktopField.h"
+#include "tests/support/DesktopField.h"
 #include "tests/support/FakeGeminiServer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XTestKey.h"

@@ -1,6 +1,8 @@
 #include "app/shell/ShellModule.h"
 #include "app/styles/FeatureIntroModel.h"
+#include "app/styles/ListeningSignal.h"
 #include "app/ui/AppearanceMode.h"
+#include "core/foundation/IntroExamples.h"
 #include "core/foundation/IntroState.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/LanguageIdentifier.h"
@@ -10,6 +12,7 @@
 #include "tests/app/ui/UiTestSupport.h"
 
 #include <QDir>
+#include <QFont>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -107,6 +110,127 @@ TEST_F(IntroViewTest, EveryKindDrawsItsStoryLineAndPractice)
             << QmlHarness::messages().join('\n').toStdString();
         save(h, "drafts-sheet", mode);
     }
+}
+
+// Each kind plays its own story, and a still picture of it is its last step: the closing words.
+TEST_F(IntroViewTest, EveryKindPlaysItsOwnStoryToItsClosingWords)
+{
+    struct Case
+    {
+        const char* kind;
+        const char* story;
+        const char* endWords;
+    };
+    const Case cases[] = {
+        { "dictation", "dictationStory", "dictationEndWords" },
+        { "style", "styleStory", "styleEndWords" },
+        { "dictionary", "dictionaryStory", "dictionaryEndWords" },
+        { "snippets", "snippetsStory", "snippetsEndWords" },
+        { "writingTools", "writingToolsStory", "writingToolsEndWords" },
+        { "meetings", "meetingsStory", "meetingsEndWords" },
+        { "transcribe", "transcribeStory", "transcribeEndWords" },
+        { "drafts", nullptr, "draftsEndWords" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto h = harness();
+        ASSERT_TRUE(h.load(QByteArray("import QtQuick\nimport Lumavert.Styles\n"
+                                      "FeatureIntro { width: 720; snapshotMode: true; forcedMode: "
+                                      "'play'; kind: '")
+            + c.kind + "' }\n"))
+            << QmlHarness::messages().join('\n').toStdString();
+        if (c.story) {
+            EXPECT_TRUE(h.find(QString::fromLatin1(c.story)));
+        }
+        QQuickItem* end = h.find(QString::fromLatin1(c.endWords));
+        ASSERT_TRUE(end);
+        EXPECT_TRUE(end->isVisible());
+        EXPECT_DOUBLE_EQ(end->opacity(), 1.0);
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+    }
+}
+
+// The dictation story's steps, for the English example's four spoken pieces: they come one by
+// one, the cut ones are struck and then closed up, and the clean sentence lands after that.
+TEST_F(IntroViewTest, TheDictationStoryMovesThroughItsSteps)
+{
+    struct Case
+    {
+        int step;
+        int shownPieces;
+        bool struck;
+        bool closed;
+        bool landed;
+        bool ended;
+    };
+    const Case cases[] = {
+        { 0, 0, false, false, false, false },
+        { 2, 1, false, false, false, false },
+        { 5, 4, false, false, false, false },
+        { 6, 4, true, false, false, false },
+        { 7, 4, true, true, false, false },
+        { 8, 4, true, true, true, false },
+        { 9, 4, true, true, true, true },
+    };
+    const IntroExampleSet& english = IntroExamples::set(QStringLiteral("en"));
+    ASSERT_EQ(english.dictation.spoken.size(), 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        auto h = harness();
+        QQuickItem* root = h.load(QByteArray("import QtQuick\nimport Lumavert.Styles\n"
+                                             "import Lumavert.Styles.Items\n"
+                                             "Item { width: 720; height: 200\n"
+                                             "FeatureIntroModel { id: intro; kind: 'dictation' }\n"
+                                             "DictationStory { anchors.fill: parent; frozenStep: ")
+            + QByteArray::number(c.step)
+            + "; segments: intro.dictationSegments; delays: intro.dictationDelays;"
+              " cleanText: intro.storyText; headline: intro.headline } }\n");
+        ASSERT_TRUE(root) << QmlHarness::messages().join('\n').toStdString();
+        h.settle();
+        QTest::qWait(400);
+        int shown = 0;
+        for (int i = 0; i < 4; ++i) {
+            QQuickItem* piece = h.find(QStringLiteral("segment_%1").arg(i));
+            ASSERT_TRUE(piece);
+            shown += piece->opacity() > 0.5 ? 1 : 0;
+            const bool cut = piece->property("cut").toBool();
+            if (cut) {
+                EXPECT_EQ(piece->property("font").value<QFont>().strikeOut(), c.struck) << i;
+                EXPECT_EQ(piece->isVisible(), !c.closed) << i;
+            }
+        }
+        EXPECT_EQ(shown, c.shownPieces);
+        EXPECT_EQ(h.find(QStringLiteral("landedCard"))->opacity() > 0.5, c.landed);
+        EXPECT_EQ(h.find(QStringLiteral("dictationEndWords"))->opacity() > 0.5, c.ended);
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+    }
+}
+
+// The practice sheet shows that a dictation is listening, and only then.
+TEST_F(IntroViewTest, ThePracticeSheetFollowsTheListeningSignal)
+{
+    auto h = harness();
+    ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Styles\n"
+                       "FeatureIntro { objectName: 'intro'; width: 700; kind: 'style';"
+                       " snapshotMode: true }\n"))
+        << QmlHarness::messages().join('\n').toStdString();
+    auto* model = h.find("intro")->property("model").value<FeatureIntroModel*>();
+    model->tryIt();
+    h.settle();
+    QQuickItem* listening = h.find(QStringLiteral("practiceListening"));
+    ASSERT_TRUE(listening);
+    for (bool live : { true, false, true }) {
+        ListeningSignal::shared().setLive(live);
+        h.settle();
+        QTest::qWait(400);
+        EXPECT_EQ(listening->opacity() > 0.5, live);
+        if (live)
+            save(h, QStringLiteral("practice-listening"), AppearanceMode::system);
+    }
+    ListeningSignal::shared().setLive(false);
+    model->closePractice();
 }
 
 TEST_F(IntroViewTest, HidingTheIntroStoresItAndCollapsesIt)

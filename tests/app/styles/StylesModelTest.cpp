@@ -4,8 +4,8 @@
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"
+#include "platform/fake/FakeInstalledApplications.h"
 #include "platform/fake/InMemoryUserDefaults.h"
-#include "tests/app/styles/FakeInstalledApps.h"
 
 #include <QRegularExpression>
 
@@ -22,8 +22,8 @@ protected:
     void SetUp() override
     {
         UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
-        apps = std::make_shared<test::FakeInstalledApps>(QStringList { "com.apple.mail",
-            "com.google.Gmail", "org.gnome.Terminal", "com.openai.chat", "org.gnome.TextEditor" });
+        apps = named({ "com.apple.mail", "com.google.Gmail", "org.gnome.Terminal",
+            "com.openai.chat", "org.gnome.TextEditor" });
         observer = NotificationCenter::defaultCenter().observe(
             QStringLiteral("ai.lumavert.mac.setting-changed"),
             [this](const QVariant& key) { changedKeys.append(key.toString()); });
@@ -34,6 +34,14 @@ protected:
         UserDefaultsBackend::install(nullptr);
     }
 
+    // Installed applications by id, each named by its id.
+    static std::shared_ptr<FakeInstalledApplications> named(const QStringList& ids)
+    {
+        auto installed = std::make_shared<FakeInstalledApplications>();
+        for (const QString& id : ids)
+            installed->add({ id, id, {} });
+        return installed;
+    }
     static QVariant stored(const QString& key)
     {
         return UserDefaults::standard()->object(key).value_or(QVariant());
@@ -46,7 +54,7 @@ protected:
         return selected;
     }
 
-    std::shared_ptr<test::FakeInstalledApps> apps;
+    std::shared_ptr<FakeInstalledApplications> apps;
     NotificationCenter::ObserverId observer {};
     QStringList changedKeys;
 };
@@ -205,9 +213,7 @@ TEST_F(StylesModelTest, StripShowsSixAndMovingOneAwayLetsTheSeventhIn)
     QStringList nine;
     for (int i = 1; i <= 9; ++i)
         nine.append(QStringLiteral("org.example.Mail%1").arg(i));
-    apps->apps.clear();
-    for (const QString& id : nine)
-        apps->apps.append({ id, id, {} });
+    apps = named(nine);
     StyleStore store;
     for (const QString& id : nine)
         store.setCategory(ToneCategory::email, id);
@@ -266,7 +272,9 @@ TEST_F(StylesModelTest, MoveAddAndPutBackStoreTheUsersPlacement)
 
 TEST_F(StylesModelTest, NamesLoseEveryDotApp)
 {
-    apps->apps = { { "com.example.Notes", "Notes.app Pro.app", {} } };
+    apps = std::make_shared<FakeInstalledApplications>(
+        std::vector<InstalledApplications::Application> {
+            { "com.example.Notes", "Notes.app Pro.app", {} } });
     StyleStore().setCategory(ToneCategory::email, QStringLiteral("com.example.Notes"));
     StylesModel model(apps);
     model.load();

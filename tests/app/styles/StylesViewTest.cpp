@@ -5,9 +5,9 @@
 #include "core/foundation/SettingsStore.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/UserDefaults.h"
+#include "platform/fake/FakeInstalledApplications.h"
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "platform/fake/InMemoryUserDefaults.h"
-#include "tests/app/styles/FakeInstalledApps.h"
 #include "tests/app/ui/UiTestSupport.h"
 
 #include <QDir>
@@ -30,13 +30,16 @@ protected:
         LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
         // The intro drawn as its line, so the tabs show below it.
         IntroState().recordPlayed(QStringLiteral("style"));
-        apps = std::make_shared<test::FakeInstalledApps>();
+        apps = std::make_shared<FakeInstalledApplications>();
         const QString icon
             = QStringLiteral(LUMAVERT_SOURCE_DIR "/app/shell/packaging/ai.lumavert.mac.svg");
-        apps->apps = { { "org.mozilla.Thunderbird", "Thunderbird", icon },
-            { "org.gnome.Evolution", "Evolution", {} }, { "com.slack.Slack", "Slack", icon },
-            { "org.signal.Signal", "<b>Signal</b>", {} }, { "org.gnome.Terminal", "Terminal", {} },
-            { "code", "Visual Studio Code", icon } };
+        for (const InstalledApplications::Application& app :
+            std::vector<InstalledApplications::Application> {
+                { "org.mozilla.Thunderbird", "Thunderbird", icon },
+                { "org.gnome.Evolution", "Evolution", {} }, { "com.slack.Slack", "Slack", icon },
+                { "org.signal.Signal", "<b>Signal</b>", {} },
+                { "org.gnome.Terminal", "Terminal", {} }, { "code", "Visual Studio Code", icon } })
+            apps->add(app);
         model = std::make_unique<StylesModel>(apps);
     }
     void TearDown() override
@@ -62,7 +65,7 @@ protected:
             [](QQmlEngine& engine) { ShellModule::prepare(engine); }, QSize(860, 640));
     }
 
-    std::shared_ptr<test::FakeInstalledApps> apps;
+    std::shared_ptr<FakeInstalledApplications> apps;
     std::unique_ptr<StylesModel> model;
 };
 

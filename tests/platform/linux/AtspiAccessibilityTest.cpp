@@ -1,11 +1,10 @@
-#include "DesktopField.h"
-
+#include "platform/linux/AtspiAccessibility.h"
 #include "core/input/AXInserter.h"
 #include "core/input/InsertionCoordinator.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
-#include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/X11Workspace.h"
+#include "tests/support/DesktopField.h"
 #include "tests/support/LogLines.h"
 
 #include <QCoreApplication>

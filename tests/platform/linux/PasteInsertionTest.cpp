@@ -1,5 +1,3 @@
-#include "DesktopField.h"
-
 #include "core/input/InsertionCoordinator.h"
 #include "core/input/PasteInserter.h"
 #include "platform/fake/FakeAccessibility.h"
@@ -7,6 +5,7 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/XTestKeySynthesizer.h"
+#include "tests/support/DesktopField.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

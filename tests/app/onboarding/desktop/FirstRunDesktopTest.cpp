@@ -3,74 +3,46 @@
 #include "app/shell/AppDelegate.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
+#include "platform/UserDefaults.h"
+#include "tests/core/cloud/GeminiTestSupport.h"
+#include "tests/support/DesktopSetUp.h"
 #include "tests/support/FakeGeminiServer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XTestKey.h"
 
-#include <QNetworkProxy>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-// After gtest: Xlib's macros (None, Status) break its headers.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#undef Status
-#undef None
 
 namespace lumavert {
 namespace {
 
 const QString kKey = QStringLiteral("AIzaSyFirstRunTestKey0000000000000000");
-
-// The right Control key, pressed the way another program's XTest client presses it.
-class RightControl
-{
-public:
-    RightControl()
-        : m_display(XOpenDisplay(nullptr))
-    {
-    }
-    ~RightControl()
-    {
-        if (!m_display)
-            return;
-        set(false);
-        XCloseDisplay(m_display);
-    }
-    void set(bool down)
-    {
-        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, XK_Control_R), down, CurrentTime);
-        XSync(m_display, False);
-    }
-
-private:
-    Display* m_display;
-};
+const QString kSpoken = QStringLiteral("Hello from the first run.");
 
 // A new user's launch on the real backends: a fresh data folder, the onboarding window, a key
-// tested against a fake Gemini server and kept in the session's keyring, and the talk key held
-// through XTest on the talk-key step.
-TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
+// tested against a fake Gemini server and kept in the session's keyring, the talk key held
+// through XTest on the talk-key step, and a first dictation spoken into the virtual microphone
+// that lands in the try-it field.
+void firstRun()
 {
-    if (!qEnvironmentVariableIsSet("DISPLAY")
-        || !qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "needs DISPLAY and a session bus (scripts/desktop-session)";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    test::DesktopSetUp session;
+    ASSERT_TRUE(session.isValid());
     AppDelegate::installRealBackends();
     test::freshDefaults();
     KeychainStore::deleteKey(false);
 
-    test::FakeGeminiServer server;
+    test::FakeGeminiServer& server = session.gemini();
     server.enqueue("/v1beta/models", test::FakeGeminiServer::Answer::json(200, "{}"));
-    SettingsStore().setEndpointOverride(server.endpoint().toString());
+    SettingsStore().setEndpointOverride(session.endpoint());
     SettingsStore().setHotkeyKey(HotkeyKey::rightControl);
+    const auto defaults = UserDefaults::standard();
+    defaults->set(QStringLiteral("writingMode"), QStringLiteral("exact"));
+    // The recording goes up as a file, which the fake server answers.
+    defaults->set(QStringLiteral("liveTranscription"), false);
 
     DictationController* controller = nullptr;
     AppDelegate::Options options;
@@ -80,7 +52,7 @@ TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
     options.showStatusItem = false;
     options.makeDictationController = [&] {
         DictationController::Options o;
-        o.historyPath = folder.filePath(QStringLiteral("history.sqlite"));
+        o.historyPath = session.filePath(QStringLiteral("history.sqlite"));
         o.accessibilityTrusted = [] { return true; };
         o.microphoneAuthorized = [] { return true; };
         o.playEarcon = [](DictationController::Earcon) {};
@@ -116,22 +88,73 @@ TEST(FirstRunDesktopTest, ANewUserEntersAKeyAndHoldsTheTalkKey)
         << "a kept key starts the talk key for the steps that try it";
 
     model.setStep(OnboardingStep::talkKey);
-    RightControl key;
+    test::XTestKey key(XK_Control_R);
     test::spinUntil([] { return false; }, 300);
     key.set(true);
     EXPECT_TRUE(test::spinUntil([&] { return model.talkKeyHeld(); }));
     EXPECT_TRUE(model.talkKeySeen());
     key.set(false);
-    test::spinUntil([] { return false; }, 300);
+    EXPECT_TRUE(test::spinUntil([&] { return !model.talkKeyHeld(); })) << "the release is seen";
     EXPECT_EQ(controller->coordinator().state().kind(), DictationState::Kind::idle)
         << "holding the key on its own step is practice, not a dictation";
+
+    // The try-it step: the words land in the window's own field, read back from it.
+    const QString speech = session.speech(kSpoken);
+    ASSERT_FALSE(speech.isEmpty());
+    ASSERT_TRUE(session.openMicrophone());
+    for (int i = 0; i < 3; ++i)
+        server.enqueue("/v1beta/interactions",
+            test::FakeGeminiServer::Answer::json(200, test::interactionAnswer(kSpoken)));
+    model.setStep(OnboardingStep::tryIt);
+    QQuickWindow* window = controller->onboarding()->window();
+    auto* tryField = window->findChild<QQuickItem*>("tryItField");
+    ASSERT_TRUE(tryField);
+    window->requestActivate();
+    ASSERT_TRUE(test::spinUntil([&] { return window->isActive(); }));
+    tryField->forceActiveFocus();
+    ASSERT_TRUE(test::spinUntil([&] { return tryField->hasActiveFocus(); }));
+    test::spinUntil([] { return false; }, 300);
+    key.set(true);
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            return controller->coordinator().state().kind() == DictationState::Kind::recording
+                && controller->coordinator().audioFlowing();
+        },
+        8000))
+        << controller->coordinator().stateDescription().toStdString();
+    ASSERT_TRUE(session.play(speech));
+    test::spinUntil([] { return false; }, 400);
+    key.set(false);
+    ASSERT_TRUE(
+        test::spinUntil([&] { return controller->coordinator().state().isTerminal(); }, 20000))
+        << controller->coordinator().stateDescription().toStdString();
+    EXPECT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted))
+        << controller->coordinator().stateDescription().toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return model.tryItText() == kSpoken; }))
+        << model.tryItText().toStdString();
+    EXPECT_EQ(tryField->property("text").toString(), kSpoken);
+    ASSERT_FALSE(server.requests("/v1beta/interactions").isEmpty());
+    EXPECT_GT(server.requests("/v1beta/interactions").first().body.size(), 1000)
+        << "the recording went up";
 
     model.finish();
     EXPECT_TRUE(SettingsStore().hasCompletedOnboarding());
 
     delegate.reset();
     KeychainStore::deleteKey(false);
-    qputenv("XDG_DATA_HOME", dataHome);
+}
+
+// The run is a child process, tried once more when libpulse aborts it inside a capture.
+TEST(FirstRunDesktopTest, ANewUserEntersAKeyHoldsTheTalkKeyAndDictatesIntoTheTryItField)
+{
+    const QString missing
+        = test::DesktopSetUp::missing({ "espeak-ng", "paplay", "pactl", "pacat" });
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    if (test::isRetryChild())
+        firstRun();
+    else
+        test::runInChild();
 }
 
 } // namespace

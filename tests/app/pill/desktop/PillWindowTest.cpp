@@ -1,6 +1,6 @@
 #include "app/pill/PillHUDController.h"
 #include "platform/linux/X11Workspace.h"
-#include "tests/platform/linux/DesktopField.h"
+#include "tests/support/DesktopField.h"
 #include "tests/support/WindowManager.h"
 
 #include <QCoreApplication>
