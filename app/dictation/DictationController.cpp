@@ -254,6 +254,8 @@ DictationController::DictationController(Options options, QObject* parent)
         ContextHintGatherer::Dependencies hints;
         hints.workspace = m_workspace;
         hints.clock = &m_clock;
+        m_windowNames = m_options.windowNames ? m_options.windowNames : &WindowNames::shared();
+        hints.windowNames = m_windowNames;
         auto gatherer = std::make_shared<ContextHintGatherer>(std::move(hints));
         gatherer->warmUp();
         m_focusedContext->setHints(std::move(gatherer));
@@ -321,6 +323,9 @@ DictationController::~DictationController()
     m_rateLimitDrain.cancel();
     if (m_engine)
         m_engine->stop();
+    // The reader is the process's; its following loop is this controller's.
+    if (m_windowNames)
+        m_windowNames->stop();
 }
 
 void DictationController::start(bool openMainWindow)

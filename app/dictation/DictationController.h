@@ -41,6 +41,7 @@ class RecoveryScanner;
 class RetryQueue;
 class WarmEnginePool;
 class WindowHost;
+class WindowNames;
 
 // The application's owner of dictation: it builds the coordinator over the real services, routes
 // the talk key's intents to it, drives the pill through each dictation and lands every outcome
@@ -82,6 +83,8 @@ public:
         std::function<void(const QString&)> copyToClipboard;
         // Empty: the desktop's own settings page.
         std::function<void(SystemSettingsPane::Pane)> openSystemSettings;
+        // Empty: the process's reader of the names in the frontmost window.
+        WindowNames* windowNames = nullptr;
     };
 
     // What an undo of the last form fill did.
@@ -266,6 +269,8 @@ private:
     std::unique_ptr<EditUndo> m_editUndo;
     std::unique_ptr<PreviousApp> m_previousApp;
     std::unique_ptr<PreviousAppPaste> m_paste;
+    // Follows the frontmost window while this controller lives.
+    WindowNames* m_windowNames = nullptr;
     QTimer m_retentionTimer;
     QStringList m_lastLearnedWords;
     DictationPill::State m_pillState = DictationPill::State::idleDot;

@@ -1,6 +1,7 @@
 #include "app/dictation/DictationController.h"
 
 #include "app/shell/LumavertPause.h"
+#include "app/shell/WindowNames.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/NotificationCenter.h"
@@ -15,6 +16,7 @@
 #include "platform/fake/FakeNetworkMonitor.h"
 #include "platform/fake/FakePowerState.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/support/FakeCaptureEngine.h"
 #include "tests/support/FakeInserter.h"
 #include "tests/support/FakeTranscriptionService.h"
@@ -165,6 +167,20 @@ private:
     Clock& m_clock;
 };
 
+// A desktop with no readable window, that remembers which process it watches.
+class BlankWindowTree final : public WindowTree
+{
+public:
+    std::optional<Element> application(qint32, Timeout) override { return std::nullopt; }
+    std::optional<Element> focusedWindow(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<Element> focusedElement(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<Element> parent(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<Attributes> attributes(const Element&, Timeout) override { return std::nullopt; }
+    void watchFocus(qint32 pid, std::function<void()>) override { watchedPid = pid; }
+
+    qint32 watchedPid = 0;
+};
+
 class DictationControllerTest : public ::testing::Test
 {
 protected:
@@ -219,6 +235,16 @@ protected:
         options.copyToClipboard = [this](const QString& text) { copied.append(text); };
         options.openSystemSettings
             = [this](SystemSettingsPane::Pane pane) { panes.push_back(pane); };
+        if (!windowNames) {
+            WindowNames::Dependencies names;
+            names.tree = windowTree;
+            names.workspace = workspace;
+            names.defaults = std::make_shared<InMemoryUserDefaults>();
+            names.clock = &clock;
+            names.ownPid = ownPID;
+            windowNames = std::make_unique<WindowNames>(std::move(names));
+        }
+        options.windowNames = windowNames.get();
         controller = std::make_unique<DictationController>(std::move(options));
         controller->onShowOnboarding = [this] { ++onboardingShown; };
         controller->onOpenMain = [this](MainSection section) { opened.push_back(section); };
@@ -280,6 +306,8 @@ protected:
     static constexpr qint32 ownPID = 7;
     QStringList copied;
     std::vector<SystemSettingsPane::Pane> panes;
+    std::shared_ptr<BlankWindowTree> windowTree = std::make_shared<BlankWindowTree>();
+    std::unique_ptr<WindowNames> windowNames;
     std::unique_ptr<DictationController> controller;
 };
 
@@ -325,6 +353,23 @@ TEST_F(DictationControllerTest, firstScreenChoosesBetweenOnboardingAndTheTalkKey
             EXPECT_TRUE(statusLines.back().contains(QStringLiteral("Accessibility")));
         }
     }
+}
+
+TEST_F(DictationControllerTest, theWindowNamesAreFollowedOnlyWhileTheControllerLives)
+{
+    workspace->add({ 4242, QStringLiteral("org.gnome.Evolution"), QStringLiteral("Mail") });
+    workspace->setFrontmost(4242);
+    make();
+    // The names are followed from the warm-up on, the frontmost mail window among them.
+    EXPECT_TRUE(windowNames->isFollowing());
+    EXPECT_EQ(windowTree->watchedPid, 4242);
+
+    controller.reset();
+    settle();
+    EXPECT_FALSE(windowNames->isFollowing());
+    EXPECT_EQ(windowTree->watchedPid, 0);
+    // Nothing of the controller is left waiting on the clock.
+    EXPECT_EQ(clock.pendingSleepers(), 0);
 }
 
 TEST_F(DictationControllerTest, talkKeyIntentsReachTheCoordinatorOnTheMainThreadInOrder)
