@@ -258,17 +258,29 @@ DictationController::DictationController(Options options, QObject* parent)
         hints.windowNames = m_windowNames;
         auto gatherer = std::make_shared<ContextHintGatherer>(std::move(hints));
         gatherer->warmUp();
-        m_focusedContext->setHints(std::move(gatherer));
-        ChatLanguageDecider::Services chat;
-        chat.settle = [](qint32 pid) -> QCoro::Task<void> {
-            co_await AccessibilityWaker::shared().settled(pid);
-        };
-        chat.readScreenText = [](qint32 pid) -> QCoro::Task<QString> {
+        m_focusedContext->setHints(gatherer);
+        const auto readScreenText = [](qint32 pid) -> QCoro::Task<QString> {
             // A named future: GCC 12 destroys the value of a co_await on a temporary twice.
             auto reading = QtConcurrent::run([pid] { return ScreenTextReader().read(pid); });
             co_await reading;
             co_return reading.result();
         };
+        FocusedContext::StyleReaders style;
+        style.screenText = readScreenText;
+        style.textAfterCaret
+            = [weak = std::weak_ptr(gatherer)](qint32 pid) -> QCoro::Task<std::optional<QString>> {
+            const auto reader = weak.lock();
+            if (!reader)
+                co_return std::nullopt;
+            const auto read = co_await reader->readWindow(pid, true);
+            co_return read ? read->after : std::nullopt;
+        };
+        m_focusedContext->setStyleReaders(std::move(style));
+        ChatLanguageDecider::Services chat;
+        chat.settle = [](qint32 pid) -> QCoro::Task<void> {
+            co_await AccessibilityWaker::shared().settled(pid);
+        };
+        chat.readScreenText = readScreenText;
         chat.model = [] { return DictationFinisher::liteModel(QStringLiteral("minimal")); };
         chat.clock = &m_clock;
         m_focusedContext->setChatLanguage(std::make_shared<ChatLanguageDecider>(std::move(chat)));
