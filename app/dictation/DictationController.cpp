@@ -12,6 +12,8 @@
 #include "app/dictation/FocusedContext.h"
 #include "app/dictation/HudPill.h"
 #include "app/dictation/LiveSessionFactory.h"
+#include "app/dictation/MicSwitcher.h"
+#include "app/dictation/MusicQuieter.h"
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/PreviousApp.h"
 #include "app/dictation/PreviousAppPaste.h"
@@ -22,6 +24,7 @@
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
 #include "app/pill/qml/PillContent.h"
+#include "app/settings/KeyboardShortcuts.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/LumavertPause.h"
 #include "app/shell/LumavertPauseControl.h"
@@ -32,12 +35,12 @@
 #include "app/shell/WindowNames.h"
 #include "app/styles/ListeningSignal.h"
 #include "core/agent/FormFill.h"
+#include "core/base/Intent.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/GeminiTranscriptionService.h"
 #include "core/foundation/AppIdentity.h"
-#include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
@@ -94,6 +97,31 @@ public:
 
 private:
     QPointer<WarmEnginePool> m_pool;
+};
+
+// Each capture first puts the default input on the microphone the user prefers, and a
+// microphone found silent is switched away from.
+class SwitchingCapture final : public DictationCapture
+{
+public:
+    SwitchingCapture(std::shared_ptr<DictationCapture> inner, MicSwitcher& switcher)
+        : m_inner(std::move(inner))
+        , m_switcher(&switcher)
+    {
+    }
+    std::shared_ptr<AudioCapturing> makeEngine() override { return m_inner->makeEngine(); }
+    std::optional<QString> beforeCapture() override
+    {
+        return m_switcher ? m_switcher->prepareCapture() : m_inner->beforeCapture();
+    }
+    std::optional<QString> silentMic(quint32 device) override
+    {
+        return m_switcher ? m_switcher->micWasSilent(device) : m_inner->silentMic(device);
+    }
+
+private:
+    std::shared_ptr<DictationCapture> m_inner;
+    QPointer<MicSwitcher> m_switcher;
 };
 
 // The upload of the recording on the user's own key, and the live stream while the user
@@ -255,27 +283,46 @@ DictationController::DictationController(Options options, QObject* parent)
     });
     OnDeviceSpeech::shared().prepareIfNeeded();
 
+    m_micSwitcher = m_options.micSwitcher ? m_options.micSwitcher : &MicSwitcher::shared();
+    m_musicQuieter = m_options.musicQuieter ? m_options.musicQuieter : &MusicQuieter::shared();
+    m_correctionWatcher
+        = m_options.correctionWatcher ? m_options.correctionWatcher : &CorrectionWatcher::shared();
     if (!services.capture)
         services.capture = std::make_shared<WarmCapture>(*m_warmEngines);
+    services.capture = std::make_shared<SwitchingCapture>(services.capture, *m_micSwitcher);
     if (!services.context) {
         m_focusedContext
             = std::make_shared<FocusedContext>(m_accessibility, m_workspace, m_options.ownPID);
         ContextHintGatherer::Dependencies hints;
         hints.workspace = m_workspace;
         hints.clock = &m_clock;
+        m_windowNames = m_options.windowNames ? m_options.windowNames : &WindowNames::shared();
+        hints.windowNames = m_windowNames;
         auto gatherer = std::make_shared<ContextHintGatherer>(std::move(hints));
         gatherer->warmUp();
-        m_focusedContext->setHints(std::move(gatherer));
-        ChatLanguageDecider::Services chat;
-        chat.settle = [](qint32 pid) -> QCoro::Task<void> {
-            co_await AccessibilityWaker::shared().settled(pid);
-        };
-        chat.readScreenText = [](qint32 pid) -> QCoro::Task<QString> {
+        m_focusedContext->setHints(gatherer);
+        const auto readScreenText = [](qint32 pid) -> QCoro::Task<QString> {
             // A named future: GCC 12 destroys the value of a co_await on a temporary twice.
             auto reading = QtConcurrent::run([pid] { return ScreenTextReader().read(pid); });
             co_await reading;
             co_return reading.result();
         };
+        FocusedContext::StyleReaders style;
+        style.screenText = readScreenText;
+        style.textAfterCaret
+            = [weak = std::weak_ptr(gatherer)](qint32 pid) -> QCoro::Task<std::optional<QString>> {
+            const auto reader = weak.lock();
+            if (!reader)
+                co_return std::nullopt;
+            const auto read = co_await reader->readWindow(pid, true);
+            co_return read ? read->after : std::nullopt;
+        };
+        m_focusedContext->setStyleReaders(std::move(style));
+        ChatLanguageDecider::Services chat;
+        chat.settle = [](qint32 pid) -> QCoro::Task<void> {
+            co_await AccessibilityWaker::shared().settled(pid);
+        };
+        chat.readScreenText = readScreenText;
         chat.model = [] { return DictationFinisher::liteModel(QStringLiteral("minimal")); };
         chat.clock = &m_clock;
         m_focusedContext->setChatLanguage(std::make_shared<ChatLanguageDecider>(std::move(chat)));
@@ -330,6 +377,15 @@ DictationController::~DictationController()
     m_rateLimitDrain.cancel();
     if (m_engine)
         m_engine->stop();
+    m_tipTask.cancel();
+    // The reader is the process's; its following loop is this controller's.
+    if (m_windowNames)
+        m_windowNames->stop();
+    // Quitting must not leave the user's sound silenced until the next start.
+    if (m_musicQuieter) {
+        m_musicQuieter->end();
+        m_musicQuieter->waitForDone();
+    }
 }
 
 void DictationController::start(bool openMainWindow)
@@ -360,12 +416,20 @@ void DictationController::start(bool openMainWindow)
             },
             Qt::QueuedConnection);
     };
-    configureEngine();
-    wireMeetings();
-    CorrectionWatcher::shared().onLearned = [self](const QStringList& words) {
+    m_correctionWatcher->onLearned = [self](const QStringList& words) {
         if (self)
             self->showLearnedWords(words);
     };
+    if (!m_options.learningModel)
+        m_options.learningModel = [self]() -> std::shared_ptr<TextModel> {
+            // Without a key the local spelling judgement decides alone.
+            if (!self || !self->apiKey())
+                return nullptr;
+            return DictationFinisher::liteModel(std::nullopt);
+        };
+    m_correctionWatcher->setModel(m_options.learningModel);
+    configureEngine();
+    wireMeetings();
     const SettingsStore settings;
 
     NotificationCenter::defaultCenter().observe(
@@ -378,6 +442,8 @@ void DictationController::start(bool openMainWindow)
         },
         this);
 
+    wireSpokenRouting();
+    bindShortcuts();
     bind();
     wireHistory();
     observeNotifications();
@@ -461,6 +527,49 @@ void DictationController::bind()
     });
 }
 
+void DictationController::wireSpokenRouting()
+{
+    QPointer<DictationController> self(this);
+    m_micSwitcher->isRecording = [self] {
+        if (!self)
+            return false;
+        const auto kind = self->m_coordinator->state().kind();
+        return kind == DictationState::Kind::recording || kind == DictationState::Kind::warming;
+    };
+    m_micSwitcher->meetingRecording
+        = [self] { return self && self->meetingRecording && self->meetingRecording(); };
+    m_micSwitcher->start();
+    m_musicQuieter->recoverUnfinished();
+    connect(m_coordinator.get(), &DictationCoordinator::typedOverSelection, this,
+        &DictationController::offerAgentKeyTip);
+    connect(m_coordinator.get(), &DictationCoordinator::audioFlowingChanged, this, [this] {
+        if (m_coordinator->audioFlowing()
+            && m_coordinator->state().kind() == DictationState::Kind::recording)
+            m_musicQuieter->begin();
+    });
+}
+
+const QStringList& DictationController::shortcutNames()
+{
+    static const QStringList names { quickDraftShortcut, handsFreeShortcut, meetingNotesShortcut,
+        transcribeFileShortcut, pasteLastShortcut, openHistoryShortcut, openLumavertShortcut,
+        askAIShortcut, writingToolsShortcut, readScreenTextShortcut };
+    return names;
+}
+
+void DictationController::bindShortcuts()
+{
+    // The recorder binds each again whenever the user records or clears its combination.
+    KeyboardShortcuts& shortcuts
+        = m_options.shortcuts ? *m_options.shortcuts : KeyboardShortcuts::shared();
+    QPointer<DictationController> self(this);
+    for (const QString& name : shortcutNames())
+        shortcuts.setHandler(name, [self, name] {
+            if (self)
+                self->handleShortcut(name);
+        });
+}
+
 void DictationController::stateChanged()
 {
     const DictationState state = m_coordinator->state();
@@ -484,8 +593,18 @@ void DictationController::stateChanged()
     // Practice sheets show that the key is heard.
     ListeningSignal::shared().setLive(
         state.kind() == Kind::warming || state.kind() == Kind::recording);
+
+    if (state.kind() != Kind::warming && state.kind() != Kind::recording) {
+        // A microphone change held back while the user spoke is made now.
+        if (m_micSwitcher->pendingApply())
+            m_micSwitcher->reconsider();
+        m_musicQuieter->end();
+    }
+
     switch (state.kind()) {
     case Kind::warming:
+        // The last dictation's field is judged as it stands before this one types.
+        m_correctionWatcher->finishNow();
         m_sessionStartedAt = m_clock.monotonicMs();
         play(Earcon::start);
         showPill(DictationPill::State::recording, {});
@@ -494,6 +613,9 @@ void DictationController::stateChanged()
     case Kind::recording:
         if (previous.kind() == Kind::recording && !previous.locked() && state.locked())
             play(Earcon::lock);
+        // Audio may already flow from the warm-up.
+        if (previous.kind() != Kind::recording && m_coordinator->audioFlowing())
+            m_musicQuieter->begin();
         showPill(DictationPill::State::recording, {});
         statusItem(DictationPill::StatusItem::recording);
         break;
@@ -556,7 +678,7 @@ void DictationController::flushPendingNotice(int delayMs)
         }
         if (notice.sound)
             self->play(*notice.sound);
-        self->showNotice(notice.text, std::nullopt, notice.seconds);
+        self->showNotice(notice.text, notice.action, notice.seconds);
     }(QPointer(this), m_clock, std::move(held), delayMs);
 }
 
@@ -610,7 +732,7 @@ void DictationController::land(DictationOutcome outcome)
         const Notice notice = *std::exchange(m_pendingNotice, std::nullopt);
         if (notice.sound)
             play(*notice.sound);
-        showPill(DictationPill::State::notice, notice.text);
+        showPill(DictationPill::State::notice, notice.text, notice.action);
         scheduleDismiss(notice.seconds);
         break;
     }
@@ -642,8 +764,14 @@ void DictationController::rememberForUndo(DictationOutcome outcome)
         return;
     }
     if (!m_coordinator->lastWasReply() && !m_coordinator->lastFinish()
-        && !m_coordinator->lastWasTranslated())
+        && !m_coordinator->lastWasTranslated()) {
+        // Typed as heard: the user's corrections of it may teach the dictionary new words.
+        if (m_coordinator->lastInsertNote() || m_coordinator->lastWasSnippet())
+            return;
+        if (const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now()))
+            m_correctionWatcher->watch(*receipt);
         return;
+    }
     const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now());
     const auto spoken = m_coordinator->lastSpokenText();
     if (!receipt || !spoken)
@@ -778,7 +906,7 @@ void DictationController::parkNotice(Notice notice)
     }
     if (notice.sound)
         play(*notice.sound);
-    showNotice(notice.text, std::nullopt, notice.seconds);
+    showNotice(notice.text, notice.action, notice.seconds);
 }
 
 void DictationController::wireHistory()
@@ -1250,16 +1378,12 @@ void DictationController::handlePillAction(PillAction action)
     case PillAction::undoLearn: {
         if (m_lastLearnedWords.isEmpty())
             return;
+        // Each word is also never learned again.
         for (const QString& word : std::as_const(m_lastLearnedWords)) {
-            if (unlearnWord) {
+            if (unlearnWord)
                 unlearnWord(word);
-                continue;
-            }
-            QList<DictionaryEntry> entries = DictionaryStore::entries();
-            entries.removeIf([&word](const DictionaryEntry& entry) {
-                return entry.isLearned() && entry.term.compare(word, Qt::CaseInsensitive) == 0;
-            });
-            DictionaryStore::save(entries);
+            else
+                m_correctionWatcher->unlearn(word);
         }
         showNotice(QStringLiteral("Removed ") + LandingText::quotedWordList(m_lastLearnedWords)
                 + QStringLiteral(" from Words"),
@@ -1328,7 +1452,71 @@ void DictationController::handleShortcut(const QString& name)
         pasteLast();
     } else if (name == openHistoryShortcut || name == openLumavertShortcut) {
         openMain(MainSection::dictation);
+    } else if (name == askAIShortcut) {
+        handleAskShortcut();
+    } else if (name == writingToolsShortcut || name == readScreenTextShortcut) {
+        if (onWritingToolsShortcut)
+            onWritingToolsShortcut(name);
     }
+}
+
+void DictationController::handleAskShortcut()
+{
+    const bool spokenRequest
+        = m_coordinator->isAgent() || m_coordinator->currentPurpose() == SessionPurpose::ask;
+    if (spokenRequest && m_coordinator->state().kind() == DictationState::Kind::recording) {
+        m_coordinator->handle(HotkeyIntent::finalize);
+        return;
+    }
+    if (apiKey() && SettingsStore().voiceCommands()) {
+        startHandsFree(SessionPurpose::agent);
+        return;
+    }
+    // The Ask panel asks by voice, or asks for a key.
+    if (onAskVoiceQuestion)
+        onAskVoiceQuestion();
+}
+
+void DictationController::offerAgentKeyTip(const QString& spoken)
+{
+    const auto defaults = UserDefaults::standard();
+    if (defaults->boolean(agentKeyTipShownKey).value_or(false))
+        return;
+    if (!Intent::startsLikeEditCommand(spoken))
+        return;
+    if (callInProgress && callInProgress())
+        return;
+    defaults->set(agentKeyTipShownKey, true);
+    m_tipTask.cancel();
+    m_tipTask = CancelToken();
+    [](QPointer<DictationController> self, Clock& clock, CancelToken token,
+        HotkeyKey key) -> QCoro::Task<void> {
+        const bool slept = co_await clock.sleep(agentKeyTipDelay, token);
+        if (!slept || token.isCancelled() || !self)
+            co_return;
+        self->showAgentKeyTip(key);
+    }(QPointer(this), m_clock, m_tipTask, SettingsStore().hotkeyKey());
+}
+
+void DictationController::showAgentKeyTip(HotkeyKey key)
+{
+    const QString modifier
+        = key == HotkeyKey::rightControl ? QStringLiteral("Shift") : QStringLiteral("Ctrl");
+    showNotice(QStringLiteral("To change selected text, hold ") + talkKeyLabel(key)
+            + QStringLiteral(" + ") + modifier,
+        std::nullopt, 4);
+}
+
+void DictationController::showLearnedWords(const QStringList& words)
+{
+    // Not over a running dictation: the notice waits for its end.
+    if (isRunning(m_coordinator->state())) {
+        m_lastLearnedWords = words;
+        parkNotice({ PillNews::learnedWordsText(words), noticeSeconds(PillAction::undoLearn),
+            std::nullopt, PillAction::undoLearn });
+        return;
+    }
+    pillNews().showLearnedWords(words);
 }
 
 QCoro::Task<void> DictationController::undoEdit()
@@ -1381,6 +1569,9 @@ void DictationController::settingChanged(const std::optional<QString>& key)
         if (m_engineActive && apiKey() && onStatusChange)
             onStatusChange(QStringLiteral("Ready — hold ") + talkKeyLabel(settings.hotkeyKey())
                 + QStringLiteral(" to dictate"));
+    } else if (*key == QLatin1String("learnWords")) {
+        if (!settings.learnWords())
+            m_correctionWatcher->stop();
     } else if (*key == QLatin1String("accessibility")) {
         if (!m_engineActive)
             refreshReadiness();
@@ -1510,11 +1701,6 @@ PillAction DictationController::celebrationAction(
     const Celebration& celebration, const std::vector<ActivitySample>& samples) const
 {
     return pillNews().celebrationAction(celebration, samples);
-}
-
-void DictationController::showLearnedWords(const QStringList& words)
-{
-    pillNews().showLearnedWords(words);
 }
 
 void DictationController::wireMeetings()

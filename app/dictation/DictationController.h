@@ -9,7 +9,9 @@
 #include "app/pill/RestingPill.h"
 #include "app/shell/DictationControlling.h"
 #include "core/base/CancelToken.h"
+#include "core/base/TextModel.h"
 #include "core/dictation/DictationCoordinator.h"
+#include "core/foundation/HotkeyKey.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/KeyEvents.h"
@@ -28,6 +30,7 @@
 namespace lumavert {
 
 class AgentStandIn;
+class CorrectionWatcher;
 class EditUndo;
 class EventTapEngine;
 class GeminiClient;
@@ -35,6 +38,7 @@ class FocusedContext;
 class PreviousApp;
 class PreviousAppPaste;
 class HistoryStore;
+class KeyboardShortcuts;
 class LumavertPauseControl;
 class MainWindowController;
 class MeetingNews;
@@ -42,12 +46,15 @@ class PillNews;
 struct ActivitySample;
 struct Celebration;
 struct NewsHost;
+class MicSwitcher;
+class MusicQuieter;
 class OnboardingWindowController;
 class PillHUDController;
 class RecoveryScanner;
 class RetryQueue;
 class WarmEnginePool;
 class WindowHost;
+class WindowNames;
 
 // The application's owner of dictation: it builds the coordinator over the real services, routes
 // the talk key's intents to it, drives the pill through each dictation and lands every outcome
@@ -89,6 +96,17 @@ public:
         std::function<void(const QString&)> copyToClipboard;
         // Empty: the desktop's own settings page.
         std::function<void(SystemSettingsPane::Pane)> openSystemSettings;
+        // Empty: the process's reader of the names in the frontmost window.
+        WindowNames* windowNames = nullptr;
+        // Empty: the process's shortcut recorder, microphone switcher, music quieter and
+        // correction watcher.
+        KeyboardShortcuts* shortcuts = nullptr;
+        MicSwitcher* micSwitcher = nullptr;
+        MusicQuieter* musicQuieter = nullptr;
+        CorrectionWatcher* correctionWatcher = nullptr;
+        // Judges the words the user corrected; empty: the lite Gemini model while a key is
+        // stored.
+        std::function<std::shared_ptr<TextModel>()> learningModel;
     };
 
     // What an undo of the last form fill did.
@@ -108,6 +126,14 @@ public:
     static inline const QString pasteLastShortcut = QStringLiteral("pasteLast");
     static inline const QString openHistoryShortcut = QStringLiteral("openHistory");
     static inline const QString openLumavertShortcut = QStringLiteral("openLumavert");
+    static inline const QString askAIShortcut = QStringLiteral("askAI");
+    static inline const QString writingToolsShortcut = QStringLiteral("writingTools");
+    static inline const QString readScreenTextShortcut = QStringLiteral("readScreenText");
+    // Every shortcut bound at start, each to handleShortcut.
+    static const QStringList& shortcutNames();
+
+    static inline const QString agentKeyTipShownKey = QStringLiteral("agentKeyTipShown");
+    static constexpr std::chrono::milliseconds agentKeyTipDelay { 1200 };
 
     static constexpr int retentionIntervalSeconds = 21'600;
 
@@ -146,8 +172,13 @@ public:
     std::function<void(PillAction)> onOtherPillAction;
     // Takes back the last form fill.
     std::function<QCoro::Task<FormUndo>()> undoFormFill;
-    // Forgets a word learned from the user's corrections.
+    // Forgets a word learned from the user's corrections; empty: the correction watcher's.
     std::function<void(const QString&)> unlearnWord;
+    // The writing tools' shortcuts ("writingTools", "readScreenText"), filled in by the
+    // writing tools.
+    std::function<void(const QString& name)> onWritingToolsShortcut;
+    // Whether a call is under way, as the meeting detector sees it.
+    std::function<bool()> callInProgress;
 
     void start(bool openMainWindow) override;
     void openMain(MainSection section) override;
@@ -184,6 +215,12 @@ public:
     void handlePillAction(PillAction action);
     void handleToolbarItem(std::optional<RestingPill::ToolbarItem> item);
     void handleShortcut(const QString& name);
+    // The second press finishes the spoken request the first one began.
+    void handleAskShortcut();
+    // After text typed over a selection that reads like an edit request: once ever, the tip
+    // that the talk key with a modifier edits the selection.
+    void offerAgentKeyTip(const QString& spoken);
+    void showAgentKeyTip(HotkeyKey key);
     QCoro::Task<void> undoEdit();
     QCoro::Task<void> useWhatISaid();
     QCoro::Task<void> undoFill();
@@ -218,6 +255,7 @@ public:
     bool canInterrupt() const;
     PillAction celebrationAction(
         const Celebration& celebration, const std::vector<ActivitySample>& samples) const;
+    // The correction watcher's report: the pill says so and offers to take them back.
     void showLearnedWords(const QStringList& words);
     void wireMeetings();
     void handleMeetingEvent(const MeetingControlling::Event& event);
@@ -236,10 +274,13 @@ private:
         QString text;
         double seconds = 0;
         std::optional<Earcon> sound;
+        std::optional<PillAction> action = std::nullopt;
     };
 
     void configureEngine();
     void bind();
+    void bindShortcuts();
+    void wireSpokenRouting();
     void observeNotifications();
     void rememberForUndo(DictationOutcome outcome);
     void openPane(SystemSettingsPane::Pane pane);
@@ -297,6 +338,12 @@ private:
     std::unique_ptr<EditUndo> m_editUndo;
     std::unique_ptr<PreviousApp> m_previousApp;
     std::unique_ptr<PreviousAppPaste> m_paste;
+    // Follows the frontmost window while this controller lives.
+    WindowNames* m_windowNames = nullptr;
+    MicSwitcher* m_micSwitcher = nullptr;
+    MusicQuieter* m_musicQuieter = nullptr;
+    CorrectionWatcher* m_correctionWatcher = nullptr;
+    bool m_quietAsked = false;
     QTimer m_retentionTimer;
     QStringList m_lastLearnedWords;
     DictationPill::State m_pillState = DictationPill::State::idleDot;
@@ -306,6 +353,7 @@ private:
     std::optional<qint64> m_sessionStartedAt;
     CancelToken m_dismissTask;
     CancelToken m_rateLimitDrain;
+    CancelToken m_tipTask;
     std::optional<double> m_lastRetryAfter;
     bool m_engineActive = false;
     int m_consecutiveSilentSessions = 0;

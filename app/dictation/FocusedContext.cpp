@@ -4,6 +4,7 @@
 #include "app/context/ContextHintGatherer.h"
 #include "app/context/HintSources.h"
 
+#include "core/finishing/ConversationScope.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/StyleStore.h"
 #include "core/input/AXInserter.h"
@@ -13,6 +14,25 @@
 #include <QCoreApplication>
 
 namespace lumavert {
+namespace {
+
+QCoro::Task<QStringList> readStyleSample(
+    FocusedContext::StyleReaders readers, qint32 pid, bool mail)
+{
+    std::optional<QString> afterCaret;
+    if (mail && readers.textAfterCaret) {
+        auto reading = readers.textAfterCaret(pid);
+        afterCaret = co_await reading;
+    }
+    QString screen;
+    if (readers.screenText) {
+        auto reading = readers.screenText(pid);
+        screen = co_await reading;
+    }
+    co_return ConversationScope::styleSamples(screen, afterCaret);
+}
+
+} // namespace
 
 FocusedContext::FocusedContext(std::shared_ptr<Accessibility> accessibility,
     std::shared_ptr<Workspace> workspace, std::optional<qint32> ownPID)
@@ -94,6 +114,17 @@ std::optional<SharedTask<ChatLanguage::Verdict>> FocusedContext::chatLanguage(
     const DictationContext& context)
 {
     return m_chatLanguage ? m_chatLanguage->decide(context) : std::nullopt;
+}
+
+std::optional<SharedTask<QStringList>> FocusedContext::styleSample(const DictationContext& context)
+{
+    if (!SettingsStore().matchConversationStyle())
+        return std::nullopt;
+    // The same targets as the chat-language reading: a chat or mail, never a private one.
+    if (!ChatLanguageDecider::applies(context))
+        return std::nullopt;
+    const bool mail = context.category == PromptV1::ToneCategory::email;
+    return SharedTask<QStringList>(readStyleSample(m_styleReaders, *context.targetPID, mail));
 }
 
 } // namespace lumavert

@@ -5,6 +5,9 @@
 #include "platform/Accessibility.h"
 #include "platform/Workspace.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <memory>
 
 namespace lumavert {
@@ -28,6 +31,15 @@ public:
         QString text;
     };
 
+    // What the sample of the user's writing in a conversation is read from.
+    struct StyleReaders
+    {
+        // The text of the application's focused window.
+        std::function<QCoro::Task<QString>(qint32 pid)> screenText;
+        // The focused field's text after the caret: a mail reply quotes the mail below it.
+        std::function<QCoro::Task<std::optional<QString>>(qint32 pid)> textAfterCaret;
+    };
+
     static constexpr Accessibility::Timeout selectionTimeout { 300 };
 
     DictationContext context() override;
@@ -45,6 +57,10 @@ public:
     QHash<QString, QString> hintSources(const QStringList& words) override;
     std::optional<SharedTask<ChatLanguage::Verdict>> chatLanguage(
         const DictationContext& context) override;
+    void setStyleReaders(StyleReaders readers) { m_styleReaders = std::move(readers); }
+    // Only for a chat or mail that may be read whole, while matching the conversation's style
+    // is on.
+    std::optional<SharedTask<QStringList>> styleSample(const DictationContext& context) override;
 
 private:
     std::shared_ptr<ContextHintGatherer> m_hints;
@@ -53,6 +69,7 @@ private:
     std::shared_ptr<Workspace> m_workspace;
     std::optional<qint32> m_ownPID;
     std::optional<Selection> m_otherAppSelection;
+    StyleReaders m_styleReaders;
 };
 
 } // namespace lumavert

@@ -54,9 +54,11 @@ MusicQuieter::MusicQuieter(Services services)
 
 MusicQuieter& MusicQuieter::shared()
 {
-    static MusicQuieter quieter(Services { AudioOutputs::current(), ProcessAudio::current(),
-        UserDefaults::standard(), &Clock::system(), qint32(QCoreApplication::applicationPid()) });
-    return quieter;
+    // Kept for the life of the process: destroyed at exit, its worker would outlive Qt.
+    static auto* quieter = new MusicQuieter(
+        Services { AudioOutputs::current(), ProcessAudio::current(), UserDefaults::standard(),
+            &Clock::system(), qint32(QCoreApplication::applicationPid()) });
+    return *quieter;
 }
 
 void MusicQuieter::begin()

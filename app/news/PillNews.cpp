@@ -127,13 +127,17 @@ PillAction PillNews::celebrationAction(
     return insights.canShare() ? shareAction(range) : PillAction::openHome;
 }
 
+QString PillNews::learnedWordsText(const QStringList& words)
+{
+    return QStringLiteral("Added ") + LandingText::quotedWordList(words)
+        + QStringLiteral(" to Words");
+}
+
 void PillNews::showLearnedWords(const QStringList& words)
 {
     if (m_host.setLastLearnedWords)
         m_host.setLastLearnedWords(words);
-    m_host.showPill(DictationPill::State::notice,
-        QStringLiteral("Added ") + LandingText::quotedWordList(words) + QStringLiteral(" to Words"),
-        PillAction::undoLearn);
+    m_host.showPill(DictationPill::State::notice, learnedWordsText(words), PillAction::undoLearn);
     m_host.scheduleDismiss(7);
 }
 

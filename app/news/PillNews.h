@@ -59,6 +59,7 @@ public:
     bool canInterrupt() const;
     PillAction celebrationAction(
         const Celebration& celebration, const std::vector<ActivitySample>& samples) const;
+    static QString learnedWordsText(const QStringList& words);
     void showLearnedWords(const QStringList& words);
 
     static QString symbol(Celebration::Kind kind);

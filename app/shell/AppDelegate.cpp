@@ -23,12 +23,14 @@
 #include "core/foundation/SnippetStore.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
+#include "platform/AudioOutputs.h"
 #include "platform/GlobalShortcuts.h"
 #include "platform/InstalledApplications.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/LoginItem.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
+#include "platform/ProcessAudio.h"
 #include "platform/SecretStore.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -44,6 +46,8 @@
 #include "platform/linux/PocketsphinxRecognizer.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioInput.h"
+#include "platform/linux/PulseAudioOutputs.h"
+#include "platform/linux/PulseProcessAudio.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/X11Workspace.h"
@@ -114,6 +118,9 @@ void AppDelegate::installRealBackends()
     SpellChecker::install(std::make_shared<EnchantSpellChecker>());
     AudioDevices::install(std::make_shared<PulseAudioDevices>());
     AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
+    // Before the microphone switcher and the music quieter first take them.
+    AudioOutputs::install(std::make_shared<PulseAudioOutputs>());
+    ProcessAudio::install(std::make_shared<PulseProcessAudio>());
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
     InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
     SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());

@@ -115,10 +115,7 @@ WindowNames::WindowNames(Dependencies dependencies, QObject* parent)
 WindowNames::~WindowNames()
 {
     *m_alive = false;
-    if (m_observedPID != 0)
-        m_dependencies.tree->watchFocus(0, {});
-    if (m_pending)
-        m_pending->cancel();
+    stop();
     // A read in progress still stores into this object.
     m_queue.sync([] {});
 }
@@ -150,22 +147,36 @@ bool WindowNames::isReadable(const std::optional<Workspace::RunningApplication>&
 
 void WindowNames::start()
 {
-    if (m_started)
+    if (m_follow)
         return;
-    m_started = true;
-    follow();
+    m_follow = CancelToken();
+    follow(*m_follow);
 }
 
-QCoro::Task<> WindowNames::follow()
+void WindowNames::stop()
+{
+    // Cancelling resumes the sleeping loop at once, so its frame ends here.
+    if (m_follow)
+        std::exchange(m_follow, std::nullopt)->cancel();
+    if (m_pending)
+        std::exchange(m_pending, std::nullopt)->cancel();
+    if (m_observedPID != 0) {
+        m_observedPID = 0;
+        m_dependencies.tree->watchFocus(0, {});
+    }
+}
+
+QCoro::Task<> WindowNames::follow(CancelToken token)
 {
     // The workspace reports no activations: the frontmost application is looked at each second.
     const auto alive = m_alive;
-    while (*alive) {
+    while (*alive && !token.isCancelled()) {
         const auto front = m_dependencies.workspace->frontmostApplication();
         const qint32 pid = isReadable(front) ? front->processIdentifier : 0;
         if (pid != m_observedPID)
             observe(pid);
-        co_await m_clock.sleep(followInterval);
+        if (!co_await m_clock.sleep(followInterval, token))
+            break;
     }
 }
 

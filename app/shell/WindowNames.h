@@ -70,6 +70,9 @@ public:
 
     // Begins following the frontmost application; a second call does nothing.
     void start();
+    // Ends the following and any read not yet begun; start() may begin it again.
+    void stop();
+    bool isFollowing() const { return m_follow.has_value(); }
     // The names stored for the process while its window still has `title` and the read is young.
     std::optional<Names> cached(qint32 pid, const QString& title) const;
     // Asks for a read of the process after `delay`; replaces a read not yet begun.
@@ -95,7 +98,7 @@ private:
     struct Walk;
 
     QCoro::Task<> runSchedule(qint32 pid, std::chrono::milliseconds delay, CancelToken token);
-    QCoro::Task<> follow();
+    QCoro::Task<> follow(CancelToken token);
     void observe(qint32 pid);
     void enqueue(qint32 pid);
     void work(qint32 pid);
@@ -112,7 +115,7 @@ private:
     QSet<qint32> m_waiting;
 
     std::optional<CancelToken> m_pending;
-    bool m_started = false;
+    std::optional<CancelToken> m_follow;
     qint32 m_observedPID = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,6 +1,13 @@
 #include "app/dictation/DictationController.h"
 
+#include "app/context/CorrectionWatcher.h"
+#include "app/dictation/AgentStandIn.h"
+#include "app/dictation/MicSwitcher.h"
+#include "app/dictation/MusicQuieter.h"
+#include "app/settings/KeyboardShortcuts.h"
 #include "app/shell/LumavertPause.h"
+#include "app/shell/WindowNames.h"
+#include "core/finishing/LearningLedger.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/NotificationCenter.h"
@@ -9,12 +16,19 @@
 #include "core/history/RetryQueue.h"
 #include "core/input/AXInserter.h"
 #include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeAccessibilityReader.h"
+#include "platform/fake/FakeAudioDevices.h"
+#include "platform/fake/FakeAudioOutputs.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeGlobalShortcuts.h"
 #include "platform/fake/FakeKeyEvents.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakeNetworkMonitor.h"
 #include "platform/fake/FakePowerState.h"
+#include "platform/fake/FakeProcessAudio.h"
+#include "platform/fake/FakeSpellChecker.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/support/FakeCaptureEngine.h"
 #include "tests/support/FakeInserter.h"
 #include "tests/support/FakeTranscriptionService.h"
@@ -165,6 +179,45 @@ private:
     Clock& m_clock;
 };
 
+// A desktop with no readable window, that remembers which process it watches.
+class BlankWindowTree final : public WindowTree
+{
+public:
+    std::optional<Element> application(qint32, Timeout) override { return std::nullopt; }
+    std::optional<Element> focusedWindow(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<Element> focusedElement(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<Element> parent(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<Attributes> attributes(const Element&, Timeout) override { return std::nullopt; }
+    void watchFocus(qint32 pid, std::function<void()>) override { watchedPid = pid; }
+
+    qint32 watchedPid = 0;
+};
+
+// Types at the end of a field the correction watcher can read, leaving the receipt it follows.
+class ReadableFieldInserter final : public TextInserting
+{
+public:
+    ReadableFieldInserter(FakeAccessibilityReader& reader, Clock& clock)
+        : m_reader(reader)
+        , m_clock(clock)
+    {
+    }
+    QCoro::Task<InsertionOutcome> insert(QString text, DictationContext) override
+    {
+        const auto field = FakeAccessibilityReader::element(QStringLiteral("field"));
+        const QString before
+            = m_reader.text(field, 0, -1, std::chrono::milliseconds(100)).value_or(QString());
+        m_reader.changeText(QStringLiteral("field"), before + text);
+        AXInserter::lastReceipt()
+            = AXInserter::Receipt { field, 41, before, before + text, m_clock.now() };
+        co_return InsertionOutcome::inserted;
+    }
+
+private:
+    FakeAccessibilityReader& m_reader;
+    Clock& m_clock;
+};
+
 class DictationControllerTest : public ::testing::Test
 {
 protected:
@@ -186,6 +239,9 @@ protected:
     {
         controller.reset();
         settle();
+        if (musicQuieter)
+            musicQuieter->waitForDone();
+        GlobalShortcuts::install(previousShortcuts);
         qputenv("XDG_DATA_HOME", m_dataHome);
     }
 
@@ -219,6 +275,40 @@ protected:
         options.copyToClipboard = [this](const QString& text) { copied.append(text); };
         options.openSystemSettings
             = [this](SystemSettingsPane::Pane pane) { panes.push_back(pane); };
+        if (!windowNames) {
+            WindowNames::Dependencies names;
+            names.tree = windowTree;
+            names.workspace = workspace;
+            names.defaults = std::make_shared<InMemoryUserDefaults>();
+            names.clock = &clock;
+            names.ownPid = ownPID;
+            windowNames = std::make_unique<WindowNames>(std::move(names));
+        }
+        options.windowNames = windowNames.get();
+        if (!shortcuts) {
+            previousShortcuts = GlobalShortcuts::current();
+            GlobalShortcuts::install(globalShortcuts);
+            shortcuts = std::make_unique<KeyboardShortcuts>(shortcutDefaults);
+        }
+        options.shortcuts = shortcuts.get();
+        if (!micSwitcher)
+            micSwitcher = std::make_unique<MicSwitcher>(
+                MicSwitcher::Services { micDevices, power, processes, &clock, ownPID });
+        options.micSwitcher = micSwitcher.get();
+        if (!musicQuieter)
+            musicQuieter = std::make_unique<MusicQuieter>(MusicQuieter::Services {
+                outputs, processes, UserDefaults::standard(), &clock, ownPID });
+        options.musicQuieter = musicQuieter.get();
+        if (!watcher) {
+            CorrectionWatcher::Dependencies learning;
+            learning.reader = reader;
+            learning.spelling = spelling;
+            learning.clock = &clock;
+            learning.languages = { QStringLiteral("en-US") };
+            watcher = std::make_unique<CorrectionWatcher>(std::move(learning));
+        }
+        options.correctionWatcher = watcher.get();
+        options.learningModel = [this] { return learningModel; };
         controller = std::make_unique<DictationController>(std::move(options));
         controller->onShowOnboarding = [this] { ++onboardingShown; };
         controller->onOpenMain = [this](MainSection section) { opened.push_back(section); };
@@ -280,6 +370,23 @@ protected:
     static constexpr qint32 ownPID = 7;
     QStringList copied;
     std::vector<SystemSettingsPane::Pane> panes;
+    std::shared_ptr<BlankWindowTree> windowTree = std::make_shared<BlankWindowTree>();
+    std::unique_ptr<WindowNames> windowNames;
+    std::shared_ptr<FakeGlobalShortcuts> globalShortcuts = std::make_shared<FakeGlobalShortcuts>();
+    std::shared_ptr<GlobalShortcuts> previousShortcuts;
+    std::shared_ptr<UserDefaults> shortcutDefaults = std::make_shared<InMemoryUserDefaults>();
+    std::unique_ptr<KeyboardShortcuts> shortcuts;
+    std::shared_ptr<FakeAudioDevices> micDevices = std::make_shared<FakeAudioDevices>();
+    std::shared_ptr<FakePowerState> power = std::make_shared<FakePowerState>();
+    std::shared_ptr<FakeProcessAudio> processes = std::make_shared<FakeProcessAudio>();
+    std::shared_ptr<FakeAudioOutputs> outputs = std::make_shared<FakeAudioOutputs>();
+    std::unique_ptr<MicSwitcher> micSwitcher;
+    std::unique_ptr<MusicQuieter> musicQuieter;
+    std::shared_ptr<FakeAccessibilityReader> reader = std::make_shared<FakeAccessibilityReader>();
+    std::shared_ptr<FakeSpellChecker> spelling = std::make_shared<FakeSpellChecker>();
+    std::unique_ptr<CorrectionWatcher> watcher;
+    // None: the spelling judgement alone decides which corrections are words.
+    std::shared_ptr<TextModel> learningModel;
     std::unique_ptr<DictationController> controller;
 };
 
@@ -325,6 +432,23 @@ TEST_F(DictationControllerTest, firstScreenChoosesBetweenOnboardingAndTheTalkKey
             EXPECT_TRUE(statusLines.back().contains(QStringLiteral("Accessibility")));
         }
     }
+}
+
+TEST_F(DictationControllerTest, theWindowNamesAreFollowedOnlyWhileTheControllerLives)
+{
+    workspace->add({ 4242, QStringLiteral("org.gnome.Evolution"), QStringLiteral("Mail") });
+    workspace->setFrontmost(4242);
+    make();
+    // The names are followed from the warm-up on, the frontmost mail window among them.
+    EXPECT_TRUE(windowNames->isFollowing());
+    EXPECT_EQ(windowTree->watchedPid, 4242);
+
+    controller.reset();
+    settle();
+    EXPECT_FALSE(windowNames->isFollowing());
+    EXPECT_EQ(windowTree->watchedPid, 0);
+    // Nothing of the controller is left waiting on the clock.
+    EXPECT_EQ(clock.pendingSleepers(), 0);
 }
 
 TEST_F(DictationControllerTest, talkKeyIntentsReachTheCoordinatorOnTheMainThreadInOrder)
@@ -1080,6 +1204,372 @@ TEST_F(DictationControllerTest, companionVoiceEntriesEndOnlyTheirOwnSession)
     controller->stopReplyVoice();
     settle();
     EXPECT_NE(state(), DictationState::Kind::recording);
+}
+
+TEST_F(DictationControllerTest, theShortcutsAreBoundAtStartAndFollowANewCombination)
+{
+    make();
+    int drafts = 0;
+    QStringList writing;
+    controller->onQuickDraftToggle = [&] { ++drafts; };
+    controller->onWritingToolsShortcut = [&](const QString& name) { writing.append(name); };
+    const QKeyCombination ctrlAlt(Qt::ControlModifier | Qt::AltModifier, Qt::Key_N);
+
+    // The built-in combinations are bound from the start.
+    EXPECT_TRUE(globalShortcuts->press(ctrlAlt));
+    EXPECT_EQ(drafts, 1);
+    EXPECT_TRUE(globalShortcuts->press(
+        QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space)));
+    EXPECT_EQ(writing, QStringList { QStringLiteral("writingTools") });
+
+    // A name without a combination is bound once the user records one.
+    ASSERT_TRUE(shortcuts->record(
+        QStringLiteral("pasteLast"), Qt::Key_V, int(Qt::ControlModifier | Qt::AltModifier)));
+    EXPECT_TRUE(
+        globalShortcuts->press(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_V)));
+    ASSERT_TRUE(pill->lastNotice());
+    EXPECT_EQ(
+        pill->lastNotice()->text, QStringLiteral("Nothing to paste yet — dictate something first"));
+    ASSERT_TRUE(shortcuts->record(
+        QStringLiteral("readScreenText"), Qt::Key_R, int(Qt::ControlModifier | Qt::AltModifier)));
+    EXPECT_TRUE(
+        globalShortcuts->press(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_R)));
+    EXPECT_EQ(writing,
+        (QStringList { QStringLiteral("writingTools"), QStringLiteral("readScreenText") }));
+
+    // A new combination replaces the old one; a cleared shortcut acts no more.
+    ASSERT_TRUE(shortcuts->record(
+        QStringLiteral("quickDraft"), Qt::Key_D, int(Qt::ControlModifier | Qt::AltModifier)));
+    EXPECT_FALSE(globalShortcuts->press(ctrlAlt));
+    EXPECT_TRUE(
+        globalShortcuts->press(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_D)));
+    EXPECT_EQ(drafts, 2);
+    shortcuts->clear(QStringLiteral("quickDraft"));
+    EXPECT_FALSE(
+        globalShortcuts->press(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_D)));
+
+    // Once the controller is gone the bindings do nothing.
+    controller.reset();
+    EXPECT_TRUE(globalShortcuts->press(
+        QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space)));
+    EXPECT_EQ(writing.size(), 2);
+}
+
+TEST_F(DictationControllerTest, theAskShortcutStartsASpokenRequestAndTheSecondPressEndsIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool key;
+        bool voiceCommands;
+        bool expectSession;
+    };
+    const Case cases[] = {
+        { "key stored, voice commands on", true, true, true },
+        { "no key", false, true, false },
+        { "voice commands off", true, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
+        SettingsStore().write(c.voiceCommands, QStringLiteral("voiceCommands"));
+        apiKey = c.key ? std::optional(QStringLiteral("AIza-test")) : std::nullopt;
+        controller.reset();
+        make();
+        int askPanel = 0;
+        controller->onAskVoiceQuestion = [&] { ++askPanel; };
+        QStringList requests;
+        controller->agent().run = [&requests](QString spoken, DictationContext, QString, SendScope,
+                                      CancelToken) -> QCoro::Task<AgentOutcome> {
+            requests.append(spoken);
+            co_return AgentOutcome { AgentOutcome::Case::answered, QStringLiteral("Done."), {} };
+        };
+        services->upload.script.push_back(FakeTranscriptionService::success(
+            QStringLiteral("what is on my calendar"), QStringLiteral("What is on my calendar?")));
+
+        controller->handleShortcut(DictationController::askAIShortcut);
+        settle();
+        EXPECT_EQ(askPanel, c.expectSession ? 0 : 1);
+        if (!c.expectSession) {
+            EXPECT_EQ(state(), DictationState::Kind::idle);
+            continue;
+        }
+        ASSERT_EQ(state(), DictationState::Kind::recording);
+        EXPECT_TRUE(controller->coordinator().isAgent());
+        controller->handleShortcut(DictationController::askAIShortcut);
+        settle();
+        EXPECT_NE(state(), DictationState::Kind::recording);
+        EXPECT_EQ(askPanel, 0);
+        test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+        settle();
+        EXPECT_EQ(requests.size(), 1);
+    }
+}
+
+TEST_F(DictationControllerTest, theAgentKeyTipIsOfferedOnceAfterAnEditRequestOverASelection)
+{
+    struct Case
+    {
+        const char* name;
+        HotkeyKey key;
+        QString typed;
+        bool inCall;
+        std::optional<QString> tip;
+    };
+    const Case cases[] = {
+        { "please shorten, right Ctrl", HotkeyKey::rightControl,
+            QStringLiteral("  Please shorten this paragraph"), false,
+            QStringLiteral("To change selected text, hold Right Ctrl + Shift") },
+        { "rewrite, right Alt", HotkeyKey::rightOption, QStringLiteral("rewrite it politely"),
+            false, QStringLiteral("To change selected text, hold Right Alt + Ctrl") },
+        { "plain words", HotkeyKey::rightControl, QStringLiteral("see you at noon"), false,
+            std::nullopt },
+        { "during a call", HotkeyKey::rightControl, QStringLiteral("fix the spelling"), true,
+            std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        SettingsStore().setHotkeyKey(c.key);
+        controller.reset();
+        make();
+        controller->callInProgress = [&] { return c.inCall; };
+        const auto shown = pill->shown.size();
+
+        emit controller->coordinator().typedOverSelection(c.typed);
+        advance(DictationController::agentKeyTipDelay - 1ms);
+        EXPECT_EQ(pill->shown.size(), shown);
+        advance(1ms);
+        EXPECT_EQ(UserDefaults::standard()
+                      ->boolean(DictationController::agentKeyTipShownKey)
+                      .value_or(false),
+            c.tip.has_value());
+        if (!c.tip) {
+            EXPECT_EQ(pill->shown.size(), shown);
+            continue;
+        }
+        ASSERT_TRUE(pill->lastNotice());
+        EXPECT_EQ(pill->lastNotice()->text, *c.tip);
+        advance(4s);
+        EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
+
+        // Once ever.
+        const auto after = pill->shown.size();
+        emit controller->coordinator().typedOverSelection(c.typed);
+        advance(2s);
+        EXPECT_EQ(pill->shown.size(), after);
+    }
+}
+
+TEST_F(DictationControllerTest, aTipStillWaitingEndsWithTheController)
+{
+    make();
+    emit controller->coordinator().typedOverSelection(QStringLiteral("make it shorter"));
+    controller.reset();
+    settle();
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
+// Three microphones, the built-in one the default.
+void addMicrophones(FakeAudioDevices& devices)
+{
+    devices.setDevices({
+        FakeAudioDevices::input(
+            1, "Built-in Microphone", "alsa_input.pci", AudioTransport::builtIn),
+        FakeAudioDevices::input(
+            2, "Yeti Stereo Microphone", "alsa_input.usb-yeti", AudioTransport::usb),
+        FakeAudioDevices::input(3, "WH-1000XM4", "bluez_input.00_1B", AudioTransport::bluetooth),
+    });
+    devices.setDefault(1);
+}
+
+TEST_F(DictationControllerTest, theMicrophoneIsChosenBeforeCaptureAndASilentOneIsLeft)
+{
+    addMicrophones(*micDevices);
+    power->setLidClosed(true);
+    make();
+    // Started with the controller, the switcher already left the closed lid's microphone.
+    EXPECT_EQ(micDevices->defaultInputDevice(), 2u);
+    micDevices->setDefault(1);
+
+    keys->pressModifier(keyCode(HotkeyKey::rightControl));
+    settle();
+    ASSERT_EQ(state(), DictationState::Kind::recording);
+    EXPECT_EQ(micDevices->defaultInputDevice(), 2u);
+    EXPECT_EQ(controller->coordinator().coachingHint(),
+        QStringLiteral("Lid closed, so using Yeti Stereo Microphone"));
+
+    // The USB microphone delivers only zeros: the headset takes over and the user is asked again.
+    services->engines.back()->onSilentInput(2);
+    settle();
+    EXPECT_EQ(micDevices->defaultInputDevice(), 3u);
+    EXPECT_EQ(controller->coordinator().coachingHint(),
+        QStringLiteral("Mic was silent, switched to WH-1000XM4. Say it again."));
+
+    // A choice made while the user speaks waits for the end of the dictation.
+    power->setLidClosed(false);
+    SettingsStore().setMicMode(
+        MicMode::fixed(QStringLiteral("alsa_input.pci"), QStringLiteral("Built-in Microphone")));
+    settle();
+    EXPECT_EQ(micDevices->defaultInputDevice(), 3u);
+    EXPECT_TRUE(micSwitcher->pendingApply());
+    advance(800ms);
+    keys->releaseModifier(keyCode(HotkeyKey::rightControl));
+    settle();
+    test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+    settle();
+    EXPECT_FALSE(micSwitcher->pendingApply());
+    EXPECT_EQ(micDevices->defaultInputDevice(), 1u);
+}
+
+TEST_F(DictationControllerTest, musicIsQuietedWhileTheUserSpeaksAndPutBackAfter)
+{
+    SettingsStore().setQuietMusic(QuietMusic::always);
+    outputs->addDevice(AudioOutputs::Device { 1, QStringLiteral("Built-in Audio"),
+        QStringLiteral("alsa_output.pci.analog-stereo"), AudioTransport::builtIn,
+        OutputRoute::speakers });
+    outputs->setDefault(1);
+    processes->setProcesses(
+        { AudioProcessSnapshot { 10, 10, QStringLiteral("rhythmbox"), true, false } });
+    // An earlier run ended with the output silenced.
+    {
+        MusicQuieter crashed(MusicQuieter::Services {
+            outputs, processes, UserDefaults::standard(), &clock, ownPID });
+        crashed.begin();
+        crashed.waitForDone();
+    }
+    ASSERT_TRUE(outputs->controls(1).muted);
+    make();
+    musicQuieter->waitForDone();
+    EXPECT_FALSE(outputs->controls(1).muted);
+    EXPECT_FALSE(UserDefaults::standard()->data(MusicQuieter::pendingKey).has_value());
+
+    keys->pressModifier(keyCode(HotkeyKey::rightControl));
+    settle();
+    ASSERT_EQ(state(), DictationState::Kind::recording);
+    musicQuieter->waitForDone();
+    // Not before the microphone's audio flows.
+    EXPECT_FALSE(outputs->controls(1).muted);
+    services->engines.back()->onFirstAudio(0);
+    settle();
+    musicQuieter->waitForDone();
+    EXPECT_TRUE(outputs->controls(1).muted);
+
+    advance(800ms);
+    keys->releaseModifier(keyCode(HotkeyKey::rightControl));
+    settle();
+    musicQuieter->waitForDone();
+    EXPECT_FALSE(outputs->controls(1).muted);
+    test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+    settle();
+}
+
+TEST_F(DictationControllerTest, quittingInTheMiddleOfADictationPutsTheSoundBack)
+{
+    SettingsStore().setQuietMusic(QuietMusic::always);
+    outputs->addDevice(AudioOutputs::Device { 1, QStringLiteral("Built-in Audio"),
+        QStringLiteral("alsa_output.pci.analog-stereo"), AudioTransport::builtIn,
+        OutputRoute::speakers });
+    outputs->setDefault(1);
+    processes->setProcesses(
+        { AudioProcessSnapshot { 10, 10, QStringLiteral("rhythmbox"), true, false } });
+    make();
+    keys->pressModifier(keyCode(HotkeyKey::rightControl));
+    settle();
+    services->engines.back()->onFirstAudio(0);
+    settle();
+    musicQuieter->waitForDone();
+    ASSERT_TRUE(outputs->controls(1).muted);
+
+    controller.reset();
+    EXPECT_FALSE(outputs->controls(1).muted);
+    EXPECT_FALSE(UserDefaults::standard()->data(MusicQuieter::pendingKey).has_value());
+}
+
+TEST_F(DictationControllerTest, correctionsOfAPlainDictationTeachWordsThatThePillCanTakeBack)
+{
+    spelling->addLanguage(QStringLiteral("en_US"),
+        { QStringLiteral("talk"), QStringLiteral("to"), QStringLiteral("the"),
+            QStringLiteral("team") });
+    FakeAccessibilityReader::Node field;
+    field.role = QStringLiteral("entry");
+    field.text = QStringLiteral("Note: ");
+    reader->add(QStringLiteral("field"), field);
+    services->upload.script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("talk to the korvex team"), QStringLiteral("talk to the korvex team")));
+    insertion = std::make_shared<ReadableFieldInserter>(*reader, clock);
+    make();
+
+    dictate();
+    ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
+    ASSERT_TRUE(watcher->isWatching());
+
+    const auto fieldElement = FakeAccessibilityReader::element(QStringLiteral("field"));
+    const QString typed = reader->text(fieldElement, 0, -1, 100ms).value_or(QString());
+    ASSERT_TRUE(typed.contains(QStringLiteral("korvex"))) << typed.toStdString();
+    reader->changeText(QStringLiteral("field"), QString(typed).replace("korvex", "Corvex"));
+    for (int second = 0; second < 5; ++second) {
+        EXPECT_TRUE(watcher->isWatching());
+        advance(1s);
+    }
+    ASSERT_FALSE(watcher->isWatching());
+    ASSERT_TRUE(
+        test::spinUntil([this] { return !controller->lastLearnedWords().isEmpty(); }, 2000));
+    ASSERT_TRUE(pill->lastNotice());
+    EXPECT_EQ(pill->lastNotice()->text, QStringLiteral("Added “Corvex” to Words"));
+    EXPECT_EQ(pill->lastNotice()->action, PillAction::undoLearn);
+
+    // Taken back, and never learned again.
+    post(RestingPill::actionNotification, QStringLiteral("undoLearn"));
+    settle();
+    EXPECT_TRUE(DictionaryStore::entries().isEmpty());
+    EXPECT_TRUE(LearningLedger().isRejected(QStringLiteral("Corvex")));
+    EXPECT_EQ(pill->lastNotice()->text, QStringLiteral("Removed “Corvex” from Words"));
+}
+
+TEST_F(DictationControllerTest, onlyAPlainDictationIsWatchedAndTheNextOneOrTheSettingEndsIt)
+{
+    FakeAccessibilityReader::Node field;
+    field.role = QStringLiteral("entry");
+    field.text = QString();
+    reader->add(QStringLiteral("field"), field);
+    const QString spoken = QStringLiteral("talk to the korvex team");
+    const QString rambling = QStringLiteral("so basically we should meet on tuesday to plan it");
+    for (const QString& said : { spoken, spoken, rambling })
+        services->upload.script.push_back(FakeTranscriptionService::success(said, said));
+    insertion = std::make_shared<ReadableFieldInserter>(*reader, clock);
+    make();
+
+    // The next dictation concludes the watch as it begins.
+    dictate();
+    ASSERT_TRUE(watcher->isWatching());
+    keys->pressModifier(keyCode(HotkeyKey::rightControl));
+    settle();
+    EXPECT_FALSE(watcher->isWatching());
+    advance(800ms);
+    keys->releaseModifier(keyCode(HotkeyKey::rightControl));
+    test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+    settle();
+    ASSERT_TRUE(watcher->isWatching());
+
+    // Turning learning off ends the watch.
+    SettingsStore().setLearnWords(false);
+    settle();
+    EXPECT_FALSE(watcher->isWatching());
+
+    // A text the finishing step changed is not the speech model's to learn from.
+    SettingsStore().setLearnWords(true);
+    SettingsStore().setWritingMode(WritingMode::polished);
+    controller.reset();
+    finisher
+        = std::make_shared<FixedFinishing>(QStringLiteral("Let's meet on Tuesday to plan it."));
+    services->nextTake = speechTake(5.0);
+    make();
+    dictate();
+    ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
+    ASSERT_TRUE(controller->coordinator().lastFinish());
+    EXPECT_FALSE(watcher->isWatching());
 }
 
 } // namespace

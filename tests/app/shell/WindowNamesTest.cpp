@@ -470,5 +470,33 @@ TEST_F(WindowNamesTest, FocusChangesInsideTheApplicationComeToOneReadAfterTheLas
     EXPECT_FALSE(tree->onFocus);
 }
 
+TEST_F(WindowNamesTest, StopEndsTheFollowingAndAReadNotYetBegun)
+{
+    workspace->setFrontmost(mailPid);
+    auto names = std::make_unique<WindowNames>(dependencies());
+    QSignalSpy stored(names.get(), &WindowNames::stored);
+    names->start();
+    ASSERT_TRUE(names->isFollowing());
+    EXPECT_EQ(tree->watchedPid, mailPid);
+
+    // Stopped before the first read: no read, no watch, no sleeper left on the clock.
+    names->stop();
+    EXPECT_FALSE(names->isFollowing());
+    EXPECT_EQ(tree->watchedPid, 0);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    clock.advance(5s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored.size(), 0);
+
+    // It can follow again, and destroying it ends the loop too.
+    names->start();
+    EXPECT_TRUE(names->isFollowing());
+    clock.advance(WindowNames::readDelay);
+    ASSERT_TRUE(test::spinUntil([&] { return stored.size() == 1; }));
+    names.reset();
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    EXPECT_EQ(tree->watchedPid, 0);
+}
+
 } // namespace
 } // namespace lumavert
