@@ -476,7 +476,7 @@ QCoro::Task<void> WritingToolsModel::performLensReading(QByteArray png, CancelTo
     const auto reader = m_services.readWithGemini;
     LensReading reading = tl::unexpected(LensFailure::unreachable);
     try {
-        reading = co_await reader(std::move(png));
+        reading = co_await reader(std::move(png), token);
     } catch (const std::exception& error) {
         qCWarning(Log::session()) << "text lens: Gemini reading failed:" << error.what();
     }

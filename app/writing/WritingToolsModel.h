@@ -107,7 +107,8 @@ public:
         std::function<QList<Skill>(
             std::optional<qint32> pid, std::optional<QString> bundleID, const QString& option)>
             skills;
-        std::function<QCoro::Task<LensReading>(QByteArray png)> readWithGemini;
+        // Ends early, with any answer, once the token is cancelled.
+        std::function<QCoro::Task<LensReading>(QByteArray png, CancelToken cancel)> readWithGemini;
         std::function<bool()> hasGeminiKey;
         // The user's preferred languages, most preferred first.
         std::function<QStringList()> preferredLanguages;
@@ -160,6 +161,7 @@ public:
     const std::optional<QString>& savedTool() const { return m_savedTool; }
     QString savedToolText() const { return m_savedTool.value_or(QString()); }
     const std::optional<CustomTool>& runningCustom() const { return m_runningCustom; }
+    const std::optional<QString>& suiteName() const { return m_services.suiteName; }
     // A run or a Gemini reading is in flight.
     bool isBusy() const { return m_busy; }
 

@@ -58,7 +58,9 @@ protected:
         WritingToolsLanding landing({ tree, workspace, selection, pasteboard, inserter, &clock,
             [this](const QString& notice) { notices.push_back(notice); } });
         std::optional<std::optional<InsertionOutcome>> answer;
-        [&]() -> QCoro::Task<void> { answer = co_await landing.land(s, result); }();
+        // Named, so its captures outlive the first suspension.
+        auto run = [&]() -> QCoro::Task<void> { answer = co_await landing.land(s, result); };
+        auto task = run();
         while (!answer && clock.advanceToNextSleeper()) { }
         EXPECT_TRUE(answer.has_value());
         return answer.value_or(std::nullopt);

@@ -5,53 +5,29 @@
 #include "core/writing/WritingToolsMemory.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeClock.h"
+#include "tests/app/writing/FakeWritingEngine.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace lumavert {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Answers each request after a delay on the fake clock, from a queue of answers.
-class FakeEngine final : public WritingBackend
-{
-public:
-    explicit FakeEngine(FakeClock& clock)
-        : m_clock(clock)
-    {
-    }
-
-    QCoro::Task<TextModel::Result> run(
-        WritingRequest request, std::optional<QString> target, TextModel::Call) override
-    {
-        requests.push_back(request);
-        targets.push_back(target);
-        TextModel::Result answer
-            = answers.empty() ? TextModel::Result(QStringLiteral("done")) : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        co_await m_clock.sleep(delay);
-        co_return answer;
-    }
-    QCoro::Task<bool> supportsAllTools() override { co_return true; }
-
-    std::vector<WritingRequest> requests;
-    std::vector<std::optional<QString>> targets;
-    std::deque<TextModel::Result> answers;
-    std::chrono::milliseconds delay = 100ms;
-
-private:
-    FakeClock& m_clock;
-};
+using FakeEngine = test::FakeWritingEngine;
 
 class WritingToolsModelTest : public ::testing::Test
 {
 protected:
     void SetUp() override { backend = test::freshDefaults(); }
+    // Runs the models cancelled when they went away wake through the event loop; every one
+    // must have ended by now, or its frame would outlive the test.
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(clock.pendingSleepers(), 0);
+    }
 
     WritingToolsModel::Services services(bool withEngine = true)
     {
@@ -67,9 +43,11 @@ protected:
             skill.name = QStringLiteral("guide");
             return QList<Skill> { skill };
         };
-        s.readWithGemini = [this](QByteArray) -> QCoro::Task<WritingToolsModel::LensReading> {
+        s.readWithGemini = [this](QByteArray,
+                               CancelToken cancel) -> QCoro::Task<WritingToolsModel::LensReading> {
             ++geminiReadings;
-            co_await clock.sleep(500ms);
+            if (!co_await clock.sleep(500ms, cancel))
+                co_return tl::unexpected(WritingToolsModel::LensFailure::unreachable);
             co_return lensAnswer;
         };
         s.hasGeminiKey = [this] { return hasKey; };
