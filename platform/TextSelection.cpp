@@ -12,6 +12,7 @@ public:
     bool focus(const Element&, Timeout) override { return false; }
     std::optional<QRectF> bounds(const Element&, Range, Timeout) override { return std::nullopt; }
     std::optional<QString> text(const Element&, Range, Timeout) override { return std::nullopt; }
+    std::optional<Range> lineAt(const Element&, int, Timeout) override { return std::nullopt; }
     std::optional<Primary> primary() override { return std::nullopt; }
     bool activate(qint32) override { return false; }
 };

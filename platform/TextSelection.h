@@ -36,6 +36,9 @@ public:
     virtual std::optional<QRectF> bounds(const Element& element, Range range, Timeout timeout) = 0;
     // The element's text in the range; nothing when it cannot be read.
     virtual std::optional<QString> text(const Element& element, Range range, Timeout timeout) = 0;
+    // The range of the line as laid out on screen that holds the character at `index` (the end
+    // of the text counts as the last line's); nothing when the element does not say.
+    virtual std::optional<Range> lineAt(const Element& element, int index, Timeout timeout) = 0;
     virtual std::optional<Primary> primary() = 0;
     // Brings the application's window to the front; false when it has none or was refused.
     virtual bool activate(qint32 pid) = 0;

@@ -21,6 +21,8 @@ public:
 
     void setBounds(const Element& element, QRectF rect) { m_bounds[element.path] = rect; }
     void setPrimary(std::optional<Primary> primary) { m_primary = std::move(primary); }
+    // Lines end after each line break and, when set, wrap after this many UTF-16 units.
+    void setWrapWidth(const Element& element, int units) { m_wrap[element.path] = units; }
     // Runs on every activation with the pid; answers whether it worked.
     std::function<bool(qint32)> onActivate = [](qint32) { return true; };
 
@@ -57,6 +59,32 @@ public:
             return std::nullopt;
         return value->mid(range.location, range.length);
     }
+    std::optional<Range> lineAt(const Element& element, int index, Timeout timeout) override
+    {
+        const auto value = m_tree->value(element, timeout);
+        if (!value || index < 0 || index > value->size())
+            return std::nullopt;
+        const auto wrap = m_wrap.find(element.path);
+        const int width = wrap == m_wrap.end() ? 0 : wrap->second;
+        int start = 0;
+        for (;;) {
+            int end = start;
+            while (end < value->size() && value->at(end) != QLatin1Char('\n')
+                && (width <= 0 || end - start < width))
+                ++end;
+            if (end < value->size() && value->at(end) == QLatin1Char('\n'))
+                ++end;
+            if (index < end)
+                return Range { start, end - start };
+            if (end >= value->size()) {
+                // After a final line break the end of the text starts an empty line.
+                if (end > start && value->at(end - 1) == QLatin1Char('\n'))
+                    return Range { end, 0 };
+                return Range { start, end - start };
+            }
+            start = end;
+        }
+    }
     std::optional<Primary> primary() override { return m_primary; }
     bool activate(qint32 pid) override
     {
@@ -67,6 +95,7 @@ public:
 private:
     std::shared_ptr<FakeAccessibility> m_tree;
     std::map<QString, QRectF> m_bounds;
+    std::map<QString, int> m_wrap;
     std::optional<Primary> m_primary;
     std::vector<std::pair<Element, Range>> m_selects;
     std::vector<Element> m_focuses;
