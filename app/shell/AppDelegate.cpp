@@ -13,6 +13,7 @@
 #include "app/shell/WeeklyReportWindowController.h"
 #include "app/shell/WhatsNewWindowController.h"
 #include "app/shell/WindowHost.h"
+#include "app/writing/WritingToolsServices.h"
 #include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
@@ -35,6 +36,7 @@
 #include "platform/SystemSettingsPanes.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
+#include "platform/linux/AtspiTextSelection.h"
 #include "platform/linux/AtspiWindowTree.h"
 #include "platform/linux/Cld2LanguageIdentifier.h"
 #include "platform/linux/DBusAccessibilitySwitch.h"
@@ -109,6 +111,7 @@ void AppDelegate::installRealBackends()
     Accessibility::install(std::make_shared<AtspiAccessibility>());
     WindowTree::install(std::make_shared<AtspiWindowTree>());
     Workspace::install(std::make_shared<X11Workspace>());
+    TextSelection::install(std::make_shared<AtspiTextSelection>(Workspace::current()));
     Pasteboard::install(std::make_shared<QClipboardPasteboard>());
     PowerState::install(std::make_shared<DBusPowerState>());
     LanguageIdentifier::install(std::make_shared<Cld2LanguageIdentifier>());
@@ -263,6 +266,15 @@ void AppDelegate::applicationDidFinishLaunching()
 
     controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty());
     m_dictationController = std::move(controller);
+    m_writingTools = std::make_unique<WritingToolsController>(WritingToolsServices::installed());
+    m_writingTools->showNotice = [this](const QString& notice) {
+        if (m_dictationController)
+            m_dictationController->showNotice(notice, std::nullopt, 2.5);
+    };
+    m_writingTools->openSettings = [this] {
+        if (m_dictationController)
+            m_dictationController->openMain(MainSection::writingTools);
+    };
 
     if (m_options.startUpdater) {
         wireUpdates();

@@ -19,6 +19,7 @@ class UpdateCardController;
 class WeeklyReportWindowController;
 class WhatsNewWindowController;
 class WindowHost;
+class WritingToolsController;
 
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
@@ -69,6 +70,8 @@ public:
 
     bool isLaunching() const { return !m_dictationController; }
     DictationControlling* dictationController() const { return m_dictationController.get(); }
+    // The writing-tools panel's owner: the shortcut and the pill call its toggle().
+    WritingToolsController* writingTools() const { return m_writingTools.get(); }
     UrlCommands& urlCommands() { return *m_urlCommands; }
     UpdateCardController* updateCard() const { return m_updateCard.get(); }
     // Null without a tray host, or before launch has finished.
@@ -86,6 +89,7 @@ private:
     Clock& m_clock;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DictationControlling> m_dictationController;
+    std::unique_ptr<WritingToolsController> m_writingTools;
     std::unique_ptr<UrlCommands> m_urlCommands;
     std::unique_ptr<WindowHost> m_windows;
     std::unique_ptr<WhatsNewWindowController> m_whatsNew;

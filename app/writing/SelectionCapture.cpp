@@ -1,0 +1,71 @@
+#include "app/writing/SelectionCapture.h"
+
+#include "core/base/PrivateApps.h"
+
+namespace lumavert {
+
+SelectionCapture::SelectionCapture(std::shared_ptr<Accessibility> accessibility,
+    std::shared_ptr<Workspace> workspace, std::shared_ptr<TextSelection> selection)
+    : m_accessibility(std::move(accessibility))
+    , m_workspace(std::move(workspace))
+    , m_selection(std::move(selection))
+{
+}
+
+CapturedSelection SelectionCapture::capture()
+{
+    CapturedSelection captured;
+    const auto front = m_workspace->frontmostApplication();
+    const auto element = m_accessibility->focusedElement(timeout);
+    const auto focusedPID = element ? m_accessibility->processID(*element, timeout) : std::nullopt;
+
+    // The focused element speaks for the application that owns it; the window manager's
+    // front application only when no element is focused.
+    std::optional<Workspace::RunningApplication> app = front;
+    if (focusedPID && (!front || front->processIdentifier != *focusedPID))
+        app = m_workspace->runningApplication(*focusedPID);
+    if (app) {
+        captured.appPID = app->processIdentifier;
+        captured.bundleID = app->bundleIdentifier;
+        captured.appName = app->localizedName;
+    } else if (focusedPID) {
+        captured.appPID = focusedPID;
+    }
+    if (app && ContextHints::isPrivateApp(app->bundleIdentifier))
+        return captured;
+
+    if (element && focusedPID && captured.appPID == focusedPID) {
+        const auto role = m_accessibility->role(*element, timeout);
+        if (role == Accessibility::Role::passwordText)
+            return captured;
+        const auto value = m_accessibility->value(*element, timeout);
+        const auto range = m_accessibility->selectedRange(*element, timeout);
+        if (value && range && range->location >= 0 && range->length > 0
+            && range->location + range->length <= value->size()) {
+            captured.text = value->mid(range->location, range->length);
+            captured.element = element;
+            captured.range = range;
+            captured.editable = role != Accessibility::Role::terminal
+                && m_accessibility->canSetSelectedText(*element, timeout);
+            captured.anchor = m_selection->bounds(*element, *range, timeout);
+            return captured;
+        }
+    }
+
+    // No selection over accessibility: the primary selection, when this application owns it.
+    const auto primary = m_selection->primary();
+    if (primary && !primary->text.isEmpty() && primary->ownerPID && captured.appPID
+        && *primary->ownerPID == *captured.appPID) {
+        captured.text = primary->text;
+        captured.copied = true;
+        // Still selected there, so a paste replaces it, unless the field cannot take typing.
+        const bool terminal
+            = element && m_accessibility->role(*element, timeout) == Accessibility::Role::terminal;
+        captured.editable = !terminal;
+        if (element && focusedPID == captured.appPID)
+            captured.element = element;
+    }
+    return captured;
+}
+
+} // namespace lumavert

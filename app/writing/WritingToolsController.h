@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/writing/CapturedSelection.h"
+#include "app/writing/WritingToolsLanding.h"
+#include "app/writing/WritingToolsModel.h"
+#include "app/writing/WritingToolsPanelModel.h"
+#include "app/writing/WritingToolsPanelWindow.h"
+#include "platform/Pasteboard.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumavert {
+
+// Owns the floating writing-tools panel: reads the text it works on, makes a fresh model and
+// panel for each opening, puts the panel beside the selection, closes it when it loses the
+// focus in an idle phase, and takes spoken instructions from the dictation side.
+class WritingToolsController : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        WritingToolsModel::Services model;
+        WritingToolsLanding::Services landing;
+        // The selection of the frontmost application, read before the panel shows.
+        std::function<CapturedSelection()> capture;
+        // This process, which never holds a selection for the tools.
+        qint32 ownPID = 0;
+    };
+
+    static inline const QString notInOtherApp
+        = QStringLiteral("Writing tools work on text in your other apps");
+
+    explicit WritingToolsController(Services services, QObject* parent = nullptr);
+    ~WritingToolsController() override;
+
+    // The application's controller, once made.
+    static WritingToolsController* shared();
+
+    // Set at start-up: a short notice in the pill, and the main window's writing-tools page.
+    std::function<void(const QString&)> showNotice = [](const QString&) {};
+    std::function<void()> openSettings = [] {};
+    // Set by the dictation side: start or cancel recording a spoken instruction.
+    std::function<bool()> startVoiceInstruction = [] { return false; };
+    std::function<void()> cancelVoiceInstruction = [] {};
+    // Set by the text lens: lets the user draw a box and opens the panel on what it read.
+    std::function<void()> readScreenText = [] {};
+
+    // The shortcut, the pill toolbar and the status menu: closes a visible panel, else opens.
+    void toggle();
+    // Opens on the current selection unless the panel is already up.
+    void show();
+    QCoro::Task<void> open();
+    void present(CapturedSelection selection,
+        std::optional<CapturedSelection> withoutPointer = std::nullopt);
+    void close();
+    // The panel's lens button: closes the panel, then reads the screen.
+    void startLens();
+    // Asked when the talk key goes down; true when the press became a spoken instruction.
+    bool beginVoiceInstruction();
+    // The transcript of a spoken instruction, or an empty one when nothing was heard.
+    void finishVoiceInstruction(const QString& transcript);
+    void replace(const QString& result);
+    void copy(const QString& text);
+
+    bool isVisible() const;
+    WritingToolsModel* model() const { return m_model; }
+    WritingToolsPanelModel* panelModel() const { return m_panelModel; }
+    WritingToolsPanelWindow* panel() const { return m_panel; }
+    double topEdge() const { return m_topEdge; }
+
+signals:
+    void panelChanged();
+
+private:
+    void place(const std::optional<QRectF>& anchor);
+    void keepTopEdge();
+    void focusLost();
+    bool loadView();
+
+    Services m_services;
+    QPointer<WritingToolsPanelWindow> m_panel;
+    QPointer<WritingToolsModel> m_model;
+    QPointer<WritingToolsPanelModel> m_panelModel;
+    QPointer<QQmlEngine> m_engine;
+    QPointer<QQuickItem> m_view;
+    double m_topEdge = 0;
+    bool m_opening = false;
+};
+
+} // namespace lumavert

@@ -1,0 +1,95 @@
+#include "app/writing/WritingToolsLanding.h"
+
+#include "core/agent/AgentRoute.h"
+#include "core/base/Log.h"
+
+namespace lumavert {
+
+WritingToolsLanding::WritingToolsLanding(Services services)
+    : m_services(std::move(services))
+{
+}
+
+void WritingToolsLanding::copyAndTell(const QString& result, const QString& notice)
+{
+    m_services.pasteboard->clearContents();
+    m_services.pasteboard->writeItems({ { { Pasteboard::plainTextType, result.toUtf8() } } });
+    if (m_services.showNotice)
+        m_services.showNotice(notice);
+}
+
+QCoro::Task<void> WritingToolsLanding::bringBack(qint32 pid)
+{
+    const auto front = m_services.workspace->frontmostApplication();
+    if (front && front->processIdentifier == pid)
+        co_return;
+    m_services.selection->activate(pid);
+    for (int check = 0; check < activationChecks; ++check) {
+        const auto now = m_services.workspace->frontmostApplication();
+        if (now && now->processIdentifier == pid)
+            co_return;
+        co_await m_services.clock->sleep(activationStep);
+    }
+}
+
+QCoro::Task<std::optional<InsertionOutcome>> WritingToolsLanding::land(
+    CapturedSelection selection, QString result)
+{
+    if (selection.appPID)
+        co_await bringBack(*selection.appPID);
+    co_await m_services.clock->sleep(settle);
+
+    Accessibility& accessibility = *m_services.accessibility;
+    TextSelection& text = *m_services.selection;
+    if (selection.fromPointer && selection.element && selection.range) {
+        const auto now = text.text(*selection.element, *selection.range, timeout);
+        if (!now || *now != selection.text) {
+            copyAndTell(result, paragraphChanged);
+            co_return std::nullopt;
+        }
+        text.focus(*selection.element, timeout);
+        text.select(*selection.element, *selection.range, timeout);
+        co_await m_services.clock->sleep(selectSettle);
+    }
+
+    if (!selection.copied && selection.element && selection.range && selection.range->length >= 1) {
+        // A password field now sits where the text was: never select into it.
+        if (accessibility.role(*selection.element, timeout) == Accessibility::Role::passwordText) {
+            copyAndTell(result, cannotType);
+            co_return InsertionOutcome::blockedSecureField;
+        }
+        const auto current = accessibility.selectedRange(*selection.element, timeout);
+        if (!current) {
+            copyAndTell(result, fieldGone);
+            co_return std::nullopt;
+        }
+        if (*current != *selection.range)
+            text.select(*selection.element, *selection.range, timeout);
+    }
+
+    DictationContext context;
+    context.targetAppBundleID = selection.bundleID.value_or(QString());
+    context.targetAppName = selection.appName.value_or(QString());
+    context.targetPID = selection.appPID;
+    QString inserted = result;
+    if (selection.copied)
+        inserted = AgentRoute::fitReplacement(
+            result, selection.text, !AgentRoute::isBrowser(selection.bundleID));
+    const InsertionOutcome outcome = co_await m_services.inserter->insert(inserted, context);
+    qCInfo(Log::session()).noquote() << "writing tools: landed," << caseName(outcome);
+    switch (outcome) {
+    case InsertionOutcome::inserted:
+        break;
+    case InsertionOutcome::frontmostChanged:
+    case InsertionOutcome::fellBackToClipboard:
+        if (m_services.showNotice)
+            m_services.showNotice(copied);
+        break;
+    case InsertionOutcome::blockedSecureField:
+        copyAndTell(result, cannotType);
+        break;
+    }
+    co_return outcome;
+}
+
+} // namespace lumavert

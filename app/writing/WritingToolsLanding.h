@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/writing/CapturedSelection.h"
+#include "core/base/InsertionOutcome.h"
+#include "core/base/TextInserting.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/Pasteboard.h"
+#include "platform/TextSelection.h"
+#include "platform/Workspace.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace lumavert {
+
+// Puts an accepted writing-tools result back where the selection was: brings its application
+// to the front, selects the captured text again and inserts; where that cannot be done the
+// result goes to the clipboard and the pill says so. A started landing always runs to its end.
+class WritingToolsLanding
+{
+public:
+    struct Services
+    {
+        std::shared_ptr<Accessibility> accessibility;
+        std::shared_ptr<Workspace> workspace;
+        std::shared_ptr<TextSelection> selection;
+        std::shared_ptr<Pasteboard> pasteboard;
+        std::shared_ptr<TextInserting> inserter;
+        Clock* clock = &Clock::system();
+        // A short notice in the pill.
+        std::function<void(const QString&)> showNotice;
+    };
+
+    static constexpr int activationChecks = 25;
+    static constexpr std::chrono::milliseconds activationStep { 20 };
+    static constexpr std::chrono::milliseconds settle { 150 };
+    static constexpr std::chrono::milliseconds selectSettle { 60 };
+    static constexpr std::chrono::milliseconds timeout { 300 };
+
+    static inline const QString paragraphChanged
+        = QStringLiteral("Copied — that paragraph changed, press Ctrl+V to paste");
+    static inline const QString fieldGone
+        = QStringLiteral("Copied — that text field is gone, press Ctrl+V to paste");
+    static inline const QString copied = QStringLiteral("Copied — press Ctrl+V to paste");
+    static inline const QString cannotType
+        = QStringLiteral("Can't type here. Copied — press Ctrl+V.");
+
+    explicit WritingToolsLanding(Services services);
+
+    // What the insertion achieved, or nothing when the result only went to the clipboard
+    // before any insertion was tried.
+    QCoro::Task<std::optional<InsertionOutcome>> land(CapturedSelection selection, QString result);
+
+private:
+    void copyAndTell(const QString& result, const QString& notice);
+    QCoro::Task<void> bringBack(qint32 pid);
+
+    Services m_services;
+};
+
+} // namespace lumavert

@@ -1,0 +1,58 @@
+#include "app/writing/WritingToolsServices.h"
+
+#include "app/writing/SelectionCapture.h"
+#include "core/base/Log.h"
+#include "core/cloud/GeminiClient.h"
+#include "core/finishing/PromptPack.h"
+#include "core/foundation/KeychainStore.h"
+#include "core/foundation/SettingsStore.h"
+#include "core/input/InsertionCoordinator.h"
+#include "core/writing/GeminiTextModel.h"
+#include "core/writing/WritingToolsEngine.h"
+#include "platform/Accessibility.h"
+#include "platform/Pasteboard.h"
+#include "platform/TextSelection.h"
+#include "platform/Workspace.h"
+#include "platform/linux/XTestKeySynthesizer.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace lumavert::WritingToolsServices {
+
+WritingToolsController::Services installed()
+{
+    WritingToolsController::Services services;
+    const qint32 ownPID = qint32(QCoreApplication::applicationPid());
+    const auto hasKey = [] { return KeychainStore::apiKey().has_value(); };
+    if (const auto pack = PromptPack::load()) {
+        auto client = std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
+        auto model
+            = std::make_shared<GeminiTextModel>(client, SettingsStore().geminiConfig().endpoint,
+                WritingToolsEngine::defaultModel, std::nullopt, hasKey);
+        services.model.engine = std::make_shared<WritingToolsEngine>(*pack, std::move(model));
+    } else {
+        qCWarning(Log::session()) << "writing tools: the prompt pack did not load";
+    }
+    services.model.hasGeminiKey = hasKey;
+    services.model.preferredLanguages = [] { return QLocale::system().uiLanguages(); };
+    services.model.ownPID = ownPID;
+
+    const auto accessibility = Accessibility::current();
+    const auto workspace = Workspace::current();
+    const auto selection = TextSelection::current();
+    const auto pasteboard = Pasteboard::current();
+    services.landing.accessibility = accessibility;
+    services.landing.workspace = workspace;
+    services.landing.selection = selection;
+    services.landing.pasteboard = pasteboard;
+    services.landing.inserter
+        = std::make_shared<InsertionCoordinator>(InsertionCoordinator::Services {
+            accessibility, workspace, pasteboard, std::make_shared<XTestKeySynthesizer>() });
+    auto capture = std::make_shared<SelectionCapture>(accessibility, workspace, selection);
+    services.capture = [capture] { return capture->capture(); };
+    services.ownPID = ownPID;
+    return services;
+}
+
+} // namespace lumavert::WritingToolsServices

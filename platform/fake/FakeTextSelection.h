@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/TextSelection.h"
+#include "platform/fake/FakeAccessibility.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace lumavert {
+
+// Selection moves on the elements of a FakeAccessibility tree, rectangles set by the test, a
+// primary selection and activations that may or may not bring an application to the front.
+class FakeTextSelection final : public TextSelection
+{
+public:
+    explicit FakeTextSelection(std::shared_ptr<FakeAccessibility> tree)
+        : m_tree(std::move(tree))
+    {
+    }
+
+    void setBounds(const Element& element, QRectF rect) { m_bounds[element.path] = rect; }
+    void setPrimary(std::optional<Primary> primary) { m_primary = std::move(primary); }
+    // Lines end after each line break and, when set, wrap after this many UTF-16 units.
+    void setWrapWidth(const Element& element, int units) { m_wrap[element.path] = units; }
+    // Runs on every activation with the pid; answers whether it worked.
+    std::function<bool(qint32)> onActivate = [](qint32) { return true; };
+
+    const std::vector<std::pair<Element, Range>>& selects() const { return m_selects; }
+    const std::vector<Element>& focuses() const { return m_focuses; }
+    const std::vector<qint32>& activations() const { return m_activations; }
+
+    bool select(const Element& element, Range range, Timeout timeout) override
+    {
+        m_selects.emplace_back(element, range);
+        if (!m_tree->value(element, timeout))
+            return false;
+        m_tree->node(element).selection = range;
+        return true;
+    }
+    bool focus(const Element& element, Timeout timeout) override
+    {
+        m_focuses.push_back(element);
+        if (!m_tree->processID(element, timeout))
+            return false;
+        m_tree->setFocused(element);
+        return true;
+    }
+    std::optional<QRectF> bounds(const Element& element, Range, Timeout) override
+    {
+        const auto found = m_bounds.find(element.path);
+        return found == m_bounds.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<QString> text(const Element& element, Range range, Timeout timeout) override
+    {
+        const auto value = m_tree->value(element, timeout);
+        if (!value || range.location < 0 || range.length < 0
+            || range.location + range.length > value->size())
+            return std::nullopt;
+        return value->mid(range.location, range.length);
+    }
+    std::optional<Range> lineAt(const Element& element, int index, Timeout timeout) override
+    {
+        const auto value = m_tree->value(element, timeout);
+        if (!value || index < 0 || index > value->size())
+            return std::nullopt;
+        const auto wrap = m_wrap.find(element.path);
+        const int width = wrap == m_wrap.end() ? 0 : wrap->second;
+        int start = 0;
+        for (;;) {
+            int end = start;
+            while (end < value->size() && value->at(end) != QLatin1Char('\n')
+                && (width <= 0 || end - start < width))
+                ++end;
+            if (end < value->size() && value->at(end) == QLatin1Char('\n'))
+                ++end;
+            if (index < end)
+                return Range { start, end - start };
+            if (end >= value->size()) {
+                // After a final line break the end of the text starts an empty line.
+                if (end > start && value->at(end - 1) == QLatin1Char('\n'))
+                    return Range { end, 0 };
+                return Range { start, end - start };
+            }
+            start = end;
+        }
+    }
+    std::optional<Primary> primary() override { return m_primary; }
+    bool activate(qint32 pid) override
+    {
+        m_activations.push_back(pid);
+        return onActivate(pid);
+    }
+
+private:
+    std::shared_ptr<FakeAccessibility> m_tree;
+    std::map<QString, QRectF> m_bounds;
+    std::map<QString, int> m_wrap;
+    std::optional<Primary> m_primary;
+    std::vector<std::pair<Element, Range>> m_selects;
+    std::vector<Element> m_focuses;
+    std::vector<qint32> m_activations;
+};
+
+} // namespace lumavert

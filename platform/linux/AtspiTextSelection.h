@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/TextSelection.h"
+#include "platform/Workspace.h"
+#include "platform/linux/AtspiBus.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <mutex>
+
+typedef struct _XDisplay Display;
+
+namespace lumavert {
+
+// Selections over the AT-SPI bus (offsets converted between UTF-16 and the code points AT-SPI
+// counts), the X PRIMARY selection with the process of its owner, and activation through the
+// workspace (a _NET_ACTIVE_WINDOW request).
+class AtspiTextSelection final : public TextSelection
+{
+public:
+    // Finds the AT-SPI bus through the session bus; an empty display name means $DISPLAY.
+    explicit AtspiTextSelection(std::shared_ptr<Workspace> workspace, QByteArray displayName = {});
+    AtspiTextSelection(const QString& busAddress, std::shared_ptr<Workspace> workspace,
+        QByteArray displayName = {});
+    ~AtspiTextSelection() override;
+
+    bool select(const Element& element, Range range, Timeout timeout) override;
+    bool focus(const Element& element, Timeout timeout) override;
+    std::optional<QRectF> bounds(const Element& element, Range range, Timeout timeout) override;
+    std::optional<QString> text(const Element& element, Range range, Timeout timeout) override;
+    std::optional<Range> lineAt(const Element& element, int index, Timeout timeout) override;
+    // Needs the GUI application's clipboard: call it on the main thread.
+    std::optional<Primary> primary() override;
+    bool activate(qint32 pid) override;
+
+    // The process of the client that owns the X window, told by the window's resource base:
+    // a selection is often owned by a hidden window that carries no _NET_WM_PID of its own.
+    std::optional<qint32> processOfWindow(unsigned long window);
+
+private:
+    struct CodePoints
+    {
+        int start = 0;
+        int end = 0;
+    };
+    // The UTF-16 range in code points of the element's current text; none when out of it.
+    std::optional<CodePoints> codePoints(const Element& element, Range range, Timeout timeout);
+    bool openDisplay();
+
+    AtspiBus m_bus;
+    std::shared_ptr<Workspace> m_workspace;
+    QByteArray m_displayName;
+    std::mutex m_displayMutex;
+    Display* m_display = nullptr;
+};
+
+} // namespace lumavert

@@ -1,0 +1,224 @@
+#include "app/writing/WritingToolsLanding.h"
+
+#include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeTextSelection.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "tests/support/FakeInserter.h"
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+using namespace std::chrono_literals;
+using Range = Accessibility::Range;
+
+constexpr qint32 editorPID = 100;
+constexpr qint32 thirdPID = 300;
+
+class WritingToolsLandingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        workspace->add({ editorPID, QStringLiteral("org.gnome.gedit"), QStringLiteral("Editor") });
+        workspace->add({ thirdPID, QStringLiteral("org.other.App"), QStringLiteral("Other") });
+        workspace->setFrontmost(editorPID);
+        // Activation works at once unless a test says otherwise.
+        selection->onActivate = [this](qint32 pid) {
+            workspace->setFrontmost(pid);
+            return true;
+        };
+        FakeAccessibility::Node node;
+        node.pid = editorPID;
+        node.role = Accessibility::Role::textArea;
+        node.value = QStringLiteral("Say 👋 helo to all");
+        node.selection = Range { 0, 0 };
+        field = tree->add(QStringLiteral("field"), node);
+        tree->setFocused(field);
+    }
+
+    CapturedSelection captured(Range range = { 7, 4 }, const QString& text = QStringLiteral("helo"))
+    {
+        CapturedSelection s;
+        s.text = text;
+        s.appPID = editorPID;
+        s.bundleID = QStringLiteral("org.gnome.gedit");
+        s.appName = QStringLiteral("Editor");
+        s.element = field;
+        s.range = range;
+        s.editable = true;
+        return s;
+    }
+
+    std::optional<InsertionOutcome> land(const CapturedSelection& s, const QString& result)
+    {
+        WritingToolsLanding landing({ tree, workspace, selection, pasteboard, inserter, &clock,
+            [this](const QString& notice) { notices.push_back(notice); } });
+        std::optional<std::optional<InsertionOutcome>> answer;
+        // Named, so its captures outlive the first suspension.
+        auto run = [&]() -> QCoro::Task<void> { answer = co_await landing.land(s, result); };
+        auto task = run();
+        while (!answer && clock.advanceToNextSleeper()) { }
+        EXPECT_TRUE(answer.has_value());
+        return answer.value_or(std::nullopt);
+    }
+
+    QString clipboardText()
+    {
+        const auto items = pasteboard->items();
+        if (items.size() != 1)
+            return {};
+        for (const auto& [type, data] : items.front())
+            if (type == Pasteboard::plainTextType)
+                return QString::fromUtf8(data);
+        return {};
+    }
+
+    std::shared_ptr<FakeAccessibility> tree = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeTextSelection> selection = std::make_shared<FakeTextSelection>(tree);
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<test::FakeInserter> inserter = std::make_shared<test::FakeInserter>();
+    FakeClock clock;
+    Accessibility::Element field;
+    std::vector<QString> notices;
+};
+
+TEST_F(WritingToolsLandingTest, afterClickingIntoAThirdAppTheRangeIsSelectedAgainAndReplaced)
+{
+    workspace->setFrontmost(thirdPID);
+    EXPECT_EQ(land(captured(), QStringLiteral("hello")), InsertionOutcome::inserted);
+    EXPECT_EQ(selection->activations(), std::vector<qint32> { editorPID });
+    ASSERT_EQ(selection->selects().size(), 1u);
+    EXPECT_EQ(selection->selects()[0].second, (Range { 7, 4 }));
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    EXPECT_EQ(inserter->calls[0].text, QStringLiteral("hello"));
+    EXPECT_EQ(inserter->calls[0].context.targetPID, editorPID);
+    EXPECT_EQ(inserter->calls[0].context.targetAppBundleID, QStringLiteral("org.gnome.gedit"));
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(WritingToolsLandingTest, anApplicationThatWontComeBackIsWaitedForThenInsertedAnyway)
+{
+    workspace->setFrontmost(thirdPID);
+    selection->onActivate = [](qint32) { return false; };
+    inserter->outcome = InsertionOutcome::frontmostChanged;
+    const qint64 start = clock.monotonicMs();
+    EXPECT_EQ(land(captured(), QStringLiteral("hello")), InsertionOutcome::frontmostChanged);
+    EXPECT_EQ(clock.monotonicMs() - start, 25 * 20 + 150);
+    EXPECT_EQ(workspace->frontmostQueries(), 1 + 25);
+    EXPECT_EQ(notices, std::vector<QString> { WritingToolsLanding::copied });
+}
+
+TEST_F(WritingToolsLandingTest, aSelectionStillInPlaceIsNotMovedAgain)
+{
+    tree->node(field).selection = Range { 7, 4 };
+    land(captured(), QStringLiteral("hello"));
+    EXPECT_TRUE(selection->selects().empty());
+    EXPECT_TRUE(selection->activations().empty());
+}
+
+struct Failure
+{
+    const char* name;
+    std::function<void(FakeAccessibility&, CapturedSelection&)> change;
+    bool fromPointer;
+    QString notice;
+};
+
+class LandingFailureTest : public WritingToolsLandingTest,
+                           public ::testing::WithParamInterface<Failure>
+{
+};
+
+TEST_P(LandingFailureTest, leavesTheResultOnTheClipboardAndSaysWhy)
+{
+    const Failure& f = GetParam();
+    CapturedSelection s = captured();
+    s.fromPointer = f.fromPointer;
+    f.change(*tree, s);
+    land(s, QStringLiteral("Hello."));
+    EXPECT_TRUE(inserter->calls.empty());
+    EXPECT_EQ(clipboardText(), QStringLiteral("Hello."));
+    EXPECT_EQ(notices, std::vector<QString> { f.notice });
+}
+
+INSTANTIATE_TEST_SUITE_P(WritingToolsLanding, LandingFailureTest,
+    ::testing::Values(Failure { "paragraph_edited",
+                          [](FakeAccessibility& t, CapturedSelection& s) {
+                              t.node(*s.element).value = QStringLiteral("Say 👋 hero to all");
+                          },
+                          true, WritingToolsLanding::paragraphChanged },
+        Failure { "paragraph_gone",
+            [](FakeAccessibility& t, CapturedSelection& s) { t.node(*s.element).value.reset(); },
+            true, WritingToolsLanding::paragraphChanged },
+        Failure { "field_gone",
+            [](FakeAccessibility&, CapturedSelection& s) {
+                s.element = Accessibility::Element { s.element->service, QStringLiteral("closed") };
+            },
+            false, WritingToolsLanding::fieldGone },
+        Failure { "password_field",
+            [](FakeAccessibility& t, CapturedSelection& s) {
+                t.node(*s.element).role = Accessibility::Role::passwordText;
+            },
+            false, WritingToolsLanding::cannotType }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WritingToolsLandingTest, theParagraphUnderThePointerIsFocusedAndSelectedFirst)
+{
+    CapturedSelection s = captured();
+    s.fromPointer = true;
+    EXPECT_EQ(land(s, QStringLiteral("hello")), InsertionOutcome::inserted);
+    EXPECT_EQ(selection->focuses(), std::vector<Accessibility::Element> { field });
+    ASSERT_FALSE(selection->selects().empty());
+    EXPECT_EQ(selection->selects().front().second, (Range { 7, 4 }));
+}
+
+TEST_F(WritingToolsLandingTest, insertionOutcomesBecomeTheirNotices)
+{
+    struct Case
+    {
+        InsertionOutcome outcome;
+        std::vector<QString> notices;
+        QString clipboard;
+    };
+    const Case cases[] = {
+        { InsertionOutcome::inserted, {}, QString() },
+        { InsertionOutcome::fellBackToClipboard, { WritingToolsLanding::copied }, QString() },
+        { InsertionOutcome::blockedSecureField, { WritingToolsLanding::cannotType },
+            QStringLiteral("hello") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(caseName(c.outcome).toStdString());
+        notices.clear();
+        pasteboard->clearContents();
+        inserter->outcome = c.outcome;
+        EXPECT_EQ(land(captured(), QStringLiteral("hello")), c.outcome);
+        EXPECT_EQ(notices, c.notices);
+        EXPECT_EQ(clipboardText(), c.clipboard);
+    }
+}
+
+TEST_F(WritingToolsLandingTest, aCopiedSelectionKeepsItsWhiteSpaceExceptBrowserLineBreaks)
+{
+    CapturedSelection s = captured();
+    s.copied = true;
+    s.text = QStringLiteral("\n  helo \n");
+    s.element.reset();
+    s.range.reset();
+    land(s, QStringLiteral("  hello  "));
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    EXPECT_EQ(inserter->calls[0].text, QStringLiteral("\n  hello \n"));
+    EXPECT_TRUE(selection->selects().empty());
+
+    s.bundleID = QStringLiteral("firefox");
+    land(s, QStringLiteral("hello"));
+    ASSERT_EQ(inserter->calls.size(), 2u);
+    EXPECT_EQ(inserter->calls[1].text, QStringLiteral("  hello "));
+}
+
+} // namespace
+} // namespace lumavert

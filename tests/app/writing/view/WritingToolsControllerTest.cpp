@@ -1,0 +1,282 @@
+#include "app/writing/WritingToolsController.h"
+
+#include "app/writing/WritingToolsPanelModel.h"
+#include "app/writing/WritingToolsPanelWindow.h"
+#include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeTextSelection.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "tests/app/ui/UiTestSupport.h"
+#include "tests/app/writing/FakeWritingEngine.h"
+#include "tests/support/FakeInserter.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qint32 editorPID = 100;
+constexpr qint32 ownPID = 4242;
+
+class WritingToolsControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        backend = test::freshDefaults();
+        sharedStore();
+        workspace->add({ editorPID, QStringLiteral("org.gnome.gedit"), QStringLiteral("Editor") });
+        workspace->setFrontmost(editorPID);
+        selection->onActivate = [](qint32) { return true; };
+        captured.text = QStringLiteral("Hello wrld");
+        captured.appPID = editorPID;
+        captured.editable = true;
+        captured.anchor = QRectF(100, 100, 80, 16);
+
+        WritingToolsController::Services services;
+        services.model.engine = engine;
+        services.landing = { tree, workspace, selection, pasteboard, inserter, &clock,
+            [this](const QString& notice) { notices.push_back(notice); } };
+        services.capture = [this] {
+            ++captures;
+            return captured;
+        };
+        services.ownPID = ownPID;
+        controller = std::make_unique<WritingToolsController>(services);
+        controller->showNotice = [this](const QString& notice) { notices.push_back(notice); };
+        controller->startVoiceInstruction = [this] { return voiceStarts; };
+        controller->cancelVoiceInstruction = [this] { ++voiceCancels; };
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        // Deferred deletes of closed panels, and wake-ups of cancelled runs.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    std::shared_ptr<InMemoryUserDefaultsBackend> backend;
+    FakeClock clock;
+    std::shared_ptr<test::FakeWritingEngine> engine
+        = std::make_shared<test::FakeWritingEngine>(clock);
+    std::shared_ptr<FakeAccessibility> tree = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeTextSelection> selection = std::make_shared<FakeTextSelection>(tree);
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<test::FakeInserter> inserter = std::make_shared<test::FakeInserter>();
+    CapturedSelection captured;
+    std::unique_ptr<WritingToolsController> controller;
+    std::vector<QString> notices;
+    int captures = 0;
+    bool voiceStarts = true;
+    int voiceCancels = 0;
+};
+
+TEST_F(WritingToolsControllerTest, theShortcutTogglesAndEveryOpeningHasAFreshModel)
+{
+    controller->toggle();
+    settle();
+    ASSERT_TRUE(controller->isVisible());
+    EXPECT_EQ(WritingToolsController::shared(), controller.get());
+    EXPECT_EQ(controller->model()->workingText(), QStringLiteral("Hello wrld"));
+    EXPECT_EQ(controller->panel()->objectName(), QStringLiteral("ai.lumavert.overlay"));
+    // The view sizes the window: the card and its shadow margin.
+    EXPECT_EQ(controller->panel()->width(), 500);
+    engine->answers.push_back(QStringLiteral("Hello world"));
+    controller->model()->choose(WritingTool::magicFix);
+    clock.advance(1s);
+    ASSERT_TRUE(controller->model()->hasOutcome());
+
+    controller->toggle();
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_EQ(controller->model(), nullptr);
+    controller->toggle();
+    settle();
+    ASSERT_TRUE(controller->isVisible());
+    EXPECT_FALSE(controller->model()->hasOutcome());
+    EXPECT_EQ(captures, 2);
+}
+
+TEST_F(WritingToolsControllerTest, inThisApplicationItOnlySaysWhereTheToolsWork)
+{
+    workspace->add({ ownPID, QStringLiteral("lumavert"), QStringLiteral("Lumavert") });
+    workspace->setFrontmost(ownPID);
+    controller->toggle();
+    settle();
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_EQ(captures, 0);
+    EXPECT_EQ(notices, std::vector<QString> { WritingToolsController::notInOtherApp });
+}
+
+TEST_F(WritingToolsControllerTest, withoutASelectionThePanelOpensToWriteFromAnInstruction)
+{
+    captured.text.clear();
+    controller->toggle();
+    settle();
+    ASSERT_TRUE(controller->isVisible());
+    EXPECT_FALSE(controller->model()->hasText());
+    EXPECT_EQ(controller->panelModel()->contextForm(), QStringLiteral("empty"));
+}
+
+TEST_F(WritingToolsControllerTest, aSpokenInstructionOnlyWhereThereIsTextToChange)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        bool toResult;
+        bool started;
+        bool answer;
+    };
+    const Case cases[] = {
+        { "tools", QStringLiteral("Hello"), false, true, true },
+        { "result", QStringLiteral("Hello"), true, true, true },
+        { "no text", QString(), false, true, false },
+        { "recording refused", QStringLiteral("Hello"), false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        captured.text = c.text;
+        voiceStarts = c.started;
+        controller->close();
+        controller->show();
+        settle();
+        ASSERT_TRUE(controller->isVisible());
+        WritingToolsModel* model = controller->model();
+        if (c.toResult) {
+            engine->answers.push_back(QStringLiteral("Hello there"));
+            model->choose(WritingTool::rewrite);
+            clock.advance(1s);
+        }
+        model->setInstruction(QStringLiteral("old"));
+        EXPECT_EQ(controller->beginVoiceInstruction(), c.answer);
+        EXPECT_EQ(model->listening(), c.answer);
+        if (c.answer) {
+            EXPECT_EQ(model->instruction(), QString());
+            EXPECT_EQ(model->phaseName(), QStringLiteral("tools"));
+            if (c.toResult) {
+                EXPECT_EQ(model->workingText(), QStringLiteral("Hello there"));
+            }
+        }
+    }
+    // Closing while it listens cancels the recording.
+    captured.text = QStringLiteral("Hello");
+    voiceStarts = true;
+    controller->close();
+    controller->show();
+    settle();
+    voiceCancels = 0;
+    ASSERT_TRUE(controller->beginVoiceInstruction());
+    controller->close();
+    EXPECT_EQ(voiceCancels, 1);
+}
+
+TEST_F(WritingToolsControllerTest, aFinishedInstructionRunsAndAnEmptyOneDoesNot)
+{
+    controller->show();
+    settle();
+    ASSERT_TRUE(controller->beginVoiceInstruction());
+    controller->finishVoiceInstruction(QStringLiteral("  "));
+    EXPECT_FALSE(controller->model()->listening());
+    EXPECT_TRUE(engine->requests.empty());
+    ASSERT_TRUE(controller->beginVoiceInstruction());
+    controller->finishVoiceInstruction(QStringLiteral("make it formal"));
+    ASSERT_EQ(engine->requests.size(), 1u);
+    EXPECT_EQ(engine->requests[0].option, QStringLiteral("make it formal"));
+    clock.advance(1s);
+}
+
+TEST_F(WritingToolsControllerTest, replaceClosesThePanelAndLandsTheResult)
+{
+    FakeAccessibility::Node node;
+    node.pid = editorPID;
+    node.role = Accessibility::Role::textArea;
+    node.value = QStringLiteral("Say Hello wrld");
+    node.selection = Accessibility::Range { 4, 10 };
+    captured.element = tree->add(QStringLiteral("field"), node);
+    captured.range = Accessibility::Range { 4, 10 };
+    tree->setFocused(captured.element);
+    controller->show();
+    settle();
+    engine->answers.push_back(QStringLiteral("Hello world"));
+    controller->model()->choose(WritingTool::magicFix);
+    clock.advance(1s);
+    controller->panelModel()->replaceResult();
+    EXPECT_FALSE(controller->isVisible());
+    while (inserter->calls.empty() && clock.advanceToNextSleeper()) { }
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    EXPECT_EQ(inserter->calls[0].text, QStringLiteral("Hello world"));
+}
+
+TEST_F(WritingToolsControllerTest, copyPutsPlainTextOnTheClipboardAndCloses)
+{
+    controller->show();
+    settle();
+    engine->answers.push_back(QStringLiteral("Hello world"));
+    controller->model()->choose(WritingTool::magicFix);
+    clock.advance(1s);
+    controller->panelModel()->copyResult();
+    settle();
+    EXPECT_FALSE(controller->isVisible());
+    ASSERT_EQ(pasteboard->items().size(), 1u);
+    EXPECT_EQ(pasteboard->items()[0],
+        (Pasteboard::Item { { Pasteboard::plainTextType, QByteArray("Hello world") } }));
+}
+
+TEST_F(WritingToolsControllerTest, escapeClosesThePanel)
+{
+    controller->show();
+    settle();
+    ASSERT_TRUE(controller->isVisible());
+    QTest::keyClick(controller->panel(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(controller->isVisible());
+}
+
+TEST_F(WritingToolsControllerTest, losingTheFocusClosesOnlyIdlePhases)
+{
+    struct Case
+    {
+        const char* name;
+        bool toResult;
+        bool closes;
+    };
+    const Case cases[] = { { "tools", false, true }, { "result", true, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->close();
+        controller->show();
+        settle();
+        ASSERT_TRUE(controller->isVisible());
+        if (c.toResult) {
+            controller->model()->choose(WritingTool::rewrite);
+            clock.advance(1s);
+        }
+        controller->panel()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller->panel()));
+        QWindow other;
+        other.resize(50, 50);
+        other.show();
+        other.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        settle();
+        EXPECT_EQ(!controller->isVisible(), c.closes);
+    }
+}
+
+} // namespace
+} // namespace lumavert
