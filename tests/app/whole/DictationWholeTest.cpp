@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace lumavert::test {
@@ -78,6 +80,15 @@ TEST_F(DictationWholeTest, SpeechLandsInTheFocusedEntryTheRecordAndTheHistory)
     EXPECT_EQ(rows.first().id, meta->id.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(rows.first().status, QStringLiteral("inserted"));
     EXPECT_EQ(rows.first().text, kSpoken);
+
+    // The status item's menu offers the last dictation.
+    const auto labels = watcher.menuLabels(watcher.items().last());
+    ASSERT_TRUE(labels);
+    // Shortened to the menu's width.
+    const bool shown = std::any_of(labels->begin(), labels->end(),
+        [&](const QString& label) { return label.startsWith(u'\u201C' + kSpoken.left(24)); });
+    EXPECT_TRUE(shown && labels->contains(QStringLiteral("Paste Last Dictation")))
+        << labels->join(QStringLiteral(" | ")).toStdString();
 
     EXPECT_TRUE(app->quit());
     EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
