@@ -1273,12 +1273,20 @@ void DictationController::observeNotifications()
     std::call_once(monitoring, [] { AudioInputDevices::startMonitoringDefaultChanges(); });
 }
 
-void DictationController::pasteLast()
+std::optional<QString> DictationController::lastTranscript() const
 {
     std::optional<QString> text = m_coordinator->lastResult();
     if (!text && m_historyStore)
         text = HistoryRecall::latest(m_historyStore->visibleRecords(std::nullopt, 50));
-    if (!text || text->isEmpty()) {
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+void DictationController::pasteLast()
+{
+    const std::optional<QString> text = lastTranscript();
+    if (!text) {
         showNotice(
             QStringLiteral("Nothing to paste yet — dictate something first"), std::nullopt, 2.5);
         return;

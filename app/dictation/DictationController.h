@@ -210,7 +210,8 @@ public:
     void handleSystemSleep();
 
     // The last dictation, or the newest in the history, into the front application.
-    void pasteLast();
+    void pasteLast() override;
+    std::optional<QString> lastTranscript() const override;
     void pasteIntoPreviousApp(const QString& text);
     void handlePillAction(PillAction action);
     void handleToolbarItem(std::optional<RestingPill::ToolbarItem> item);

@@ -333,6 +333,13 @@ void AppDelegate::createStatusItem()
         if (controller())
             controller()->newDraft();
     };
+    actions.pasteLast = [controller] {
+        if (controller())
+            controller()->pasteLast();
+    };
+    actions.lastTranscript = [controller]() -> std::optional<QString> {
+        return controller() ? controller()->lastTranscript() : std::nullopt;
+    };
 
     using Neighbours = StatusItemController::Neighbours;
     Neighbours neighbours;

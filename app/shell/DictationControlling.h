@@ -42,6 +42,10 @@ public:
     virtual bool isClosingRecording() const = 0;
     // Every history row and session folder goes, but those of a dictation under way.
     virtual void deleteAllHistory() = 0;
+    // The text of the last dictation, for the status item's menu; nothing before the first.
+    virtual std::optional<QString> lastTranscript() const { return std::nullopt; }
+    // Types the last dictation again into the focused field.
+    virtual void pasteLast() { }
 };
 
 } // namespace lumavert

@@ -1,0 +1,215 @@
+// The real lumavert executable on the private desktop, as a person runs it all day: start-up to
+// the tray icon registered, idle memory and CPU over a minute after start-up and again after a
+// run of dictations, key-up to text in a GTK entry with an instant fake server, and key-down to
+// the first microphone frame, cold (the first capture after launch) and warm (the others).
+// Run under scripts/desktop-session; the first argument is the number of dictations (20), the
+// second the idle seconds (60).
+
+#include "core/foundation/KeychainStore.h"
+#include "platform/SecretStore.h"
+#include "platform/linux/LibsecretSecretStore.h"
+#include "tests/app/whole/StatusWatcher.h"
+#include "tests/app/whole/WholeApp.h"
+#include "tests/core/cloud/GeminiTestSupport.h"
+#include "tests/platform/linux/DesktopField.h"
+#include "tests/support/FakeGeminiServer.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/XTestKey.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace lumavert;
+using namespace lumavert::test;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+const QString kSpoken = QStringLiteral("Every word of this sentence arrives in the right place.");
+
+double msSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+// Resident memory in KiB, from /proc.
+long residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// User and system CPU time in clock ticks, from /proc.
+long cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The command name may hold spaces; the fields after it are counted from its ')'.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
+void idleFigures(const char* when, qint64 pid, int seconds)
+{
+    const long ticksBefore = cpuTicks(pid);
+    const long rssBefore = residentKiB(pid);
+    const auto start = SteadyClock::now();
+    spinUntil([] { return false; }, seconds * 1000);
+    const double wallMs = msSince(start);
+    const double cpuMs
+        = double(cpuTicks(pid) - ticksBefore) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    printf("idle %d s %s: resident %.1f → %.1f MiB, CPU %.0f ms (%.2f %% of one core)\n", seconds,
+        when, double(rssBefore) / 1024.0, double(residentKiB(pid)) / 1024.0, cpuMs,
+        100.0 * cpuMs / wallMs);
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+void printSeries(const char* what, const std::vector<double>& values)
+{
+    if (values.empty()) {
+        printf("%s: no rounds\n", what);
+        return;
+    }
+    printf("%s: rounds %zu  p50 %.1f ms  p90 %.1f ms  max %.1f ms\n", what, values.size(),
+        percentile(values, 0.5), percentile(values, 0.9),
+        *std::max_element(values.begin(), values.end()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("DISPLAY")) {
+        fprintf(stderr, "needs a desktop session: scripts/desktop-session %s\n", argv[0]);
+        return 1;
+    }
+    QApplication qtApp(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
+
+    AppHome home;
+    const QString speech = home.root() + QStringLiteral("/speech.wav");
+    if (!runTool(QStringLiteral("espeak-ng"), { QStringLiteral("-w"), speech, kSpoken })
+        || !runTool(QStringLiteral("pactl"),
+            { QStringLiteral("set-default-source"), QStringLiteral("lumavert_mic") })) {
+        fprintf(stderr, "needs espeak-ng and the session's lumavert_mic source\n");
+        return 1;
+    }
+    QProcess keepAlive;
+    keepAlive.start(QStringLiteral("pacat"),
+        { "--playback", "--raw", "--latency-msec=10", "-d", "lumavert_null", "/dev/zero" });
+
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    FakeGeminiServer server;
+    for (int i = 0; i < rounds * 2; ++i)
+        server.enqueue("/v1beta/interactions",
+            FakeGeminiServer::Answer::json(200, interactionAnswer(kSpoken)));
+    home.set(QStringLiteral("endpointOverride"), server.endpoint().toString());
+    home.set(QStringLiteral("hotkeyKey"), QStringLiteral("rightControl"));
+    home.set(QStringLiteral("writingMode"), QStringLiteral("exact"));
+    home.set(QStringLiteral("liveTranscription"), false);
+    home.set(QStringLiteral("hasCompletedOnboarding"), true);
+    SecretStore::install(std::make_shared<LibsecretSecretStore>());
+    if (!KeychainStore::save(kCanaryKey)) {
+        fprintf(stderr, "the session's keyring refused the key\n");
+        return 1;
+    }
+    StatusWatcherService watcher;
+    DesktopField field(DesktopField::Kind::gtk);
+    if (!watcher.isRunning() || !field.isReady() || !field.focus()) {
+        fprintf(stderr, "the status watcher or the GTK entry did not come up\n");
+        return 1;
+    }
+
+    const auto launched = SteadyClock::now();
+    // As at login: in the background, with the entry keeping the focus.
+    LumavertProcess app(home, { QStringLiteral("--login-item") });
+    const bool registered = spinUntil([&] { return !watcher.items().isEmpty(); }, 60000);
+    const double toTray = msSince(launched);
+    const bool ready = app.waitUntilReady(60000);
+    const double toTalkKey = msSince(launched);
+    if (!registered || !ready) {
+        fprintf(stderr, "the application did not come up:\n%s\n", qPrintable(app.log()));
+        KeychainStore::deleteKey(false);
+        return 1;
+    }
+    printf(
+        "start-up: tray icon registered %.0f ms, talk key listening %.0f ms\n", toTray, toTalkKey);
+    idleFigures("after start-up", app.pid(), idleSeconds);
+
+    static const QRegularExpression firstBuffer(QStringLiteral("first buffer: ([0-9.]+)ms"));
+    XTestKey key(XK_Control_R);
+    std::vector<double> keyUpToText;
+    std::vector<double> coldFrame;
+    std::vector<double> warmFrame;
+    std::vector<double> engineFrame;
+    for (int round = 0; round < rounds; ++round) {
+        field.ask(QStringLiteral("set  0"));
+        spinUntil([] { return false; }, 300);
+        const qsizetype from = app.log().size();
+        const auto keyDown = SteadyClock::now();
+        key.set(true);
+        // The line is written as the first frame arrives; read within the 10 ms of a turn.
+        std::optional<double> frame;
+        spinUntil(
+            [&] {
+                const auto match = firstBuffer.match(app.log(), from);
+                if (match.hasMatch() && !frame) {
+                    frame = msSince(keyDown);
+                    engineFrame.push_back(match.captured(1).toDouble());
+                }
+                return frame.has_value();
+            },
+            10000);
+        if (frame)
+            (round == 0 ? coldFrame : warmFrame).push_back(*frame);
+        runTool(QStringLiteral("paplay"),
+            { QStringLiteral("-d"), QStringLiteral("lumavert_null"), speech });
+        spinUntil([] { return false; }, 300);
+        const auto keyUp = SteadyClock::now();
+        key.set(false);
+        const bool landed
+            = spinUntil([&] { return field.ask(QStringLiteral("text"), 2000) == kSpoken; }, 20000);
+        if (!landed) {
+            fprintf(stderr, "round %d: the text never arrived\n", round);
+            continue;
+        }
+        keyUpToText.push_back(msSince(keyUp));
+        app.waitForLog(QStringLiteral("state → done"), 10000, from);
+    }
+    printSeries("key-up to text in a GTK entry (instant fake server)", keyUpToText);
+    printSeries("key-down to first frame, cold (first capture after launch)", coldFrame);
+    printSeries("key-down to first frame, warm", warmFrame);
+    printSeries("  of which engine start to first buffer (the app's own log)", engineFrame);
+    idleFigures("after the dictations", app.pid(), idleSeconds);
+
+    app.quit();
+    KeychainStore::deleteKey(false);
+    keepAlive.kill();
+    keepAlive.waitForFinished();
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "core/history/SessionMeta.h"
+#include "tests/app/whole/StatusWatcher.h"
+#include "tests/app/whole/WholeAppTest.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace lumavert::test {
+namespace {
+
+// The coordinator's states in the order the log shows them from `from` on.
+QStringList statesSince(const QString& log, qsizetype from)
+{
+    static const QRegularExpression line(QStringLiteral("state → ([A-Za-z]+)"));
+    QStringList states;
+    auto matches = line.globalMatch(log.mid(from));
+    while (matches.hasNext())
+        states << matches.next().captured(1);
+    return states;
+}
+
+using DictationWholeTest = WholeAppTest;
+
+TEST_F(DictationWholeTest, SpeechLandsInTheFocusedEntryTheRecordAndTheHistory)
+{
+    answerWith(kSpoken, 3);
+    // A panel's watcher, so that the status item registers.
+    StatusWatcherService watcher;
+    ASSERT_TRUE(watcher.isRunning());
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
+        << "the status item never registered";
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(speak(*app));
+    const auto end = waitForEnd(*app, from);
+    ASSERT_EQ(end, QStringLiteral("done(inserted)")) << app->log().toStdString();
+    EXPECT_EQ(fieldText(), kSpoken);
+
+    // The pill follows these: listening, working, then resting again.
+    const QStringList states = statesSince(app->log(), from);
+    const QStringList expected { QStringLiteral("recording"), QStringLiteral("finalizing"),
+        QStringLiteral("transcribing"), QStringLiteral("inserting"), QStringLiteral("done") };
+    qsizetype at = 0;
+    for (const QString& state : expected) {
+        at = states.indexOf(state, at);
+        EXPECT_GE(at, 0) << state.toStdString() << " missing from "
+                         << states.join(u' ').toStdString();
+        if (at < 0)
+            break;
+    }
+
+    // The recording went up with the key from the keyring.
+    const auto uploads = m_server->requests(kInteractions);
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads.first().header("x-goog-api-key"), kCanaryKey.toUtf8());
+    EXPECT_GT(uploads.first().body.size(), 10000);
+
+    const QStringList folders = m_home->sessionFolders();
+    ASSERT_EQ(folders.size(), 1);
+    // The record is written off the main thread, a little after the state.
+    std::optional<SessionMeta> meta;
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            meta = SessionMeta::read(folders.first());
+            return meta && meta->status == SessionMeta::Status::inserted;
+        },
+        10000));
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->rawTranscript, kSpoken);
+    ASSERT_TRUE(meta->audioDurationSeconds);
+    EXPECT_GT(*meta->audioDurationSeconds, 1.0);
+
+    ASSERT_TRUE(spinUntil([&] { return !m_home->historyRows().isEmpty(); }, 10000));
+    const auto rows = m_home->historyRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().id, meta->id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(rows.first().status, QStringLiteral("inserted"));
+    EXPECT_EQ(rows.first().text, kSpoken);
+
+    // The status item's menu offers the last dictation.
+    const auto labels = watcher.menuLabels(watcher.items().last());
+    ASSERT_TRUE(labels);
+    // Shortened to the menu's width.
+    const bool shown = std::any_of(labels->begin(), labels->end(),
+        [&](const QString& label) { return label.startsWith(u'\u201C' + kSpoken.left(24)); });
+    EXPECT_TRUE(shown && labels->contains(QStringLiteral("Paste Last Dictation")))
+        << labels->join(QStringLiteral(" | ")).toStdString();
+
+    EXPECT_TRUE(app->quit());
+    EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
+}
+
+TEST_F(DictationWholeTest, APasswordEntryNeverReceivesADictation)
+{
+    answerWith(kSpoken, 3);
+    m_field = std::make_unique<DesktopField>(DesktopField::Kind::gtkPassword);
+    ASSERT_TRUE(m_field->isReady());
+    ASSERT_TRUE(activate(*m_field));
+    auto app = launch();
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(speak(*app));
+    const auto end = waitForEnd(*app, from);
+    ASSERT_TRUE(end) << app->log().toStdString();
+    EXPECT_NE(*end, QStringLiteral("done(inserted)"));
+    // Nothing arrives late by a paste either.
+    spinUntil([] { return false; }, 1500);
+    EXPECT_EQ(fieldText(), QString());
+
+    const QStringList folders = m_home->sessionFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const auto meta = SessionMeta::read(folders.first());
+    ASSERT_TRUE(meta);
+    EXPECT_NE(meta->status, SessionMeta::Status::inserted);
+    EXPECT_EQ(meta->rawTranscript, kSpoken) << "the words are kept, only not typed";
+}
+
+} // namespace
+} // namespace lumavert::test

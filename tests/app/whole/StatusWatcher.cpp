@@ -1,0 +1,147 @@
+#include "tests/app/whole/StatusWatcher.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+
+#include <atomic>
+
+namespace lumavert::test {
+namespace {
+
+const QString kService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kConnection = QStringLiteral("whole-status-watcher");
+const QString kMenuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+QDBusMessage call(const QDBusMessage& message)
+{
+    QDBusPendingCall pending = QDBusConnection(kConnection).asyncCall(message, 10000);
+    spinUntil([&] { return pending.isFinished(); }, 12000);
+    return pending.reply();
+}
+
+// A label as a panel shows it: "_" marks a mnemonic, "__" is an underscore.
+QString shown(const QString& label)
+{
+    QString text;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label[i] == u'_' && i + 1 < label.size())
+            ++i;
+        text += label[i];
+    }
+    return text;
+}
+
+QStringList childLabels(const QDBusArgument& argument)
+{
+    int id = 0;
+    QVariantMap properties;
+    QStringList labels;
+    argument.beginStructure();
+    argument >> id >> properties;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        const QDBusArgument node = child.variant().value<QDBusArgument>();
+        int childId = 0;
+        QVariantMap childProperties;
+        node.beginStructure();
+        node >> childId >> childProperties;
+        if (childProperties.value(QStringLiteral("visible"), true).toBool()) {
+            labels << (childProperties.value(QStringLiteral("type")).toString() == u"separator"
+                    ? QStringLiteral("-")
+                    : shown(childProperties.value(QStringLiteral("label")).toString()));
+        }
+    }
+    argument.endArray();
+    argument.endStructure();
+    return labels;
+}
+
+} // namespace
+
+QStringList StatusWatcher::items() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_items;
+}
+
+void StatusWatcher::RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message)
+{
+    // Qt passes its bus name; some items pass an object path on the sender's name.
+    std::lock_guard lock(m_mutex);
+    m_items << (service.startsWith(u'/') ? message.service() : service);
+}
+
+StatusWatcherService::StatusWatcherService()
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        return;
+    m_thread.start();
+    m_watcher = new StatusWatcher;
+    m_watcher->moveToThread(&m_thread);
+    std::atomic<bool> registered = false;
+    std::atomic<bool> done = false;
+    QMetaObject::invokeMethod(m_watcher, [&] {
+        QDBusConnection bus
+            = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnection);
+        bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), m_watcher,
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties
+                | QDBusConnection::ExportAllSignals);
+        registered = bus.registerService(kService);
+        done = true;
+    });
+    spinUntil([&] { return done.load(); }, 10000);
+    m_running = registered;
+}
+
+StatusWatcherService::~StatusWatcherService()
+{
+    if (!m_watcher)
+        return;
+    QMetaObject::invokeMethod(
+        m_watcher,
+        [watcher = m_watcher] {
+            QDBusConnection bus(kConnection);
+            bus.unregisterService(kService);
+            bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+            delete watcher;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    QDBusConnection::disconnectFromBus(kConnection);
+}
+
+std::optional<QStringList> StatusWatcherService::menuLabels(const QString& service)
+{
+    QDBusMessage get
+        = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+    const QDBusMessage menu = call(get);
+    if (menu.arguments().isEmpty())
+        return std::nullopt;
+    const QString path
+        = menu.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+    QDBusMessage about
+        = QDBusMessage::createMethodCall(service, path, kMenuInterface, "AboutToShow");
+    about << 0;
+    call(about);
+    // The rebuild the opening asked for.
+    spinUntil([] { return false; }, 300);
+    QDBusMessage layout
+        = QDBusMessage::createMethodCall(service, path, kMenuInterface, "GetLayout");
+    layout << 0 << -1 << QStringList();
+    const QDBusMessage reply = call(layout);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return std::nullopt;
+    return childLabels(reply.arguments().at(1).value<QDBusArgument>());
+}
+
+} // namespace lumavert::test

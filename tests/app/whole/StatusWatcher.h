@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <mutex>
+#include <optional>
+
+namespace lumavert::test {
+
+// The desktop's status-notifier watcher, as a panel runs it: items register with it. It answers
+// on a thread of its own, since Qt asks it with blocking calls.
+class StatusWatcher : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+
+public:
+    bool isHostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const;
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);
+    void RegisterStatusNotifierHost(const QString&) { }
+
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierItemUnregistered(const QString& service);
+    void StatusNotifierHostRegistered();
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_items;
+};
+
+// The watcher on the session bus while this lives, and what a panel reads of a registered item.
+class StatusWatcherService
+{
+public:
+    StatusWatcherService();
+    ~StatusWatcherService();
+    StatusWatcherService(const StatusWatcherService&) = delete;
+    StatusWatcherService& operator=(const StatusWatcherService&) = delete;
+
+    bool isRunning() const { return m_running; }
+    QStringList items() const { return m_watcher ? m_watcher->items() : QStringList(); }
+    // The labels of the item's menu as a panel shows them on opening it; separators are "-".
+    std::optional<QStringList> menuLabels(const QString& service);
+
+private:
+    QThread m_thread;
+    StatusWatcher* m_watcher = nullptr;
+    bool m_running = false;
+};
+
+} // namespace lumavert::test

@@ -1,0 +1,244 @@
+#include "tests/app/whole/WholeApp.h"
+
+#include "core/history/SqliteDatabase.h"
+#include "platform/linux/JsonFileUserDefaults.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTcpSocket>
+
+namespace lumavert::test {
+namespace {
+
+const QString kDomain = QStringLiteral("ai.lumavert.mac");
+const QByteArray kLivePrefix = QByteArrayLiteral("GET /ws/");
+
+} // namespace
+
+bool runTool(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return false;
+    const bool finished
+        = spinUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// --- AppHome
+
+AppHome::AppHome()
+    : m_dir(QDir::tempPath() + QStringLiteral("/lumavert-whole-XXXXXX"))
+{
+    for (const char* folder : { "data", "config", "cache", "tmp", "logs" })
+        QDir(root()).mkpath(QString::fromLatin1(folder));
+}
+
+void AppHome::set(const QString& key, const QVariant& value) const
+{
+    JsonFileUserDefaultsBackend backend(settingsFolder());
+    backend.open(kDomain)->set(key, value);
+}
+
+std::optional<QString> AppHome::setting(const QString& key) const
+{
+    JsonFileUserDefaultsBackend backend(settingsFolder());
+    return backend.open(kDomain)->string(key);
+}
+
+QStringList AppHome::sessionFolders() const
+{
+    QStringList folders;
+    const QDir dir(recordings());
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        folders << dir.filePath(name);
+    return folders;
+}
+
+QList<AppHome::Row> AppHome::historyRows() const
+{
+    if (!QFileInfo::exists(historyFile()))
+        return {};
+    auto db = SqliteDatabase::open(historyFile());
+    if (!db)
+        return {};
+    auto statement = db->prepare(QStringLiteral(
+        "SELECT id, status, coalesce(cleanedTranscript, rawTranscript, '') FROM dictation "
+        "ORDER BY startedAt DESC"));
+    if (!statement)
+        return {};
+    QList<Row> rows;
+    while (true) {
+        auto row = statement->step();
+        if (!row || !*row)
+            break;
+        rows.append({ statement->text(0), statement->text(1), statement->text(2) });
+    }
+    return rows;
+}
+
+// --- CuttableLink
+
+CuttableLink::CuttableLink(const FakeGeminiServer& server)
+    : m_restPort(quint16(server.endpoint().port()))
+    , m_livePort(quint16(server.liveEndpoint().port()))
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+    m_port = m_server.serverPort();
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+}
+
+CuttableLink::~CuttableLink()
+{
+    // The sockets' signals name pipes that go with this object.
+    for (Pipe& pipe : m_pipes) {
+        for (QTcpSocket* socket : { pipe.client.data(), pipe.upstream.data() }) {
+            if (!socket)
+                continue;
+            QObject::disconnect(socket, nullptr, this, nullptr);
+            socket->abort();
+            delete socket;
+        }
+    }
+}
+
+QUrl CuttableLink::endpoint() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+}
+
+void CuttableLink::cut()
+{
+    m_server.close();
+    for (Pipe& pipe : m_pipes) {
+        if (pipe.client)
+            pipe.client->abort();
+        if (pipe.upstream)
+            pipe.upstream->abort();
+    }
+}
+
+bool CuttableLink::restore()
+{
+    return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, m_port);
+}
+
+void CuttableLink::accept()
+{
+    while (QTcpSocket* client = m_server.nextPendingConnection()) {
+        client->setParent(this);
+        Pipe& pipe = m_pipes.emplace_back();
+        pipe.client = client;
+        QObject::connect(client, &QTcpSocket::readyRead, this, [this, &pipe] {
+            pipe.pending += pipe.client->readAll();
+            if (!pipe.upstream)
+                route(pipe);
+            else if (pipe.connected)
+                pipe.upstream->write(std::exchange(pipe.pending, {}));
+        });
+        QObject::connect(client, &QTcpSocket::disconnected, this, [&pipe] {
+            if (pipe.upstream)
+                pipe.upstream->disconnectFromHost();
+        });
+    }
+}
+
+// The web-socket handshake goes to the server's live port, everything else to its REST port.
+void CuttableLink::route(Pipe& pipe)
+{
+    if (!pipe.pending.contains("\r\n"))
+        return;
+    auto* upstream = new QTcpSocket(this);
+    pipe.upstream = upstream;
+    QObject::connect(upstream, &QTcpSocket::connected, this, [&pipe] {
+        pipe.connected = true;
+        pipe.upstream->write(std::exchange(pipe.pending, {}));
+    });
+    QObject::connect(upstream, &QTcpSocket::readyRead, this, [&pipe] {
+        if (pipe.client)
+            pipe.client->write(pipe.upstream->readAll());
+    });
+    QObject::connect(upstream, &QTcpSocket::disconnected, this, [&pipe] {
+        if (pipe.client)
+            pipe.client->disconnectFromHost();
+    });
+    upstream->connectToHost(
+        QHostAddress::LocalHost, pipe.pending.startsWith(kLivePrefix) ? m_livePort : m_restPort);
+}
+
+// --- LumavertProcess
+
+LumavertProcess::LumavertProcess(const AppHome& home, const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.root() + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.root() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.root() + QStringLiteral("/cache"));
+    environment.insert(QStringLiteral("TMPDIR"), home.root() + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ai.lumavert.*=true"));
+    for (const char* proxy :
+        { "http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY" })
+        environment.remove(QString::fromLatin1(proxy));
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral(LUMAVERT_EXECUTABLE), arguments);
+    m_process.waitForStarted(10000);
+    m_logFile = home.root() + QStringLiteral("/logs/lumavert-%1.log").arg(m_process.processId());
+}
+
+LumavertProcess::~LumavertProcess()
+{
+    if (isRunning())
+        killHard();
+    QFile file(m_logFile);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(log().toUtf8());
+}
+
+QString LumavertProcess::log()
+{
+    m_log += QString::fromUtf8(m_process.readAll());
+    return m_log;
+}
+
+bool LumavertProcess::waitForLog(const QString& text, int timeoutMs, qsizetype from)
+{
+    return spinUntil([&] { return log().indexOf(text, from) >= 0; }, timeoutMs);
+}
+
+bool LumavertProcess::waitUntilReady(int timeoutMs)
+{
+    return waitForLog(QStringLiteral("EventTapEngine: tap running"), timeoutMs);
+}
+
+void LumavertProcess::killHard()
+{
+    m_process.kill();
+    m_process.waitForFinished(10000);
+    log();
+}
+
+bool LumavertProcess::quit(int timeoutMs)
+{
+    m_process.terminate();
+    const bool ended
+        = spinUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    log();
+    return ended;
+}
+
+bool LumavertProcess::exitedCleanly() const
+{
+    return m_process.state() == QProcess::NotRunning
+        && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+} // namespace lumavert::test

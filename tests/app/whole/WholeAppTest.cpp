@@ -1,0 +1,208 @@
+#include "tests/app/whole/WholeAppTest.h"
+
+#include "core/foundation/KeychainStore.h"
+#include "platform/SecretStore.h"
+#include "platform/linux/LibsecretSecretStore.h"
+#include "tests/core/cloud/GeminiTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkProxy>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <X11/keysym.h>
+
+namespace lumavert::test {
+
+void WholeAppTest::SetUp()
+{
+    if (!hasDesktopSession())
+        GTEST_SKIP() << "needs DISPLAY and a session bus (scripts/desktop-session)";
+    for (const char* tool : { "espeak-ng", "paplay", "pactl", "pacat", "xdotool" })
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+
+    m_home = std::make_unique<AppHome>();
+    ASSERT_TRUE(m_home->isValid());
+    m_speech = m_home->root() + QStringLiteral("/speech.wav");
+    ASSERT_TRUE(runTool(QStringLiteral("espeak-ng"), { QStringLiteral("-w"), m_speech, kSpoken }));
+    ASSERT_TRUE(runTool(QStringLiteral("pactl"),
+        { QStringLiteral("set-default-source"), QStringLiteral("lumavert_mic") }));
+    // An idle null sink delivers capture in long bursts; a playing stream keeps it flowing.
+    m_keepAlive.start(QStringLiteral("pacat"),
+        { "--playback", "--raw", "--latency-msec=10", "-d", "lumavert_null", "/dev/zero" });
+    ASSERT_TRUE(m_keepAlive.waitForStarted());
+
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    m_server = std::make_unique<FakeGeminiServer>();
+    m_link = std::make_unique<CuttableLink>(*m_server);
+    m_home->set(QStringLiteral("endpointOverride"), m_link->endpoint().toString());
+    m_home->set(QStringLiteral("hotkeyKey"), QStringLiteral("rightControl"));
+    m_home->set(QStringLiteral("writingMode"), QStringLiteral("exact"));
+    m_home->set(QStringLiteral("liveTranscription"), false);
+    m_home->set(QStringLiteral("hasCompletedOnboarding"), true);
+
+    SecretStore::install(std::make_shared<LibsecretSecretStore>());
+    m_keySaved = KeychainStore::save(kCanaryKey);
+    ASSERT_TRUE(m_keySaved) << "the session's keyring refused the key";
+
+    // A desktop with accessibility on, as a user of a dictation app has it: applications
+    // started from now on join the accessibility bus.
+    QDBusMessage enable = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Set"));
+    enable << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+           << QVariant::fromValue(QDBusVariant(true));
+    ASSERT_EQ(QDBusConnection::sessionBus().call(enable, QDBus::Block, 10000).type(),
+        QDBusMessage::ReplyMessage);
+    // A desktop has one: it keeps the active window, which insertion checks against.
+    m_windowManager = std::make_unique<WindowManager>();
+    ASSERT_TRUE(m_windowManager->isReady());
+    m_field = std::make_unique<DesktopField>(DesktopField::Kind::gtk);
+    ASSERT_TRUE(m_field->isReady());
+    ASSERT_TRUE(activate(*m_field));
+    m_talkKey = std::make_unique<XTestKey>(XK_Control_R);
+    ASSERT_TRUE(m_talkKey->isOpen());
+}
+
+void WholeAppTest::TearDown()
+{
+    m_talkKey.reset();
+    m_field.reset();
+    m_windowManager.reset();
+    if (m_home)
+        expectNoKeyWritten();
+    if (m_keySaved)
+        KeychainStore::deleteKey(false);
+    m_link.reset();
+    m_server.reset();
+    if (m_keepAlive.state() != QProcess::NotRunning) {
+        m_keepAlive.kill();
+        m_keepAlive.waitForFinished();
+    }
+}
+
+bool WholeAppTest::activate(const DesktopField& field)
+{
+    // The window manager maps the window a little after it is shown.
+    return spinUntil(
+        [&] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"),
+                { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--pid"), QString::number(field.pid()) });
+            if (!search.waitForFinished(5000) || search.exitCode() != 0)
+                return false;
+            const QStringList windows = QString::fromLatin1(search.readAllStandardOutput())
+                                            .split(u'\n', Qt::SkipEmptyParts);
+            return !windows.isEmpty()
+                && QProcess::execute(QStringLiteral("xdotool"),
+                       { QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                           windows.last() })
+                == 0;
+        },
+        15000);
+}
+
+std::unique_ptr<LumavertProcess> WholeAppTest::launch(const QStringList& arguments)
+{
+    // Started as at login, in the background: a user's launch opens the main window, which
+    // would take the focus from the entry.
+    auto app = std::make_unique<LumavertProcess>(
+        *m_home, QStringList { QStringLiteral("--login-item") } + arguments);
+    EXPECT_TRUE(app->waitUntilReady()) << app->log().toStdString();
+    return app;
+}
+
+::testing::AssertionResult WholeAppTest::speak(LumavertProcess& app, bool release)
+{
+    const qsizetype from = app.log().size();
+    const QStringList before = m_home->sessionFolders();
+    // Lets the key tap settle after the previous key-up.
+    spinUntil([] { return false; }, 300);
+    m_talkKey->set(true);
+    std::optional<QString> folder;
+    const bool recording = spinUntil(
+        [&] {
+            const QStringList now = m_home->sessionFolders();
+            for (const QString& candidate : now)
+                if (!before.contains(candidate))
+                    folder = candidate;
+            return app.log().indexOf(QStringLiteral("state → recording"), from) >= 0 && folder
+                && QFileInfo(*folder + QStringLiteral("/audio.caf")).size() > 4000;
+        },
+        20000);
+    if (!recording) {
+        m_talkKey->set(false);
+        return ::testing::AssertionFailure() << "no recording began:\n"
+                                             << app.log().mid(from).toStdString();
+    }
+    if (!runTool(QStringLiteral("paplay"),
+            { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech })) {
+        m_talkKey->set(false);
+        return ::testing::AssertionFailure() << "paplay failed";
+    }
+    spinUntil([] { return false; }, 400);
+    if (release)
+        m_talkKey->set(false);
+    return ::testing::AssertionSuccess();
+}
+
+void WholeAppTest::releaseTalkKey()
+{
+    m_talkKey->set(false);
+}
+
+std::optional<QString> WholeAppTest::waitForEnd(LumavertProcess& app, qsizetype from, int timeoutMs)
+{
+    static const QRegularExpression terminal(
+        QStringLiteral("state → ((done|failed)\\([A-Za-z]+\\)|cancelled)"));
+    std::optional<QString> found;
+    spinUntil(
+        [&] {
+            const auto match = terminal.match(app.log(), from);
+            if (match.hasMatch())
+                found = match.captured(1);
+            return found.has_value();
+        },
+        timeoutMs);
+    return found;
+}
+
+void WholeAppTest::answerWith(const QString& text, int count)
+{
+    answerWith(FakeGeminiServer::Answer::json(200, interactionAnswer(text)), count);
+}
+
+void WholeAppTest::answerWith(const FakeGeminiServer::Answer& answer, int count)
+{
+    for (int i = 0; i < count; ++i)
+        m_server->enqueue(kInteractions, answer);
+}
+
+void WholeAppTest::expectNoKeyWritten()
+{
+    const QByteArray key = kCanaryKey.toUtf8();
+    QDirIterator files(
+        m_home->root(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    int read = 0;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        ++read;
+        EXPECT_FALSE(file.readAll().contains(key))
+            << "the key was written to " << path.toStdString();
+    }
+    EXPECT_GT(read, 0);
+}
+
+} // namespace lumavert::test

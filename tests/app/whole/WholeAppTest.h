@@ -1,0 +1,62 @@
+#pragma once
+
+#include "tests/app/whole/WholeApp.h"
+#include "tests/platform/linux/DesktopField.h"
+#include "tests/support/FakeGeminiServer.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WindowManager.h"
+#include "tests/support/XTestKey.h"
+
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace lumavert::test {
+
+// A launch in the desktop session: its own home with onboarding done, the canary key in the
+// keyring, the fake Gemini server behind a link that can be cut, a GTK entry focused, speech
+// ready to play into the virtual microphone and the right Control key as the talk key.
+class WholeAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<LumavertProcess> launch(const QStringList& arguments = {});
+    // Holds the talk key until a recording grows, plays the speech into the microphone and
+    // lets go. `released` false keeps the key down (the caller lets go or kills).
+    ::testing::AssertionResult speak(LumavertProcess& app, bool release = true);
+    void releaseTalkKey();
+    // Waits for the dictation started after `from` to end in a terminal state; its line.
+    std::optional<QString> waitForEnd(LumavertProcess& app, qsizetype from, int timeoutMs = 40000);
+    // An interactions answer carrying `text`, queued `count` times.
+    void answerWith(const QString& text, int count = 1);
+    void answerWith(const FakeGeminiServer::Answer& answer, int count = 1);
+    // Makes the field's window the active one, through the window manager as a click would.
+    static bool activate(const DesktopField& field);
+    QString fieldText() { return m_field ? m_field->ask(QStringLiteral("text")) : QString(); }
+    // Every file under the home, and every log, checked for the canary key.
+    void expectNoKeyWritten();
+
+    static inline const QByteArray kInteractions = QByteArrayLiteral("/v1beta/interactions");
+    static inline const QString kSpoken
+        = QStringLiteral("Every word of this sentence arrives in the right place.");
+
+    std::unique_ptr<WindowManager> m_windowManager;
+    std::unique_ptr<AppHome> m_home;
+    std::unique_ptr<FakeGeminiServer> m_server;
+    std::unique_ptr<CuttableLink> m_link;
+    std::unique_ptr<DesktopField> m_field;
+    QString m_speech;
+    bool m_keySaved = false;
+
+private:
+    QProcess m_keepAlive;
+    std::unique_ptr<XTestKey> m_talkKey;
+};
+
+} // namespace lumavert::test
