@@ -5,6 +5,7 @@
 #include "app/shell/ThemeCrossfade.h"
 #include "app/ui/LumavertThemeStore.h"
 #include "app/ui/UiModule.h"
+#include "app/writing/WritingToolsController.h"
 
 #include <QApplication>
 
@@ -42,9 +43,35 @@ int main(int argc, char* argv[])
 
     lumavert::AppDelegate::Options options;
     lumavert::AppDelegate* shell = nullptr;
-    // The status item is made after the controller, so each hook looks it up when it fires.
-    options.makeDictationController = [&shell] {
+    lumavert::DictationController* dictation = nullptr;
+    // The status item and the writing tools are made after the controller, so each hook looks
+    // them up when it fires.
+    options.makeDictationController = [&shell, &dictation] {
         auto controller = std::make_unique<lumavert::DictationController>();
+        dictation = controller.get();
+        const auto writingTools = [&shell] { return shell->writingTools(); };
+        controller->onWritingToolsGesture = [writingTools] {
+            if (auto* tools = writingTools())
+                tools->toggle();
+        };
+        controller->onWritingToolsToggle = controller->onWritingToolsGesture;
+        controller->onWritingToolsShortcut = [writingTools](const QString& name) {
+            auto* tools = writingTools();
+            if (!tools)
+                return;
+            if (name == QLatin1String("readScreenText"))
+                tools->readScreenText();
+            else
+                tools->toggle();
+        };
+        controller->writingToolsTakeTalkKey = [writingTools] {
+            auto* tools = writingTools();
+            return tools && tools->beginVoiceInstruction();
+        };
+        controller->onVoiceInstruction = [writingTools](const QString& transcript) {
+            if (auto* tools = writingTools())
+                tools->finishVoiceInstruction(transcript);
+        };
         controller->onStatusItem = [&shell](DictationPill::StatusItem item) {
             if (auto* status = shell->statusItem())
                 status->setState(statusLook(item));
@@ -72,6 +99,10 @@ int main(int argc, char* argv[])
     // The session ending, or a service manager stopping the program, quits the ordinary way.
     lumavert::TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
     delegate.applicationDidFinishLaunching();
+    if (auto* tools = delegate.writingTools(); tools && dictation) {
+        tools->startVoiceInstruction = [dictation] { return dictation->startVoiceInstruction(); };
+        tools->cancelVoiceInstruction = [dictation] { dictation->cancelVoiceInstruction(); };
+    }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
         [&delegate] { delegate.applicationShouldTerminate(); });
     return app.exec();

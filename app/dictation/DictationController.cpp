@@ -542,6 +542,11 @@ void DictationController::wireSpokenRouting()
     m_musicQuieter->recoverUnfinished();
     connect(m_coordinator.get(), &DictationCoordinator::typedOverSelection, this,
         &DictationController::offerAgentKeyTip);
+    connect(m_coordinator.get(), &DictationCoordinator::instructionAnswered, this,
+        [this](const std::optional<QString>& text) {
+            if (onVoiceInstruction)
+                onVoiceInstruction(text.value_or(QString()));
+        });
     connect(m_coordinator.get(), &DictationCoordinator::audioFlowingChanged, this, [this] {
         if (m_coordinator->audioFlowing()
             && m_coordinator->state().kind() == DictationState::Kind::recording)

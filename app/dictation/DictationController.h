@@ -177,6 +177,8 @@ public:
     // The writing tools' shortcuts ("writingTools", "readScreenText"), filled in by the
     // writing tools.
     std::function<void(const QString& name)> onWritingToolsShortcut;
+    // The transcript of a spoken writing-tools instruction; empty when nothing was heard.
+    std::function<void(const QString& transcript)> onVoiceInstruction;
     // Whether a call is under way, as the meeting detector sees it.
     std::function<bool()> callInProgress;
 

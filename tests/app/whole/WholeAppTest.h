@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/app/whole/WholeApp.h"
-#include "tests/platform/linux/DesktopField.h"
+#include "tests/support/DesktopField.h"
 #include "tests/support/FakeGeminiServer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowManager.h"

@@ -13,7 +13,7 @@
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
-#include "tests/platform/linux/DesktopField.h"
+#include "tests/support/DesktopField.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowManager.h"
 
