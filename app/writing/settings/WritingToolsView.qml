@@ -172,7 +172,12 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: page.model.showsNewTool
                             controlSize: "small"
-                            text: qsTr("+ New tool")
+                            text: qsTr("New tool")
+                            contentItem: SymbolLabel {
+                                symbol: "plus"
+                                text: newTool.text
+                                color: newTool.labelColor
+                            }
                             onClicked: page.model.newTool()
                         }
                     }
@@ -207,10 +212,16 @@ Rectangle {
                                 Repeater {
                                     model: page.model.starters
                                     QuietButton {
+                                        id: starter
                                         required property var modelData
                                         objectName: "starter-" + modelData.index
                                         controlSize: "small"
                                         text: modelData.name
+                                        contentItem: SymbolLabel {
+                                            symbol: starter.modelData.symbol
+                                            text: starter.text
+                                            color: starter.labelColor
+                                        }
                                         onClicked: page.model.startFromTemplate(modelData.index)
                                     }
                                 }
@@ -278,6 +289,27 @@ Rectangle {
                 snapshotMode: page.snapshotMode
                 onDone: page.model.stopTrying()
             }
+        }
+    }
+
+    component SymbolLabel: Row {
+        property string symbol
+        property string text
+        property color color
+        spacing: 4
+
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: parent.symbol
+            size: 12
+            color: parent.color
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: parent.text
+            textFormat: Text.PlainText
+            font: Typography.sized(12, Font.Medium)
+            color: parent.color
         }
     }
 
