@@ -205,5 +205,18 @@ TEST_F(WritingToolsViewTest, AReadOnlyPracticeTextStaysAsItWasButTheSheetStillHe
     EXPECT_EQ(TryItSandbox::shared().textView(), nullptr) << "gone with its sheet";
 }
 
+TEST_F(WritingToolsViewTest, TheMainWindowFindsThePageAtItsAddress)
+{
+    auto h = harness(QSize(900, 700));
+    ASSERT_TRUE(h.load("import QtQuick\n"
+                       "Loader { objectName: 'page'; anchors.fill: parent;"
+                       " source: 'qrc:/qt/qml/Lumavert/WritingSettings/WritingToolsView.qml' }\n"));
+    auto* loader = h.find("page");
+    ASSERT_TRUE(loader);
+    EXPECT_EQ(loader->property("status").toInt(), 1) << "Loader.Ready";
+    EXPECT_TRUE(h.find("toolCard-magic_fix"));
+    expectNoWarnings();
+}
+
 } // namespace
 } // namespace lumavert
