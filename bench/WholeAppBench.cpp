@@ -11,7 +11,7 @@
 #include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeApp.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
-#include "tests/platform/linux/DesktopField.h"
+#include "tests/support/DesktopField.h"
 #include "tests/support/FakeGeminiServer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XTestKey.h"

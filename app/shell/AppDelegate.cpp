@@ -32,8 +32,10 @@
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
 #include "platform/ProcessAudio.h"
+#include "platform/ScreenGrab.h"
 #include "platform/SecretStore.h"
 #include "platform/SystemSettingsPanes.h"
+#include "platform/TextRecognizer.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/AtspiTextSelection.h"
@@ -51,6 +53,8 @@
 #include "platform/linux/PulseAudioOutputs.h"
 #include "platform/linux/PulseProcessAudio.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "platform/linux/QtScreenGrab.h"
+#include "platform/linux/TesseractTextRecognizer.h"
 #include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
@@ -128,6 +132,8 @@ void AppDelegate::installRealBackends()
     InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
     SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());
     GlobalShortcuts::install(std::make_shared<X11GlobalShortcuts>());
+    ScreenGrab::install(std::make_shared<QtScreenGrab>());
+    TextRecognizer::install(std::make_shared<TesseractTextRecognizer>());
 }
 
 bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)

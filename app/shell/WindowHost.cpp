@@ -1,6 +1,7 @@
 #include "app/shell/WindowHost.h"
 
 #include "app/shell/ShellModule.h"
+#include "app/writing/settings/WritingSettingsModule.h"
 #include "core/base/Log.h"
 
 #include <QQmlComponent>
@@ -21,6 +22,7 @@ QQuickWindow* WindowHost::open(const QString& type, const QVariantMap& propertie
     if (!m_engine) {
         m_engine = std::make_unique<QQmlEngine>();
         ShellModule::prepare(*m_engine);
+        WritingSettingsModule::prepare(*m_engine);
     }
     QQmlComponent component(m_engine.get());
     component.setData("import Lumavert.Shell\n" + type.toUtf8() + " {}\n", QUrl());

@@ -69,6 +69,8 @@ Rectangle {
                     return historyUnavailable
                 if (main.pages[raw] !== undefined)
                     return main.pages[raw]
+                if (raw === "writingTools")
+                    return writingToolsSection
                 return raw === "style" ? stylesSection : notHere
             }
         }
@@ -96,6 +98,14 @@ Rectangle {
     Component {
         id: stylesSection
         StylesSection { objectName: "stylesPage" }
+    }
+    Component {
+        id: writingToolsSection
+        // By address: the page's module draws with this one's pieces.
+        Loader {
+            objectName: "writingToolsPage"
+            source: "qrc:/qt/qml/Lumavert/WritingSettings/WritingToolsView.qml"
+        }
     }
     Component {
         id: historyUnavailable

@@ -1,0 +1,287 @@
+#include "app/writing/lens/TextLens.h"
+
+#include "app/writing/lens/LensOverlayWindow.h"
+#include "app/writing/lens/LensRegion.h"
+#include "core/base/Log.h"
+#include "core/foundation/SettingsStore.h"
+#include "core/writing/TextLensLayout.h"
+#include "core/writing/WritingToolsEngine.h"
+#include "platform/ScreenGrab.h"
+#include "platform/TextRecognizer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPointer>
+#include <QPromise>
+#include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <vector>
+
+namespace lumavert::TextLens {
+namespace {
+
+// The open lens run: its overlays and the box it waits for. Parented to the application, so it
+// goes before Qt does; a run that is still open then ends as cancelled.
+class LensRun final : public QObject
+{
+public:
+    explicit LensRun(QObject* parent)
+        : QObject(parent)
+    {
+        m_promise.start();
+    }
+    ~LensRun() override
+    {
+        m_destroying = true;
+        finish(std::nullopt);
+    }
+
+    QFuture<std::optional<QRect>> future() { return m_promise.future(); }
+
+    void present()
+    {
+        const QPoint mouse = QCursor::pos();
+        const auto screens = QGuiApplication::screens();
+        QPointer<LensRun> self(this);
+        for (QScreen* screen : screens) {
+            const bool underMouse = screen->geometry().contains(mouse);
+            // The frozen picture; without one the overlay is only a dimming.
+            const auto picture
+                = ScreenGrab::current()->grab(screen->geometry(), screen->devicePixelRatio());
+            auto* window = new LensOverlayWindow(
+                screen, picture.value_or(QImage()), underMouse, [self](std::optional<QRectF> box) {
+                    if (self)
+                        self->finish(box ? std::optional(box->toAlignedRect()) : std::nullopt);
+                });
+            m_overlays.push_back(window);
+            window->show();
+        }
+        QPointer<LensOverlayWindow> key;
+        for (LensOverlayWindow* window : m_overlays)
+            if (window->showsHint()) {
+                key = window;
+                break;
+            }
+        if (!key && !m_overlays.empty())
+            key = m_overlays.front();
+        if (key)
+            key->setKeyboardOwner(true);
+        if (!m_overlays.empty()) {
+            QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+            m_cursorPushed = true;
+        }
+    }
+
+    void finish(std::optional<QRect> box)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        if (m_cursorPushed)
+            QGuiApplication::restoreOverrideCursor();
+        m_cursorPushed = false;
+        for (auto& window : m_overlays) {
+            if (!window)
+                continue;
+            window->hide();
+            // Called from the window's own event handler: it goes once that has returned.
+            window->deleteLater();
+        }
+        m_overlays.clear();
+        m_promise.addResult(box);
+        m_promise.finish();
+        if (!m_destroying)
+            deleteLater();
+    }
+
+    bool finished() const { return m_finished; }
+
+private:
+    QPromise<std::optional<QRect>> m_promise;
+    std::vector<QPointer<LensOverlayWindow>> m_overlays;
+    bool m_cursorPushed = false;
+    bool m_finished = false;
+    bool m_destroying = false;
+};
+
+QPointer<LensRun>& openRun()
+{
+    static QPointer<LensRun> run;
+    return run;
+}
+
+QCoro::Task<std::optional<QRect>> awaitBox(QFuture<std::optional<QRect>> future)
+{
+    // Every run adds its box before it finishes, so the future always holds one.
+    co_return co_await future;
+}
+
+QCoro::Task<WritingToolsModel::LensReading> readForModel(
+    std::shared_ptr<GeminiClient> client, QByteArray png)
+{
+    const auto answer = co_await readWithGemini(std::move(client), std::move(png));
+    if (!answer)
+        co_return tl::unexpected(WritingToolsModel::LensFailure::unreachable);
+    co_return *answer;
+}
+
+} // namespace
+
+std::optional<QString> notice(Failure failure)
+{
+    switch (failure) {
+    case Failure::cancelled:
+    case Failure::noPermission:
+        return std::nullopt;
+    case Failure::captureFailed:
+        return QStringLiteral("Couldn't read the screen there. Some apps block screen pictures.");
+    case Failure::noText:
+        return QStringLiteral("No text found in that area. Try a box around the words.");
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QRect>> pickBox()
+{
+    cancel();
+    auto* run = new LensRun(QCoreApplication::instance());
+    openRun() = run;
+    QFuture<std::optional<QRect>> future = run->future();
+    run->present();
+    return awaitBox(std::move(future));
+}
+
+bool isPicking()
+{
+    const QPointer<LensRun>& run = openRun();
+    return run && !run->finished();
+}
+
+void cancel()
+{
+    if (QPointer<LensRun>& run = openRun(); run && !run->finished())
+        run->finish(std::nullopt);
+}
+
+QCoro::Task<tl::expected<Reading, Failure>> read(QRect box, Clock& clock)
+{
+    if (!ScreenGrab::current()->permitted())
+        co_return tl::unexpected(Failure::noPermission);
+    QList<QRect> geometries;
+    QList<double> ratios;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        geometries.append(screen->geometry());
+        ratios.append(screen->devicePixelRatio());
+    }
+    const auto index = LensRegion::screenFor(QRectF(box), geometries);
+    if (!index)
+        co_return tl::unexpected(Failure::cancelled);
+    const auto clipped = LensRegion::clippedBox(QRectF(box), geometries[*index]);
+    if (!clipped)
+        co_return tl::unexpected(Failure::cancelled);
+    const double ratio = ratios[*index];
+
+    // Time for the overlays to leave the screen, and the windows below them to draw again.
+    co_await clock.sleep(std::chrono::milliseconds(60));
+    const QImage image = capture(*clipped, ratio).value_or(QImage());
+    if (image.isNull())
+        co_return tl::unexpected(Failure::captureFailed);
+
+    QFuture<QString> recognition = QtConcurrent::run(&recognize, image, arabicScriptPreferred());
+    co_await recognition;
+    // Named values only: GCC 12 destroys an aggregate made in a co_return twice.
+    Reading reading;
+    reading.text = recognition.result();
+    if (reading.text.trimmed().isEmpty())
+        co_return tl::unexpected(Failure::noText);
+    reading.rect = *clipped;
+    reading.image = pngData(image);
+    co_return reading;
+}
+
+std::optional<QImage> capture(const QRect& box, double devicePixelRatio)
+{
+    auto picture = ScreenGrab::current()->grab(box, LensRegion::captureScale(devicePixelRatio));
+    if (!picture || picture->isNull()) {
+        if (picture)
+            qCWarning(Log::session()) << "text lens: capture failed: empty picture";
+        return std::nullopt;
+    }
+    return picture;
+}
+
+QString recognize(const QImage& picture, bool arabicScript)
+{
+    if (picture.isNull())
+        return {};
+    const QList<TextRecognizer::Line> found
+        = TextRecognizer::current()->lines(picture, arabicScript);
+    const QList<QRectF> boxes = LensRegion::normalisedBoxes(found, picture.size());
+    QList<TextLensLayout::Line> lines;
+    for (qsizetype i = 0; i < found.size(); ++i)
+        lines.append({ found[i].text, boxes[i] });
+    QString text = TextLensLayout::text(lines);
+    if (arabicScript && TextLensLayout::hasArabicScript(text))
+        text = TextLensLayout::persianLetters(text);
+    return text;
+}
+
+QByteArray pngData(const QImage& picture)
+{
+    if (picture.isNull())
+        return {};
+    const QSize stored = LensRegion::storedSize(picture.size());
+    const QImage image = stored == picture.size()
+        ? picture
+        : picture.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return {};
+    return bytes;
+}
+
+QStringList preferredLanguages()
+{
+    return QLocale::system().uiLanguages();
+}
+
+bool arabicScriptPreferred()
+{
+    return LensRegion::prefersArabicScript(preferredLanguages());
+}
+
+QCoro::Task<GeminiClient::Result<QString>> readWithGemini(
+    std::shared_ptr<GeminiClient> client, QByteArray png)
+{
+    const QUrl endpoint = SettingsStore().geminiConfig().endpoint;
+    std::vector<ModelImage> images { ModelImage { std::move(png), QStringLiteral("image/png") } };
+    const auto answer
+        = co_await client->generateText(geminiPrompt, WritingToolsEngine::defaultModel, endpoint,
+            geminiTimeoutSeconds, std::nullopt, std::move(images));
+    if (!answer)
+        co_return tl::unexpected(answer.error());
+    co_return answer->text.trimmed();
+}
+
+std::function<QCoro::Task<WritingToolsModel::LensReading>(QByteArray)> geminiReader(
+    std::shared_ptr<GeminiClient> client)
+{
+    return [client](QByteArray png) { return readForModel(client, std::move(png)); };
+}
+
+bool canOpenScreenRecordingSettings()
+{
+    return false;
+}
+
+void openScreenRecordingSettings() { }
+
+} // namespace lumavert::TextLens
