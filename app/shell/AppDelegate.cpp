@@ -14,6 +14,7 @@
 #include "app/shell/WhatsNewWindowController.h"
 #include "app/shell/WindowHost.h"
 #include "app/writing/WritingToolsServices.h"
+#include "app/writing/lens/LensEntry.h"
 #include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
@@ -277,6 +278,7 @@ void AppDelegate::applicationDidFinishLaunching()
         if (m_dictationController)
             m_dictationController->showNotice(notice, std::nullopt, 2.5);
     };
+    LensEntry::install(*m_writingTools);
     m_writingTools->openSettings = [this] {
         if (m_dictationController)
             m_dictationController->openMain(MainSection::writingTools);

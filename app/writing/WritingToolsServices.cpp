@@ -1,6 +1,7 @@
 #include "app/writing/WritingToolsServices.h"
 
 #include "app/writing/SelectionCapture.h"
+#include "app/writing/lens/TextLens.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/finishing/PromptPack.h"
@@ -25,8 +26,8 @@ WritingToolsController::Services installed()
     WritingToolsController::Services services;
     const qint32 ownPID = qint32(QCoreApplication::applicationPid());
     const auto hasKey = [] { return KeychainStore::apiKey().has_value(); };
+    auto client = std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
     if (const auto pack = PromptPack::load()) {
-        auto client = std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
         auto model
             = std::make_shared<GeminiTextModel>(client, SettingsStore().geminiConfig().endpoint,
                 WritingToolsEngine::defaultModel, std::nullopt, hasKey);
@@ -35,6 +36,9 @@ WritingToolsController::Services installed()
         qCWarning(Log::session()) << "writing tools: the prompt pack did not load";
     }
     services.model.hasGeminiKey = hasKey;
+    // The reader's own time-out ends a reading the model no longer waits for.
+    services.model.readWithGemini = [reader = TextLens::geminiReader(client)](QByteArray png,
+                                        CancelToken) { return reader(std::move(png)); };
     services.model.preferredLanguages = [] { return QLocale::system().uiLanguages(); };
     services.model.ownPID = ownPID;
 
