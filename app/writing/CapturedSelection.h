@@ -29,6 +29,8 @@ struct CapturedSelection
     bool fromLens = false;
     // Obtained by a copy through the clipboard rather than read directly.
     bool copied = false;
+    // The try-it sheet's practice text, in this application.
+    bool practice = false;
 
     // A text-lens reading: anchored at its box, not editable, of no application.
     static CapturedSelection lens(const QString& text, const QRectF& box)

@@ -89,7 +89,10 @@ QCoro::Task<void> WritingToolsController::open()
         ? m_services.landing.workspace->frontmostApplication()
         : std::nullopt;
     if (front && front->processIdentifier == m_services.ownPID) {
-        showNotice(notInOtherApp);
+        if (auto practice = m_services.practice ? m_services.practice() : std::nullopt)
+            present(std::move(*practice));
+        else
+            showNotice(notInOtherApp);
         co_return;
     }
     m_opening = true;
@@ -292,6 +295,11 @@ void WritingToolsController::replace(const QString& result)
         return;
     const CapturedSelection selection = m_model->selection();
     close();
+    if (selection.practice) {
+        if (m_services.replacePractice)
+            m_services.replacePractice(selection, result);
+        return;
+    }
     auto landing = std::make_shared<WritingToolsLanding>(m_services.landing);
     // The landing owns its copies and always runs to its end.
     [](std::shared_ptr<WritingToolsLanding> owned, CapturedSelection target,

@@ -34,8 +34,12 @@ public:
         WritingToolsLanding::Services landing;
         // The selection of the frontmost application, read before the panel shows.
         std::function<CapturedSelection()> capture;
-        // This process, which never holds a selection for the tools.
+        // This process, which never holds a selection for the tools, except the try-it sheet's
+        // practice text while it has the focus; a result for it goes back through
+        // `replacePractice`.
         qint32 ownPID = 0;
+        std::function<std::optional<CapturedSelection>()> practice;
+        std::function<void(const CapturedSelection&, const QString&)> replacePractice;
     };
 
     static inline const QString notInOtherApp

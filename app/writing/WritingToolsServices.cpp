@@ -2,6 +2,7 @@
 
 #include "app/writing/SelectionCapture.h"
 #include "app/writing/lens/TextLens.h"
+#include "app/writing/settings/TryItSandbox.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/finishing/PromptPack.h"
@@ -56,6 +57,26 @@ WritingToolsController::Services installed()
     auto capture = std::make_shared<SelectionCapture>(accessibility, workspace, selection);
     services.capture = [capture] { return capture->capture(); };
     services.ownPID = ownPID;
+    services.practice = [ownPID]() -> std::optional<CapturedSelection> {
+        const TryItSandbox& sandbox = TryItSandbox::shared();
+        if (!sandbox.isFront())
+            return std::nullopt;
+        const auto practice = sandbox.selection();
+        if (!practice)
+            return std::nullopt;
+        CapturedSelection selection;
+        selection.text = practice->text;
+        selection.appPID = ownPID;
+        selection.range = Accessibility::Range { practice->start, practice->length };
+        selection.editable = true;
+        selection.practice = true;
+        return selection;
+    };
+    services.replacePractice = [](const CapturedSelection& selection, const QString& text) {
+        if (selection.range)
+            TryItSandbox::shared().replace(
+                selection.range->location, selection.range->length, text);
+    };
     return services;
 }
 

@@ -122,6 +122,56 @@ TEST_F(WritingToolsControllerTest, inThisApplicationItOnlySaysWhereTheToolsWork)
     EXPECT_EQ(notices, std::vector<QString> { WritingToolsController::notInOtherApp });
 }
 
+TEST_F(WritingToolsControllerTest, thePracticeTextIsWorkedOnInThisApplicationAndGetsTheResult)
+{
+    workspace->add({ ownPID, QStringLiteral("lumavert"), QStringLiteral("Lumavert") });
+    workspace->setFrontmost(ownPID);
+    std::optional<CapturedSelection> practice;
+    std::vector<std::pair<CapturedSelection, QString>> replaced;
+    WritingToolsController::Services services;
+    services.model.engine = engine;
+    services.landing = { tree, workspace, selection, pasteboard, inserter, &clock, {} };
+    services.capture = [this] {
+        ++captures;
+        return captured;
+    };
+    services.ownPID = ownPID;
+    services.practice = [&practice] { return practice; };
+    services.replacePractice = [&replaced](const CapturedSelection& target, const QString& text) {
+        replaced.emplace_back(target, text);
+    };
+    controller = std::make_unique<WritingToolsController>(services);
+    controller->showNotice = [this](const QString& notice) { notices.push_back(notice); };
+
+    // Not in front: our windows still hold nothing for the tools.
+    controller->show();
+    settle();
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_EQ(notices, std::vector<QString> { WritingToolsController::notInOtherApp });
+
+    CapturedSelection text;
+    text.text = QStringLiteral("Hello wrld");
+    text.appPID = ownPID;
+    text.range = Accessibility::Range { 6, 10 };
+    text.editable = true;
+    text.practice = true;
+    practice = text;
+    controller->show();
+    settle();
+    ASSERT_TRUE(controller->isVisible());
+    EXPECT_EQ(captures, 0);
+    engine->answers.push_back(QStringLiteral("Hello world"));
+    controller->model()->choose(WritingTool::magicFix);
+    clock.advance(1s);
+    controller->panelModel()->replaceResult();
+    EXPECT_FALSE(controller->isVisible());
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(replaced[0].first, text);
+    EXPECT_EQ(replaced[0].second, QStringLiteral("Hello world"));
+    // Never into another application's field.
+    EXPECT_TRUE(inserter->calls.empty());
+}
+
 TEST_F(WritingToolsControllerTest, withoutASelectionThePanelOpensToWriteFromAnInstruction)
 {
     captured.text.clear();
