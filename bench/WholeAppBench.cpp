@@ -113,8 +113,8 @@ int main(int argc, char** argv)
 
     AppHome home;
     const QString speech = home.root() + QStringLiteral("/speech.wav");
-    if (!runTool(QStringLiteral("espeak-ng"), { QStringLiteral("-w"), speech, kSpoken })
-        || !runTool(QStringLiteral("pactl"),
+    if (!runProgram(QStringLiteral("espeak-ng"), { QStringLiteral("-w"), speech, kSpoken })
+        || !runProgram(QStringLiteral("pactl"),
             { QStringLiteral("set-default-source"), QStringLiteral("lumavert_mic") })) {
         fprintf(stderr, "needs espeak-ng and the session's lumavert_mic source\n");
         return 1;
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
             10000);
         if (frame)
             (round == 0 ? coldFrame : warmFrame).push_back(*frame);
-        runTool(QStringLiteral("paplay"),
+        runProgram(QStringLiteral("paplay"),
             { QStringLiteral("-d"), QStringLiteral("lumavert_null"), speech });
         spinUntil([] { return false; }, 300);
         const auto keyUp = SteadyClock::now();

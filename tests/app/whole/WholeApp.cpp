@@ -17,21 +17,6 @@ const QByteArray kLivePrefix = QByteArrayLiteral("GET /ws/");
 
 } // namespace
 
-bool runTool(const QString& program, const QStringList& arguments, int timeoutMs)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return false;
-    const bool finished
-        = spinUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // --- AppHome
 
 AppHome::AppHome()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/UserDefaults.h"
+#include "tests/support/DesktopSetUp.h"
 #include "tests/support/FakeGeminiServer.h"
 
 #include <QByteArray>
@@ -122,8 +123,5 @@ private:
     // The log is kept here when the process object goes, with the rest of what the run wrote.
     QString m_logFile;
 };
-
-// Runs a program to its end, serving events meanwhile; whether it exited with 0.
-bool runTool(const QString& program, const QStringList& arguments, int timeoutMs = 20000);
 
 } // namespace lumavert::test

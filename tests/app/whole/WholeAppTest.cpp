@@ -32,8 +32,9 @@ void WholeAppTest::SetUp()
     m_home = std::make_unique<AppHome>();
     ASSERT_TRUE(m_home->isValid());
     m_speech = m_home->root() + QStringLiteral("/speech.wav");
-    ASSERT_TRUE(runTool(QStringLiteral("espeak-ng"), { QStringLiteral("-w"), m_speech, kSpoken }));
-    ASSERT_TRUE(runTool(QStringLiteral("pactl"),
+    ASSERT_TRUE(
+        runProgram(QStringLiteral("espeak-ng"), { QStringLiteral("-w"), m_speech, kSpoken }));
+    ASSERT_TRUE(runProgram(QStringLiteral("pactl"),
         { QStringLiteral("set-default-source"), QStringLiteral("lumavert_mic") }));
     // An idle null sink delivers capture in long bursts; a playing stream keeps it flowing.
     m_keepAlive.start(QStringLiteral("pacat"),
@@ -144,7 +145,7 @@ std::unique_ptr<LumavertProcess> WholeAppTest::launch(const QStringList& argumen
         return ::testing::AssertionFailure() << "no recording began:\n"
                                              << app.log().mid(from).toStdString();
     }
-    if (!runTool(QStringLiteral("paplay"),
+    if (!runProgram(QStringLiteral("paplay"),
             { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech })) {
         m_talkKey->set(false);
         return ::testing::AssertionFailure() << "paplay failed";
