@@ -665,6 +665,25 @@ TEST_F(DictationControllerTest, aNoticeDuringADictationWaitsForItsEnd)
         QStringLiteral("2 queued dictations are ready. They're in Dictation."));
 }
 
+TEST_F(DictationControllerTest, wordsLearnedDuringADictationAreToldAfterIt)
+{
+    services->upload.script.push_back(
+        FakeTranscriptionService::success(QStringLiteral("hi"), QStringLiteral("Hi.")));
+    make();
+    ASSERT_TRUE(controller->startHandsFree(SessionPurpose::dictation));
+    settle();
+    controller->showLearnedWords({ QStringLiteral("Corvex") });
+    EXPECT_FALSE(pill->lastNotice());
+
+    controller->handle(HotkeyIntent::finalize);
+    test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+    settle();
+    ASSERT_TRUE(pill->lastNotice());
+    EXPECT_EQ(pill->lastNotice()->text, QStringLiteral("Added “Corvex” to Words"));
+    EXPECT_EQ(pill->lastNotice()->action, PillAction::undoLearn);
+    EXPECT_EQ(controller->lastLearnedWords(), QStringList { QStringLiteral("Corvex") });
+}
+
 } // namespace
 } // namespace lumavert
 
