@@ -156,7 +156,7 @@ Column {
             }
             Text {
                 text: body.model.listening ? "Listening — say what to change"
-                    : "Paragraph under your pointer · hold fn and say what to change"
+                    : "Paragraph under your pointer · hold the talk key and say what to change"
                 textFormat: Text.PlainText
                 font: Typography.sized(12, Font.Normal)
                 color: body.model.listening ? colors.accent : colors.of(0.58)
