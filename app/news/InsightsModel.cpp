@@ -67,8 +67,10 @@ void InsightsModel::reload()
     }
     [](QPointer<InsightsModel> self, std::shared_ptr<HistoryStore> history,
         int asked) -> QCoro::Task<void> {
-        const auto samples
-            = co_await QtConcurrent::run([history] { return ActivitySample::load(*history); });
+        // Not a temporary inside the co_await: GCC destroys such a lambda, and its copy of the
+        // store, twice.
+        auto loading = QtConcurrent::run([history] { return ActivitySample::load(*history); });
+        const auto samples = co_await loading;
         if (!self || self->m_generation != asked)
             co_return;
         self->setReadyReport(

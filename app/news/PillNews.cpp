@@ -75,12 +75,12 @@ QString PillNews::symbol(Celebration::Kind kind)
     return QStringLiteral("chart.bar");
 }
 
-QCoro::Task<std::vector<ActivitySample>> PillNews::loadOffThread(
-    std::shared_ptr<HistoryStore> store)
+// A plain function: GCC destroys a lambda that is a temporary inside a co_await twice.
+QFuture<std::vector<ActivitySample>> PillNews::loadOffThread(std::shared_ptr<HistoryStore> store)
 {
     if (!store)
-        co_return std::vector<ActivitySample> {};
-    co_return co_await QtConcurrent::run([store] { return ActivitySample::load(*store); });
+        return QtFuture::makeReadyFuture(std::vector<ActivitySample> {});
+    return QtConcurrent::run([store] { return ActivitySample::load(*store); });
 }
 
 bool PillNews::checkCelebrations(const QDateTime& landedAt)

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QStringList>
 
@@ -34,7 +35,7 @@ public:
     {
         // None: no history store, so no news.
         std::function<bool()> hasHistory;
-        std::function<QCoro::Task<std::vector<ActivitySample>>()> loadSamples;
+        std::function<QFuture<std::vector<ActivitySample>>()> loadSamples;
         std::function<std::optional<WeeklyReport>()> readyReport;
         std::function<bool()> celebrationsOn;
         std::shared_ptr<UserDefaults> defaults;
@@ -64,8 +65,7 @@ public:
 
     static QString symbol(Celebration::Kind kind);
     // The store's samples, read off the main thread; none without a store.
-    static QCoro::Task<std::vector<ActivitySample>> loadOffThread(
-        std::shared_ptr<HistoryStore> store);
+    static QFuture<std::vector<ActivitySample>> loadOffThread(std::shared_ptr<HistoryStore> store);
 
 private:
     QCoro::Task<void> announceWeeklyReport(

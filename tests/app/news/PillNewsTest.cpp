@@ -23,9 +23,9 @@ const QTimeZone berlinZone("Europe/Berlin");
 // Tuesday 15 December 2026, 10:00 in Berlin: a day after last week's report became ready.
 const QDateTime tuesday = QDateTime(QDate(2026, 12, 15), QTime(10, 0), berlinZone).toUTC();
 
-QCoro::Task<std::vector<ActivitySample>> readySamples(std::vector<ActivitySample> samples)
+QFuture<std::vector<ActivitySample>> readySamples(std::vector<ActivitySample> samples)
 {
-    co_return samples;
+    return QtFuture::makeReadyFuture(std::move(samples));
 }
 
 ActivitySample sampleOn(const QDate& day, qint64 words)
