@@ -1,5 +1,7 @@
 #include "app/writing/settings/WritingToolsTexts.h"
 
+#include "app/pill/RestingPill.h"
+
 #include <QUuid>
 
 namespace lumavert::WritingToolsTexts {
@@ -113,17 +115,7 @@ CustomTool blankTool()
 
 QString talkKeyName(HotkeyKey key)
 {
-    switch (key) {
-    case HotkeyKey::fn:
-        return QStringLiteral("fn");
-    case HotkeyKey::rightCommand:
-        return QStringLiteral("right Super");
-    case HotkeyKey::rightOption:
-        return QStringLiteral("right Alt");
-    case HotkeyKey::rightControl:
-        return QStringLiteral("right Ctrl");
-    }
-    return {};
+    return RestingPill::talkKeyName(key);
 }
 
 QString doubleTapKeys(WritingToolsTrigger trigger)
