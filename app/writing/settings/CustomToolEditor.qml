@@ -21,6 +21,11 @@ Rectangle {
         sequence: StandardKey.Cancel
         onActivated: editor.model.cancel()
     }
+    // The default action; a multi-line box keeps its own Return for new lines.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        onActivated: editor.model.confirm()
+    }
 
     Column {
         id: column

@@ -17,9 +17,28 @@ Rectangle {
 
     readonly property string practiceText: "hey so i wanted to say sorry i couldnt make it to the meeting yesterday, something came up last minute. can we do thursday instead"
     readonly property color successGreen: Tokens.dark ? "#44CF7A" : "#1E7142"
+    // 0 → 1 on the bouncy spring once the tools replaced the text; the sheet's new look follows it.
+    property real success: replaced ? 1 : 0
+    readonly property var successCurve: Theme.reduceMotion ? Motion.easeInOutShort : Motion.springBouncy
+    Behavior on success {
+        enabled: !sheet.snapshotMode
+        NumberAnimation {
+            duration: sheet.successCurve.duration
+            easing.type: sheet.successCurve.type
+            easing.bezierCurve: sheet.successCurve.curve
+        }
+    }
 
     width: 520
     height: column.implicitHeight + 48
+    Behavior on height {
+        enabled: !sheet.snapshotMode && sheet.replaced
+        NumberAnimation {
+            duration: sheet.successCurve.duration
+            easing.type: sheet.successCurve.type
+            easing.bezierCurve: sheet.successCurve.curve
+        }
+    }
     radius: 12
     color: Tokens.canvas
     border.width: 0.5
@@ -91,8 +110,9 @@ Rectangle {
             height: 120
             radius: 12
             color: Tokens.surface
-            border.width: sheet.replaced ? 1.5 : 0.5
-            border.color: sheet.replaced ? sheet.successGreen : Tokens.hairline
+            border.width: 0.5 + sheet.success
+            border.color: Qt.tint(Tokens.hairline, Qt.rgba(sheet.successGreen.r, sheet.successGreen.g,
+                sheet.successGreen.b, Math.max(0, Math.min(1, sheet.success))))
 
             Controls.ScrollView {
                 anchors.fill: parent

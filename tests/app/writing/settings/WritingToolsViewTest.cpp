@@ -144,6 +144,32 @@ TEST_F(WritingToolsViewTest, StartFromScratchOpensTheEditorSheet)
     }
 }
 
+TEST_F(WritingToolsViewTest, ReturnConfirmsTheEditorExceptInsideItsMultiLineBoxes)
+{
+    auto h = harness(QSize(900, 900));
+    ASSERT_TRUE(load(h));
+    model->startFromTemplate(0);
+    h.settle();
+    auto* instruction = h.find("instructionBox");
+    auto* name = h.find("nameField");
+    ASSERT_TRUE(instruction && name);
+
+    instruction->forceActiveFocus();
+    const QString before = instruction->property("text").toString();
+    QTest::keyClick(&h.window(), Qt::Key_Return);
+    h.settle();
+    EXPECT_EQ(instruction->property("text").toString().size(), before.size() + 1)
+        << "a new line in the instruction";
+    ASSERT_TRUE(h.find("editorHeading")) << "the editor stays open";
+
+    name->forceActiveFocus();
+    model->editor()->setName(QStringLiteral("Client update"));
+    QTest::keyClick(&h.window(), Qt::Key_Return);
+    gone(h);
+    EXPECT_FALSE(h.find("editorHeading")) << "Return saves the tool and closes the editor";
+    expectNoWarnings();
+}
+
 TEST_F(WritingToolsViewTest, TrySheetTakesTheWholePracticeTextAndConfirmsAReplacement)
 {
     for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
