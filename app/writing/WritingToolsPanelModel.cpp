@@ -76,7 +76,12 @@ QString WritingToolsPanelModel::quotedLensText() const
 {
     QString text = m_model->workingText();
     text.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
-    return isolated(text);
+    // Each line takes its own direction: one isolate around them all would lay an English line
+    // out right to left after an Arabic one.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = isolated(line);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString WritingToolsPanelModel::lensSource() const

@@ -116,8 +116,12 @@ TEST_F(WritingToolsPanelModelTest, contextLineFormAndQuotedText)
     make(QStringLiteral("سلام\n\nworld\nagain"));
     EXPECT_EQ(
         panel->quotedLine(), QChar(0x2068) + QStringLiteral("سلام  world again") + QChar(0x2069));
+    const QChar open(0x2068);
+    const QChar close(0x2069);
     EXPECT_EQ(panel->quotedLensText(),
-        QChar(0x2068) + QStringLiteral("سلام\nworld\nagain") + QChar(0x2069));
+        open + QStringLiteral("سلام") + close + '\n' + open + QStringLiteral("world") + close + '\n'
+            + open + QStringLiteral("again") + close)
+        << "each line is laid out in its own direction";
 }
 
 TEST_F(WritingToolsPanelModelTest, withoutTextOnlyToolsThatNeedNoneAreEnabled)
