@@ -1,5 +1,6 @@
 #include "app/writing/WritingToolsServices.h"
 
+#include "app/context/WindowText.h"
 #include "app/writing/SelectionCapture.h"
 #include "app/writing/lens/TextLens.h"
 #include "app/writing/settings/TryItSandbox.h"
@@ -19,6 +20,9 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
 
 namespace lumavert::WritingToolsServices {
 
@@ -42,6 +46,12 @@ WritingToolsController::Services installed()
                                         CancelToken) { return reader(std::move(png)); };
     services.model.preferredLanguages = [] { return QLocale::system().uiLanguages(); };
     services.model.ownPID = ownPID;
+    services.model.windowText = [](qint32 pid, int limit) -> QCoro::Task<QString> {
+        // The walk blocks on other applications; named, not a temporary inside the co_await.
+        QFuture<QString> reading
+            = QtConcurrent::run([pid, limit] { return WindowText().read(pid, limit); });
+        co_return co_await reading;
+    };
 
     const auto accessibility = Accessibility::current();
     const auto workspace = Workspace::current();
