@@ -10,6 +10,7 @@
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/InsertionCoordinator.h"
+#include "core/insights/WritingToolsLog.h"
 #include "core/writing/GeminiTextModel.h"
 #include "core/writing/WritingToolsEngine.h"
 #include "platform/Accessibility.h"
@@ -87,6 +88,8 @@ WritingToolsController::Services installed()
             TryItSandbox::shared().replace(
                 selection.range->location, selection.range->length, text);
     };
+    services.appendUse
+        = [log = WritingToolsLog::inDataRoot()](const WritingToolsUse& use) { log.append(use); };
     return services;
 }
 
