@@ -329,6 +329,8 @@ void WritingToolsController::replace(const QString& result)
                 self->showNotice(notice);
         };
     }
+    if (!services.editUndo)
+        services.editUndo = [self]() -> EditUndo* { return self ? self->editUndo() : nullptr; };
     auto landing = std::make_shared<WritingToolsLanding>(std::move(services));
     // The landing owns its copies and always runs to its end.
     [](std::shared_ptr<WritingToolsLanding> owned, CapturedSelection target,

@@ -61,6 +61,8 @@ public:
     // Set by the dictation side: start or cancel recording a spoken instruction.
     std::function<bool()> startVoiceInstruction = [] { return false; };
     std::function<void()> cancelVoiceInstruction = [] {};
+    // Set at start-up: the dictation side's undo memory, which a landed result replaces.
+    std::function<EditUndo*()> editUndo = [] { return nullptr; };
     // Set by the text lens: lets the user draw a box and opens the panel on what it read.
     std::function<void()> readScreenText = [] {};
 
