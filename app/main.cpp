@@ -8,6 +8,7 @@
 #include "app/writing/WritingToolsController.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 
@@ -102,6 +103,10 @@ int main(int argc, char* argv[])
     if (auto* tools = delegate.writingTools(); tools && dictation) {
         tools->startVoiceInstruction = [dictation] { return dictation->startVoiceInstruction(); };
         tools->cancelVoiceInstruction = [dictation] { dictation->cancelVoiceInstruction(); };
+        // A landed result may be taken back from the pill like a dictation.
+        tools->editUndo = [controller = QPointer<lumavert::DictationController>(dictation)]() {
+            return controller ? &controller->editUndo() : nullptr;
+        };
     }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
         [&delegate] { delegate.applicationShouldTerminate(); });

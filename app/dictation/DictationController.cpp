@@ -58,6 +58,7 @@
 #include "core/input/PasteInserter.h"
 #include "core/insights/ActivitySample.h"
 #include "core/insights/Celebration.h"
+#include "core/insights/WritingToolsLog.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
@@ -1151,6 +1152,8 @@ bool DictationController::isClosingRecording() const
 
 void DictationController::deleteAllHistory()
 {
+    // The writing-tools uses count as history for the insights.
+    WritingToolsLog::inDataRoot().clear();
     const std::optional<QString> keep = m_coordinator->activeSessionFolder();
     if (m_historyStore) {
         m_historyStore->deleteAll(true, keep);

@@ -7,12 +7,14 @@
 #include "core/base/Log.h"
 
 #include <QCursor>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QScreen>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <cmath>
 
@@ -33,6 +35,20 @@ bool isIdle(const WritingToolsModel::Phase& phase)
         || std::holds_alternative<WritingToolsModel::Tools>(phase)
         || std::holds_alternative<WritingToolsModel::PickTone>(phase)
         || std::holds_alternative<WritingToolsModel::PickLanguage>(phase);
+}
+
+// Pieces between white space, empty ones dropped.
+qint64 wordCount(const QString& text)
+{
+    qint64 words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool space = c.isSpace();
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
 }
 
 } // namespace
@@ -294,18 +310,41 @@ void WritingToolsController::replace(const QString& result)
     if (!m_model)
         return;
     const CapturedSelection selection = m_model->selection();
+    if (!selection.practice) {
+        const auto& request = m_model->lastRequest();
+        recordUse({ QDateTime::currentDateTimeUtc(),
+            request ? request->tool.rawValue() : QStringLiteral("custom"), wordCount(result) });
+    }
     close();
     if (selection.practice) {
         if (m_services.replacePractice)
             m_services.replacePractice(selection, result);
         return;
     }
-    auto landing = std::make_shared<WritingToolsLanding>(m_services.landing);
+    WritingToolsLanding::Services services = m_services.landing;
+    QPointer<WritingToolsController> self(this);
+    if (!services.showNotice) {
+        services.showNotice = [self](const QString& notice) {
+            if (self)
+                self->showNotice(notice);
+        };
+    }
+    if (!services.editUndo)
+        services.editUndo = [self]() -> EditUndo* { return self ? self->editUndo() : nullptr; };
+    auto landing = std::make_shared<WritingToolsLanding>(std::move(services));
     // The landing owns its copies and always runs to its end.
     [](std::shared_ptr<WritingToolsLanding> owned, CapturedSelection target,
         QString text) -> QCoro::Task<void> {
         co_await owned->land(std::move(target), std::move(text));
     }(landing, selection, result);
+}
+
+QFuture<void> WritingToolsController::recordUse(WritingToolsUse use)
+{
+    if (!m_services.appendUse)
+        return QtFuture::makeReadyFuture();
+    return QtConcurrent::run(
+        [append = m_services.appendUse, use = std::move(use)] { append(use); });
 }
 
 void WritingToolsController::copy(const QString& text)

@@ -5,8 +5,10 @@
 #include "app/writing/WritingToolsModel.h"
 #include "app/writing/WritingToolsPanelModel.h"
 #include "app/writing/WritingToolsPanelWindow.h"
+#include "core/insights/WritingToolsLog.h"
 #include "platform/Pasteboard.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -40,6 +42,8 @@ public:
         qint32 ownPID = 0;
         std::function<std::optional<CapturedSelection>()> practice;
         std::function<void(const CapturedSelection&, const QString&)> replacePractice;
+        // Where a use of the tools is kept for the insights; called off the main thread.
+        std::function<void(const WritingToolsUse&)> appendUse;
     };
 
     static inline const QString notInOtherApp
@@ -57,6 +61,8 @@ public:
     // Set by the dictation side: start or cancel recording a spoken instruction.
     std::function<bool()> startVoiceInstruction = [] { return false; };
     std::function<void()> cancelVoiceInstruction = [] {};
+    // Set at start-up: the dictation side's undo memory, which a landed result replaces.
+    std::function<EditUndo*()> editUndo = [] { return nullptr; };
     // Set by the text lens: lets the user draw a box and opens the panel on what it read.
     std::function<void()> readScreenText = [] {};
 
@@ -75,6 +81,8 @@ public:
     // The transcript of a spoken instruction, or an empty one when nothing was heard.
     void finishVoiceInstruction(const QString& transcript);
     void replace(const QString& result);
+    // Written off the main thread; only a caller that wants to waits for it.
+    QFuture<void> recordUse(WritingToolsUse use);
     void copy(const QString& text);
 
     bool isVisible() const;

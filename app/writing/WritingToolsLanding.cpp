@@ -1,5 +1,6 @@
 #include "app/writing/WritingToolsLanding.h"
 
+#include "app/dictation/EditUndo.h"
 #include "core/agent/AgentRoute.h"
 #include "core/base/Log.h"
 
@@ -16,6 +17,24 @@ void WritingToolsLanding::copyAndTell(const QString& result, const QString& noti
     m_services.pasteboard->writeItems({ { { Pasteboard::plainTextType, result.toUtf8() } } });
     if (m_services.showNotice)
         m_services.showNotice(notice);
+}
+
+void WritingToolsLanding::rememberForUndo(
+    const CapturedSelection& selection, const QString& inserted)
+{
+    EditUndo* undo = m_services.editUndo ? m_services.editUndo() : nullptr;
+    if (!undo)
+        return;
+    // A copied selection was pasted over: only the application's own undo takes it back.
+    if (selection.copied) {
+        undo->notePasted(selection.appPID);
+        return;
+    }
+    undo->clearPasted();
+    if (selection.element && selection.range)
+        undo->remember(*selection.element, selection.range->location, inserted, selection.text);
+    else
+        undo->forget();
 }
 
 QCoro::Task<void> WritingToolsLanding::bringBack(qint32 pid)
@@ -79,6 +98,7 @@ QCoro::Task<std::optional<InsertionOutcome>> WritingToolsLanding::land(
     qCInfo(Log::session()).noquote() << "writing tools: landed," << caseName(outcome);
     switch (outcome) {
     case InsertionOutcome::inserted:
+        rememberForUndo(selection, inserted);
         break;
     case InsertionOutcome::frontmostChanged:
     case InsertionOutcome::fellBackToClipboard:

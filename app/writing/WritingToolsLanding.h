@@ -19,6 +19,8 @@
 
 namespace lumavert {
 
+class EditUndo;
+
 // Puts an accepted writing-tools result back where the selection was: brings its application
 // to the front, selects the captured text again and inserts; where that cannot be done the
 // result goes to the clipboard and the pill says so. A started landing always runs to its end.
@@ -35,6 +37,9 @@ public:
         Clock* clock = &Clock::system();
         // A short notice in the pill.
         std::function<void(const QString&)> showNotice;
+        // The undo memory of the last insertion, looked up when the result went in; none
+        // remembers nothing.
+        std::function<EditUndo*()> editUndo = nullptr;
     };
 
     static constexpr int activationChecks = 25;
@@ -59,6 +64,7 @@ public:
 
 private:
     void copyAndTell(const QString& result, const QString& notice);
+    void rememberForUndo(const CapturedSelection& selection, const QString& inserted);
     QCoro::Task<void> bringBack(qint32 pid);
 
     Services m_services;

@@ -1,5 +1,6 @@
 #include "app/writing/WritingToolsServices.h"
 
+#include "app/context/WindowText.h"
 #include "app/writing/SelectionCapture.h"
 #include "app/writing/lens/TextLens.h"
 #include "app/writing/settings/TryItSandbox.h"
@@ -9,6 +10,7 @@
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/InsertionCoordinator.h"
+#include "core/insights/WritingToolsLog.h"
 #include "core/writing/GeminiTextModel.h"
 #include "core/writing/WritingToolsEngine.h"
 #include "platform/Accessibility.h"
@@ -19,6 +21,9 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
 
 namespace lumavert::WritingToolsServices {
 
@@ -42,6 +47,12 @@ WritingToolsController::Services installed()
                                         CancelToken) { return reader(std::move(png)); };
     services.model.preferredLanguages = [] { return QLocale::system().uiLanguages(); };
     services.model.ownPID = ownPID;
+    services.model.windowText = [](qint32 pid, int limit) -> QCoro::Task<QString> {
+        // The walk blocks on other applications; named, not a temporary inside the co_await.
+        QFuture<QString> reading
+            = QtConcurrent::run([pid, limit] { return WindowText().read(pid, limit); });
+        co_return co_await reading;
+    };
 
     const auto accessibility = Accessibility::current();
     const auto workspace = Workspace::current();
@@ -77,6 +88,8 @@ WritingToolsController::Services installed()
             TryItSandbox::shared().replace(
                 selection.range->location, selection.range->length, text);
     };
+    services.appendUse
+        = [log = WritingToolsLog::inDataRoot()](const WritingToolsUse& use) { log.append(use); };
     return services;
 }
 

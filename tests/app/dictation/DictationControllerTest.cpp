@@ -15,6 +15,7 @@
 #include "core/history/HistoryStore.h"
 #include "core/history/RetryQueue.h"
 #include "core/input/AXInserter.h"
+#include "core/insights/WritingToolsLog.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeAccessibilityReader.h"
 #include "platform/fake/FakeAudioDevices.h"
@@ -34,6 +35,7 @@
 #include "tests/support/FakeTranscriptionService.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -487,6 +489,24 @@ TEST_F(DictationControllerTest, aDictationLandsInTheTargetWithTheRecordingPillFi
     // The record written on the way is in the history.
     const auto rows = controller->historyStore()->visibleRecords(std::nullopt, 10);
     ASSERT_EQ(rows.size(), 1u);
+}
+
+TEST_F(DictationControllerTest, deletingAllHistoryAlsoForgetsTheWritingToolsUses)
+{
+    services->upload.script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("hello there"), QStringLiteral("Hello there.")));
+    make();
+    dictate();
+    const WritingToolsLog log = WritingToolsLog::inDataRoot();
+    ASSERT_TRUE(log.url().startsWith(folder.path()));
+    log.append({ QDateTime::currentDateTimeUtc(), QStringLiteral("rewrite"), 4 });
+    ASSERT_EQ(log.read().size(), 1u);
+    ASSERT_EQ(controller->historyStore()->visibleRecords(std::nullopt, 10).size(), 1u);
+
+    controller->deleteAllHistory();
+    EXPECT_FALSE(QFile::exists(log.url()));
+    EXPECT_TRUE(log.read().empty());
+    EXPECT_TRUE(controller->historyStore()->visibleRecords(std::nullopt, 10).empty());
 }
 
 TEST_F(DictationControllerTest, silenceInARowSuggestsCheckingTheMicrophone)

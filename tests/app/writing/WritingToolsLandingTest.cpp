@@ -1,7 +1,10 @@
 #include "app/writing/WritingToolsLanding.h"
 
+#include "app/dictation/EditUndo.h"
+
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeTextSelection.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -17,6 +20,37 @@ using Range = Accessibility::Range;
 
 constexpr qint32 editorPID = 100;
 constexpr qint32 thirdPID = 300;
+
+// Types over the field's selection, as the real road does.
+class TypingInserter final : public TextInserting
+{
+public:
+    explicit TypingInserter(std::shared_ptr<FakeAccessibility> tree)
+        : m_tree(std::move(tree))
+    {
+    }
+
+    InsertionOutcome outcome = InsertionOutcome::inserted;
+    std::vector<QString> texts;
+
+    QCoro::Task<InsertionOutcome> insert(QString text, DictationContext) override
+    {
+        texts.push_back(text);
+        if (outcome == InsertionOutcome::inserted) {
+            if (const auto focused = m_tree->focusedElement(Accessibility::Timeout { 300 })) {
+                FakeAccessibility::Node& node = m_tree->node(*focused);
+                const Range range = node.selection.value_or(Range {});
+                node.value
+                    = node.value.value_or(QString()).replace(range.location, range.length, text);
+                node.selection = Range { range.location + int(text.size()), 0 };
+            }
+        }
+        co_return outcome;
+    }
+
+private:
+    std::shared_ptr<FakeAccessibility> m_tree;
+};
 
 class WritingToolsLandingTest : public ::testing::Test
 {
@@ -53,10 +87,13 @@ protected:
         return s;
     }
 
-    std::optional<InsertionOutcome> land(const CapturedSelection& s, const QString& result)
+    std::optional<InsertionOutcome> land(const CapturedSelection& s, const QString& result,
+        std::shared_ptr<TextInserting> insertion = nullptr)
     {
-        WritingToolsLanding landing({ tree, workspace, selection, pasteboard, inserter, &clock,
-            [this](const QString& notice) { notices.push_back(notice); } });
+        WritingToolsLanding landing(
+            { tree, workspace, selection, pasteboard, insertion ? insertion : inserter, &clock,
+                [this](const QString& notice) { notices.push_back(notice); },
+                [this] { return &undo; } });
         std::optional<std::optional<InsertionOutcome>> answer;
         // Named, so its captures outlive the first suspension.
         auto run = [&]() -> QCoro::Task<void> { answer = co_await landing.land(s, result); };
@@ -85,6 +122,7 @@ protected:
     FakeClock clock;
     Accessibility::Element field;
     std::vector<QString> notices;
+    EditUndo undo { tree, workspace, std::make_shared<FakeKeySynthesizer>(), clock };
 };
 
 TEST_F(WritingToolsLandingTest, afterClickingIntoAThirdAppTheRangeIsSelectedAgainAndReplaced)
@@ -219,6 +257,105 @@ TEST_F(WritingToolsLandingTest, aCopiedSelectionKeepsItsWhiteSpaceExceptBrowserL
     ASSERT_EQ(inserter->calls.size(), 2u);
     EXPECT_EQ(inserter->calls[1].text, QStringLiteral("  hello "));
 }
+
+} // namespace
+} // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+struct UndoCase
+{
+    const char* name;
+    bool copied;
+    bool withField;
+    InsertionOutcome outcome;
+    // What the memory held before: a paste, else a record of an earlier replacement.
+    bool pastedBefore;
+    bool recordAfter;
+    bool pastedAfter;
+    bool earlierKept;
+};
+
+class LandingUndoTest : public WritingToolsLandingTest,
+                        public ::testing::WithParamInterface<UndoCase>
+{
+};
+
+TEST_P(LandingUndoTest, theUndoMemoryFollowsHowTheResultWentIn)
+{
+    const UndoCase& c = GetParam();
+    FakeAccessibility::Node other;
+    other.pid = editorPID;
+    other.role = Accessibility::Role::textField;
+    other.value = QStringLiteral("earlier text");
+    const auto earlier = tree->add(QStringLiteral("earlier"), other);
+    if (c.pastedBefore)
+        undo.notePasted(thirdPID);
+    else
+        undo.remember(earlier, 0, QStringLiteral("earlier"), QStringLiteral("old"));
+    const auto before = undo.record();
+    const auto pastedBefore = undo.pasted();
+
+    CapturedSelection s = captured();
+    s.copied = c.copied;
+    if (!c.withField) {
+        s.element.reset();
+        s.range.reset();
+    }
+    tree->node(field).selection = Range { 7, 4 };
+    auto typing = std::make_shared<TypingInserter>(tree);
+    typing->outcome = c.outcome;
+    clock.advance(5s);
+    // UTF-16 units: the wave is two of them.
+    const QString result = QStringLiteral("hello 👋");
+    EXPECT_EQ(land(s, result, typing), c.outcome);
+    const QDateTime landed = clock.now();
+
+    if (c.earlierKept) {
+        EXPECT_EQ(undo.record(), before);
+        EXPECT_EQ(undo.pasted(), pastedBefore);
+        return;
+    }
+    if (c.recordAfter) {
+        ASSERT_TRUE(undo.record());
+        const EditUndo::Record& record = *undo.record();
+        EXPECT_EQ(record.element, field);
+        EXPECT_EQ(record.location, 7);
+        EXPECT_EQ(record.insertedLength, 8);
+        EXPECT_EQ(record.inserted, result);
+        EXPECT_EQ(record.original, QStringLiteral("helo"));
+        // Read after the insertion, not before it.
+        EXPECT_EQ(record.valueAfter, QStringLiteral("Say 👋 hello 👋 to all"));
+        EXPECT_EQ(record.expires, landed.addSecs(10));
+    } else {
+        EXPECT_FALSE(undo.record());
+    }
+    if (c.pastedAfter) {
+        ASSERT_TRUE(undo.pasted());
+        EXPECT_EQ(undo.pasted()->pid, editorPID);
+        EXPECT_EQ(undo.pasted()->expires, landed.addSecs(10));
+    } else {
+        EXPECT_FALSE(undo.pasted());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WritingToolsLanding, LandingUndoTest,
+    ::testing::Values(UndoCase { "typed_over_a_selection_replaces_the_earlier_record", false, true,
+                          InsertionOutcome::inserted, false, true, false, false },
+        UndoCase { "typed_over_a_selection_clears_a_paste", false, true, InsertionOutcome::inserted,
+            true, true, false, false },
+        UndoCase { "pasted_over_a_copied_selection", true, true, InsertionOutcome::inserted, false,
+            false, true, false },
+        UndoCase { "typed_without_a_field_forgets_everything", false, false,
+            InsertionOutcome::inserted, false, false, false, false },
+        UndoCase { "typed_without_a_field_forgets_a_paste", false, false,
+            InsertionOutcome::inserted, true, false, false, false },
+        UndoCase { "only_copied_leaves_the_memory_alone", false, true,
+            InsertionOutcome::fellBackToClipboard, false, false, false, true },
+        UndoCase { "a_secure_field_leaves_the_memory_alone", false, true,
+            InsertionOutcome::blockedSecureField, true, false, false, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lumavert

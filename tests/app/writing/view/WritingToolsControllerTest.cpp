@@ -13,8 +13,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace lumavert {
 namespace {
@@ -48,6 +51,7 @@ protected:
             return captured;
         };
         services.ownPID = ownPID;
+        services.appendUse = recorder();
         controller = std::make_unique<WritingToolsController>(services);
         controller->showNotice = [this](const QString& notice) { notices.push_back(notice); };
         controller->startVoiceInstruction = [this] { return voiceStarts; };
@@ -61,6 +65,21 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::sendPostedEvents();
         }
+    }
+
+    // Uses arrive on a worker thread.
+    std::function<void(const WritingToolsUse&)> recorder()
+    {
+        return [this](const WritingToolsUse& use) {
+            const std::lock_guard guard(usesLock);
+            uses.push_back(use);
+        };
+    }
+    std::vector<WritingToolsUse> recordedUses()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        const std::lock_guard guard(usesLock);
+        return uses;
     }
 
     void settle()
@@ -84,6 +103,8 @@ protected:
     int captures = 0;
     bool voiceStarts = true;
     int voiceCancels = 0;
+    std::mutex usesLock;
+    std::vector<WritingToolsUse> uses;
 };
 
 TEST_F(WritingToolsControllerTest, theShortcutTogglesAndEveryOpeningHasAFreshModel)
@@ -140,6 +161,7 @@ TEST_F(WritingToolsControllerTest, thePracticeTextIsWorkedOnInThisApplicationAnd
     services.replacePractice = [&replaced](const CapturedSelection& target, const QString& text) {
         replaced.emplace_back(target, text);
     };
+    services.appendUse = recorder();
     controller = std::make_unique<WritingToolsController>(services);
     controller->showNotice = [this](const QString& notice) { notices.push_back(notice); };
 
@@ -168,8 +190,9 @@ TEST_F(WritingToolsControllerTest, thePracticeTextIsWorkedOnInThisApplicationAnd
     ASSERT_EQ(replaced.size(), 1u);
     EXPECT_EQ(replaced[0].first, text);
     EXPECT_EQ(replaced[0].second, QStringLiteral("Hello world"));
-    // Never into another application's field.
+    // Never into another application's field, nor counted as a use.
     EXPECT_TRUE(inserter->calls.empty());
+    EXPECT_TRUE(recordedUses().empty());
 }
 
 TEST_F(WritingToolsControllerTest, withoutASelectionThePanelOpensToWriteFromAnInstruction)
@@ -270,6 +293,81 @@ TEST_F(WritingToolsControllerTest, replaceClosesThePanelAndLandsTheResult)
     while (inserter->calls.empty() && clock.advanceToNextSleeper()) { }
     ASSERT_EQ(inserter->calls.size(), 1u);
     EXPECT_EQ(inserter->calls[0].text, QStringLiteral("Hello world"));
+}
+
+TEST_F(WritingToolsControllerTest, eachReplacementIsRecordedWithItsToolAndWords)
+{
+    const CustomTool custom { QUuid::createUuid(), QStringLiteral("Pirate"),
+        QStringLiteral("Talk like a pirate"), {}, QStringLiteral("sparkles") };
+    struct Case
+    {
+        const char* name;
+        std::function<void(WritingToolsModel&)> run;
+        QString result;
+        WritingToolsUse recorded;
+    };
+    const Case cases[] = {
+        { "a built-in tool", [](WritingToolsModel& m) { m.choose(WritingTool::magicFix); },
+            QStringLiteral("Hello world"), { {}, QStringLiteral("magic_fix"), 2 } },
+        { "a custom tool runs as the instruction",
+            [&custom](WritingToolsModel& m) { m.runCustom(custom); },
+            QStringLiteral("Ahoy there\nmatey"), { {}, QStringLiteral("instruct"), 3 } },
+        { "white space of every kind separates, runs of it count once",
+            [](WritingToolsModel& m) { m.choose(WritingTool::rewrite); },
+            QStringLiteral("  one\u00A0two \t\n three\u3000four  "),
+            { {}, QStringLiteral("rewrite"), 4 } },
+        { "nothing run", [](WritingToolsModel&) {}, QStringLiteral("typed"),
+            { {}, QStringLiteral("custom"), 1 } },
+        { "a blank result", [](WritingToolsModel& m) { m.choose(WritingTool::rewrite); },
+            QStringLiteral(" \n "), { {}, QStringLiteral("rewrite"), 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const std::lock_guard guard(usesLock);
+            uses.clear();
+        }
+        controller->show();
+        settle();
+        ASSERT_TRUE(controller->model());
+        engine->answers.push_back(c.result);
+        c.run(*controller->model());
+        clock.advance(1s);
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        controller->replace(c.result);
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        EXPECT_FALSE(controller->isVisible());
+        const auto recorded = recordedUses();
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded[0].tool, c.recorded.tool);
+        EXPECT_EQ(recorded[0].words, c.recorded.words);
+        EXPECT_GE(recorded[0].at, before);
+        EXPECT_LE(recorded[0].at, after);
+        // The landing runs to its end before the next case.
+        while (clock.advanceToNextSleeper()) { }
+        engine->answers.clear();
+    }
+}
+
+TEST_F(WritingToolsControllerTest, aLandingThatOnlyCopiesTellsThePill)
+{
+    // The landing's services carry no notice of their own: the controller's is used.
+    WritingToolsController::Services services;
+    services.model.engine = engine;
+    services.landing = { tree, workspace, selection, pasteboard, inserter, &clock, {} };
+    services.capture = [this] { return captured; };
+    services.ownPID = ownPID;
+    controller = std::make_unique<WritingToolsController>(services);
+    controller->showNotice = [this](const QString& notice) { notices.push_back(notice); };
+    inserter->outcome = InsertionOutcome::fellBackToClipboard;
+    controller->show();
+    settle();
+    ASSERT_TRUE(controller->model());
+    controller->replace(QStringLiteral("Hello world"));
+    while (inserter->calls.empty() && clock.advanceToNextSleeper()) { }
+    while (clock.advanceToNextSleeper()) { }
+    settle();
+    EXPECT_EQ(notices, std::vector<QString> { WritingToolsLanding::copied });
 }
 
 TEST_F(WritingToolsControllerTest, copyPutsPlainTextOnTheClipboardAndCloses)
