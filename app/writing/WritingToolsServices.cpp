@@ -1,5 +1,6 @@
 #include "app/writing/WritingToolsServices.h"
 
+#include "app/context/SkillLibrary.h"
 #include "app/writing/SelectionCapture.h"
 #include "app/writing/lens/TextLens.h"
 #include "app/writing/settings/TryItSandbox.h"
@@ -42,6 +43,10 @@ WritingToolsController::Services installed()
                                         CancelToken) { return reader(std::move(png)); };
     services.model.preferredLanguages = [] { return QLocale::system().uiLanguages(); };
     services.model.ownPID = ownPID;
+    services.model.skills = [](std::optional<qint32> pid, std::optional<QString> bundleID,
+                                QString option) {
+        return SkillLibrary::loadSkills(pid, std::move(bundleID), std::nullopt, std::move(option));
+    };
 
     const auto accessibility = Accessibility::current();
     const auto workspace = Workspace::current();
