@@ -396,9 +396,13 @@ QCoro::Task<void> WritingToolsModel::perform(WritingRequest request, CancelToken
                 co_return;
             request.screen = std::move(screen);
         }
-        if ((!selection.appPID || *selection.appPID != services.ownPID) && services.skills)
-            request.skills = services.skills(
+        if ((!selection.appPID || *selection.appPID != services.ownPID) && services.skills) {
+            QList<Skill> skills = co_await services.skills(
                 selection.appPID, selection.bundleID, request.option.value_or(QString()));
+            if (!self || token.isCancelled())
+                co_return;
+            request.skills = std::move(skills);
+        }
         const WritingRequest sent = request;
         const TextModel::Result answer
             = co_await services.engine->run(std::move(request), selection.bundleID, { {}, token });

@@ -104,8 +104,8 @@ public:
         // The text of the application's focused window, at most `limit` characters.
         std::function<QCoro::Task<QString>(qint32 pid, int limit)> windowText;
         // The writing guides for a run, at most three.
-        std::function<QList<Skill>(
-            std::optional<qint32> pid, std::optional<QString> bundleID, const QString& option)>
+        std::function<QCoro::Task<QList<Skill>>(
+            std::optional<qint32> pid, std::optional<QString> bundleID, QString option)>
             skills;
         // Ends early, with any answer, once the token is cancelled.
         std::function<QCoro::Task<LensReading>(QByteArray png, CancelToken cancel)> readWithGemini;

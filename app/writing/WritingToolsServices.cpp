@@ -1,5 +1,6 @@
 #include "app/writing/WritingToolsServices.h"
 
+#include "app/context/SkillLibrary.h"
 #include "app/context/WindowText.h"
 #include "app/writing/SelectionCapture.h"
 #include "app/writing/lens/TextLens.h"
@@ -52,6 +53,10 @@ WritingToolsController::Services installed()
         QFuture<QString> reading
             = QtConcurrent::run([pid, limit] { return WindowText().read(pid, limit); });
         co_return co_await reading;
+    };
+    services.model.skills = [](std::optional<qint32> pid, std::optional<QString> bundleID,
+                                QString option) {
+        return SkillLibrary::loadSkills(pid, std::move(bundleID), std::nullopt, std::move(option));
     };
 
     const auto accessibility = Accessibility::current();

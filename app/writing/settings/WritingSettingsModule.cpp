@@ -3,6 +3,7 @@
 #include "app/settings/SettingsModule.h"
 #include "app/shell/ShellModule.h"
 #include "app/writing/settings/CustomToolEditorModel.h"
+#include "app/writing/settings/SkillsSectionModel.h"
 #include "app/writing/settings/TryItSandbox.h"
 #include "app/writing/settings/WritingToolsPageModel.h"
 
@@ -25,6 +26,8 @@ void prepare(QQmlEngine& engine)
         qmlRegisterType<WritingToolsPageModel>(uri, 1, 0, "WritingToolsPageModel");
         qmlRegisterUncreatableType<CustomToolEditorModel>(
             uri, 1, 0, "CustomToolEditorModel", QStringLiteral("made by the page"));
+        qmlRegisterUncreatableType<SkillsSectionModel>(
+            uri, 1, 0, "SkillsSectionModel", QStringLiteral("made by the page"));
         qmlRegisterSingletonType<TryItSandbox>(
             uri, 1, 0, "TryItSandbox", [](QQmlEngine*, QJSEngine*) -> QObject* {
                 QObject* sandbox = &TryItSandbox::shared();

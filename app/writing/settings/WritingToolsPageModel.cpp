@@ -59,6 +59,7 @@ WritingToolsPageModel::WritingToolsPageModel(ShortcutText shortcutText, QObject*
     , m_talkKey(SettingsStore().hotkeyKey())
     , m_custom(CustomToolStore {}.load())
     , m_editor(nullptr, later)
+    , m_skills(new SkillsSectionModel(SkillStore::standard(), std::nullopt, this))
 {
     NotificationCenter::defaultCenter().observe(
         lumavertCustomToolsChanged,

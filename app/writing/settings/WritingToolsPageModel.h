@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/writing/settings/CustomToolEditorModel.h"
+#include "app/writing/settings/SkillsSectionModel.h"
 #include "core/base/CustomTool.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/WritingToolsTrigger.h"
@@ -33,6 +34,7 @@ class WritingToolsPageModel : public QObject
     Q_PROPERTY(QObject* editor READ editor NOTIFY changed)
     // The recorder the page's shortcut row uses; none in tests.
     Q_PROPERTY(QObject* shortcuts READ shortcuts CONSTANT)
+    Q_PROPERTY(QObject* skills READ skills CONSTANT)
 
 public:
     // The display text of the shortcut recorded for the panel; empty when none is.
@@ -55,6 +57,7 @@ public:
     bool trying() const { return m_trying; }
     CustomToolEditorModel* editor() const { return m_editor.get(); }
     QObject* shortcuts() const { return m_shortcuts; }
+    SkillsSectionModel* skills() const { return m_skills; }
     const QList<CustomTool>& custom() const { return m_custom; }
 
     // A double tap on the talk key's side cannot be chosen.
@@ -82,6 +85,7 @@ private:
     QList<CustomTool> m_custom;
     bool m_trying = false;
     std::unique_ptr<CustomToolEditorModel, void (*)(CustomToolEditorModel*)> m_editor;
+    SkillsSectionModel* m_skills = nullptr;
 };
 
 } // namespace lumavert

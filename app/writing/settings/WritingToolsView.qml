@@ -267,6 +267,13 @@ Rectangle {
                         }
                     }
                 }
+
+                SkillsSection {
+                    objectName: "skillsSection"
+                    width: parent.width
+                    model: page.model.skills
+                    snapshotMode: page.snapshotMode
+                }
             }
         }
     }
@@ -277,6 +284,17 @@ Rectangle {
         active: page.model.editor !== null
         sourceComponent: SheetScrim {
             CustomToolEditor { model: page.model.editor }
+        }
+    }
+    Loader {
+        objectName: "skillSheet"
+        anchors.fill: parent
+        active: page.model.skills !== null && page.model.skills.isShowing
+        sourceComponent: SheetScrim {
+            SkillSheet {
+                skill: page.model.skills.showing
+                onDone: page.model.skills.dismiss()
+            }
         }
     }
     Loader {

@@ -38,10 +38,14 @@ protected:
             windowTextAsked.push_back({ pid, limit });
             co_return QStringLiteral("the window");
         };
-        s.skills = [](std::optional<qint32>, std::optional<QString>, const QString&) {
+        s.skills = [this](std::optional<qint32> pid, std::optional<QString> bundleID,
+                       QString option) -> QCoro::Task<QList<Skill>> {
+            skillsAsked.push_back({ pid, bundleID, option });
+            if (skillsDelay > 0ms)
+                co_await clock.sleep(skillsDelay);
             Skill skill;
             skill.name = QStringLiteral("guide");
-            return QList<Skill> { skill };
+            co_return QList<Skill> { skill };
         };
         s.readWithGemini = [this](QByteArray,
                                CancelToken cancel) -> QCoro::Task<WritingToolsModel::LensReading> {
@@ -79,6 +83,15 @@ protected:
     FakeClock clock;
     std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>(clock);
     std::vector<std::pair<qint32, int>> windowTextAsked;
+    struct SkillsAsked
+    {
+        std::optional<qint32> pid;
+        std::optional<QString> bundleID;
+        QString option;
+        bool operator==(const SkillsAsked&) const = default;
+    };
+    std::vector<SkillsAsked> skillsAsked;
+    std::chrono::milliseconds skillsDelay { 0 };
     int geminiReadings = 0;
     WritingToolsModel::LensReading lensAnswer = QStringLiteral("سلام دنیا");
     bool hasKey = true;
@@ -244,6 +257,45 @@ TEST_F(WritingToolsModelTest, aSelectionInsideThisApplicationGetsNoGuides)
     finish();
     ASSERT_EQ(engine->requests.size(), 1u);
     EXPECT_TRUE(engine->requests[0].skills.isEmpty());
+}
+
+TEST_F(WritingToolsModelTest, guidesAreLookedUpForTheSelectionsApplicationAndOption)
+{
+    auto m = model();
+    m->chooseTone(QStringLiteral("formal"));
+    finish();
+    m->choose(WritingTool::rewrite);
+    finish();
+    EXPECT_EQ(skillsAsked,
+        (std::vector<SkillsAsked> {
+            { 77, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("formal") },
+            { 77, QStringLiteral("org.gnome.TextEditor"), QString() } }));
+    ASSERT_EQ(engine->requests.size(), 2u);
+    EXPECT_EQ(engine->requests[1].skills.size(), 1);
+}
+
+TEST_F(WritingToolsModelTest, aRunEndedDuringTheGuideLookupSendsNothing)
+{
+    skillsDelay = 200ms;
+    // Replaced by a second run: only the second reaches the engine.
+    auto m = model();
+    engine->answers = { QStringLiteral("second") };
+    m->choose(WritingTool::rewrite);
+    m->choose(WritingTool::magicFix);
+    finish();
+    ASSERT_EQ(engine->requests.size(), 1u);
+    EXPECT_EQ(engine->requests[0].tool, WritingTool::magicFix);
+    EXPECT_EQ(m->outcomeText(), QStringLiteral("second"));
+
+    // Cancelled, then the model goes while the lookup still runs.
+    m->choose(WritingTool::rewrite);
+    m->cancelTask();
+    finish();
+    EXPECT_EQ(engine->requests.size(), 1u);
+    m->choose(WritingTool::rewrite);
+    m.reset();
+    finish();
+    EXPECT_EQ(engine->requests.size(), 1u);
 }
 
 TEST_F(WritingToolsModelTest, refinementsWorkOnTheResultAndOnlyTryAgainKeepsShownVersions)
