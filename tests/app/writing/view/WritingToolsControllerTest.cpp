@@ -59,6 +59,8 @@ protected:
     }
     void TearDown() override
     {
+        // Uses still being written reach into this fixture.
+        QThreadPool::globalInstance()->waitForDone();
         controller.reset();
         // Deferred deletes of closed panels, and wake-ups of cancelled runs.
         for (int i = 0; i < 3; ++i) {
