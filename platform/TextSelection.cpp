@@ -15,6 +15,9 @@ public:
     std::optional<Range> lineAt(const Element&, int, Timeout) override { return std::nullopt; }
     std::optional<Primary> primary() override { return std::nullopt; }
     bool activate(qint32) override { return false; }
+    std::optional<QPointF> pointer() override { return std::nullopt; }
+    std::optional<Element> elementAt(QPointF, Timeout) override { return std::nullopt; }
+    std::optional<int> indexAt(const Element&, QPointF, Timeout) override { return std::nullopt; }
 };
 
 SeamRegistry<TextSelection>& registry()

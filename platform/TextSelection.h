@@ -2,6 +2,7 @@
 
 #include "platform/Accessibility.h"
 
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
@@ -42,6 +43,15 @@ public:
     virtual std::optional<Primary> primary() = 0;
     // Brings the application's window to the front; false when it has none or was refused.
     virtual bool activate(qint32 pid) = 0;
+
+    // Where the mouse pointer is.
+    virtual std::optional<QPointF> pointer() = 0;
+    // The deepest element under `point` in the topmost window there; nothing when that window is
+    // one of this process's own (whatever lies beneath it) or its application is not readable.
+    virtual std::optional<Element> elementAt(QPointF point, Timeout timeout) = 0;
+    // The UTF-16 index of the character at `point` in the element's text; nothing when the
+    // element does not say.
+    virtual std::optional<int> indexAt(const Element& element, QPointF point, Timeout timeout) = 0;
 
     // The process's backend, installed at start-up; one that does nothing until then.
     static std::shared_ptr<TextSelection> current();

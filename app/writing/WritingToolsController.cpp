@@ -5,6 +5,7 @@
 #include "app/writing/WritingToolsPlacement.h"
 #include "app/writing/qml/WritingModule.h"
 #include "core/base/Log.h"
+#include "core/base/Text.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -114,10 +115,27 @@ QCoro::Task<void> WritingToolsController::open()
     m_opening = true;
     const CapturedSelection captured
         = m_services.capture ? m_services.capture() : CapturedSelection {};
+    if (!captured.text.trimmed().isEmpty() || !m_services.pointer) {
+        m_opening = false;
+        present(captured);
+        co_return;
+    }
+    QPointer<WritingToolsController> self(this);
+    auto pointing = m_services.pointer(pointerBudget);
+    const std::optional<PointerTarget> target = co_await pointing;
+    if (!self)
+        co_return;
     m_opening = false;
-    // Without a selection the panel opens empty and offers to write from an instruction.
-    present(captured);
-    co_return;
+    if (!target) {
+        // Without a selection the panel opens empty and offers to write from an instruction.
+        present(captured);
+        co_return;
+    }
+    qCInfo(Log::session()).noquote()
+        << QStringLiteral("writing tools: paragraph under the pointer (%1 chars, %2)")
+               .arg(Text::graphemeCount(target->text))
+               .arg(target->range ? QStringLiteral("editable") : QStringLiteral("read-only"));
+    present(CapturedSelection::pointer(*target), captured);
 }
 
 void WritingToolsController::present(

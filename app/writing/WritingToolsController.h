@@ -36,6 +36,9 @@ public:
         WritingToolsLanding::Services landing;
         // The selection of the frontmost application, read before the panel shows.
         std::function<CapturedSelection()> capture;
+        // What is under the mouse pointer, asked when nothing is selected; gives nothing once
+        // the budget (seconds) is spent.
+        std::function<QCoro::Task<std::optional<PointerTarget>>(double budget)> pointer;
         // This process, which never holds a selection for the tools, except the try-it sheet's
         // practice text while it has the focus; a result for it goes back through
         // `replacePractice`.
@@ -45,6 +48,8 @@ public:
         // Where a use of the tools is kept for the insights; called off the main thread.
         std::function<void(const WritingToolsUse&)> appendUse;
     };
+
+    static constexpr double pointerBudget = 0.45;
 
     static inline const QString notInOtherApp
         = QStringLiteral("Writing tools work on text in your other apps");

@@ -1,5 +1,6 @@
 #include "app/writing/WritingToolsServices.h"
 
+#include "app/context/PointerText.h"
 #include "app/context/SkillLibrary.h"
 #include "app/context/WindowText.h"
 #include "app/writing/SelectionCapture.h"
@@ -15,6 +16,7 @@
 #include "core/writing/GeminiTextModel.h"
 #include "core/writing/WritingToolsEngine.h"
 #include "platform/Accessibility.h"
+#include "platform/AccessibilityReader.h"
 #include "platform/Pasteboard.h"
 #include "platform/TextSelection.h"
 #include "platform/Workspace.h"
@@ -72,6 +74,10 @@ WritingToolsController::Services installed()
             accessibility, workspace, pasteboard, std::make_shared<XTestKeySynthesizer>() });
     auto capture = std::make_shared<SelectionCapture>(accessibility, workspace, selection);
     services.capture = [capture] { return capture->capture(); };
+    // One reader and its worker for the life of the services.
+    auto pointerText = std::make_shared<PointerText>(PointerText::Dependencies {
+        accessibility, AccessibilityReader::current(), selection, workspace });
+    services.pointer = [pointerText](double budget) { return pointerText->current(budget); };
     services.ownPID = ownPID;
     services.practice = [ownPID]() -> std::optional<CapturedSelection> {
         const TryItSandbox& sandbox = TryItSandbox::shared();

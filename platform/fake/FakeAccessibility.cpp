@@ -4,20 +4,16 @@
 #include <stdexcept>
 
 namespace lumavert {
-namespace {
-const QString fakeService = QStringLiteral("fake");
-}
-
 Accessibility::Element FakeAccessibility::add(const QString& key, Node node)
 {
     m_entries[key] = Entry { std::move(node), {}, 0 };
-    return Element { fakeService, key };
+    return Element { m_service, key };
 }
 
 FakeAccessibility::Node& FakeAccessibility::node(const Element& element)
 {
     auto found = m_entries.find(element.path);
-    if (found == m_entries.end() || element.service != fakeService)
+    if (found == m_entries.end() || element.service != m_service)
         throw std::out_of_range("no such fake element");
     return found->second.node;
 }
@@ -30,7 +26,7 @@ void FakeAccessibility::setFocused(std::optional<Element> element)
 FakeAccessibility::Entry* FakeAccessibility::find(const Element& element, Timeout timeout)
 {
     m_timeouts.push_back(timeout);
-    if (element.service != fakeService)
+    if (element.service != m_service)
         return nullptr;
     auto found = m_entries.find(element.path);
     return found == m_entries.end() ? nullptr : &found->second;

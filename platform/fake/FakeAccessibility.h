@@ -37,6 +37,13 @@ public:
         int staleReadsAfterSet = 0;
     };
 
+    // Elements carry `service`: a test that also builds a FakeAccessibilityReader tree passes
+    // that reader's service, so that one element names the same node in both.
+    explicit FakeAccessibility(QString service = QStringLiteral("fake"))
+        : m_service(std::move(service))
+    {
+    }
+
     // Runs after every set, as when the user switches applications meanwhile.
     std::function<void()> afterSet;
 
@@ -71,6 +78,7 @@ private:
     Entry* find(const Element& element, Timeout timeout);
     bool applySet(const Element& element, const QString& text, Timeout timeout);
 
+    QString m_service;
     std::map<QString, Entry> m_entries;
     std::optional<Element> m_focused;
     std::vector<Timeout> m_timeouts;

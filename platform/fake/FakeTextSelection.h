@@ -3,14 +3,17 @@
 #include "platform/TextSelection.h"
 #include "platform/fake/FakeAccessibility.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
 
 namespace lumavert {
 
-// Selection moves on the elements of a FakeAccessibility tree, rectangles set by the test, a
-// primary selection and activations that may or may not bring an application to the front.
+// Selection moves on the elements of a FakeAccessibility tree, rectangles set by the test (or
+// laid out from a text grid), a primary selection, activations that may or may not bring an
+// application to the front, and a pointer over elements the test names.
 class FakeTextSelection final : public TextSelection
 {
 public:
@@ -19,7 +22,21 @@ public:
     {
     }
 
+    // Every UTF-16 unit of the element's text a box `advance` wide, lines `lineHeight` apart
+    // from `origin`, a new line after each line break.
+    struct Grid
+    {
+        QPointF origin;
+        double advance = 10;
+        double lineHeight = 20;
+    };
+
     void setBounds(const Element& element, QRectF rect) { m_bounds[element.path] = rect; }
+    void setGrid(const Element& element, Grid grid) { m_grids[element.path] = grid; }
+    void setPointer(std::optional<QPointF> point) { m_pointer = point; }
+    // Answers the element under a point; runs on the reader's thread.
+    std::function<std::optional<Element>(QPointF)> onElementAt
+        = [](QPointF) { return std::optional<Element>(); };
     void setPrimary(std::optional<Primary> primary) { m_primary = std::move(primary); }
     // Lines end after each line break and, when set, wrap after this many UTF-16 units.
     void setWrapWidth(const Element& element, int units) { m_wrap[element.path] = units; }
@@ -46,8 +63,10 @@ public:
         m_tree->setFocused(element);
         return true;
     }
-    std::optional<QRectF> bounds(const Element& element, Range, Timeout) override
+    std::optional<QRectF> bounds(const Element& element, Range range, Timeout timeout) override
     {
+        if (const auto grid = m_grids.find(element.path); grid != m_grids.end())
+            return gridBounds(element, grid->second, range, timeout);
         const auto found = m_bounds.find(element.path);
         return found == m_bounds.end() ? std::nullopt : std::optional(found->second);
     }
@@ -91,10 +110,60 @@ public:
         m_activations.push_back(pid);
         return onActivate(pid);
     }
+    std::optional<QPointF> pointer() override { return m_pointer; }
+    std::optional<Element> elementAt(QPointF point, Timeout) override { return onElementAt(point); }
+    // The character whose box holds the point; right of a line's end, the end of that line.
+    std::optional<int> indexAt(const Element& element, QPointF point, Timeout timeout) override
+    {
+        const auto grid = m_grids.find(element.path);
+        const auto value = m_tree->value(element, timeout);
+        if (grid == m_grids.end() || !value)
+            return std::nullopt;
+        const Grid& g = grid->second;
+        const auto lines = value->split(QLatin1Char('\n'));
+        const int row = std::clamp(
+            int(std::floor((point.y() - g.origin.y()) / g.lineHeight)), 0, int(lines.size()) - 1);
+        int start = 0;
+        for (int i = 0; i < row; ++i)
+            start += int(lines[i].size()) + 1;
+        const int column = std::clamp(
+            int(std::floor((point.x() - g.origin.x()) / g.advance)), 0, int(lines[row].size()));
+        return start + column;
+    }
 
 private:
+    std::optional<QRectF> gridBounds(
+        const Element& element, const Grid& grid, Range range, Timeout timeout)
+    {
+        const auto value = m_tree->value(element, timeout);
+        if (!value || range.location < 0 || range.length < 1
+            || range.location + range.length > value->size())
+            return std::nullopt;
+        QRectF united;
+        int row = 0;
+        int column = 0;
+        for (int i = 0; i < range.location + range.length; ++i) {
+            const bool lineBreak = value->at(i) == QLatin1Char('\n');
+            if (i >= range.location) {
+                const QRectF box(grid.origin.x() + column * grid.advance,
+                    grid.origin.y() + row * grid.lineHeight, lineBreak ? 0 : grid.advance,
+                    grid.lineHeight);
+                united = united.isNull() ? box : united.united(box);
+            }
+            if (lineBreak) {
+                ++row;
+                column = 0;
+            } else {
+                ++column;
+            }
+        }
+        return united;
+    }
+
     std::shared_ptr<FakeAccessibility> m_tree;
     std::map<QString, QRectF> m_bounds;
+    std::map<QString, Grid> m_grids;
+    std::optional<QPointF> m_pointer;
     std::map<QString, int> m_wrap;
     std::optional<Primary> m_primary;
     std::vector<std::pair<Element, Range>> m_selects;

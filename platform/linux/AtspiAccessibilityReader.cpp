@@ -14,12 +14,9 @@
 namespace lumavert {
 namespace {
 
-const QString componentInterface = QStringLiteral("org.a11y.atspi.Component");
 const QString documentInterface = QStringLiteral("org.a11y.atspi.Document");
 const QString hyperlinkInterface = QStringLiteral("org.a11y.atspi.Hyperlink");
 const QString passwordRole = QStringLiteral("password text");
-
-constexpr quint32 screenCoordinates = 0;
 
 std::optional<QString> nonEmpty(const std::optional<QVariant>& value)
 {
@@ -156,18 +153,7 @@ std::optional<QString> AtspiAccessibilityReader::description(
 
 std::optional<QRectF> AtspiAccessibilityReader::frame(const Element& element, Timeout timeout)
 {
-    const auto reply = m_bus.call(
-        element, componentInterface, QStringLiteral("GetExtents"), { screenCoordinates }, timeout);
-    if (!reply || reply->isEmpty())
-        return std::nullopt;
-    const auto argument = reply->constFirst().value<QDBusArgument>();
-    if (argument.currentType() != QDBusArgument::StructureType)
-        return std::nullopt;
-    int x = 0, y = 0, width = 0, height = 0;
-    argument.beginStructure();
-    argument >> x >> y >> width >> height;
-    argument.endStructure();
-    return QRectF(x, y, width, height);
+    return m_bus.extents(element, timeout);
 }
 
 std::optional<AccessibilityReader::Element> AtspiAccessibilityReader::parent(

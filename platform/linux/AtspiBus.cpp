@@ -93,6 +93,23 @@ std::optional<QList<Accessibility::Element>> AtspiBus::children(
     return readElements(reply->constFirst());
 }
 
+std::optional<QRectF> AtspiBus::extents(const Element& element, Timeout timeout)
+{
+    constexpr quint32 screenCoordinates = 0;
+    const auto reply = call(element, QStringLiteral("org.a11y.atspi.Component"),
+        QStringLiteral("GetExtents"), { screenCoordinates }, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    const auto argument = reply->constFirst().value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType)
+        return std::nullopt;
+    int x = 0, y = 0, width = 0, height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return QRectF(x, y, width, height);
+}
+
 std::optional<quint64> AtspiBus::states(const Element& element, Timeout timeout)
 {
     const auto reply

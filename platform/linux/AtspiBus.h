@@ -5,6 +5,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QVariant>
 
@@ -59,6 +60,8 @@ public:
     std::optional<QVariant> property(
         const Element& element, const QString& interface, const QString& name, Timeout timeout);
     std::optional<QList<Element>> children(const Element& element, Timeout timeout);
+    // The element's rectangle on screen (Component.GetExtents in screen coordinates).
+    std::optional<QRectF> extents(const Element& element, Timeout timeout);
     // The state bits of the element, as AT-SPI numbers them.
     std::optional<quint64> states(const Element& element, Timeout timeout);
     // The application's active window, else its first showing one.

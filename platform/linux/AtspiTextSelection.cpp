@@ -10,6 +10,7 @@
 
 // After Qt's headers: Xlib's macros would break them.
 #include "platform/linux/X11ErrorGuard.h"
+#include "platform/linux/X11WindowProperty.h"
 
 #include <vector>
 
@@ -22,32 +23,12 @@ const QString componentInterface = QStringLiteral("org.a11y.atspi.Component");
 constexpr uint coordinatesOnScreen = 0;
 // AT-SPI's text granularity of a laid-out line.
 constexpr uint granularityLine = 3;
+// Deeper than any toolkit nests its widgets.
+constexpr int depthLimit = 64;
 
 bool answeredTrue(const std::optional<QList<QVariant>>& reply)
 {
     return reply && !reply->isEmpty() && reply->constFirst().toBool();
-}
-
-std::optional<unsigned long> pidProperty(Display* display, Window window)
-{
-    const Atom atom = XInternAtom(display, "_NET_WM_PID", True);
-    if (atom == None)
-        return std::nullopt;
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &actualType, &format,
-            &count, &after, &data)
-        != Success)
-        return std::nullopt;
-    std::optional<unsigned long> value;
-    if (data && count == 1 && format == 32)
-        value = *reinterpret_cast<unsigned long*>(data);
-    if (data)
-        XFree(data);
-    return value;
 }
 
 // Every window below `window`, depth first; X trees are shallow, and the walk is bounded.
@@ -199,7 +180,7 @@ std::optional<qint32> AtspiTextSelection::processOfWindow(unsigned long window)
     std::lock_guard lock(m_displayMutex);
     if (!openDisplay() || window == None)
         return std::nullopt;
-    if (const auto pid = pidProperty(m_display, window); pid && *pid > 0)
+    if (const auto pid = X11WindowProperty::processID(m_display, window))
         return qint32(*pid);
     // Windows of one client share the bits above the server's resource mask, which Xlib keeps
     // in the display's fourth private field (Xlibint.h names it resource_mask).
@@ -209,7 +190,7 @@ std::optional<qint32> AtspiTextSelection::processOfWindow(unsigned long window)
     collectWindows(m_display, DefaultRootWindow(m_display), windows, 0);
     for (const Window candidate : windows)
         if ((candidate & mask) == (window & mask))
-            if (const auto pid = pidProperty(m_display, candidate); pid && *pid > 0)
+            if (const auto pid = X11WindowProperty::processID(m_display, candidate))
                 return qint32(*pid);
     return std::nullopt;
 }
@@ -238,6 +219,115 @@ std::optional<TextSelection::Primary> AtspiTextSelection::primary()
 bool AtspiTextSelection::activate(qint32 pid)
 {
     return m_workspace && m_workspace->activate(pid);
+}
+
+std::optional<QPointF> AtspiTextSelection::pointer()
+{
+    std::lock_guard lock(m_displayMutex);
+    if (!openDisplay())
+        return std::nullopt;
+    Window root = None;
+    Window child = None;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(
+            m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return std::nullopt;
+    return QPointF(rootX, rootY);
+}
+
+std::optional<qint32> AtspiTextSelection::processAt(QPointF point)
+{
+    std::lock_guard lock(m_displayMutex);
+    if (!openDisplay())
+        return std::nullopt;
+    const Window root = DefaultRootWindow(m_display);
+    const int x = int(point.x());
+    const int y = int(point.y());
+    // From the root down through the mapped windows that hold the point, topmost first, to the
+    // first one a client named its process on: a window manager's frame carries no pid, the
+    // client window inside it does.
+    Window window = root;
+    for (int depth = 0; depth < depthLimit; ++depth) {
+        int childX = 0;
+        int childY = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(m_display, root, window, x, y, &childX, &childY, &child)
+            || child == None)
+            return std::nullopt;
+        if (const auto pid = X11WindowProperty::processID(m_display, child))
+            return qint32(*pid);
+        window = child;
+    }
+    return std::nullopt;
+}
+
+std::optional<AtspiTextSelection::Element> AtspiTextSelection::applicationOf(
+    qint32 pid, Timeout timeout)
+{
+    const auto applications = m_bus.children({ Atspi::registryService, Atspi::rootPath }, timeout);
+    if (!applications)
+        return std::nullopt;
+    for (const Element& application : *applications)
+        if (m_bus.processID(application, timeout) == pid)
+            return application;
+    return std::nullopt;
+}
+
+std::optional<AtspiTextSelection::Element> AtspiTextSelection::elementAt(
+    QPointF point, Timeout timeout)
+{
+    const auto pid = processAt(point);
+    if (!pid || *pid == qint32(QCoreApplication::applicationPid()))
+        return std::nullopt;
+    const auto application = applicationOf(*pid, timeout);
+    if (!application)
+        return std::nullopt;
+    const auto windows = m_bus.children(*application, timeout);
+    if (!windows)
+        return std::nullopt;
+    std::optional<Element> found;
+    for (const Element& window : *windows) {
+        const auto states = m_bus.states(window, timeout);
+        const auto frame = m_bus.extents(window, timeout);
+        if (states && Atspi::has(*states, Atspi::stateShowing) && frame && frame->contains(point)) {
+            found = window;
+            break;
+        }
+    }
+    // Each hit test answers the child at the point; the deepest one is the element.
+    for (int depth = 0; found && depth < depthLimit; ++depth) {
+        const auto reply
+            = m_bus.call(*found, componentInterface, QStringLiteral("GetAccessibleAtPoint"),
+                { int(point.x()), int(point.y()), coordinatesOnScreen }, timeout);
+        if (!reply || reply->isEmpty())
+            break;
+        const auto child = AtspiBus::readElement(reply->constFirst());
+        if (!child || *child == *found)
+            break;
+        found = child;
+    }
+    return found;
+}
+
+std::optional<int> AtspiTextSelection::indexAt(
+    const Element& element, QPointF point, Timeout timeout)
+{
+    const auto reply = m_bus.call(element, Atspi::textInterface, QStringLiteral("GetOffsetAtPoint"),
+        { int(point.x()), int(point.y()), coordinatesOnScreen }, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    const int offset = reply->constFirst().toInt();
+    if (offset < 0)
+        return std::nullopt;
+    const auto whole
+        = m_bus.call(element, Atspi::textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
+    if (!whole || whole->isEmpty())
+        return std::nullopt;
+    return AtspiAccessibility::codePointsToUtf16(whole->constFirst().toString(), offset);
 }
 
 } // namespace lumavert

@@ -33,6 +33,9 @@ public:
     // Needs the GUI application's clipboard: call it on the main thread.
     std::optional<Primary> primary() override;
     bool activate(qint32 pid) override;
+    std::optional<QPointF> pointer() override;
+    std::optional<Element> elementAt(QPointF point, Timeout timeout) override;
+    std::optional<int> indexAt(const Element& element, QPointF point, Timeout timeout) override;
 
     // The process of the client that owns the X window, told by the window's resource base:
     // a selection is often owned by a hidden window that carries no _NET_WM_PID of its own.
@@ -47,6 +50,9 @@ private:
     // The UTF-16 range in code points of the element's current text; none when out of it.
     std::optional<CodePoints> codePoints(const Element& element, Range range, Timeout timeout);
     bool openDisplay();
+    // The process of the topmost client window at the point, as the X server stacks them.
+    std::optional<qint32> processAt(QPointF point);
+    std::optional<Element> applicationOf(qint32 pid, Timeout timeout);
 
     AtspiBus m_bus;
     std::shared_ptr<Workspace> m_workspace;

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 // After Qt: Xlib defines macros that Qt headers must not see.
 #include "platform/linux/X11ErrorGuard.h"
+#include "platform/linux/X11WindowProperty.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,29 +19,6 @@
 
 namespace lumavert {
 namespace {
-
-std::optional<unsigned long> cardinalProperty(
-    Display* display, Window window, const char* name, Atom type)
-{
-    const Atom atom = XInternAtom(display, name, True);
-    if (atom == None)
-        return std::nullopt;
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(
-            display, window, atom, 0, 1, False, type, &actualType, &format, &count, &after, &data)
-        != Success)
-        return std::nullopt;
-    std::optional<unsigned long> value;
-    if (data && count == 1 && format == 32)
-        value = *reinterpret_cast<unsigned long*>(data);
-    if (data)
-        XFree(data);
-    return value;
-}
 
 QByteArray stringProperty(Display* display, Window window, const char* name)
 {
@@ -216,7 +194,7 @@ std::optional<Workspace::RunningApplication> X11Workspace::applicationOfWindow(u
     // The focus may sit on a child of the application's top-level window.
     Window window = start;
     while (window != None) {
-        const auto pid = cardinalProperty(m_display, window, "_NET_WM_PID", XA_CARDINAL);
+        const auto pid = X11WindowProperty::processID(m_display, window);
         if (pid && *pid > 0) {
             XClassHint hint { nullptr, nullptr };
             QByteArray instance;
@@ -253,7 +231,8 @@ std::optional<Workspace::RunningApplication> X11Workspace::frontmostApplication(
         return std::nullopt;
     const Window root = DefaultRootWindow(m_display);
     Window window = None;
-    if (const auto active = cardinalProperty(m_display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW))
+    if (const auto active
+        = X11WindowProperty::cardinal(m_display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW))
         window = *active;
     if (window == None) {
         int revert = 0;
@@ -284,8 +263,7 @@ std::optional<Workspace::RunningApplication> X11Workspace::runningApplication(qi
             return std::nullopt;
         std::optional<RunningApplication> found;
         for (unsigned int i = 0; i < count && !found; ++i) {
-            if (cardinalProperty(m_display, kids[i], "_NET_WM_PID", XA_CARDINAL)
-                == static_cast<unsigned long>(pid))
+            if (X11WindowProperty::processID(m_display, kids[i]) == long(pid))
                 found = applicationOfWindow(kids[i]);
             else if (depth < 1)
                 found = search(kids[i], depth + 1);
@@ -339,7 +317,7 @@ std::vector<Workspace::WindowInfo> X11Workspace::onScreenWindows()
         if (!XGetWindowAttributes(m_display, window, &attributes)
             || attributes.map_state != IsViewable)
             continue;
-        const auto pid = cardinalProperty(m_display, window, "_NET_WM_PID", XA_CARDINAL);
+        const auto pid = X11WindowProperty::processID(m_display, window);
         const auto layer = windowLayer(m_display, window);
         if (!pid || !layer)
             continue;
@@ -369,8 +347,7 @@ bool X11Workspace::activate(qint32 pid)
         = listProperty(m_display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     Window target = None;
     for (auto it = stack.rbegin(); it != stack.rend() && target == None; ++it)
-        if (cardinalProperty(m_display, *it, "_NET_WM_PID", XA_CARDINAL)
-            == static_cast<unsigned long>(pid))
+        if (X11WindowProperty::processID(m_display, *it) == long(pid))
             target = *it;
     const Atom active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
     if (target == None || active == None)
