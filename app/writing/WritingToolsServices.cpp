@@ -75,8 +75,12 @@ WritingToolsController::Services installed()
     auto capture = std::make_shared<SelectionCapture>(accessibility, workspace, selection);
     services.capture = [capture] { return capture->capture(); };
     // One reader and its worker for the life of the services.
-    auto pointerText = std::make_shared<PointerText>(PointerText::Dependencies {
-        accessibility, AccessibilityReader::current(), selection, workspace });
+    PointerText::Dependencies pointerDependencies;
+    pointerDependencies.accessibility = accessibility;
+    pointerDependencies.reader = AccessibilityReader::current();
+    pointerDependencies.selection = selection;
+    pointerDependencies.workspace = workspace;
+    auto pointerText = std::make_shared<PointerText>(std::move(pointerDependencies));
     services.pointer = [pointerText](double budget) { return pointerText->current(budget); };
     services.ownPID = ownPID;
     services.practice = [ownPID]() -> std::optional<CapturedSelection> {
