@@ -92,6 +92,8 @@ Column {
 
         required property var modelData
         required property int index
+        readonly property bool on: section.model !== null
+            && section.model.enabledIds.indexOf(modelData.id) >= 0
 
         objectName: "skillRow-" + modelData.id
         width: parent ? parent.width : 0
@@ -185,18 +187,18 @@ Column {
                 objectName: "snapshotSwitch"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: section.snapshotMode
-                isOn: row.modelData.on
+                isOn: row.on
             }
             SettingsSwitch {
                 objectName: "skillSwitch"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !section.snapshotMode
-                checked: row.modelData.on
+                checked: row.on
                 Accessible.name: row.modelData.name
                 onToggled: {
                     const on = checked
                     // The switch shows what the defaults hold after the write.
-                    checked = Qt.binding(function() { return row.modelData.on })
+                    checked = Qt.binding(function() { return row.on })
                     section.model.setEnabled(row.modelData.id, on)
                 }
             }
@@ -223,7 +225,12 @@ Column {
                     font: Typography.callout
                     color: Tokens.danger
                 }
-                onTriggered: section.model.removeSkill(row.modelData.id)
+                // After the menu has closed: the removal takes this row away.
+                onTriggered: {
+                    const model = section.model
+                    const id = row.modelData.id
+                    Qt.callLater(function() { model.removeSkill(id) })
+                }
             }
         }
     }

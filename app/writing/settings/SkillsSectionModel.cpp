@@ -65,10 +65,16 @@ QVariantList SkillsSectionModel::skillRows() const
             { QStringLiteral("summary"), skill.summary },
             { QStringLiteral("badge"), badgeLabel(skill).value_or(QString()) },
             { QStringLiteral("removable"), skill.id.startsWith(SkillStore::addedPrefix) },
-            { QStringLiteral("on"), m_enabled.contains(skill.id) },
         });
     }
     return rows;
+}
+
+QStringList SkillsSectionModel::enabledIds() const
+{
+    QStringList ids(m_enabled.begin(), m_enabled.end());
+    ids.sort();
+    return ids;
 }
 
 QVariantMap SkillsSectionModel::showingSkill() const
@@ -110,7 +116,7 @@ void SkillsSectionModel::setEnabled(const QString& id, bool on)
 {
     m_store.setEnabled(on, id);
     m_enabled = m_store.enabledIDs();
-    emit changed();
+    emit enabledChanged();
 }
 
 void SkillsSectionModel::removeSkill(const QString& id)
@@ -146,6 +152,8 @@ void SkillsSectionModel::reload()
 {
     m_skills = m_store.skills();
     m_enabled = m_store.enabledIDs();
+    emit skillsChanged();
+    emit enabledChanged();
     emit changed();
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -21,7 +22,9 @@ namespace lumavert {
 class SkillsSectionModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantList skills READ skillRows NOTIFY changed)
+    Q_PROPERTY(QVariantList skills READ skillRows NOTIFY skillsChanged)
+    // Apart from the rows, so that a switch change keeps every row as it is.
+    Q_PROPERTY(QStringList enabledIds READ enabledIds NOTIFY enabledChanged)
     Q_PROPERTY(QString problem READ problemText NOTIFY changed)
     Q_PROPERTY(bool isShowing READ isShowing NOTIFY changed)
     Q_PROPERTY(QVariantMap showing READ showingSkill NOTIFY changed)
@@ -45,6 +48,7 @@ public:
     const std::optional<QString>& problem() const { return m_problem; }
 
     QVariantList skillRows() const;
+    QStringList enabledIds() const;
     QString problemText() const { return m_problem.value_or(QString()); }
     bool isShowing() const { return m_showing.has_value(); }
     QVariantMap showingSkill() const;
@@ -66,6 +70,9 @@ public:
     static std::optional<QString> badgeLabel(const Skill& skill);
 
 signals:
+    void skillsChanged();
+    void enabledChanged();
+    // The problem or the sheet.
     void changed();
 
 private:

@@ -118,11 +118,7 @@ TEST_F(SkillsSectionModelTest, AddingASkill)
         EXPECT_EQ(model.enabled(), QSet<QString> { c.id });
         EXPECT_EQ(store().enabledIDs(), QSet<QString> { c.id });
         EXPECT_TRUE(stored().contains(c.id.mid(6) + ".md"));
-        for (const QVariant& row : model.skillRows()) {
-            if (row.toMap()["id"] == c.id) {
-                EXPECT_TRUE(row.toMap()["on"].toBool());
-            }
-        }
+        EXPECT_TRUE(model.enabledIds().contains(c.id));
     }
 }
 

@@ -159,6 +159,7 @@ TEST_F(SkillsSectionViewTest, LiveSwitchesWriteAndViewOpensTheSheet)
     click(h, live);
     EXPECT_FALSE(section->enabled().contains(QStringLiteral("added.weekly")));
     EXPECT_FALSE(live->property("checked").toBool());
+    EXPECT_EQ(h.find("skillRow-added.weekly"), weekly) << "a switch change keeps the rows";
     click(h, h.findIn(h.find("skillRow-starter.pitch-one-liner"), "skillSwitch"));
     EXPECT_TRUE(store.enabledIDs().contains(QStringLiteral("starter.pitch-one-liner")));
 
@@ -193,8 +194,9 @@ TEST_F(SkillsSectionViewTest, OnlyAnAddedSkillsMenuOffersRemove)
                 continue;
             }
             save(h, QStringLiteral("skills-menu"), mode);
-            click(h, remove);
-            EXPECT_FALSE(h.find("skillRow-added.weekly"));
+            // Triggered as the menu does: a click on a pop-up depends on the window system.
+            QMetaObject::invokeMethod(remove, "triggered");
+            EXPECT_TRUE(test::spinUntil([&] { return !h.find("skillRow-added.weekly"); }));
             EXPECT_FALSE(QFileInfo::exists(temp.path() + QStringLiteral("/Skills/weekly.md")));
         }
         expectNoWarnings();
