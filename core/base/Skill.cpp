@@ -3,6 +3,7 @@
 #include "core/base/Text.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace lumavert {
 namespace {
@@ -125,6 +126,24 @@ std::optional<Skill> Skill::parse(const QString& text, const QString& id)
         skill.keywords.append(keyword.toLower());
     skill.instructions = Text::graphemePrefix(body, maxInstructions);
     return skill;
+}
+
+bool Skill::isWebDomain(const QString& entry)
+{
+    // The top-level domains that application ids begin with and web addresses end with.
+    static const QSet<QString> topLevel { QStringLiteral("com"), QStringLiteral("org"),
+        QStringLiteral("net"), QStringLiteral("io"), QStringLiteral("dev"), QStringLiteral("app"),
+        QStringLiteral("ai"), QStringLiteral("edu"), QStringLiteral("gov"), QStringLiteral("me"),
+        QStringLiteral("info"), QStringLiteral("co"), QStringLiteral("us"), QStringLiteral("uk"),
+        QStringLiteral("eu"), QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("nl"),
+        QStringLiteral("ch"), QStringLiteral("ca"), QStringLiteral("it"), QStringLiteral("es"),
+        QStringLiteral("se"), QStringLiteral("jp"), QStringLiteral("tv"), QStringLiteral("xyz") };
+    const QStringList labels = entry.toLower().split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (labels.isEmpty() || !entry.contains(QLatin1Char('.'))
+        || entry.startsWith(QLatin1String("com.")))
+        return false;
+    // "de.wikipedia.org" ends like an address; "org.gnome.TextEditor" only begins like one.
+    return !topLevel.contains(labels.first()) || topLevel.contains(labels.last());
 }
 
 } // namespace lumavert

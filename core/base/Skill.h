@@ -27,6 +27,10 @@ struct Skill
 
     // Nothing when the text has neither a body nor a summary.
     static std::optional<Skill> parse(const QString& text, const QString& id);
+    // Whether an apps entry names a web site ("linkedin.com") rather than an application.
+    // Application ids here are reverse domain names of any top-level domain
+    // ("org.gnome.TextEditor", "io.github.Foo", "com.linkedin.LinkedIn"), not only "com.".
+    static bool isWebDomain(const QString& entry);
 
     bool operator==(const Skill&) const = default;
 };

@@ -13,7 +13,7 @@ bool matchesApp(
         const QString app = entry.toLower();
         if (bundleID && app == *bundleID)
             return true;
-        if (title && app.contains(QLatin1Char('.')) && !app.startsWith(QLatin1String("com."))) {
+        if (title && Skill::isWebDomain(app)) {
             const QStringList parts = app.split(QLatin1Char('.'), Qt::SkipEmptyParts);
             if (!parts.isEmpty() && title->contains(parts.first()))
                 return true;

@@ -163,8 +163,7 @@ std::optional<QString> SkillsSectionModel::badgeLabel(const Skill& skill)
         return std::nullopt;
     const QString& entry = skill.apps.first();
     const QStringList pieces = entry.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    if (entry.contains(QLatin1Char('.')) && !entry.startsWith(QLatin1String("com."))
-        && !pieces.isEmpty()) {
+    if (Skill::isWebDomain(entry)) {
         static const QHash<QString, QString> known {
             { QStringLiteral("linkedin"), QStringLiteral("LinkedIn") },
             { QStringLiteral("youtube"), QStringLiteral("YouTube") },

@@ -128,6 +128,15 @@ TEST(SkillRouter, Matching)
     ASSERT_TRUE(bare);
     EXPECT_TRUE(SkillRouter::matching({ *bare }, none, {}, {}, "write a reply").isEmpty());
 
+    // Application ids of any top-level domain match only by id, never by a word in a title.
+    const Skill editor = plain("editor", { "org.gnome.TextEditor", "io.github.Notes" });
+    const QSet<QString> editorOn { "editor" };
+    EXPECT_TRUE(SkillRouter::matching({ editor }, editorOn, {}, "Organising notes — Firefox", "x")
+                    .isEmpty());
+    EXPECT_TRUE(SkillRouter::matching({ editor }, editorOn, {}, "io — Firefox", "x").isEmpty());
+    EXPECT_EQ(
+        SkillRouter::matching({ editor }, editorOn, "org.gnome.texteditor", {}, "x").size(), 1);
+
     // "com." entries match only by bundle id; entries without a dot too.
     const Skill mail = plain("mail", { "com.apple.mail", "thunderbird" });
     const QSet<QString> mailOn { "mail" };

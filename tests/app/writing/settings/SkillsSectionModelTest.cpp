@@ -218,6 +218,8 @@ TEST(SkillsSectionBadge, FromTheFirstAppEntry)
         { { "x.com" }, "X" },
         { { "mAil.example.org" }, "MAil" },
         { { "com.apple.Notes" }, "Notes" },
+        { { "org.gnome.TextEditor" }, "TextEditor" },
+        { { "io.github.Foo" }, "Foo" },
         { { "com.linkedin.LinkedIn", "x.com" }, "LinkedIn" },
         { { "Notes", "linkedin.com" }, "Notes" },
         { { "..." }, std::nullopt },
