@@ -1,5 +1,8 @@
 #include "app/settings/SettingsTexts.h"
 
+#include "app/pill/RestingPill.h"
+#include "core/foundation/WritingToolsTrigger.h"
+
 #include <QVariantMap>
 
 #include <algorithm>
@@ -18,32 +21,17 @@ QVariantMap choice(const QString& title, const QVariant& value)
 
 QString talkKeyLabel(HotkeyKey key)
 {
-    switch (key) {
-    case HotkeyKey::fn:
-        return QStringLiteral("fn");
-    case HotkeyKey::rightCommand:
-        return QStringLiteral("right ⌘");
-    case HotkeyKey::rightOption:
-        return QStringLiteral("right ⌥");
-    case HotkeyKey::rightControl:
-        return QStringLiteral("right ⌃");
-    }
-    return {};
+    return RestingPill::talkKeyName(key);
 }
 
 QString talkKeyAccessibility(HotkeyKey key)
 {
-    switch (key) {
-    case HotkeyKey::fn:
+    if (key == HotkeyKey::fn)
         return QStringLiteral("fn 🌐");
-    case HotkeyKey::rightCommand:
-        return QStringLiteral("Right ⌘");
-    case HotkeyKey::rightOption:
-        return QStringLiteral("Right ⌥");
-    case HotkeyKey::rightControl:
-        return QStringLiteral("Right ⌃");
-    }
-    return {};
+    QString name = RestingPill::talkKeyName(key);
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
 }
 
 QString talkKeySubtitle(bool tapToToggle, bool doubleTapLock)
@@ -83,15 +71,7 @@ QString askTitle(HotkeyKey key)
 
 QString triggerLabel(WritingToolsTrigger trigger)
 {
-    switch (trigger) {
-    case WritingToolsTrigger::doubleTapRightOption:
-        return QStringLiteral("Double-tap Right ⌥");
-    case WritingToolsTrigger::doubleTapRightCommand:
-        return QStringLiteral("Double-tap Right ⌘");
-    case WritingToolsTrigger::shortcutOnly:
-        return QStringLiteral("Shortcut only");
-    }
-    return {};
+    return title(trigger);
 }
 
 QString pillStyleSubtitle(bool streaming)

@@ -8,9 +8,9 @@
 
 namespace lumavert::SettingsTexts {
 
-// The talk key's label on its key cap and in sentences ("right ⌥").
+// The talk key's label on its key cap and in sentences ("right Alt").
 QString talkKeyLabel(HotkeyKey key);
-// What a screen reader says for the key's segment of the picker ("Right ⌥").
+// What a screen reader says for the key's segment of the picker ("Right Alt").
 QString talkKeyAccessibility(HotkeyKey key);
 // The picker's order.
 inline constexpr std::array<HotkeyKey, 4> kPickerKeys { HotkeyKey::fn, HotkeyKey::rightOption,

@@ -31,7 +31,7 @@ IntroSteps {
                 Row {
                     spacing: 6
                     Repeater {
-                        model: ["⌃", "⌥", "N"]
+                        model: ["Ctrl", "Alt", "N"]
                         StoryKey { label: modelData; pressed: stage.step === 1 }
                     }
                 }

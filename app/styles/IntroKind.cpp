@@ -1,5 +1,7 @@
 #include "app/styles/IntroKind.h"
 
+#include "app/pill/RestingPill.h"
+
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/SnippetStore.h"
@@ -122,17 +124,7 @@ bool pageOwnsTry(IntroKind kind)
 
 QString keyName(HotkeyKey key)
 {
-    switch (key) {
-    case HotkeyKey::fn:
-        return QStringLiteral("fn");
-    case HotkeyKey::rightCommand:
-        return QStringLiteral("right ⌘");
-    case HotkeyKey::rightOption:
-        return QStringLiteral("right ⌥");
-    case HotkeyKey::rightControl:
-        return QStringLiteral("right ⌃");
-    }
-    return {};
+    return RestingPill::talkKeyName(key);
 }
 
 Practice practice(IntroKind kind, const IntroExampleSet& examples, HotkeyKey talkKey)

@@ -351,7 +351,7 @@ TEST(HealthHeaderTest, ChecksFailInOrderWithTheirStatus)
         EXPECT_EQ(statuses, c.statuses);
     }
     EXPECT_EQ(HealthHeader::allSetSentence(HotkeyKey::rightOption),
-        "Microphone, typing, your key and right ⌥ are ready.");
+        "Microphone, typing, your key and right Alt are ready.");
 }
 
 // A failing check's fix reveals its section here or opens the desktop's page for it.
@@ -385,10 +385,10 @@ TEST(SettingsTextsTest, RowTextsFollowTheTalkKeyAndModes)
         "Hold to talk, release to type. Tap Space while holding to go hands-free; Return "
         "finishes, Esc cancels.");
     EXPECT_EQ(SettingsTexts::doubleTapTitle(HotkeyKey::rightCommand),
-        "Double-tap right ⌘ for hands-free");
+        "Double-tap right Super for hands-free");
     EXPECT_EQ(SettingsTexts::askTitle(HotkeyKey::fn), "Hold fn + Ctrl to ask Lumavert");
-    EXPECT_EQ(
-        SettingsTexts::askTitle(HotkeyKey::rightControl), "Hold right ⌃ + Shift to ask Lumavert");
+    EXPECT_EQ(SettingsTexts::askTitle(HotkeyKey::rightControl),
+        "Hold right Ctrl + Shift to ask Lumavert");
     EXPECT_EQ(SettingsTexts::pillStyleSubtitle(false), "Words need Faster text, in Advanced.");
     const QList<double> five { 4.8, 8.4, 12, 8.4, 4.8 };
     const auto heights = SettingsTexts::miniBarHeights(5);
@@ -410,11 +410,11 @@ TEST(ShortcutsTabTest, KeyRowsFollowTheTalkKeyAndTrigger)
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].keys, QStringList { "fn" });
     EXPECT_EQ(rows[1].keys, (QStringList { "fn", "Ctrl" }));
-    EXPECT_EQ(rows[2].keys, QStringList { "Double-tap Right ⌥" });
+    EXPECT_EQ(rows[2].keys, QStringList { "Double-tap Right Alt" });
     values.hotkey = HotkeyKey::rightControl;
     values.writingToolsTrigger = WritingToolsTrigger::shortcutOnly;
     rows = ShortcutsTab::keyRows(values);
-    EXPECT_EQ(rows[1].keys, (QStringList { "right ⌃", "Shift" }));
+    EXPECT_EQ(rows[1].keys, (QStringList { "right Ctrl", "Shift" }));
     EXPECT_EQ(rows[2].keys, QStringList { "Shortcut only" });
 
     const auto& items = ShortcutsTab::items();
