@@ -8,6 +8,7 @@
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/XTestKeySynthesizer.h"
+#include "tests/support/DesktopField.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -43,66 +44,13 @@ QString twoHundredWords()
     return text.join(QLatin1Char(' '));
 }
 
-// The GTK entry helper of the desktop tests, driven over its stdin.
-class GtkField
-{
-public:
-    GtkField()
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/gtk_field.py") });
-        const QString ready = readLine();
-        if (ready.startsWith(QLatin1String("ready ")))
-            m_window = ready.mid(6);
-    }
-
-    ~GtkField()
-    {
-        if (m_process.state() == QProcess::Running) {
-            m_process.write("quit\n");
-            if (!m_process.waitForFinished(3000))
-                m_process.kill();
-            m_process.waitForFinished(1000);
-        }
-    }
-
-    bool isReady() const { return !m_window.isEmpty(); }
-    qint64 pid() const { return m_process.processId(); }
-
-    bool focus()
-    {
-        return QProcess::execute(QStringLiteral("xdotool"),
-                   { QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window })
-            == 0;
-    }
-
-    QString ask(const QString& command)
-    {
-        m_process.write((command + QLatin1Char('\n')).toUtf8());
-        return readLine();
-    }
-
-private:
-    QString readLine()
-    {
-        QDeadlineTimer deadline(20000);
-        while (!m_process.canReadLine() && !deadline.hasExpired()
-            && m_process.state() != QProcess::NotRunning)
-            m_process.waitForReadyRead(20);
-        if (!m_process.canReadLine())
-            return {};
-        return QString::fromUtf8(m_process.readLine()).chopped(1);
-    }
-
-    QProcess m_process;
-    QString m_window;
-};
+using test::DesktopField;
 
 // A focused GTK entry, shown as focused over AT-SPI too.
-std::unique_ptr<GtkField> focusedField(AtspiAccessibility& accessibility, benchmark::State& state)
+std::unique_ptr<DesktopField> focusedField(
+    AtspiAccessibility& accessibility, benchmark::State& state)
 {
-    auto field = std::make_unique<GtkField>();
+    auto field = std::make_unique<DesktopField>(DesktopField::Kind::gtk);
     if (!field->isReady() || !field->focus()) {
         state.SkipWithError("the GTK entry helper did not start or take the focus");
         return nullptr;
@@ -118,12 +66,12 @@ std::unique_ptr<GtkField> focusedField(AtspiAccessibility& accessibility, benchm
     return nullptr;
 }
 
-bool emptyField(GtkField& field)
+bool emptyField(DesktopField& field)
 {
     return field.ask(QStringLiteral("set  0")) == QLatin1String("ok");
 }
 
-bool userCopies(GtkField& field)
+bool userCopies(DesktopField& field)
 {
     if (field.ask(QStringLiteral("copy the user's own clipboard")) != QLatin1String("ok"))
         return false;

@@ -38,20 +38,6 @@ bool isIdle(const WritingToolsModel::Phase& phase)
         || std::holds_alternative<WritingToolsModel::PickLanguage>(phase);
 }
 
-// Pieces between white space, empty ones dropped.
-qint64 wordCount(const QString& text)
-{
-    qint64 words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
-}
-
 } // namespace
 
 WritingToolsController::WritingToolsController(Services services, QObject* parent)
@@ -331,7 +317,8 @@ void WritingToolsController::replace(const QString& result)
     if (!selection.practice) {
         const auto& request = m_model->lastRequest();
         recordUse({ QDateTime::currentDateTimeUtc(),
-            request ? request->tool.rawValue() : QStringLiteral("custom"), wordCount(result) });
+            request ? request->tool.rawValue() : QStringLiteral("custom"),
+            Text::whitespaceWordCount(result) });
     }
     close();
     if (selection.practice) {

@@ -26,19 +26,23 @@ public:
     enum class Kind { gtk, gtkPassword, qtWidgets };
 
     explicit DesktopField(Kind kind)
+        : DesktopField(QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/")
+                + (kind == Kind::qtWidgets ? "qt_field.py" : "gtk_field.py"),
+            kind == Kind::gtkPassword ? QStringList { QStringLiteral("--password") }
+                                      : QStringList {})
     {
-        const QString helpers
-            = QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/");
-        QStringList arguments { helpers
-            + (kind == Kind::qtWidgets ? "qt_field.py" : "gtk_field.py") };
-        if (kind == Kind::gtkPassword)
-            arguments << QStringLiteral("--password");
+    }
+
+    // Any helper script that speaks the same lines: "ready <window>" first, then one answer
+    // per command, and "quit".
+    DesktopField(const QString& script, const QStringList& arguments)
+    {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
+        m_process.start(QStringLiteral("/usr/bin/python3"), QStringList { script } + arguments);
         const QString ready = readLine(20000);
         if (ready.startsWith(QLatin1String("ready ")))
             m_window = ready.mid(6);

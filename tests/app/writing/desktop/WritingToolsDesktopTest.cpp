@@ -1,17 +1,10 @@
-#include "app/writing/SelectionCapture.h"
 #include "app/writing/WritingToolsController.h"
 #include "app/writing/WritingToolsPanelModel.h"
 #include "app/writing/WritingToolsPanelWindow.h"
-#include "core/cloud/GeminiClient.h"
-#include "core/finishing/PromptPack.h"
-#include "core/input/InsertionCoordinator.h"
-#include "core/writing/GeminiTextModel.h"
-#include "core/writing/WritingToolsEngine.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiTextSelection.h"
-#include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/X11Workspace.h"
-#include "platform/linux/XTestKeySynthesizer.h"
+#include "tests/app/writing/desktop/DesktopWritingTools.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/TestSupport.h"
@@ -57,26 +50,11 @@ TEST(WritingToolsDesktopTest, aToolReplacesTheWordSelectedInAGtkEntry)
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     test::FakeGeminiServer server;
     server.enqueue(generatePath, Answer::json(200, test::generateAnswer(QStringLiteral("hello"))));
-    auto client = std::make_shared<GeminiClient>(
-        [] { return std::optional<QString>(QStringLiteral("test-key")); });
-    auto textModel = std::make_shared<GeminiTextModel>(client, server.endpoint(),
-        WritingToolsEngine::defaultModel, std::nullopt, [] { return true; });
-    const auto pack = PromptPack::load();
-    ASSERT_TRUE(pack.has_value());
-    auto pasteboard = std::make_shared<QClipboardPasteboard>();
-    auto inserter = std::make_shared<InsertionCoordinator>(InsertionCoordinator::Services {
-        accessibility, workspace, pasteboard, std::make_shared<XTestKeySynthesizer>() });
     std::vector<QString> notices;
-
-    WritingToolsController::Services services;
-    services.model.engine = std::make_shared<WritingToolsEngine>(*pack, textModel);
-    services.model.ownPID = qint32(QCoreApplication::applicationPid());
-    services.landing = { accessibility, workspace, selection, pasteboard, inserter,
-        &Clock::system(), [&](const QString& notice) { notices.push_back(notice); } };
-    auto capture = std::make_shared<SelectionCapture>(accessibility, workspace, selection);
-    services.capture = [capture] { return capture->capture(); };
-    services.ownPID = qint32(QCoreApplication::applicationPid());
-    WritingToolsController controller(services);
+    auto services = test::desktopWritingTools(
+        accessibility, workspace, selection, server.endpoint(), notices);
+    ASSERT_TRUE(services);
+    WritingToolsController controller(*services);
     controller.showNotice = [&](const QString& notice) { notices.push_back(notice); };
 
     controller.toggle();

@@ -1,18 +1,11 @@
 #include "app/context/PointerText.h"
-#include "app/writing/SelectionCapture.h"
 #include "app/writing/WritingToolsController.h"
 #include "app/writing/WritingToolsPanelModel.h"
-#include "core/cloud/GeminiClient.h"
-#include "core/finishing/PromptPack.h"
-#include "core/input/InsertionCoordinator.h"
-#include "core/writing/GeminiTextModel.h"
-#include "core/writing/WritingToolsEngine.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/AtspiTextSelection.h"
-#include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/X11Workspace.h"
-#include "platform/linux/XTestKeySynthesizer.h"
+#include "tests/app/writing/desktop/DesktopWritingTools.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/TestSupport.h"
@@ -45,40 +38,15 @@ class TextViewWindow
 {
 public:
     TextViewWindow()
+        : m_helper(
+            QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/app/writing/desktop/gtk_text_view.py"), {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PYENV_VERSION"), QStringLiteral("system"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/app/writing/desktop/gtk_text_view.py") });
-        const QString ready = readLine(20000);
-        if (ready.startsWith(QLatin1String("ready ")))
-            m_window = ready.mid(6);
-    }
-    ~TextViewWindow()
-    {
-        if (m_process.state() == QProcess::Running) {
-            m_process.write("quit\n");
-            if (!m_process.waitForFinished(3000))
-                m_process.kill();
-            m_process.waitForFinished(1000);
-        }
     }
 
-    bool isReady() const { return !m_window.isEmpty(); }
-    qint64 pid() const { return m_process.processId(); }
-    bool focus()
-    {
-        return QProcess::execute(QStringLiteral("xdotool"),
-                   { QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window })
-            == 0;
-    }
-    QString ask(const QString& command)
-    {
-        m_process.write((command + QLatin1Char('\n')).toUtf8());
-        return readLine(10000);
-    }
+    bool isReady() const { return m_helper.isReady(); }
+    qint64 pid() const { return m_helper.pid(); }
+    bool focus() { return m_helper.focus(); }
+    QString ask(const QString& command) { return m_helper.ask(command); }
     bool setText(const QString& text)
     {
         const QByteArray json = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
@@ -101,19 +69,7 @@ public:
     }
 
 private:
-    QString readLine(int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!m_process.canReadLine() && !deadline.hasExpired()
-            && m_process.state() != QProcess::NotRunning)
-            m_process.waitForReadyRead(50);
-        if (!m_process.canReadLine())
-            return {};
-        return QString::fromUtf8(m_process.readLine()).chopped(1);
-    }
-
-    QProcess m_process;
-    QString m_window;
+    test::DesktopField m_helper;
 };
 
 bool movePointer(QPoint point)
@@ -193,27 +149,12 @@ TEST_F(WritingToolsPointerDesktopTest, theParagraphUnderThePointerIsReplacedInPl
     server.enqueue(generatePath,
         Answer::json(
             200, test::generateAnswer(QStringLiteral("Second one has a spelling mistake."))));
-    auto client = std::make_shared<GeminiClient>(
-        [] { return std::optional<QString>(QStringLiteral("test-key")); });
-    auto textModel = std::make_shared<GeminiTextModel>(client, server.endpoint(),
-        WritingToolsEngine::defaultModel, std::nullopt, [] { return true; });
-    const auto pack = PromptPack::load();
-    ASSERT_TRUE(pack.has_value());
-    auto pasteboard = std::make_shared<QClipboardPasteboard>();
-    auto inserter = std::make_shared<InsertionCoordinator>(InsertionCoordinator::Services {
-        accessibility, workspace, pasteboard, std::make_shared<XTestKeySynthesizer>() });
     std::vector<QString> notices;
-
-    WritingToolsController::Services services;
-    services.model.engine = std::make_shared<WritingToolsEngine>(*pack, textModel);
-    services.model.ownPID = qint32(QCoreApplication::applicationPid());
-    services.landing = { accessibility, workspace, selection, pasteboard, inserter,
-        &Clock::system(), [&](const QString& notice) { notices.push_back(notice); } };
-    auto capture = std::make_shared<SelectionCapture>(accessibility, workspace, selection);
-    services.capture = [capture] { return capture->capture(); };
-    services.pointer = [this](double budget) { return pointer->current(budget); };
-    services.ownPID = qint32(QCoreApplication::applicationPid());
-    WritingToolsController controller(services);
+    auto services = test::desktopWritingTools(
+        accessibility, workspace, selection, server.endpoint(), notices);
+    ASSERT_TRUE(services);
+    services->pointer = [this](double budget) { return pointer->current(budget); };
+    WritingToolsController controller(*services);
     controller.showNotice = [&](const QString& notice) { notices.push_back(notice); };
 
     controller.toggle();
