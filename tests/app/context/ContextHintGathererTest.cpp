@@ -5,6 +5,7 @@
 #include "platform/fake/FakeAccessibilityReader.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -26,35 +27,7 @@ using WindowRead = ContextHintGatherer::WindowRead;
 
 constexpr qint32 pid = 4242;
 
-// Holds every reader call until released, as a frozen application does.
-class Gate
-{
-public:
-    void wait()
-    {
-        std::unique_lock lock(m_mutex);
-        ++m_waiting;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_open; });
-    }
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    bool hasWaiter()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 2s, [&] { return m_waiting > 0; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    int m_waiting = 0;
-};
+using test::Gate;
 
 class ContextHintGathererTest : public ::testing::Test
 {

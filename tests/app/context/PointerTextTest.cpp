@@ -5,6 +5,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeTextSelection.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -59,35 +60,7 @@ Item placed(Role role, std::optional<QString> value, QRectF frame, QString paren
     return item;
 }
 
-// Holds a call until released, as a frozen application does.
-class Gate
-{
-public:
-    void wait()
-    {
-        std::unique_lock lock(m_mutex);
-        ++m_waiting;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_open; });
-    }
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    bool hasWaiter()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 2s, [&] { return m_waiting > 0; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    int m_waiting = 0;
-};
+using test::Gate;
 
 class PointerTextTest : public ::testing::Test
 {
