@@ -59,14 +59,6 @@ QCoro::Task<QList<Skill>> loadSkills(Sources sources, std::optional<qint32> pid,
     }
 }
 
-std::optional<QString> focusedWindowTitle(qint32 pid)
-{
-    const auto reader = AccessibilityReader::current();
-    if (!reader)
-        return std::nullopt;
-    return focusedWindowTitle(*reader, pid);
-}
-
 std::optional<QString> focusedWindowTitle(AccessibilityReader& reader, qint32 pid)
 {
     const auto application = reader.application(pid, titleTimeout);

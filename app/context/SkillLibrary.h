@@ -38,8 +38,7 @@ QCoro::Task<QList<Skill>> loadSkills(std::optional<qint32> pid, std::optional<QS
 QCoro::Task<QList<Skill>> loadSkills(Sources sources, std::optional<qint32> pid,
     std::optional<QString> bundleID, std::optional<QString> windowTitle, QString spoken);
 
-// The title of the process's focused window; blocks for up to two time-outs.
-std::optional<QString> focusedWindowTitle(qint32 pid);
+// The title of the process's focused window; blocks for up to three time-outs.
 std::optional<QString> focusedWindowTitle(AccessibilityReader& reader, qint32 pid);
 
 } // namespace lumavert::SkillLibrary
