@@ -104,5 +104,32 @@ TEST_F(RealLiveScenario, TheStreamedTextIsTypedOnlyWhenTheSocketTookEveryRecorde
     }
 }
 
+TEST_F(RealLiveScenario, ACancelledRecordingKeepsWhatItStreamedWhenTheNextOneStartsFirst)
+{
+    // Long enough to be kept; its microphone takes its time to stop.
+    nextStop = speechTake(12.0);
+    holdStops = true;
+    make();
+    const QString cancelledFolder = press();
+    ASSERT_TRUE(coordinator->liveActiveForSession());
+    engine().pcm(QByteArray(3200, 'x'));
+    pass(100);
+    coordinator->handle(HotkeyIntent::cancel);
+    const std::shared_ptr<FakeCaptureEngine> stopping = engines.back();
+    ASSERT_TRUE(stopping->hasHeldStop());
+
+    holdStops = false;
+    const QString nextFolder = press();
+    ASSERT_NE(nextFolder, cancelledFolder);
+    stopping->releaseStop();
+    pass(100);
+
+    const auto meta = record(cancelledFolder);
+    ASSERT_TRUE(meta.has_value());
+    EXPECT_EQ(meta->status, SessionMeta::Status::cancelled);
+    ASSERT_TRUE(meta->sent.has_value());
+    EXPECT_FALSE(meta->sent->items.empty());
+}
+
 } // namespace
 } // namespace lumavert::test
