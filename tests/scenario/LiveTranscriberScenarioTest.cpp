@@ -106,19 +106,20 @@ TEST_F(RealLiveScenario, TheStreamedTextIsTypedOnlyWhenTheSocketTookEveryRecorde
 
 TEST_F(RealLiveScenario, ACancelledRecordingKeepsWhatItStreamedWhenTheNextOneStartsFirst)
 {
-    // Long enough to be kept; its microphone takes its time to stop.
+    // Long enough to be kept; its microphone takes its time to stop. The stream was noted as
+    // sent and is still waiting for the server's set-up answer when the user cancels.
     nextStop = speechTake(12.0);
     holdStops = true;
+    transport->onSend = [](const QJsonObject&) {};
     make();
     const QString cancelledFolder = press();
     ASSERT_TRUE(coordinator->liveActiveForSession());
-    engine().pcm(QByteArray(3200, 'x'));
-    pass(100);
     coordinator->handle(HotkeyIntent::cancel);
     const std::shared_ptr<FakeCaptureEngine> stopping = engines.back();
     ASSERT_TRUE(stopping->hasHeldStop());
 
     holdStops = false;
+    liveFactory = [] { return std::shared_ptr<LiveTranscribing>(); };
     const QString nextFolder = press();
     ASSERT_NE(nextFolder, cancelledFolder);
     stopping->releaseStop();
