@@ -775,7 +775,7 @@ void DictationController::rememberForUndo(DictationOutcome outcome)
         if (m_coordinator->lastInsertNote() || m_coordinator->lastWasSnippet())
             return;
         if (const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now()))
-            m_correctionWatcher->watch(*receipt);
+            m_correctionWatcher->watch(*receipt, m_coordinator->lastInsertedFolder());
         return;
     }
     const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now());
@@ -922,6 +922,7 @@ void DictationController::wireHistory()
         return;
     }
     const std::shared_ptr<HistoryStore> store = m_historyStore;
+    m_correctionWatcher->setHistory(store);
     connect(m_coordinator.get(), &DictationCoordinator::sessionDiscarded, this,
         [store](const QUuid& id) {
             store->deleteRecord(id.toString(QUuid::WithoutBraces).toUpper(), false);

@@ -84,6 +84,7 @@ QCoro::Task<void> ResultInsertion::insertText(QString text, bool agentReply)
         emit owner.agentWrote(text, run.record.context);
     owner.apply(DictationEvent(ending.event));
     owner.m_lastResult = text;
+    owner.m_lastInsertedFolder = run.record.folder;
     emit owner.lastResultChanged();
     owner.endRun(heldRun());
 }
