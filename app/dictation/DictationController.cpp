@@ -41,6 +41,7 @@
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/GeminiTranscriptionService.h"
 #include "core/foundation/AppIdentity.h"
+#include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
@@ -750,6 +751,10 @@ void DictationController::rememberForUndo(DictationOutcome outcome)
     if (outcome != DictationOutcome::inserted || m_coordinator->lastWasAsk())
         return;
     const QString inserted = m_coordinator->lastResult().value_or(QString());
+    // The words the user really dictates go first in the vocabulary sent with the next ones.
+    if (m_coordinator->lastResult() && !m_coordinator->lastWasSnippet()
+        && !m_coordinator->lastWasReply())
+        DictionaryStore::recordUse(inserted, m_clock.now());
     if (m_coordinator->lastWasVoiceEdit()) {
         if (m_coordinator->lastEditWasPasted()) {
             const auto front = m_workspace->frontmostApplication();

@@ -1567,6 +1567,25 @@ TEST_F(DictationControllerTest, correctionsOfAPlainDictationTeachWordsThatThePil
     EXPECT_EQ(pill->lastNotice()->text, QStringLiteral("Removed “Corvex” from Words"));
 }
 
+TEST_F(DictationControllerTest, dictatedDictionaryWordsCountAsUsedAndLeadTheNextVocabulary)
+{
+    ASSERT_TRUE(DictionaryStore::add(QStringLiteral("Quillon")));
+    ASSERT_TRUE(DictionaryStore::add(QStringLiteral("Corvex")));
+    services->upload.script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("ask corvex about it"), QStringLiteral("Ask Corvex about it.")));
+    make();
+    dictate();
+    ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
+
+    const auto entries = DictionaryStore::entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].useCount, std::nullopt);
+    EXPECT_EQ(entries[1].useCount, std::optional<qint64>(1));
+    EXPECT_EQ(entries[1].lastUsedAt, clock.now());
+    EXPECT_EQ(DictionaryStore::rankedTerms(clock.now()),
+        (QStringList { QStringLiteral("Corvex"), QStringLiteral("Quillon") }));
+}
+
 TEST_F(DictationControllerTest, onlyAPlainDictationIsWatchedAndTheNextOneOrTheSettingEndsIt)
 {
     FakeAccessibilityReader::Node field;
