@@ -494,27 +494,69 @@ void DictationController::configureEngine()
 
 void DictationController::refreshReadiness()
 {
-    m_engineActive = m_engine->start();
-    if (m_engineActive) {
-        m_warmEngines->prewarm();
-        if (onStatusChange)
-            onStatusChange(QStringLiteral("Ready"));
-    } else {
-        explainNotReady();
+    if (!m_engine->start()) {
+        // The tap runs without any permission on X11: when accessibility is granted, the key
+        // itself is what failed.
+        publishReadiness(accessibilityTrusted()
+                ? QStringLiteral("The talk key isn't available")
+                : QStringLiteral("Allow Lumavert under system settings → Accessibility to "
+                                 "enable the talk key"),
+            DictationPill::StatusItem::attention);
+        return;
     }
+    m_engineActive = true;
+    if (apiKey()) {
+        publishReadiness(QStringLiteral("Ready — hold ") + talkKeyLabel(SettingsStore().hotkeyKey())
+                + QStringLiteral(" to dictate"),
+            DictationPill::StatusItem::idle);
+        m_warmEngines->prewarm();
+    } else {
+        publishReadiness(QStringLiteral("Add your Gemini API key in Settings"),
+            DictationPill::StatusItem::attention);
+    }
+
+    // Notices the settings migrations left for the first refresh in which the talk key runs.
+    const auto announceOnce = [this](const QString& key, const QString& text, double seconds) {
+        const auto defaults = UserDefaults::standard();
+        if (!defaults->boolean(key).value_or(false))
+            return;
+        defaults->remove(key);
+        if (isRunning(m_coordinator->state()))
+            m_pendingNotice = Notice { text, seconds, std::nullopt };
+        else
+            showNotice(text, std::nullopt, seconds);
+    };
+    announceOnce(QStringLiteral("shouldAnnounceSmartRestored"),
+        QStringLiteral(
+            "Smart transcription is back on — the model does the formatting itself now."),
+        5);
+    announceOnce(QStringLiteral("shouldAnnounceExactWords"),
+        QStringLiteral(
+            "Text now comes out as Exact words. Choose Clean in Settings to drop fillers again."),
+        6);
 }
 
 void DictationController::explainNotReady()
 {
-    if (!onStatusChange)
-        return;
     if (!accessibilityTrusted())
-        onStatusChange(QStringLiteral(
-            "Allow Lumavert under system settings → Accessibility to enable the talk key"));
-    else if (!apiKey())
-        onStatusChange(QStringLiteral("Add your Gemini key to start"));
+        publishReadiness(QStringLiteral("Allow Lumavert under system settings → Accessibility to "
+                                        "enable the talk key"),
+            DictationPill::StatusItem::attention);
+    else if (!microphoneAuthorized())
+        publishReadiness(QStringLiteral("Allow microphone access in system settings to dictate"),
+            DictationPill::StatusItem::attention);
     else
-        onStatusChange(QStringLiteral("The talk key isn't available"));
+        publishReadiness(QStringLiteral("Add your Gemini API key in Settings"),
+            DictationPill::StatusItem::attention);
+}
+
+void DictationController::publishReadiness(
+    const QString& line, DictationPill::StatusItem statusItem)
+{
+    if (onStatusChange)
+        onStatusChange(line);
+    if (m_options.pill)
+        m_options.pill->setStatusItem(statusItem);
 }
 
 void DictationController::bind()

@@ -436,6 +436,80 @@ TEST_F(DictationControllerTest, firstScreenChoosesBetweenOnboardingAndTheTalkKey
     }
 }
 
+TEST_F(DictationControllerTest, theReadinessLineNamesWhatIsMissingAndRaisesTheAttentionIcon)
+{
+    using Item = DictationPill::StatusItem;
+    struct Case
+    {
+        const char* name;
+        bool key;
+        bool trusted;
+        bool microphone;
+        QString line;
+        Item item;
+    };
+    const Case cases[] = {
+        { "everything in place", true, true, true,
+            QStringLiteral("Ready — hold Right Ctrl to dictate"), Item::idle },
+        { "no key stored", false, true, true, QStringLiteral("Add your Gemini API key in Settings"),
+            Item::attention },
+        { "no microphone access", true, true, false,
+            QStringLiteral("Allow microphone access in system settings to dictate"),
+            Item::attention },
+        { "no accessibility", true, false, true,
+            QStringLiteral(
+                "Allow Lumavert under system settings → Accessibility to enable the talk key"),
+            Item::attention },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
+        apiKey = c.key ? std::optional(QStringLiteral("AIza-test")) : std::nullopt;
+        trusted = c.trusted;
+        microphone = c.microphone;
+        statusLines.clear();
+        pill->statusItems.clear();
+        keys = std::make_shared<FakeKeyEvents>();
+        controller.reset();
+        monitors.clear();
+        make();
+        ASSERT_FALSE(statusLines.empty());
+        EXPECT_EQ(statusLines.back(), c.line);
+        ASSERT_FALSE(pill->statusItems.empty());
+        EXPECT_EQ(pill->statusItems.back(), c.item);
+    }
+}
+
+TEST_F(DictationControllerTest, theMigrationNoticesAreShownOnceWhenTheTalkKeyRuns)
+{
+    const auto defaults = UserDefaults::standard();
+    defaults->set(QStringLiteral("shouldAnnounceSmartRestored"), true);
+    defaults->set(QStringLiteral("shouldAnnounceExactWords"), true);
+    make();
+
+    const QString smart = QStringLiteral(
+        "Smart transcription is back on — the model does the formatting itself now.");
+    const QString exact = QStringLiteral(
+        "Text now comes out as Exact words. Choose Clean in Settings to drop fillers again.");
+    std::vector<QString> notices;
+    for (const auto& shown : pill->shown) {
+        if (shown.state == DictationPill::State::notice)
+            notices.push_back(shown.text);
+    }
+    EXPECT_EQ(notices, (std::vector { smart, exact }));
+    EXPECT_FALSE(defaults->boolean(QStringLiteral("shouldAnnounceSmartRestored")).has_value());
+    EXPECT_FALSE(defaults->boolean(QStringLiteral("shouldAnnounceExactWords")).has_value());
+
+    // Offered once: the next launch says nothing.
+    pill->shown.clear();
+    controller.reset();
+    monitors.clear();
+    make();
+    for (const auto& shown : pill->shown)
+        EXPECT_NE(shown.state, DictationPill::State::notice) << shown.text.toStdString();
+}
+
 TEST_F(DictationControllerTest, theWindowNamesAreFollowedOnlyWhileTheControllerLives)
 {
     workspace->add({ 4242, QStringLiteral("org.gnome.Evolution"), QStringLiteral("Mail") });
