@@ -979,7 +979,8 @@ void DictationController::wireHistory()
             store->upsert(meta, folder);
             if (SettingsStore().audioRetentionDays() >= 0)
                 return;
-            if (meta.rawTranscript || meta.status == SessionMeta::Status::silent) {
+            if ((meta.rawTranscript && !meta.heardOnlyOnDevice())
+                || meta.status == SessionMeta::Status::silent) {
                 QFile::remove(QDir(folder).filePath(QStringLiteral("audio.caf")));
                 QFile::remove(QDir(folder).filePath(QStringLiteral("audio.flac")));
             }

@@ -94,9 +94,15 @@ public:
     {
         return upload.transcribe(audioPath, durationSeconds, context, scope, cancel);
     }
+    QCoro::Task<std::optional<OnDeviceTranscript>> transcribeOnDevice(QString) override
+    {
+        co_return onDevice;
+    }
 
     AudioCaptureResult nextTake;
     FakeTranscriptionService upload;
+    // What on-device speech hears; none: it is unavailable.
+    std::optional<OnDeviceTranscript> onDevice;
     std::vector<std::shared_ptr<FakeCaptureEngine>> engines;
 };
 
@@ -1658,6 +1664,30 @@ TEST_F(DictationControllerTest, dictatedDictionaryWordsCountAsUsedAndLeadTheNext
     EXPECT_EQ(entries[1].lastUsedAt, clock.now());
     EXPECT_EQ(DictionaryStore::rankedTerms(clock.now()),
         (QStringList { QStringLiteral("Corvex"), QStringLiteral("Quillon") }));
+}
+
+TEST_F(DictationControllerTest, aDictationTypedOfflineSaysSoAndKeepsItsRecordingForTheCloud)
+{
+    // Even where recordings are otherwise dropped as soon as their text is in.
+    SettingsStore().setAudioRetentionDays(-1);
+    services->upload.script.push_back(
+        FakeTranscriptionService::failure(TranscriptionError::offline()));
+    services->onDevice = OnDeviceTranscript { QStringLiteral("running late see you soon"),
+        QStringLiteral("on-device/en-US") };
+    make();
+    dictate();
+    ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    ASSERT_TRUE(pill->lastNotice());
+    EXPECT_EQ(pill->lastNotice()->text, QStringLiteral("No internet — typed on your computer"));
+
+    const auto rows = controller->historyStore()->visibleRecords(std::nullopt, 10);
+    ASSERT_EQ(rows.size(), 1u);
+    const QString sessionFolder = rows[0].folderURL();
+    EXPECT_TRUE(QFile::exists(FileLayout::audioCAF(sessionFolder)));
+    const auto meta = SessionMeta::read(sessionFolder);
+    ASSERT_TRUE(meta);
+    EXPECT_TRUE(meta->heardOnlyOnDevice());
 }
 
 TEST_F(DictationControllerTest, onlyAPlainDictationIsWatchedAndTheNextOneOrTheSettingEndsIt)
