@@ -6,6 +6,8 @@
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/SendLedger.h"
 
 #include <QLocale>
 #include <QSet>
@@ -79,7 +81,8 @@ bool CorrectionWatcher::learnWordsOn() const
     return SettingsStore().learnWords();
 }
 
-void CorrectionWatcher::watch(const AXInserter::Receipt& receipt)
+void CorrectionWatcher::watch(
+    const AXInserter::Receipt& receipt, const std::optional<QString>& sessionFolder)
 {
     stop();
     if (!learnWordsOn())
@@ -89,7 +92,7 @@ void CorrectionWatcher::watch(const AXInserter::Receipt& receipt)
         return;
     const qint64 now = m_clock.monotonicMs();
     m_watch = Watch { receipt.element, span.prefix, span.suffix, span.inserted, receipt.after, now,
-        now };
+        now, sessionFolder };
     // Without events the one-second poll alone follows the field.
     m_textWatch = m_dependencies.reader->watchText(receipt.element, [this] { recordChange(); });
     CancelToken token;
@@ -201,7 +204,7 @@ void CorrectionWatcher::learn()
         long(kept.size() - asking.size()), long(asking.size()));
     if (asking.empty())
         return;
-    m_learning.emplace(confirmAndAdd(std::move(asking)));
+    m_learning.emplace(confirmAndAdd(std::move(asking), watch.sessionFolder));
 }
 
 std::vector<CorrectionLearner::Candidate> CorrectionWatcher::judgedLocally(
@@ -244,14 +247,23 @@ std::vector<CorrectionLearner::Candidate> CorrectionWatcher::judgedLocally(
     return kept;
 }
 
-QCoro::Task<> CorrectionWatcher::confirmAndAdd(std::vector<CorrectionLearner::Candidate> asking)
+QCoro::Task<> CorrectionWatcher::confirmAndAdd(
+    std::vector<CorrectionLearner::Candidate> asking, std::optional<QString> sessionFolder)
 {
     const std::shared_ptr<bool> alive = m_alive;
     std::vector<CorrectionLearner::Candidate> confirmed = judgedLocally(asking);
     const auto model = m_dependencies.model ? m_dependencies.model() : nullptr;
     if (model) {
-        auto answering = model->generate(WordJudge::prompt(asking));
+        const std::shared_ptr<HistoryStore> history = m_dependencies.history;
+        auto ledger = std::make_shared<SendLedger>();
+        SendContext sending(QStringLiteral("learn words"));
+        sending.textWords = int(asking.size());
+        auto answering = model->generate(
+            WordJudge::prompt(asking), TextModel::Call(SendScope(ledger, sending)));
         const TextModel::Result reply = co_await answering;
+        // Whatever became of the watcher, what was sent joins the dictation's receipt.
+        if (history && sessionFolder)
+            ledger->attachReceipt(*sessionFolder, *history);
         if (!*alive)
             co_return;
         if (reply)

@@ -22,6 +22,8 @@
 
 namespace lumavert {
 
+class HistoryStore;
+
 // Follows the field a dictation was typed into for a short while, works out which words the
 // user corrected, and adds those that belong in the personal dictionary. Changes arrive as
 // text-changed events (a one-second poll backs them up); the field's text is read with a short
@@ -42,6 +44,9 @@ public:
         std::function<std::shared_ptr<TextModel>()> model;
         // The user's languages, most preferred first; empty: the system's.
         QStringList languages;
+        // Where the model request joins the receipt of the dictation it learns from; empty:
+        // the request is recorded nowhere.
+        std::shared_ptr<HistoryStore> history;
     };
 
     static constexpr std::chrono::milliseconds readTimeout { 300 };
@@ -62,12 +67,18 @@ public:
     {
         m_dependencies.model = std::move(model);
     }
+    void setHistory(std::shared_ptr<HistoryStore> history)
+    {
+        m_dependencies.history = std::move(history);
+    }
 
     // Called with the words just added to the dictionary, in the order they were added.
     std::function<void(const QStringList&)> onLearned;
 
-    // Starts following the field of an insertion; a running watch is stopped first.
-    void watch(const AXInserter::Receipt& receipt);
+    // Starts following the field of an insertion; a running watch is stopped first. What the
+    // learning sends is added to the receipt of the session in `sessionFolder`.
+    void watch(const AXInserter::Receipt& receipt,
+        const std::optional<QString>& sessionFolder = std::nullopt);
     // Ends the watch without learning.
     void stop();
     // Concludes the watch now, from what the field holds now.
@@ -89,6 +100,7 @@ private:
         QString latest;
         qint64 changedAtMs = 0;
         qint64 startedAtMs = 0;
+        std::optional<QString> sessionFolder;
     };
 
     QCoro::Task<> runTicks(CancelToken token);
@@ -96,7 +108,8 @@ private:
     void recordChange();
     std::optional<QString> readField() const;
     void learn();
-    QCoro::Task<> confirmAndAdd(std::vector<CorrectionLearner::Candidate> asking);
+    QCoro::Task<> confirmAndAdd(
+        std::vector<CorrectionLearner::Candidate> asking, std::optional<QString> sessionFolder);
     std::vector<CorrectionLearner::Candidate> judgedLocally(
         const std::vector<CorrectionLearner::Candidate>& candidates) const;
     void add(const std::vector<CorrectionLearner::Candidate>& confirmed);

@@ -41,6 +41,7 @@
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/GeminiTranscriptionService.h"
 #include "core/foundation/AppIdentity.h"
+#include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
@@ -493,27 +494,69 @@ void DictationController::configureEngine()
 
 void DictationController::refreshReadiness()
 {
-    m_engineActive = m_engine->start();
-    if (m_engineActive) {
-        m_warmEngines->prewarm();
-        if (onStatusChange)
-            onStatusChange(QStringLiteral("Ready"));
-    } else {
-        explainNotReady();
+    if (!m_engine->start()) {
+        // The tap runs without any permission on X11: when accessibility is granted, the key
+        // itself is what failed.
+        publishReadiness(accessibilityTrusted()
+                ? QStringLiteral("The talk key isn't available")
+                : QStringLiteral("Allow Lumavert under system settings → Accessibility to "
+                                 "enable the talk key"),
+            DictationPill::StatusItem::attention);
+        return;
     }
+    m_engineActive = true;
+    if (apiKey()) {
+        publishReadiness(QStringLiteral("Ready — hold ") + talkKeyLabel(SettingsStore().hotkeyKey())
+                + QStringLiteral(" to dictate"),
+            DictationPill::StatusItem::idle);
+        m_warmEngines->prewarm();
+    } else {
+        publishReadiness(QStringLiteral("Add your Gemini API key in Settings"),
+            DictationPill::StatusItem::attention);
+    }
+
+    // Notices the settings migrations left for the first refresh in which the talk key runs.
+    const auto announceOnce = [this](const QString& key, const QString& text, double seconds) {
+        const auto defaults = UserDefaults::standard();
+        if (!defaults->boolean(key).value_or(false))
+            return;
+        defaults->remove(key);
+        if (isRunning(m_coordinator->state()))
+            m_pendingNotice = Notice { text, seconds, std::nullopt };
+        else
+            showNotice(text, std::nullopt, seconds);
+    };
+    announceOnce(QStringLiteral("shouldAnnounceSmartRestored"),
+        QStringLiteral(
+            "Smart transcription is back on — the model does the formatting itself now."),
+        5);
+    announceOnce(QStringLiteral("shouldAnnounceExactWords"),
+        QStringLiteral(
+            "Text now comes out as Exact words. Choose Clean in Settings to drop fillers again."),
+        6);
 }
 
 void DictationController::explainNotReady()
 {
-    if (!onStatusChange)
-        return;
     if (!accessibilityTrusted())
-        onStatusChange(QStringLiteral(
-            "Allow Lumavert under system settings → Accessibility to enable the talk key"));
-    else if (!apiKey())
-        onStatusChange(QStringLiteral("Add your Gemini key to start"));
+        publishReadiness(QStringLiteral("Allow Lumavert under system settings → Accessibility to "
+                                        "enable the talk key"),
+            DictationPill::StatusItem::attention);
+    else if (!microphoneAuthorized())
+        publishReadiness(QStringLiteral("Allow microphone access in system settings to dictate"),
+            DictationPill::StatusItem::attention);
     else
-        onStatusChange(QStringLiteral("The talk key isn't available"));
+        publishReadiness(QStringLiteral("Add your Gemini API key in Settings"),
+            DictationPill::StatusItem::attention);
+}
+
+void DictationController::publishReadiness(
+    const QString& line, DictationPill::StatusItem statusItem)
+{
+    if (onStatusChange)
+        onStatusChange(line);
+    if (m_options.pill)
+        m_options.pill->setStatusItem(statusItem);
 }
 
 void DictationController::bind()
@@ -750,6 +793,10 @@ void DictationController::rememberForUndo(DictationOutcome outcome)
     if (outcome != DictationOutcome::inserted || m_coordinator->lastWasAsk())
         return;
     const QString inserted = m_coordinator->lastResult().value_or(QString());
+    // The words the user really dictates go first in the vocabulary sent with the next ones.
+    if (m_coordinator->lastResult() && !m_coordinator->lastWasSnippet()
+        && !m_coordinator->lastWasReply())
+        DictionaryStore::recordUse(inserted, m_clock.now());
     if (m_coordinator->lastWasVoiceEdit()) {
         if (m_coordinator->lastEditWasPasted()) {
             const auto front = m_workspace->frontmostApplication();
@@ -775,7 +822,7 @@ void DictationController::rememberForUndo(DictationOutcome outcome)
         if (m_coordinator->lastInsertNote() || m_coordinator->lastWasSnippet())
             return;
         if (const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now()))
-            m_correctionWatcher->watch(*receipt);
+            m_correctionWatcher->watch(*receipt, m_coordinator->lastInsertedFolder());
         return;
     }
     const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now());
@@ -922,6 +969,7 @@ void DictationController::wireHistory()
         return;
     }
     const std::shared_ptr<HistoryStore> store = m_historyStore;
+    m_correctionWatcher->setHistory(store);
     connect(m_coordinator.get(), &DictationCoordinator::sessionDiscarded, this,
         [store](const QUuid& id) {
             store->deleteRecord(id.toString(QUuid::WithoutBraces).toUpper(), false);
@@ -931,7 +979,8 @@ void DictationController::wireHistory()
             store->upsert(meta, folder);
             if (SettingsStore().audioRetentionDays() >= 0)
                 return;
-            if (meta.rawTranscript || meta.status == SessionMeta::Status::silent) {
+            if ((meta.rawTranscript && !meta.heardOnlyOnDevice())
+                || meta.status == SessionMeta::Status::silent) {
                 QFile::remove(QDir(folder).filePath(QStringLiteral("audio.caf")));
                 QFile::remove(QDir(folder).filePath(QStringLiteral("audio.flac")));
             }

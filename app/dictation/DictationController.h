@@ -303,6 +303,8 @@ private:
     void refreshReadiness();
     bool onboardingShowsTalkKey() const;
     void explainNotReady();
+    // The readiness line and the status item's look that goes with it.
+    void publishReadiness(const QString& line, DictationPill::StatusItem statusItem);
     bool accessibilityTrusted() const;
     bool microphoneAuthorized() const;
     std::optional<QString> apiKey() const;

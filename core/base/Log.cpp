@@ -1,5 +1,8 @@
 #include "core/base/Log.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -36,7 +39,60 @@ const QRegularExpression& googleKey()
     static const QRegularExpression pattern(QStringLiteral("AIza[0-9A-Za-z_\\-]{35}"));
     return pattern;
 }
+// Every string inside `value` with the key replaced; `changed` tells whether one held it.
+QJsonValue withoutKey(const QJsonValue& value, const QString& key, bool& changed)
+{
+    if (value.isString()) {
+        QString text = value.toString();
+        if (!text.contains(key))
+            return value;
+        changed = true;
+        return text.replace(key, kRedacted);
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            array.replace(i, withoutKey(array.at(i), key, changed));
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = withoutKey(it.value(), key, changed);
+        return object;
+    }
+    return value;
+}
 } // namespace
+
+QByteArray withoutKey(QByteArray answer, const QString& key)
+{
+    if (key.isEmpty())
+        return answer;
+    const QByteArray bytes = key.toUtf8();
+    if (key.size() >= kShortestSecret || !answer.contains(bytes))
+        return answer.replace(bytes, kRedacted.toUtf8());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(answer, &error);
+    if (error.error != QJsonParseError::NoError)
+        return answer.replace(bytes, kRedacted.toUtf8());
+    bool changed = false;
+    const QJsonValue root
+        = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    const QJsonValue cleaned = withoutKey(root, key, changed);
+    if (!changed)
+        return answer;
+    return (
+        cleaned.isArray() ? QJsonDocument(cleaned.toArray()) : QJsonDocument(cleaned.toObject()))
+        .toJson(QJsonDocument::Compact);
+}
+
+QString withoutKey(QString text, const QString& key)
+{
+    if (key.isEmpty())
+        return text;
+    return text.replace(key, kRedacted);
+}
 
 QString redact(const QString& text, const QStringList& secrets)
 {

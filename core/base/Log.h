@@ -34,4 +34,11 @@ bool revealPrivate();
 // logged, stored or returned; priv() applies it too, so developer logging never prints a key.
 QString redact(const QString& text, const QStringList& secrets = {});
 
+// An answer to a request that carried `key`, with the key replaced by "<redacted>" whatever its
+// length. A key short enough to occur in the JSON syntax itself is taken out of the answer's
+// decoded strings only, so the answer still reads as it was sent.
+QByteArray withoutKey(QByteArray answer, const QString& key);
+// A plain text (an error, a close reason) without the key, whatever its length.
+QString withoutKey(QString text, const QString& key);
+
 } // namespace lumavert::Log

@@ -2,6 +2,7 @@
 
 #include "core/base/CancelToken.h"
 #include "core/base/DictationContext.h"
+#include "core/base/Log.h"
 #include "core/base/SendScope.h"
 #include "core/base/TranscriptionError.h"
 #include "core/base/TranscriptionResult.h"
@@ -31,6 +32,15 @@ inline QString describe(const TranscriptionFailure& failure)
     if (const auto* error = std::get_if<TranscriptionError>(&failure))
         return error->caseName();
     return std::get<OtherTranscriptionFailure>(failure).description;
+}
+
+// The same for a log line: a case name as it is, another failure's own words (a path, a
+// server's text) as a private value.
+inline QString describeForLog(const TranscriptionFailure& failure)
+{
+    if (std::holds_alternative<TranscriptionError>(failure))
+        return describe(failure);
+    return Log::priv(describe(failure));
 }
 
 // Turns one recorded session into text. Implementations send each request to the user's own key

@@ -195,8 +195,15 @@ QString EdgeClient::newBoundary()
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+void EdgeClient::beginGeneration()
+{
+    ++m_generation;
+    m_refreshTask.reset();
+}
+
 void EdgeClient::forgetTokens()
 {
+    beginGeneration();
     m_current.reset();
     if (m_tokens)
         m_tokens->save(std::nullopt);
@@ -325,6 +332,7 @@ QCoro::Task<EdgeClient::Result<QJsonObject>> EdgeClient::send(QString path, QByt
     if (!m_current)
         co_return tl::make_unexpected(Failure(EdgeError::signedOut()));
     const QString refused = m_current->access;
+    const quint64 generation = m_generation;
     auto first = co_await exchange(path, method, body, contentType, refused, cancel);
     if (!first)
         co_return tl::make_unexpected(first.error());
@@ -337,12 +345,14 @@ QCoro::Task<EdgeClient::Result<QJsonObject>> EdgeClient::send(QString path, QByt
         co_return *data;
     }
     if (errorCode(first->json) == QStringLiteral("account_deleted")) {
-        qCInfo(Log::transcription(), "EdgeClient: the account was deleted; signed out");
-        forgetTokens();
+        if (m_generation == generation) {
+            qCInfo(Log::transcription(), "EdgeClient: the account was deleted; signed out");
+            forgetTokens();
+        }
         co_return tl::make_unexpected(Failure(EdgeError::accountDeleted()));
     }
 
-    auto pair = co_await pairAfterRefusal(refused);
+    auto pair = co_await pairAfterRefusal(refused, generation);
     if (!pair)
         co_return tl::make_unexpected(pair.error());
     if (!self || cancel.isCancelled())
@@ -365,8 +375,12 @@ QCoro::Task<EdgeClient::Result<QJsonObject>> EdgeClient::send(QString path, QByt
     co_return *data;
 }
 
-QCoro::Task<EdgeClient::PairResult> EdgeClient::pairAfterRefusal(QString refused)
+QCoro::Task<EdgeClient::PairResult> EdgeClient::pairAfterRefusal(
+    QString refused, quint64 generation)
 {
+    // The account that was refused is no longer the one held: its request ends there.
+    if (m_generation != generation)
+        co_return tl::make_unexpected(Failure(EdgeError::signedOut()));
     // Someone refreshed while this request was out: use what they got.
     if (m_current && m_current->access != refused)
         co_return *m_current;
@@ -379,15 +393,16 @@ QCoro::Task<EdgeClient::PairResult> EdgeClient::pairAfterRefusal(QString refused
 
     QPointer<EdgeClient> self(this);
     // Its own task: a waiting caller that gives up does not stop the refresh for the others.
-    const SharedTask<PairResult> running(refresh(m_current->refresh));
+    const SharedTask<PairResult> running(refresh(m_current->refresh, generation));
     m_refreshTask = running;
     PairResult result = co_await running;
-    if (self)
+    // After a sign-in meanwhile, a running refresh is the new account's own.
+    if (self && m_generation == generation)
         m_refreshTask.reset();
     co_return result;
 }
 
-QCoro::Task<EdgeClient::PairResult> EdgeClient::refresh(QString refreshToken)
+QCoro::Task<EdgeClient::PairResult> EdgeClient::refresh(QString refreshToken, quint64 generation)
 {
     QPointer<EdgeClient> self(this);
     const QByteArray body = jsonBytes({ { QStringLiteral("refresh_token"), refreshToken } });
@@ -397,12 +412,19 @@ QCoro::Task<EdgeClient::PairResult> EdgeClient::refresh(QString refreshToken)
         co_await m_clock.sleep(std::chrono::seconds(1));
         if (!self)
             co_return tl::make_unexpected(Failure::cancelled());
+        if (m_generation != generation)
+            co_return tl::make_unexpected(Failure(EdgeError::signedOut()));
         answer = co_await exchange(path, "POST", body, kJson, std::nullopt, {});
     }
     if (!answer)
         co_return tl::make_unexpected(answer.error());
     if (!self)
         co_return tl::make_unexpected(Failure::cancelled());
+    // Signed out or signed in again meanwhile: this answer is for an account no longer held.
+    if (m_generation != generation) {
+        qCInfo(Log::transcription(), "EdgeClient: a refresh for a former account was dropped");
+        co_return tl::make_unexpected(Failure(EdgeError::signedOut()));
+    }
     if (answer->status == 401) {
         qCInfo(Log::transcription(), "EdgeClient: the refresh was refused; signed out");
         forgetTokens();
@@ -446,6 +468,7 @@ QCoro::Task<EdgeClient::Result<AccountStatus>> EdgeClient::signIn(
     if (!access || !refreshed || !userID)
         co_return tl::make_unexpected(
             Failure(EdgeError::server(200, QStringLiteral("sign-in answer"))));
+    beginGeneration();
     hold(TokenPair { *userID, *access, *refreshed,
         stampDate(data->value(QStringLiteral("access_token_expires_at_stamp"))),
         stringMember(*data, QStringLiteral("email")) });
@@ -475,12 +498,16 @@ QCoro::Task<EdgeClient::Result<AccountStatus>> EdgeClient::loadAccount(CancelTok
 QCoro::Task<void> EdgeClient::signOut()
 {
     QPointer<EdgeClient> self(this);
+    const quint64 generation = m_generation;
     if (m_current) {
         const QByteArray body
             = jsonBytes({ { QStringLiteral("refresh_token"), m_current->refresh } });
         // The server is told as a courtesy; signing out here never depends on its answer.
         co_await exchange(QStringLiteral("/v1/auth/logout"), "POST", body, kJson, std::nullopt, {});
         if (!self)
+            co_return;
+        // A sign-in while the server was being told is the user's last word.
+        if (m_generation != generation)
             co_return;
     }
     forgetTokens();
@@ -490,13 +517,16 @@ QCoro::Task<void> EdgeClient::signOut()
 QCoro::Task<EdgeClient::Result<void>> EdgeClient::deleteAccount(CancelToken cancel)
 {
     QPointer<EdgeClient> self(this);
+    const quint64 generation = m_generation;
     auto data = co_await send(
         QStringLiteral("/v1/account"), "DELETE", std::nullopt, std::nullopt, true, {}, cancel);
     if (!data)
         co_return tl::make_unexpected(data.error());
     if (!self)
         co_return tl::make_unexpected(Failure::cancelled());
-    forgetTokens();
+    // The account deleted is the one held when the request went out, not one signed in since.
+    if (m_generation == generation)
+        forgetTokens();
     qCInfo(Log::transcription(), "EdgeClient: account deleted");
     co_return Result<void>();
 }

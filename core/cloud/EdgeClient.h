@@ -145,10 +145,12 @@ private:
     QCoro::Task<Result<QJsonObject>> send(QString path, QByteArray method,
         std::optional<QByteArray> body, std::optional<QByteArray> contentType, bool authorized,
         SendScope scope, CancelToken cancel);
-    QCoro::Task<PairResult> pairAfterRefusal(QString refused);
-    QCoro::Task<PairResult> refresh(QString refreshToken);
+    QCoro::Task<PairResult> pairAfterRefusal(QString refused, quint64 generation);
+    QCoro::Task<PairResult> refresh(QString refreshToken, quint64 generation);
     void forgetTokens();
     void hold(const TokenPair& pair);
+    // A new account from now on: what was asked for the one before is never applied.
+    void beginGeneration();
     // A server's message with any credential this client knows replaced by "<private>".
     EdgeError scrubbed(EdgeError error, const QStringList& extra = {}) const;
 
@@ -159,6 +161,9 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     std::optional<TokenPair> m_current;
     std::optional<SharedTask<PairResult>> m_refreshTask;
+    // Counts sign-ins and sign-outs, so an answer that arrives after either is known to belong
+    // to the account that was held when its request went out.
+    quint64 m_generation = 0;
     bool m_closing = false;
 };
 

@@ -329,9 +329,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     if (reply->isOpen())
         result.body = reply->readAll();
     // A server or proxy that echoes the request would hand the key back to whoever reads this.
-    // (A key short enough to be a word would break the answer itself; none of those is valid.)
-    if (const QByteArray key = request.rawHeader(kKeyHeader); key.size() >= 8)
-        result.body.replace(key, QByteArrayLiteral("<redacted>"));
+    result.body = Log::withoutKey(result.body, QString::fromUtf8(request.rawHeader(kKeyHeader)));
     result.retryAfter = reply->rawHeader(QByteArrayLiteral("Retry-After"));
     reply->deleteLater();
     co_return result;

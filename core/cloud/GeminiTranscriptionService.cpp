@@ -149,7 +149,7 @@ QCoro::Task<GeminiTranscriptionService::Text> GeminiTranscriptionService::sendWi
     if (text || !isRetryable(text.error()))
         co_return text;
     qCInfo(Log::transcription()).noquote()
-        << QStringLiteral("transcribe retrying after %1").arg(describe(text.error()));
+        << QStringLiteral("transcribe retrying after %1").arg(describeForLog(text.error()));
     if (!co_await m_clock.sleep(std::chrono::milliseconds(retryPauseMs), request.cancel))
         co_return tl::make_unexpected(cancelled());
     co_return co_await sendWithFallbacks(flac, request, deadline);

@@ -153,13 +153,8 @@ QCoro::Task<tl::expected<void, LiveTransportError>> WebSocketTransport::connect(
     const QString key = m_apiKey ? m_apiKey() : QString();
     request.setRawHeader("x-goog-api-key", key.toUtf8());
     // What the server sends back never carries the key on, however it was echoed.
-    // A key short enough to be a word would break the messages themselves; none is valid.
-    const QStringList secrets = key.size() < 8 ? QStringList() : QStringList { key };
-    const auto withoutKey = [secrets](QByteArray bytes) {
-        for (const QString& secret : secrets)
-            bytes.replace(secret.toUtf8(), QByteArrayLiteral("<redacted>"));
-        return bytes;
-    };
+    const QStringList secrets = key.isEmpty() ? QStringList() : QStringList { key };
+    const auto withoutKey = [key](QByteArray bytes) { return Log::withoutKey(bytes, key); };
 
     // Owned by the channel, so it goes with it at the latest.
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &channel.context);
@@ -182,19 +177,21 @@ QCoro::Task<tl::expected<void, LiveTransportError>> WebSocketTransport::connect(
             raw->wakeAll();
         });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
-        &channel.context, [raw, socket, secrets](QAbstractSocket::SocketError) {
-            raw->fail(Log::redact(socket->errorString(), secrets));
+        &channel.context, [raw, socket, secrets, key](QAbstractSocket::SocketError) {
+            raw->fail(Log::redact(Log::withoutKey(socket->errorString(), key), secrets));
         });
-    QObject::connect(socket, &QWebSocket::disconnected, &channel.context, [raw, socket, secrets] {
-        const int code = int(socket->closeCode());
-        const QString reason = Log::redact(socket->closeReason(), secrets);
-        if (code != 0)
-            raw->closeDescription = QString::number(code) + QLatin1Char(' ') + reason;
-        raw->open = false;
-        raw->fail(reason.isEmpty()
-                ? QStringLiteral("The connection closed (code %1).").arg(code)
-                : QStringLiteral("The connection closed (code %1: %2).").arg(code).arg(reason));
-    });
+    QObject::connect(
+        socket, &QWebSocket::disconnected, &channel.context, [raw, socket, secrets, key] {
+            const int code = int(socket->closeCode());
+            const QString reason
+                = Log::redact(Log::withoutKey(socket->closeReason(), key), secrets);
+            if (code != 0)
+                raw->closeDescription = QString::number(code) + QLatin1Char(' ') + reason;
+            raw->open = false;
+            raw->fail(reason.isEmpty()
+                    ? QStringLiteral("The connection closed (code %1).").arg(code)
+                    : QStringLiteral("The connection closed (code %1: %2).").arg(code).arg(reason));
+        });
     socket->open(request);
     co_return tl::expected<void, LiveTransportError> {};
 }

@@ -48,10 +48,9 @@ void CancelledSession::finish(DictationCoordinator& coordinator,
 
     if (keep) {
         SessionMeta meta = record.meta;
-        // Taken only while no later dictation has started.
-        const bool stillOurs = !coordinator.m_run || coordinator.m_run == run;
-        const std::vector<SentItem> taken
-            = stillOurs ? run->ledger->drain() : std::vector<SentItem> {};
+        // The ledger is this dictation's own, so a later dictation started meanwhile takes
+        // nothing from it.
+        const std::vector<SentItem> taken = run->ledger->drain();
         if (!taken.empty()) {
             DictationReceipt receipt = meta.sent.value_or(DictationReceipt({}, false));
             receipt.append(taken);

@@ -246,6 +246,7 @@ void DictationCoordinator::resetLastResult()
     m_lastSpokenText.reset();
     m_lastTranslatedTo.reset();
     m_lastInsertNote.reset();
+    m_lastInsertedFolder.reset();
 }
 
 QString DictationCoordinator::localTouches(const QString& text, const DictationContext& context)

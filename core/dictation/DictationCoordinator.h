@@ -154,6 +154,8 @@ public:
     const std::optional<QString>& lastSpokenText() const { return m_lastSpokenText; }
     const std::optional<QString>& lastTranslatedTo() const { return m_lastTranslatedTo; }
     const std::optional<QString>& lastInsertNote() const { return m_lastInsertNote; }
+    // The session folder of the last dictation that was typed.
+    const std::optional<QString>& lastInsertedFolder() const { return m_lastInsertedFolder; }
     // What the last output-language decision did, field by field.
     const QHash<QString, QString>& lastLanguage() const { return m_lastLanguage; }
 
@@ -270,6 +272,7 @@ private:
     std::optional<SessionPurpose> m_pendingHandBack;
     float m_micLevel = 0;
     std::optional<QString> m_lastResult;
+    std::optional<QString> m_lastInsertedFolder;
     std::optional<QString> m_coachingHint;
     bool m_audioFlowing = false;
     // The running dictation; none between dictations.

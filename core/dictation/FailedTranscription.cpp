@@ -150,7 +150,7 @@ QCoro::Task<void> FailedTranscription::end(TranscriptionFailure failure)
 
     const MappedFailure mapped = mapFailure(failure);
     qCInfo(Log::transcription()).noquote()
-        << QStringLiteral("transcription failed: %1").arg(describe(failure));
+        << QStringLiteral("transcription failed: %1").arg(describeForLog(failure));
     c.updateRecord(run, [&mapped](SessionMeta& meta) {
         meta.status = SessionMeta::Status::failed;
         meta.errorCode = mapped.code;

@@ -63,6 +63,9 @@ QCoro::Task<void> ResultInsertion::insertText(QString text, bool agentReply)
         qCInfo(Log::insertion()) << "insertion skipped — the dictation is no longer transcribing";
         co_return;
     }
+    // On the disk before the insertion starts: an insertion that holds the main thread and is
+    // then killed leaves a transcript the next launch recovers without a second upload.
+    run.record.meta.write(run.record.folder);
     const QDateTime pipelineStart = run.record.finalizeStartedAt.value_or(c.now());
     const DictationContext context = run.record.context;
     auto insertion = c.m_services.insertion;
@@ -81,6 +84,7 @@ QCoro::Task<void> ResultInsertion::insertText(QString text, bool agentReply)
         emit owner.agentWrote(text, run.record.context);
     owner.apply(DictationEvent(ending.event));
     owner.m_lastResult = text;
+    owner.m_lastInsertedFolder = run.record.folder;
     emit owner.lastResultChanged();
     owner.endRun(heldRun());
 }

@@ -53,6 +53,9 @@ bool RetentionPolicy::mayLoseAudio(const SessionMeta& meta, const QDateTime& cut
     default:
         break;
     }
+    // Typed from on-device speech: the recording is what the cloud can still hear later.
+    if (meta.heardOnlyOnDevice())
+        return false;
     return meta.startedAt < cutoff && (meta.rawTranscript || meta.status == Status::silent);
 }
 

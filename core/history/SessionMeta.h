@@ -89,6 +89,9 @@ struct SessionMeta
     // recording, recorded and transcribing: a session found in one of them after a restart was
     // interrupted.
     static bool isUnfinished(Status status);
+    // The transcript came from on-device speech while offline, so the cloud has never heard the
+    // recording: its audio stays, for a transcription once online.
+    bool heardOnlyOnDevice() const { return onDeviceModel.has_value(); }
 
     static QString toRaw(Status status);
     static std::optional<Status> statusFromRaw(const QString& raw);

@@ -52,6 +52,30 @@ TEST_F(DictationRoad, UploadRoadGoesThroughEveryStateAndRecordsTheSession)
     EXPECT_FALSE(meta->localSilence->silent);
 }
 
+TEST_F(DictationRoad, TheTranscriptIsOnTheDiskBeforeItsInsertionStarts)
+{
+    // What a kill during an insertion that holds the thread would leave for the next launch:
+    // the file itself, not the record still on its way to it.
+    std::optional<SessionMeta> onDisk;
+    QString folder;
+    inserter->onInsert = [&] {
+        QFile file(FileLayout::metaJSON(folder));
+        if (file.open(QIODevice::ReadOnly))
+            onDisk = SessionMeta::decoded(file.readAll());
+    };
+    transcription->script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("hello world"), QStringLiteral("Hello world.")));
+    make();
+    folder = press();
+    release();
+
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    ASSERT_TRUE(onDisk.has_value());
+    EXPECT_EQ(onDisk->rawTranscript, std::optional(QStringLiteral("hello world")));
+    EXPECT_EQ(onDisk->cleanedTranscript, std::optional(QStringLiteral("Hello world.")));
+    EXPECT_TRUE(SessionMeta::isUnfinished(onDisk->status));
+}
+
 TEST_F(DictationRoad, InsertionOutcomesEndInTheirOwnStateAndStatus)
 {
     struct Case

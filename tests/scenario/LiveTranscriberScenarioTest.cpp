@@ -104,5 +104,33 @@ TEST_F(RealLiveScenario, TheStreamedTextIsTypedOnlyWhenTheSocketTookEveryRecorde
     }
 }
 
+TEST_F(RealLiveScenario, ACancelledRecordingKeepsWhatItStreamedWhenTheNextOneStartsFirst)
+{
+    // Long enough to be kept; its microphone takes its time to stop. The stream was noted as
+    // sent and is still waiting for the server's set-up answer when the user cancels.
+    nextStop = speechTake(12.0);
+    holdStops = true;
+    transport->onSend = [](const QJsonObject&) {};
+    make();
+    const QString cancelledFolder = press();
+    ASSERT_TRUE(coordinator->liveActiveForSession());
+    coordinator->handle(HotkeyIntent::cancel);
+    const std::shared_ptr<FakeCaptureEngine> stopping = engines.back();
+    ASSERT_TRUE(stopping->hasHeldStop());
+
+    holdStops = false;
+    liveFactory = [] { return std::shared_ptr<LiveTranscribing>(); };
+    const QString nextFolder = press();
+    ASSERT_NE(nextFolder, cancelledFolder);
+    stopping->releaseStop();
+    pass(100);
+
+    const auto meta = record(cancelledFolder);
+    ASSERT_TRUE(meta.has_value());
+    EXPECT_EQ(meta->status, SessionMeta::Status::cancelled);
+    ASSERT_TRUE(meta->sent.has_value());
+    EXPECT_FALSE(meta->sent->items.empty());
+}
+
 } // namespace
 } // namespace lumavert::test

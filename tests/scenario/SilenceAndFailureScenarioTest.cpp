@@ -1,5 +1,8 @@
 #include "tests/scenario/DictationScenario.h"
 
+#include "core/base/Log.h"
+#include "tests/support/LogLines.h"
+
 namespace lumavert::test {
 namespace {
 
@@ -235,6 +238,26 @@ TEST_F(FailureScenario, TranscriptionErrorsMapToCodesAndFailures)
         EXPECT_FALSE(coordinator->session().has_value());
     }
     EXPECT_TRUE(inserter->calls.empty());
+}
+
+TEST_F(FailureScenario, AFailuresOwnWordsAreLoggedOnlyWhenPrivateValuesMayShow)
+{
+    const QString words = QStringLiteral("could not read /home/ada/Letters to Bea/audio.caf");
+    QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.*=true"));
+    make();
+    for (const bool reveal : { false, true }) {
+        SCOPED_TRACE(reveal);
+        Log::setRevealPrivate(reveal);
+        LogLines logs;
+        transcription->script.push_back(FakeTranscriptionService::otherFailure(words));
+        press();
+        release();
+        const QString logged = logs.lines().join(QLatin1Char('\n'));
+        EXPECT_EQ(logged.contains(words), reveal) << logged.toStdString();
+        EXPECT_TRUE(logged.contains(QStringLiteral("transcription failed")))
+            << logged.toStdString();
+    }
+    Log::setRevealPrivate(false);
 }
 
 TEST_F(FailureScenario, OfflineDictationKeepsItsRecordingForTheRetryQueue)

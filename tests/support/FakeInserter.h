@@ -3,6 +3,7 @@
 #include "core/base/TextInserting.h"
 
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,10 +23,14 @@ public:
     InsertionOutcome outcome = InsertionOutcome::inserted;
     bool holdInsert = false;
     std::vector<Call> calls;
+    // Called as the insertion starts, before anything else runs on the thread.
+    std::function<void()> onInsert;
 
     QCoro::Task<InsertionOutcome> insert(QString text, DictationContext context) override
     {
         calls.push_back({ text, context });
+        if (onInsert)
+            onInsert();
         const InsertionOutcome answer = outcome;
         if (holdInsert) {
             m_held = std::make_shared<Gate>();

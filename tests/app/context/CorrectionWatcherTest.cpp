@@ -2,10 +2,16 @@
 
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/SendLedger.h"
 #include "platform/fake/FakeAccessibilityReader.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSpellChecker.h"
 #include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -23,9 +29,12 @@ public:
         : m_reply(std::move(reply))
     {
     }
-    QCoro::Task<Result> generate(QString prompt, Call) override
+    QCoro::Task<Result> generate(QString prompt, Call call) override
     {
         prompts.append(prompt);
+        // As the real clients do: what is sent is noted in the call's ledger.
+        SendLedger::note(call.send, QStringLiteral("model.example"), QStringLiteral("lite"));
+        sent.push_back(call.send);
         if (!m_reply)
             co_return tl::make_unexpected(WritingToolsError::other(QStringLiteral("offline")));
         co_return *m_reply;
@@ -35,6 +44,7 @@ public:
         return generate(std::move(prompt), std::move(call));
     }
     QStringList prompts;
+    std::vector<SendScope> sent;
 
 private:
     std::optional<QString> m_reply;
@@ -228,6 +238,40 @@ TEST_F(CorrectionWatcherTest, TheModelDecidesWhenAsked)
         EXPECT_EQ(terms(), item.learned) << item.what;
         EXPECT_EQ(model->prompts.size(), 1) << item.what;
     }
+}
+
+TEST_F(CorrectionWatcherTest, TheModelQuestionJoinsTheReceiptOfTheDictationItLearnsFrom)
+{
+    QTemporaryDir dir;
+    const QString recordings = dir.filePath(QStringLiteral("recordings"));
+    const QString folder = recordings + QStringLiteral("/session");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto opened = HistoryStore::open(dir.filePath(QStringLiteral("history.sqlite")), recordings);
+    ASSERT_TRUE(opened.has_value());
+    const std::shared_ptr<HistoryStore> history = *opened;
+    SessionMeta meta(QUuid::createUuid(), clock.now(), SessionMeta::Status::inserted);
+    meta.writingMode = QStringLiteral("polished");
+    ASSERT_TRUE(meta.write(folder));
+
+    auto model = std::make_shared<CannedModel>(QStringLiteral("{\"accepted\": [\"Corvex\"]}"));
+    auto watcher = makeWatcher(model);
+    watcher.setHistory(history);
+    watcher.watch(insert(QString(), QStringLiteral("talk to the korvex team"), QString()), folder);
+    userTypes(QStringLiteral("talk to the Corvex team"));
+    watcher.finishNow();
+    ASSERT_TRUE(watcher.learning());
+    ASSERT_TRUE(test::spinUntil([&] { return watcher.learning()->isReady(); }, 2000));
+
+    ASSERT_EQ(model->sent.size(), 1u);
+    ASSERT_TRUE(model->sent[0].isBound());
+    ASSERT_TRUE(model->sent[0].context.has_value());
+    EXPECT_EQ(model->sent[0].context->purpose, QStringLiteral("learn words"));
+    EXPECT_EQ(model->sent[0].context->textWords, 1);
+    const auto stored = SessionMeta::read(folder);
+    ASSERT_TRUE(stored && stored->sent);
+    ASSERT_EQ(stored->sent->items.size(), 1u);
+    EXPECT_EQ(stored->sent->items[0].purpose, QStringLiteral("learn words"));
+    EXPECT_EQ(stored->sent->items[0].textWords, 1);
 }
 
 TEST_F(CorrectionWatcherTest, AnUnlearnedWordIsNeverLearnedAgain)

@@ -94,9 +94,15 @@ public:
     {
         return upload.transcribe(audioPath, durationSeconds, context, scope, cancel);
     }
+    QCoro::Task<std::optional<OnDeviceTranscript>> transcribeOnDevice(QString) override
+    {
+        co_return onDevice;
+    }
 
     AudioCaptureResult nextTake;
     FakeTranscriptionService upload;
+    // What on-device speech hears; none: it is unavailable.
+    std::optional<OnDeviceTranscript> onDevice;
     std::vector<std::shared_ptr<FakeCaptureEngine>> engines;
 };
 
@@ -434,6 +440,80 @@ TEST_F(DictationControllerTest, firstScreenChoosesBetweenOnboardingAndTheTalkKey
             EXPECT_TRUE(statusLines.back().contains(QStringLiteral("Accessibility")));
         }
     }
+}
+
+TEST_F(DictationControllerTest, theReadinessLineNamesWhatIsMissingAndRaisesTheAttentionIcon)
+{
+    using Item = DictationPill::StatusItem;
+    struct Case
+    {
+        const char* name;
+        bool key;
+        bool trusted;
+        bool microphone;
+        QString line;
+        Item item;
+    };
+    const Case cases[] = {
+        { "everything in place", true, true, true,
+            QStringLiteral("Ready — hold Right Ctrl to dictate"), Item::idle },
+        { "no key stored", false, true, true, QStringLiteral("Add your Gemini API key in Settings"),
+            Item::attention },
+        { "no microphone access", true, true, false,
+            QStringLiteral("Allow microphone access in system settings to dictate"),
+            Item::attention },
+        { "no accessibility", true, false, true,
+            QStringLiteral(
+                "Allow Lumavert under system settings → Accessibility to enable the talk key"),
+            Item::attention },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
+        apiKey = c.key ? std::optional(QStringLiteral("AIza-test")) : std::nullopt;
+        trusted = c.trusted;
+        microphone = c.microphone;
+        statusLines.clear();
+        pill->statusItems.clear();
+        keys = std::make_shared<FakeKeyEvents>();
+        controller.reset();
+        monitors.clear();
+        make();
+        ASSERT_FALSE(statusLines.empty());
+        EXPECT_EQ(statusLines.back(), c.line);
+        ASSERT_FALSE(pill->statusItems.empty());
+        EXPECT_EQ(pill->statusItems.back(), c.item);
+    }
+}
+
+TEST_F(DictationControllerTest, theMigrationNoticesAreShownOnceWhenTheTalkKeyRuns)
+{
+    const auto defaults = UserDefaults::standard();
+    defaults->set(QStringLiteral("shouldAnnounceSmartRestored"), true);
+    defaults->set(QStringLiteral("shouldAnnounceExactWords"), true);
+    make();
+
+    const QString smart = QStringLiteral(
+        "Smart transcription is back on — the model does the formatting itself now.");
+    const QString exact = QStringLiteral(
+        "Text now comes out as Exact words. Choose Clean in Settings to drop fillers again.");
+    std::vector<QString> notices;
+    for (const auto& shown : pill->shown) {
+        if (shown.state == DictationPill::State::notice)
+            notices.push_back(shown.text);
+    }
+    EXPECT_EQ(notices, (std::vector { smart, exact }));
+    EXPECT_FALSE(defaults->boolean(QStringLiteral("shouldAnnounceSmartRestored")).has_value());
+    EXPECT_FALSE(defaults->boolean(QStringLiteral("shouldAnnounceExactWords")).has_value());
+
+    // Offered once: the next launch says nothing.
+    pill->shown.clear();
+    controller.reset();
+    monitors.clear();
+    make();
+    for (const auto& shown : pill->shown)
+        EXPECT_NE(shown.state, DictationPill::State::notice) << shown.text.toStdString();
 }
 
 TEST_F(DictationControllerTest, theWindowNamesAreFollowedOnlyWhileTheControllerLives)
@@ -1565,6 +1645,49 @@ TEST_F(DictationControllerTest, correctionsOfAPlainDictationTeachWordsThatThePil
     EXPECT_TRUE(DictionaryStore::entries().isEmpty());
     EXPECT_TRUE(LearningLedger().isRejected(QStringLiteral("Corvex")));
     EXPECT_EQ(pill->lastNotice()->text, QStringLiteral("Removed “Corvex” from Words"));
+}
+
+TEST_F(DictationControllerTest, dictatedDictionaryWordsCountAsUsedAndLeadTheNextVocabulary)
+{
+    ASSERT_TRUE(DictionaryStore::add(QStringLiteral("Quillon")));
+    ASSERT_TRUE(DictionaryStore::add(QStringLiteral("Corvex")));
+    services->upload.script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("ask corvex about it"), QStringLiteral("Ask Corvex about it.")));
+    make();
+    dictate();
+    ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
+
+    const auto entries = DictionaryStore::entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].useCount, std::nullopt);
+    EXPECT_EQ(entries[1].useCount, std::optional<qint64>(1));
+    EXPECT_EQ(entries[1].lastUsedAt, clock.now());
+    EXPECT_EQ(DictionaryStore::rankedTerms(clock.now()),
+        (QStringList { QStringLiteral("Corvex"), QStringLiteral("Quillon") }));
+}
+
+TEST_F(DictationControllerTest, aDictationTypedOfflineSaysSoAndKeepsItsRecordingForTheCloud)
+{
+    // Even where recordings are otherwise dropped as soon as their text is in.
+    SettingsStore().setAudioRetentionDays(-1);
+    services->upload.script.push_back(
+        FakeTranscriptionService::failure(TranscriptionError::offline()));
+    services->onDevice = OnDeviceTranscript { QStringLiteral("running late see you soon"),
+        QStringLiteral("on-device/en-US") };
+    make();
+    dictate();
+    ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    ASSERT_TRUE(pill->lastNotice());
+    EXPECT_EQ(pill->lastNotice()->text, QStringLiteral("No internet — typed on your computer"));
+
+    const auto rows = controller->historyStore()->visibleRecords(std::nullopt, 10);
+    ASSERT_EQ(rows.size(), 1u);
+    const QString sessionFolder = rows[0].folderURL();
+    EXPECT_TRUE(QFile::exists(FileLayout::audioCAF(sessionFolder)));
+    const auto meta = SessionMeta::read(sessionFolder);
+    ASSERT_TRUE(meta);
+    EXPECT_TRUE(meta->heardOnlyOnDevice());
 }
 
 TEST_F(DictationControllerTest, onlyAPlainDictationIsWatchedAndTheNextOneOrTheSettingEndsIt)

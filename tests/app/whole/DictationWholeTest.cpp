@@ -89,6 +89,9 @@ TEST_F(DictationWholeTest, SpeechLandsInTheFocusedEntryTheRecordAndTheHistory)
         [&](const QString& label) { return label.startsWith(u'\u201C' + kSpoken.left(24)); });
     EXPECT_TRUE(shown && labels->contains(QStringLiteral("Paste Last Dictation")))
         << labels->join(QStringLiteral(" | ")).toStdString();
+    // Its first line says the talk key is ready, and which key it is.
+    EXPECT_EQ(labels->value(0), QStringLiteral("Ready — hold Right Ctrl to dictate"))
+        << labels->join(QStringLiteral(" | ")).toStdString();
 
     EXPECT_TRUE(app->quit());
     EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();

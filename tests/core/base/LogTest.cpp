@@ -44,6 +44,34 @@ TEST(LogRedact, KeysAndKeyBearingHeadersGoEverythingElseStays)
         Log::redact(QStringLiteral("a b c"), { QStringLiteral("b") }), QStringLiteral("a b c"));
 }
 
+TEST(LogRedact, AKeyOfAnyLengthLeavesAnAnswerThatStillReads)
+{
+    struct Case
+    {
+        const char* label;
+        QString key;
+        QByteArray answer;
+        QByteArray expected;
+    };
+    const std::vector<Case> cases {
+        { "a short key inside a message", QStringLiteral("rror"),
+            R"({"error":{"message":"bad rror here"}})",
+            R"({"error":{"message":"bad <redacted> here"}})" },
+        { "a short key in a list", QStringLiteral("k3y"), R"([{"status":"k3y"}])",
+            R"([{"status":"<redacted>"}])" },
+        { "a short key in plain text", QStringLiteral("k3y"), "no k3y here", "no <redacted> here" },
+        { "a short key only in the syntax", QStringLiteral("rror"), R"({"error":1})",
+            R"({"error":1})" },
+        { "a long key anywhere", QStringLiteral("s3cret-KEY_value"), R"({"m":"s3cret-KEY_value"})",
+            R"({"m":"<redacted>"})" },
+        { "no key", QString(), "k3y", "k3y" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Log::withoutKey(c.answer, c.key), c.expected) << c.label;
+    EXPECT_EQ(Log::withoutKey(QStringLiteral("closed: k3y"), QStringLiteral("k3y")),
+        QStringLiteral("closed: <redacted>"));
+}
+
 TEST(LogRedact, DeveloperLoggingRevealsTextButNoKey)
 {
     const QString line = QStringLiteral("x-goog-api-key: AIzaSyA1234567890abcdefghijklmnopqrstuv");

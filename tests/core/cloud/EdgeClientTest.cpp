@@ -606,6 +606,65 @@ TEST_F(EdgeClientTest, RefreshWithoutANetworkIsSentOnceMoreAfterASecond)
     EXPECT_EQ(store->load(), signedInPair());
 }
 
+// A refresh waits out its one-second retry while the user signs out, or signs in to another
+// account: its answer belongs to the account that asked for it, never to what is held now.
+struct RefreshRaceCase
+{
+    const char* name;
+    bool signInAnother;
+};
+
+class EdgeRefreshRaceTest : public EdgeFixture,
+                            public ::testing::WithParamInterface<RefreshRaceCase>
+{
+};
+
+TEST_P(EdgeRefreshRaceTest, AnswerReachesOnlyTheAccountThatAskedForIt)
+{
+    const QString otherAccess = QStringLiteral("edgeACCESS3-5ec0nd-account");
+    const QString otherRefresh = QStringLiteral("edgeREFRESH3-5ec0nd-account");
+    server.enqueue(FakeEdgeServer::loadPath, FakeEdgeServer::refusal(401));
+    server.enqueue(FakeEdgeServer::refreshPath, Answer::truncated());
+    server.enqueue(FakeEdgeServer::refreshPath,
+        FakeEdgeServer::ok(FakeEdgeServer::tokens(kNewAccess, kNewRefresh)));
+    EdgeClient& edge = signedInClient();
+    Running load(edge.loadAccount());
+    ASSERT_TRUE(spinUntil([&] {
+        return logs.lines()
+            .join(QLatin1Char('\n'))
+            .contains(QStringLiteral("refresh_token did not reach the server"));
+    }));
+
+    std::optional<TokenPair> expected;
+    if (GetParam().signInAnother) {
+        server.enqueue(FakeEdgeServer::signInPath,
+            FakeEdgeServer::ok(
+                FakeEdgeServer::tokens(otherAccess, otherRefresh, QStringLiteral("user-2"))));
+        server.enqueue(FakeEdgeServer::startupPath, FakeEdgeServer::ok());
+        server.enqueue(
+            FakeEdgeServer::loadPath, FakeEdgeServer::ok(accountData(QStringLiteral("user-2"))));
+        ASSERT_TRUE(Running(edge.signIn(kFirebaseToken)).result());
+        expected = TokenPair { QStringLiteral("user-2"), otherAccess, otherRefresh, std::nullopt,
+            std::nullopt };
+    } else {
+        server.enqueue(FakeEdgeServer::logoutPath, FakeEdgeServer::ok());
+        finish(edge.signOut());
+    }
+    clock.advance(std::chrono::seconds(1));
+
+    EXPECT_EQ(load.result().error(), EdgeError::signedOut());
+    EXPECT_EQ(store->load(), expected);
+    EXPECT_EQ(edge.isSignedIn(), GetParam().signInAnother);
+    EXPECT_EQ(edge.email(), std::nullopt);
+    // Nothing of the former account's refresh is sent under the new one's name either.
+    for (const auto& request : server.requests())
+        EXPECT_NE(FakeEdgeServer::bearer(request), kNewAccess) << request.path.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EdgeRefreshRaceTest,
+    ::testing::Values(RefreshRaceCase { "SignOut", false }, RefreshRaceCase { "SignIn", true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EdgeClientTest, AnExpiredPairByTheLocalClockIsStillSentAsItIs)
 {
     // The computer's clock runs years ahead of the server's stated expiry: no refresh is

@@ -799,5 +799,76 @@ TEST(GeminiClientEcho, NoTextFromTheNetworkCarriesTheKey)
     EXPECT_FALSE(log.all().contains(key)) << log.all().toStdString();
 }
 
+// A key too short to be valid, handed back bare (no header name beside it) in the server's own
+// words: taken out of every text that is logged, stored or returned; the rest still reads.
+TEST(GeminiClientEcho, AShortKeyHandedBackBareIsTakenOutOfEveryText)
+{
+    const QString key = QStringLiteral("Zq7Jx");
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    FakeClock clock;
+    FakeGeminiServer server;
+    GeminiClient client([key] { return std::optional<QString>(key); }, clock);
+    test::LogCapture log;
+    Log::setRevealPrivate(true);
+
+    const auto errorText = [](const auto& result) {
+        if (result || !result.error().error)
+            return QStringLiteral("<no error>");
+        const TranscriptionError& e = *result.error().error;
+        return e.message() + QLatin1Char('|') + e.detail().value_or(QString());
+    };
+    const QString said
+        = QStringLiteral("API key not valid: %1. Please pass a valid API key.").arg(key);
+    struct Case
+    {
+        const char* label;
+        QByteArray path;
+        int status;
+        QByteArray body;
+        std::function<QString()> call;
+    };
+    const std::vector<Case> cases {
+        { "bad request", kGenerate, 400, errorBody(said),
+            [&] {
+                return errorText(test::Running(
+                    client.cleanup(QStringLiteral("hi"), kModel, server.endpoint(), 30))
+                                     .result());
+            } },
+        { "model refused", kGenerate, 403, errorBody(said),
+            [&] {
+                return errorText(test::Running(
+                    client.generateText(QStringLiteral("hi"), kModel, server.endpoint(), 30))
+                                     .result());
+            } },
+        { "interaction status", kInteractions, 200,
+            QJsonDocument(QJsonObject { { QStringLiteral("status"), key } })
+                .toJson(QJsonDocument::Compact),
+            [&] {
+                return errorText(test::Running(
+                    client.transcribeInteraction("fLaC", QStringLiteral("audio/flac"), kModel,
+                        server.endpoint(), GeminiClient::TranscriptionMode::verbatim, {}, 0, 30))
+                                     .result());
+            } },
+        { "key check", "/v1beta/models", 400, errorBody(said),
+            [&] {
+                const auto check = test::Running(client.validateKey(server.endpoint())).result();
+                return check.message.value_or(QStringLiteral("<no message>"));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        server.enqueue(c.path, Answer::json(c.status, c.body));
+        const QString text = c.call();
+        EXPECT_FALSE(text.contains(key)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("<redacted>"))) << text.toStdString();
+        if (c.body.startsWith("{\"error\"")) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Please pass a valid API key.")))
+                << text.toStdString();
+        }
+    }
+    Log::setRevealPrivate(false);
+    EXPECT_FALSE(log.all().contains(key)) << log.all().toStdString();
+}
+
 } // namespace
 } // namespace lumavert

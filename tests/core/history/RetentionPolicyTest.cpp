@@ -61,12 +61,18 @@ TEST_F(RetentionPolicyTest, ThePeriodDecidesWhichAudioGoes)
         session("queued8d", Status::queuedForRetry, 8 * kDay);
         session("transcribing8d", Status::transcribing, 8 * kDay);
         session("recordingNow", Status::recording, 0, std::nullopt);
+        // Typed from on-device speech while offline: the cloud never heard it.
+        session("typedOffline8d", Status::inserted, 8 * kDay);
+        SessionMeta typedOffline = record(QStringLiteral("typedOffline8d"));
+        typedOffline.onDeviceModel = QStringLiteral("on-device/en-US");
+        ASSERT_TRUE(typedOffline.write(folderOf(QStringLiteral("typedOffline8d"))));
         test::LogCapture log;
 
         RetentionPolicy { c.days }.purge(recordings, kNow);
 
-        for (const char* name : { "transcribed8d", "transcribed6d", "failed8d", "cancelled8d",
-                 "silent8d", "justNow", "queued8d", "transcribing8d", "recordingNow" }) {
+        for (const char* name :
+            { "transcribed8d", "transcribed6d", "failed8d", "cancelled8d", "silent8d", "justNow",
+                "queued8d", "transcribing8d", "recordingNow", "typedOffline8d" }) {
             if (c.losing.count(name)) {
                 EXPECT_FALSE(hasAudio(name)) << name;
             } else {
