@@ -10,6 +10,10 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowManager.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkProxy>
 
 #include <gtest/gtest.h>
@@ -81,6 +85,138 @@ TEST(WritingToolsDesktopTest, aToolReplacesTheWordSelectedInAGtkEntry)
         << accessibility->value(*entry, 500ms).value_or(QStringLiteral("<none>")).toStdString();
     EXPECT_TRUE(notices.empty());
 }
+
+// A GTK window of another process with two entries, driven line by line.
+class TwoEntries
+{
+public:
+    TwoEntries()
+        : m_helper(
+            QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/app/writing/desktop/gtk_two_entries.py"), {})
+    {
+    }
+
+    bool isReady() const { return m_helper.isReady(); }
+    qint64 pid() const { return m_helper.pid(); }
+    bool focusWindow() { return m_helper.focus(); }
+    bool set(int entry, const QString& text, int position)
+    {
+        const QByteArray json = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
+        return m_helper.ask(QStringLiteral("set %1 %2 %3")
+                                .arg(entry)
+                                .arg(QString::fromUtf8(json.mid(1, json.size() - 2)))
+                                .arg(position))
+            == QLatin1String("ok");
+    }
+    // Moves the focus as a click into the entry would.
+    bool focus(int entry)
+    {
+        return m_helper.ask(QStringLiteral("focus %1").arg(entry)) == QLatin1String("ok");
+    }
+    QString text(int entry)
+    {
+        const auto array
+            = QJsonDocument::fromJson(m_helper.ask(QStringLiteral("text %1").arg(entry)).toUtf8())
+                  .array();
+        return array.isEmpty() ? QStringLiteral("<none>") : array.first().toString();
+    }
+
+private:
+    test::DesktopField m_helper;
+};
+
+struct MeanwhileCase
+{
+    const char* name;
+    // What the user does in the application while the result is shown.
+    std::function<bool(TwoEntries&)> meanwhile;
+    QString first;
+    QString second;
+    std::vector<QString> notices;
+};
+
+void PrintTo(const MeanwhileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WritingToolsMeanwhileTest : public ::testing::TestWithParam<MeanwhileCase>
+{
+};
+
+const MeanwhileCase meanwhileCases[] = {
+    { "theFieldChangedUnderTheSelection",
+        [](TwoEntries& entries) {
+            return entries.set(1, QStringLiteral("Oh, Say helo to all"), 0);
+        },
+        QStringLiteral("Oh, Say helo to all"), QStringLiteral("second field"),
+        { WritingToolsLanding::paragraphChanged } },
+    { "anotherFieldOfTheApplicationWasClicked",
+        [](TwoEntries& entries) { return entries.focus(2); }, QStringLiteral("Say hello to all"),
+        QStringLiteral("second field"), {} },
+};
+
+// The result goes where the selection was, or nowhere: never over the user's newer text, nor
+// into the field the user went on to.
+TEST_P(WritingToolsMeanwhileTest, theResultLandsOnlyOnTheTextItWasMadeFrom)
+{
+    const MeanwhileCase& c = GetParam();
+    if (!test::hasDesktopSession())
+        GTEST_SKIP() << "needs the desktop session";
+    test::WindowManager windowManager;
+    ASSERT_TRUE(windowManager.isReady());
+    TwoEntries entries;
+    ASSERT_TRUE(entries.isReady());
+    ASSERT_TRUE(entries.set(2, QStringLiteral("second field"), 6));
+    ASSERT_TRUE(entries.set(1, QStringLiteral("Say helo to all"), 0));
+    ASSERT_TRUE(entries.focus(1));
+    ASSERT_TRUE(test::spinUntil([&] { return entries.focusWindow(); }));
+
+    auto accessibility = std::make_shared<AtspiAccessibility>();
+    auto workspace = std::make_shared<X11Workspace>();
+    auto selection = std::make_shared<AtspiTextSelection>(workspace);
+    std::optional<Accessibility::Element> first;
+    ASSERT_TRUE(test::spinUntil([&] {
+        first = accessibility->focusedElement(500ms);
+        return first && accessibility->processID(*first, 500ms) == qint32(entries.pid());
+    }));
+    ASSERT_TRUE(selection->select(*first, { 4, 4 }, 500ms));
+
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    test::FakeGeminiServer server;
+    server.enqueue(generatePath, Answer::json(200, test::generateAnswer(QStringLiteral("hello"))));
+    std::vector<QString> notices;
+    auto services = test::desktopWritingTools(
+        accessibility, workspace, selection, server.endpoint(), notices);
+    ASSERT_TRUE(services);
+    WritingToolsController controller(*services);
+    controller.showNotice = [&](const QString& notice) { notices.push_back(notice); };
+    controller.toggle();
+    ASSERT_TRUE(test::spinUntil([&] { return controller.isVisible(); }));
+    WritingToolsModel* model = controller.model();
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->workingText(), QStringLiteral("helo"));
+    model->choose(WritingTool::checkGrammar);
+    ASSERT_TRUE(test::spinUntil([&] { return model->phaseName() == QLatin1String("result"); }))
+        << model->failureMessage().toStdString();
+
+    ASSERT_TRUE(c.meanwhile(entries));
+    controller.panelModel()->replaceResult();
+    EXPECT_TRUE(
+        test::spinUntil([&] { return entries.text(1) == c.first && notices == c.notices; }, 10000))
+        << entries.text(1).toStdString() << " / " << notices.size() << " notices";
+    // Nothing arrives late either.
+    test::spinUntil([] { return false; }, 1000);
+    EXPECT_EQ(entries.text(1), c.first);
+    EXPECT_EQ(entries.text(2), c.second);
+    EXPECT_EQ(notices, c.notices);
+    if (!c.notices.empty()) {
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WritingToolsMeanwhileTest, ::testing::ValuesIn(meanwhileCases),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lumavert
