@@ -1,6 +1,7 @@
 #include "app/writing/WritingToolsController.h"
 #include "app/writing/WritingToolsPanelModel.h"
 #include "app/writing/WritingToolsPanelWindow.h"
+#include "platform/fake/FakeClock.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiTextSelection.h"
 #include "platform/linux/X11Workspace.h"
@@ -15,6 +16,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkProxy>
+#include <QTimer>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,84 @@ TEST(WritingToolsDesktopTest, aToolReplacesTheWordSelectedInAGtkEntry)
         10000))
         << accessibility->value(*entry, 500ms).value_or(QStringLiteral("<none>")).toStdString();
     EXPECT_TRUE(notices.empty());
+}
+
+// A stopped process on the bus answers nothing: every call to it waits its whole time-out.
+class StoppedProcess
+{
+public:
+    explicit StoppedProcess(qint64 pid)
+        : m_pid(pid)
+    {
+        ::kill(pid_t(m_pid), SIGSTOP);
+    }
+    ~StoppedProcess() { ::kill(pid_t(m_pid), SIGCONT); }
+
+private:
+    qint64 m_pid;
+};
+
+// The application in front stopped answering while it owns a selection: opening the panel
+// over it never holds the main thread, and once the reading's deadline passes the panel shows
+// and says nothing was read.
+TEST(WritingToolsDesktopTest, aFrozenApplicationNeverHoldsTheMainThread)
+{
+    if (!test::hasDesktopSession())
+        GTEST_SKIP() << "needs the desktop session";
+    test::WindowManager windowManager;
+    ASSERT_TRUE(windowManager.isReady());
+    test::DesktopField field(test::DesktopField::Kind::gtk);
+    ASSERT_TRUE(field.isReady());
+    ASSERT_EQ(field.ask(QStringLiteral("set Say helo to all 0")), QStringLiteral("ok"));
+    // The window manager may still be mapping the window.
+    ASSERT_TRUE(test::spinUntil([&] { return field.focus(); }));
+
+    auto accessibility = std::make_shared<AtspiAccessibility>();
+    auto workspace = std::make_shared<X11Workspace>();
+    auto selection = std::make_shared<AtspiTextSelection>(workspace);
+    std::optional<Accessibility::Element> entry;
+    ASSERT_TRUE(test::spinUntil([&] {
+        entry = accessibility->focusedElement(500ms);
+        return entry && accessibility->processID(*entry, 500ms) == qint32(field.pid());
+    }));
+    ASSERT_TRUE(selection->select(*entry, { 4, 4 }, 500ms));
+    // Selected, so the entry owns the primary selection.
+    ASSERT_TRUE(test::spinUntil([&] {
+        const auto primary = selection->primary(500ms);
+        return primary && primary->ownerPID == qint32(field.pid());
+    }));
+
+    FakeClock clock;
+    std::vector<QString> notices;
+    auto services = test::desktopWritingTools(accessibility, workspace, selection,
+        QUrl(QStringLiteral("http://127.0.0.1:9")), notices, clock);
+    ASSERT_TRUE(services);
+    WritingToolsController controller(*services);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    std::optional<int> ticksWhenShown;
+    QObject::connect(&controller, &WritingToolsController::panelChanged, [&] {
+        if (controller.isVisible() && !ticksWhenShown)
+            ticksWhenShown = ticks;
+    });
+
+    StoppedProcess stopped(field.pid());
+    controller.toggle();
+    EXPECT_FALSE(controller.isVisible()) << "the opening waited for the frozen application";
+    const int ticksAtOpen = ticks;
+    // The main thread goes on turning while the reading waits.
+    test::spinUntil([&] { return ticks >= ticksAtOpen + 3 || controller.isVisible(); });
+    clock.advance(WritingToolsController::readBudget);
+    ASSERT_TRUE(test::spinUntil([&] { return controller.isVisible(); }, 10000));
+    ASSERT_TRUE(ticksWhenShown);
+    EXPECT_GT(*ticksWhenShown, ticksAtOpen);
+    EXPECT_EQ(controller.model()->workingText(), QString());
+    EXPECT_EQ(controller.panelModel()->contextForm(), QStringLiteral("empty"));
+    EXPECT_TRUE(notices.empty());
+    controller.close();
 }
 
 // A GTK window of another process with two entries, driven line by line.
