@@ -13,7 +13,7 @@ public:
     std::optional<QRectF> bounds(const Element&, Range, Timeout) override { return std::nullopt; }
     std::optional<QString> text(const Element&, Range, Timeout) override { return std::nullopt; }
     std::optional<Range> lineAt(const Element&, int, Timeout) override { return std::nullopt; }
-    std::optional<Primary> primary() override { return std::nullopt; }
+    std::optional<Primary> primary(Timeout) override { return std::nullopt; }
     bool activate(qint32) override { return false; }
     std::optional<QPointF> pointer() override { return std::nullopt; }
     std::optional<Element> elementAt(QPointF, Timeout) override { return std::nullopt; }

@@ -40,7 +40,9 @@ public:
     // The range of the line as laid out on screen that holds the character at `index` (the end
     // of the text counts as the last line's); nothing when the element does not say.
     virtual std::optional<Range> lineAt(const Element& element, int index, Timeout timeout) = 0;
-    virtual std::optional<Primary> primary() = 0;
+    // Nothing when no application owns it, or its owner does not hand the text over within
+    // `timeout` (a frozen owner never does).
+    virtual std::optional<Primary> primary(Timeout timeout) = 0;
     // Brings the application's window to the front; false when it has none or was refused.
     virtual bool activate(qint32 pid) = 0;
 

@@ -40,6 +40,7 @@
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/GeminiTranscriptionService.h"
+#include "core/finishing/CommonWords.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FileLayout.h"
@@ -337,6 +338,8 @@ DictationController::DictationController(Options options, QObject* parent)
         insertion.pasteboard = Pasteboard::current();
         insertion.keys = m_keys;
         insertion.clock = &m_clock;
+        insertion.fitToSurroundings
+            = [](const QString& word) { return CommonWords::contains(word); };
         services.insertion = std::make_shared<DraftAwareInserter>(
             std::make_shared<InsertionCoordinator>(std::move(insertion)));
     }

@@ -1,6 +1,9 @@
 #include "app/writing/SelectionCapture.h"
 
 #include "core/base/PrivateApps.h"
+#include "core/foundation/Deadline.h"
+
+#include <QtConcurrent>
 
 namespace lumavert {
 
@@ -10,6 +13,24 @@ SelectionCapture::SelectionCapture(std::shared_ptr<Accessibility> accessibility,
     , m_workspace(std::move(workspace))
     , m_selection(std::move(selection))
 {
+}
+
+QCoro::Task<std::optional<CapturedSelection>> SelectionCapture::capture(
+    std::chrono::milliseconds budget, Clock& clock)
+{
+    using namespace deadline_internal;
+    auto box = std::make_shared<ResumeOnce<std::optional<CapturedSelection>>>();
+    // A copy of the reader: a read that outlasts its waiter holds only its own backends, and
+    // each of its calls has its own time-out, so the worker comes free again.
+    const QFuture<void> reading
+        = QtConcurrent::run([box, reader = *this]() mutable { box->resume(reader.capture()); });
+    CancelToken timer;
+    offerNothingAfter<CapturedSelection>(box, &clock, budget, timer);
+    // Awaited as a named object: GCC 12 destroys some temporaries of a co_await twice.
+    InstallAwaiter<CapturedSelection> installing(box);
+    std::optional<CapturedSelection> captured = co_await installing;
+    timer.cancel();
+    co_return captured;
 }
 
 CapturedSelection SelectionCapture::capture()
@@ -53,7 +74,7 @@ CapturedSelection SelectionCapture::capture()
     }
 
     // No selection over accessibility: the primary selection, when this application owns it.
-    const auto primary = m_selection->primary();
+    const auto primary = m_selection->primary(timeout);
     if (primary && !primary->text.isEmpty() && primary->ownerPID && captured.appPID
         && *primary->ownerPID == *captured.appPID) {
         captured.text = primary->text;

@@ -2,11 +2,15 @@
 
 #include "app/writing/CapturedSelection.h"
 #include "platform/Accessibility.h"
+#include "platform/Clock.h"
 #include "platform/TextSelection.h"
 #include "platform/Workspace.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace lumavert {
 
@@ -22,8 +26,12 @@ public:
     SelectionCapture(std::shared_ptr<Accessibility> accessibility,
         std::shared_ptr<Workspace> workspace, std::shared_ptr<TextSelection> selection);
 
-    // The text may be empty.
+    // The text may be empty. Blocks for as long as the application takes to answer.
     CapturedSelection capture();
+    // The same read on a thread of its own; nothing when it has not ended within `budget`,
+    // as over a frozen application (its late answer is dropped).
+    QCoro::Task<std::optional<CapturedSelection>> capture(
+        std::chrono::milliseconds budget, Clock& clock);
 
 private:
     std::shared_ptr<Accessibility> m_accessibility;

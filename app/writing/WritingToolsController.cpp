@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumavert {
@@ -99,15 +100,38 @@ QCoro::Task<void> WritingToolsController::open()
         co_return;
     }
     m_opening = true;
-    const CapturedSelection captured
-        = m_services.capture ? m_services.capture() : CapturedSelection {};
-    if (!captured.text.trimmed().isEmpty() || !m_services.pointer) {
+    QPointer<WritingToolsController> self(this);
+    Clock& clock = *m_services.landing.clock;
+    const qint64 start = clock.monotonicMs();
+    std::optional<CapturedSelection> read;
+    if (m_services.capture) {
+        auto reading = m_services.capture(readBudget);
+        read = co_await reading;
+        if (!self)
+            co_return;
+    } else {
+        read = CapturedSelection {};
+    }
+    if (!read) {
+        qCInfo(Log::session()) << "writing tools: the selection was not read in time";
+        CapturedSelection unread;
+        if (front) {
+            unread.appPID = front->processIdentifier;
+            unread.bundleID = front->bundleIdentifier;
+            unread.appName = front->localizedName;
+        }
+        m_opening = false;
+        present(unread);
+        co_return;
+    }
+    const CapturedSelection captured = *read;
+    const double left = double(readBudget.count() - (clock.monotonicMs() - start)) / 1000.0;
+    if (!captured.text.trimmed().isEmpty() || !m_services.pointer || left <= 0) {
         m_opening = false;
         present(captured);
         co_return;
     }
-    QPointer<WritingToolsController> self(this);
-    auto pointing = m_services.pointer(pointerBudget);
+    auto pointing = m_services.pointer(std::min(pointerBudget, left));
     const std::optional<PointerTarget> target = co_await pointing;
     if (!self)
         co_return;

@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,8 +35,11 @@ public:
     {
         WritingToolsModel::Services model;
         WritingToolsLanding::Services landing;
-        // The selection of the frontmost application, read before the panel shows.
-        std::function<CapturedSelection()> capture;
+        // The selection of the frontmost application, read before the panel shows, off the
+        // main thread; nothing when the budget was spent first.
+        std::function<QCoro::Task<std::optional<CapturedSelection>>(
+            std::chrono::milliseconds budget)>
+            capture;
         // What is under the mouse pointer, asked when nothing is selected; gives nothing once
         // the budget (seconds) is spent.
         std::function<QCoro::Task<std::optional<PointerTarget>>(double budget)> pointer;
@@ -49,6 +53,9 @@ public:
         std::function<void(const WritingToolsUse&)> appendUse;
     };
 
+    // One deadline for everything read before the panel shows: a frozen application delays
+    // the panel by this much at most, and never holds the main thread.
+    static constexpr std::chrono::milliseconds readBudget { 500 };
     static constexpr double pointerBudget = 0.45;
 
     static inline const QString notInOtherApp

@@ -60,30 +60,39 @@ QCoro::Task<std::optional<InsertionOutcome>> WritingToolsLanding::land(
 
     Accessibility& accessibility = *m_services.accessibility;
     TextSelection& text = *m_services.selection;
-    if (selection.fromPointer && selection.element && selection.range) {
-        const auto now = text.text(*selection.element, *selection.range, timeout);
+    const bool inPlace = selection.element && selection.range
+        && (selection.fromPointer || (!selection.copied && selection.range->length >= 1));
+    if (inPlace) {
+        const Accessibility::Element& element = *selection.element;
+        const Accessibility::Range range = *selection.range;
+        if (!selection.fromPointer) {
+            // A password field now sits where the text was: never select into it.
+            if (accessibility.role(element, timeout) == Accessibility::Role::passwordText) {
+                copyAndTell(result, cannotType);
+                co_return InsertionOutcome::blockedSecureField;
+            }
+            if (!accessibility.selectedRange(element, timeout)) {
+                copyAndTell(result, fieldGone);
+                co_return std::nullopt;
+            }
+        }
+        // Whatever sits at the range now is the user's newer text: never write over it.
+        const auto now = text.text(element, range, timeout);
         if (!now || *now != selection.text) {
             copyAndTell(result, paragraphChanged);
             co_return std::nullopt;
         }
-        text.focus(*selection.element, timeout);
-        text.select(*selection.element, *selection.range, timeout);
-        co_await m_services.clock->sleep(selectSettle);
-    }
-
-    if (!selection.copied && selection.element && selection.range && selection.range->length >= 1) {
-        // A password field now sits where the text was: never select into it.
-        if (accessibility.role(*selection.element, timeout) == Accessibility::Role::passwordText) {
-            copyAndTell(result, cannotType);
-            co_return InsertionOutcome::blockedSecureField;
-        }
-        const auto current = accessibility.selectedRange(*selection.element, timeout);
-        if (!current) {
-            copyAndTell(result, fieldGone);
+        // The insertion goes to the focused field: the user may have clicked another one.
+        if (selection.fromPointer || accessibility.focusedElement(timeout) != element)
+            text.focus(element, timeout);
+        if (selection.fromPointer || accessibility.selectedRange(element, timeout) != range)
+            text.select(element, range, timeout);
+        if (selection.fromPointer)
+            co_await m_services.clock->sleep(selectSettle);
+        if (accessibility.focusedElement(timeout) != element) {
+            copyAndTell(result, copied);
             co_return std::nullopt;
         }
-        if (*current != *selection.range)
-            text.select(*selection.element, *selection.range, timeout);
     }
 
     DictationContext context;

@@ -73,7 +73,9 @@ WritingToolsController::Services installed()
         = std::make_shared<InsertionCoordinator>(InsertionCoordinator::Services {
             accessibility, workspace, pasteboard, std::make_shared<XTestKeySynthesizer>() });
     auto capture = std::make_shared<SelectionCapture>(accessibility, workspace, selection);
-    services.capture = [capture] { return capture->capture(); };
+    services.capture = [capture](std::chrono::milliseconds budget) {
+        return capture->capture(budget, Clock::system());
+    };
     // One reader and its worker for the life of the services.
     PointerText::Dependencies pointerDependencies;
     pointerDependencies.accessibility = accessibility;

@@ -67,6 +67,25 @@ bool AXInserter::hasFocusedTextElement(qint32 pid, Accessibility::Timeout timeou
     return m_accessibility.isEditable(*focused, timeout) == true;
 }
 
+std::optional<AXInserter::Surroundings> AXInserter::surroundings(std::optional<qint32> targetPID)
+{
+    const auto focused = m_accessibility.focusedElement(insertTimeout);
+    if (!focused)
+        return std::nullopt;
+    if (targetPID && m_accessibility.processID(*focused, insertTimeout) != *targetPID)
+        return std::nullopt;
+    const auto role = m_accessibility.role(*focused, insertTimeout);
+    if (isSecure(role) || role == Accessibility::Role::terminal)
+        return std::nullopt;
+    const auto value = m_accessibility.value(*focused, insertTimeout);
+    const auto range = m_accessibility.selectedRange(*focused, insertTimeout);
+    if (!value || !range || range->location < 0 || range->length < 0
+        || range->location + range->length > value->size())
+        return std::nullopt;
+    return Surroundings { value->left(range->location),
+        value->mid(range->location + range->length) };
+}
+
 QCoro::Task<AXInserter::Result> AXInserter::insert(
     QString text, std::optional<qint32> targetPID, std::optional<QString> bundleID, bool forcePaste)
 {

@@ -41,6 +41,14 @@ public:
         bool operator==(const Receipt&) const = default;
     };
 
+    // The text on either side of a field's selection (or caret).
+    struct Surroundings
+    {
+        QString before;
+        QString after;
+        bool operator==(const Surroundings&) const = default;
+    };
+
     static constexpr std::chrono::milliseconds insertTimeout { 1500 };
     static constexpr std::chrono::milliseconds recheckInterval { 40 };
     static constexpr int recheckCount = 3;
@@ -49,6 +57,9 @@ public:
 
     QCoro::Task<Result> insert(QString text, std::optional<qint32> targetPID,
         std::optional<QString> bundleID, bool forcePaste);
+    // Those of the focused element when it belongs to `targetPID` and its text and selection
+    // can be read; never of a password field or a terminal.
+    std::optional<Surroundings> surroundings(std::optional<qint32> targetPID);
     // Whether the focused element belongs to `pid` and accepts text.
     bool hasFocusedTextElement(qint32 pid, Accessibility::Timeout timeout);
 

@@ -1,11 +1,39 @@
 #include "core/input/InsertionCoordinator.h"
 
 #include "core/base/Log.h"
+#include "core/history/DraftText.h"
 #include "core/input/AXInserter.h"
 #include "core/input/AppQuirks.h"
 #include "core/input/FocusTarget.h"
 
 namespace lumavert {
+
+namespace {
+
+std::optional<char32_t> lastScalar(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const QList<uint> scalars = text.right(2).toUcs4();
+    return char32_t(scalars.last());
+}
+
+std::optional<char32_t> firstScalar(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return char32_t(text.left(2).toUcs4().first());
+}
+
+// Text glued to its neighbours ("tonight.Testing") reads as a typo the user has to mend.
+QString fitted(const QString& text, const AXInserter::Surroundings& around,
+    const std::function<bool(const QString&)>& isCommonWord)
+{
+    const QString fit = DraftText::fitForInsertion(text, around.before, around.after, isCommonWord);
+    return DraftText::spaceForInsertion(fit, lastScalar(around.before), firstScalar(around.after));
+}
+
+} // namespace
 
 InsertionCoordinator::InsertionCoordinator(Services services)
     : m_services(std::move(services))
@@ -34,6 +62,10 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
     const bool terminal
         = context.terminal || AppQuirks::forcePaste().contains(context.targetAppBundleID);
     AXInserter inserter(*services.accessibility, *services.clock);
+    if (services.fitToSurroundings && !terminal) {
+        if (const auto around = inserter.surroundings(context.targetPID))
+            text = fitted(text, *around, services.fitToSurroundings);
+    }
     const std::optional<QString> bundleID = context.targetAppBundleID.isEmpty()
         ? std::nullopt
         : std::optional<QString>(context.targetAppBundleID);

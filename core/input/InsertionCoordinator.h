@@ -9,6 +9,7 @@
 #include "platform/Workspace.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace lumavert {
@@ -27,6 +28,10 @@ public:
         std::shared_ptr<Pasteboard> pasteboard;
         std::shared_ptr<KeySynthesizer> keys;
         Clock* clock = &Clock::system();
+        // When set, text is fitted and spaced to the characters around the insertion point
+        // wherever they can be read; the test says which lower-case words are common (a
+        // capitalised common word loses its capital mid-sentence).
+        std::function<bool(const QString&)> fitToSurroundings = nullptr;
     };
 
     // How long a posted paste may take to be read before it counts as not taken.

@@ -104,7 +104,7 @@ public:
             start = end;
         }
     }
-    std::optional<Primary> primary() override { return m_primary; }
+    std::optional<Primary> primary(Timeout) override { return m_primary; }
     bool activate(qint32 pid) override
     {
         m_activations.push_back(pid);

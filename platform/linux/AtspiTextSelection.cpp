@@ -2,8 +2,7 @@
 
 #include "platform/linux/AtspiAccessibility.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,6 +11,9 @@
 #include "platform/linux/X11ErrorGuard.h"
 #include "platform/linux/X11WindowProperty.h"
 
+#include <poll.h>
+
+#include <chrono>
 #include <vector>
 
 namespace lumavert {
@@ -25,6 +27,8 @@ constexpr uint coordinatesOnScreen = 0;
 constexpr uint granularityLine = 3;
 // Deeper than any toolkit nests its widgets.
 constexpr int depthLimit = 64;
+// One property's worth of selected text, in 32-bit units: 4 MiB.
+constexpr long maxPrimaryLongs = 1 << 20;
 
 bool answeredTrue(const std::optional<QList<QVariant>>& reply)
 {
@@ -47,6 +51,62 @@ void collectWindows(Display* display, Window window, std::vector<Window>& into, 
         collectWindows(display, children[i], into, depth + 1);
     if (children)
         XFree(children);
+}
+
+// The PRIMARY selection converted to `target` into a property of a window of our own; nothing
+// when the owner refuses or does not answer by `deadline`. A text too large for one property
+// (handed over in INCR pieces) is not read.
+std::optional<QString> convertPrimary(
+    Display* display, const char* target, std::chrono::steady_clock::time_point deadline)
+{
+    const Atom targetAtom = XInternAtom(display, target, False);
+    const Atom property = XInternAtom(display, "_LUMAVERT_PRIMARY", False);
+    const Window requestor
+        = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(display, XA_PRIMARY, targetAtom, property, requestor, CurrentTime);
+    XFlush(display);
+
+    std::optional<QString> text;
+    bool answered = false;
+    while (!answered) {
+        while (!answered && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            answered = event.type == SelectionNotify && event.xselection.requestor == requestor;
+            if (answered && event.xselection.property == None) {
+                XDestroyWindow(display, requestor);
+                return std::nullopt;
+            }
+        }
+        if (answered)
+            break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd connection { ConnectionNumber(display), POLLIN, 0 };
+        ::poll(&connection, 1, int(left.count()));
+    }
+    if (answered) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, requestor, property, 0, maxPrimaryLongs, True,
+                AnyPropertyType, &type, &format, &count, &remaining, &data)
+                == Success
+            && data && format == 8 && type != XInternAtom(display, "INCR", False)) {
+            const auto* bytes = reinterpret_cast<const char*>(data);
+            text = type == XA_STRING ? QString::fromLatin1(bytes, qsizetype(count))
+                                     : QString::fromUtf8(bytes, qsizetype(count));
+        }
+        if (data)
+            XFree(data);
+    }
+    XDestroyWindow(display, requestor);
+    XFlush(display);
+    return text;
 }
 
 } // namespace
@@ -195,24 +255,25 @@ std::optional<qint32> AtspiTextSelection::processOfWindow(unsigned long window)
     return std::nullopt;
 }
 
-std::optional<TextSelection::Primary> AtspiTextSelection::primary()
+std::optional<TextSelection::Primary> AtspiTextSelection::primary(Timeout timeout)
 {
-    auto* clipboard = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-        ? QGuiApplication::clipboard()
-        : nullptr;
-    if (!clipboard || !clipboard->supportsSelection())
+    // A connection of its own: a frozen owner keeps it waiting, and no other reader with it.
+    Display* display = XOpenDisplay(m_displayName.isEmpty() ? nullptr : m_displayName.constData());
+    if (!display)
         return std::nullopt;
-    Primary primary;
-    primary.text = clipboard->text(QClipboard::Selection);
-    unsigned long owner = None;
-    {
-        std::lock_guard lock(m_displayMutex);
-        if (openDisplay())
-            owner = XGetSelectionOwner(m_display, XA_PRIMARY);
+    X11ErrorGuard::registerDisplay(display);
+    std::optional<Primary> primary;
+    const Window owner = XGetSelectionOwner(display, XA_PRIMARY);
+    if (owner != None) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::optional<QString> text = convertPrimary(display, "UTF8_STRING", deadline);
+        if (!text)
+            text = convertPrimary(display, "STRING", deadline);
+        if (text)
+            primary = Primary { *text, processOfWindow(owner) };
     }
-    if (owner == None)
-        return primary.text.isEmpty() ? std::nullopt : std::optional(primary);
-    primary.ownerPID = processOfWindow(owner);
+    X11ErrorGuard::unregisterDisplay(display);
+    XCloseDisplay(display);
     return primary;
 }
 

@@ -30,8 +30,8 @@ public:
     std::optional<QRectF> bounds(const Element& element, Range range, Timeout timeout) override;
     std::optional<QString> text(const Element& element, Range range, Timeout timeout) override;
     std::optional<Range> lineAt(const Element& element, int index, Timeout timeout) override;
-    // Needs the GUI application's clipboard: call it on the main thread.
-    std::optional<Primary> primary() override;
+    // Asks the owner on a connection of its own, so any thread may wait for it.
+    std::optional<Primary> primary(Timeout timeout) override;
     bool activate(qint32 pid) override;
     std::optional<QPointF> pointer() override;
     std::optional<Element> elementAt(QPointF point, Timeout timeout) override;

@@ -121,5 +121,20 @@ TEST_F(DictationWholeTest, APasswordEntryNeverReceivesADictation)
     EXPECT_EQ(meta->rawTranscript, kSpoken) << "the words are kept, only not typed";
 }
 
+TEST_F(DictationWholeTest, TwoDictationsInARowIntoOneEntryAreSpaced)
+{
+    answerWith(kSpoken, 6);
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    for (int dictation = 0; dictation < 2; ++dictation) {
+        const qsizetype from = app->log().size();
+        ASSERT_TRUE(speak(*app));
+        ASSERT_EQ(waitForEnd(*app, from), QStringLiteral("done(inserted)"))
+            << app->log().toStdString();
+    }
+    EXPECT_EQ(fieldText().toStdString(), (kSpoken + u' ' + kSpoken).toStdString());
+    EXPECT_TRUE(app->quit());
+}
+
 } // namespace
 } // namespace lumavert::test

@@ -193,6 +193,11 @@ INSTANTIATE_TEST_SUITE_P(WritingToolsLanding, LandingFailureTest,
         Failure { "paragraph_gone",
             [](FakeAccessibility& t, CapturedSelection& s) { t.node(*s.element).value.reset(); },
             true, WritingToolsLanding::paragraphChanged },
+        Failure { "selection_edited",
+            [](FakeAccessibility& t, CapturedSelection& s) {
+                t.node(*s.element).value = QStringLiteral("Oh, Say 👋 helo to all");
+            },
+            false, WritingToolsLanding::paragraphChanged },
         Failure { "field_gone",
             [](FakeAccessibility&, CapturedSelection& s) {
                 s.element = Accessibility::Element { s.element->service, QStringLiteral("closed") };
@@ -213,6 +218,22 @@ TEST_F(WritingToolsLandingTest, theParagraphUnderThePointerIsFocusedAndSelectedF
     EXPECT_EQ(selection->focuses(), std::vector<Accessibility::Element> { field });
     ASSERT_FALSE(selection->selects().empty());
     EXPECT_EQ(selection->selects().front().second, (Range { 7, 4 }));
+}
+
+TEST_F(WritingToolsLandingTest, afterClickingAnotherFieldOfTheAppTheResultGoesBackToItsOwn)
+{
+    FakeAccessibility::Node second;
+    second.pid = editorPID;
+    second.role = Accessibility::Role::textField;
+    second.value = QStringLiteral("second field");
+    second.selection = Range { 6, 0 };
+    const Accessibility::Element clicked = tree->add(QStringLiteral("second"), second);
+    tree->setFocused(clicked);
+    auto typing = std::make_shared<TypingInserter>(tree);
+    EXPECT_EQ(land(captured(), QStringLiteral("hello"), typing), InsertionOutcome::inserted);
+    EXPECT_EQ(tree->node(field).value, QStringLiteral("Say 👋 hello to all"));
+    EXPECT_EQ(tree->node(clicked).value, QStringLiteral("second field"));
+    EXPECT_EQ(selection->focuses(), std::vector<Accessibility::Element> { field });
 }
 
 TEST_F(WritingToolsLandingTest, insertionOutcomesBecomeTheirNotices)

@@ -163,5 +163,97 @@ TEST_P(InsertionOrderTest, deliversByTheOrderOfAttempts)
 INSTANTIATE_TEST_SUITE_P(Cases, InsertionOrderTest, ::testing::ValuesIn(cases),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct FitCase
+{
+    const char* name;
+    // The field's text and its selection; nothing puts the caret at the end.
+    QString value;
+    std::optional<Accessibility::Range> selection;
+    QString dictated;
+    // What reaches the target: the field's text, or the pasted text when `pastes`.
+    QString arrived;
+    bool pastes = false;
+    std::function<void(InsertionFixture&, DictationContext&)> arrange = {};
+};
+
+void PrintTo(const FitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InsertionFittingTest : public InsertionFixture, public ::testing::WithParamInterface<FitCase>
+{
+};
+
+const FitCase fitCases[] = {
+    { "aSecondSentenceIsSpacedFromTheFirst", "See you tonight.", std::nullopt, "Testing the pill.",
+        "See you tonight. Testing the pill." },
+    { "aCommonWordAfterACommaLosesItsCapital", "Call me, ", std::nullopt, "Today is fine.",
+        "Call me, today is fine." },
+    { "aNameAfterACommaKeepsItsCapital", "I met,", std::nullopt, "John was there.",
+        "I met, John was there." },
+    { "midSentenceLosesThePeriodAndIsSpacedOnBothSides", "Hello world",
+        Accessibility::Range { 5, 0 }, "Today.", "Hello today world" },
+    { "beforeAWordGetsATrailingSpace", "Hello world", Accessibility::Range { 6, 0 }, "big",
+        "Hello big world" },
+    { "anOpeningBracketTakesNoSpace", "Notes (", std::nullopt, "Maybe later.",
+        "Notes (Maybe later." },
+    { "aReplacedSelectionIsFittedToWhatIsAroundIt", "Say X to all", Accessibility::Range { 4, 1 },
+        "Hello.", "Say hello to all" },
+    { "anEmptyFieldTakesTheTextAsItIs", "", std::nullopt, "Testing the pill.",
+        "Testing the pill." },
+    { "aPasteIsSpacedToo", "See you tonight.", std::nullopt, "Testing the pill.",
+        " Testing the pill.", true,
+        [](auto& f, auto&) { f.accessibility->node(f.field).settable = false; } },
+    { "unreadableSurroundingsLeaveTheTextAsItIs", "", std::nullopt, "Testing the pill.",
+        "Testing the pill.", true,
+        [](auto& f, auto&) { f.accessibility->node(f.field).value.reset(); } },
+    // A leading space would keep a shell command out of the history.
+    { "aTerminalGetsTheTextAsItIs", "$", std::nullopt, "ls", "ls", true,
+        [](auto&, auto& context) { context.terminal = true; } },
+};
+
+TEST_P(InsertionFittingTest, dictatedTextFitsWhereItLands)
+{
+    const FitCase& c = GetParam();
+    FakeAccessibility::Node& node = accessibility->node(field);
+    node.value = c.value;
+    node.selection = c.selection;
+    DictationContext context;
+    context.targetAppBundleID = QStringLiteral("org.gnome.TextEditor");
+    context.targetPID = targetPID;
+    if (c.arrange)
+        c.arrange(*this, context);
+
+    InsertionCoordinator::Services services { accessibility, workspace, pasteboard, keys, &clock };
+    services.fitToSurroundings = [](const QString& word) {
+        return word == QLatin1String("today") || word == QLatin1String("hello");
+    };
+    InsertionCoordinator coordinator(services);
+    EXPECT_EQ(drive(coordinator.insert(c.dictated, context)), Outcome::inserted);
+
+    if (c.pastes)
+        EXPECT_EQ(pastedIntoTarget.value_or(QStringLiteral("<nothing>")), c.arrived);
+    else
+        EXPECT_EQ(
+            accessibility->node(field).value.value_or(QStringLiteral("<unreadable>")), c.arrived);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertionFittingTest, ::testing::ValuesIn(fitCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The writing tools replace a selection word for word: their coordinator fits nothing.
+using InsertionWithoutFittingTest = InsertionFixture;
+
+TEST_F(InsertionWithoutFittingTest, textLandsAsGiven)
+{
+    accessibility->node(field).value = QStringLiteral("See you tonight.");
+    DictationContext context;
+    context.targetPID = targetPID;
+    InsertionCoordinator coordinator({ accessibility, workspace, pasteboard, keys, &clock });
+    EXPECT_EQ(drive(coordinator.insert(QStringLiteral("Testing."), context)), Outcome::inserted);
+    EXPECT_EQ(accessibility->node(field).value, QStringLiteral("See you tonight.Testing."));
+}
+
 } // namespace
 } // namespace lumavert::test

@@ -34,7 +34,10 @@ public:
     // Starts a field, focuses it and waits until AT-SPI reports its entry focused.
     std::unique_ptr<DesktopField> focusedField(DesktopField::Kind kind)
     {
-        auto field = std::make_unique<DesktopField>(kind);
+        return focusedField(std::make_unique<DesktopField>(kind));
+    }
+    std::unique_ptr<DesktopField> focusedField(std::unique_ptr<DesktopField> field)
+    {
         EXPECT_TRUE(field->isReady());
         if (!field->isReady())
             return nullptr;
@@ -81,6 +84,52 @@ TEST_F(AtspiAccessibilityTest, insertsIntoAGtkEntryAndAQtLineEdit)
         EXPECT_EQ(AXInserter::lastReceipt()->before, QStringLiteral("Hello,"));
         EXPECT_EQ(AXInserter::lastReceipt()->after, QStringLiteral("Hello, wörld 🎉 done"));
         EXPECT_EQ(AXInserter::lastReceipt()->pid, field->pid());
+    }
+}
+
+// Dictations one after another into one field, as the dictation's coordinator delivers them.
+TEST_F(AtspiAccessibilityTest, backToBackDictationsAreSpacedInAGtkEntryAndATextView)
+{
+    struct Target
+    {
+        const char* name;
+        std::function<std::unique_ptr<DesktopField>()> start;
+        QString clear;
+        std::function<QString(DesktopField&)> text;
+    };
+    const Target targets[] = {
+        { "GTK entry", [] { return std::make_unique<DesktopField>(DesktopField::Kind::gtk); },
+            QStringLiteral("set  0"),
+            [](DesktopField& field) { return field.ask(QStringLiteral("text")); } },
+        { "GTK text view",
+            [] {
+                return std::make_unique<DesktopField>(
+                    QStringLiteral(
+                        LUMAVERT_SOURCE_DIR "/tests/app/writing/desktop/gtk_text_view.py"),
+                    QStringList {});
+            },
+            QStringLiteral("set \"\""),
+            [](DesktopField& field) {
+                const QString json = field.ask(QStringLiteral("text"));
+                // One JSON string in an array.
+                return json.mid(2, json.size() - 4);
+            } },
+    };
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.name);
+        auto field = focusedField(target.start());
+        ASSERT_TRUE(field);
+        ASSERT_EQ(field->ask(target.clear), QStringLiteral("ok"));
+        DictationContext context;
+        context.targetPID = qint32(field->pid());
+        InsertionCoordinator::Services services { accessibility, std::make_shared<X11Workspace>(),
+            std::make_shared<FakePasteboard>(), std::make_shared<FakeKeySynthesizer>() };
+        services.fitToSurroundings = [](const QString&) { return true; };
+        InsertionCoordinator coordinator(services);
+        for (const QString& dictated :
+            { QStringLiteral("See you tonight."), QStringLiteral("Testing the pill.") })
+            EXPECT_EQ(run(coordinator.insert(dictated, context)), InsertionOutcome::inserted);
+        EXPECT_EQ(target.text(*field).toStdString(), "See you tonight. Testing the pill.");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/app/writing/FakeWritingEngine.h"
+#include "tests/app/writing/ReadyCapture.h"
 #include "tests/support/FakeInserter.h"
 #include "tests/support/TestSupport.h"
 
@@ -46,10 +47,10 @@ protected:
         services.model.engine = engine;
         services.landing = { tree, workspace, selection, pasteboard, inserter, &clock,
             [this](const QString& notice) { notices.push_back(notice); } };
-        services.capture = [this] {
+        services.capture = test::readyCapture([this] {
             ++captures;
             return captured;
-        };
+        });
         services.ownPID = ownPID;
         services.appendUse = recorder();
         controller = std::make_unique<WritingToolsController>(services);
@@ -154,10 +155,10 @@ TEST_F(WritingToolsControllerTest, thePracticeTextIsWorkedOnInThisApplicationAnd
     WritingToolsController::Services services;
     services.model.engine = engine;
     services.landing = { tree, workspace, selection, pasteboard, inserter, &clock, {} };
-    services.capture = [this] {
+    services.capture = test::readyCapture([this] {
         ++captures;
         return captured;
-    };
+    });
     services.ownPID = ownPID;
     services.practice = [&practice] { return practice; };
     services.replacePractice = [&replaced](const CapturedSelection& target, const QString& text) {
@@ -357,7 +358,7 @@ TEST_F(WritingToolsControllerTest, aLandingThatOnlyCopiesTellsThePill)
     WritingToolsController::Services services;
     services.model.engine = engine;
     services.landing = { tree, workspace, selection, pasteboard, inserter, &clock, {} };
-    services.capture = [this] { return captured; };
+    services.capture = test::readyCapture([this] { return captured; });
     services.ownPID = ownPID;
     controller = std::make_unique<WritingToolsController>(services);
     controller->showNotice = [this](const QString& notice) { notices.push_back(notice); };

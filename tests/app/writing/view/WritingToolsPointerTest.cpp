@@ -6,6 +6,7 @@
 #include "platform/fake/FakeTextSelection.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "tests/app/writing/FakeWritingEngine.h"
+#include "tests/app/writing/ReadyCapture.h"
 #include "tests/support/FakeInserter.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
@@ -41,7 +42,7 @@ protected:
         services.model.engine = engine;
         services.landing
             = { tree, workspace, selection, pasteboard, inserter, &clock, [](const QString&) {} };
-        services.capture = [this] { return captured; };
+        services.capture = test::readyCapture([this] { return captured; });
         services.pointer = [this](double budget) { return pointer(budget); };
         services.ownPID = 4242;
         controller = std::make_unique<WritingToolsController>(services);
