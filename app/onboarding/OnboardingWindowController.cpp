@@ -2,6 +2,7 @@
 
 #include "app/ui/UiModule.h"
 #include "core/cloud/GeminiClient.h"
+#include "core/input/AudioCaptureEngine.h"
 #include "platform/AudioDevices.h"
 #include "platform/linux/AtspiAccessibility.h"
 
@@ -43,6 +44,8 @@ OnboardingModel::Services OnboardingWindowController::withDefaults(
         services.microphones = &OnboardingWindowController::machineMicrophones;
     if (!services.accessibilityAnswers)
         services.accessibilityAnswers = &OnboardingWindowController::accessibilityBusAnswers;
+    if (!services.makeMicrophoneCapture)
+        services.makeMicrophoneCapture = [] { return std::make_shared<AudioCaptureEngine>(); };
     return services;
 }
 
@@ -60,6 +63,7 @@ void OnboardingWindowController::show()
         if (!m_window)
             return;
         connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+            m_model->setShown(visible);
             if (!visible && m_onClosed)
                 m_onClosed();
         });
