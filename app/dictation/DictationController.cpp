@@ -41,6 +41,7 @@
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/GeminiTranscriptionService.h"
 #include "core/foundation/AppIdentity.h"
+#include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
@@ -690,6 +691,8 @@ void DictationController::flushPendingNotice(int delayMs)
 
 void DictationController::land(DictationOutcome outcome)
 {
+    if (outcome == DictationOutcome::inserted)
+        FeatureChecklist().markDone(FeatureChecklist::Item::dictate);
     // The outcome's own cue, and the run of silent dictations.
     const SilenceReason reason = m_coordinator->lastSilenceReason();
     if (outcome == DictationOutcome::silent && reason != SilenceReason::nothingSaid) {

@@ -9,6 +9,7 @@
 #include "app/shell/WindowNames.h"
 #include "core/finishing/LearningLedger.h"
 #include "core/foundation/DictionaryStore.h"
+#include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -533,6 +534,26 @@ TEST_F(DictationControllerTest, silenceInARowSuggestsCheckingTheMicrophone)
         FakeTranscriptionService::success(QStringLiteral("hi"), QStringLiteral("Hi.")));
     dictate();
     EXPECT_EQ(controller->consecutiveSilentSessions(), 0);
+}
+
+TEST_F(DictationControllerTest, onlyADictationThatLandsTicksDictateAnywhere)
+{
+    const auto ticked = [] { return FeatureChecklist().isDone(FeatureChecklist::Item::dictate); };
+    services->nextTake = deadTake(2.0);
+    services->upload.fallback
+        = FakeTranscriptionService::failure(TranscriptionError::emptyTranscript());
+    make();
+    dictate();
+    ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::silent));
+    EXPECT_FALSE(ticked());
+
+    advance(3s);
+    services->nextTake = speechTake(2.0);
+    services->upload.script.push_back(
+        FakeTranscriptionService::success(QStringLiteral("hi"), QStringLiteral("Hi.")));
+    dictate();
+    ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
+    EXPECT_TRUE(test::spinUntil(ticked));
 }
 
 TEST_F(DictationControllerTest, aRejectedKeyShowsTheKeyPillAndAsksForAttention)

@@ -11,6 +11,7 @@
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/FakePauseControl.h"
+#include "tests/support/TestSupport.h"
 
 #include <QQmlContext>
 #include <QTest>
@@ -222,6 +223,48 @@ TEST_F(ShellViews, PagesNotHereYetAndTheMissingHistoryShowTheirEmptyStates)
     mainModel.setSelection(MainSection::drafts);
     harness.settle();
     EXPECT_EQ(pageText("emptyTitle"), QStringLiteral("Drafts"));
+}
+
+TEST_F(ShellViews, ThingsToTryDictatingAndAskingOpenTheirPracticeOnTheDictationPage)
+{
+    ASSERT_TRUE(mainView());
+    const std::pair<const char*, const char*> cases[] = {
+        { "checklist_dictate", "Try it" },
+        { "checklist_agent", "Ask Lumavert" },
+    };
+    for (const auto& [row, title] : cases) {
+        SCOPED_TRACE(row);
+        mainModel.setSelection(MainSection::style);
+        harness.settle();
+        click(item(row));
+        EXPECT_EQ(mainModel.selection(), MainSection::dictation);
+        // The try starts a moment after the page opens; its sheet shows the intro's practice.
+        QObject* intro = nullptr;
+        EXPECT_TRUE(test::spinUntil([&] {
+            QQuickItem* page = item("page")->property("item").value<QQuickItem*>();
+            QQuickItem* found
+                = page ? harness.findIn(page, QStringLiteral("dictationIntro")) : nullptr;
+            intro = found ? found->property("model").value<QObject*>() : nullptr;
+            return intro && intro->property("practiceOpen").toBool();
+        }));
+        ASSERT_TRUE(intro);
+        EXPECT_EQ(intro->property("practice").toMap().value(QStringLiteral("title")),
+            QString::fromLatin1(title));
+        QMetaObject::invokeMethod(intro, "closePractice");
+        harness.settle();
+    }
+}
+
+TEST_F(ShellViews, ThingsToTryShowsEveryItemWhole)
+{
+    ASSERT_TRUE(mainView());
+    harness.grab();
+    for (const char* raw : { "dictate", "style", "writingTools", "agent", "screen", "meeting" }) {
+        QQuickItem* label = harness.find(QStringLiteral("checklistLabel_") + QLatin1String(raw));
+        ASSERT_TRUE(label) << raw;
+        EXPECT_FALSE(label->property("truncated").toBool())
+            << label->property("text").toString().toStdString();
+    }
 }
 
 TEST_F(ShellViews, StatusCardSwitchesBetweenTheTalkKeyAndThePause)
