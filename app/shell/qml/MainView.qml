@@ -3,7 +3,7 @@ import Lumavert.Ui
 import Lumavert.Styles
 
 // The main window's content: the sidebar, the selected section's page under a toolbar with the
-// theme menu, and Ctrl+1 to Ctrl+8 for the sidebar's sections.
+// theme menu, Ctrl+1 to Ctrl+8 for the sidebar's sections and Ctrl+, for the settings.
 Rectangle {
     id: main
 
@@ -29,6 +29,11 @@ Rectangle {
                 onActivated: main.model.select(modelData.raw)
             }
         }
+    }
+    Shortcut {
+        sequence: "Ctrl+,"
+        context: Qt.WindowShortcut
+        onActivated: if (main.model) main.model.openSettings("")
     }
     Sidebar {
         id: sidebar

@@ -148,6 +148,22 @@ TEST_F(ShellViews, CtrlDigitsSelectTheSidebarSections)
     EXPECT_EQ(mainModel.selection(), MainSection::style);
 }
 
+TEST_F(ShellViews, CtrlCommaOpensTheSettingsAsTheMenusSay)
+{
+    ASSERT_TRUE(mainView());
+    std::vector<std::optional<QString>> anchors;
+    mainModel.setActions({ .openSettings = [&](const auto& anchor) { anchors.push_back(anchor); },
+        .showSetup = {},
+        .openUpdate = {},
+        .show = {} });
+    harness.window().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&harness.window()));
+    QTest::keyClick(&harness.window(), Qt::Key_Comma, Qt::ControlModifier);
+    harness.settle();
+    ASSERT_EQ(anchors.size(), 1u);
+    EXPECT_EQ(anchors.front(), std::nullopt);
+}
+
 TEST_F(ShellViews, TheHeaderStandsOnceAndTheUpdateRowFollowsTheUpdate)
 {
     ASSERT_TRUE(mainView());
