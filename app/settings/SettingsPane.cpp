@@ -240,7 +240,7 @@ QVariantMap SettingsPane::texts() const
     texts.insert(QStringLiteral("health"), HealthHeader::failing(m_values));
     texts.insert(QStringLiteral("allSet"), HealthHeader::allSetSentence(m_values.hotkey));
     texts.insert(QStringLiteral("keyRows"), ShortcutsTab::keyRowsForView(m_values));
-    texts.insert(QStringLiteral("shortcuts"), ShortcutsTab::itemsForView());
+    texts.insert(QStringLiteral("shortcuts"), ShortcutsTab::itemsForView(m_values));
     return texts;
 }
 
@@ -636,7 +636,7 @@ QString SettingsPane::icon(SettingsTab tab)
     case SettingsTab::meetings:
         return QStringLiteral("person.2");
     case SettingsTab::shortcuts:
-        return QStringLiteral("command");
+        return QStringLiteral("keyboard");
     case SettingsTab::account:
         return QStringLiteral("person.crop.circle");
     case SettingsTab::privacy:

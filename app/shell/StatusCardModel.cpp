@@ -34,18 +34,7 @@ StatusCardModel::~StatusCardModel()
 
 QString StatusCardModel::hotkeyLabel(HotkeyKey key)
 {
-    // The short names a PC keyboard prints on these keys.
-    switch (key) {
-    case HotkeyKey::fn:
-        return QStringLiteral("fn");
-    case HotkeyKey::rightCommand:
-        return QStringLiteral("right Super");
-    case HotkeyKey::rightOption:
-        return QStringLiteral("right Alt");
-    case HotkeyKey::rightControl:
-        return QStringLiteral("right Ctrl");
-    }
-    return {};
+    return shortName(key);
 }
 
 bool StatusCardModel::paused() const

@@ -289,7 +289,7 @@ TEST_F(ShellViews, StatusCardSwitchesBetweenTheTalkKeyAndThePause)
     EXPECT_TRUE(shown("activeRow"));
     EXPECT_FALSE(shown("pausedRow"));
     EXPECT_EQ(harness.findIn(item("talkKey"), QStringLiteral("label"))->property("text"),
-        QStringLiteral("right Alt"));
+        QStringLiteral("Right Alt"));
 
     status.pause(int(PauseControl::Duration::indefinitely));
     harness.settle();
