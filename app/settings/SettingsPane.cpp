@@ -686,9 +686,24 @@ void SettingsPane::applyAnchor(const std::optional<QString>& anchor)
 {
     if (!anchor)
         return;
-    if (SettingsSections::fromAnchor(anchor) == SettingsSection::advanced)
+    const auto section = SettingsSections::fromAnchor(anchor);
+    if (section == SettingsSection::advanced)
         setAdvancedExpanded(true);
     setTab(SettingsRoute::parse(anchor));
+    setLandingSection(section ? SettingsSections::rawValue(*section) : QString());
+}
+
+void SettingsPane::setLandingSection(const QString& section)
+{
+    if (section == m_landingSection)
+        return;
+    m_landingSection = section;
+    emit landingSectionChanged();
+}
+
+void SettingsPane::sectionLanded()
+{
+    setLandingSection({});
 }
 
 void SettingsPane::appear()
@@ -716,6 +731,7 @@ void SettingsPane::reveal(SettingsSection section)
     setTab(SettingsSections::homeTab(section));
     if (section == SettingsSection::advanced)
         setAdvancedExpanded(true);
+    setLandingSection(SettingsSections::rawValue(section));
 }
 
 void SettingsPane::appearanceReturned()
