@@ -1051,7 +1051,8 @@ bool DictationController::onboardingShowsTalkKey() const
 bool DictationController::startHandsFree(SessionPurpose purpose)
 {
     if (LumavertPause::shared().isPaused()) {
-        showNotice(LumavertPause::shared().label() + QStringLiteral(" — resume from the menu bar"),
+        showNotice(LumavertPause::shared().label()
+                + QStringLiteral(" — resume from the tray or the Lumavert window"),
             std::nullopt, 2);
         return false;
     }
@@ -1114,8 +1115,8 @@ void DictationController::handle(HotkeyIntent intent)
         }
         if (LumavertPause::shared().isPaused()) {
             m_engine->resetGrammar();
-            showNotice(
-                LumavertPause::shared().label() + QStringLiteral(" — resume from the menu bar"),
+            showNotice(LumavertPause::shared().label()
+                    + QStringLiteral(" — resume from the tray or the Lumavert window"),
                 std::nullopt, 2);
             return;
         }

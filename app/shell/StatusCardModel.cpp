@@ -49,8 +49,8 @@ QString StatusCardModel::pauseLabel() const
 
 QStringList StatusCardModel::durations() const
 {
-    return { QStringLiteral("For 1 Hour"), QStringLiteral("Until Tomorrow"),
-        QStringLiteral("Until I Resume") };
+    return { QStringLiteral("For 1 hour"), QStringLiteral("Until tomorrow"),
+        QStringLiteral("Until I resume") };
 }
 
 void StatusCardModel::pause(int duration)

@@ -82,7 +82,7 @@ Rectangle {
                             Rectangle { width: parent.width; height: 0.5; color: Tokens.hairline }
                             OpenRow {
                                 title: qsTr("Keyboard shortcut")
-                                line: qsTr("Works too. If it opens another app, like ChatGPT or Alfred, record a different one.")
+                                line: qsTr("Works too. If it opens another app, like a launcher or ChatGPT, record a different one.")
                                 control: ShortcutRecorder {
                                     shortcuts: page.shortcuts
                                     name: "writingTools"

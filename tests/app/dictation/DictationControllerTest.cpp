@@ -629,7 +629,8 @@ TEST_F(DictationControllerTest, handsFreeWhilePausedOnlySaysSo)
     LumavertPause::shared().setPausedUntil(std::nullopt);
     EXPECT_EQ(state(), DictationState::Kind::idle);
     ASSERT_TRUE(pill->lastNotice());
-    EXPECT_TRUE(pill->lastNotice()->text.endsWith(QStringLiteral(" — resume from the menu bar")));
+    EXPECT_TRUE(pill->lastNotice()->text.endsWith(
+        QStringLiteral(" — resume from the tray or the Lumavert window")));
 }
 
 TEST_F(DictationControllerTest, handsFreeWithoutTheTapShowsOnboardingToANewUser)
@@ -768,7 +769,8 @@ TEST_F(DictationControllerTest, pressesHeldBackStartNothingAndLeaveTheKeyReady)
         const auto notice = pill->lastNotice();
         EXPECT_EQ(notice.has_value(), c.pauseNotice);
         if (notice) {
-            EXPECT_TRUE(notice->text.endsWith(QStringLiteral(" — resume from the menu bar")));
+            EXPECT_TRUE(notice->text.endsWith(
+                QStringLiteral(" — resume from the tray or the Lumavert window")));
         }
         keys->releaseModifier(keyCode(HotkeyKey::rightControl));
         settle();

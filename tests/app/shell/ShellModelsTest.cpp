@@ -54,8 +54,8 @@ TEST(StatusCardModel, PausesByMenuPositionAndIgnoresOthers)
     FakePauseControl pause;
     StatusCardModel card(&pause);
     EXPECT_EQ(card.durations(),
-        QStringList({ QStringLiteral("For 1 Hour"), QStringLiteral("Until Tomorrow"),
-            QStringLiteral("Until I Resume") }));
+        QStringList({ QStringLiteral("For 1 hour"), QStringLiteral("Until tomorrow"),
+            QStringLiteral("Until I resume") }));
     QSignalSpy changes(&card, &StatusCardModel::pauseChanged);
     card.pause(1);
     EXPECT_EQ(pause.duration(), PauseControl::Duration::untilTomorrow);
