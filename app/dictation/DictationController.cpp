@@ -43,6 +43,7 @@
 #include "core/finishing/CommonWords.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/DictionaryStore.h"
+#include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
@@ -736,6 +737,8 @@ void DictationController::flushPendingNotice(int delayMs)
 
 void DictationController::land(DictationOutcome outcome)
 {
+    if (outcome == DictationOutcome::inserted)
+        FeatureChecklist().markDone(FeatureChecklist::Item::dictate);
     // The outcome's own cue, and the run of silent dictations.
     const SilenceReason reason = m_coordinator->lastSilenceReason();
     if (outcome == DictationOutcome::silent && reason != SilenceReason::nothingSaid) {
@@ -1100,7 +1103,8 @@ bool DictationController::onboardingShowsTalkKey() const
 bool DictationController::startHandsFree(SessionPurpose purpose)
 {
     if (LumavertPause::shared().isPaused()) {
-        showNotice(LumavertPause::shared().label() + QStringLiteral(" — resume from the menu bar"),
+        showNotice(LumavertPause::shared().label()
+                + QStringLiteral(" — resume from the tray or the Lumavert window"),
             std::nullopt, 2);
         return false;
     }
@@ -1163,8 +1167,8 @@ void DictationController::handle(HotkeyIntent intent)
         }
         if (LumavertPause::shared().isPaused()) {
             m_engine->resetGrammar();
-            showNotice(
-                LumavertPause::shared().label() + QStringLiteral(" — resume from the menu bar"),
+            showNotice(LumavertPause::shared().label()
+                    + QStringLiteral(" — resume from the tray or the Lumavert window"),
                 std::nullopt, 2);
             return;
         }

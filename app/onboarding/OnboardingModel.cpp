@@ -7,6 +7,7 @@
 #include "core/foundation/SettingsStore.h"
 #include "platform/SecretStore.h"
 
+#include <QFile>
 #include <QPointer>
 
 #include <algorithm>
@@ -43,7 +44,17 @@ OnboardingModel::OnboardingModel(Services services, QObject* parent)
                 setStep(*target);
         },
         this);
+    m_checkPoll.setInterval(microphonePollMs);
+    connect(&m_checkPoll, &QTimer::timeout, this, [this] {
+        if (m_checkLevel)
+            setMicLevel(m_checkLevel->load(std::memory_order_relaxed));
+    });
     refreshMicrophones();
+}
+
+OnboardingModel::~OnboardingModel()
+{
+    stopMicrophoneCheck();
 }
 
 void OnboardingModel::setStep(OnboardingStep step)
@@ -56,6 +67,7 @@ void OnboardingModel::setStep(OnboardingStep step)
         refreshMicrophones();
     if (m_step == OnboardingStep::accessibility)
         checkAccessibility();
+    updateMicrophoneCheck();
     emit stepChanged();
     emit canContinueChanged();
 }
@@ -186,6 +198,61 @@ void OnboardingModel::setMicLevel(double level)
         return;
     m_micLevel = level;
     emit micLevelChanged();
+}
+
+void OnboardingModel::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    updateMicrophoneCheck();
+}
+
+void OnboardingModel::updateMicrophoneCheck()
+{
+    if (m_shown && m_step == OnboardingStep::microphone)
+        startMicrophoneCheck();
+    else
+        stopMicrophoneCheck();
+}
+
+void OnboardingModel::startMicrophoneCheck()
+{
+    if (m_microphoneCheck || !m_services.makeMicrophoneCapture)
+        return;
+    if (!m_checkFolder)
+        m_checkFolder = std::make_unique<QTemporaryDir>();
+    std::shared_ptr<AudioCapturing> capture = m_services.makeMicrophoneCapture();
+    if (!capture || !m_checkFolder->isValid())
+        return;
+    // The audio thread only stores the level: it must neither block nor allocate.
+    auto level = std::make_shared<std::atomic<float>>(0.0f);
+    capture->onLevel = [level](float value) { level->store(value, std::memory_order_relaxed); };
+    const auto started
+        = capture->start(m_checkFolder->filePath(QStringLiteral("microphone-check.caf")));
+    if (!started) {
+        qCWarning(Log::audio(), "Onboarding: the microphone check did not start (%s)",
+            qUtf8Printable(describe(started.error())));
+        return;
+    }
+    m_microphoneCheck = std::move(capture);
+    m_checkLevel = std::move(level);
+    m_checkPoll.start();
+    qCInfo(Log::session(), "Onboarding: listening to the microphone");
+}
+
+void OnboardingModel::stopMicrophoneCheck()
+{
+    if (!m_microphoneCheck)
+        return;
+    m_checkPoll.stop();
+    m_microphoneCheck->onLevel = nullptr;
+    // The only reference: the engine closes its stream before this returns.
+    m_microphoneCheck.reset();
+    m_checkLevel.reset();
+    QFile::remove(m_checkFolder->filePath(QStringLiteral("microphone-check.caf")));
+    setMicLevel(0);
+    qCInfo(Log::session(), "Onboarding: stopped listening to the microphone");
 }
 
 void OnboardingModel::checkAccessibility()

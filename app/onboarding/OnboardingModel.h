@@ -2,19 +2,26 @@
 
 #include "app/onboarding/OnboardingStep.h"
 #include "core/cloud/GeminiClient.h"
+#include "core/input/AudioCapturing.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace lumavert {
 
 // What the first-run window shows and does: the current step, the key entry and its test, the
-// microphone level, the accessibility check, the talk key and the try-it field. The dictation
-// controller feeds it the level and the talk key, and hears when it finishes.
+// microphone level, the accessibility check, the talk key and the try-it field. While the
+// microphone step is shown it records the microphone itself, so the bars follow the voice before
+// any dictation; the dictation controller feeds it the talk key (and a dictation's level), and
+// hears when it finishes.
 class OnboardingModel : public QObject
 {
     Q_OBJECT
@@ -49,11 +56,17 @@ public:
         std::function<void()> onFinished;
         // A tested key is in the keyring: the talk key can listen for the steps that try it.
         std::function<void()> onKeyStored;
+        // A capture engine for the microphone step's own recording, on a throw-away file.
+        std::function<std::shared_ptr<AudioCapturing>()> makeMicrophoneCapture;
     };
+
+    // How often the step's bars take the latest level of its recording.
+    static constexpr int microphonePollMs = 33;
 
     static constexpr const char* jumpNotification = "ai.lumavert.mac.onboarding.jump";
 
     explicit OnboardingModel(Services services, QObject* parent = nullptr);
+    ~OnboardingModel() override;
 
     OnboardingStep step() const { return m_step; }
     int stepIndex() const { return static_cast<int>(m_step); }
@@ -80,6 +93,11 @@ public:
     // From the controller: the microphone's level (0 silent to 1 loud) and the talk key.
     void setMicLevel(double level);
     void setTalkKeyHeld(bool held);
+    // Whether the window is on screen: the microphone step records only while it is.
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
+    // The microphone step's own recording runs.
+    bool hearsMicrophone() const { return m_microphoneCheck != nullptr; }
 
     Q_INVOKABLE void next();
     Q_INVOKABLE void back();
@@ -104,6 +122,9 @@ signals:
 
 private:
     void setKeyStatus(KeyStatus status, const QString& message = {});
+    void updateMicrophoneCheck();
+    void startMicrophoneCheck();
+    void stopMicrophoneCheck();
 
     Services m_services;
     OnboardingStep m_step = OnboardingStep::welcome;
@@ -117,6 +138,12 @@ private:
     bool m_talkKeyHeld = false;
     bool m_talkKeySeen = false;
     QString m_tryItText;
+    bool m_shown = false;
+    std::shared_ptr<AudioCapturing> m_microphoneCheck;
+    // Written by the capture's audio thread, read by the poll on this one.
+    std::shared_ptr<std::atomic<float>> m_checkLevel;
+    QTimer m_checkPoll;
+    std::unique_ptr<QTemporaryDir> m_checkFolder;
 };
 
 } // namespace lumavert

@@ -46,7 +46,7 @@ Rectangle {
             text: [qsTr("Hold a key, speak, let go: the cleaned-up words appear in whatever text field has focus."),
                 qsTr("Lumavert sends your speech to Gemini with your own API key. It is kept in your keyring, never in a file."),
                 qsTr("Say something: the bars follow your voice."),
-                qsTr("Lumavert finds the focused field through the accessibility bus (AT-SPI)."),
+                qsTr("Lumavert types your words into the field you are writing in. It finds that field through your desktop's accessibility support."),
                 qsTr("Press and hold %1 until the key below goes down.").arg(view.model.talkKeyLabel),
                 qsTr("Click the field, hold %1, say a sentence and let go.").arg(view.model.talkKeyLabel),
                 qsTr("Hold %1 in any text field to dictate.").arg(view.model.talkKeyLabel)][view.model.step]
@@ -86,6 +86,22 @@ Rectangle {
                 text: view.model.keyStatus === "testing" ? qsTr("Checking…") : qsTr("Save and test")
                 enabled: view.model.keyStatus !== "testing" && keyField.text.length > 0
                 onClicked: view.model.submitKey(keyField.text)
+            }
+            Text {
+                objectName: "getKey"
+                anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
+                font: Typography.callout
+                color: Tokens.primary
+                text: qsTr("Get a key ↗")
+                Accessible.role: Accessible.Link
+                Accessible.name: text
+                Accessible.onPressAction: Qt.openUrlExternally("https://aistudio.google.com/apikey")
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: Qt.openUrlExternally("https://aistudio.google.com/apikey")
+                }
             }
             Text {
                 objectName: "keyMessage"
@@ -146,8 +162,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 font: Typography.bodyStrong
                 color: view.model.accessibilityStatus === "working" ? Tokens.success : Tokens.warning
-                text: view.model.accessibilityStatus === "working" ? qsTr("The accessibility bus answers.")
-                    : qsTr("The accessibility bus does not answer. Install at-spi2-core and turn on assistive technologies in system settings; text will be pasted until then.")
+                text: view.model.accessibilityStatus === "working" ? qsTr("Lumavert can find the field you are writing in.")
+                    : qsTr("Lumavert can't find the field you are writing in yet, so it will paste your words instead. To have them typed, turn on assistive technologies in system settings (the at-spi2-core package).")
             }
             QuietButton {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -2,11 +2,13 @@
 
 #include "app/ui/UiModule.h"
 #include "core/cloud/GeminiClient.h"
+#include "core/input/AudioCaptureEngine.h"
 #include "platform/AudioDevices.h"
 #include "platform/linux/AtspiAccessibility.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Lumavert_OnboardingPlugin)
@@ -43,6 +45,8 @@ OnboardingModel::Services OnboardingWindowController::withDefaults(
         services.microphones = &OnboardingWindowController::machineMicrophones;
     if (!services.accessibilityAnswers)
         services.accessibilityAnswers = &OnboardingWindowController::accessibilityBusAnswers;
+    if (!services.makeMicrophoneCapture)
+        services.makeMicrophoneCapture = [] { return std::make_shared<AudioCaptureEngine>(); };
     return services;
 }
 
@@ -59,7 +63,15 @@ void OnboardingWindowController::show()
         m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
         if (!m_window)
             return;
+        // The first window a user meets stands in the middle of the screen, not where the
+        // window manager puts windows that do not say.
+        if (const QScreen* screen = m_window->screen()) {
+            QRect frame(QPoint(), m_window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            m_window->setPosition(frame.topLeft());
+        }
         connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+            m_model->setShown(visible);
             if (!visible && m_onClosed)
                 m_onClosed();
         });

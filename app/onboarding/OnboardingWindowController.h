@@ -24,7 +24,7 @@ class OnboardingWindowController : public QObject
 
 public:
     // Services left empty get the real ones: a key test through a Gemini client, the machine's
-    // microphones and the accessibility bus.
+    // microphones, a capture engine on the default input and the accessibility bus.
     OnboardingWindowController(OnboardingModel::Services services, std::function<void()> onClosed,
         QObject* parent = nullptr);
     ~OnboardingWindowController() override;

@@ -75,7 +75,7 @@ QString title(PillAction action)
     switch (action) {
     case PillAction::microphonePrivacy:
     case PillAction::accessibilityPrivacy:
-        return QStringLiteral("Open Settings");
+        return QStringLiteral("Open settings");
     case PillAction::apiKey:
         return QStringLiteral("Fix key");
     case PillAction::microphoneSettings:
@@ -95,7 +95,7 @@ QString title(PillAction action)
     case PillAction::muteSuggestedApp:
         return QStringLiteral("Don't ask for this app");
     case PillAction::openWords:
-        return QStringLiteral("Open Words");
+        return QStringLiteral("Open Dictionary");
     case PillAction::openHome:
     case PillAction::openInsights:
         return QStringLiteral("See insights");
@@ -106,7 +106,7 @@ QString title(PillAction action)
     case PillAction::startHandsFree:
         return QStringLiteral("Start");
     case PillAction::screenRecording:
-        return QStringLiteral("Turn On");
+        return QStringLiteral("Turn on");
     case PillAction::shareWeek:
     case PillAction::shareLastWeek:
     case PillAction::shareAllTime:

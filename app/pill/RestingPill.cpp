@@ -47,17 +47,7 @@ std::optional<RestingPill::ToolbarItem> RestingPill::itemFromRaw(const QString& 
 
 QString RestingPill::talkKeyName(HotkeyKey key)
 {
-    switch (key) {
-    case HotkeyKey::fn:
-        return QStringLiteral("fn");
-    case HotkeyKey::rightCommand:
-        return QStringLiteral("right Super");
-    case HotkeyKey::rightOption:
-        return QStringLiteral("right Alt");
-    case HotkeyKey::rightControl:
-        return QStringLiteral("right Ctrl");
-    }
-    return {};
+    return shortName(key);
 }
 
 QString RestingPill::symbol(ToolbarItem item) const

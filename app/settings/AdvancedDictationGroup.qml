@@ -39,7 +39,7 @@ SettingsGroup {
     RowDivider {}
     ToggleRow {
         title: qsTr("Type it when you're offline")
-        subtitle: qsTr("Uses your computer's own speech. Persian waits until you're online.")
+        subtitle: qsTr("Uses your computer's own speech for English. Other languages wait until you're online.")
         isOn: group.values.offlineTyping
         onToggled: function(on) { group.pane.set("offlineTyping", on) }
     }

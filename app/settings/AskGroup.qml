@@ -33,7 +33,7 @@ SettingsGroup {
             objectName: "goThere"
             visible: group.values.voiceCommands
             title: qsTr("Write in other chat apps (preview)")
-            subtitle: qsTr("“Tell Maya on WhatsApp I'm running late” leaves it in her chat, unsent. WhatsApp, Telegram, Messages.")
+            subtitle: qsTr("“Tell Maya on Telegram I'm running late” leaves it in her chat, unsent. Works with Telegram.")
             isOn: group.values.goThere
             onToggled: function(on) { group.pane.set("goThere", on) }
         }

@@ -137,7 +137,7 @@ Rectangle {
                 visible: group.section.hasStoredKey && !group.confirmingRemoveKey
                 controlSize: "small"
                 destructive: true
-                text: qsTr("Remove Key…")
+                text: qsTr("Remove key…")
                 onClicked: group.confirmingRemoveKey = true
             }
         }
@@ -172,7 +172,7 @@ Rectangle {
                 QuietButton {
                     objectName: "confirmRemove"
                     destructive: true
-                    text: qsTr("Remove Key")
+                    text: qsTr("Remove key")
                     onClicked: {
                         group.confirmingRemoveKey = false
                         group.section.removeKey()

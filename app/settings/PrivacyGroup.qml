@@ -98,7 +98,7 @@ SettingsGroup {
             QuietButton {
                 objectName: "confirmDelete"
                 destructive: true
-                text: qsTr("Delete Everything")
+                text: qsTr("Delete everything")
                 onClicked: {
                     group.confirmingDelete = false
                     group.pane.deleteAllHistory()

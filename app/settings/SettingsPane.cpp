@@ -240,7 +240,7 @@ QVariantMap SettingsPane::texts() const
     texts.insert(QStringLiteral("health"), HealthHeader::failing(m_values));
     texts.insert(QStringLiteral("allSet"), HealthHeader::allSetSentence(m_values.hotkey));
     texts.insert(QStringLiteral("keyRows"), ShortcutsTab::keyRowsForView(m_values));
-    texts.insert(QStringLiteral("shortcuts"), ShortcutsTab::itemsForView());
+    texts.insert(QStringLiteral("shortcuts"), ShortcutsTab::itemsForView(m_values));
     return texts;
 }
 
@@ -636,7 +636,7 @@ QString SettingsPane::icon(SettingsTab tab)
     case SettingsTab::meetings:
         return QStringLiteral("person.2");
     case SettingsTab::shortcuts:
-        return QStringLiteral("command");
+        return QStringLiteral("keyboard");
     case SettingsTab::account:
         return QStringLiteral("person.crop.circle");
     case SettingsTab::privacy:
@@ -686,9 +686,24 @@ void SettingsPane::applyAnchor(const std::optional<QString>& anchor)
 {
     if (!anchor)
         return;
-    if (SettingsSections::fromAnchor(anchor) == SettingsSection::advanced)
+    const auto section = SettingsSections::fromAnchor(anchor);
+    if (section == SettingsSection::advanced)
         setAdvancedExpanded(true);
     setTab(SettingsRoute::parse(anchor));
+    setLandingSection(section ? SettingsSections::rawValue(*section) : QString());
+}
+
+void SettingsPane::setLandingSection(const QString& section)
+{
+    if (section == m_landingSection)
+        return;
+    m_landingSection = section;
+    emit landingSectionChanged();
+}
+
+void SettingsPane::sectionLanded()
+{
+    setLandingSection({});
 }
 
 void SettingsPane::appear()
@@ -716,6 +731,7 @@ void SettingsPane::reveal(SettingsSection section)
     setTab(SettingsSections::homeTab(section));
     if (section == SettingsSection::advanced)
         setAdvancedExpanded(true);
+    setLandingSection(SettingsSections::rawValue(section));
 }
 
 void SettingsPane::appearanceReturned()

@@ -28,6 +28,8 @@ class SettingsPane : public QObject
     Q_PROPERTY(bool advancedExpanded READ advancedExpanded WRITE setAdvancedExpanded NOTIFY
             advancedExpandedChanged)
     Q_PROPERTY(bool returningToAppearance READ returningToAppearance NOTIFY tabChanged)
+    // The section an opener or a fix named, for the view to scroll to; empty once it has.
+    Q_PROPERTY(QString landingSection READ landingSection NOTIFY landingSectionChanged)
     // Each tab as {"tab", "title", "icon"}, in the tab bar's order.
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
     // The snapshot, field by field (enumerations by their raw values, absent texts empty).
@@ -78,6 +80,9 @@ public:
     bool advancedExpanded() const { return m_advancedExpanded; }
     void setAdvancedExpanded(bool expanded);
     bool returningToAppearance() const { return m_returningToAppearance; }
+    QString landingSection() const { return m_landingSection; }
+    // The view has scrolled the landing section into place.
+    Q_INVOKABLE void sectionLanded();
     QVariantList tabs() const;
 
     const SettingsValues& values() const { return m_values; }
@@ -139,6 +144,7 @@ public:
 
 signals:
     void tabChanged();
+    void landingSectionChanged();
     void advancedExpandedChanged();
     void valuesChanged();
     void calendarAccessChanged();
@@ -147,6 +153,7 @@ signals:
 
 private:
     void setTab(SettingsTab tab);
+    void setLandingSection(const QString& section);
     void observe();
     void changeLoginItem(bool on);
     void changed();
@@ -155,6 +162,7 @@ private:
     void setCalendarAccess(const QString& access);
 
     Options m_options;
+    QString m_landingSection;
     SettingsValues m_values;
     QString m_calendarAccess;
     std::unique_ptr<QSoundEffect> m_previewSound;

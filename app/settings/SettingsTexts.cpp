@@ -26,12 +26,7 @@ QString talkKeyLabel(HotkeyKey key)
 
 QString talkKeyAccessibility(HotkeyKey key)
 {
-    if (key == HotkeyKey::fn)
-        return QStringLiteral("fn 🌐");
-    QString name = RestingPill::talkKeyName(key);
-    if (!name.isEmpty())
-        name[0] = name[0].toUpper();
-    return name;
+    return displayName(key);
 }
 
 QString talkKeySubtitle(bool tapToToggle, bool doubleTapLock)
@@ -60,7 +55,7 @@ QString talkKeyNote(const SettingsValues& values)
 
 QString askModifier(HotkeyKey key)
 {
-    return key == HotkeyKey::rightControl ? QStringLiteral("Shift") : QStringLiteral("Ctrl");
+    return agentModifierName(key);
 }
 
 QString askTitle(HotkeyKey key)
@@ -108,10 +103,14 @@ QVariantList quietMusicChoices()
 QVariantMap forView(const SettingsValues& values)
 {
     QVariantList keys;
-    for (const HotkeyKey key : kPickerKeys)
+    for (const HotkeyKey key : kPickerKeys) {
+        // PC keyboards keep fn to themselves: it is offered only once seen, or while chosen.
+        if (key == HotkeyKey::fn && !values.platform.fnKeySeen && values.hotkey != HotkeyKey::fn)
+            continue;
         keys.append(QVariantMap { { QStringLiteral("value"), rawValue(key) },
             { QStringLiteral("label"), talkKeyLabel(key) },
             { QStringLiteral("accessible"), talkKeyAccessibility(key) } });
+    }
     return {
         { QStringLiteral("talkKeys"), keys },
         { QStringLiteral("talkKeySubtitle"),

@@ -108,11 +108,29 @@ Rectangle {
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
             // After a theme change re-made the window, back to the group the user was in.
-            Component.onCompleted: if (view.pane.returningToAppearance) Qt.callLater(function() {
-                scroll.contentItem.contentY = Math.max(0, Math.min(appearanceGroup.y + column.y,
+            Component.onCompleted: {
+                if (view.pane.returningToAppearance) Qt.callLater(function() {
+                    scroll.contentItem.contentY = Math.max(0, Math.min(appearanceGroup.y + column.y,
+                        scroll.contentItem.contentHeight - scroll.height))
+                    view.pane.appearanceReturned()
+                })
+                Qt.callLater(scroll.land)
+            }
+            // A section an opener named ("About Lumavert" names About) is scrolled into view.
+            function land() {
+                const target = ({ about: aboutGroup, appearance: appearanceGroup,
+                    microphone: microphoneGroup, sounds: soundsGroup })[view.pane.landingSection]
+                if (!target || !target.visible)
+                    return
+                column.forceLayout()
+                scroll.contentItem.contentY = Math.max(0, Math.min(target.y + column.y,
                     scroll.contentItem.contentHeight - scroll.height))
-                view.pane.appearanceReturned()
-            })
+                view.pane.sectionLanded()
+            }
+            Connections {
+                target: view.pane
+                function onLandingSectionChanged() { Qt.callLater(scroll.land) }
+            }
 
             Item {
                 width: scroll.availableWidth
@@ -145,6 +163,7 @@ Rectangle {
                         AppearanceRows {}
                     }
                     SettingsGroup {
+                        id: aboutGroup
                         objectName: "aboutGroup"
                         visible: view.pane.tab === "general"
                         title: qsTr("About")
@@ -159,6 +178,7 @@ Rectangle {
                         pane: view.pane
                     }
                     SettingsGroup {
+                        id: microphoneGroup
                         objectName: "microphoneGroup"
                         visible: view.pane.tab === "dictation"
                         title: qsTr("Microphone")
@@ -177,6 +197,7 @@ Rectangle {
                         }
                     }
                     SoundsGroup {
+                        id: soundsGroup
                         objectName: "soundsGroup"
                         visible: view.pane.tab === "dictation"
                         pane: view.pane

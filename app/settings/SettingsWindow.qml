@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Window
 import Lumavert.Ui
 
-// The settings window; its title follows the selected tab.
+// The settings window. Its title names the window in the taskbar; the tab bar shows the tab.
 Window {
     id: window
 
@@ -12,7 +12,7 @@ Window {
     required property QtObject shortcuts
     required property QtObject microphones
 
-    title: window.pane.title
+    title: qsTr("Lumavert Settings")
     width: 760
     height: 640
     minimumWidth: 680

@@ -38,7 +38,7 @@ Row {
         Text {
             anchors.centerIn: parent
             text: recorder.recording ? qsTr("Type shortcut…")
-                : recorder.shown !== "" ? recorder.shown : qsTr("Record Shortcut")
+                : recorder.shown !== "" ? recorder.shown : qsTr("Record shortcut")
             textFormat: Text.PlainText
             font: Typography.sized(12, recorder.shown !== "" && !recorder.recording ? Font.Medium : Font.Normal)
             color: recorder.shown !== "" && !recorder.recording ? Tokens.ink : Tokens.ink3

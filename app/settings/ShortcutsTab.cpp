@@ -18,9 +18,9 @@ std::vector<KeyRow> keyRows(const SettingsValues& values)
     };
 }
 
-const std::vector<Item>& items()
+std::vector<Item> items(HotkeyKey talkKey)
 {
-    static const std::vector<Item> all {
+    return {
         { QStringLiteral("quickDraft"), QStringLiteral("Quick draft"),
             QStringLiteral(
                 "A draft in a small window from anywhere. Press again to put it away.") },
@@ -29,8 +29,8 @@ const std::vector<Item>& items()
         { QStringLiteral("writingTools"), QStringLiteral("Writing tools"),
             QStringLiteral("On the selection, or the paragraph under the pointer.") },
         { QStringLiteral("askAI"), QStringLiteral("Ask Lumavert (hands-free)"),
-            QStringLiteral(
-                "Press, say what you need, press again. Or hold your talk key with Ctrl.") },
+            QStringLiteral("Press, say what you need, press again. Or hold your talk key with %1.")
+                .arg(SettingsTexts::askModifier(talkKey)) },
         { QStringLiteral("meetingNotes"), QStringLiteral("Start or stop meeting notes"),
             QStringLiteral("Records the call and your microphone.") },
         { QStringLiteral("transcribeFile"), QStringLiteral("Transcribe a file"),
@@ -43,7 +43,6 @@ const std::vector<Item>& items()
         { QStringLiteral("openHistory"), QStringLiteral("Open Dictation"), QString() },
         { QStringLiteral("openLumavert"), QStringLiteral("Open Lumavert"), QString() },
     };
-    return all;
 }
 
 QVariantList keyRowsForView(const SettingsValues& values)
@@ -55,10 +54,10 @@ QVariantList keyRowsForView(const SettingsValues& values)
     return rows;
 }
 
-QVariantList itemsForView()
+QVariantList itemsForView(const SettingsValues& values)
 {
     QVariantList rows;
-    for (const Item& item : items())
+    for (const Item& item : items(values.hotkey))
         rows.append(QVariantMap { { QStringLiteral("name"), item.name },
             { QStringLiteral("title"), item.title }, { QStringLiteral("detail"), item.detail } });
     return rows;

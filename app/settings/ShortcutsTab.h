@@ -31,10 +31,10 @@ struct Item
 
 // Talk, ask and writing tools, following the talk key and the writing-tools trigger.
 std::vector<KeyRow> keyRows(const SettingsValues& values);
-// The ten actions, in display order; fixed.
-const std::vector<Item>& items();
+// The ten actions, in display order; the ask action names the key held with the talk key.
+std::vector<Item> items(HotkeyKey talkKey);
 
 QVariantList keyRowsForView(const SettingsValues& values);
-QVariantList itemsForView();
+QVariantList itemsForView(const SettingsValues& values);
 
 } // namespace lumavert::ShortcutsTab

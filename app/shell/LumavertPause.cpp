@@ -1,6 +1,7 @@
 #include "app/shell/LumavertPause.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace lumavert {
 
@@ -69,9 +70,12 @@ QString LumavertPause::label() const
     if (*m_pausedUntil == distantFuture())
         return QStringLiteral("Paused");
     const QDateTime end = m_pausedUntil->toTimeZone(m_zone);
-    if (end.date() == m_clock.now().toTimeZone(m_zone).date())
-        return QStringLiteral("Paused until ")
-            + m_locale.toString(end.time(), QLocale::ShortFormat);
+    if (end.date() == m_clock.now().toTimeZone(m_zone).date()) {
+        // Some short formats (the C locale's among them) carry seconds, which a pause has not.
+        static const QRegularExpression seconds(QStringLiteral("[:.,]?s+"));
+        const QString minutes = m_locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+        return QStringLiteral("Paused until ") + m_locale.toString(end.time(), minutes);
+    }
     return QStringLiteral("Paused until tomorrow");
 }
 

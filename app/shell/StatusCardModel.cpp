@@ -34,18 +34,7 @@ StatusCardModel::~StatusCardModel()
 
 QString StatusCardModel::hotkeyLabel(HotkeyKey key)
 {
-    // The short names a PC keyboard prints on these keys.
-    switch (key) {
-    case HotkeyKey::fn:
-        return QStringLiteral("fn");
-    case HotkeyKey::rightCommand:
-        return QStringLiteral("right Super");
-    case HotkeyKey::rightOption:
-        return QStringLiteral("right Alt");
-    case HotkeyKey::rightControl:
-        return QStringLiteral("right Ctrl");
-    }
-    return {};
+    return shortName(key);
 }
 
 bool StatusCardModel::paused() const
@@ -60,8 +49,8 @@ QString StatusCardModel::pauseLabel() const
 
 QStringList StatusCardModel::durations() const
 {
-    return { QStringLiteral("For 1 Hour"), QStringLiteral("Until Tomorrow"),
-        QStringLiteral("Until I Resume") };
+    return { QStringLiteral("For 1 hour"), QStringLiteral("Until tomorrow"),
+        QStringLiteral("Until I resume") };
 }
 
 void StatusCardModel::pause(int duration)

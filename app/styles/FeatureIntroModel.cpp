@@ -144,12 +144,10 @@ QVariantMap FeatureIntroModel::examplesMap() const
     };
 }
 
-QVariantList FeatureIntroModel::dictationDelays() const
+QList<double> FeatureIntroModel::dictationDelays() const
 {
-    QVariantList list;
-    for (double delay : DictationStory::stepDelays(int(m_examples.dictation.spoken.size())))
-        list.append(delay);
-    return list;
+    // A list of numbers, which the story's sequencer hands on to C++ as it is.
+    return DictationStory::stepDelays(int(m_examples.dictation.spoken.size()));
 }
 
 QString FeatureIntroModel::storyText() const

@@ -36,7 +36,7 @@ class FeatureIntroModel : public QObject
     // Every example text of the stories, by story: style.formal, meetings.actions, …
     Q_PROPERTY(QVariantMap examples READ examplesMap NOTIFY kindChanged)
     // The dictation story's step times for its example.
-    Q_PROPERTY(QVariantList dictationDelays READ dictationDelays NOTIFY kindChanged)
+    Q_PROPERTY(QList<double> dictationDelays READ dictationDelays NOTIFY kindChanged)
 
 public:
     explicit FeatureIntroModel(QObject* parent = nullptr);
@@ -64,7 +64,7 @@ public:
     QString storyText() const;
     bool rightToLeft() const { return m_examples.isRightToLeft; }
     QVariantMap examplesMap() const;
-    QVariantList dictationDelays() const;
+    QList<double> dictationDelays() const;
 
     // "Try it": the page's own action, else a fresh practice of the kind.
     Q_INVOKABLE void tryIt();

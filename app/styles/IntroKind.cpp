@@ -12,9 +12,7 @@ Practice Practice::agent(HotkeyKey talkKey)
 {
     return { QStringLiteral("Ask Lumavert"),
         QStringLiteral("Write a short thank-you note to my team."), FeatureChecklist::Item::agent,
-        { IntroKinds::keyName(talkKey),
-            talkKey == HotkeyKey::rightControl ? QStringLiteral("Shift") : QStringLiteral("Ctrl") },
-        std::nullopt };
+        { IntroKinds::keyName(talkKey), agentModifierName(talkKey) }, std::nullopt };
 }
 
 Practice Practice::agent()

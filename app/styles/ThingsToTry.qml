@@ -79,7 +79,8 @@ Item {
                 id: item
                 objectName: "checklist_" + modelData.raw
                 width: column.width
-                height: 26
+                // A title too long for one line wraps onto a second instead of being cut.
+                height: Math.max(26, label.implicitHeight + 10)
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
                 Accessible.description: modelData.detail
@@ -99,13 +100,15 @@ Item {
                     color: modelData.done ? Tokens.success : Tokens.ink3
                 }
                 Text {
+                    id: label
+                    objectName: "checklistLabel_" + modelData.raw
                     anchors.left: mark.right
                     anchors.leftMargin: 8
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData.title
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     font: Typography.sized(12.5, Font.Normal)
                     color: modelData.done ? Tokens.ink3 : Tokens.ink
                 }

@@ -1,6 +1,7 @@
 #include "core/foundation/FeatureChecklist.h"
 
 #include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"
 
 #include <QStringList>
@@ -51,7 +52,7 @@ QString FeatureChecklist::title(Item item)
     case Item::style:
         return QStringLiteral("Pick your style");
     case Item::writingTools:
-        return QStringLiteral("Fix text with Writing tools");
+        return QStringLiteral("Fix text with writing tools");
     case Item::agent:
         return QStringLiteral("Ask Lumavert something");
     case Item::screen:
@@ -64,17 +65,21 @@ QString FeatureChecklist::title(Item item)
 
 QString FeatureChecklist::detail(Item item)
 {
-    // The default talk key here is right Ctrl, and its agent chord adds Shift.
+    return detail(item, SettingsStore().hotkeyKey());
+}
+
+QString FeatureChecklist::detail(Item item, HotkeyKey talkKey)
+{
     switch (item) {
     case Item::dictate:
-        return QStringLiteral("Hold right Ctrl in any text box, talk, let go.");
+        return QStringLiteral("Hold %1 in any text box, talk, let go.").arg(shortName(talkKey));
     case Item::style:
         return QStringLiteral("Choose how your words look in email, chat and the rest.");
     case Item::writingTools:
         return QStringLiteral("Select text, then open writing tools.");
     case Item::agent:
-        return QStringLiteral(
-            "Hold right Ctrl with Shift and ask, or say what to write or change.");
+        return QStringLiteral("Hold %1 with %2 and ask, or say what to write or change.")
+            .arg(shortName(talkKey), agentModifierName(talkKey));
     case Item::screen:
         return QStringLiteral("So it sees what you mean: a chat, a picture, a form. Only while you "
                               "hold the keys.");

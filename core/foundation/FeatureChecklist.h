@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/HotkeyKey.h"
+
 #include <QSet>
 #include <QString>
 
@@ -23,7 +25,9 @@ struct FeatureChecklist
     static QString rawValue(Item item);
     static std::optional<Item> itemFromRaw(const QString& raw);
     static QString title(Item item);
+    // The line under the title; the dictating and asking items name the stored talk key.
     static QString detail(Item item);
+    static QString detail(Item item, HotkeyKey talkKey);
 
     std::optional<QString> suiteName;
 

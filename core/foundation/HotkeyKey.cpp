@@ -42,6 +42,16 @@ QString displayName(HotkeyKey key)
     return {};
 }
 
+QString shortName(HotkeyKey key)
+{
+    return key == HotkeyKey::fn ? QStringLiteral("fn") : displayName(key);
+}
+
+QString agentModifierName(HotkeyKey key)
+{
+    return key == HotkeyKey::rightControl ? QStringLiteral("Shift") : QStringLiteral("Ctrl");
+}
+
 KeyEvents::Key keyCode(HotkeyKey key)
 {
     switch (key) {

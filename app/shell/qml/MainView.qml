@@ -3,7 +3,7 @@ import Lumavert.Ui
 import Lumavert.Styles
 
 // The main window's content: the sidebar, the selected section's page under a toolbar with the
-// theme menu, and Ctrl+1 to Ctrl+8 for the sidebar's sections.
+// theme menu, Ctrl+1 to Ctrl+8 for the sidebar's sections and Ctrl+, for the settings.
 Rectangle {
     id: main
 
@@ -29,6 +29,11 @@ Rectangle {
                 onActivated: main.model.select(modelData.raw)
             }
         }
+    }
+    Shortcut {
+        sequence: "Ctrl+,"
+        context: Qt.WindowShortcut
+        onActivated: if (main.model) main.model.openSettings("")
     }
     Sidebar {
         id: sidebar
@@ -71,6 +76,8 @@ Rectangle {
                     return main.pages[raw]
                 if (raw === "writingTools")
                     return writingToolsSection
+                if (raw === "dictation")
+                    return dictationSection
                 return raw === "style" ? stylesSection : notHere
             }
         }
@@ -105,6 +112,31 @@ Rectangle {
         Loader {
             objectName: "writingToolsPage"
             source: "qrc:/qt/qml/Lumavert/WritingSettings/WritingToolsView.qml"
+        }
+    }
+    Component {
+        id: dictationSection
+        // The page's intro answers the checklist's tries of dictating and asking; the history
+        // that belongs under it is not built yet.
+        Item {
+            objectName: "dictationPage"
+            FeatureIntro {
+                id: dictationIntro
+                objectName: "dictationIntro"
+                width: Math.min(720, parent.width - 80)
+                x: (parent.width - width) / 2
+                y: 40
+                kind: "dictation"
+            }
+            EmptyPage {
+                anchors.top: dictationIntro.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                symbol: "mic"
+                title: qsTr("Dictation")
+                description: qsTr("This page comes in a later version of Lumavert.")
+            }
         }
     }
     Component {

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Window
 import Lumavert.Ui
 
-// The main window: its title follows the selected section.
+// The main window. Its title names the application in the taskbar; the page's name stands in
+// the window's own header.
 Window {
     id: window
 
@@ -10,7 +11,7 @@ Window {
     required property QtObject statusCard
     property var pages: ({})
 
-    title: model.title
+    title: qsTr("Lumavert")
     minimumWidth: 860
     minimumHeight: 580
     color: Tokens.canvas

@@ -25,6 +25,8 @@ class WritingToolsPageModel : public QObject
     Q_PROPERTY(QString trigger READ triggerRaw NOTIFY changed)
     Q_PROPERTY(QVariantList triggerOptions READ triggerOptions NOTIFY changed)
     Q_PROPERTY(QString talkKeyName READ talkKeyName NOTIFY changed)
+    // The key held with the talk key to ask for an edit by voice.
+    Q_PROPERTY(QString askModifier READ askModifier NOTIFY changed)
     Q_PROPERTY(QString openKey READ openKey NOTIFY changed)
     Q_PROPERTY(QVariantList toolCards READ toolCards NOTIFY changed)
     Q_PROPERTY(QVariantList customCards READ customCards NOTIFY changed)
@@ -49,6 +51,7 @@ public:
     QVariantList triggerOptions() const;
     HotkeyKey talkKey() const { return m_talkKey; }
     QString talkKeyName() const;
+    QString askModifier() const { return agentModifierName(m_talkKey); }
     QString openKey() const;
     QVariantList toolCards() const;
     QVariantList customCards() const;

@@ -82,7 +82,7 @@ Rectangle {
                             Rectangle { width: parent.width; height: 0.5; color: Tokens.hairline }
                             OpenRow {
                                 title: qsTr("Keyboard shortcut")
-                                line: qsTr("Works too. If it opens another app, like ChatGPT or Alfred, record a different one.")
+                                line: qsTr("Works too. If it opens another app, like a launcher or ChatGPT, record a different one.")
                                 control: ShortcutRecorder {
                                     shortcuts: page.shortcuts
                                     name: "writingTools"
@@ -111,7 +111,7 @@ Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     // Rich text only for the bold key name; the name is ours.
                                     textFormat: Text.StyledText
-                                    text: qsTr("Or say it: hold <b>%1</b> with Ctrl and say \"make this shorter\", \"translate this to Persian\", \"use my client update\".").arg(page.model.talkKeyName)
+                                    text: qsTr("Or say it: hold <b>%1</b> with %2 and say \"make this shorter\", \"translate this to Persian\", \"use my client update\".").arg(page.model.talkKeyName).arg(page.model.askModifier)
                                     font: Typography.sized(12, Font.Normal)
                                     color: Tokens.ink2
                                     wrapMode: Text.Wrap

@@ -9,6 +9,7 @@
 #include "app/shell/WindowNames.h"
 #include "core/finishing/LearningLedger.h"
 #include "core/foundation/DictionaryStore.h"
+#include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -615,6 +616,26 @@ TEST_F(DictationControllerTest, silenceInARowSuggestsCheckingTheMicrophone)
     EXPECT_EQ(controller->consecutiveSilentSessions(), 0);
 }
 
+TEST_F(DictationControllerTest, onlyADictationThatLandsTicksDictateAnywhere)
+{
+    const auto ticked = [] { return FeatureChecklist().isDone(FeatureChecklist::Item::dictate); };
+    services->nextTake = deadTake(2.0);
+    services->upload.fallback
+        = FakeTranscriptionService::failure(TranscriptionError::emptyTranscript());
+    make();
+    dictate();
+    ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::silent));
+    EXPECT_FALSE(ticked());
+
+    advance(3s);
+    services->nextTake = speechTake(2.0);
+    services->upload.script.push_back(
+        FakeTranscriptionService::success(QStringLiteral("hi"), QStringLiteral("Hi.")));
+    dictate();
+    ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
+    EXPECT_TRUE(test::spinUntil(ticked));
+}
+
 TEST_F(DictationControllerTest, aRejectedKeyShowsTheKeyPillAndAsksForAttention)
 {
     services->upload.script.push_back(
@@ -688,7 +709,8 @@ TEST_F(DictationControllerTest, handsFreeWhilePausedOnlySaysSo)
     LumavertPause::shared().setPausedUntil(std::nullopt);
     EXPECT_EQ(state(), DictationState::Kind::idle);
     ASSERT_TRUE(pill->lastNotice());
-    EXPECT_TRUE(pill->lastNotice()->text.endsWith(QStringLiteral(" — resume from the menu bar")));
+    EXPECT_TRUE(pill->lastNotice()->text.endsWith(
+        QStringLiteral(" — resume from the tray or the Lumavert window")));
 }
 
 TEST_F(DictationControllerTest, handsFreeWithoutTheTapShowsOnboardingToANewUser)
@@ -827,7 +849,8 @@ TEST_F(DictationControllerTest, pressesHeldBackStartNothingAndLeaveTheKeyReady)
         const auto notice = pill->lastNotice();
         EXPECT_EQ(notice.has_value(), c.pauseNotice);
         if (notice) {
-            EXPECT_TRUE(notice->text.endsWith(QStringLiteral(" — resume from the menu bar")));
+            EXPECT_TRUE(notice->text.endsWith(
+                QStringLiteral(" — resume from the tray or the Lumavert window")));
         }
         keys->releaseModifier(keyCode(HotkeyKey::rightControl));
         settle();

@@ -3,7 +3,10 @@
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
+#include "core/input/AudioCaptureEngine.h"
 #include "platform/UserDefaults.h"
+#include "platform/fake/FakeAudioDevices.h"
+#include "platform/fake/FakeAudioInput.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/support/FakeGeminiServer.h"
@@ -14,6 +17,8 @@
 #include <QNetworkProxy>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace lumavert {
 namespace {
@@ -48,6 +53,15 @@ protected:
         services.accessibilityAnswers = [this] { return busAnswers; };
         services.onFinished = [this] { ++finished; };
         services.onKeyStored = [this] { ++keyStored; };
+        devices->setDevices({ FakeAudioDevices::input(1, QStringLiteral("Built-in microphone"),
+            QStringLiteral("builtin"), AudioTransport::builtIn) });
+        devices->setDefault(1);
+        services.makeMicrophoneCapture = [this] {
+            AudioCaptureEngine::Dependencies dependencies;
+            dependencies.makeInput = audio->factory();
+            dependencies.devices = devices;
+            return std::make_shared<AudioCaptureEngine>(std::move(dependencies));
+        };
         controller = std::make_unique<OnboardingWindowController>(services, [] {});
     }
     void TearDown() override
@@ -67,6 +81,8 @@ protected:
 
     FakeGeminiServer server;
     std::shared_ptr<FakeSecretStore> secrets;
+    std::shared_ptr<FakeAudioSystem> audio = FakeAudioSystem::create();
+    std::shared_ptr<FakeAudioDevices> devices = std::make_shared<FakeAudioDevices>();
     QStringList microphones { QStringLiteral("Built-in microphone") };
     bool busAnswers = true;
     int finished = 0;
@@ -213,6 +229,46 @@ TEST_F(OnboardingModelTest, StepsRefreshWhatTheyShowWhenReached)
         std::vector<std::pair<double, double>> { { 0.4, 0.4 }, { 1.7, 1.0 }, { -0.2, 0.0 } }) {
         model().setMicLevel(given);
         EXPECT_DOUBLE_EQ(model().micLevel(), shown) << given;
+    }
+}
+
+TEST_F(OnboardingModelTest, MicrophoneStepHearsTheMicrophoneOnlyWhileItIsShown)
+{
+    // 20 ms of a spoken-loud tone.
+    std::vector<qint16> voice(320);
+    for (size_t i = 0; i < voice.size(); ++i)
+        voice[i] = qint16(3000 * std::sin(double(i) * 0.3));
+    struct Case
+    {
+        const char* name;
+        bool shown;
+        OnboardingStep step;
+        bool hears;
+    };
+    const std::vector<Case> cases {
+        { "another step on screen", true, OnboardingStep::geminiKey, false },
+        { "microphone step, window hidden", false, OnboardingStep::microphone, false },
+        { "microphone step on screen", true, OnboardingStep::microphone, true },
+        { "moved on", true, OnboardingStep::accessibility, false },
+        { "back again", true, OnboardingStep::microphone, true },
+        { "window closed", false, OnboardingStep::microphone, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model().setShown(c.shown);
+        model().setStep(c.step);
+        const auto stream = audio->newestGraph();
+        EXPECT_EQ(stream && stream->isRunning(), c.hears) << "a recording stream only here";
+        EXPECT_EQ(model().hearsMicrophone(), c.hears);
+        if (c.hears) {
+            // No dictation runs: the step's own recording moves the bars.
+            EXPECT_TRUE(spinUntil([&] {
+                audio->deliverInt16(voice);
+                return model().micLevel() > 0.3;
+            })) << model().micLevel();
+        } else {
+            EXPECT_EQ(model().micLevel(), 0.0) << "flat once the step is left";
+        }
     }
 }
 

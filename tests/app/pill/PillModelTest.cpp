@@ -58,9 +58,11 @@ TEST(PillActionTest, RawValuesRoundTripAndTitlesFollowTheTable)
     EXPECT_FALSE(pillActionFromRaw(""));
     EXPECT_FALSE(pillActionFromRaw("openHome "));
 
-    EXPECT_EQ(title(PillAction::microphonePrivacy), "Open Settings");
+    EXPECT_EQ(title(PillAction::microphonePrivacy), "Open settings");
     EXPECT_EQ(title(PillAction::muteSuggestedApp), "Don't ask for this app");
-    EXPECT_EQ(title(PillAction::screenRecording), "Turn On");
+    EXPECT_EQ(title(PillAction::screenRecording), "Turn on");
+    // The page it opens is named Dictionary in the sidebar.
+    EXPECT_EQ(title(PillAction::openWords), "Open Dictionary");
     EXPECT_EQ(title(PillAction::undoFill), "Undo");
     EXPECT_EQ(title(PillAction::startHandsFree), "Start");
     for (PillAction open : { PillAction::history, PillAction::openMeetings,

@@ -106,7 +106,7 @@ TEST_F(RestingPillTest, TitlesFollowTheSettingsAndTheMeeting)
 {
     inputs.talkKey = HotkeyKey::rightOption;
     inputs.writingTrigger = WritingToolsTrigger::doubleTapRightCommand;
-    EXPECT_EQ(pill.title(RestingPill::ToolbarItem::dictate), "Dictate · hold right Alt");
+    EXPECT_EQ(pill.title(RestingPill::ToolbarItem::dictate), "Dictate · hold Right Alt");
     EXPECT_EQ(
         pill.title(RestingPill::ToolbarItem::writing), "Writing tools · double-tap right super");
     inputs.writingTrigger = WritingToolsTrigger::shortcutOnly;
@@ -129,7 +129,7 @@ TEST_F(RestingPillTest, HintNeedsAnOpenBarAHoveredItemAndNoMeetingCard)
     pill.pointerEntered();
     clock.advance(250ms);
     EXPECT_TRUE(pill.hintShown());
-    EXPECT_EQ(pill.hintText(), "Dictate · hold right Ctrl");
+    EXPECT_EQ(pill.hintText(), "Dictate · hold Right Ctrl");
     EXPECT_EQ(pill.accessibilityLabel(), "Lumavert toolbar");
     // Moving straight to the next button: the old one's exit comes after the new one's entry.
     pill.itemEntered("writing");

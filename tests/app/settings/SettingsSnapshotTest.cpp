@@ -4,6 +4,7 @@
 #include "app/settings/ShortcutsTab.h"
 #include "core/cloud/LiveStats.h"
 #include "core/finishing/ContextHintsStore.h"
+#include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -351,7 +352,7 @@ TEST(HealthHeaderTest, ChecksFailInOrderWithTheirStatus)
         EXPECT_EQ(statuses, c.statuses);
     }
     EXPECT_EQ(HealthHeader::allSetSentence(HotkeyKey::rightOption),
-        "Microphone, typing, your key and right Alt are ready.");
+        "Microphone, typing, your key and Right Alt are ready.");
 }
 
 // A failing check's fix reveals its section here or opens the desktop's page for it.
@@ -385,10 +386,10 @@ TEST(SettingsTextsTest, RowTextsFollowTheTalkKeyAndModes)
         "Hold to talk, release to type. Tap Space while holding to go hands-free; Return "
         "finishes, Esc cancels.");
     EXPECT_EQ(SettingsTexts::doubleTapTitle(HotkeyKey::rightCommand),
-        "Double-tap right Super for hands-free");
+        "Double-tap Right Super for hands-free");
     EXPECT_EQ(SettingsTexts::askTitle(HotkeyKey::fn), "Hold fn + Ctrl to ask Lumavert");
     EXPECT_EQ(SettingsTexts::askTitle(HotkeyKey::rightControl),
-        "Hold right Ctrl + Shift to ask Lumavert");
+        "Hold Right Ctrl + Shift to ask Lumavert");
     EXPECT_EQ(SettingsTexts::pillStyleSubtitle(false), "Words need Faster text, in Advanced.");
     const QList<double> five { 4.8, 8.4, 12, 8.4, 4.8 };
     const auto heights = SettingsTexts::miniBarHeights(5);
@@ -414,18 +415,94 @@ TEST(ShortcutsTabTest, KeyRowsFollowTheTalkKeyAndTrigger)
     values.hotkey = HotkeyKey::rightControl;
     values.writingToolsTrigger = WritingToolsTrigger::shortcutOnly;
     rows = ShortcutsTab::keyRows(values);
-    EXPECT_EQ(rows[1].keys, (QStringList { "right Ctrl", "Shift" }));
+    EXPECT_EQ(rows[1].keys, (QStringList { "Right Ctrl", "Shift" }));
     EXPECT_EQ(rows[2].keys, QStringList { "Shortcut only" });
 
-    const auto& items = ShortcutsTab::items();
+    const auto items = ShortcutsTab::items(HotkeyKey::fn);
     ASSERT_EQ(items.size(), 10u);
     QStringList withoutSubtitle;
     for (const auto& item : items)
         if (item.detail.isEmpty())
             withoutSubtitle << item.name;
     EXPECT_EQ(withoutSubtitle, (QStringList { "openHistory", "openLumavert" }));
-    // The ask item says Ctrl whatever the talk key.
-    EXPECT_TRUE(items[3].detail.endsWith("Or hold your talk key with Ctrl."));
+}
+
+// Every text that names the talk key names it one way, and the key held with it to ask is the
+// one the key tap listens for: Shift when the talk key is itself a Ctrl.
+TEST(SettingsTextsTest, TheTalkKeyAndItsAskKeyReadTheSameEverywhere)
+{
+    struct Case
+    {
+        HotkeyKey key;
+        const char* name;
+        const char* modifier;
+    };
+    const Case cases[] = {
+        { HotkeyKey::fn, "fn", "Ctrl" },
+        { HotkeyKey::rightCommand, "Right Super", "Ctrl" },
+        { HotkeyKey::rightOption, "Right Alt", "Ctrl" },
+        { HotkeyKey::rightControl, "Right Ctrl", "Shift" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString modifier = QString::fromLatin1(c.modifier);
+        SettingsValues values;
+        values.hotkey = c.key;
+        EXPECT_EQ(SettingsTexts::talkKeyLabel(c.key), name);
+        EXPECT_EQ(ShortcutsTab::keyRows(values)[1].keys, (QStringList { name, modifier }));
+        EXPECT_EQ(SettingsTexts::askTitle(c.key),
+            QStringLiteral("Hold %1 + %2 to ask Lumavert").arg(name, modifier));
+        const auto items = ShortcutsTab::items(c.key);
+        const auto ask = std::find_if(items.begin(), items.end(),
+            [](const ShortcutsTab::Item& item) { return item.name == "askAI"; });
+        ASSERT_NE(ask, items.end());
+        EXPECT_TRUE(
+            ask->detail.endsWith(QStringLiteral("hold your talk key with %1.").arg(modifier)))
+            << ask->detail.toStdString();
+        EXPECT_EQ(FeatureChecklist::detail(FeatureChecklist::Item::agent, c.key),
+            QStringLiteral("Hold %1 with %2 and ask, or say what to write or change.")
+                .arg(name, modifier));
+        EXPECT_EQ(FeatureChecklist::detail(FeatureChecklist::Item::dictate, c.key),
+            QStringLiteral("Hold %1 in any text box, talk, let go.").arg(name));
+    }
+}
+
+// PC keyboards keep fn to themselves: the picker offers it only where it was seen, or while it
+// is the stored key (so the user sees the choice the note below it speaks of).
+TEST(SettingsTextsTest, FnIsOfferedOnlyWhereTheKeyboardSendsIt)
+{
+    struct Case
+    {
+        const char* name;
+        HotkeyKey stored;
+        bool fnSeen;
+        QStringList offered;
+    };
+    const QStringList right { "rightOption", "rightCommand", "rightControl" };
+    const Case cases[] = {
+        { "a PC keyboard", HotkeyKey::rightControl, false, right },
+        { "fn stored from another computer", HotkeyKey::fn, false, QStringList { "fn" } + right },
+        { "a keyboard that sends fn", HotkeyKey::rightControl, true, QStringList { "fn" } + right },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsValues values;
+        values.hotkey = c.stored;
+        values.platform.fnKeySeen = c.fnSeen;
+        QStringList offered;
+        for (const QVariant& key : SettingsTexts::forView(values).value("talkKeys").toList())
+            offered << key.toMap().value("value").toString();
+        EXPECT_EQ(offered, c.offered);
+    }
+}
+
+TEST(SettingsTextsTest, NoTabShowsAnotherPlatformsKeySymbol)
+{
+    for (const SettingsTab tab : kAllSettingsTabs) {
+        const QString icon = SettingsPane::icon(tab);
+        EXPECT_FALSE(icon.startsWith("command") || icon.startsWith("option")) << icon.toStdString();
+    }
 }
 
 } // namespace

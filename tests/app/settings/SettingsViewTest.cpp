@@ -9,12 +9,16 @@
 #include "platform/UserDefaults.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QQmlContext>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace lumavert {
 namespace {
@@ -94,7 +98,7 @@ TEST(SettingsViewTest, TabsDrawLightAndDark)
 }
 
 // show() lands a turn later, so the word given twice still brings its tab back; no word is
-// General. The window's title follows the tab.
+// General. The window's title stays the application's; the tab bar shows the tab.
 TEST(SettingsWindowControllerTest, ShowLandsOnAnchorEachTime)
 {
     UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
@@ -104,7 +108,7 @@ TEST(SettingsWindowControllerTest, ShowLandsOnAnchorEachTime)
     QCoreApplication::processEvents();
     ASSERT_NE(controller.window(), nullptr);
     EXPECT_EQ(controller.pane().tab(), SettingsTab::dictation);
-    EXPECT_EQ(controller.window()->title(), "Dictation");
+    EXPECT_EQ(controller.window()->title(), "Lumavert Settings");
     controller.pane().selectTab(QStringLiteral("privacy"));
     SettingsWindowController::show(QStringLiteral("microphone"));
     QCoreApplication::processEvents();
@@ -116,6 +120,27 @@ TEST(SettingsWindowControllerTest, ShowLandsOnAnchorEachTime)
     QCoreApplication::processEvents();
     EXPECT_EQ(controller.pane().tab(), SettingsTab::advanced);
     EXPECT_TRUE(controller.pane().advancedExpanded());
+    EXPECT_EQ(controller.window()->title(), "Lumavert Settings");
+
+    // "About Lumavert" opens at the About group, however far down General it stands.
+    SettingsWindowController::show(QStringLiteral("about"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.pane().tab(), SettingsTab::general);
+    std::function<QQuickItem*(QQuickItem*)> findAbout = [&](QQuickItem* node) -> QQuickItem* {
+        if (node->objectName() == u"aboutGroup")
+            return node;
+        for (QQuickItem* child : node->childItems())
+            if (QQuickItem* found = findAbout(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem* about = nullptr;
+    EXPECT_TRUE(test::spinUntil([&] {
+        about = findAbout(controller.window()->contentItem());
+        const qreal top = about ? about->mapToScene(QPointF(0, 0)).y() : -1;
+        // Its title and the start of its card are in view.
+        return top >= 0 && top + 120 < controller.window()->height();
+    })) << (about ? about->mapToScene(QPointF(0, 0)).y() : -1);
     controller.window()->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(controller.window(), nullptr);

@@ -23,10 +23,10 @@ QDateTime berlinTime(int year, int month, int day, int hour, int minute)
 class LumavertPauseTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<LumavertPause> make(const QDateTime& now)
+    std::unique_ptr<LumavertPause> make(const QDateTime& now, const QLocale& locale = english)
     {
         clock.setWallTime(now.toUTC());
-        return std::make_unique<LumavertPause>(defaults, clock, berlin, english);
+        return std::make_unique<LumavertPause>(defaults, clock, berlin, locale);
     }
     std::optional<double> stored() const
     {
@@ -169,6 +169,26 @@ TEST_F(LumavertPauseTest, AStaleOrNonsenseStoredValueStartsUnpausedAndStaysUntil
         EXPECT_TRUE(defaults->contains(QString::fromLatin1(LumavertPause::defaultsKey)));
         pause->persist();
         EXPECT_FALSE(defaults->contains(QString::fromLatin1(LumavertPause::defaultsKey)));
+    }
+}
+
+TEST_F(LumavertPauseTest, TheEndIsShownToTheMinuteInEveryLocale)
+{
+    // The C locale, a session without a language, writes seconds in its short time.
+    const std::pair<QLocale, const char*> cases[] = {
+        { QLocale::c(), "Paused until 10:12" },
+        { QLocale(QLocale::German, QLocale::Germany), "Paused until 10:12" },
+        { QLocale(QLocale::English, QLocale::UnitedKingdom), "Paused until 10:12" },
+        { english, "Paused until 10:12\u202fAM" },
+    };
+    for (const auto& [locale, expected] : cases) {
+        QDateTime now(QDate(2026, 6, 10), QTime(9, 12, 18), berlin);
+        auto pause = make(now, locale);
+        pause->pause(LumavertPause::Duration::oneHour, now);
+        QString label = pause->label();
+        label.replace(QChar(u' '), QChar(0x202f));
+        EXPECT_EQ(label, QString::fromUtf8(expected).replace(QChar(u' '), QChar(0x202f)))
+            << locale.name().toStdString();
     }
 }
 

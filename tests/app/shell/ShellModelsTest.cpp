@@ -26,9 +26,9 @@ TEST(StatusCardModel, NamesTheTalkKeyAndFollowsOnlyItsSetting)
     test::freshDefaults();
     const std::pair<HotkeyKey, const char*> labels[] = {
         { HotkeyKey::fn, "fn" },
-        { HotkeyKey::rightCommand, "right Super" },
-        { HotkeyKey::rightOption, "right Alt" },
-        { HotkeyKey::rightControl, "right Ctrl" },
+        { HotkeyKey::rightCommand, "Right Super" },
+        { HotkeyKey::rightOption, "Right Alt" },
+        { HotkeyKey::rightControl, "Right Ctrl" },
     };
     for (const auto& [key, label] : labels)
         EXPECT_EQ(StatusCardModel::hotkeyLabel(key), QLatin1String(label));
@@ -36,17 +36,17 @@ TEST(StatusCardModel, NamesTheTalkKeyAndFollowsOnlyItsSetting)
     FakePauseControl pause;
     StatusCardModel card(&pause);
     // Never written: the Linux default talk key.
-    EXPECT_EQ(card.hotkeyLabel(), QStringLiteral("right Ctrl"));
+    EXPECT_EQ(card.hotkeyLabel(), QStringLiteral("Right Ctrl"));
     QSignalSpy changes(&card, &StatusCardModel::hotkeyChanged);
     SettingsStore().setHotkeyKey(HotkeyKey::rightOption);
-    EXPECT_EQ(card.hotkeyLabel(), QStringLiteral("right Alt"));
+    EXPECT_EQ(card.hotkeyLabel(), QStringLiteral("Right Alt"));
     EXPECT_EQ(changes.size(), 1);
 
     // Another setting, or the key written behind the store's back, leaves the card alone.
     SettingsStore().setCelebrations(false);
     SettingsStore().write(QStringLiteral("fn"), QStringLiteral("hotkeyKeyOther"));
     EXPECT_EQ(changes.size(), 1);
-    EXPECT_EQ(card.hotkeyLabel(), QStringLiteral("right Alt"));
+    EXPECT_EQ(card.hotkeyLabel(), QStringLiteral("Right Alt"));
 }
 
 TEST(StatusCardModel, PausesByMenuPositionAndIgnoresOthers)
@@ -54,8 +54,8 @@ TEST(StatusCardModel, PausesByMenuPositionAndIgnoresOthers)
     FakePauseControl pause;
     StatusCardModel card(&pause);
     EXPECT_EQ(card.durations(),
-        QStringList({ QStringLiteral("For 1 Hour"), QStringLiteral("Until Tomorrow"),
-            QStringLiteral("Until I Resume") }));
+        QStringList({ QStringLiteral("For 1 hour"), QStringLiteral("Until tomorrow"),
+            QStringLiteral("Until I resume") }));
     QSignalSpy changes(&card, &StatusCardModel::pauseChanged);
     card.pause(1);
     EXPECT_EQ(pause.duration(), PauseControl::Duration::untilTomorrow);

@@ -11,6 +11,7 @@
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/FakePauseControl.h"
+#include "tests/support/TestSupport.h"
 
 #include <QQmlContext>
 #include <QTest>
@@ -147,6 +148,22 @@ TEST_F(ShellViews, CtrlDigitsSelectTheSidebarSections)
     EXPECT_EQ(mainModel.selection(), MainSection::style);
 }
 
+TEST_F(ShellViews, CtrlCommaOpensTheSettingsAsTheMenusSay)
+{
+    ASSERT_TRUE(mainView());
+    std::vector<std::optional<QString>> anchors;
+    mainModel.setActions({ .openSettings = [&](const auto& anchor) { anchors.push_back(anchor); },
+        .showSetup = {},
+        .openUpdate = {},
+        .show = {} });
+    harness.window().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&harness.window()));
+    QTest::keyClick(&harness.window(), Qt::Key_Comma, Qt::ControlModifier);
+    harness.settle();
+    ASSERT_EQ(anchors.size(), 1u);
+    EXPECT_EQ(anchors.front(), std::nullopt);
+}
+
 TEST_F(ShellViews, TheHeaderStandsOnceAndTheUpdateRowFollowsTheUpdate)
 {
     ASSERT_TRUE(mainView());
@@ -224,13 +241,55 @@ TEST_F(ShellViews, PagesNotHereYetAndTheMissingHistoryShowTheirEmptyStates)
     EXPECT_EQ(pageText("emptyTitle"), QStringLiteral("Drafts"));
 }
 
+TEST_F(ShellViews, ThingsToTryDictatingAndAskingOpenTheirPracticeOnTheDictationPage)
+{
+    ASSERT_TRUE(mainView());
+    const std::pair<const char*, const char*> cases[] = {
+        { "checklist_dictate", "Try it" },
+        { "checklist_agent", "Ask Lumavert" },
+    };
+    for (const auto& [row, title] : cases) {
+        SCOPED_TRACE(row);
+        mainModel.setSelection(MainSection::style);
+        harness.settle();
+        click(item(row));
+        EXPECT_EQ(mainModel.selection(), MainSection::dictation);
+        // The try starts a moment after the page opens; its sheet shows the intro's practice.
+        QObject* intro = nullptr;
+        EXPECT_TRUE(test::spinUntil([&] {
+            QQuickItem* page = item("page")->property("item").value<QQuickItem*>();
+            QQuickItem* found
+                = page ? harness.findIn(page, QStringLiteral("dictationIntro")) : nullptr;
+            intro = found ? found->property("model").value<QObject*>() : nullptr;
+            return intro && intro->property("practiceOpen").toBool();
+        }));
+        ASSERT_TRUE(intro);
+        EXPECT_EQ(intro->property("practice").toMap().value(QStringLiteral("title")),
+            QString::fromLatin1(title));
+        QMetaObject::invokeMethod(intro, "closePractice");
+        harness.settle();
+    }
+}
+
+TEST_F(ShellViews, ThingsToTryShowsEveryItemWhole)
+{
+    ASSERT_TRUE(mainView());
+    harness.grab();
+    for (const char* raw : { "dictate", "style", "writingTools", "agent", "screen", "meeting" }) {
+        QQuickItem* label = harness.find(QStringLiteral("checklistLabel_") + QLatin1String(raw));
+        ASSERT_TRUE(label) << raw;
+        EXPECT_FALSE(label->property("truncated").toBool())
+            << label->property("text").toString().toStdString();
+    }
+}
+
 TEST_F(ShellViews, StatusCardSwitchesBetweenTheTalkKeyAndThePause)
 {
     ASSERT_TRUE(mainView());
     EXPECT_TRUE(shown("activeRow"));
     EXPECT_FALSE(shown("pausedRow"));
     EXPECT_EQ(harness.findIn(item("talkKey"), QStringLiteral("label"))->property("text"),
-        QStringLiteral("right Alt"));
+        QStringLiteral("Right Alt"));
 
     status.pause(int(PauseControl::Duration::indefinitely));
     harness.settle();

@@ -78,12 +78,15 @@ TEST_F(Windows, TheMainWindowIsMadeOnShowingAndDestroyedOnClosing)
     controller.show(MainSection::drafts);
     QPointer<QQuickWindow> window = controller.window();
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->title(), QStringLiteral("Drafts"));
+    // The taskbar names the application; the window's own header names the page.
+    EXPECT_EQ(window->title(), QStringLiteral("Lumavert"));
+    EXPECT_EQ(controller.model().title(), QStringLiteral("Drafts"));
     EXPECT_GE(window->minimumWidth(), 860);
 
     NotificationCenter::defaultCenter().post(
         QString::fromLatin1(MainSections::openSectionName), QStringLiteral("words"));
-    EXPECT_EQ(window->title(), QStringLiteral("Dictionary"));
+    EXPECT_EQ(controller.model().title(), QStringLiteral("Dictionary"));
+    EXPECT_EQ(window->title(), QStringLiteral("Lumavert"));
     EXPECT_EQ(controller.window(), window.data());
 
     window->close();
@@ -97,12 +100,12 @@ TEST_F(Windows, TheMainWindowIsMadeOnShowingAndDestroyedOnClosing)
     NotificationCenter::defaultCenter().post(
         QString::fromLatin1(MainSections::openSectionName), QStringLiteral("meetings"));
     ASSERT_TRUE(controller.window());
-    EXPECT_EQ(controller.window()->title(), QStringLiteral("Meetings"));
+    EXPECT_EQ(controller.model().title(), QStringLiteral("Meetings"));
     controller.window()->close();
     settle();
     controller.show(controller.model().selection());
     ASSERT_TRUE(controller.window());
-    EXPECT_EQ(controller.window()->title(), QStringLiteral("Meetings"));
+    EXPECT_EQ(controller.model().title(), QStringLiteral("Meetings"));
     controller.window()->close();
     settle();
 }

@@ -67,7 +67,7 @@ TEST_F(IntroKindTest, PracticesPerKind)
         EXPECT_FALSE(p.say.isEmpty()) << kind;
         EXPECT_EQ(p.item, c.item) << kind;
         EXPECT_EQ(p.hint.has_value(), c.hint) << kind;
-        EXPECT_EQ(p.keys, QStringList({ "right Ctrl" })) << kind;
+        EXPECT_EQ(p.keys, QStringList({ "Right Ctrl" })) << kind;
     }
 }
 
@@ -91,9 +91,9 @@ TEST_F(IntroKindTest, AskPracticeKeys)
 {
     const std::pair<HotkeyKey, QStringList> cases[] = {
         { HotkeyKey::fn, { "fn", "Ctrl" } },
-        { HotkeyKey::rightCommand, { "right Super", "Ctrl" } },
-        { HotkeyKey::rightOption, { "right Alt", "Ctrl" } },
-        { HotkeyKey::rightControl, { "right Ctrl", "Shift" } },
+        { HotkeyKey::rightCommand, { "Right Super", "Ctrl" } },
+        { HotkeyKey::rightOption, { "Right Alt", "Ctrl" } },
+        { HotkeyKey::rightControl, { "Right Ctrl", "Shift" } },
     };
     for (const auto& [key, keys] : cases) {
         const Practice p = Practice::agent(key);

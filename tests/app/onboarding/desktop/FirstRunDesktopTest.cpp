@@ -13,6 +13,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -24,9 +26,9 @@ const QString kKey = QStringLiteral("AIzaSyFirstRunTestKey0000000000000000");
 const QString kSpoken = QStringLiteral("Hello from the first run.");
 
 // A new user's launch on the real backends: a fresh data folder, the onboarding window, a key
-// tested against a fake Gemini server and kept in the session's keyring, the talk key held
-// through XTest on the talk-key step, and a first dictation spoken into the virtual microphone
-// that lands in the try-it field.
+// tested against a fake Gemini server and kept in the session's keyring, speech heard on the
+// microphone step, the talk key held through XTest on the talk-key step, and a first dictation
+// spoken into the virtual microphone that lands in the try-it field.
 void firstRun()
 {
     test::DesktopSetUp session;
@@ -87,6 +89,21 @@ void firstRun()
     ASSERT_TRUE(test::spinUntil([&] { return controller->engineActive(); }))
         << "a kept key starts the talk key for the steps that try it";
 
+    // The microphone step: its bars follow the voice before any dictation was made.
+    const QString speech = session.speech(kSpoken);
+    ASSERT_FALSE(speech.isEmpty());
+    ASSERT_TRUE(session.openMicrophone());
+    model.setStep(OnboardingStep::microphone);
+    double loudest = 0;
+    const auto heard = QObject::connect(&model, &OnboardingModel::micLevelChanged,
+        [&] { loudest = std::max(loudest, model.micLevel()); });
+    // The first capture of a fresh sound server takes a moment to deliver.
+    test::spinUntil([] { return false; }, 1500);
+    ASSERT_TRUE(session.play(speech));
+    QObject::disconnect(heard);
+    EXPECT_GT(loudest, 0.2) << "the bars stayed flat while the user spoke";
+    EXPECT_EQ(controller->coordinator().state().kind(), DictationState::Kind::idle);
+
     model.setStep(OnboardingStep::talkKey);
     test::XTestKey key(XK_Control_R);
     test::spinUntil([] { return false; }, 300);
@@ -99,9 +116,6 @@ void firstRun()
         << "holding the key on its own step is practice, not a dictation";
 
     // The try-it step: the words land in the window's own field, read back from it.
-    const QString speech = session.speech(kSpoken);
-    ASSERT_FALSE(speech.isEmpty());
-    ASSERT_TRUE(session.openMicrophone());
     for (int i = 0; i < 3; ++i)
         server.enqueue("/v1beta/interactions",
             test::FakeGeminiServer::Answer::json(200, test::interactionAnswer(kSpoken)));

@@ -58,11 +58,11 @@ TEST_F(WritingToolsPageModelTest, TheTalkKeysDoubleTapIsMarkedAndCannotBeChosen)
     };
     const Case cases[] = {
         { HotkeyKey::rightOption, "doubleTapRightOption", "doubleTapRightCommand",
-            "Double-tap Right Alt — your talk key", "Super Super", "right Alt" },
+            "Double-tap Right Alt — your talk key", "Super Super", "Right Alt" },
         { HotkeyKey::rightCommand, "doubleTapRightCommand", "doubleTapRightOption",
-            "Double-tap Right Super — your talk key", "Alt Alt", "right Super" },
+            "Double-tap Right Super — your talk key", "Alt Alt", "Right Super" },
         { HotkeyKey::rightControl, "doubleTapRightCommand", "doubleTapRightCommand", "",
-            "Super Super", "right Ctrl" },
+            "Super Super", "Right Ctrl" },
         { HotkeyKey::fn, "shortcutOnly", "shortcutOnly", "", "Shortcut", "fn" },
     };
     for (const Case& c : cases) {
