@@ -5,9 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QVariant>
 
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace lumavert::test {
 
@@ -53,8 +56,15 @@ public:
     QStringList items() const { return m_watcher ? m_watcher->items() : QStringList(); }
     // The labels of the item's menu as a panel shows them on opening it; separators are "-".
     std::optional<QStringList> menuLabels(const QString& service);
+    // Clicks the menu's item of that label, as a panel does; false when there is none.
+    bool click(const QString& service, const QString& label);
+    // One of the item's own properties ("IconName").
+    QVariant itemProperty(const QString& service, const QString& name);
 
 private:
+    // The top level of the item's menu, opened as a panel opens it: each item's id and label.
+    std::optional<std::vector<std::pair<int, QString>>> menuItems(const QString& service);
+
     QThread m_thread;
     StatusWatcher* m_watcher = nullptr;
     bool m_running = false;
