@@ -690,6 +690,8 @@ void DictationController::flushPendingNotice(int delayMs)
 
 void DictationController::land(DictationOutcome outcome)
 {
+    if (outcome == DictationOutcome::inserted)
+        m_lastLanding = m_clock.now();
     // The outcome's own cue, and the run of silent dictations.
     const SilenceReason reason = m_coordinator->lastSilenceReason();
     if (outcome == DictationOutcome::silent && reason != SilenceReason::nothingSaid) {
@@ -1135,6 +1137,15 @@ bool DictationController::isDictating() const
 {
     return m_pillState == DictationPill::State::recording
         || m_pillState == DictationPill::State::working || isRunning(m_coordinator->state());
+}
+
+UpdatePrompt::Activity DictationController::activity() const
+{
+    UpdatePrompt::Activity activity;
+    activity.dictating = isDictating();
+    activity.meetingRecording = meetingRecording && meetingRecording();
+    activity.lastLanding = m_lastLanding;
+    return activity;
 }
 
 void DictationController::finalizeForTermination()
