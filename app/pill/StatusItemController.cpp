@@ -181,13 +181,13 @@ void StatusItemController::createTray()
     m_tray->show();
 }
 
-void StatusItemController::checkWindowsLeft()
+void StatusItemController::checkWindowsLeft(const QWindow* closing)
 {
     if (m_tray)
         return;
     const auto windows = QGuiApplication::topLevelWindows();
     const bool anyOpen = std::any_of(windows.begin(), windows.end(),
-        [](const QWindow* window) { return window->isVisible() && isOrdinary(window); });
+        [closing](const QWindow* w) { return w != closing && w->isVisible() && isOrdinary(w); });
     if (!anyOpen)
         emit leftWithoutWindow();
 }
@@ -197,12 +197,14 @@ StatusItemController::~StatusItemController() = default;
 bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Hide && !m_tray) {
-        if (auto* window = qobject_cast<QWindow*>(watched); window && isOrdinary(window)) {
-            // Once the hide has gone through.
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (window && isOrdinary(window) && !(window->windowStates() & Qt::WindowMinimized)) {
+            // A window closed by the window manager still reads as visible here.
             QPointer<StatusItemController> self(this);
-            QTimer::singleShot(0, this, [self] {
+            QPointer<QWindow> closing(window);
+            QTimer::singleShot(0, this, [self, closing] {
                 if (self)
-                    self->checkWindowsLeft();
+                    self->checkWindowsLeft(closing);
             });
         }
     }

@@ -19,6 +19,7 @@ class QAction;
 class QDBusServiceWatcher;
 class QMenu;
 class QSystemTrayIcon;
+class QWindow;
 
 namespace lumavert {
 
@@ -135,7 +136,7 @@ private:
     void showWhenHostAppears();
     void askWhetherHostIsReady();
     void createTray();
-    void checkWindowsLeft();
+    void checkWindowsLeft(const QWindow* closing);
     void restartAnimation();
     void requestMenuRebuild();
     void drawIcon();
