@@ -924,6 +924,9 @@ void DictationController::wireHistory()
         return;
     }
     const std::shared_ptr<HistoryStore> store = m_historyStore;
+    // The weekly report can be opened from the status item before the first landing.
+    InsightsModel::shared().setHistoryStore(store);
+    InsightsModel::shared().reloadIfStale();
     connect(m_coordinator.get(), &DictationCoordinator::sessionDiscarded, this,
         [store](const QUuid& id) {
             store->deleteRecord(id.toString(QUuid::WithoutBraces).toUpper(), false);

@@ -399,6 +399,7 @@ void AppDelegate::createStatusItem()
     // Without a panel for the item, closing the last window would leave no trace of the
     // application: the pill says how to get back.
     connect(m_statusItem.get(), &StatusItemController::leftWithoutWindow, this, [this] {
+        qCInfo(Log::session) << "last window closed with no panel for the status item";
         if (m_dictationController)
             m_dictationController->showNotice(
                 QString::fromUtf8(stillRunningNotice), std::nullopt, 8);

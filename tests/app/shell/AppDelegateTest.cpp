@@ -1,5 +1,6 @@
 #include "app/shell/AppDelegate.h"
 #include "app/pill/RestingPill.h"
+#include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/shell/Updater.h"
@@ -11,6 +12,8 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -18,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +288,45 @@ TEST_F(AppDelegateTest, TheUpdaterAndTheUpdateCardSeeWhatTheUserIsDoing)
     clock.advance(std::chrono::seconds(4));
     delegate.updateCard()->tick();
     EXPECT_TRUE(delegate.updateCard()->content());
+}
+
+TEST_F(AppDelegateTest, WithoutAPanelClosingTheLastWindowSaysHowToGetBack)
+{
+    if (QDBusConnection::sessionBus().interface()
+        && QDBusConnection::sessionBus()
+               .interface()
+               ->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"))
+               .value())
+        GTEST_SKIP() << "a panel's watcher runs on this bus";
+    AppDelegate::Options o = options();
+    o.showStatusItem = true;
+    AppDelegate delegate(o);
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(delegate.statusItem());
+    EXPECT_FALSE(delegate.statusItem()->hasHost());
+    const QString notice
+        = QStringLiteral("notice %1 [-]").arg(QString::fromUtf8(AppDelegate::stillRunningNotice));
+
+    // Only this test's windows are open: earlier tests of this process may leave theirs.
+    for (QWindow* left : QGuiApplication::topLevelWindows())
+        left->hide();
+    settle();
+    QWindow main;
+    QWindow settings;
+    QWindow pill;
+    pill.setFlags(Qt::Tool | Qt::FramelessWindowHint);
+    for (QWindow* window : { &main, &settings, &pill })
+        window->show();
+    calls.clear();
+    // The pill coming and going, and a window closing while another stays, say nothing.
+    pill.hide();
+    settings.close();
+    settle();
+    EXPECT_FALSE(calls.contains(notice)) << calls.join(u'|').toStdString();
+    main.close();
+    settle();
+    EXPECT_EQ(calls, QStringList { notice });
 }
 
 TEST_F(AppDelegateTest, QuittingWaitsForTheRecordingToCloseOnTheEventLoop)
