@@ -60,7 +60,6 @@ bool watcherHasHost(QDBusConnection& bus)
     return hostAnswer(bus.call(hostQuestionMessage(), QDBus::Block, 5000));
 }
 
-// An owner of the screen's system-tray selection, the older kind of tray.
 // A window of its own in the taskbar, not the pill, a panel, an overlay or a menu.
 bool isOrdinary(const QWindow* window)
 {
@@ -69,6 +68,7 @@ bool isOrdinary(const QWindow* window)
         && !(flags & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint));
 }
 
+// An owner of the screen's system-tray selection, the older kind of tray.
 bool hasEmbeddingTray()
 {
     const auto* x11

@@ -132,9 +132,12 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    // A watcher appeared, or a panel registered with it.
+    void askWhetherHostIsReady();
+
 private:
     void showWhenHostAppears();
-    void askWhetherHostIsReady();
     void createTray();
     void checkWindowsLeft(const QWindow* closing);
     void restartAnimation();

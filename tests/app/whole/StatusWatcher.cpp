@@ -80,12 +80,12 @@ void StatusWatcher::RegisterStatusNotifierItem(const QString& service, const QDB
     m_items << (service.startsWith(u'/') ? message.service() : service);
 }
 
-StatusWatcherService::StatusWatcherService()
+StatusWatcherService::StatusWatcherService(bool withHost)
 {
     if (!QDBusConnection::sessionBus().isConnected())
         return;
     m_thread.start();
-    m_watcher = new StatusWatcher;
+    m_watcher = new StatusWatcher(withHost);
     m_watcher->moveToThread(&m_thread);
     std::atomic<bool> registered = false;
     std::atomic<bool> done = false;
@@ -100,6 +100,12 @@ StatusWatcherService::StatusWatcherService()
     });
     spinUntil([&] { return done.load(); }, 10000);
     m_running = registered;
+}
+
+void StatusWatcherService::registerHost()
+{
+    if (m_watcher)
+        QMetaObject::invokeMethod(m_watcher, [watcher = m_watcher] { watcher->registerHost(); });
 }
 
 StatusWatcherService::~StatusWatcherService()

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -25,7 +26,17 @@ class StatusWatcher : public QObject
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
 
 public:
-    bool isHostRegistered() const { return true; }
+    explicit StatusWatcher(bool withHost = true)
+        : m_host(withHost)
+    {
+    }
+    bool isHostRegistered() const { return m_host; }
+    // A panel's host telling the watcher it shows items.
+    void registerHost()
+    {
+        m_host = true;
+        emit StatusNotifierHostRegistered();
+    }
     int protocolVersion() const { return 0; }
     QStringList items() const;
 
@@ -41,18 +52,22 @@ signals:
 private:
     mutable std::mutex m_mutex;
     QStringList m_items;
+    std::atomic<bool> m_host;
 };
 
 // The watcher on the session bus while this lives, and what a panel reads of a registered item.
 class StatusWatcherService
 {
 public:
-    StatusWatcherService();
+    // Without `withHost` the watcher runs with no panel registered yet.
+    explicit StatusWatcherService(bool withHost = true);
     ~StatusWatcherService();
     StatusWatcherService(const StatusWatcherService&) = delete;
     StatusWatcherService& operator=(const StatusWatcherService&) = delete;
 
     bool isRunning() const { return m_running; }
+    // The panel's host registers now, as when it starts after its watcher.
+    void registerHost();
     QStringList items() const { return m_watcher ? m_watcher->items() : QStringList(); }
     // The labels of the item's menu as a panel shows them on opening it; separators are "-".
     std::optional<QStringList> menuLabels(const QString& service);

@@ -58,5 +58,21 @@ TEST_F(TrayWholeTest, APanelStartingAfterTheApplicationShowsItsItem)
     EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
 }
 
+// The watcher is there first and its panel registers later, as some panels start.
+TEST_F(TrayWholeTest, APanelRegisteringWithItsWatcherLaterShowsTheItem)
+{
+    StatusWatcherService watcher(false);
+    ASSERT_TRUE(watcher.isRunning());
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    spinUntil([] { return false; }, 1000);
+    EXPECT_TRUE(watcher.items().isEmpty()) << "registered before any panel could show it";
+    watcher.registerHost();
+    EXPECT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
+        << "the status item never registered:\n"
+        << app->log().toStdString();
+    EXPECT_TRUE(app->quit());
+}
+
 } // namespace
 } // namespace lumavert::test
