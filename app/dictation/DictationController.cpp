@@ -737,8 +737,10 @@ void DictationController::flushPendingNotice(int delayMs)
 
 void DictationController::land(DictationOutcome outcome)
 {
-    if (outcome == DictationOutcome::inserted)
+    if (outcome == DictationOutcome::inserted) {
         FeatureChecklist().markDone(FeatureChecklist::Item::dictate);
+        m_lastLanding = m_clock.now();
+    }
     // The outcome's own cue, and the run of silent dictations.
     const SilenceReason reason = m_coordinator->lastSilenceReason();
     if (outcome == DictationOutcome::silent && reason != SilenceReason::nothingSaid) {
@@ -976,6 +978,9 @@ void DictationController::wireHistory()
     }
     const std::shared_ptr<HistoryStore> store = m_historyStore;
     m_correctionWatcher->setHistory(store);
+    // The weekly report can be opened from the status item before the first landing.
+    InsightsModel::shared().setHistoryStore(store);
+    InsightsModel::shared().reloadIfStale();
     connect(m_coordinator.get(), &DictationCoordinator::sessionDiscarded, this,
         [store](const QUuid& id) {
             store->deleteRecord(id.toString(QUuid::WithoutBraces).toUpper(), false);
@@ -1191,6 +1196,15 @@ bool DictationController::isDictating() const
 {
     return m_pillState == DictationPill::State::recording
         || m_pillState == DictationPill::State::working || isRunning(m_coordinator->state());
+}
+
+UpdatePrompt::Activity DictationController::activity() const
+{
+    UpdatePrompt::Activity activity;
+    activity.dictating = isDictating();
+    activity.meetingRecording = meetingRecording && meetingRecording();
+    activity.lastLanding = m_lastLanding;
+    return activity;
 }
 
 void DictationController::finalizeForTermination()

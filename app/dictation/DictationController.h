@@ -209,6 +209,7 @@ public:
     bool startReplyVoice() { return startHandsFree(SessionPurpose::reply); }
     void stopReplyVoice();
     bool isDictating() const;
+    UpdatePrompt::Activity activity() const override;
     void handleSystemSleep();
 
     // The last dictation, or the newest in the history, into the front application.
@@ -356,6 +357,7 @@ private:
     DictationState m_previousState;
     std::optional<Notice> m_pendingNotice;
     std::optional<qint64> m_sessionStartedAt;
+    std::optional<QDateTime> m_lastLanding;
     CancelToken m_dismissTask;
     CancelToken m_rateLimitDrain;
     CancelToken m_tipTask;

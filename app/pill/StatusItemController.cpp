@@ -1,6 +1,5 @@
 #include "app/pill/StatusItemController.h"
 
-#include "app/ui/LumavertMark.h"
 #include "core/base/Text.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"
@@ -9,18 +8,77 @@
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QPalette>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
 
 namespace lumavert {
 namespace {
 
 const QString productName = QStringLiteral("Lumavert");
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+QDBusMessage hostQuestionMessage()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    return get;
+}
+
+QDBusPendingCall hostQuestion(QDBusConnection& bus)
+{
+    return bus.asyncCall(hostQuestionMessage(), 5000);
+}
+
+bool hostAnswer(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+// A watcher runs and a panel has told it that it shows items: what Qt asks too.
+bool watcherHasHost(QDBusConnection& bus)
+{
+    QDBusConnectionInterface* interface = bus.interface();
+    if (!interface || !interface->isServiceRegistered(watcherService).value())
+        return false;
+    return hostAnswer(bus.call(hostQuestionMessage(), QDBus::Block, 5000));
+}
+
+// A window of its own in the taskbar, not the pill, a panel, an overlay or a menu.
+bool isOrdinary(const QWindow* window)
+{
+    const Qt::WindowFlags flags = window->flags();
+    return window->isTopLevel() && (window->type() == Qt::Window || window->type() == Qt::Dialog)
+        && !(flags & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint));
+}
+
+// An owner of the screen's system-tray selection, the older kind of tray.
+bool hasEmbeddingTray()
+{
+    const auto* x11
+        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return false;
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(display));
+    return XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != 0;
+}
 
 bool isOther(const MicDevice& device)
 {
@@ -36,18 +94,10 @@ StatusItemController::StatusItemController(
     , m_actions(std::move(actions))
     , m_neighbours(std::move(neighbours))
     , m_clock(clock)
-    , m_tray(std::make_unique<QSystemTrayIcon>())
     , m_menu(std::make_unique<QMenu>())
     , m_microphoneMenu(std::make_unique<QMenu>(QStringLiteral("Microphone")))
     , m_pauseMenu(std::make_unique<QMenu>(QStringLiteral("Pause ") + productName))
 {
-    // Qt serves the menu over D-Bus whenever a status-notifier watcher runs.
-    if (QDBusConnection::sessionBus().isConnected()) {
-        if (QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface())
-            m_menuOverDBus
-                = bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
-    }
-    m_tray->setToolTip(productName);
     m_menu->setTitle(productName);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemController::buildMainMenu);
     connect(m_microphoneMenu.get(), &QMenu::aboutToShow, this,
@@ -67,25 +117,112 @@ StatusItemController::StatusItemController(
     connect(&m_meetingTimer, &QTimer::timeout, this, &StatusItemController::updateMeetingTitle);
     m_meetingTimer.setInterval(1000);
     buildMainMenu();
-    m_tray->setContextMenu(m_menu.get());
-    // The icon is painted in the palette's text colour: a new theme repaints it.
+    // The frames are painted for the desktop's scheme, and windows closing may leave nothing.
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
-    drawIcon();
+    if (const auto appearance = DesktopAppearance::current())
+        connect(
+            appearance.get(), &DesktopAppearance::changed, this, &StatusItemController::drawIcon);
     refreshMeetingTitle();
-    // Without a status-notifier host this shows nothing; the application stays reachable by
-    // being launched again.
+    showWhenHostAppears();
+}
+
+void StatusItemController::showWhenHostAppears()
+{
+    // Qt decides once per process, when the first tray icon is made, whether a panel serves
+    // status items: the icon is made only once one does, so a panel starting later still
+    // gets it. Qt itself registers again when that panel restarts.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        m_hostWatcher = std::make_unique<QDBusServiceWatcher>(
+            watcherService, bus, QDBusServiceWatcher::WatchForRegistration);
+        connect(m_hostWatcher.get(), &QDBusServiceWatcher::serviceRegistered, this,
+            &StatusItemController::askWhetherHostIsReady);
+        bus.connect(watcherService, watcherPath, watcherService,
+            QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(askWhetherHostIsReady()));
+        if (watcherHasHost(bus)) {
+            createTray();
+            return;
+        }
+    }
+    // A tray of the older kind, where windows are embedded.
+    if (hasEmbeddingTray())
+        createTray();
+}
+
+void StatusItemController::askWhetherHostIsReady()
+{
+    if (m_tray)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto* pending = new QDBusPendingCallWatcher(hostQuestion(bus), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (!m_tray && hostAnswer(w->reply()))
+            createTray();
+    });
+}
+
+void StatusItemController::createTray()
+{
+    if (m_tray)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    m_menuOverDBus = bus.isConnected() && bus.interface()
+        && bus.interface()->isServiceRegistered(watcherService).value();
+    m_hostWatcher.reset();
+    bus.disconnect(watcherService, watcherPath, watcherService,
+        QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(askWhetherHostIsReady()));
+    m_tray = std::make_unique<QSystemTrayIcon>();
+    buildMainMenu();
+    m_tray->setContextMenu(m_menu.get());
+    m_tray->setToolTip(toolTip());
+    drawIcon();
     m_tray->show();
+}
+
+void StatusItemController::checkWindowsLeft(const QWindow* closing)
+{
+    if (m_tray)
+        return;
+    const auto windows = QGuiApplication::topLevelWindows();
+    const bool anyOpen = std::any_of(windows.begin(), windows.end(),
+        [closing](const QWindow* w) { return w != closing && w->isVisible() && isOrdinary(w); });
+    if (!anyOpen)
+        emit leftWithoutWindow();
 }
 
 StatusItemController::~StatusItemController() = default;
 
 bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == QCoreApplication::instance()
-        && event->type() == QEvent::ApplicationPaletteChange)
-        drawIcon();
+    if (event->type() == QEvent::Hide && !m_tray) {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (window && isOrdinary(window) && !(window->windowStates() & Qt::WindowMinimized)) {
+            // A window closed by the window manager still reads as visible here.
+            QPointer<StatusItemController> self(this);
+            QPointer<QWindow> closing(window);
+            QTimer::singleShot(0, this, [self, closing] {
+                if (self)
+                    self->checkWindowsLeft(closing);
+            });
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+QColor StatusItemController::inkFor(AppearanceFacts::ColorScheme scheme)
+{
+    switch (scheme) {
+    case AppearanceFacts::ColorScheme::dark:
+        return QColor(0xf2, 0xf2, 0xf2);
+    case AppearanceFacts::ColorScheme::light:
+        return QColor(0x2e, 0x34, 0x36);
+    case AppearanceFacts::ColorScheme::noPreference:
+        break;
+    }
+    // The grey of symbolic icons, readable on dark panels and light ones.
+    return QColor(0xbe, 0xbe, 0xbe);
 }
 
 void StatusItemController::setState(VisualState state)
@@ -178,17 +315,22 @@ StatusItemIcon::Look StatusItemController::currentLook() const
 
 void StatusItemController::drawIcon()
 {
-    // There are no template images here: the icon is painted in the panel's text colour.
-    const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
+    if (!m_tray)
+        return;
+    // The application's palette says nothing of the panel's colours: the frames are painted for
+    // the desktop's scheme, and the resting mark is a symbolic icon the panel recolours.
+    const auto appearance = DesktopAppearance::current();
+    const QColor ink = inkFor(
+        appearance ? appearance->facts().colorScheme : AppearanceFacts::ColorScheme::noPreference);
     const StatusItemIcon::Look look = currentLook();
-    QIcon icon;
+    QIcon painted;
     for (int scale : { 1, 2 }) {
-        QPixmap pixmap = QPixmap::fromImage(
-            StatusItemIcon::draw(look, ink, scale, LumavertMark::brandImage()));
+        QPixmap pixmap = QPixmap::fromImage(StatusItemIcon::draw(look, ink, scale));
         pixmap.setDevicePixelRatio(scale);
-        icon.addPixmap(pixmap);
+        painted.addPixmap(pixmap);
     }
-    m_tray->setIcon(icon);
+    const bool resting = !m_paused && m_state == VisualState::idle;
+    m_tray->setIcon(resting ? QIcon::fromTheme(symbolicIconName, painted) : painted);
 }
 
 QString StatusItemController::elapsedText(qint64 seconds)
@@ -205,7 +347,8 @@ void StatusItemController::refreshMeetingTitle()
     m_meetingTimer.stop();
     if (!meetingSince()) {
         m_meetingElapsed.clear();
-        m_tray->setToolTip(toolTip());
+        if (m_tray)
+            m_tray->setToolTip(toolTip());
         return;
     }
     updateMeetingTitle();
@@ -221,7 +364,8 @@ void StatusItemController::updateMeetingTitle()
     }
     // Whole seconds, truncated toward zero.
     m_meetingElapsed = elapsedText(since->msecsTo(m_clock.now()) / 1000);
-    m_tray->setToolTip(toolTip());
+    if (m_tray)
+        m_tray->setToolTip(toolTip());
 }
 
 QString StatusItemController::toolTip() const
@@ -235,10 +379,14 @@ QString StatusItemController::toolTip() const
 QString StatusItemController::escapedForMenu(const QString& text, bool overDBus)
 {
     QString escaped = text;
-    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    // Qt hands labels to a status-notifier host as they are, where "_" marks a mnemonic.
-    if (overDBus)
-        escaped.replace(QLatin1Char('_'), QStringLiteral("__"));
+    if (!overDBus)
+        return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    // Qt hands a label to a status-notifier host with only its first "&" turned into the host's
+    // mnemonic mark "_", the rest as they are: the "&" put in front takes that turn, so every
+    // "&" of the text shows as one.
+    escaped.replace(QLatin1Char('_'), QStringLiteral("__"));
+    if (escaped.contains(QLatin1Char('&')))
+        escaped.prepend(QLatin1Char('&'));
     return escaped;
 }
 
@@ -293,55 +441,59 @@ void StatusItemController::buildMainMenu()
         QAction* copy = addItem(menu, title, [this] { copyLast(); });
         copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
         copy->setToolTip(QStringLiteral("Copy your last dictation"));
-        addItem(menu, QStringLiteral("Paste Last Dictation"), call(m_actions.pasteLast))
-            ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+        if (m_actions.pasteLast)
+            addItem(menu, QStringLiteral("Paste Last Dictation"), call(m_actions.pasteLast))
+                ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
     }
     menu->addSeparator();
-    addItem(menu, QStringLiteral("Start Hands-Free Dictation"), call(m_actions.startHandsFree));
-    addItem(menu, QStringLiteral("Writing Tools"), call(m_actions.openWritingTools));
-    addItem(menu, QStringLiteral("Read Text on Screen…"), call(m_neighbours.readScreenText));
-    addItem(menu, QStringLiteral("New Draft"), call(m_actions.newDraft));
-    QAction* quickDraft = addItem(menu, QStringLiteral("Quick Draft"), [this] {
-        // After the menu has closed.
-        QTimer::singleShot(0, this, [this] {
-            if (m_neighbours.quickDraft)
-                m_neighbours.quickDraft();
-        });
-    });
-    if (m_neighbours.quickDraftShortcut) {
+    // An item whose neighbour is not there is left out: its feature is not built.
+    const auto feature = [&](const QString& title, const std::function<void()>& f) {
+        return f ? addItem(menu, title, call(f)) : nullptr;
+    };
+    // After the menu has closed.
+    const auto later = [this](const std::function<void()>& f) -> std::function<void()> {
+        if (!f)
+            return nullptr;
+        return [this, f] { QTimer::singleShot(0, this, f); };
+    };
+    feature(QStringLiteral("Start Hands-Free Dictation"), m_actions.startHandsFree);
+    feature(QStringLiteral("Writing Tools"), m_actions.openWritingTools);
+    feature(QStringLiteral("Read Text on Screen…"), later(m_neighbours.readScreenText));
+    feature(QStringLiteral("New Draft"), m_actions.newDraft);
+    if (QAction* quickDraft
+        = feature(QStringLiteral("Quick Draft"), later(m_neighbours.quickDraft));
+        quickDraft && m_neighbours.quickDraftShortcut) {
         if (auto shortcut = m_neighbours.quickDraftShortcut())
             quickDraft->setShortcut(*shortcut);
     }
     if (recording) {
-        addItem(menu, QStringLiteral("Meeting Notes…"), call(m_neighbours.openMeetingNotes));
-        addItem(menu, QStringLiteral("Ask ") + productName + QStringLiteral("…"),
-            call(m_neighbours.openAskAI));
+        feature(QStringLiteral("Meeting Notes…"), m_neighbours.openMeetingNotes);
+        feature(QStringLiteral("Ask ") + productName + QStringLiteral("…"), m_neighbours.openAskAI);
     }
-    addItem(menu,
-        recording ? QStringLiteral("Stop Meeting Notes") : QStringLiteral("Take Meeting Notes"),
-        [this] {
-            if (meetingSince()) {
-                if (m_neighbours.stopMeeting)
+    if (m_neighbours.startMeeting && m_neighbours.stopMeeting) {
+        addItem(menu,
+            recording ? QStringLiteral("Stop Meeting Notes") : QStringLiteral("Take Meeting Notes"),
+            [this] {
+                if (meetingSince())
                     m_neighbours.stopMeeting();
-            } else if (m_neighbours.startMeeting) {
-                m_neighbours.startMeeting();
-            }
-            if (m_actions.openMeetings)
-                m_actions.openMeetings();
-        });
-    addItem(menu, QStringLiteral("Transcribe Audio or Video…"), [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (m_neighbours.transcribeFile)
-                m_neighbours.transcribeFile();
-        });
-    });
+                else
+                    m_neighbours.startMeeting();
+                if (m_actions.openMeetings)
+                    m_actions.openMeetings();
+            });
+    }
+    feature(QStringLiteral("Transcribe Audio or Video…"), later(m_neighbours.transcribeFile));
+    feature(QStringLiteral("Weekly Report"),
+        m_neighbours.hasWeeklyReport && m_neighbours.hasWeeklyReport()
+            ? m_neighbours.openWeeklyReport
+            : nullptr);
     menu->addSeparator();
-    addItem(menu, QStringLiteral("Open ") + productName, call(m_actions.openHome))
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    addItem(menu, QStringLiteral("Dictation History"), call(m_actions.openHistory))
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
-    addItem(menu, QStringLiteral("Settings…"), call(m_actions.openSettings))
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    if (QAction* open = feature(QStringLiteral("Open ") + productName, m_actions.openHome))
+        open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    if (QAction* history = feature(QStringLiteral("Dictation History"), m_actions.openHistory))
+        history->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
+    if (QAction* settings = feature(QStringLiteral("Settings…"), m_actions.openSettings))
+        settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     menu->addSeparator();
     menu->addMenu(m_microphoneMenu.get());
     if (isPaused)
@@ -364,7 +516,7 @@ void StatusItemController::buildMainMenu()
             addItem(menu, QStringLiteral("Check for Updates…"), call(m_neighbours.checkForUpdates));
         }
     }
-    addItem(menu, QStringLiteral("About ") + productName, call(m_actions.openAbout));
+    feature(QStringLiteral("About ") + productName, m_actions.openAbout);
     addItem(menu, QStringLiteral("Quit ") + productName, [this] {
         if (m_neighbours.quit)
             m_neighbours.quit();

@@ -2,6 +2,7 @@
 
 #include "app/pill/StatusItemIcon.h"
 #include "platform/Clock.h"
+#include "platform/DesktopAppearance.h"
 
 #include <QDateTime>
 #include <QKeySequence>
@@ -15,14 +16,17 @@
 #include <optional>
 
 class QAction;
+class QDBusServiceWatcher;
 class QMenu;
 class QSystemTrayIcon;
+class QWindow;
 
 namespace lumavert {
 
 // The application's status item: an icon that shows idle, listening, processing or attention,
 // the meeting timer in its tooltip, and a menu of the ways into the application that need no
 // talk key. The menu is built afresh whenever it opens and whenever a state it shows changes.
+// The icon goes up when a panel can show it, also when the panel starts after the application.
 class StatusItemController : public QObject
 {
     Q_OBJECT
@@ -48,7 +52,8 @@ public:
     };
 
     // What the menu shows of its neighbours and asks of them: the pause, meetings, updates,
-    // drafts and the screen-text reader. Missing callbacks read as "not there".
+    // drafts, the screen-text reader and the weekly report. Missing callbacks read as "not
+    // there", and so do the items of Actions.
     struct Neighbours
     {
         enum class PauseDuration { oneHour, untilTomorrow, indefinitely };
@@ -68,6 +73,9 @@ public:
         std::function<std::optional<QKeySequence>()> quickDraftShortcut;
         std::function<void()> transcribeFile;
         std::function<void()> readScreenText;
+        // Whether a weekly report can be opened, and opening it.
+        std::function<bool()> hasWeeklyReport;
+        std::function<void()> openWeeklyReport;
         // Nothing when the application has no updater.
         std::function<std::optional<Update>()> update;
         std::function<void()> checkForUpdates;
@@ -76,6 +84,8 @@ public:
     };
 
     static inline const QString defaultStatusLine = QStringLiteral("Starting up…");
+    // The still mark as a symbolic theme icon, which a panel recolours to its own text colour.
+    static inline const QString symbolicIconName = QStringLiteral("ai.lumavert.mac-symbolic");
 
     StatusItemController(Actions actions, Neighbours neighbours, Clock& clock = Clock::system(),
         QObject* parent = nullptr);
@@ -94,7 +104,11 @@ public:
     qint64 frameIndex() const { return m_frameIndex; }
     StatusItemIcon::Look currentLook() const;
     QString toolTip() const;
+    // Null while no panel shows status items.
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
+    bool hasHost() const { return m_tray != nullptr; }
+    // The colour of the painted frames, for a panel of the desktop's colour scheme.
+    static QColor inkFor(AppearanceFacts::ColorScheme scheme);
     QMenu* menu() const { return m_menu.get(); }
 
     // The menu's label of the last dictation: quoted, cut to 44 characters.
@@ -110,10 +124,22 @@ public:
     void buildMicrophoneMenu();
     void copyLast();
 
+signals:
+    // The last ordinary window was closed while no panel shows the item: nothing on screen
+    // leads back to the application.
+    void leftWithoutWindow();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    // A watcher appeared, or a panel registered with it.
+    void askWhetherHostIsReady();
+
 private:
+    void showWhenHostAppears();
+    void createTray();
+    void checkWindowsLeft(const QWindow* closing);
     void restartAnimation();
     void requestMenuRebuild();
     void drawIcon();
@@ -127,6 +153,7 @@ private:
     Neighbours m_neighbours;
     Clock& m_clock;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QDBusServiceWatcher> m_hostWatcher;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QMenu> m_microphoneMenu;
     std::unique_ptr<QMenu> m_pauseMenu;

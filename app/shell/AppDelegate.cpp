@@ -62,10 +62,10 @@
 #include "platform/linux/XdgInstalledApplications.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -73,6 +73,8 @@
 
 namespace lumavert {
 namespace {
+
+const QString ownScheme = QStringLiteral("lumavertmac");
 
 // A URL of some scheme other than file; plain paths and file URLs are files.
 std::optional<QString> asUrlCommand(const QString& argument)
@@ -105,6 +107,9 @@ AppDelegate::AppDelegate()
 
 AppDelegate::~AppDelegate()
 {
+    QDesktopServices::unsetUrlHandler(ownScheme);
+    if (m_updateCard)
+        Updater::shared().setActivitySource(nullptr);
     SettingsWindowController::onDeleteAllHistory = [] {};
     InsightsModel::shared().onOpenReport = nullptr;
 }
@@ -206,6 +211,11 @@ void AppDelegate::handleGetURL(const QString& url)
     m_urlCommands->parseURLCommand(url);
 }
 
+void AppDelegate::openOwnLink(const QUrl& url)
+{
+    handleGetURL(url.toString());
+}
+
 void AppDelegate::openFiles(const QStringList& files)
 {
     if (files.isEmpty())
@@ -253,6 +263,7 @@ void AppDelegate::applicationDidFinishLaunching()
         = [this](SessionPurpose purpose) { m_dictationController->startHandsFree(purpose); };
     services.handleIntent = [this](HotkeyIntent intent) { m_dictationController->handle(intent); };
     m_urlCommands = std::make_unique<UrlCommands>(services, UserDefaults::standard(), m_clock);
+    QDesktopServices::setUrlHandler(ownScheme, this, "openOwnLink");
     // A link's request for hands-free dictation becomes an offer in the pill; its button is the
     // only way to accept it.
     connect(m_urlCommands.get(), &UrlCommands::handsFreeOfferRequested, this, [this] {
@@ -308,9 +319,6 @@ QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)
 
 void AppDelegate::createStatusItem()
 {
-    // Without a tray host (a bare X server) the application runs without one.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
     // The controller is made before the status item and outlives it.
     const auto controller = [this] { return m_dictationController.get(); };
     const auto section = [controller](MainSection section) {
@@ -320,8 +328,9 @@ void AppDelegate::createStatusItem()
         };
     };
     StatusItemController::Actions actions;
+    // Items of what is not built yet stay out of the menu: history, drafts, meetings and
+    // transcribing files.
     actions.openHome = section(MainSection::dictation);
-    actions.openHistory = section(MainSection::dictation);
     const auto settings = [this](std::optional<QString> anchor) {
         return [this, anchor] {
             if (m_dictationController)
@@ -335,11 +344,10 @@ void AppDelegate::createStatusItem()
         if (controller())
             controller()->startHandsFree(SessionPurpose::dictation);
     };
-    actions.openMeetings = section(MainSection::meetings);
-    actions.openWritingTools = section(MainSection::writingTools);
-    actions.newDraft = [controller] {
-        if (controller())
-            controller()->newDraft();
+    // The writing tools are made after the status item.
+    actions.openWritingTools = [this] {
+        if (m_writingTools)
+            m_writingTools->toggle();
     };
     actions.pasteLast = [controller] {
         if (controller())
@@ -363,12 +371,23 @@ void AppDelegate::createStatusItem()
         LumavertPause::shared().setPausedUntil(std::nullopt);
         LumavertPause::shared().persist();
     };
-    neighbours.transcribeFile = [controller] {
-        if (controller())
-            controller()->openTranscribe();
+    // Until the insights page is built, the weekly report's way in besides the pill's news.
+    neighbours.hasWeeklyReport = [] {
+        const InsightsModel& insights = InsightsModel::shared();
+        return insights.hasReadyReport()
+            || (insights.historyStore()
+                && UserDefaults::standard()->string(InsightsModel::openedKey).has_value());
+    };
+    neighbours.openWeeklyReport = [] { InsightsModel::shared().openWeeklyReport(); };
+    neighbours.readScreenText = [this] {
+        if (m_writingTools)
+            m_writingTools->readScreenText();
     };
     if (m_options.startUpdater) {
+        // Updates are off unless the build names a signed feed: then there is nothing to check.
         neighbours.update = []() -> std::optional<Neighbours::Update> {
+            if (!Updater::shared().isStarted())
+                return std::nullopt;
             return Updater::shared().ready() ? Neighbours::Update::ready : Neighbours::Update::none;
         };
         neighbours.checkForUpdates = [] { (void)Updater::shared().checkForUpdates(true); };
@@ -377,15 +396,33 @@ void AppDelegate::createStatusItem()
     neighbours.quit = [] { QCoreApplication::quit(); };
 
     m_statusItem = std::make_unique<StatusItemController>(actions, neighbours, m_clock);
+    // Without a panel for the item, closing the last window would leave no trace of the
+    // application: the pill says how to get back.
+    connect(m_statusItem.get(), &StatusItemController::leftWithoutWindow, this, [this] {
+        qCInfo(Log::session) << "last window closed with no panel for the status item";
+        if (m_dictationController)
+            m_dictationController->showNotice(
+                QString::fromUtf8(stillRunningNotice), std::nullopt, 8);
+    });
     const auto showPause = [this] { m_statusItem->setPaused(LumavertPause::shared().isPaused()); };
     connect(&LumavertPause::shared(), &LumavertPause::pausedUntilChanged, m_statusItem.get(),
         showPause);
     showPause();
 }
 
+UpdatePrompt::Activity AppDelegate::activity() const
+{
+    UpdatePrompt::Activity activity
+        = m_dictationController ? m_dictationController->activity() : UpdatePrompt::Activity {};
+    if (m_writingTools && m_writingTools->isVisible())
+        activity.panelOpen = true;
+    return activity;
+}
+
 void AppDelegate::wireUpdates()
 {
     Updater& updater = Updater::shared();
+    updater.setActivitySource([this] { return activity(); });
     const auto install = [] { Updater::shared().installReady(); };
     m_windows = std::make_unique<WindowHost>();
     m_whatsNew = std::make_unique<WhatsNewWindowController>(*m_windows, install);
@@ -398,6 +435,7 @@ void AppDelegate::wireUpdates()
         m_whatsNew->show(update, installable);
     });
     m_updateCard->setInstall(install);
+    m_updateCard->setActivity([this] { return activity(); });
     updater.setLaunchBookkeeping([this] {
         UpdateCardController::Launch launch;
         launch.version = QStringLiteral(LUMAVERT_VERSION);
@@ -412,6 +450,13 @@ void AppDelegate::wireUpdates()
             = [] { Updater::savePendingUpdate(*UserDefaults::standard(), std::nullopt); };
         launch.bundledNotes = [](const QString&, const QString&) { return std::nullopt; };
         m_updateCard->noteLaunch(launch);
+    });
+    connect(&updater, &Updater::installFailed, this, [this] {
+        if (m_dictationController)
+            m_dictationController->showNotice(
+                QStringLiteral("Couldn't start the update's installer. The update is kept for "
+                               "another try."),
+                std::nullopt, 5);
     });
     connect(&updater, &Updater::updateHeld, m_updateCard.get(), [this] {
         if (const auto ready = Updater::shared().ready())

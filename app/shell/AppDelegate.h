@@ -44,6 +44,9 @@ public:
     };
 
     static constexpr std::chrono::milliseconds launchFilesDelay { 500 };
+    // Shown when the last window closes while no panel shows the status item.
+    static constexpr const char* stillRunningNotice
+        = "Lumavert is still running. Open it again from your applications to see its window.";
     // How long quitting waits for a recording's last words and its file to be written: the
     // longest trailing capture, its tail and the file's close.
     static constexpr std::chrono::milliseconds recordingCloseLimit { 2500 };
@@ -74,11 +77,19 @@ public:
     WritingToolsController* writingTools() const { return m_writingTools.get(); }
     UrlCommands& urlCommands() { return *m_urlCommands; }
     UpdateCardController* updateCard() const { return m_updateCard.get(); }
-    // Null without a tray host, or before launch has finished.
+    // Null before launch has finished; without a panel it has no icon until one appears.
     StatusItemController* statusItem() const { return m_statusItem.get(); }
+    // What the user is doing, for the updater and the update card: the dictation controller's
+    // dictation, meeting and last landing, and the open panels.
+    UpdatePrompt::Activity activity() const;
 
     // Everything this build has a Linux backend for.
     static void installRealBackends();
+
+private slots:
+    // The application's own links, opened from inside it: handled here, never handed to the
+    // desktop, which may not know this executable.
+    void openOwnLink(const QUrl& url);
 
 private:
     QCoro::Task<> handOnLaunchFiles(QStringList files);

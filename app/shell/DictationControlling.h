@@ -3,6 +3,7 @@
 #include "app/pill/PillAction.h"
 #include "app/shell/MainSection.h"
 #include "core/base/SessionPurpose.h"
+#include "core/foundation/UpdatePrompt.h"
 #include "core/input/HotkeyIntent.h"
 
 #include <QStringList>
@@ -46,6 +47,8 @@ public:
     virtual std::optional<QString> lastTranscript() const { return std::nullopt; }
     // Types the last dictation again into the focused field.
     virtual void pasteLast() { }
+    // What the user is doing here: a dictation, a meeting recording, the last landing.
+    virtual UpdatePrompt::Activity activity() const { return {}; }
 };
 
 } // namespace lumavert

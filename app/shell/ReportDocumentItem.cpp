@@ -2,7 +2,9 @@
 
 #include "app/shell/WeeklyReportModel.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QPalette>
 #include <QTextDocument>
 
 namespace lumavert {
@@ -25,9 +27,24 @@ void ReportDocumentItem::setHtml(const QString& html)
     emit htmlChanged();
 }
 
+void ReportDocumentItem::setTextColor(const QColor& color)
+{
+    if (color == m_textColor)
+        return;
+    m_textColor = color;
+    update();
+    emit textColorChanged();
+}
+
 void ReportDocumentItem::paint(QPainter* painter)
 {
-    m_document->drawContents(painter, QRectF(0, 0, width(), height()));
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, m_textColor);
+    context.clip = QRectF(0, 0, width(), height());
+    painter->save();
+    painter->setClipRect(context.clip);
+    m_document->documentLayout()->draw(painter, context);
+    painter->restore();
 }
 
 void ReportDocumentItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QQuickPaintedItem>
 
 #include <memory>
@@ -14,17 +15,22 @@ class ReportDocumentItem : public QQuickPaintedItem
 {
     Q_OBJECT
     Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged)
+    // The colour of text the page gives none, so the page reads on a dark paper too.
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY textColorChanged)
 public:
     explicit ReportDocumentItem(QQuickItem* parent = nullptr);
     ~ReportDocumentItem() override;
 
     QString html() const { return m_html; }
     void setHtml(const QString& html);
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor& color);
 
     void paint(QPainter* painter) override;
 
 signals:
     void htmlChanged();
+    void textColorChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -33,6 +39,7 @@ private:
     void relayout();
 
     QString m_html;
+    QColor m_textColor = Qt::black;
     std::unique_ptr<QTextDocument> m_document;
 };
 

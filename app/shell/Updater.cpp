@@ -38,10 +38,12 @@ QString packageFileName(const QUrl& url)
     return name.isEmpty() ? QStringLiteral("lumavert-update") : name;
 }
 
-void openWithPackageInstaller(const QString& path)
+bool openWithPackageInstaller(const QString& path)
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        qCWarning(Log::session).noquote() << "no program opens the update package";
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    qCWarning(Log::session).noquote() << "no program opens the update package";
+    return false;
 }
 
 } // namespace
@@ -87,6 +89,11 @@ Updater& Updater::shared()
 void Updater::setActivitySource(std::function<UpdatePrompt::Activity()> activity)
 {
     m_activity = std::move(activity);
+}
+
+UpdatePrompt::Activity Updater::activity() const
+{
+    return m_activity ? m_activity() : UpdatePrompt::Activity {};
 }
 
 void Updater::setLaunchBookkeeping(std::function<void()> noteLaunch)
@@ -210,7 +217,7 @@ QCoro::Task<tl::expected<Updater::CheckOutcome, Updater::CheckError>> Updater::c
     if (!item->notes.isEmpty())
         update.notes = item->notes.join(QStringLiteral("\n\n"));
     auto install = m_options.install ? m_options.install : openWithPackageInstaller;
-    holdReady(update, [install, path = *path] { install(path); });
+    holdReady(update, [install, path = *path] { return install(path); });
     co_return CheckOutcome::held;
 }
 
@@ -237,7 +244,7 @@ tl::expected<QString, Updater::CheckError> Updater::keep(
     return path;
 }
 
-void Updater::holdReady(const Ready& update, std::function<void()> install)
+void Updater::holdReady(const Ready& update, std::function<bool()> install)
 {
     m_ready = update;
     m_installNow = std::move(install);
@@ -268,9 +275,7 @@ QCoro::Task<> Updater::installWhenQuiet(Ready update)
 {
     QPointer<Updater> self(this);
     while (true) {
-        const UpdatePrompt::Activity activity
-            = m_activity ? m_activity() : UpdatePrompt::Activity {};
-        if (UpdatePrompt::isQuiet(activity, m_clock.now()))
+        if (UpdatePrompt::isQuiet(activity(), m_clock.now()))
             break;
         co_await m_clock.sleep(quietPoll);
         if (!self)
@@ -280,11 +285,16 @@ QCoro::Task<> Updater::installWhenQuiet(Ready update)
     // A newer update arrived meanwhile: the user asks again for that one.
     if (m_ready != update || !m_installNow)
         co_return;
-    // The block runs at most once, and the build it installs is never fetched again.
-    auto install = std::exchange(m_installNow, nullptr);
+    // Once the installer has taken the build it is never handed over or fetched again; a
+    // refusal keeps the package held for the next try.
+    if (!m_installNow()) {
+        qCWarning(Log::session).noquote() << "the installer did not take build" << update.build;
+        emit installFailed();
+        co_return;
+    }
+    m_installNow = nullptr;
     m_installedBuild = update.build;
     ++m_installsRun;
-    install();
 }
 
 void Updater::setUpdateWaiting(bool waiting)

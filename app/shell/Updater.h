@@ -54,8 +54,9 @@ public:
         std::optional<QSslConfiguration> ssl;
         // Where verified downloads are kept; empty: a private folder in the user's cache.
         QString downloadFolder;
-        // Installs a verified package; empty: the desktop's package installer opens it.
-        std::function<void(const QString& packagePath)> install;
+        // Hands a verified package to an installer, true when it took it; empty: the desktop's
+        // package installer opens it.
+        std::function<bool(const QString& packagePath)> install;
         std::chrono::milliseconds checkInterval { std::chrono::hours(24) };
         // Whether start() checks at once or waits one interval first.
         bool checkAtStart = true;
@@ -95,6 +96,7 @@ public:
 
     // What the user is doing; installed by the launch wiring.
     void setActivitySource(std::function<UpdatePrompt::Activity()> activity);
+    UpdatePrompt::Activity activity() const;
     // The update card's launch bookkeeping, run by start().
     void setLaunchBookkeeping(std::function<void()> noteLaunch);
 
@@ -106,12 +108,14 @@ signals:
     void updateWaitingChanged();
     // A verified update is held: the update card shows it.
     void updateHeld();
+    // The installer did not take the held update; it stays held for another try.
+    void installFailed();
 
 private:
     QCoro::Task<tl::expected<QByteArray, CheckError>> fetch(QUrl url, qint64 limit);
     QCoro::Task<> runSchedule();
     QCoro::Task<> installWhenQuiet(Ready update);
-    void holdReady(const Ready& update, std::function<void()> install);
+    void holdReady(const Ready& update, std::function<bool()> install);
     void setUpdateWaiting(bool waiting);
     QString downloadFolder() const;
     tl::expected<QString, CheckError> keep(const QByteArray& package, const QUrl& url) const;
@@ -128,7 +132,7 @@ private:
     bool m_started = false;
     bool m_updateWaiting = false;
     std::optional<Ready> m_ready;
-    std::function<void()> m_installNow;
+    std::function<bool()> m_installNow;
     // The update a quiet-moment wait is running for.
     std::optional<Ready> m_waitingFor;
     int m_installsRun = 0;

@@ -99,8 +99,8 @@ Rectangle {
             id: paper
             width: scroller.width
             height: Math.max(page.height, scroller.height)
-            // The paper an unstyled page is drawn on, as in a browser: the report brings its own colours.
-            color: "white"
+            // The report gives no colours of its own: it is drawn in the theme's.
+            color: Tokens.canvas
 
             ReportDocument {
                 id: page
@@ -108,6 +108,7 @@ Rectangle {
                 width: scroller.width
                 height: implicitHeight
                 html: view.model ? view.model.html : ""
+                textColor: Tokens.ink
             }
         }
     }

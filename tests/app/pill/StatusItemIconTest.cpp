@@ -112,7 +112,9 @@ TEST(StatusItemTextTest, LastDictationTitleElapsedTextAndEscaping)
         EXPECT_EQ(StatusItemController::elapsedText(t.seconds), t.text) << t.seconds;
 
     EXPECT_EQ(StatusItemController::escapedForMenu("R&D & more_v2", false), "R&&D && more_v2");
-    EXPECT_EQ(StatusItemController::escapedForMenu("R&D & more_v2", true), "R&&D && more__v2");
+    // Qt turns the first "&" into the host's mnemonic mark and passes the others on.
+    EXPECT_EQ(StatusItemController::escapedForMenu("R&D & more_v2", true), "&R&D & more__v2");
+    EXPECT_EQ(StatusItemController::escapedForMenu("plain_v2", true), "plain__v2");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "app/shell/AppDelegate.h"
 #include "app/pill/RestingPill.h"
+#include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
+#include "app/shell/UpdateCardController.h"
+#include "app/shell/Updater.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SnippetStore.h"
 #include "platform/LoginItem.h"
@@ -9,12 +12,16 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -61,8 +68,10 @@ public:
     }
     bool isClosingRecording() const override { return closing; }
     void deleteAllHistory() override { *m_calls << QStringLiteral("delete all history"); }
+    UpdatePrompt::Activity activity() const override { return doing; }
 
     bool closing = false;
+    UpdatePrompt::Activity doing;
 
 private:
     QStringList* m_calls;
@@ -224,6 +233,100 @@ TEST_F(AppDelegateTest, SettingsOpenTheSettingsWindowAtTheirAnchor)
     calls.clear();
     SettingsWindowController::onDeleteAllHistory();
     EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(AppDelegateTest, TheApplicationsOwnLinksOpenedFromInsideAreHandledInProcess)
+{
+    struct Case
+    {
+        QString url;
+        QString done;
+    };
+    // What the settings' "Show setup again" and the views' links open.
+    const Case cases[] = {
+        { QStringLiteral("lumavertmac://onboarding"), QStringLiteral("onboarding") },
+        { QStringLiteral("lumavertmac://settings/microphone"),
+            QStringLiteral("settings microphone") },
+        { QStringLiteral("lumavertmac://drafts"), QStringLiteral("main drafts") },
+    };
+    AppDelegate delegate(options());
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    for (const Case& c : cases) {
+        calls.clear();
+        EXPECT_TRUE(QDesktopServices::openUrl(QUrl(c.url)));
+        settle();
+        EXPECT_EQ(calls.value(0), c.done) << c.url.toStdString();
+    }
+}
+
+TEST_F(AppDelegateTest, TheUpdaterAndTheUpdateCardSeeWhatTheUserIsDoing)
+{
+    AppDelegate::Options o = options();
+    o.startUpdater = true;
+    AppDelegate delegate(o);
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(delegate.updateCard(), nullptr);
+
+    controller->doing.dictating = true;
+    EXPECT_TRUE(Updater::shared().activity().dictating);
+    // A ready update waits while the user dictates, and while a meeting is recorded.
+    delegate.updateCard()->offerReady(UpdateInfo { "1.2.0", "120", std::nullopt });
+    EXPECT_FALSE(delegate.updateCard()->content());
+    controller->doing = {};
+    controller->doing.meetingRecording = true;
+    EXPECT_TRUE(Updater::shared().activity().meetingRecording);
+    delegate.updateCard()->tick();
+    EXPECT_FALSE(delegate.updateCard()->content());
+
+    const QDateTime landed = clock.now();
+    controller->doing = {};
+    controller->doing.lastLanding = landed;
+    EXPECT_EQ(Updater::shared().activity().lastLanding, landed);
+    clock.advance(std::chrono::seconds(4));
+    delegate.updateCard()->tick();
+    EXPECT_TRUE(delegate.updateCard()->content());
+}
+
+TEST_F(AppDelegateTest, WithoutAPanelClosingTheLastWindowSaysHowToGetBack)
+{
+    if (QDBusConnection::sessionBus().interface()
+        && QDBusConnection::sessionBus()
+               .interface()
+               ->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"))
+               .value())
+        GTEST_SKIP() << "a panel's watcher runs on this bus";
+    AppDelegate::Options o = options();
+    o.showStatusItem = true;
+    AppDelegate delegate(o);
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(delegate.statusItem());
+    EXPECT_FALSE(delegate.statusItem()->hasHost());
+    const QString notice
+        = QStringLiteral("notice %1 [-]").arg(QString::fromUtf8(AppDelegate::stillRunningNotice));
+
+    // Only this test's windows are open: earlier tests of this process may leave theirs.
+    for (QWindow* left : QGuiApplication::topLevelWindows())
+        left->hide();
+    settle();
+    QWindow main;
+    QWindow settings;
+    QWindow pill;
+    pill.setFlags(Qt::Tool | Qt::FramelessWindowHint);
+    for (QWindow* window : { &main, &settings, &pill })
+        window->show();
+    calls.clear();
+    // The pill coming and going, and a window closing while another stays, say nothing.
+    pill.hide();
+    settings.close();
+    settle();
+    EXPECT_FALSE(calls.contains(notice)) << calls.join(u'|').toStdString();
+    main.close();
+    settle();
+    EXPECT_EQ(calls, QStringList { notice });
 }
 
 TEST_F(AppDelegateTest, QuittingWaitsForTheRecordingToCloseOnTheEventLoop)

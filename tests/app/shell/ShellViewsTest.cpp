@@ -429,6 +429,32 @@ TEST_F(ShellViews, WeeklyReportShowsItsSaveFailure)
     QmlHarness::messages() = before;
 }
 
+TEST_F(ShellViews, WeeklyReportPageTakesTheThemesColours)
+{
+    report.show(QStringLiteral("report-2026-12-14"),
+        QStringLiteral("<h1>Your week in Lumavert</h1><table><tr><td>Words dictated</td>"
+                       "<td><b>1,204</b></td></tr></table>"));
+    ASSERT_TRUE(load("WeeklyReportView { width: 820; height: 600; model: reportModel }"));
+    QQuickItem* page = item("reportPage");
+    ASSERT_TRUE(page);
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        const QImage shot = harness.grab();
+        const QRectF area = page->mapRectToScene(QRectF(0, 0, page->width(), 200));
+        // The paper well below the text, and the darkest or lightest mark of the heading.
+        const QColor paper = shot.pixelColor(area.center().toPoint() + QPoint(0, 180));
+        EXPECT_EQ(paper.rgb(), tokens.canvas().rgb()) << int(mode);
+        int contrast = 0;
+        for (int y = int(area.top()); y < int(area.top()) + 90; ++y) {
+            for (int x = int(area.left()) + 20; x < int(area.left()) + 400; ++x)
+                contrast = std::max(
+                    contrast, std::abs(shot.pixelColor(x, y).lightness() - paper.lightness()));
+        }
+        EXPECT_GT(contrast, 150) << "the heading hardly shows in mode " << int(mode);
+    }
+    sharedStore().setAppearance(AppearanceMode::light);
+}
+
 TEST_F(ShellViews, LibraryControlsShowTheirStates)
 {
     ASSERT_TRUE(load(R"(Column {

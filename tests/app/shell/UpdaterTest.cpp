@@ -89,7 +89,10 @@ protected:
         o.network = &network;
         o.ssl = server.clientConfiguration();
         o.downloadFolder = folder.filePath(QStringLiteral("updates"));
-        o.install = [this](const QString& path) { installed << path; };
+        o.install = [this](const QString& path) {
+            installed << path;
+            return installerTakes;
+        };
         o.checkAtStart = false;
         return o;
     }
@@ -115,6 +118,7 @@ protected:
     FakeClock clock;
     QTemporaryDir folder;
     QStringList installed;
+    bool installerTakes = true;
 };
 
 TEST_F(UpdaterTest, AVerifiedNewerBuildIsDownloadedAndHeld)
@@ -311,6 +315,33 @@ TEST_F(UpdaterTest, InstallNowWaitsForAQuietMomentAndInstallsOnce)
     EXPECT_EQ(server.requests().size(), requests);
     EXPECT_EQ(check(*updater), Updater::CheckOutcome::upToDate);
     EXPECT_EQ(updater->installsRun(), 1);
+}
+
+TEST_F(UpdaterTest, AnUpdateTheInstallerRefusedStaysHeldAndIsHandedOverAgain)
+{
+    auto updater = started(options());
+    ASSERT_EQ(check(*updater), Updater::CheckOutcome::held);
+    int failures = 0;
+    QObject::connect(updater.get(), &Updater::installFailed, [&] { ++failures; });
+    installerTakes = false;
+    updater->installReady();
+    clock.advance(1s);
+    ASSERT_EQ(installed.size(), 1);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(updater->installsRun(), 0);
+    // The package, the held update and its record are kept, and no check counts it as installed.
+    EXPECT_EQ(kept(), QStringList { QStringLiteral("lumavert_1.2.0_amd64.deb") });
+    EXPECT_EQ(updater->ready()->build, 120);
+    EXPECT_EQ(Updater::loadPendingUpdate(*defaults), updater->ready());
+    EXPECT_EQ(check(*updater), Updater::CheckOutcome::held);
+
+    installerTakes = true;
+    updater->installReady();
+    clock.advance(1s);
+    EXPECT_EQ(installed.size(), 2);
+    EXPECT_EQ(installed.value(1), installed.value(0));
+    EXPECT_EQ(updater->installsRun(), 1);
+    EXPECT_EQ(failures, 1);
 }
 
 TEST_F(UpdaterTest, ANewerUpdateArrivingDuringTheWaitInstallsNothing)

@@ -36,11 +36,12 @@ QString shown(const QString& label)
     return text;
 }
 
-QStringList childLabels(const QDBusArgument& argument)
+// Each visible child's id and shown label.
+std::vector<std::pair<int, QString>> children(const QDBusArgument& argument)
 {
     int id = 0;
     QVariantMap properties;
-    QStringList labels;
+    std::vector<std::pair<int, QString>> labels;
     argument.beginStructure();
     argument >> id >> properties;
     argument.beginArray();
@@ -53,7 +54,8 @@ QStringList childLabels(const QDBusArgument& argument)
         node.beginStructure();
         node >> childId >> childProperties;
         if (childProperties.value(QStringLiteral("visible"), true).toBool()) {
-            labels << (childProperties.value(QStringLiteral("type")).toString() == u"separator"
+            labels.emplace_back(childId,
+                childProperties.value(QStringLiteral("type")).toString() == u"separator"
                     ? QStringLiteral("-")
                     : shown(childProperties.value(QStringLiteral("label")).toString()));
         }
@@ -78,12 +80,12 @@ void StatusWatcher::RegisterStatusNotifierItem(const QString& service, const QDB
     m_items << (service.startsWith(u'/') ? message.service() : service);
 }
 
-StatusWatcherService::StatusWatcherService()
+StatusWatcherService::StatusWatcherService(bool withHost)
 {
     if (!QDBusConnection::sessionBus().isConnected())
         return;
     m_thread.start();
-    m_watcher = new StatusWatcher;
+    m_watcher = new StatusWatcher(withHost);
     m_watcher->moveToThread(&m_thread);
     std::atomic<bool> registered = false;
     std::atomic<bool> done = false;
@@ -98,6 +100,12 @@ StatusWatcherService::StatusWatcherService()
     });
     spinUntil([&] { return done.load(); }, 10000);
     m_running = registered;
+}
+
+void StatusWatcherService::registerHost()
+{
+    if (m_watcher)
+        QMetaObject::invokeMethod(m_watcher, [watcher = m_watcher] { watcher->registerHost(); });
 }
 
 StatusWatcherService::~StatusWatcherService()
@@ -118,17 +126,53 @@ StatusWatcherService::~StatusWatcherService()
     QDBusConnection::disconnectFromBus(kConnection);
 }
 
-std::optional<QStringList> StatusWatcherService::menuLabels(const QString& service)
+QVariant StatusWatcherService::itemProperty(const QString& service, const QString& name)
 {
     QDBusMessage get
         = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
-    const QDBusMessage menu = call(get);
-    if (menu.arguments().isEmpty())
+    get << QStringLiteral("org.kde.StatusNotifierItem") << name;
+    const QDBusMessage reply = call(get);
+    if (reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+std::optional<QStringList> StatusWatcherService::menuLabels(const QString& service)
+{
+    const auto items = menuItems(service);
+    if (!items)
         return std::nullopt;
+    QStringList labels;
+    for (const auto& item : *items)
+        labels << item.second;
+    return labels;
+}
+
+bool StatusWatcherService::click(const QString& service, const QString& label)
+{
+    const auto items = menuItems(service);
+    if (!items)
+        return false;
+    for (const auto& [id, shownLabel] : *items) {
+        if (shownLabel != label)
+            continue;
+        QDBusMessage event = QDBusMessage::createMethodCall(service,
+            itemProperty(service, QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
+            kMenuInterface, QStringLiteral("Event"));
+        event << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << uint(0);
+        return call(event).type() == QDBusMessage::ReplyMessage;
+    }
+    return false;
+}
+
+std::optional<std::vector<std::pair<int, QString>>> StatusWatcherService::menuItems(
+    const QString& service)
+{
     const QString path
-        = menu.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+        = itemProperty(service, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+    if (path.isEmpty())
+        return std::nullopt;
     QDBusMessage about
         = QDBusMessage::createMethodCall(service, path, kMenuInterface, "AboutToShow");
     about << 0;
@@ -141,7 +185,7 @@ std::optional<QStringList> StatusWatcherService::menuLabels(const QString& servi
     const QDBusMessage reply = call(layout);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
         return std::nullopt;
-    return childLabels(reply.arguments().at(1).value<QDBusArgument>());
+    return children(reply.arguments().at(1).value<QDBusArgument>());
 }
 
 } // namespace lumavert::test

@@ -5,9 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QVariant>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace lumavert::test {
 
@@ -22,7 +26,17 @@ class StatusWatcher : public QObject
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
 
 public:
-    bool isHostRegistered() const { return true; }
+    explicit StatusWatcher(bool withHost = true)
+        : m_host(withHost)
+    {
+    }
+    bool isHostRegistered() const { return m_host; }
+    // A panel's host telling the watcher it shows items.
+    void registerHost()
+    {
+        m_host = true;
+        emit StatusNotifierHostRegistered();
+    }
     int protocolVersion() const { return 0; }
     QStringList items() const;
 
@@ -38,23 +52,34 @@ signals:
 private:
     mutable std::mutex m_mutex;
     QStringList m_items;
+    std::atomic<bool> m_host;
 };
 
 // The watcher on the session bus while this lives, and what a panel reads of a registered item.
 class StatusWatcherService
 {
 public:
-    StatusWatcherService();
+    // Without `withHost` the watcher runs with no panel registered yet.
+    explicit StatusWatcherService(bool withHost = true);
     ~StatusWatcherService();
     StatusWatcherService(const StatusWatcherService&) = delete;
     StatusWatcherService& operator=(const StatusWatcherService&) = delete;
 
     bool isRunning() const { return m_running; }
+    // The panel's host registers now, as when it starts after its watcher.
+    void registerHost();
     QStringList items() const { return m_watcher ? m_watcher->items() : QStringList(); }
     // The labels of the item's menu as a panel shows them on opening it; separators are "-".
     std::optional<QStringList> menuLabels(const QString& service);
+    // Clicks the menu's item of that label, as a panel does; false when there is none.
+    bool click(const QString& service, const QString& label);
+    // One of the item's own properties ("IconName").
+    QVariant itemProperty(const QString& service, const QString& name);
 
 private:
+    // The top level of the item's menu, opened as a panel opens it: each item's id and label.
+    std::optional<std::vector<std::pair<int, QString>>> menuItems(const QString& service);
+
     QThread m_thread;
     StatusWatcher* m_watcher = nullptr;
     bool m_running = false;

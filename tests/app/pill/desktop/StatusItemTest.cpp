@@ -1,6 +1,8 @@
 #include "app/pill/StatusItemController.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeDesktopAppearance.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -226,16 +228,30 @@ protected:
     static inline Watcher* watcher = nullptr;
 };
 
+// Every item's neighbour is there.
+void fillAll(StatusItemController::Actions& actions, StatusItemController::Neighbours& neighbours)
+{
+    const auto nothing = [] {};
+    for (std::function<void()>* f : { &actions.openHome, &actions.openHistory,
+             &actions.openSettings, &actions.openAbout, &actions.pasteLast, &actions.startHandsFree,
+             &actions.openWritingTools, &actions.newDraft, &neighbours.startMeeting,
+             &neighbours.stopMeeting, &neighbours.openMeetingNotes, &neighbours.openAskAI,
+             &neighbours.quickDraft, &neighbours.transcribeFile, &neighbours.readScreenText })
+        *f = nothing;
+}
+
 TEST_F(StatusItemTest, RegistersAndServesItsMenuOverDBus)
 {
     FakeClock clock;
-    std::optional<QString> last = QStringLiteral("R&D notes_v2 for the plan");
+    // Every "&" and "_" of outside text shows as itself in the panel's menu.
+    std::optional<QString> last = QStringLiteral("R&D & Q&A notes_v2");
     std::optional<QDateTime> meetingSince;
     int handsFree = 0;
     StatusItemController::Actions actions;
+    StatusItemController::Neighbours neighbours;
+    fillAll(actions, neighbours);
     actions.lastTranscript = [&] { return last; };
     actions.startHandsFree = [&] { ++handsFree; };
-    StatusItemController::Neighbours neighbours;
     neighbours.meetingSince = [&] { return meetingSince; };
     StatusItemController controller(actions, neighbours, clock);
 
@@ -248,7 +264,7 @@ TEST_F(StatusItemTest, RegistersAndServesItsMenuOverDBus)
     auto menu = layout(service, path);
     ASSERT_TRUE(menu);
     const QStringList expected { "Starting up…",
-        QString::fromUtf8("\u201CR&D notes_v2 for the plan\u201D"), "Paste Last Dictation", "-",
+        QString::fromUtf8("\u201CR&D & Q&A notes_v2\u201D"), "Paste Last Dictation", "-",
         "Start Hands-Free Dictation", "Writing Tools", "Read Text on Screen…", "New Draft",
         "Quick Draft", "Take Meeting Notes", "Transcribe Audio or Video…", "-", "Open Lumavert",
         "Dictation History", "Settings…", "-", "Microphone", "Pause Lumavert", "-",
@@ -284,6 +300,64 @@ TEST_F(StatusItemTest, RegistersAndServesItsMenuOverDBus)
     ASSERT_TRUE(start);
     click(service, path, start->id);
     EXPECT_EQ(handsFree, 1);
+}
+
+TEST_F(StatusItemTest, ItemsWhoseFeatureIsNotThereAreLeftOut)
+{
+    using Actions = StatusItemController::Actions;
+    using Neighbours = StatusItemController::Neighbours;
+    struct Case
+    {
+        QString item;
+        std::function<void(Actions&, Neighbours&)> remove;
+    };
+    const Case cases[] = {
+        { "Writing Tools", [](Actions& a, Neighbours&) { a.openWritingTools = nullptr; } },
+        { "Read Text on Screen…", [](Actions&, Neighbours& n) { n.readScreenText = nullptr; } },
+        { "New Draft", [](Actions& a, Neighbours&) { a.newDraft = nullptr; } },
+        { "Quick Draft", [](Actions&, Neighbours& n) { n.quickDraft = nullptr; } },
+        { "Take Meeting Notes", [](Actions&, Neighbours& n) { n.startMeeting = nullptr; } },
+        { "Transcribe Audio or Video…",
+            [](Actions&, Neighbours& n) { n.transcribeFile = nullptr; } },
+        { "Dictation History", [](Actions& a, Neighbours&) { a.openHistory = nullptr; } },
+        { "Paste Last Dictation", [](Actions& a, Neighbours&) { a.pasteLast = nullptr; } },
+        { "Check for Updates…", [](Actions&, Neighbours& n) { n.update = nullptr; } },
+    };
+    FakeClock clock;
+    const auto labels = [](const StatusItemController& controller) {
+        QStringList out;
+        for (const QAction* action : controller.menu()->actions())
+            out << action->text();
+        return out;
+    };
+    for (const Case& c : cases) {
+        Actions actions;
+        Neighbours neighbours;
+        fillAll(actions, neighbours);
+        actions.lastTranscript = [] { return QStringLiteral("hello"); };
+        neighbours.update = [] { return std::optional(Neighbours::Update::none); };
+        StatusItemController whole(actions, neighbours, clock);
+        EXPECT_TRUE(labels(whole).contains(c.item)) << c.item.toStdString();
+        c.remove(actions, neighbours);
+        StatusItemController without(actions, neighbours, clock);
+        EXPECT_FALSE(labels(without).contains(c.item)) << c.item.toStdString();
+        EXPECT_EQ(labels(without).size(), labels(whole).size() - 1) << c.item.toStdString();
+    }
+
+    // A clicked item reaches its neighbour, those that open a window once the menu has closed.
+    Actions actions;
+    Neighbours neighbours;
+    fillAll(actions, neighbours);
+    QStringList reached;
+    actions.openWritingTools = [&] { reached << "writing tools"; };
+    neighbours.readScreenText = [&] { reached << "read screen"; };
+    StatusItemController controller(actions, neighbours, clock);
+    for (QAction* action : controller.menu()->actions()) {
+        if (action->text() == "Writing Tools" || action->text() == "Read Text on Screen…")
+            action->trigger();
+    }
+    waitFor([&] { return reached.size() == 2; });
+    EXPECT_EQ(reached, (QStringList { "writing tools", "read screen" }));
 }
 
 TEST_F(StatusItemTest, AnimationRestartsOnlyOnRealChanges)
@@ -337,23 +411,42 @@ TEST_F(StatusItemTest, TooltipCarriesTheMeetingTimerAndOnlyOwnWords)
     EXPECT_EQ(controller.trayIcon()->toolTip(), "Lumavert");
 }
 
-TEST_F(StatusItemTest, IconFollowsThePaletteTextColour)
+TEST_F(StatusItemTest, TheRestingMarkIsSymbolicAndFramesFollowTheDesktopsScheme)
 {
     FakeClock clock;
+    auto desktop = std::make_shared<FakeDesktopAppearance>();
+    DesktopAppearance::install(desktop);
     StatusItemController controller({}, {}, clock);
-    const QPalette original = QGuiApplication::palette();
-    const auto middleOfTheMark = [&] {
-        return controller.trayIcon()->icon().pixmap(QSize(18, 18), 1.0).toImage().pixelColor(9, 9);
+    // The panel recolours a symbolic icon it finds by name to its own text colour.
+    EXPECT_EQ(controller.trayIcon()->icon().name(), StatusItemController::symbolicIconName);
+    EXPECT_FALSE(controller.trayIcon()->icon().pixmap(QSize(16, 16)).isNull());
+
+    // The moving frames are painted for the panel of the desktop's scheme, whatever the
+    // application's own palette.
+    controller.setState(StatusItemController::VisualState::attention);
+    // The middle bar's colour; its edge is smoothed, so within a step of rounding.
+    const auto inkOfTheMark = [&] {
+        const QImage image = controller.trayIcon()->icon().pixmap(QSize(18, 18), 1.0).toImage();
+        return image.pixelColor(9, 9);
     };
-    QPalette red = original;
-    red.setColor(QPalette::WindowText, Qt::red);
-    QGuiApplication::setPalette(red);
-    EXPECT_EQ(middleOfTheMark().rgb(), QColor(Qt::red).rgb());
-    QPalette blue = original;
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    QGuiApplication::setPalette(blue);
-    EXPECT_EQ(middleOfTheMark().rgb(), QColor(Qt::blue).rgb());
-    QGuiApplication::setPalette(original);
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+            && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    using Scheme = AppearanceFacts::ColorScheme;
+    QPalette black = QGuiApplication::palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    QGuiApplication::setPalette(black);
+    for (Scheme scheme : { Scheme::dark, Scheme::light, Scheme::noPreference }) {
+        AppearanceFacts facts;
+        facts.colorScheme = scheme;
+        desktop->setFacts(facts);
+        EXPECT_TRUE(near(inkOfTheMark(), StatusItemController::inkFor(scheme)))
+            << int(scheme) << " " << inkOfTheMark().name().toStdString();
+    }
+    EXPECT_NE(StatusItemController::inkFor(Scheme::dark).lightness(),
+        StatusItemController::inkFor(Scheme::light).lightness());
+    DesktopAppearance::install(nullptr);
 }
 
 TEST_F(StatusItemTest, CopiedFlashLastsTwoSeconds)

@@ -1,0 +1,78 @@
+#include "app/writing/lens/LensOverlayWindow.h"
+#include "tests/app/whole/StatusWatcher.h"
+#include "tests/app/whole/WholeAppTest.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace lumavert::test {
+namespace {
+
+using TrayWholeTest = WholeAppTest;
+
+bool windowMapped(const QString& title)
+{
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), { QStringLiteral("-root"), QStringLiteral("-tree") });
+    if (!tree.waitForFinished(10000))
+        return false;
+    return QString::fromUtf8(tree.readAllStandardOutput()).contains(u'"' + title + u'"');
+}
+
+// The panel starts after the application, as at an ordinary login: the item registers then,
+// with a mark the panel can recolour and a menu of what is built.
+TEST_F(TrayWholeTest, APanelStartingAfterTheApplicationShowsItsItem)
+{
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    StatusWatcherService watcher;
+    ASSERT_TRUE(watcher.isRunning());
+    ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
+        << "the status item never registered:\n"
+        << app->log().toStdString();
+    const QString item = watcher.items().last();
+    EXPECT_EQ(watcher.itemProperty(item, QStringLiteral("IconName")).toString(),
+        QStringLiteral("ai.lumavert.mac-symbolic"));
+
+    const auto labels = watcher.menuLabels(item);
+    ASSERT_TRUE(labels);
+    const QString all = labels->join(QStringLiteral(" | "));
+    for (const char* shown :
+        { "Start Hands-Free Dictation", "Writing Tools", "Read Text on Screen…", "Open Lumavert",
+            "Settings…", "Microphone", "Pause Lumavert", "About Lumavert", "Quit Lumavert" })
+        EXPECT_TRUE(labels->contains(QString::fromUtf8(shown)))
+            << shown << " in " << all.toStdString();
+    // Not built yet, or with updates off, there is nothing behind these.
+    for (const char* left : { "New Draft", "Quick Draft", "Take Meeting Notes",
+             "Transcribe Audio or Video…", "Dictation History", "Check for Updates…" })
+        EXPECT_FALSE(labels->contains(QString::fromUtf8(left)))
+            << left << " in " << all.toStdString();
+
+    // The screen reader's item reaches the text lens: its overlay goes up.
+    ASSERT_TRUE(watcher.click(item, QStringLiteral("Read Text on Screen…")));
+    EXPECT_TRUE(spinUntil([] { return windowMapped(LensOverlayWindow::accessibleLabel); }, 15000))
+        << app->log().toStdString();
+
+    EXPECT_TRUE(app->quit());
+    EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
+}
+
+// The watcher is there first and its panel registers later, as some panels start.
+TEST_F(TrayWholeTest, APanelRegisteringWithItsWatcherLaterShowsTheItem)
+{
+    StatusWatcherService watcher(false);
+    ASSERT_TRUE(watcher.isRunning());
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    spinUntil([] { return false; }, 1000);
+    EXPECT_TRUE(watcher.items().isEmpty()) << "registered before any panel could show it";
+    watcher.registerHost();
+    EXPECT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
+        << "the status item never registered:\n"
+        << app->log().toStdString();
+    EXPECT_TRUE(app->quit());
+}
+
+} // namespace
+} // namespace lumavert::test
