@@ -442,7 +442,7 @@ void StatusItemController::buildMainMenu()
         copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
         copy->setToolTip(QStringLiteral("Copy your last dictation"));
         if (m_actions.pasteLast)
-            addItem(menu, QStringLiteral("Paste Last Dictation"), call(m_actions.pasteLast))
+            addItem(menu, QStringLiteral("Paste last dictation"), call(m_actions.pasteLast))
                 ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
     }
     menu->addSeparator();
@@ -456,23 +456,23 @@ void StatusItemController::buildMainMenu()
             return nullptr;
         return [this, f] { QTimer::singleShot(0, this, f); };
     };
-    feature(QStringLiteral("Start Hands-Free Dictation"), m_actions.startHandsFree);
-    feature(QStringLiteral("Writing Tools"), m_actions.openWritingTools);
-    feature(QStringLiteral("Read Text on Screen…"), later(m_neighbours.readScreenText));
-    feature(QStringLiteral("New Draft"), m_actions.newDraft);
+    feature(QStringLiteral("Start hands-free dictation"), m_actions.startHandsFree);
+    feature(QStringLiteral("Writing tools"), m_actions.openWritingTools);
+    feature(QStringLiteral("Read text on screen…"), later(m_neighbours.readScreenText));
+    feature(QStringLiteral("New draft"), m_actions.newDraft);
     if (QAction* quickDraft
-        = feature(QStringLiteral("Quick Draft"), later(m_neighbours.quickDraft));
+        = feature(QStringLiteral("Quick draft"), later(m_neighbours.quickDraft));
         quickDraft && m_neighbours.quickDraftShortcut) {
         if (auto shortcut = m_neighbours.quickDraftShortcut())
             quickDraft->setShortcut(*shortcut);
     }
     if (recording) {
-        feature(QStringLiteral("Meeting Notes…"), m_neighbours.openMeetingNotes);
+        feature(QStringLiteral("Meeting notes…"), m_neighbours.openMeetingNotes);
         feature(QStringLiteral("Ask ") + productName + QStringLiteral("…"), m_neighbours.openAskAI);
     }
     if (m_neighbours.startMeeting && m_neighbours.stopMeeting) {
         addItem(menu,
-            recording ? QStringLiteral("Stop Meeting Notes") : QStringLiteral("Take Meeting Notes"),
+            recording ? QStringLiteral("Stop meeting notes") : QStringLiteral("Take meeting notes"),
             [this] {
                 if (meetingSince())
                     m_neighbours.stopMeeting();
@@ -482,15 +482,15 @@ void StatusItemController::buildMainMenu()
                     m_actions.openMeetings();
             });
     }
-    feature(QStringLiteral("Transcribe Audio or Video…"), later(m_neighbours.transcribeFile));
-    feature(QStringLiteral("Weekly Report"),
+    feature(QStringLiteral("Transcribe audio or video…"), later(m_neighbours.transcribeFile));
+    feature(QStringLiteral("Weekly report"),
         m_neighbours.hasWeeklyReport && m_neighbours.hasWeeklyReport()
             ? m_neighbours.openWeeklyReport
             : nullptr);
     menu->addSeparator();
     if (QAction* open = feature(QStringLiteral("Open ") + productName, m_actions.openHome))
         open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    if (QAction* history = feature(QStringLiteral("Dictation History"), m_actions.openHistory))
+    if (QAction* history = feature(QStringLiteral("Dictation history"), m_actions.openHistory))
         history->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
     if (QAction* settings = feature(QStringLiteral("Settings…"), m_actions.openSettings))
         settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
@@ -507,13 +507,13 @@ void StatusItemController::buildMainMenu()
         const QIcon arrow = QIcon::fromTheme(QStringLiteral("software-update-available"));
         if (*update == Neighbours::Update::ready) {
             addItem(
-                menu, QStringLiteral("Update Ready — Restart"), call(m_neighbours.installUpdate))
+                menu, QStringLiteral("Restart to update"), call(m_neighbours.installUpdate))
                 ->setIcon(arrow);
         } else if (*update == Neighbours::Update::available) {
-            addItem(menu, QStringLiteral("Update Available…"), call(m_neighbours.checkForUpdates))
+            addItem(menu, QStringLiteral("Update available…"), call(m_neighbours.checkForUpdates))
                 ->setIcon(arrow);
         } else {
-            addItem(menu, QStringLiteral("Check for Updates…"), call(m_neighbours.checkForUpdates));
+            addItem(menu, QStringLiteral("Check for updates…"), call(m_neighbours.checkForUpdates));
         }
     }
     feature(QStringLiteral("About ") + productName, m_actions.openAbout);
@@ -577,7 +577,7 @@ void StatusItemController::buildMicrophoneMenu()
         }
     }
     menu->addSeparator();
-    addItem(menu, QStringLiteral("Microphone Settings…"), [this] {
+    addItem(menu, QStringLiteral("Microphone settings…"), [this] {
         if (m_actions.openMicrophoneSettings)
             m_actions.openMicrophoneSettings();
     });

@@ -49,7 +49,7 @@ Column {
         QuietButton {
             objectName: "checkForUpdates"
             visible: card.pane.canCheckForUpdates
-            text: qsTr("Check for Updates…")
+            text: qsTr("Check for updates…")
             onClicked: card.pane.checkForUpdates()
         }
         QuietButton {

@@ -87,7 +87,7 @@ TEST_F(DictationWholeTest, SpeechLandsInTheFocusedEntryTheRecordAndTheHistory)
     // Shortened to the menu's width.
     const bool shown = std::any_of(labels->begin(), labels->end(),
         [&](const QString& label) { return label.startsWith(u'\u201C' + kSpoken.left(24)); });
-    EXPECT_TRUE(shown && labels->contains(QStringLiteral("Paste Last Dictation")))
+    EXPECT_TRUE(shown && labels->contains(QStringLiteral("Paste last dictation")))
         << labels->join(QStringLiteral(" | ")).toStdString();
     // Its first line says the talk key is ready, and which key it is.
     EXPECT_EQ(labels->value(0), QStringLiteral("Ready — hold Right Ctrl to dictate"))

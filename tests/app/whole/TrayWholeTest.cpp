@@ -39,18 +39,18 @@ TEST_F(TrayWholeTest, APanelStartingAfterTheApplicationShowsItsItem)
     ASSERT_TRUE(labels);
     const QString all = labels->join(QStringLiteral(" | "));
     for (const char* shown :
-        { "Start Hands-Free Dictation", "Writing Tools", "Read Text on Screen…", "Open Lumavert",
+        { "Start hands-free dictation", "Writing tools", "Read text on screen…", "Open Lumavert",
             "Settings…", "Microphone", "Pause Lumavert", "About Lumavert", "Quit Lumavert" })
         EXPECT_TRUE(labels->contains(QString::fromUtf8(shown)))
             << shown << " in " << all.toStdString();
     // Not built yet, or with updates off, there is nothing behind these.
-    for (const char* left : { "New Draft", "Quick Draft", "Take Meeting Notes",
-             "Transcribe Audio or Video…", "Dictation History", "Check for Updates…" })
+    for (const char* left : { "New draft", "Quick draft", "Take meeting notes",
+             "Transcribe audio or video…", "Dictation history", "Check for updates…" })
         EXPECT_FALSE(labels->contains(QString::fromUtf8(left)))
             << left << " in " << all.toStdString();
 
     // The screen reader's item reaches the text lens: its overlay goes up.
-    ASSERT_TRUE(watcher.click(item, QStringLiteral("Read Text on Screen…")));
+    ASSERT_TRUE(watcher.click(item, QStringLiteral("Read text on screen…")));
     EXPECT_TRUE(spinUntil([] { return windowMapped(LensOverlayWindow::accessibleLabel); }, 15000))
         << app->log().toStdString();
 

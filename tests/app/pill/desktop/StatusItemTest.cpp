@@ -264,10 +264,10 @@ TEST_F(StatusItemTest, RegistersAndServesItsMenuOverDBus)
     auto menu = layout(service, path);
     ASSERT_TRUE(menu);
     const QStringList expected { "Starting up…",
-        QString::fromUtf8("\u201CR&D & Q&A notes_v2\u201D"), "Paste Last Dictation", "-",
-        "Start Hands-Free Dictation", "Writing Tools", "Read Text on Screen…", "New Draft",
-        "Quick Draft", "Take Meeting Notes", "Transcribe Audio or Video…", "-", "Open Lumavert",
-        "Dictation History", "Settings…", "-", "Microphone", "Pause Lumavert", "-",
+        QString::fromUtf8("\u201CR&D & Q&A notes_v2\u201D"), "Paste last dictation", "-",
+        "Start hands-free dictation", "Writing tools", "Read text on screen…", "New draft",
+        "Quick draft", "Take meeting notes", "Transcribe audio or video…", "-", "Open Lumavert",
+        "Dictation history", "Settings…", "-", "Microphone", "Pause Lumavert", "-",
         "About Lumavert", "Quit Lumavert" };
     EXPECT_EQ(menu->labels(), expected);
 
@@ -286,17 +286,17 @@ TEST_F(StatusItemTest, RegistersAndServesItsMenuOverDBus)
     menu = layout(service, path, 0, false);
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->labels().first(), "Ready — hold Right Ctrl to dictate");
-    EXPECT_TRUE(menu->labels().contains("Meeting Notes…"));
+    EXPECT_TRUE(menu->labels().contains("Meeting notes…"));
     EXPECT_TRUE(menu->labels().contains("Ask Lumavert…"));
-    EXPECT_TRUE(menu->labels().contains("Stop Meeting Notes"));
+    EXPECT_TRUE(menu->labels().contains("Stop meeting notes"));
 
     // An empty last dictation shows neither of its two items.
     last = QString();
     menu = layout(service, path);
     ASSERT_TRUE(menu);
-    EXPECT_FALSE(menu->labels().contains("Paste Last Dictation"));
+    EXPECT_FALSE(menu->labels().contains("Paste last dictation"));
 
-    const MenuNode* start = menu->child("Start Hands-Free Dictation");
+    const MenuNode* start = menu->child("Start hands-free dictation");
     ASSERT_TRUE(start);
     click(service, path, start->id);
     EXPECT_EQ(handsFree, 1);
@@ -312,16 +312,16 @@ TEST_F(StatusItemTest, ItemsWhoseFeatureIsNotThereAreLeftOut)
         std::function<void(Actions&, Neighbours&)> remove;
     };
     const Case cases[] = {
-        { "Writing Tools", [](Actions& a, Neighbours&) { a.openWritingTools = nullptr; } },
-        { "Read Text on Screen…", [](Actions&, Neighbours& n) { n.readScreenText = nullptr; } },
-        { "New Draft", [](Actions& a, Neighbours&) { a.newDraft = nullptr; } },
-        { "Quick Draft", [](Actions&, Neighbours& n) { n.quickDraft = nullptr; } },
-        { "Take Meeting Notes", [](Actions&, Neighbours& n) { n.startMeeting = nullptr; } },
-        { "Transcribe Audio or Video…",
+        { "Writing tools", [](Actions& a, Neighbours&) { a.openWritingTools = nullptr; } },
+        { "Read text on screen…", [](Actions&, Neighbours& n) { n.readScreenText = nullptr; } },
+        { "New draft", [](Actions& a, Neighbours&) { a.newDraft = nullptr; } },
+        { "Quick draft", [](Actions&, Neighbours& n) { n.quickDraft = nullptr; } },
+        { "Take meeting notes", [](Actions&, Neighbours& n) { n.startMeeting = nullptr; } },
+        { "Transcribe audio or video…",
             [](Actions&, Neighbours& n) { n.transcribeFile = nullptr; } },
-        { "Dictation History", [](Actions& a, Neighbours&) { a.openHistory = nullptr; } },
-        { "Paste Last Dictation", [](Actions& a, Neighbours&) { a.pasteLast = nullptr; } },
-        { "Check for Updates…", [](Actions&, Neighbours& n) { n.update = nullptr; } },
+        { "Dictation history", [](Actions& a, Neighbours&) { a.openHistory = nullptr; } },
+        { "Paste last dictation", [](Actions& a, Neighbours&) { a.pasteLast = nullptr; } },
+        { "Check for updates…", [](Actions&, Neighbours& n) { n.update = nullptr; } },
     };
     FakeClock clock;
     const auto labels = [](const StatusItemController& controller) {
@@ -353,7 +353,7 @@ TEST_F(StatusItemTest, ItemsWhoseFeatureIsNotThereAreLeftOut)
     neighbours.readScreenText = [&] { reached << "read screen"; };
     StatusItemController controller(actions, neighbours, clock);
     for (QAction* action : controller.menu()->actions()) {
-        if (action->text() == "Writing Tools" || action->text() == "Read Text on Screen…")
+        if (action->text() == "Writing tools" || action->text() == "Read text on screen…")
             action->trigger();
     }
     waitFor([&] { return reached.size() == 2; });
