@@ -1027,6 +1027,11 @@ void DictationController::play(Earcon earcon)
 void DictationController::showNotice(
     const QString& text, std::optional<PillAction> action, double seconds)
 {
+    // Not over a running dictation's pill: the notice waits for its end.
+    if (isRunning(m_coordinator->state())) {
+        m_pendingNotice = Notice { text, seconds, std::nullopt, action };
+        return;
+    }
     showPill(DictationPill::State::notice, text, action);
     scheduleDismiss(seconds);
 }
