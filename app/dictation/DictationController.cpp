@@ -160,8 +160,9 @@ DictationPill::State pillStateFor(const DictationState& state)
 {
     switch (state.kind()) {
     case DictationState::Kind::warming:
-    case DictationState::Kind::recording:
         return DictationPill::State::recording;
+    case DictationState::Kind::recording:
+        return state.locked() ? DictationPill::State::handsFree : DictationPill::State::recording;
     case DictationState::Kind::finalizing:
     case DictationState::Kind::transcribing:
     case DictationState::Kind::inserting:
@@ -381,6 +382,10 @@ DictationController::~DictationController()
     AccessibilityWaker::shared().releaseAll();
     m_dismissTask.cancel();
     m_rateLimitDrain.cancel();
+    m_elapsedTask.cancel();
+    m_slowTask.cancel();
+    m_micWakeTask.cancel();
+    m_correctionClear.cancel();
     if (m_engine)
         m_engine->stop();
     m_tipTask.cancel();
@@ -454,8 +459,11 @@ void DictationController::start(bool openMainWindow)
     wireHistory();
     observeNotifications();
     m_previousApp->startWatching();
-    if (m_options.pill)
+    if (m_options.pill) {
         m_options.pill->setShowsTranscript(settings.pillShowsTranscript());
+        showPill(DictationPill::State::idleDot, {});
+        m_options.pill->present();
+    }
     // The first purge runs after the recovery scan; later ones every six hours.
     m_retentionTimer.setInterval(retentionIntervalSeconds * 1000);
     connect(&m_retentionTimer, &QTimer::timeout, this, &DictationController::purgeAudio);
@@ -568,11 +576,130 @@ void DictationController::bind()
     connect(m_coordinator.get(), &DictationCoordinator::stateChanged, this,
         &DictationController::stateChanged);
     connect(m_coordinator.get(), &DictationCoordinator::micLevelChanged, this, [this] {
+        if (m_options.pill)
+            m_options.pill->setLevel(m_coordinator->micLevel());
         if (m_onboarding)
             m_onboarding->model().setMicLevel(m_coordinator->micLevel());
         if (onLevel)
             onLevel(m_coordinator->micLevel());
     });
+    connect(m_coordinator.get(), &DictationCoordinator::audioFlowingChanged, this, [this] {
+        const bool flowing = m_coordinator->audioFlowing();
+        if (!m_options.pill)
+            return;
+        m_options.pill->setAudioFlowing(flowing);
+        if (flowing) {
+            m_micWakeTask.cancel();
+            m_options.pill->setMicWaking(false);
+        }
+    });
+    // A turn later: a hint that comes with a change of state shows after the state's pill.
+    connect(
+        m_coordinator.get(), &DictationCoordinator::coachingHintChanged, this,
+        [this] {
+            if (const auto hint = m_coordinator->coachingHint())
+                showHint(*hint);
+        },
+        Qt::QueuedConnection);
+    connect(m_coordinator.get(), &DictationCoordinator::partialTranscriptChanged, this, [this] {
+        const QString partial = m_coordinator->partialTranscript();
+        // A correction on show is not wiped before it was seen.
+        if (m_options.pill && (!partial.isEmpty() || m_clock.now() >= m_correctionHoldUntil))
+            m_options.pill->setPartial(partial);
+    });
+    connect(m_coordinator.get(), &DictationCoordinator::isAgentChanged, this, [this] {
+        if (m_options.pill)
+            m_options.pill->setAgent(m_coordinator->isAgent());
+    });
+    connect(m_coordinator.get(), &DictationCoordinator::finishingLabelChanged, this, [this] {
+        if (m_options.pill)
+            m_options.pill->setPhaseLabel(m_coordinator->finishingLabel());
+    });
+    connect(m_coordinator.get(), &DictationCoordinator::correctedTranscriptChanged, this,
+        &DictationController::showCorrection);
+}
+
+void DictationController::showHint(const QString& hint)
+{
+    showPill(DictationPill::State::notice, hint);
+    scheduleDismiss(hintSeconds);
+    m_hintUntilMs = m_clock.monotonicMs() + qint64(hintSeconds * 1000);
+}
+
+void DictationController::showCorrection()
+{
+    const QString corrected = m_coordinator->correctedTranscript();
+    if (corrected.isEmpty() || !m_options.pill)
+        return;
+    const QList<TranscriptDiff::Segment>& segments = m_coordinator->correctionSegments();
+    m_options.pill->setCorrection(corrected, segments);
+    const qint64 holdMs = SettingsStore().pillShowsTranscript() && !segments.isEmpty() ? 1070 : 0;
+    m_correctionHoldUntil = m_clock.now().addMSecs(holdMs);
+    m_correctionClear.cancel();
+    m_correctionClear = CancelToken();
+    [](QPointer<DictationController> self, Clock& clock, CancelToken token,
+        qint64 waitMs) -> QCoro::Task<void> {
+        const bool slept = co_await clock.sleep(std::chrono::milliseconds(waitMs), token);
+        if (!slept || token.isCancelled() || !self || !self->m_options.pill)
+            co_return;
+        // A newer partial transcript keeps its words.
+        if (!self->m_coordinator->partialTranscript().isEmpty())
+            co_return;
+        self->m_options.pill->setPartial({});
+        self->m_options.pill->setCorrection({}, {});
+    }(QPointer(this), m_clock, m_correctionClear, std::max<qint64>(300, holdMs));
+}
+
+void DictationController::startElapsedTimer()
+{
+    m_elapsedTask.cancel();
+    m_elapsedTask = CancelToken();
+    if (m_options.pill)
+        m_options.pill->setElapsed(0);
+    [](QPointer<DictationController> self, Clock& clock, CancelToken token) -> QCoro::Task<void> {
+        while (co_await clock.sleep(std::chrono::milliseconds(500), token)) {
+            if (token.isCancelled() || !self)
+                co_return;
+            if (self->m_sessionStartedAt && self->m_options.pill)
+                self->m_options.pill->setElapsed(
+                    double(clock.monotonicMs() - *self->m_sessionStartedAt) / 1000.0);
+        }
+    }(QPointer(this), m_clock, m_elapsedTask);
+}
+
+void DictationController::startSlowTimer()
+{
+    m_slowTask.cancel();
+    m_slowTask = CancelToken();
+    [](QPointer<DictationController> self, Clock& clock, CancelToken token) -> QCoro::Task<void> {
+        const bool slept = co_await clock.sleep(std::chrono::seconds(3), token);
+        if (slept && !token.isCancelled() && self && self->m_options.pill)
+            self->m_options.pill->setSlow(true);
+    }(QPointer(this), m_clock, m_slowTask);
+}
+
+void DictationController::stopSlowTimer()
+{
+    m_slowTask.cancel();
+    if (m_options.pill)
+        m_options.pill->setSlow(false);
+}
+
+void DictationController::startMicWakeWatch()
+{
+    m_micWakeTask.cancel();
+    m_micWakeTask = CancelToken();
+    if (m_options.pill)
+        m_options.pill->setMicWaking(false);
+    [](QPointer<DictationController> self, Clock& clock, CancelToken token) -> QCoro::Task<void> {
+        const bool slept = co_await clock.sleep(std::chrono::milliseconds(400), token);
+        if (!slept || token.isCancelled() || !self || !self->m_options.pill
+            || self->m_coordinator->audioFlowing())
+            co_return;
+        const auto kind = self->m_coordinator->state().kind();
+        if (kind == DictationState::Kind::warming || kind == DictationState::Kind::recording)
+            self->m_options.pill->setMicWaking(true);
+    }(QPointer(this), m_clock, m_micWakeTask);
 }
 
 void DictationController::wireSpokenRouting()
@@ -635,7 +762,18 @@ void DictationController::stateChanged()
             m_options.pill->setStatusItem(item);
     };
 
-    m_dismissTask.cancel();
+    // A hint stays its time while the dictation it speaks of goes on; a new dictation or an
+    // ending replaces it.
+    const bool hintHeld = m_hintUntilMs && m_clock.monotonicMs() < *m_hintUntilMs
+        && isRunning(state) && state.kind() != Kind::warming;
+    if (!hintHeld) {
+        m_hintUntilMs.reset();
+        m_dismissTask.cancel();
+    }
+    const auto show = [this, hintHeld](DictationPill::State shown) {
+        if (!hintHeld)
+            showPill(shown, {});
+    };
     m_engine->setExternalSessionActive(state.kind() == Kind::recording
         || state.kind() == Kind::finalizing || state.kind() == Kind::transcribing);
     // The stop cue marks the end of the captured audio, after the key-up tail.
@@ -659,8 +797,16 @@ void DictationController::stateChanged()
         // The last dictation's field is judged as it stands before this one types.
         m_correctionWatcher->finishNow();
         m_sessionStartedAt = m_clock.monotonicMs();
+        m_correctionClear.cancel();
+        m_correctionHoldUntil = QDateTime();
+        if (m_options.pill) {
+            m_options.pill->setPartial({});
+            m_options.pill->setCorrection({}, {});
+        }
         play(Earcon::start);
+        startMicWakeWatch();
         showPill(DictationPill::State::recording, {});
+        startElapsedTimer();
         statusItem(DictationPill::StatusItem::recording);
         break;
     case Kind::recording:
@@ -669,16 +815,23 @@ void DictationController::stateChanged()
         // Audio may already flow from the warm-up.
         if (previous.kind() != Kind::recording && m_coordinator->audioFlowing())
             m_musicQuieter->begin();
-        showPill(DictationPill::State::recording, {});
+        show(pillStateFor(state));
         statusItem(DictationPill::StatusItem::recording);
         break;
     case Kind::finalizing:
+        m_elapsedTask.cancel();
+        startSlowTimer();
+        show(DictationPill::State::working);
+        statusItem(DictationPill::StatusItem::working);
+        break;
     case Kind::transcribing:
     case Kind::inserting:
-        showPill(DictationPill::State::working, {});
+        show(DictationPill::State::working);
         statusItem(DictationPill::StatusItem::working);
         break;
     case Kind::done:
+        m_elapsedTask.cancel();
+        stopSlowTimer();
         statusItem(DictationPill::StatusItem::idle);
         // The coordinator records the inserted text just after it reports the ending.
         QMetaObject::invokeMethod(
@@ -693,6 +846,8 @@ void DictationController::stateChanged()
         break;
     case Kind::failed:
         flushPendingNotice(1800);
+        m_elapsedTask.cancel();
+        stopSlowTimer();
         showFailure(*state.failure());
         break;
     case Kind::idle:
@@ -704,6 +859,8 @@ void DictationController::stateChanged()
         break;
     case Kind::cancelled:
         flushPendingNotice(1800);
+        m_elapsedTask.cancel();
+        stopSlowTimer();
         statusItem(DictationPill::StatusItem::idle);
         // An accidental tap is cancelled silently.
         if (m_sessionStartedAt && m_clock.monotonicMs() - *m_sessionStartedAt > 500)
@@ -910,8 +1067,9 @@ void DictationController::scheduleDismiss(double seconds)
             = co_await clock.sleep(std::chrono::milliseconds(qint64(wait * 1000)), token);
         if (!slept || token.isCancelled() || !self)
             co_return;
-        if (!isRunning(self->m_coordinator->state()))
-            self->showPill(DictationPill::State::idleDot, {});
+        // Back to what the dictation is doing, or to rest.
+        self->m_hintUntilMs.reset();
+        self->showPill(pillStateFor(self->m_coordinator->state()), {});
     }(QPointer(this), m_clock, m_dismissTask, seconds);
 }
 
@@ -924,6 +1082,11 @@ void DictationController::play(Earcon earcon)
 void DictationController::showNotice(
     const QString& text, std::optional<PillAction> action, double seconds)
 {
+    // Not over a running dictation's pill: the notice waits for its end.
+    if (isRunning(m_coordinator->state())) {
+        m_pendingNotice = Notice { text, seconds, std::nullopt, action };
+        return;
+    }
     showPill(DictationPill::State::notice, text, action);
     scheduleDismiss(seconds);
 }
@@ -1195,6 +1358,7 @@ void DictationController::importFiles(const QStringList& files, bool)
 bool DictationController::isDictating() const
 {
     return m_pillState == DictationPill::State::recording
+        || m_pillState == DictationPill::State::handsFree
         || m_pillState == DictationPill::State::working || isRunning(m_coordinator->state());
 }
 

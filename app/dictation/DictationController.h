@@ -136,6 +136,7 @@ public:
     static constexpr std::chrono::milliseconds agentKeyTipDelay { 1200 };
 
     static constexpr int retentionIntervalSeconds = 21'600;
+    static constexpr double hintSeconds = 3;
 
     // How long the retry queue waits after a transient rate limit with no stated wait.
     static constexpr double rateLimitRetrySeconds = 60;
@@ -296,6 +297,13 @@ private:
     void showPill(DictationPill::State state, const QString& text,
         std::optional<PillAction> action = std::nullopt);
     void scheduleDismiss(double seconds);
+    // A hint for the user while dictating: over the pill for a moment, then back.
+    void showHint(const QString& hint);
+    void showCorrection();
+    void startElapsedTimer();
+    void startSlowTimer();
+    void stopSlowTimer();
+    void startMicWakeWatch();
     void play(Earcon earcon);
     // A notice from outside the running dictation: held back while one runs.
     void parkNotice(Notice notice);
@@ -359,6 +367,14 @@ private:
     std::optional<qint64> m_sessionStartedAt;
     std::optional<QDateTime> m_lastLanding;
     CancelToken m_dismissTask;
+    CancelToken m_elapsedTask;
+    CancelToken m_slowTask;
+    CancelToken m_micWakeTask;
+    CancelToken m_correctionClear;
+    // Until when the hint on show stays while its dictation moves on (monotonic).
+    std::optional<qint64> m_hintUntilMs;
+    // Until when a shown correction must stay visible.
+    QDateTime m_correctionHoldUntil;
     CancelToken m_rateLimitDrain;
     CancelToken m_tipTask;
     std::optional<double> m_lastRetryAfter;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/pill/PillAction.h"
+#include "core/base/TranscriptDiff.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -12,7 +14,8 @@ namespace lumavert {
 class DictationPill
 {
 public:
-    enum class State { idleDot, hidden, recording, working, notice, error, celebration };
+    // `handsFree` is a locked recording: the pill adds its timer and stop button.
+    enum class State { idleDot, hidden, recording, handsFree, working, notice, error, celebration };
     // The menu-bar item's look.
     enum class StatusItem { idle, recording, working, attention };
 
@@ -30,6 +33,27 @@ public:
     virtual void setStatusItem(StatusItem state) = 0;
     // Whether the pill shows the words as they are heard.
     virtual void setShowsTranscript(bool shows) { (void)shows; }
+    // Puts the pill on screen; from then on it is shown in every state but hidden.
+    virtual void present() { }
+
+    // The running dictation's live values.
+    virtual void setLevel(float level) { (void)level; }
+    virtual void setAudioFlowing(bool flowing) { (void)flowing; }
+    // The microphone is still waking up: no audio yet, a moment after the start.
+    virtual void setMicWaking(bool waking) { (void)waking; }
+    virtual void setElapsed(double seconds) { (void)seconds; }
+    // Processing takes longer than usual.
+    virtual void setSlow(bool slow) { (void)slow; }
+    virtual void setPartial(const QString& partial) { (void)partial; }
+    virtual void setCorrection(
+        const QString& corrected, const QList<TranscriptDiff::Segment>& segments)
+    {
+        (void)corrected;
+        (void)segments;
+    }
+    // False ends the agent look once the state changes.
+    virtual void setAgent(bool agent) { (void)agent; }
+    virtual void setPhaseLabel(const std::optional<QString>& label) { (void)label; }
 };
 
 } // namespace lumavert

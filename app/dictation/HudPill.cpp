@@ -10,6 +10,8 @@ PillState pillState(DictationPill::State state, const QString& text)
     switch (state) {
     case DictationPill::State::recording:
         return PillState::listening(false);
+    case DictationPill::State::handsFree:
+        return PillState::listening(true);
     case DictationPill::State::working:
         return PillState::processing();
     case DictationPill::State::notice:
@@ -59,6 +61,62 @@ void HudPill::showState(const PillState& state, std::optional<PillAction> action
 void HudPill::setShowsTranscript(bool shows)
 {
     m_hud.model().setShowsTranscript(shows);
+}
+
+void HudPill::present()
+{
+    m_hud.reposition();
+    m_hud.orderFront();
+}
+
+void HudPill::setLevel(float level)
+{
+    m_hud.model().setLevel(level);
+}
+
+void HudPill::setAudioFlowing(bool flowing)
+{
+    m_hud.model().setAudioFlowing(flowing);
+}
+
+void HudPill::setMicWaking(bool waking)
+{
+    m_hud.model().setMicWaking(waking);
+}
+
+void HudPill::setElapsed(double seconds)
+{
+    m_hud.model().setElapsed(seconds);
+}
+
+void HudPill::setSlow(bool slow)
+{
+    m_hud.model().setSlow(slow);
+}
+
+void HudPill::setPartial(const QString& partial)
+{
+    m_hud.model().setPartial(partial);
+}
+
+void HudPill::setCorrection(
+    const QString& corrected, const QList<TranscriptDiff::Segment>& segments)
+{
+    m_hud.model().setCorrected(corrected);
+    m_hud.model().setCorrection(segments);
+}
+
+void HudPill::setAgent(bool agent)
+{
+    if (agent)
+        m_hud.model().setAgent(true);
+    else
+        m_hud.model().agentFinished();
+}
+
+void HudPill::setPhaseLabel(const std::optional<QString>& label)
+{
+    m_hud.model().setPhaseLabel(label);
 }
 
 void HudPill::setStatusItem(StatusItem state)

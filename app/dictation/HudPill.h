@@ -21,6 +21,17 @@ public:
         const QString& text, const QString& symbol, std::optional<PillAction> action) override;
     void setStatusItem(StatusItem state) override;
     void setShowsTranscript(bool shows) override;
+    void present() override;
+    void setLevel(float level) override;
+    void setAudioFlowing(bool flowing) override;
+    void setMicWaking(bool waking) override;
+    void setElapsed(double seconds) override;
+    void setSlow(bool slow) override;
+    void setPartial(const QString& partial) override;
+    void setCorrection(
+        const QString& corrected, const QList<TranscriptDiff::Segment>& segments) override;
+    void setAgent(bool agent) override;
+    void setPhaseLabel(const std::optional<QString>& label) override;
 
 private:
     void showState(const PillState& state, std::optional<PillAction> action);

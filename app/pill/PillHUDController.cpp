@@ -67,16 +67,35 @@ void PillHUDController::reposition()
         m_panel->setPosition(origin->toPoint());
 }
 
+void PillHUDController::orderFront()
+{
+    m_orderedFront = true;
+    followVisibility();
+}
+
+void PillHUDController::followVisibility()
+{
+    if (!m_orderedFront || !m_panel)
+        return;
+    const bool shown = m_model.kind() != PillState::Kind::hidden;
+    if (shown && !m_panel->isVisible())
+        m_panel->showWithoutActivating();
+    else if (!shown && m_panel->isVisible())
+        m_panel->hide();
+}
+
 void PillHUDController::stateDidChange()
 {
     if (!m_model.state().isActive()) {
         m_wasActive = false;
+        followVisibility();
         return;
     }
     // Once per move from a result or resting state into an active one, and only when shown.
     if (!m_wasActive && m_panel && m_panel->isVisible())
         rebuildPanel();
     m_wasActive = true;
+    followVisibility();
 }
 
 void PillHUDController::rebuildPanel()

@@ -35,6 +35,11 @@ public:
     // Moves the window to the bottom centre of the front window's screen (else the mouse's,
     // else the primary one); with no screen at all it stays where it is.
     void reposition();
+    // Puts the window on screen, without taking the focus. From then on it is mapped in every
+    // state but hidden: an unmapped window is the only one a desktop without a compositor
+    // does not paint as a dark box, and the only one that cannot catch a click.
+    void orderFront();
+    bool isOrderedFront() const { return m_orderedFront; }
     // Builds a window around the model; it neither places nor shows it.
     std::unique_ptr<PillWindow> makePanel();
 
@@ -48,6 +53,7 @@ public:
 private:
     void stateDidChange();
     void rebuildPanel();
+    void followVisibility();
 
     std::shared_ptr<Workspace> m_workspace;
     PillModel m_model;
@@ -55,6 +61,7 @@ private:
     // Whether m_panel was made with a content factory.
     bool m_panelFilled = false;
     bool m_wasActive = false;
+    bool m_orderedFront = false;
     ContentFactory m_contentFactory;
     DesktopReader m_desktopReader = &PillHUDController::qtDesktop;
 };

@@ -10,6 +10,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shapeconst.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,13 +62,80 @@ void PillWindow::showWithoutActivating()
     raise();
 }
 
+void PillWindow::setDrawnShapes(std::vector<Shape> shapes)
+{
+    if (m_shapesGiven && shapes == m_shapes)
+        return;
+    m_shapesGiven = true;
+    m_shapes = std::move(shapes);
+    applyOutline();
+}
+
+std::vector<QRect> PillWindow::outline(const std::vector<Shape>& shapes, double ratio)
+{
+    std::vector<QRect> rows;
+    for (const Shape& shape : shapes) {
+        const QRect rect(QPoint(int(std::floor(shape.rect.left() * ratio)),
+                             int(std::floor(shape.rect.top() * ratio))),
+            QPoint(int(std::ceil(shape.rect.right() * ratio)) - 1,
+                int(std::ceil(shape.rect.bottom() * ratio)) - 1));
+        if (rect.isEmpty())
+            continue;
+        const double radius
+            = std::clamp(shape.radius * ratio, 0.0, std::min(rect.width(), rect.height()) / 2.0);
+        const int band = int(std::ceil(radius));
+        // The rows inside the corners' quarter circles narrow; those between them are whole.
+        for (int row = 0; row < band; ++row) {
+            const double dy = radius - (row + 0.5);
+            const int inset
+                = int(std::round(radius - std::sqrt(std::max(0.0, radius * radius - dy * dy))));
+            const int width = rect.width() - 2 * inset;
+            if (width <= 0)
+                continue;
+            rows.emplace_back(rect.left() + inset, rect.top() + row, width, 1);
+            rows.emplace_back(rect.left() + inset, rect.bottom() - row, width, 1);
+        }
+        if (rect.height() > 2 * band)
+            rows.emplace_back(
+                rect.left(), rect.top() + band, rect.width(), rect.height() - 2 * band);
+    }
+    return rows;
+}
+
 void PillWindow::showEvent(QShowEvent* event)
 {
     // Before the map request: a window manager reads these when it takes the window on, and
     // drops _NET_WM_STATE whenever the window is withdrawn.
     applyWindowHints();
     applyInputRegion();
+    if (Display* display = x11Display()) {
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
+        m_composited = XGetSelectionOwner(display, atom(display, name.constData())) != None;
+    }
+    applyOutline();
     QQuickWindow::showEvent(event);
+}
+
+void PillWindow::applyOutline()
+{
+    Display* display = x11Display();
+    if (!display || !handle())
+        return;
+    const ::Window window = ::Window(winId());
+    // A window whose view has not said what it draws yet is left whole.
+    if (m_composited || !m_shapesGiven) {
+        XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, None);
+    } else {
+        std::vector<XRectangle> rects;
+        for (const QRect& row : outline(m_shapes, devicePixelRatio()))
+            rects.push_back(
+                { short(row.x()), short(row.y()), static_cast<unsigned short>(row.width()),
+                    static_cast<unsigned short>(row.height()) });
+        const XserverRegion region = XFixesCreateRegion(display, rects.data(), int(rects.size()));
+        XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, region);
+        XFixesDestroyRegion(display, region);
+    }
+    XFlush(display);
 }
 
 void PillWindow::applyWindowHints()

@@ -3,6 +3,8 @@
 #include <QQuickWindow>
 #include <QRectF>
 
+#include <vector>
+
 namespace lumavert {
 
 // The pill's floating window: frameless, above other windows and on every workspace, out of
@@ -19,6 +21,14 @@ public:
     // Overlay windows are told apart by this role.
     static inline const char* overlayRole = "ai.lumavert.overlay";
 
+    // One piece the pill draws, in window coordinates, with the radius of its corners.
+    struct Shape
+    {
+        QRectF rect;
+        double radius = 0;
+        bool operator==(const Shape&) const = default;
+    };
+
     explicit PillWindow(QWindow* parent = nullptr);
 
     QRectF inputRect() const { return m_inputRect; }
@@ -26,6 +36,13 @@ public:
 
     // Shows the window above the others without activating it.
     void showWithoutActivating();
+
+    // Where no compositor blends the clear pixels with what lies below, X paints them black:
+    // the window is then cut to the pieces the pill draws.
+    void setDrawnShapes(std::vector<Shape> shapes);
+    const std::vector<Shape>& drawnShapes() const { return m_shapes; }
+    // The pixel rows that make up the shapes, in device pixels: what the window is cut to.
+    static std::vector<QRect> outline(const std::vector<Shape>& shapes, double ratio);
 
 signals:
     void inputRectChanged();
@@ -36,8 +53,13 @@ protected:
 private:
     void applyWindowHints();
     void applyInputRegion();
+    void applyOutline();
 
     QRectF m_inputRect;
+    std::vector<Shape> m_shapes;
+    bool m_shapesGiven = false;
+    // Whether a compositor ran when the window was last shown.
+    bool m_composited = true;
 };
 
 } // namespace lumavert

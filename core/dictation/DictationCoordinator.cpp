@@ -120,7 +120,8 @@ void DictationCoordinator::startRun(std::shared_ptr<DictationRun> run)
 
 void DictationCoordinator::setCoachingHint(const std::optional<QString>& hint)
 {
-    if (m_coachingHint == hint)
+    // The same hint given again is told again: the user did the same thing again.
+    if (!hint && !m_coachingHint)
         return;
     m_coachingHint = hint;
     emit coachingHintChanged();

@@ -2,6 +2,7 @@
 
 #include "app/ui/UiModule.h"
 
+#include <QJSValue>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -72,6 +73,11 @@ bool PillContent::load()
     const QMetaMethod apply = metaObject()->method(metaObject()->indexOfSlot("applyInputRect()"));
     connect(m_view, changed, this, apply);
     applyInputRect();
+    const QMetaMethod shapesChanged
+        = meta->property(meta->indexOfProperty("drawnShapes")).notifySignal();
+    connect(m_view, shapesChanged, this,
+        metaObject()->method(metaObject()->indexOfSlot("applyShapes()")));
+    applyShapes();
     connect(m_viewModel->model(), &PillModel::stateChanged, this, &PillContent::followRest);
     connect(m_viewModel->model(), &PillModel::stateChanged, this, &PillContent::followMeeting);
     followRest();
@@ -83,6 +89,26 @@ void PillContent::applyInputRect()
 {
     if (m_window && m_view)
         m_window->setInputRect(m_view->property("inputRect").toRectF());
+}
+
+void PillContent::applyShapes()
+{
+    if (!m_window || !m_view)
+        return;
+    std::vector<PillWindow::Shape> shapes;
+    QVariant value = m_view->property("drawnShapes");
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        value = value.value<QJSValue>().toVariant();
+    const QVariantList list = value.toList();
+    for (const QVariant& item : list) {
+        const QVariantMap shape = item.toMap();
+        shapes.push_back({ QRectF(shape.value(QStringLiteral("x")).toDouble(),
+                               shape.value(QStringLiteral("y")).toDouble(),
+                               shape.value(QStringLiteral("width")).toDouble(),
+                               shape.value(QStringLiteral("height")).toDouble()),
+            shape.value(QStringLiteral("radius")).toDouble() });
+    }
+    m_window->setDrawnShapes(std::move(shapes));
 }
 
 void PillContent::followRest()

@@ -44,6 +44,7 @@ private:
 
 private slots:
     void applyInputRect();
+    void applyShapes();
     void followRest();
     void followMeeting();
 

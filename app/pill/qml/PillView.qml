@@ -167,8 +167,28 @@ Item {
     // Where the pill draws, in the view's coordinates: the window takes clicks only there.
     readonly property rect inputRect: drawnRect(restingLoader.item ? restingLoader.item.inputRect : Qt.rect(0, 0, 0, 0))
 
+    // The pieces it draws, each with its corner radius: where no compositor blends clear
+    // pixels, the window is cut to them. Pieces fading out still count.
+    readonly property var drawnShapes: shapesOf(restingLoader.item ? restingLoader.item.inputRect : Qt.rect(0, 0, 0, 0))
+
     width: 820
     height: 160
+
+    function shapesOf(resting) {
+        const pieces = [activePill, timer, stopButton, successPill, messageA, messageB, islandLoader, suggestionLoader]
+        const shapes = []
+        for (const piece of pieces) {
+            if (!piece.visible || piece.opacity === 0 || piece.width <= 0 || piece.height <= 0)
+                continue
+            const height = piece.height + Math.max(0, piece.enterRise || 0)
+            shapes.push({ x: piece.x + stage.x, y: piece.y + stage.y, width: piece.width, height: height,
+                radius: piece === activePill ? look.cornerRadius : Math.min(piece.width, piece.height) / 2 })
+        }
+        if (resting.width > 0)
+            shapes.push({ x: restingLoader.x + stage.x + resting.x, y: restingLoader.y + stage.y + resting.y,
+                width: resting.width, height: resting.height, radius: Math.min(resting.width, resting.height) / 2 })
+        return shapes
+    }
 
     function drawnRect(resting) {
         const pieces = [activePill, timer, stopButton, successPill, messageA, messageB, islandLoader, suggestionLoader]

@@ -787,6 +787,54 @@ TEST_F(DictationControllerTest, aNoticeDuringADictationWaitsForItsEnd)
         QStringLiteral("2 queued dictations are ready. They're in Dictation."));
 }
 
+// A notice raised while the user speaks never covers the recording's pill: it waits for the end.
+TEST_F(DictationControllerTest, noticesRaisedDuringARecordingWaitForItsEnd)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(DictationController&)> raise;
+        QString text;
+    };
+    const Case cases[] = {
+        { "paste last before any dictation", [](DictationController& c) { c.pasteLast(); },
+            QStringLiteral("Nothing to paste yet — dictate something first") },
+        { "a companion window's notice",
+            [](DictationController& c) {
+                c.showNotice(QStringLiteral("Skill saved"), std::nullopt, 3);
+            },
+            QStringLiteral("Skill saved") },
+        { "words learned from a correction",
+            [](DictationController& c) { c.showLearnedWords({ QStringLiteral("Corvex") }); },
+            QStringLiteral("Added “Corvex” to Words") },
+    };
+    make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services->upload.script.push_back(
+            FakeTranscriptionService::success(QStringLiteral("hi"), QStringLiteral("Hi.")));
+        ASSERT_TRUE(controller->startHandsFree(SessionPurpose::dictation));
+        settle();
+        const std::size_t from = pill->shown.size();
+        c.raise(*controller);
+        advance(1s);
+        for (std::size_t i = from; i < pill->shown.size(); ++i)
+            EXPECT_NE(pill->shown[i].state, DictationPill::State::notice)
+                << pill->shown[i].text.toStdString();
+
+        controller->handle(HotkeyIntent::finalize);
+        test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+        settle();
+        advance(2s);
+        const bool told = std::any_of(pill->shown.begin() + std::ptrdiff_t(from), pill->shown.end(),
+            [&](const RecordingPill::Shown& shown) {
+                return shown.state == DictationPill::State::notice && shown.text == c.text;
+            });
+        EXPECT_TRUE(told) << "after the dictation";
+        advance(15s);
+    }
+}
+
 TEST_F(DictationControllerTest, wordsLearnedDuringADictationAreToldAfterIt)
 {
     services->upload.script.push_back(
@@ -1054,12 +1102,13 @@ TEST_F(DictationControllerTest, anActionFirstPutsThePillBackToTheRecording)
     make();
     ASSERT_TRUE(controller->startHandsFree(SessionPurpose::dictation));
     settle();
+    // A notice waits for the recording's end rather than covering it.
     controller->showNotice(QStringLiteral("Something to say"), PillAction::history, 7);
-    ASSERT_EQ(pill->last().state, DictationPill::State::notice);
+    ASSERT_EQ(pill->last().state, DictationPill::State::handsFree);
 
     post(RestingPill::actionNotification, QStringLiteral("openWords"));
     settle();
-    EXPECT_EQ(pill->last().state, DictationPill::State::recording);
+    EXPECT_EQ(pill->last().state, DictationPill::State::handsFree);
     EXPECT_FALSE(pill->last().action);
     EXPECT_EQ(opened, std::vector { MainSection::dictionary });
 

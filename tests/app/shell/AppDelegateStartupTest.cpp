@@ -13,6 +13,7 @@
 #include "platform/fake/FakeNetworkMonitor.h"
 #include "tests/support/FakeCaptureEngine.h"
 #include "tests/support/FakeInserter.h"
+#include "tests/support/FakeLiveSession.h"
 #include "tests/support/FakeTranscriptionService.h"
 #include "tests/support/TestSupport.h"
 
@@ -40,7 +41,13 @@ public:
         for (int i = 0; i < 20; ++i)
             take.levels.push_back(i % 2 ? 0.05f : 0.6f);
         engine->stopResult = take;
+        engines.push_back(engine);
         return engine;
+    }
+    std::shared_ptr<LiveTranscribing> makeLiveSession() override
+    {
+        live = std::make_shared<test::FakeLiveSession>();
+        return live;
     }
     QCoro::Task<TranscriptionOutcome> transcribe(QString audioPath, double durationSeconds,
         DictationContext context, SendScope scope, CancelToken cancel) override
@@ -49,6 +56,8 @@ public:
     }
 
     test::FakeTranscriptionService upload;
+    std::vector<std::shared_ptr<test::FakeCaptureEngine>> engines;
+    std::shared_ptr<test::FakeLiveSession> live;
 };
 
 // The launch as main() runs it, with the controller over fakes where no desktop is needed and
@@ -210,6 +219,118 @@ TEST_F(AppDelegateStartupTest, ThePillFollowsEachStateOfADictation)
     ASSERT_EQ(inserter->calls.size(), 1u);
 }
 
+// The pill's window is mapped whenever the pill draws something, and at rest only when the
+// user asked for the resting bar.
+TEST_F(AppDelegateStartupTest, ThePillWindowIsOnScreenInEveryStateButHidden)
+{
+    apiKey = QStringLiteral("AIza-test");
+    SettingsStore().setHasCompletedOnboarding(true);
+    for (const bool alwaysShown : { false, true }) {
+        SCOPED_TRACE(alwaysShown ? "always show the bar" : "hidden at rest");
+        SettingsStore().setShowIdleIndicator(alwaysShown);
+        services->upload.holdCalls = true;
+        services->upload.script.push_back(test::FakeTranscriptionService::success(
+            QStringLiteral("hello"), QStringLiteral("Hello.")));
+        launch();
+        ASSERT_NE(controller->pillHUD(), nullptr);
+        PillHUDController& hud = *controller->pillHUD();
+        const auto onScreen = [&] { return hud.panel() && hud.panel()->isVisible(); };
+        EXPECT_EQ(onScreen(), alwaysShown) << "at rest after the start";
+
+        keys->pressModifier(keyCode(HotkeyKey::rightControl));
+        settle();
+        EXPECT_EQ(hud.model().kind(), PillState::Kind::listening);
+        EXPECT_TRUE(onScreen()) << "listening";
+
+        clock.advance(800ms);
+        keys->releaseModifier(keyCode(HotkeyKey::rightControl));
+        ASSERT_TRUE(test::spinUntil([&] { return services->upload.hasHeldCall(); }, 3000));
+        EXPECT_TRUE(onScreen()) << "processing";
+        services->upload.release();
+        ASSERT_TRUE(
+            test::spinUntil([&] { return controller->coordinator().state().isTerminal(); }, 3000));
+        settle();
+        clock.advance(10s);
+        settle();
+        EXPECT_EQ(onScreen(), alwaysShown) << "at rest after the dictation";
+
+        // News, and the rest after it.
+        controller->showNotice(QStringLiteral("2 queued dictations are ready."));
+        settle();
+        EXPECT_TRUE(onScreen()) << "a notice";
+        clock.advance(4s);
+        settle();
+        EXPECT_EQ(onScreen(), alwaysShown) << "at rest after the notice";
+
+        // The setting takes effect at once.
+        SettingsStore().setShowIdleIndicator(!alwaysShown);
+        EXPECT_TRUE(test::spinUntil([&] { return onScreen() == !alwaysShown; }, 3000))
+            << "after the setting changed";
+
+        delegate.reset();
+        settle();
+        test::freshDefaults();
+        SettingsStore().setHasCompletedOnboarding(true);
+    }
+}
+
+// What a recording shows as it goes: the level, the time, the words heard so far, the locked
+// look and the hints meant for the user, each back to the recording's pill after its time.
+TEST_F(AppDelegateStartupTest, ThePillShowsTheRecordingsLiveValuesAndHints)
+{
+    apiKey = QStringLiteral("AIza-test");
+    SettingsStore().setHasCompletedOnboarding(true);
+    SettingsStore().setLiveTranscription(true);
+    launch();
+    ASSERT_NE(controller->pillHUD(), nullptr);
+    PillModel& pill = controller->pillHUD()->model();
+
+    // A short tap teaches the hold, each time.
+    for (int tap = 0; tap < 2; ++tap) {
+        controller->handle(HotkeyIntent::shortTapHint);
+        settle();
+        EXPECT_EQ(pill.kind(), PillState::Kind::notice) << "tap " << tap;
+        EXPECT_TRUE(pill.message().startsWith(QStringLiteral("Hold to talk")))
+            << pill.message().toStdString();
+        clock.advance(3500ms);
+        settle();
+        EXPECT_NE(pill.kind(), PillState::Kind::notice) << "the hint stays after its time";
+    }
+
+    ASSERT_TRUE(controller->startHandsFree(SessionPurpose::dictation));
+    settle();
+    ASSERT_FALSE(services->engines.empty());
+    EXPECT_EQ(pill.state(), PillState::listening(true)) << "a locked recording has its stop button";
+
+    for (const float level : { 0.6f, 0.1f, 0.8f }) {
+        services->engines.back()->level(level);
+        settle();
+        EXPECT_FLOAT_EQ(pill.level(), level);
+    }
+
+    clock.advance(1600ms);
+    settle();
+    EXPECT_GE(pill.elapsed(), 1.5) << "the hands-free timer counts";
+
+    ASSERT_TRUE(services->live);
+    ASSERT_TRUE(test::spinUntil([&] { return services->live->hasPartialHandler(); }, 3000));
+    services->live->partial(QStringLiteral("ship it on fri"));
+    settle();
+    EXPECT_EQ(pill.partial(), QStringLiteral("ship it on fri"));
+
+    // The one-minute warning covers the recording for its time, then the recording is back.
+    clock.advance(std::chrono::seconds(29 * 60));
+    settle();
+    EXPECT_EQ(pill.state(), PillState::notice(QStringLiteral("One minute left — 30-minute limit")));
+    clock.advance(3500ms);
+    settle();
+    EXPECT_EQ(pill.state(), PillState::listening(true));
+
+    controller->coordinator().cancel(std::nullopt);
+    settle();
+    EXPECT_FALSE(pill.isActive());
+}
+
 // What the controller asks of the pill, as the pill's model then holds it.
 TEST(HudPillTest, EachRequestBecomesThePillsOwnState)
 {
@@ -223,6 +344,7 @@ TEST(HudPillTest, EachRequestBecomesThePillsOwnState)
     };
     const Case cases[] = {
         { DictationPill::State::recording, {}, std::nullopt, PillState::Kind::listening, true },
+        { DictationPill::State::handsFree, {}, std::nullopt, PillState::Kind::listening, true },
         { DictationPill::State::working, {}, std::nullopt, PillState::Kind::processing, true },
         { DictationPill::State::notice, QStringLiteral("Copied <b>only</b>"), PillAction::apiKey,
             PillState::Kind::notice, false },

@@ -161,6 +161,11 @@ void WholeAppTest::releaseTalkKey()
     m_talkKey->set(false);
 }
 
+void WholeAppTest::pressTalkKey()
+{
+    m_talkKey->set(true);
+}
+
 std::optional<QString> WholeAppTest::waitForEnd(LumavertProcess& app, qsizetype from, int timeoutMs)
 {
     static const QRegularExpression terminal(

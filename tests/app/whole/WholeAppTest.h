@@ -31,6 +31,7 @@ protected:
     // lets go. `released` false keeps the key down (the caller lets go or kills).
     ::testing::AssertionResult speak(LumavertProcess& app, bool release = true);
     void releaseTalkKey();
+    void pressTalkKey();
     // Waits for the dictation started after `from` to end in a terminal state; its line.
     std::optional<QString> waitForEnd(LumavertProcess& app, qsizetype from, int timeoutMs = 40000);
     // An interactions answer carrying `text`, queued `count` times.

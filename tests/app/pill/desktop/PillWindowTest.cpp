@@ -1,4 +1,5 @@
 #include "app/pill/PillHUDController.h"
+#include "app/pill/qml/PillContent.h"
 #include "platform/linux/X11Workspace.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/WindowManager.h"
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QRegion>
 #include <QSGRendererInterface>
 #include <QScreen>
 
@@ -192,6 +194,53 @@ TEST_F(PillWindowTest, RebuildsOnceOnEachMoveIntoAnActiveState)
         EXPECT_EQ(controller.panel()->geometry(), geometry);
     }
     settle(300);
+    EXPECT_EQ(probe.activeWindow(), fieldWindow);
+}
+
+// Without a compositor X paints every clear pixel of the window black: only what the pill draws
+// may be left of it.
+TEST_F(PillWindowTest, WithoutACompositorTheWindowIsCutToWhatThePillDraws)
+{
+    const QByteArray selection
+        = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(probe.display()));
+    if (XGetSelectionOwner(probe.display(), XInternAtom(probe.display(), selection, False)) != None)
+        GTEST_SKIP() << "a compositor runs";
+    PillHUDController controller(std::make_shared<X11Workspace>());
+    controller.setContentFactory(
+        [](PillWindow& window, PillModel& model) { PillContent::fill(window, model); });
+    controller.model().setState(PillState::listening(true));
+    controller.reposition();
+    controller.panel()->showWithoutActivating();
+    PillWindow* panel = controller.panel();
+    ASSERT_TRUE(waitFor([&] { return probe.isViewable(panel->winId()); }));
+    settle(800);
+
+    const auto drawn = probe.inputRegion(panel->winId());
+    ASSERT_FALSE(drawn.empty());
+    const QRect pill = drawn.front();
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rects
+        = XShapeGetRectangles(probe.display(), panel->winId(), ShapeBounding, &count, &ordering);
+    QRegion outline;
+    for (int i = 0; i < count; ++i)
+        outline += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    if (rects)
+        XFree(rects);
+    const struct
+    {
+        const char* where;
+        QPoint point;
+        bool kept;
+    } cases[] = {
+        { "the window's corner", QPoint(2, 2), false },
+        { "far left of the pill", QPoint(pill.left() - 40, pill.center().y()), false },
+        { "the pill's middle", pill.center(), true },
+        { "the hands-free pill's left end", QPoint(pill.left() + 20, pill.center().y()), true },
+        { "the corner of the pill's box", pill.topLeft(), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(outline.contains(c.point), c.kept) << c.where;
     EXPECT_EQ(probe.activeWindow(), fieldWindow);
 }
 
