@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QRegion>
 #include <QScreen>
@@ -120,12 +121,17 @@ TEST(WritingToolsPanelDesktopTest, TheMarginIsThereOnlyWithACompositorAndNeverTa
         services.model.engine = std::make_shared<test::FakeWritingEngine>(clock);
         services.ownPID = qint32(QCoreApplication::applicationPid());
         WritingToolsController controller(services);
+        // The focus settles on the window below first: a late focus change would close the
+        // panel as a click elsewhere does.
+        below.focus();
         controller.present(CapturedSelection::lens(
             QStringLiteral("Some words to work on"), QRectF(120, 120, 160, 20)));
-        WritingToolsPanelWindow* panel = controller.panel();
+        QPointer<WritingToolsPanelWindow> panel = controller.panel();
         ASSERT_TRUE(panel);
-        ASSERT_TRUE(test::spinUntil([&] { return panel->isExposed(); }));
+        ASSERT_TRUE(
+            test::spinUntil([&] { return panel && panel->isExposed() && panel->isActive(); }));
         test::spinUntil([] { return false; }, 300);
+        ASSERT_TRUE(panel) << "the panel closed";
 
         const int margin = composited ? 30 : 0;
         EXPECT_EQ(panel->width(), 440 + 2 * margin);
