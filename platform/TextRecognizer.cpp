@@ -8,7 +8,7 @@ namespace {
 class NoText final : public TextRecognizer
 {
 public:
-    QList<Line> lines(const QImage&, bool) const override { return {}; }
+    QList<Line> lines(const QImage&, bool, const Watch&) const override { return {}; }
 };
 
 SeamRegistry<TextRecognizer>& registry()

@@ -1,6 +1,7 @@
 #include "app/context/SkillLibrary.h"
 
 #include "core/base/Log.h"
+#include "core/foundation/Deadline.h"
 #include "core/writing/SkillRouter.h"
 
 #include <QSet>
@@ -14,19 +15,9 @@
 
 namespace lumavert::SkillLibrary {
 
-Sources standardSources()
-{
-    return { SkillStore::standard(), AccessibilityReader::current() };
-}
+namespace {
 
-QCoro::Task<QList<Skill>> loadSkills(std::optional<qint32> pid, std::optional<QString> bundleID,
-    std::optional<QString> windowTitle, QString spoken)
-{
-    return loadSkills(
-        standardSources(), pid, std::move(bundleID), std::move(windowTitle), std::move(spoken));
-}
-
-QCoro::Task<QList<Skill>> loadSkills(Sources sources, std::optional<qint32> pid,
+QCoro::Task<QList<Skill>> choose(Sources sources, std::optional<qint32> pid,
     std::optional<QString> bundleID, std::optional<QString> windowTitle, QString spoken)
 {
     try {
@@ -57,6 +48,38 @@ QCoro::Task<QList<Skill>> loadSkills(Sources sources, std::optional<qint32> pid,
         qCWarning(Log::agent()) << "skills: could not load:" << error.what();
         co_return QList<Skill> {};
     }
+}
+
+} // namespace
+
+Sources standardSources()
+{
+    return { SkillStore::standard(), AccessibilityReader::current() };
+}
+
+QCoro::Task<QList<Skill>> loadSkills(std::optional<qint32> pid, std::optional<QString> bundleID,
+    std::optional<QString> windowTitle, QString spoken)
+{
+    return loadSkills(
+        standardSources(), pid, std::move(bundleID), std::move(windowTitle), std::move(spoken));
+}
+
+QCoro::Task<QList<Skill>> loadSkills(Sources sources, std::optional<qint32> pid,
+    std::optional<QString> bundleID, std::optional<QString> windowTitle, QString spoken)
+{
+    Clock& clock = sources.clock ? *sources.clock : Clock::system();
+    // A late lookup runs on by itself and is dropped; it holds copies of what it reads.
+    auto choosing = [sources = std::move(sources), pid, bundleID = std::move(bundleID),
+                        windowTitle = std::move(windowTitle), spoken = std::move(spoken)] {
+        return choose(sources, pid, bundleID, windowTitle, spoken);
+    };
+    auto lookup = valueWithin<QList<Skill>>(clock, lookupDeadlineSeconds, std::move(choosing));
+    std::optional<QList<Skill>> chosen = co_await lookup;
+    if (!chosen) {
+        qCWarning(Log::agent()) << "skills: the lookup ran out of time";
+        co_return QList<Skill> {};
+    }
+    co_return std::move(*chosen);
 }
 
 std::optional<QString> focusedWindowTitle(AccessibilityReader& reader, qint32 pid)

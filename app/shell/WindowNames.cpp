@@ -139,8 +139,7 @@ bool WindowNames::isReadable(const std::optional<Workspace::RunningApplication>&
     if (!application || application->processIdentifier == *m_dependencies.ownPid)
         return false;
     const QString& id = application->bundleIdentifier;
-    if (id.isEmpty() || ContextHints::privateApps().contains(id)
-        || AppQuirks::forcePaste().contains(id))
+    if (id.isEmpty() || ContextHints::isPrivateApp(id) || AppQuirks::forcePaste().contains(id))
         return false;
     return !id.startsWith(QLatin1String("ai.lumavert."));
 }

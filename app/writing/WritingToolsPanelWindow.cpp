@@ -2,10 +2,16 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainterPath>
+#include <QRegion>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shapeconst.h>
 
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace lumavert {
@@ -19,10 +25,44 @@ Display* x11Display()
     return x11 ? x11->display() : nullptr;
 }
 
+// The region's rectangles, as X11 takes them.
+std::vector<XRectangle> rectanglesOf(const QRegion& region)
+{
+    std::vector<XRectangle> rects;
+    for (const QRect& rect : region)
+        rects.push_back(
+            { short(rect.x()), short(rect.y()), static_cast<unsigned short>(rect.width()),
+                static_cast<unsigned short>(rect.height()) });
+    return rects;
+}
+
+void setShape(Display* display, ::Window window, int kind, const std::optional<QRegion>& region)
+{
+    if (!region) {
+        // No shape of this kind: the whole window.
+        XFixesSetWindowShapeRegion(display, window, kind, 0, 0, None);
+        return;
+    }
+    std::vector<XRectangle> rects = rectanglesOf(*region);
+    const XserverRegion shape = XFixesCreateRegion(display, rects.data(), int(rects.size()));
+    XFixesSetWindowShapeRegion(display, window, kind, 0, 0, shape);
+    XFixesDestroyRegion(display, shape);
+}
+
 } // namespace
+
+bool WritingToolsPanelWindow::compositorRuns()
+{
+    Display* display = x11Display();
+    if (!display)
+        return true;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
+    return XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != None;
+}
 
 WritingToolsPanelWindow::WritingToolsPanelWindow(QWindow* parent)
     : QQuickWindow(parent)
+    , m_composited(compositorRuns())
 {
     setTitle(QStringLiteral("Writing tools"));
     setFlags(
@@ -55,7 +95,38 @@ void WritingToolsPanelWindow::showEvent(QShowEvent* event)
             int(qstrlen(overlayRole)));
         XFlush(display);
     }
+    applyShape();
     QQuickWindow::showEvent(event);
+}
+
+void WritingToolsPanelWindow::resizeEvent(QResizeEvent* event)
+{
+    QQuickWindow::resizeEvent(event);
+    applyShape();
+}
+
+void WritingToolsPanelWindow::applyShape()
+{
+    Display* display = x11Display();
+    if (!display || !handle())
+        return;
+    const double ratio = devicePixelRatio() > 0 ? devicePixelRatio() : 1;
+    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    const int margin = int(std::lround(cardMargin() * ratio));
+    const QRect card = QRect(QPoint(0, 0), pixels).adjusted(margin, margin, -margin, -margin);
+    const ::Window window = ::Window(winId());
+    if (m_composited) {
+        // The shadow is drawn, but clicks on it belong to the window below.
+        setShape(display, window, ShapeBounding, std::nullopt);
+        setShape(display, window, ShapeInput, QRegion(card));
+    } else {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(card), cardRadius * ratio, cardRadius * ratio);
+        const QRegion rounded(outline.toFillPolygon().toPolygon());
+        setShape(display, window, ShapeBounding, rounded);
+        setShape(display, window, ShapeInput, rounded);
+    }
+    XFlush(display);
 }
 
 void markAsOverlay(QWindow& window)

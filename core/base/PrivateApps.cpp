@@ -82,10 +82,15 @@ const QSet<QString>& linuxPrivateApps()
             // System settings
             "gnome-control-center",
             "org.gnome.settings",
+            "org.gnome.controlcenter",
             "systemsettings",
             "org.kde.systemsettings",
             "xfce-settings-manager",
+            "xfce4-settings-manager",
             "cinnamon-settings",
+            "mate-control-center",
+            "lxqt-config",
+            "budgie-control-center",
         };
         QSet<QString> set;
         for (const char* id : ids)

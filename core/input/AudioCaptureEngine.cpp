@@ -853,7 +853,9 @@ QCoro::Task<AudioCaptureResult> AudioCaptureEngine::stop()
 
     // The converter stays until the queue has written what the tap handed over before the end.
     teardown(true);
-    co_await m_queue.run([this] { drainRing(); });
+    // A named future: GCC destroys a lambda that is a temporary inside a co_await twice.
+    auto draining = m_queue.run([this] { drainRing(); });
+    co_await draining;
     teardown();
 
     std::shared_ptr<CAFWriter> writer;

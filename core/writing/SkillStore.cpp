@@ -10,9 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumavert {
 namespace {
@@ -33,14 +38,27 @@ QString stemOf(const QString& name)
     return dot > 0 ? name.left(dot) : name;
 }
 
-// Strict UTF-8: a file with invalid bytes is no text.
+// Strict UTF-8: a file with invalid bytes is no text. Only a regular file within the size cap is
+// read; the open never waits (a FIFO without a writer would hold the caller for good).
 std::optional<QString> readUtf8(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray local = QFile::encodeName(path);
+    const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || status.st_size > SkillStore::maximumFileBytes)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    // The file may grow after the look at its size: never more than the cap is taken.
+    const QByteArray bytes = file.read(SkillStore::maximumFileBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > SkillStore::maximumFileBytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);

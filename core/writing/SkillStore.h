@@ -67,6 +67,8 @@ struct SkillStore
     static inline const QString fallbackSlug = QStringLiteral("skill");
     static inline const QString enabledKey = QStringLiteral("skillsEnabled");
     static inline const QString addedPrefix = QStringLiteral("added.");
+    // A larger file, or anything but a regular file, is no skill: a guide is a page of text.
+    static constexpr qint64 maximumFileBytes = 256 * 1024;
 
 private:
     std::shared_ptr<UserDefaults> defaults() const;

@@ -4,6 +4,7 @@
 
 #include <QSize>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -31,10 +32,21 @@ public:
         return m_calls;
     }
 
-    QList<Line> lines(const QImage& image, bool arabicScript) const override
+    // Runs inside every reading, on its thread, before the lines are given: a test reports
+    // progress here, or holds the reading until it is stopped.
+    std::function<void(const Watch&)> whileReading;
+
+    QList<Line> lines(const QImage& image, bool arabicScript, const Watch& watch) const override
     {
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back({ image.size(), arabicScript });
+        }
+        if (whileReading)
+            whileReading(watch);
+        if (watch.stopped && watch.stopped())
+            return {};
         std::lock_guard lock(m_mutex);
-        m_calls.push_back({ image.size(), arabicScript });
         return m_lines;
     }
 

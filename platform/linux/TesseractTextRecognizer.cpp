@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <memory>
@@ -17,10 +18,35 @@ Q_LOGGING_CATEGORY(lcTesseract, "ai.lumavert.mac.textrecognition")
 // A picture taken at twice the screen's scale reads at about this resolution.
 constexpr int sourceDPI = 144;
 
+// The engine's monitor with the caller's watch beside it; the engine hands it back to checkIn.
+struct Monitor
+{
+    tesseract::ETEXT_DESC engine;
+    const TextRecognizer::Watch* watch = nullptr;
+    int reported = -1;
+};
+
+bool checkIn(void* data, int)
+{
+    auto* monitor = static_cast<Monitor*>(data);
+    const TextRecognizer::Watch& watch = *monitor->watch;
+    const int percent = monitor->engine.progress;
+    if (watch.advanced && percent > monitor->reported) {
+        monitor->reported = percent;
+        watch.advanced(percent);
+    }
+    return watch.stopped && watch.stopped();
+}
+
+bool isStopped(const TextRecognizer::Watch& watch)
+{
+    return watch.stopped && watch.stopped();
+}
+
 } // namespace
 
 QList<TextRecognizer::Line> TesseractTextRecognizer::lines(
-    const QImage& image, bool arabicScript) const
+    const QImage& image, bool arabicScript, const Watch& watch) const
 {
     if (image.isNull() || image.width() < 3 || image.height() < 3)
         return {};
@@ -43,7 +69,14 @@ QList<TextRecognizer::Line> TesseractTextRecognizer::lines(
     api.SetPageSegMode(tesseract::PSM_AUTO);
     api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
     api.SetSourceResolution(sourceDPI);
-    if (api.Recognize(nullptr) != 0) {
+    if (isStopped(watch))
+        return {};
+    Monitor monitor;
+    monitor.watch = &watch;
+    monitor.engine.cancel = &checkIn;
+    monitor.engine.cancel_this = &monitor;
+    // A stopped reading may still return what it had; it is dropped all the same.
+    if (api.Recognize(&monitor.engine) != 0 || isStopped(watch)) {
         api.End();
         return {};
     }

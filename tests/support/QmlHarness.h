@@ -5,8 +5,10 @@
 // Header-only: only view tests, which link Qt Quick, include it.
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -98,6 +100,21 @@ public:
             QCoreApplication::processEvents();
     }
 
+    // Turns the event loop until no Behavior in the window is still moving a value (the
+    // window's overlay included), for at most `timeoutMs`; false when one still moves. Loops
+    // that run for good (a shimmer, a pulse) are no Behavior and are not waited for.
+    bool waitForBehaviors(int timeoutMs = 5000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        settle();
+        while (isMoving(m_window->contentItem())) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
     QQmlEngine& engine() { return *m_engine; }
     QQuickWindow& window() { return *m_window; }
     QQuickItem* root() const { return m_root.get(); }
@@ -109,6 +126,24 @@ public:
     }
 
 private:
+    static bool isMoving(QQuickItem* item)
+    {
+        for (QObject* child : item->children()) {
+            if (!child->inherits("QQuickBehavior"))
+                continue;
+            // A Behavior's animation is run inside it: it has come to rest when the property
+            // holds the value the Behavior moves it to.
+            const auto target = child->property("targetProperty").value<QQmlProperty>();
+            const QVariant goal = child->property("targetValue");
+            if (target.isValid() && goal.isValid() && target.read() != goal)
+                return true;
+        }
+        for (QQuickItem* child : item->childItems())
+            if (isMoving(child))
+                return true;
+        return false;
+    }
+
     template<typename T> static T* findItem(QQuickItem* item, const QString& objectName)
     {
         if (item->objectName() == objectName) {

@@ -32,8 +32,9 @@ void install(WritingToolsController& tools)
 {
     QPointer<WritingToolsController> target(&tools);
     tools.readScreenText = [target] {
-        // A second press while the overlays are up is not a second run.
-        if (!target || TextLens::isPicking())
+        // A second press while the overlays are up, or while a box is read, is not a second
+        // run.
+        if (!target || TextLens::isPicking() || TextLens::isReading())
             return;
         readIntoPanel(target);
     };

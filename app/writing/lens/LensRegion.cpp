@@ -45,6 +45,16 @@ double captureScale(double devicePixelRatio)
     return std::max(devicePixelRatio, minimumScale);
 }
 
+double recognitionScale(const QSizeF& box, double devicePixelRatio)
+{
+    const double scale = captureScale(devicePixelRatio);
+    const double points = box.width() * box.height();
+    if (points <= 0 || points * scale * scale <= double(maximumPixels))
+        return scale;
+    // Each side is truncated when pictured, so the bound holds at this scale.
+    return std::sqrt(double(maximumPixels) / points);
+}
+
 QSize storedSize(const QSize& size)
 {
     const int longest = std::max(size.width(), size.height());

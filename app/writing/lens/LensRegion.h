@@ -38,6 +38,12 @@ std::optional<qsizetype> screenFor(const QRectF& box, const QList<QRect>& screen
 std::optional<QRect> clippedBox(const QRectF& box, const QRect& screen);
 
 double captureScale(double devicePixelRatio);
+// A picture for the recognizer holds at most this many pixels: a whole full-HD screen at twice
+// its scale. A larger box is pictured smaller, since the recognizer's time and memory grow
+// with the pixels and a whole large screen would take minutes and hundreds of megabytes.
+inline constexpr qint64 maximumPixels = qint64(1920) * 1080 * 4;
+// The scale a box is pictured at: the capture scale, lowered until the picture fits the bound.
+double recognitionScale(const QSizeF& box, double devicePixelRatio);
 
 // The size a picture is stored at: unchanged up to the longest stored side, else scaled down
 // to it, each side truncated.

@@ -1,13 +1,15 @@
 #include "app/writing/lens/TextLens.h"
 
 #include "app/writing/lens/LensOverlayWindow.h"
+#include "app/writing/lens/LensProgressWindow.h"
 #include "app/writing/lens/LensRegion.h"
 #include "core/base/Log.h"
+#include "core/foundation/SerialQueue.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/writing/TextLensLayout.h"
 #include "core/writing/WritingToolsEngine.h"
+#include "platform/GlobalShortcuts.h"
 #include "platform/ScreenGrab.h"
-#include "platform/TextRecognizer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -17,11 +19,13 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QScreen>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace lumavert::TextLens {
@@ -117,6 +121,44 @@ QPointer<LensRun>& openRun()
     return run;
 }
 
+// The reading in progress: how far it has come and whether it was asked to stop. The worker
+// writes the atomics; the capsule is touched on the main thread only.
+struct ReadingJob
+{
+    std::atomic<bool> stopped { false };
+    QPointer<LensProgressWindow> progress;
+};
+
+std::shared_ptr<ReadingJob>& currentJob()
+{
+    static std::shared_ptr<ReadingJob> job;
+    return job;
+}
+
+// One worker for every reading, so that two never run side by side. Never destroyed: a reading
+// still running at quit must not hold the exit up.
+SerialQueue& readingQueue()
+{
+    static auto* queue = new SerialQueue(QStringLiteral("ai.lumavert.lens.reading"));
+    return *queue;
+}
+
+TextRecognizer::Watch watchFor(const std::shared_ptr<ReadingJob>& job)
+{
+    TextRecognizer::Watch watch;
+    watch.advanced = [weak = std::weak_ptr<ReadingJob>(job)](int percent) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, percent] {
+                if (const auto job = weak.lock(); job && job->progress)
+                    job->progress->setPercent(percent);
+            },
+            Qt::QueuedConnection);
+    };
+    watch.stopped = [job] { return job->stopped.load(); };
+    return watch;
+}
+
 QCoro::Task<std::optional<QRect>> awaitBox(QFuture<std::optional<QRect>> future)
 {
     // Every run adds its box before it finishes, so the future always holds one.
@@ -164,10 +206,17 @@ bool isPicking()
     return run && !run->finished();
 }
 
+bool isReading()
+{
+    return currentJob() != nullptr;
+}
+
 void cancel()
 {
     if (QPointer<LensRun>& run = openRun(); run && !run->finished())
         run->finish(std::nullopt);
+    if (const auto& job = currentJob())
+        job->stopped = true;
 }
 
 QCoro::Task<tl::expected<Reading, Failure>> read(QRect box, Clock& clock)
@@ -194,8 +243,34 @@ QCoro::Task<tl::expected<Reading, Failure>> read(QRect box, Clock& clock)
     if (image.isNull())
         co_return tl::unexpected(Failure::captureFailed);
 
-    QFuture<QString> recognition = QtConcurrent::run(&recognize, image, arabicScriptPreferred());
+    auto job = std::make_shared<ReadingJob>();
+    currentJob() = job;
+    const auto shortcuts = GlobalShortcuts::current();
+    shortcuts->bind(stopShortcutName, QKeyCombination(Qt::Key_Escape), [job] {
+        job->stopped = true;
+        if (job->progress)
+            job->progress->hide();
+    });
+    // The picture is taken: the capsule may cover the box now.
+    auto* progress = new LensProgressWindow(clipped->center(), geometries[*index]);
+    job->progress = progress;
+    progress->show();
+    const auto ending = qScopeGuard([job, shortcuts, progress] {
+        shortcuts->bind(stopShortcutName, std::nullopt, {});
+        delete progress;
+        if (currentJob() == job)
+            currentJob().reset();
+    });
+
+    auto recognizing = [image, arabic = arabicScriptPreferred(), watch = watchFor(job)] {
+        return recognize(image, arabic, watch);
+    };
+    QFuture<QString> recognition = readingQueue().run(std::move(recognizing));
     co_await recognition;
+    if (job->stopped) {
+        qCInfo(Log::session()) << "text lens: the reading was stopped";
+        co_return tl::unexpected(Failure::cancelled);
+    }
     // Named values only: GCC 12 destroys an aggregate made in a co_return twice.
     Reading reading;
     reading.text = recognition.result();
@@ -208,7 +283,8 @@ QCoro::Task<tl::expected<Reading, Failure>> read(QRect box, Clock& clock)
 
 std::optional<QImage> capture(const QRect& box, double devicePixelRatio)
 {
-    auto picture = ScreenGrab::current()->grab(box, LensRegion::captureScale(devicePixelRatio));
+    auto picture = ScreenGrab::current()->grab(
+        box, LensRegion::recognitionScale(QSizeF(box.size()), devicePixelRatio));
     if (!picture || picture->isNull()) {
         if (picture)
             qCWarning(Log::session()) << "text lens: capture failed: empty picture";
@@ -217,12 +293,12 @@ std::optional<QImage> capture(const QRect& box, double devicePixelRatio)
     return picture;
 }
 
-QString recognize(const QImage& picture, bool arabicScript)
+QString recognize(const QImage& picture, bool arabicScript, const TextRecognizer::Watch& watch)
 {
     if (picture.isNull())
         return {};
     const QList<TextRecognizer::Line> found
-        = TextRecognizer::current()->lines(picture, arabicScript);
+        = TextRecognizer::current()->lines(picture, arabicScript, watch);
     const QList<QRectF> boxes = LensRegion::normalisedBoxes(found, picture.size());
     QList<TextLensLayout::Line> lines;
     for (qsizetype i = 0; i < found.size(); ++i)

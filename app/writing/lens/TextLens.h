@@ -3,6 +3,7 @@
 #include "app/writing/WritingToolsModel.h"
 #include "core/cloud/GeminiClient.h"
 #include "platform/Clock.h"
+#include "platform/TextRecognizer.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -51,16 +52,25 @@ std::optional<QString> notice(Failure failure);
 QCoro::Task<std::optional<QRect>> pickBox();
 // Whether a lens run has its overlays up.
 bool isPicking();
-// Ends the open lens run, if any, as cancelled.
+// Whether a box is being read; one reading runs at a time.
+bool isReading();
+// Ends the open lens run, if any, as cancelled, and stops a reading in progress.
 void cancel();
 
+// Pictures the box and reads it on the lens's own worker, one reading at a time. While it reads,
+// a capsule over the box shows how far it has come, and Escape (anywhere) stops it: then it
+// ends as cancelled.
 QCoro::Task<tl::expected<Reading, Failure>> read(QRect box, Clock& clock = Clock::system());
+// The name Escape is bound under while a reading runs.
+inline const QString stopShortcutName = QStringLiteral("textLensStop");
 
-// The picture of the clipped box at the screen's scale, never below two pixels per point.
+// The picture of the clipped box at the screen's scale, never below two pixels per point, and
+// smaller where that would pass the recognizer's bound (LensRegion::recognitionScale).
 std::optional<QImage> capture(const QRect& box, double devicePixelRatio);
-// The text of a picture in reading order; empty when nothing was found. Runs off the main
-// thread.
-QString recognize(const QImage& picture, bool arabicScript);
+// The text of a picture in reading order; empty when nothing was found or the watch stopped
+// it. Runs off the main thread.
+QString recognize(
+    const QImage& picture, bool arabicScript, const TextRecognizer::Watch& watch = {});
 QByteArray pngData(const QImage& picture);
 
 QStringList preferredLanguages();

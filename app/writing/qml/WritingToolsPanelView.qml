@@ -2,22 +2,38 @@ import QtQuick
 import Lumavert.Ui
 
 // The content of the writing-tools panel: the instruction row, then one body per phase, on a
-// glass card inside a margin that leaves room for its shadow.
+// glass card inside a margin that leaves room for its shadow. Without a compositor the panel's
+// window says so: clear pixels would show black, so there is no margin and no shadow, and the
+// card is opaque.
 Item {
     id: view
 
     property QtObject panel
     readonly property QtObject model: panel ? panel.model : null
     readonly property string phase: model ? model.phaseName : ""
-    readonly property real margin: 30
+    readonly property QtObject panelWindow: Window.window
+    readonly property bool composited: !panelWindow || panelWindow.composited !== false
+    readonly property real margin: panelWindow && panelWindow.cardMargin !== undefined
+        ? panelWindow.cardMargin : 30
     PanelInk { id: colors }
 
     implicitWidth: 440 + 2 * margin
     implicitHeight: card.height + 2 * margin
 
+    // Under the translucent glass where nothing would show through it.
+    Rectangle {
+        objectName: "cardBacking"
+        visible: !view.composited
+        x: view.margin
+        y: view.margin
+        width: card.width
+        height: card.height
+        radius: 22
+        color: Tokens.surface
+    }
     // A soft shadow: a few widening rounded outlines under the card.
     Repeater {
-        model: 4
+        model: view.composited ? 4 : 0
         delegate: Rectangle {
             required property int index
             x: view.margin - (index + 1) * 3

@@ -1,12 +1,16 @@
 #include "app/context/SkillLibrary.h"
 
 #include "platform/fake/FakeAccessibilityReader.h"
+#include "platform/fake/FakeClock.h"
+#include "tests/support/Gate.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
@@ -15,6 +19,8 @@
 
 namespace lumavert {
 namespace {
+
+using namespace std::chrono_literals;
 
 using Node = FakeAccessibilityReader::Node;
 
@@ -160,6 +166,45 @@ TEST(SkillLibrary, WindowTitleNeedsAnApplicationAndAFocusedWindow)
     reader.add(QStringLiteral("window"), window);
     EXPECT_EQ(SkillLibrary::focusedWindowTitle(reader, pid), "Inbox — Thunderbird");
     EXPECT_EQ(SkillLibrary::focusedWindowTitle(reader, pid + 1), std::nullopt);
+}
+
+TEST(SkillLibrary, ALookupPastItsDeadlineGoesOnWithoutSkills)
+{
+    test::freshDefaults();
+    QTemporaryDir temp;
+    const SkillStore store { temp.path() + QStringLiteral("/Skills"), std::nullopt };
+    // The title read hangs, as in a frozen application.
+    auto gate = std::make_shared<test::Gate>();
+    // Whatever fails, the held call is let go before the test ends.
+    const auto release = qScopeGuard([gate] { gate->open(); });
+    auto reader = std::make_shared<FakeAccessibilityReader>();
+    reader->onCall = [gate](const AccessibilityReader::Element&) { gate->wait(); };
+    FakeClock clock;
+    const std::optional<QString> linkedIn = QStringLiteral("com.linkedin.LinkedIn");
+    const QString spoken = QStringLiteral("write a post about the launch");
+
+    test::LogLines log;
+    auto pending = SkillLibrary::loadSkills({ store, reader, &clock }, pid, linkedIn, {}, spoken);
+    // The folder is listed first; then the title read hangs.
+    ASSERT_TRUE(test::spinUntil([&] { return reader->callCount() > 0; }));
+    ASSERT_TRUE(gate->hasWaiter());
+    const auto limit
+        = std::chrono::milliseconds(qint64(SkillLibrary::lookupDeadlineSeconds * 1000));
+    clock.advance(limit - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pending.isReady());
+    clock.advance(1ms);
+    ASSERT_TRUE(test::spinUntil([&] { return pending.isReady(); }));
+    EXPECT_TRUE(QCoro::waitFor(pending).isEmpty());
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("skills: the lookup ran out of time")))
+        << log.lines().join('\n').toStdString();
+
+    // Once the application answers again, the skills come back.
+    gate->open();
+    const QList<Skill> next = QCoro::waitFor(
+        SkillLibrary::loadSkills({ store, reader, &clock }, pid, linkedIn, {}, spoken));
+    EXPECT_EQ(namesOf(next), QStringList { QStringLiteral("LinkedIn post") });
+    UserDefaultsBackend::install(nullptr);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFont>
@@ -78,8 +79,7 @@ TEST_F(IntroViewTest, EveryKindDrawsItsStoryLineAndPractice)
             save(h, name + "-story", mode);
 
             QMetaObject::invokeMethod(intro, "fold");
-            h.settle();
-            QTest::qWait(300);
+            ASSERT_TRUE(h.waitForBehaviors());
             EXPECT_EQ(IntroState().mode(name), IntroState::Mode::line);
             auto* headline = h.find("introHeadline");
             ASSERT_TRUE(headline);
@@ -90,9 +90,13 @@ TEST_F(IntroViewTest, EveryKindDrawsItsStoryLineAndPractice)
             ASSERT_TRUE(model);
             model->tryIt();
             h.settle();
-            QTest::qWait(300);
             EXPECT_EQ(model->practiceOpen(), !IntroKinds::pageOwnsTry(kind));
             if (model->practiceOpen()) {
+                auto* sheet = h.find<QObject>("practiceSheet");
+                ASSERT_TRUE(sheet);
+                // Drawn once its opening motion is over.
+                ASSERT_TRUE(test::spinUntil([&] { return sheet->property("opened").toBool(); }));
+                ASSERT_TRUE(h.waitForBehaviors());
                 auto* say = h.find("practiceSay");
                 ASSERT_TRUE(say);
                 EXPECT_TRUE(say->property("text").toString().contains(model->practice()->say));
@@ -187,8 +191,7 @@ TEST_F(IntroViewTest, TheDictationStoryMovesThroughItsSteps)
             + "; segments: intro.dictationSegments; delays: intro.dictationDelays;"
               " cleanText: intro.storyText; headline: intro.headline } }\n");
         ASSERT_TRUE(root) << QmlHarness::messages().join('\n').toStdString();
-        h.settle();
-        QTest::qWait(400);
+        ASSERT_TRUE(h.waitForBehaviors());
         int shown = 0;
         for (int i = 0; i < 4; ++i) {
             QQuickItem* piece = h.find(QStringLiteral("segment_%1").arg(i));
@@ -223,8 +226,7 @@ TEST_F(IntroViewTest, ThePracticeSheetFollowsTheListeningSignal)
     ASSERT_TRUE(listening);
     for (bool live : { true, false, true }) {
         ListeningSignal::shared().setLive(live);
-        h.settle();
-        QTest::qWait(400);
+        ASSERT_TRUE(h.waitForBehaviors());
         EXPECT_EQ(listening->opacity() > 0.5, live);
         if (live)
             save(h, QStringLiteral("practice-listening"), AppearanceMode::system);

@@ -35,8 +35,9 @@ TEST(ContextHintSources, PasswordManagersAreNeverReadWhateverTheSpelling)
     const char* privateIDs[] = { "com.agilebits.onepassword7", "org.keepassxc.KeePassXC",
         "org.keepassxc.keepassxc.desktop", "KeePassXC", "1Password", "bitwarden",
         "org.gnome.seahorse.Application", "Seahorse", "kwalletmanager5", "org.kde.kwalletmanager5",
-        "enpass", "COM.BITWARDEN.DESKTOP", "com.bitwarden.desktop.desktop",
-        "gnome-control-center" };
+        "enpass", "COM.BITWARDEN.DESKTOP", "com.bitwarden.desktop.desktop", "gnome-control-center",
+        "KeePass2", "Electrum", "org.gnome.Settings", "org.gnome.ControlCenter",
+        "Xfce4-settings-manager", "mate-control-center" };
     for (const char* id : privateIDs)
         EXPECT_TRUE(isPrivateApp(QString::fromLatin1(id))) << id;
     const char* ordinary[]

@@ -11,6 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace lumavert;
 
 namespace {
@@ -30,6 +39,47 @@ QStringList idsOf(const QList<Skill>& skills)
         ids.append(skill.id);
     return ids;
 }
+
+// A FIFO whose writer gives a whole skill to the first reader that opens it; a reader that
+// never opens it leaves the writer waiting until the FIFO is let go.
+class SkillFifo
+{
+public:
+    SkillFifo(const QString& path, QByteArray text)
+        : m_path(QFile::encodeName(path))
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        m_made = ::mkfifo(m_path.constData(), 0600) == 0;
+        if (m_made)
+            m_writer = std::thread([this, text = std::move(text)] {
+                // A reader that looked and left makes the write fail, not end the process.
+                sigset_t pipeSignal;
+                sigemptyset(&pipeSignal);
+                sigaddset(&pipeSignal, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+                const int fd = ::open(m_path.constData(), O_WRONLY | O_CLOEXEC);
+                if (fd < 0)
+                    return;
+                [[maybe_unused]] const auto written = ::write(fd, text.constData(), text.size());
+                ::close(fd);
+            });
+    }
+    ~SkillFifo()
+    {
+        if (!m_made)
+            return;
+        const int reader = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_writer.join();
+        if (reader >= 0)
+            ::close(reader);
+    }
+    bool isMade() const { return m_made; }
+
+private:
+    QByteArray m_path;
+    bool m_made = false;
+    std::thread m_writer;
+};
 
 Skill plain(const QString& id, const QStringList& apps = {}, const QStringList& keywords = {})
 {
@@ -188,6 +238,30 @@ TEST_F(SkillStoreTest, LoadsFilesAndFoldersAfterTheStarters)
     EXPECT_EQ(skills.at(6).instructions, "From a folder.");
 
     EXPECT_EQ((SkillStore { temp.path() + "/missing", {} }.skills()), StarterSkills::all());
+}
+
+TEST_F(SkillStoreTest, OnlyRegularFilesWithinTheCapAreSkills)
+{
+    const QByteArray guide = "---\nname: Piped\n---\nFrom a pipe.";
+    SkillFifo loose(folder() + "/piped.md", guide);
+    SkillFifo inFolder(folder() + "/bundle/SKILL.md", guide);
+    ASSERT_TRUE(loose.isMade() && inFolder.isMade());
+    const QByteArray header = "---\nname: Long\n---\n";
+    writeFile(folder() + "/long.md",
+        header + QByteArray(SkillStore::maximumFileBytes - header.size() + 1, 'x'));
+    writeFile(folder() + "/fits.md",
+        "---\nname: Fits\n---\n" + QByteArray(SkillStore::maximumFileBytes / 2, 'y'));
+    ASSERT_TRUE(QFile::link("/dev/null", folder() + "/device.md"));
+
+    EXPECT_EQ(
+        idsOf(store().skills().mid(StarterSkills::all().size())), QStringList { "added.fits" });
+
+    // Into a folder of its own: a FIFO left in the folder would hold every later listing.
+    SkillFifo imported(temp.path() + "/in/piped.md", guide);
+    ASSERT_TRUE(imported.isMade());
+    const SkillStore other { temp.path() + "/other", std::nullopt };
+    EXPECT_EQ(other.importSkill(temp.path() + "/in/piped.md"),
+        tl::make_unexpected(SkillStore::ImportProblem::notASkill()));
 }
 
 TEST_F(SkillStoreTest, SwitchedOnIdsAreStoredSorted)

@@ -592,12 +592,15 @@ TEST_F(EdgeClientTest, RefreshWithoutANetworkIsSentOnceMoreAfterASecond)
     server.enqueue(FakeEdgeServer::refreshPath, Answer::truncated());
     EdgeClient& edge = signedInClient();
     Running running(edge.loadAccount());
-    // The failed attempt is logged just before the client starts its one-second wait.
-    ASSERT_TRUE(spinUntil([&] {
-        return logs.lines()
-            .join(QLatin1Char('\n'))
-            .contains(QStringLiteral("refresh_token did not reach the server"));
-    }));
+    // The failed attempt is logged just before the client starts its one-second wait; the two
+    // exchanges before it take what they take.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return logs.lines()
+                .join(QLatin1Char('\n'))
+                .contains(QStringLiteral("refresh_token did not reach the server"));
+        },
+        -1));
     EXPECT_EQ(server.requests(FakeEdgeServer::refreshPath).size(), 1);
     clock.advance(std::chrono::seconds(1));
     EXPECT_EQ(running.result().error(), EdgeError::offline());

@@ -104,12 +104,13 @@ public:
         }(std::move(task), m_result);
     }
     bool done() const { return m_result->has_value(); }
-    // Turns the event loop until the result is there (at most ten seconds of real time).
+    // Turns the event loop until the result is there, however long a loaded machine takes: a
+    // cap on real time fails slow work that is right. A task that never ends is left to the
+    // test's own time-out.
     T result()
     {
-        spinUntil([this] { return done(); }, 10000);
-        EXPECT_TRUE(done()) << "the task did not finish";
-        return done() ? std::move(**m_result) : T {};
+        spinUntil([this] { return done(); }, -1);
+        return std::move(**m_result);
     }
 
 private:

@@ -14,11 +14,9 @@ namespace {
 // The command line as the desktop itself reads the entry (GLib's key-file and shell parsers).
 std::optional<QStringList> desktopArgv(const QString& entryPath)
 {
+    // Debian's own Python, whatever the PATH puts first: it has GLib's bindings.
     QProcess python;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PYENV_VERSION"), QStringLiteral("system"));
-    python.setProcessEnvironment(environment);
-    python.start(QStringLiteral("python3"),
+    python.start(QStringLiteral("/usr/bin/python3"),
         { QStringLiteral("-c"),
             QStringLiteral("import sys, json\n"
                            "from gi.repository import GLib\n"

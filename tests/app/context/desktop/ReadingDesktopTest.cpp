@@ -188,6 +188,10 @@ TEST_F(ReadingDesktopTest, FollowsTheFieldsTextChanges)
     int changes = 0;
     auto watch = reader->watchText(*field, [&] { ++changes; });
     ASSERT_TRUE(watch);
+    // The bus and the application hear of the new listener in their own time; a call answered
+    // by the application comes after both (each handles its messages in order), so the change
+    // made next is sent to the watch.
+    ASSERT_TRUE(reader->characterCount(*field, std::chrono::milliseconds(2000)));
     ASSERT_TRUE(chat.command("set Changed by the user 3"));
     EXPECT_TRUE(test::spinUntil([&] { return changes > 0; }, 5000));
 }

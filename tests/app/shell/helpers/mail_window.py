@@ -7,6 +7,7 @@ import sys
 import gi
 
 gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
 gi.require_version("GdkX11", "3.0")
 gi.require_version("Atk", "1.0")
 from gi.repository import Atk, GdkX11, GLib, Gtk  # noqa: E402,F401

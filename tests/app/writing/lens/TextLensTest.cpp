@@ -1,6 +1,8 @@
 #include "app/writing/lens/TextLens.h"
 #include "app/writing/lens/LensOverlayWindow.h"
+#include "app/writing/lens/LensProgressWindow.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeGlobalShortcuts.h"
 #include "platform/fake/FakeScreenGrab.h"
 #include "platform/fake/FakeTextRecognizer.h"
 #include "tests/support/TestSupport.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace lumavert {
 namespace {
@@ -124,6 +127,83 @@ TEST_F(TextLensTest, FailuresComeBackAsTheirCases)
         EXPECT_EQ(result.error(), c.failure) << c.name;
         EXPECT_EQ(grab->calls().size(), c.grabs) << c.name;
     }
+}
+
+TEST_F(TextLensTest, ALargeBoxIsPicturedWithinTheRecognizersBound)
+{
+    // A whole full-HD screen at twice its scale: the largest picture a reading gets.
+    constexpr qint64 fullHDAtTwice = 1920 * 1080 * 4;
+    struct Case
+    {
+        const char* name;
+        QSize box;
+        double ratio;
+        double scale;
+    };
+    const Case cases[] = {
+        { "a few words", QSize(200, 50), 1, 2 },
+        { "a whole full-HD screen", QSize(1920, 1080), 1, 2 },
+        { "a whole 4K screen at its own scale", QSize(1920, 1080), 2, 2 },
+        { "a whole 4K screen at scale 1", QSize(3840, 2160), 1, 1 },
+        { "a whole 8K screen", QSize(7680, 4320), 1, 0.5 },
+    };
+    for (const Case& c : cases) {
+        grab = std::make_shared<FakeScreenGrab>();
+        ScreenGrab::install(grab);
+        const auto picture = TextLens::capture(QRect(QPoint(0, 0), c.box), c.ratio);
+        ASSERT_TRUE(picture) << c.name;
+        EXPECT_LE(qint64(picture->width()) * picture->height(), fullHDAtTwice) << c.name;
+        ASSERT_EQ(grab->calls().size(), 1u) << c.name;
+        EXPECT_NEAR(grab->calls()[0].scale, c.scale, 0.01) << c.name;
+    }
+}
+
+LensProgressWindow* progressWindow()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* progress = qobject_cast<LensProgressWindow*>(window);
+            progress && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
+TEST_F(TextLensTest, AReadingShowsItsProgressAndEscapeStopsIt)
+{
+    auto shortcuts = std::make_shared<FakeGlobalShortcuts>();
+    GlobalShortcuts::install(shortcuts);
+    recognizer->setLines({ { QStringLiteral("words"), QRect(0, 0, 10, 10) } });
+    // The reading comes 40 % of the way and then works on until it is stopped.
+    recognizer->whileReading = [](const TextRecognizer::Watch& watch) {
+        watch.advanced(40);
+        while (!watch.stopped())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+
+    std::optional<Result> result;
+    auto task = readInto(QRect(10, 10, 200, 60), &clock, &result);
+    clock.advance(std::chrono::milliseconds(60));
+    ASSERT_TRUE(
+        test::spinUntil([] { return progressWindow() && progressWindow()->percent() == 40; }));
+    EXPECT_TRUE(TextLens::isReading());
+    EXPECT_EQ(progressWindow()->text(),
+        QStringLiteral("Reading the text\u2026 40%  \u00b7  Esc to stop"));
+    EXPECT_TRUE(progressWindow()->geometry().intersects(QRect(10, 10, 200, 60)));
+    EXPECT_TRUE(progressWindow()->flags().testFlag(Qt::WindowTransparentForInput));
+
+    ASSERT_TRUE(shortcuts->press(QKeyCombination(Qt::Key_Escape)));
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+    ASSERT_FALSE(result->has_value()) << "a stopped reading gives no text";
+    EXPECT_EQ(result->error(), TextLens::Failure::cancelled);
+    EXPECT_FALSE(TextLens::isReading());
+    EXPECT_EQ(progressWindow(), nullptr);
+    EXPECT_TRUE(shortcuts->bindings.empty()) << "Escape is let go with the reading";
+
+    // The next reading runs as ever.
+    recognizer->whileReading = {};
+    const Result next = readBox(QRect(10, 10, 200, 60));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->text, QStringLiteral("words"));
+    GlobalShortcuts::install(nullptr);
 }
 
 TEST_F(TextLensTest, ArabicScriptReadingGetsPersianLettersOnlyWhenAsked)

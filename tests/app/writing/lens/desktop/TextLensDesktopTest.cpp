@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 namespace lumavert {
 namespace {
 
@@ -98,6 +102,39 @@ TEST(TextLensDesktopTest, AnEmptyStretchOfScreenHasNoText)
 
     ScreenGrab::install(nullptr);
     TextRecognizer::install(nullptr);
+}
+
+TEST(TextLensDesktopTest, TesseractReportsItsProgressAndStopsWhenAsked)
+{
+    QImage page(1400, 900, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        QFont font;
+        font.setPixelSize(28);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int i = 0; i < 16; ++i)
+            painter.drawText(QPoint(30, 50 + i * 52),
+                QStringLiteral("Line %1 of a page the lens was asked to read whole").arg(i + 1));
+    }
+    const TesseractTextRecognizer tesseract;
+
+    std::vector<int> seen;
+    TextRecognizer::Watch counting;
+    counting.advanced = [&](int percent) { seen.push_back(percent); };
+    EXPECT_GE(tesseract.lines(page, false, counting).size(), 12);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_LE(seen.back(), 100);
+
+    // Stopped once it has begun: nothing comes back.
+    std::atomic<bool> stop = false;
+    TextRecognizer::Watch stopping;
+    stopping.advanced = [&](int) { stop = true; };
+    stopping.stopped = [&] { return stop.load(); };
+    EXPECT_TRUE(tesseract.lines(page, false, stopping).isEmpty());
+    EXPECT_TRUE(stop);
 }
 
 } // namespace
