@@ -6,6 +6,7 @@ import Lumavert.Ui
 // value the user picked.
 Controls.ComboBox {
     id: picker
+    FocusMark {}
 
     property var choices: []
     property var value
@@ -25,6 +26,7 @@ Controls.ComboBox {
     leftPadding: 12
     rightPadding: 30
     Accessible.name: accessibleName
+    Accessible.onPressAction: popup.open()
     onActivated: function(index) { picker.chosen(choices[index].value) }
 
     TextMetrics {
