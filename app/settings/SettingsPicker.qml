@@ -62,6 +62,10 @@ Controls.ComboBox {
         size: 12
         color: Tokens.ink2
     }
+    popup: PickerList {
+        picker: picker
+        texts: picker.choices.map(function(choice) { return choice.title })
+    }
     delegate: Controls.ItemDelegate {
         required property var modelData
         required property int index

@@ -325,6 +325,10 @@ Column {
                     size: 12
                     color: Tokens.ink2
                 }
+                popup: PickerList {
+                    picker: picker
+                    texts: picker.model
+                }
                 onActivated: function(index) {
                     AppearanceRowsMarker.markPending()
                     Theme.chooseAppearance(modes[index])
