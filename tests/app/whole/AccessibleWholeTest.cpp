@@ -1,6 +1,7 @@
 #include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/WholeAppTest.h"
 
+#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,25 @@ TEST_F(AccessibleWholeTest, EveryButtonAndTabOfTheWindowsIsNamedAndPressable)
     {
         SCOPED_TRACE("main window");
         expectOperable(main);
+    }
+    // Its menus, opened as a screen reader opens them.
+    for (const AccessibleNode& node : main) {
+        if (node.name != u"Theme")
+            continue;
+        SCOPED_TRACE("theme menu");
+        ASSERT_TRUE(tree.act(node)) << node.describe().toStdString();
+        QList<AccessibleNode> items;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                items.clear();
+                for (const AccessibleNode& shown : tree.walk(mainWindow))
+                    if (shown.role == u"menu item")
+                        items.append(shown);
+                return items.size() >= 3;
+            },
+            10000));
+        expectOperable(items);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), { "key", "Escape" }), 0);
     }
 
     launchAgain({ QStringLiteral("lumavertmac://settings") });
