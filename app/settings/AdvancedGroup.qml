@@ -23,6 +23,12 @@ Rectangle {
             width: parent.width
             height: header.implicitHeight + 24
             cursorShape: Qt.PointingHandCursor
+            Accessible.onPressAction: group.overrides.expanded = !group.overrides.expanded
+            activeFocusOnTab: true
+            Keys.onSpacePressed: group.overrides.expanded = !group.overrides.expanded
+            Keys.onReturnPressed: group.overrides.expanded = !group.overrides.expanded
+            Keys.onEnterPressed: group.overrides.expanded = !group.overrides.expanded
+            FocusMark {}
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Endpoint and model overrides")
             Accessible.description: group.overrides.expanded ? qsTr("Expanded") : qsTr("Collapsed")

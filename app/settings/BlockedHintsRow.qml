@@ -46,6 +46,12 @@ Item {
                     height: chip.implicitHeight + 6
                     radius: height / 2
                     color: Tokens.group
+                    Accessible.onPressAction: { row.pane.unblock(modelData); row.blocked = row.pane.blockedNames() }
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: { row.pane.unblock(modelData); row.blocked = row.pane.blockedNames() }
+                    Keys.onReturnPressed: { row.pane.unblock(modelData); row.blocked = row.pane.blockedNames() }
+                    Keys.onEnterPressed: { row.pane.unblock(modelData); row.blocked = row.pane.blockedNames() }
+                    FocusMark {}
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Use “%1” as a hint again").arg(modelData)
 

@@ -17,6 +17,9 @@ Column {
 
     component Choice: T.AbstractButton {
         id: card
+        Keys.onReturnPressed: card.clicked()
+        Keys.onEnterPressed: card.clicked()
+        FocusMark {}
 
         property string title
         property bool selected

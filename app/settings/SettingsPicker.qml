@@ -6,6 +6,7 @@ import Lumavert.Ui
 // value the user picked.
 Controls.ComboBox {
     id: picker
+    FocusMark {}
 
     property var choices: []
     property var value
@@ -25,6 +26,7 @@ Controls.ComboBox {
     leftPadding: 12
     rightPadding: 30
     Accessible.name: accessibleName
+    Accessible.onPressAction: popup.open()
     onActivated: function(index) { picker.chosen(choices[index].value) }
 
     TextMetrics {
@@ -59,6 +61,10 @@ Controls.ComboBox {
         name: "chevron.up.chevron.down"
         size: 12
         color: Tokens.ink2
+    }
+    popup: PickerList {
+        picker: picker
+        texts: picker.choices.map(function(choice) { return choice.title })
     }
     delegate: Controls.ItemDelegate {
         required property var modelData

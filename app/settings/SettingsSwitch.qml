@@ -5,6 +5,7 @@ import Lumavert.Ui
 // The small live switch of a settings row.
 T.Switch {
     id: control
+    FocusMark {}
 
     implicitWidth: 32
     implicitHeight: 18

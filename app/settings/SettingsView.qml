@@ -31,6 +31,7 @@ Rectangle {
                 spacing: 4
 
                 Repeater {
+                    id: tabs
                     model: view.pane.tabs
 
                     Rectangle {
@@ -44,6 +45,15 @@ Rectangle {
                         Accessible.role: Accessible.PageTab
                         Accessible.name: modelData.title
                         Accessible.selected: selected
+                        Accessible.onPressAction: view.pane.selectTab(modelData.tab)
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: view.pane.selectTab(modelData.tab)
+                        Keys.onReturnPressed: view.pane.selectTab(modelData.tab)
+                        Keys.onEnterPressed: view.pane.selectTab(modelData.tab)
+                        KeyNavigation.right: tabs.itemAt((index + 1) % tabs.count)
+                        KeyNavigation.left: tabs.itemAt((index + tabs.count - 1) % tabs.count)
+
+                        FocusMark {}
 
                         Column {
                             anchors.centerIn: parent
@@ -260,6 +270,12 @@ Rectangle {
                             font: Typography.sized(12, Font.Medium)
                             color: Tokens.primary
                             text: qsTr("Get a key ↗")
+                            Accessible.onPressAction: Qt.openUrlExternally("https://aistudio.google.com/apikey")
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: Qt.openUrlExternally("https://aistudio.google.com/apikey")
+                            Keys.onReturnPressed: Qt.openUrlExternally("https://aistudio.google.com/apikey")
+                            Keys.onEnterPressed: Qt.openUrlExternally("https://aistudio.google.com/apikey")
+                            FocusMark {}
                             Accessible.role: Accessible.Link
                             Accessible.name: text
                             MouseArea {

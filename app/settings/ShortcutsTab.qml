@@ -88,6 +88,12 @@ Column {
             width: parent.width
             height: 28
             cursorShape: Qt.PointingHandCursor
+            Accessible.onPressAction: tab.moreExpanded = !tab.moreExpanded
+            activeFocusOnTab: true
+            Keys.onSpacePressed: tab.moreExpanded = !tab.moreExpanded
+            Keys.onReturnPressed: tab.moreExpanded = !tab.moreExpanded
+            Keys.onEnterPressed: tab.moreExpanded = !tab.moreExpanded
+            FocusMark {}
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("More shortcuts")
             Accessible.description: tab.moreExpanded ? qsTr("Expanded") : qsTr("Collapsed")

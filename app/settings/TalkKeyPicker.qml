@@ -52,6 +52,12 @@ Rectangle {
                 objectName: "key-" + modelData.value
                 width: picker.segmentWidth
                 height: 30
+                Accessible.onPressAction: picker.chosen(modelData.value)
+                activeFocusOnTab: true
+                Keys.onSpacePressed: picker.chosen(modelData.value)
+                Keys.onReturnPressed: picker.chosen(modelData.value)
+                Keys.onEnterPressed: picker.chosen(modelData.value)
+                FocusMark {}
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: modelData.accessible
                 Accessible.checked: modelData.value === picker.selection

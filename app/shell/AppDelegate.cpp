@@ -111,7 +111,9 @@ AppDelegate::~AppDelegate()
     if (m_updateCard)
         Updater::shared().setActivitySource(nullptr);
     SettingsWindowController::onDeleteAllHistory = [] {};
-    InsightsModel::shared().onOpenReport = nullptr;
+    // Only a launch that went on set the hook; a second launch never reads the defaults.
+    if (m_weeklyReport)
+        InsightsModel::shared().onOpenReport = nullptr;
 }
 
 void AppDelegate::installRealBackends()

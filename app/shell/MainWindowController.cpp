@@ -26,8 +26,14 @@ MainWindowController::MainWindowController(
 
 MainWindowController::~MainWindowController()
 {
-    if (m_window && m_window->isVisible())
+    if (!m_window)
+        return;
+    if (m_window->isVisible())
         keepFrame();
+    // The window goes before the models it binds to: left to the host, it would outlive them
+    // and its bindings would read a destroyed model.
+    m_window->hide();
+    delete m_window.data();
 }
 
 std::optional<QSize> MainWindowController::keptSize(

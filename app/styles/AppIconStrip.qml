@@ -106,6 +106,11 @@ Row {
             color: Tokens.group
             border.width: 2
             border.color: Tokens.surface
+            activeFocusOnTab: true
+            Keys.onSpacePressed: strip.addRequested()
+            Keys.onReturnPressed: strip.addRequested()
+            Keys.onEnterPressed: strip.addRequested()
+            FocusMark {}
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Add an app")
             Accessible.onPressAction: strip.addRequested()

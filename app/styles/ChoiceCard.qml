@@ -17,6 +17,11 @@ Item {
     signal chosen()
 
     implicitHeight: content.implicitHeight + 24
+    activeFocusOnTab: true
+    Keys.onSpacePressed: card.chosen()
+    Keys.onReturnPressed: card.chosen()
+    Keys.onEnterPressed: card.chosen()
+    FocusMark {}
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.selected: selected

@@ -5,6 +5,7 @@ import Lumavert.Ui
 // The page's switch. In a still picture it is drawn alone, with nothing to toggle.
 T.Switch {
     id: control
+    FocusMark {}
 
     property bool snapshot: false
 

@@ -24,6 +24,11 @@ Item {
                 objectName: "tab-" + modelData.tab
                 width: label.implicitWidth
                 height: label.implicitHeight + 8 + 2
+                activeFocusOnTab: true
+                Keys.onSpacePressed: bar.selected(modelData.tab)
+                Keys.onReturnPressed: bar.selected(modelData.tab)
+                Keys.onEnterPressed: bar.selected(modelData.tab)
+                FocusMark {}
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.title
                 Accessible.selected: isCurrent

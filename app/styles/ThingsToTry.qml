@@ -56,6 +56,11 @@ Item {
                 height: 20
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                activeFocusOnTab: true
+                Keys.onSpacePressed: card.checklist.hide()
+                Keys.onReturnPressed: card.checklist.hide()
+                Keys.onEnterPressed: card.checklist.hide()
+                FocusMark {}
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Hide things to try")
                 Accessible.onPressAction: card.checklist.hide()
@@ -81,6 +86,11 @@ Item {
                 width: column.width
                 // A title too long for one line wraps onto a second instead of being cut.
                 height: Math.max(26, label.implicitHeight + 10)
+                activeFocusOnTab: true
+                Keys.onSpacePressed: card.checklist.tryItem(modelData.raw)
+                Keys.onReturnPressed: card.checklist.tryItem(modelData.raw)
+                Keys.onEnterPressed: card.checklist.tryItem(modelData.raw)
+                FocusMark {}
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
                 Accessible.description: modelData.detail

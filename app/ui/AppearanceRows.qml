@@ -48,6 +48,9 @@ Column {
 
     component PillStyleTile: T.AbstractButton {
         id: tile
+        Keys.onReturnPressed: tile.clicked()
+        Keys.onEnterPressed: tile.clicked()
+        FocusMark {}
 
         property string pillStyle
         property bool selected
@@ -113,6 +116,9 @@ Column {
 
     component PaletteSwatch: T.AbstractButton {
         id: swatch
+        Keys.onReturnPressed: swatch.clicked()
+        Keys.onEnterPressed: swatch.clicked()
+        FocusMark {}
 
         property string palette
         property bool selected
@@ -285,6 +291,7 @@ Column {
             }
             Controls.ComboBox {
                 id: picker
+                FocusMark {}
                 objectName: "appearancePicker"
                 anchors.verticalCenter: parent.verticalCenter
                 readonly property var modes: ["system", "light", "dark"]
@@ -293,6 +300,7 @@ Column {
                 font: Typography.body
                 implicitWidth: 150
                 Accessible.name: qsTr("Dark theme")
+                Accessible.onPressAction: popup.open()
                 leftPadding: 12
                 rightPadding: 30
                 background: Rectangle {
@@ -316,6 +324,10 @@ Column {
                     name: "chevron.up.chevron.down"
                     size: 12
                     color: Tokens.ink2
+                }
+                popup: PickerList {
+                    picker: picker
+                    texts: picker.model
                 }
                 onActivated: function(index) {
                     AppearanceRowsMarker.markPending()

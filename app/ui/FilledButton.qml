@@ -5,6 +5,9 @@ import QtQuick.Templates as T
 // The filled capsule for the main action of a view.
 T.Button {
     id: control
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+    FocusMark {}
 
     property string systemImage
     readonly property color labelColor: enabled ? Tokens.inkOnPrimary : Tokens.ink3

@@ -5,6 +5,9 @@ import QtQuick.Templates as T
 // The quiet capsule on a neutral surface, for secondary, toolbar-like and destructive actions.
 T.Button {
     id: control
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+    FocusMark {}
 
     // "mini", "small", "regular", "large" or "extraLarge".
     property string controlSize: "regular"

@@ -12,6 +12,11 @@ Item {
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: 26
+    activeFocusOnTab: true
+    Keys.onSpacePressed: chip.clicked()
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
+    FocusMark {}
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.selected: on

@@ -65,6 +65,11 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
+        activeFocusOnTab: true
+        Keys.onSpacePressed: field.edited("")
+        Keys.onReturnPressed: field.edited("")
+        Keys.onEnterPressed: field.edited("")
+        FocusMark {}
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Clear the search")
         Accessible.onPressAction: field.edited("")

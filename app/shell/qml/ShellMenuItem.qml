@@ -16,6 +16,7 @@ C.MenuItem {
     leftPadding: 8
     rightPadding: 12
     Accessible.name: text
+    Accessible.onPressAction: item.clicked()
 
     indicator: Item {}
     contentItem: Row {

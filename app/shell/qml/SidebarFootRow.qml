@@ -11,6 +11,11 @@ Item {
 
     implicitWidth: 200
     implicitHeight: 28
+    activeFocusOnTab: true
+    Keys.onSpacePressed: row.activated()
+    Keys.onReturnPressed: row.activated()
+    Keys.onEnterPressed: row.activated()
+    FocusMark {}
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.onPressAction: row.activated()

@@ -13,6 +13,11 @@ Item {
 
     implicitWidth: 200
     implicitHeight: 32
+    activeFocusOnTab: true
+    Keys.onSpacePressed: row.activated()
+    Keys.onReturnPressed: row.activated()
+    Keys.onEnterPressed: row.activated()
+    FocusMark {}
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.selected: selected

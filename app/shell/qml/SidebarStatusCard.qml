@@ -54,6 +54,12 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
+        Accessible.onPressAction: card.openPauseMenu()
+        activeFocusOnTab: true
+        Keys.onSpacePressed: card.openPauseMenu()
+        Keys.onReturnPressed: card.openPauseMenu()
+        Keys.onEnterPressed: card.openPauseMenu()
+        FocusMark {}
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: qsTr("Pause Lumavert")
 
@@ -129,6 +135,11 @@ Item {
         textFormat: Text.PlainText
         font: Typography.sized(12, Font.DemiBold)
         color: Tokens.primary
+        activeFocusOnTab: true
+        Keys.onSpacePressed: card.model.resume()
+        Keys.onReturnPressed: card.model.resume()
+        Keys.onEnterPressed: card.model.resume()
+        FocusMark {}
         Accessible.role: Accessible.Link
         Accessible.name: text
         Accessible.onPressAction: card.model.resume()

@@ -9,6 +9,11 @@ Item {
 
     implicitWidth: 200
     implicitHeight: 30
+    activeFocusOnTab: true
+    Keys.onSpacePressed: row.activated()
+    Keys.onReturnPressed: row.activated()
+    Keys.onEnterPressed: row.activated()
+    FocusMark {}
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Update ready. Opens what's new.")
     Accessible.onPressAction: row.activated()

@@ -28,6 +28,12 @@ Item {
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Theme")
     Accessible.description: currentTitle
+    Accessible.onPressAction: menu.open()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: menu.open()
+    Keys.onReturnPressed: menu.open()
+    Keys.onEnterPressed: menu.open()
+    Keys.onDownPressed: menu.open()
 
     Rectangle {
         anchors.fill: parent
@@ -41,6 +47,7 @@ Item {
         name: Tokens.dark ? "moon" : "sun.max"
         color: Tokens.ink
     }
+    FocusMark {}
     MouseArea {
         id: mouse
         anchors.fill: parent

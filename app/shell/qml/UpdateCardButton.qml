@@ -11,6 +11,11 @@ Item {
 
     implicitWidth: label.implicitWidth + 24
     implicitHeight: 26
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.clicked()
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+    FocusMark {}
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.onPressAction: button.clicked()

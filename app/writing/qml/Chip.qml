@@ -5,6 +5,9 @@ import Lumavert.Ui
 // The capsule of a tone or a refinement.
 T.Button {
     id: chip
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
+    FocusMark {}
 
     readonly property bool hovering: hovered
     PanelInk { id: colors }

@@ -5,6 +5,9 @@ import Lumavert.Ui
 // A borderless button: an optional symbol and a title, in one colour.
 T.Button {
     id: control
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+    FocusMark {}
 
     property string systemImage
     property color tint: Tokens.primary

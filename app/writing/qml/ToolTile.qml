@@ -5,6 +5,9 @@ import Lumavert.Ui
 // The square button of one tool: its symbol over its title, a number badge for its shortcut.
 T.Button {
     id: tile
+    Keys.onReturnPressed: tile.clicked()
+    Keys.onEnterPressed: tile.clicked()
+    FocusMark {}
 
     property string symbol
     property string title

@@ -17,6 +17,8 @@ Item {
         ? panelWindow.cardMargin : 30
     PanelInk { id: colors }
 
+    // Typing goes to the instruction field again once the language search is gone.
+    onPhaseChanged: if (phase !== "pickLanguage") field.forceActiveFocus()
     implicitWidth: 440 + 2 * margin
     implicitHeight: card.height + 2 * margin
 

@@ -256,13 +256,19 @@ Rectangle {
                                 after: modelData.after
                                 editable: true
                                 ShellToolTip {
-                                    shown: parent.hovering
+                                    shown: parent.hovering || parent.activeFocus
                                     text: qsTr("Edit %1").arg(parent.title)
                                 }
                                 Accessible.role: Accessible.Button
                                 Accessible.name: qsTr("Edit %1").arg(modelData.title)
+                                Accessible.onPressAction: page.model.editTool(modelData.id)
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: page.model.editTool(modelData.id)
+                                Keys.onReturnPressed: page.model.editTool(modelData.id)
+                                Keys.onEnterPressed: page.model.editTool(modelData.id)
 
                                 TapHandler { onTapped: page.model.editTool(modelData.id) }
+                                FocusMark {}
                             }
                         }
                     }

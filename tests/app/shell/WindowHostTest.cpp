@@ -71,6 +71,47 @@ protected:
     FakePauseControl pause;
 };
 
+// Warnings and errors logged while it lives.
+class Warnings
+{
+public:
+    Warnings() { m_previous = qInstallMessageHandler(&Warnings::collect); }
+    ~Warnings() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            lines().append(message);
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+// At quit the controller goes with its window still open: the window goes first, so none of
+// its bindings reads the model after it is gone.
+TEST_F(Windows, TheMainWindowGoesBeforeItsModel)
+{
+    auto controller = std::make_unique<MainWindowController>(host, &pause);
+    controller->show(MainSection::dictation);
+    QPointer<QQuickWindow> window = controller->window();
+    ASSERT_TRUE(window);
+    settle();
+    Warnings::lines().clear();
+    {
+        Warnings warnings;
+        controller.reset();
+        settle();
+    }
+    EXPECT_FALSE(window);
+    EXPECT_EQ(host.openCount(), 0);
+    EXPECT_EQ(Warnings::lines(), QStringList());
+}
+
 TEST_F(Windows, TheMainWindowIsMadeOnShowingAndDestroyedOnClosing)
 {
     MainWindowController controller(host, &pause);

@@ -537,5 +537,77 @@ TEST_F(AppearanceRowsView, PickerChoosesTheAppearance)
     EXPECT_TRUE(AppearanceRowsMarker::shared().takePending());
 }
 
+void clickCentre(QmlHarness& harness, QQuickItem* item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+// Opens the picker's list and clicks the row at `index`.
+void chooseByMouse(QmlHarness& harness, QQuickItem* picker, int index)
+{
+    clickCentre(harness, picker);
+    harness.settle();
+    auto* popup = picker->property("popup").value<QObject*>();
+    ASSERT_TRUE(popup && popup->property("visible").toBool());
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(list);
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(
+        list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+    ASSERT_TRUE(row);
+    clickCentre(harness, row);
+}
+
+// Focuses the picker, opens its list with Space, walks to `index` and takes it with Return.
+void chooseByKeyboard(QmlHarness& harness, QQuickItem* picker, int index)
+{
+    picker->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&harness.window(), Qt::Key_Space);
+    harness.settle();
+    const int steps = index - picker->property("currentIndex").toInt();
+    for (int i = 0; i < std::abs(steps); ++i)
+        QTest::keyClick(&harness.window(), steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(&harness.window(), Qt::Key_Return);
+}
+
+// The theme rebuilds the whole view while the picker that chose it is still closing its list:
+// every choice, made as a user makes it, leaves a working view behind.
+TEST_F(QmlComponents, ThemePickerSurvivesTheRebuildItStarts)
+{
+    struct Case
+    {
+        const char* name;
+        void (*choose)(QmlHarness&, QQuickItem* picker, int index);
+    };
+    const Case cases[] = { { "mouse", chooseByMouse }, { "keyboard", chooseByKeyboard } };
+    const AppearanceMode modes[]
+        = { AppearanceMode::system, AppearanceMode::light, AppearanceMode::dark };
+    QQuickItem* root = load(R"(ThemedRoot {
+        width: 460; height: 420
+        content: Component { AppearanceRows { width: 460 } }
+    })");
+    ASSERT_TRUE(root);
+    for (const Case& c : cases) {
+        for (int index : { 2, 1, 0, 2 }) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(index));
+            QQuickItem* picker = harness.findIn(root, QStringLiteral("appearancePicker"));
+            ASSERT_TRUE(picker);
+            c.choose(harness, picker, index);
+            // What the event loop does next: the rebuilt view's old tree goes.
+            for (int turn = 0; turn < 3; ++turn) {
+                harness.settle();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            EXPECT_EQ(sharedStore().appearance(), modes[index]);
+            QQuickItem* rebuilt = harness.findIn(root, QStringLiteral("appearancePicker"));
+            ASSERT_TRUE(rebuilt);
+            EXPECT_EQ(rebuilt->property("currentIndex").toInt(), index);
+            EXPECT_FALSE(harness.grab().isNull());
+        }
+    }
+    AppearanceRowsMarker::shared().takePending();
+}
+
 } // namespace
 } // namespace lumavert

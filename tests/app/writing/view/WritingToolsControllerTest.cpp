@@ -388,6 +388,112 @@ TEST_F(WritingToolsControllerTest, copyPutsPlainTextOnTheClipboardAndCloses)
         (Pasteboard::Item { { Pasteboard::plainTextType, QByteArray("Hello world") } }));
 }
 
+QQuickItem* findIn(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findIn(child, name))
+            return found;
+    return nullptr;
+}
+
+// The panel's item named `name`, its pop-ups included.
+QQuickItem* panelItem(QQuickWindow* panel, const QString& name)
+{
+    return panel ? findIn(panel->contentItem(), name) : nullptr;
+}
+
+int shortcutOf(WritingTool tool)
+{
+    return int(WritingTool::primary().indexOf(tool)) + 1;
+}
+
+// Translate's shortcut opens the language search, which takes what is typed: Return takes the
+// first language listed for it, Down walks the list, and nothing becomes an instruction.
+TEST_F(WritingToolsControllerTest, translatesLanguageIsPickedFromTheKeyboard)
+{
+    struct Case
+    {
+        const char* name;
+        QString typed;
+        int downs;
+    };
+    const Case cases[] = {
+        { "typed then Return", QStringLiteral("germ"), 0 },
+        { "typed then Down", QStringLiteral("an"), 2 },
+        { "only Down", QString(), 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->close();
+        engine->requests.clear();
+        controller->show();
+        settle();
+        QQuickWindow* panel = controller->panel();
+        ASSERT_TRUE(panel);
+        panel->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        QTest::keyClick(
+            panel, Qt::Key(Qt::Key_0 + shortcutOf(WritingTool::translate)), Qt::ControlModifier);
+        settle();
+        ASSERT_TRUE(panelItem(panel, QStringLiteral("languageSearch")));
+        for (const QChar typed : c.typed)
+            QTest::keyClick(panel, typed.toLatin1());
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(panel, Qt::Key_Down);
+        // Languages used before come first: the list as it stands now.
+        const QVariantList listed = controller->panelModel()->languages(c.typed);
+        ASSERT_GT(listed.size(), std::max(0, c.downs - 1));
+        const QString expected
+            = listed.at(std::max(0, c.downs - 1)).toMap().value(QStringLiteral("tag")).toString();
+        QTest::keyClick(panel, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(controller->model()->instruction(), QString());
+        ASSERT_EQ(engine->requests.size(), 1u);
+        EXPECT_EQ(engine->requests.front().tool, WritingTool::translate);
+        EXPECT_EQ(engine->requests.front().option, expected);
+    }
+}
+
+// A tile's help shows while the keyboard is on it.
+TEST_F(WritingToolsControllerTest, tileHelpShowsWhileTheKeyboardIsOnIt)
+{
+    controller->show();
+    settle();
+    QQuickWindow* panel = controller->panel();
+    ASSERT_TRUE(panel);
+    panel->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    const auto help = [&]() -> QString {
+        QQuickItem* text = panelItem(panel, QStringLiteral("tileHelpText"));
+        return text && text->isVisible() ? text->property("text").toString() : QString();
+    };
+    EXPECT_EQ(help(), QString());
+
+    QQuickItem* focused = nullptr;
+    for (int i = 0; i < 40 && !focused; ++i) {
+        QTest::keyClick(panel, Qt::Key_Tab);
+        settle();
+        QQuickItem* item = panel->activeFocusItem();
+        if (item && item->objectName().startsWith(QStringLiteral("tile_")))
+            focused = item;
+    }
+    ASSERT_TRUE(focused) << "Tab never reached a tile";
+    EXPECT_FALSE(help().isEmpty());
+    EXPECT_EQ(help(), focused->property("helpText").toString());
+    QQuickItem* mark = findIn(focused, QStringLiteral("focusMark"));
+    ASSERT_TRUE(mark);
+    EXPECT_TRUE(mark->isVisible());
+
+    // The focus leaves the tiles, and the help goes with it.
+    panelItem(panel, QStringLiteral("instruction"))->forceActiveFocus();
+    settle();
+    EXPECT_EQ(help(), QString());
+}
+
 TEST_F(WritingToolsControllerTest, escapeClosesThePanel)
 {
     controller->show();

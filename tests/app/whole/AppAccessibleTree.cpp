@@ -1,0 +1,161 @@
+#include "tests/app/whole/AppAccessibleTree.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QDBusArgument>
+#include <QDBusVariant>
+
+namespace lumavert::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
+constexpr auto kCall = 3000ms;
+constexpr int kStateShowing = 25;
+// Set for a shown item scrolled out of view too, where "showing" is not.
+constexpr int kStateVisible = 30;
+// Deeper than any of our views; a cycle in a broken tree still ends.
+constexpr int kMaxDepth = 80;
+constexpr int kMaxNodes = 6000;
+
+} // namespace
+
+QString AccessibleNode::describe() const
+{
+    return QStringLiteral("%1 \"%2\" in \"%3\" (actions: %4)")
+        .arg(role, name, window, actions.join(QStringLiteral(", ")));
+}
+
+AppAccessibleTree::AppAccessibleTree(qint64 pid)
+    : m_pid(pid)
+    , m_bus(QStringLiteral("lumavert-test-tree"), AtspiBus::addressFromSession())
+{
+}
+
+bool AppAccessibleTree::waitForApplication(int timeoutMs)
+{
+    return spinUntil(
+        [&] {
+            const auto applications
+                = m_bus.children({ Atspi::registryService, Atspi::rootPath }, kCall);
+            if (!applications)
+                return false;
+            for (const auto& application : *applications)
+                if (m_bus.processID(application, kCall) == m_pid) {
+                    m_application = application;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+}
+
+QList<Accessibility::Element> AppAccessibleTree::showingWindows()
+{
+    QList<Accessibility::Element> windows;
+    if (!m_application)
+        return windows;
+    const auto children = m_bus.children(*m_application, kCall);
+    if (!children)
+        return windows;
+    for (const auto& window : *children) {
+        const auto states = m_bus.states(window, kCall);
+        if (states && Atspi::has(*states, kStateShowing))
+            windows.append(window);
+    }
+    return windows;
+}
+
+QStringList AppAccessibleTree::windows()
+{
+    QStringList titles;
+    for (const auto& window : showingWindows())
+        titles.append(read(window, {}).name);
+    return titles;
+}
+
+bool AppAccessibleTree::waitForWindow(const QString& title, int timeoutMs)
+{
+    return spinUntil([&] { return windows().contains(title); }, timeoutMs);
+}
+
+AccessibleNode AppAccessibleTree::read(const Accessibility::Element& element, const QString& window)
+{
+    AccessibleNode node;
+    node.element = element;
+    node.window = window;
+    if (const auto role
+        = m_bus.call(element, Atspi::accessibleInterface, QStringLiteral("GetRoleName"), {}, kCall);
+        role && !role->isEmpty())
+        node.role = role->constFirst().toString();
+    if (const auto name
+        = m_bus.property(element, Atspi::accessibleInterface, QStringLiteral("Name"), kCall))
+        node.name = name->toString();
+    node.states = m_bus.states(element, kCall).value_or(0);
+    if (const auto count
+        = m_bus.property(element, actionInterface, QStringLiteral("NActions"), kCall)) {
+        for (int i = 0; i < count->toInt(); ++i) {
+            const auto action
+                = m_bus.call(element, actionInterface, QStringLiteral("GetName"), { i }, kCall);
+            if (action && !action->isEmpty())
+                node.actions.append(action->constFirst().toString());
+        }
+    }
+    return node;
+}
+
+void AppAccessibleTree::collect(const Accessibility::Element& element, const QString& window,
+    int depth, QList<AccessibleNode>& into)
+{
+    if (depth > kMaxDepth || into.size() > kMaxNodes)
+        return;
+    const auto children = m_bus.children(element, kCall);
+    if (!children)
+        return;
+    for (const auto& child : *children) {
+        AccessibleNode node = read(child, window);
+        if (!node.has(kStateVisible))
+            continue;
+        into.append(node);
+        collect(child, window, depth + 1, into);
+    }
+}
+
+QList<AccessibleNode> AppAccessibleTree::walk(const QString& window)
+{
+    QList<AccessibleNode> nodes;
+    for (const auto& element : showingWindows()) {
+        const AccessibleNode top = read(element, {});
+        if (!window.isEmpty() && top.name != window)
+            continue;
+        collect(element, top.name, 0, nodes);
+    }
+    return nodes;
+}
+
+std::optional<AccessibleNode> AppAccessibleTree::find(
+    const QString& role, const QString& name, const QString& window)
+{
+    for (const AccessibleNode& node : walk(window))
+        if (node.role == role && node.name == name)
+            return node;
+    return std::nullopt;
+}
+
+bool AppAccessibleTree::act(const AccessibleNode& node, const QString& action)
+{
+    const auto index = node.actions.indexOf(action);
+    if (index < 0)
+        return false;
+    const auto reply = m_bus.call(
+        node.element, actionInterface, QStringLiteral("DoAction"), { int(index) }, kCall);
+    return reply && !reply->isEmpty() && reply->constFirst().toBool();
+}
+
+std::optional<QRectF> AppAccessibleTree::extents(const AccessibleNode& node)
+{
+    return m_bus.extents(node.element, kCall);
+}
+
+} // namespace lumavert::test

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/linux/AtspiBus.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lumavert::test {
+
+// One element of the application as a screen reader reads it.
+struct AccessibleNode
+{
+    Accessibility::Element element;
+    // AT-SPI's role name: "push button", "page tab", …
+    QString role;
+    QString name;
+    quint64 states = 0;
+    QStringList actions;
+    // The title of the window it is in.
+    QString window;
+
+    bool has(int state) const { return Atspi::has(states, state); }
+    // Describes it for a failure message.
+    QString describe() const;
+};
+
+// The accessible tree of one running process, walked over the AT-SPI bus as Orca would.
+class AppAccessibleTree
+{
+public:
+    static constexpr int stateFocusable = 11;
+    static constexpr int stateSensitive = 24;
+
+    explicit AppAccessibleTree(qint64 pid);
+
+    bool isConnected() const { return m_bus.isConnected(); }
+    // Waits until the process's application is on the bus.
+    bool waitForApplication(int timeoutMs = 20000);
+    // The titles of its showing windows.
+    QStringList windows();
+    // Waits until a showing window with this title exists.
+    bool waitForWindow(const QString& title, int timeoutMs = 20000);
+    static constexpr int stateShowing = 25;
+
+    // Every shown element of the showing windows (of the one titled `window` when given),
+    // those scrolled out of view included.
+    QList<AccessibleNode> walk(const QString& window = {});
+    // The first shown element with this role and name, in `window` when given.
+    std::optional<AccessibleNode> find(
+        const QString& role, const QString& name, const QString& window = {});
+    // Runs its action named `action` ("Press", "Toggle", …); false when it has none or refused.
+    bool act(const AccessibleNode& node, const QString& action = QStringLiteral("Press"));
+    // Its rectangle on screen.
+    std::optional<QRectF> extents(const AccessibleNode& node);
+
+private:
+    QList<Accessibility::Element> showingWindows();
+    AccessibleNode read(const Accessibility::Element& element, const QString& window);
+    void collect(const Accessibility::Element& element, const QString& window, int depth,
+        QList<AccessibleNode>& into);
+
+    qint64 m_pid;
+    AtspiBus m_bus;
+    std::optional<Accessibility::Element> m_application;
+};
+
+} // namespace lumavert::test
