@@ -198,8 +198,8 @@ SqliteResult<SqliteDatabase> openConfigured(const QString& path, bool probe)
 }
 
 // A log or shared memory left beside a file that is not there (the database was deleted or
-// moved without them) belongs to another database: opened with it, SQLite would bring back its
-// pages as the new file's. Set aside, kept for a look, never deleted.
+// moved without them) belongs to another database, whose last writes it may hold: it is set
+// aside for a look rather than taken up, or silently deleted, by the new file's open.
 void setAsideStrayLogs(const QString& path)
 {
     const QFileInfo info(path);

@@ -891,7 +891,8 @@ TEST_F(HistoryStoreTest, AnUpsertThatMetTheLockLandsOnItsOwnOrIsNamedAtClose)
         QStringLiteral("HistoryStore: %1 could not be stored").arg(SessionMeta::idText(last.id))));
 }
 
-// A history file deleted without its log: the log's pages are another database's.
+// A history file deleted without its log: the log holds another database's last writes, kept
+// aside, never taken up by the new file nor deleted by its open.
 TEST_F(HistoryStoreTest, AStrayLogBesideANewFileIsSetAsideNotReplayed)
 {
     const QString oldPath = m_dir.filePath(QStringLiteral("old/history.sqlite"));
