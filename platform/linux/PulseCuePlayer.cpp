@@ -1,5 +1,7 @@
 #include "platform/linux/PulseCuePlayer.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 
 namespace lumavert {
@@ -37,18 +39,26 @@ void PulseCuePlayer::play(const std::shared_ptr<const Sound>& sound)
 {
     if (!sound || sound->sampleRate <= 0 || sound->channels <= 0 || sound->samples.isEmpty())
         return;
-    // Connected already, by the microphone's preparation, except at the very first cue.
-    if (!m_connection->ensureConnected())
+    // The microphone's preparation connects; a cue never waits for a connection on the main
+    // thread, so without one it is dropped and a connection is made in the background.
+    if (!m_connection->isConnected()) {
+        QThreadPool::globalInstance()->start(
+            [connection = m_connection] { connection->ensureConnected(); });
         return;
+    }
     PulseConnection::Lock lock(*m_connection);
+    // Another thread may be connecting again meanwhile.
+    pa_context* context = m_connection->context();
+    if (!context || pa_context_get_state(context) != PA_CONTEXT_READY)
+        return;
     if (const auto found = m_streams.find(sound.get()); found != m_streams.end())
         release(found->second);
     const pa_sample_spec spec { PA_SAMPLE_S16LE, uint32_t(sound->sampleRate),
         uint8_t(std::min(sound->channels, int(PA_CHANNELS_MAX))) };
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
-    pa_stream* stream = pa_stream_new_with_proplist(
-        m_connection->context(), "Sound cue", &spec, nullptr, properties);
+    pa_stream* stream
+        = pa_stream_new_with_proplist(context, "Sound cue", &spec, nullptr, properties);
     pa_proplist_free(properties);
     if (!stream)
         return;
