@@ -19,6 +19,8 @@ AccessibilityWaker::AccessibilityWaker(Dependencies dependencies)
 {
     if (!m_dependencies.accessibilitySwitch)
         m_dependencies.accessibilitySwitch = AccessibilitySwitch::current();
+    if (!m_dependencies.defaults)
+        m_dependencies.defaults = UserDefaults::standard();
 }
 
 AccessibilityWaker::~AccessibilityWaker()
@@ -54,7 +56,45 @@ void AccessibilityWaker::wakeIfNeeded(
     if (m_tried)
         return;
     m_tried = true;
-    m_pending = QtConcurrent::run([this] { switchOn(); });
+    // After a restore still running from the start.
+    m_pending = QtConcurrent::run([this, previous = m_pending] {
+        if (previous)
+            QFuture<void>(*previous).waitForFinished();
+        switchOn();
+    });
+}
+
+void AccessibilityWaker::restoreUnfinished()
+{
+    std::lock_guard lock(m_lock);
+    m_pending = QtConcurrent::run([this, previous = m_pending] {
+        if (previous)
+            QFuture<void>(*previous).waitForFinished();
+        restore();
+    });
+}
+
+void AccessibilityWaker::restore()
+{
+    auto& defaults = *m_dependencies.defaults;
+    if (!defaults.boolean(switchedOnKey).value_or(false))
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_switchedOn)
+            return; // this process's own, put back at quit
+    }
+    auto& accessibilitySwitch = *m_dependencies.accessibilitySwitch;
+    const auto enabled = accessibilitySwitch.isEnabled();
+    if (!enabled)
+        return; // no accessibility bus: the record waits for a start that has one
+    if (*enabled && !accessibilitySwitch.setEnabled(false)) {
+        qCWarning(Log::insertion(), "accessibility switch left on by an earlier run stays on");
+        return;
+    }
+    defaults.remove(switchedOnKey);
+    if (*enabled)
+        qCInfo(Log::insertion(), "accessibility switch left on by an earlier run put back off");
 }
 
 void AccessibilityWaker::switchOn()
@@ -69,7 +109,10 @@ void AccessibilityWaker::switchOn()
     }
     if (*enabled)
         return;
+    // Written before the switch moves: a kill right after still leaves the record.
+    m_dependencies.defaults->set(switchedOnKey, true);
     if (!accessibilitySwitch.setEnabled(true)) {
+        m_dependencies.defaults->remove(switchedOnKey);
         qCWarning(Log::insertion(), "accessibility switch could not be turned on");
         std::lock_guard lock(m_lock);
         m_tried = false;
@@ -115,8 +158,10 @@ void AccessibilityWaker::releaseAll()
         m_tried = false;
         m_pending.reset();
     }
-    if (restore && m_dependencies.accessibilitySwitch->setEnabled(false))
+    if (restore && m_dependencies.accessibilitySwitch->setEnabled(false)) {
+        m_dependencies.defaults->remove(switchedOnKey);
         qCInfo(Log::insertion(), "accessibility switch put back off");
+    }
 }
 
 bool AccessibilityWaker::hasSwitchedOn() const

@@ -2,6 +2,7 @@
 
 #include "platform/AccessibilitySwitch.h"
 #include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 
 #include <QFuture>
 #include <QString>
@@ -19,7 +20,9 @@ namespace lumavert {
 // The desktop has one switch for all of them (Qt, Chromium and Electron applications build their
 // trees only while it is on; GTK ones always do): the first wake turns it on when it is off, and
 // releaseAll puts it back as it was found. The switch is set off the calling thread; callers that
-// read at once await settled() first.
+// read at once await settled() first. The switch outlives the process (the desktop keeps it in its
+// settings), so turning it on is written down first, and a later start puts back what a killed
+// process left on.
 class AccessibilityWaker
 {
 public:
@@ -28,7 +31,12 @@ public:
         // Empty: the installed switch and the system clock.
         std::shared_ptr<AccessibilitySwitch> accessibilitySwitch;
         Clock* clock = nullptr;
+        // Empty: the standard defaults.
+        std::shared_ptr<UserDefaults> defaults = nullptr;
     };
+
+    // Set while the switch is on because this application turned it on.
+    static inline const QString switchedOnKey = QStringLiteral("accessibilitySwitch.turnedOn");
 
     // How long applications take to build their trees once the switch is on.
     static constexpr std::chrono::milliseconds settleTime { 2200 };
@@ -50,12 +58,16 @@ public:
     QCoro::Task<> settled(std::optional<qint32> pid = std::nullopt);
     // Puts the switch back as it was found. At termination; blocks briefly.
     void releaseAll();
+    // At start: turns the switch back off when an earlier process turned it on and ended
+    // without putting it back. Returns at once; a wake asked meanwhile waits for it.
+    void restoreUnfinished();
 
     // Whether this process turned the switch on and has not put it back.
     bool hasSwitchedOn() const;
 
 private:
     void switchOn();
+    void restore();
     void waitForPending();
 
     Dependencies m_dependencies;

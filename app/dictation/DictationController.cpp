@@ -715,6 +715,7 @@ void DictationController::wireSpokenRouting()
         = [self] { return self && self->meetingRecording && self->meetingRecording(); };
     m_micSwitcher->start();
     m_musicQuieter->recoverUnfinished();
+    AccessibilityWaker::shared().restoreUnfinished();
     connect(m_coordinator.get(), &DictationCoordinator::typedOverSelection, this,
         &DictationController::offerAgentKeyTip);
     connect(m_coordinator.get(), &DictationCoordinator::instructionAnswered, this,

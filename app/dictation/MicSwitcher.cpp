@@ -1,6 +1,7 @@
 #include "app/dictation/MicSwitcher.h"
 
 #include "core/base/Log.h"
+#include "core/base/Text.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"
@@ -50,9 +51,11 @@ MicSwitcher& MicSwitcher::shared()
 
 QString MicSwitcher::displayName(const QString& name)
 {
-    if (name.size() <= 22)
+    // Counted and cut in what the user sees as characters: a cut inside an emoji or an accented
+    // letter would show a broken one.
+    if (Text::graphemeCount(name) <= 22)
         return name;
-    return name.left(20).trimmed() + QStringLiteral("…");
+    return Text::graphemePrefix(name, 20).trimmed() + QStringLiteral("…");
 }
 
 void MicSwitcher::start()

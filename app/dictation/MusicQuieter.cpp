@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace lumavert {
 namespace {
 
@@ -17,6 +19,9 @@ const QDateTime& referenceDate()
     static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
     return date;
 }
+
+// About 3,000 years either side of the reference date: far inside 64-bit milliseconds.
+constexpr double kLatestSeconds = 1e11;
 
 } // namespace
 
@@ -42,8 +47,13 @@ std::optional<MusicQuieter::Pending> MusicQuieter::Pending::decode(const QByteAr
     const auto decodedState = QuietAudio::OutputState::fromJson(state.toObject());
     if (!decodedState)
         return std::nullopt;
-    return Pending { uid.toString(), *decodedState,
-        referenceDate().addMSecs(qint64(at.toDouble() * 1000.0)) };
+    // Only the state matters for putting the output back; a time out of range stays unknown
+    // rather than overflow the conversion.
+    const double seconds = at.toDouble();
+    const QDateTime when = std::isfinite(seconds) && std::abs(seconds) < kLatestSeconds
+        ? referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)))
+        : QDateTime();
+    return Pending { uid.toString(), *decodedState, when };
 }
 
 MusicQuieter::MusicQuieter(Services services)
@@ -101,11 +111,23 @@ void MusicQuieter::quiet(bool speakersOnly)
     const auto uid = QuietAudio::uid(outputs, *device);
     if (!uid)
         return;
-    const auto state = QuietAudio::silenceOutput(outputs, *device);
-    if (!state)
+    // What puts the output back is stored before the output changes: a process killed right
+    // after the change still leaves its record for the next start.
+    const auto undo = QuietAudio::silencing(outputs, *device);
+    if (!undo)
         return;
-    m_muted = Pending { *uid, *state, m_services.clock->now() };
-    m_services.defaults->set(pendingKey, m_muted->encoded());
+    Pending pending { *uid, *undo, m_services.clock->now() };
+    m_services.defaults->set(pendingKey, pending.encoded());
+    const auto state = QuietAudio::silenceOutput(outputs, *device);
+    if (!state) {
+        m_services.defaults->remove(pendingKey);
+        return;
+    }
+    if (!(*state == pending.state)) {
+        pending.state = *state;
+        m_services.defaults->set(pendingKey, pending.encoded());
+    }
+    m_muted = pending;
     qCInfo(Log::audio(), "quiet music: muted the output");
 }
 
@@ -114,8 +136,9 @@ void MusicQuieter::restore()
     if (!m_muted)
         return;
     const Pending pending = *std::exchange(m_muted, std::nullopt);
-    m_services.defaults->remove(pendingKey);
+    // The record goes only once the output is back, so a kill in between is put right later.
     putBack(pending);
+    m_services.defaults->remove(pendingKey);
 }
 
 void MusicQuieter::putBack(const Pending& pending)
@@ -134,16 +157,16 @@ void MusicQuieter::recover()
     const auto pending = Pending::decode(*data);
     if (!pending)
         return;
-    m_services.defaults->remove(pendingKey);
-    const qint64 age = pending->at.secsTo(m_services.clock->now());
-    if (age >= recoveryWindowSeconds)
-        return;
+    // However old the record, the output is still as the killed process left it. Without an
+    // answer from the sound server the record waits for the next start.
     AudioOutputs& outputs = *m_services.outputs;
-    const auto device = QuietAudio::device(outputs, pending->deviceUID);
-    if (!device)
+    if (!outputs.devices())
         return;
-    QuietAudio::restoreOutput(outputs, *device, pending->state);
-    qCInfo(Log::audio(), "quiet music: restored the output after an unfinished session");
+    if (const auto device = QuietAudio::device(outputs, pending->deviceUID)) {
+        QuietAudio::restoreOutput(outputs, *device, pending->state);
+        qCInfo(Log::audio(), "quiet music: restored the output after an unfinished session");
+    }
+    m_services.defaults->remove(pendingKey);
 }
 
 } // namespace lumavert

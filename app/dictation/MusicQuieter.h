@@ -17,8 +17,9 @@
 namespace lumavert {
 
 // Silences the default output while a dictation records over other programs' sound, and puts it
-// back afterwards. What it changed is written down at once, so that a process that ended while
-// the output was silenced is put right at the next start.
+// back afterwards. What puts the output back is written down before the output changes and kept
+// until it is back, so that a process that ended while the output was silenced is put right at
+// the next start, however much later.
 class MusicQuieter
 {
 public:
@@ -44,8 +45,6 @@ public:
     };
 
     static inline const QString pendingKey = QStringLiteral("quietMusic.pending");
-    // Older unfinished records are dropped without touching the device.
-    static constexpr qint64 recoveryWindowSeconds = 3600;
 
     explicit MusicQuieter(Services services);
     // Over the installed backends and the standard defaults, made on first use.

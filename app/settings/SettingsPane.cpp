@@ -1,5 +1,6 @@
 #include "app/settings/SettingsPane.h"
 
+#include "app/dictation/EarconPlayer.h"
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/settings/HealthHeader.h"
 #include "app/settings/SettingsTexts.h"
@@ -22,7 +23,6 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QPointer>
-#include <QSoundEffect>
 #include <QTimer>
 #include <QVariantMap>
 #include <QtConcurrent>
@@ -293,16 +293,8 @@ void SettingsPane::playCue(const QString& cue)
     const QString resource = cueResource(cue);
     if (m_options.isPreview || resource.isEmpty() || !QFile::exists(resource))
         return;
-    if (m_previewSound)
-        m_previewSound->stop();
-    m_previewSound = std::make_unique<QSoundEffect>();
-    m_previewSound->setSource(QUrl(QStringLiteral("qrc") + resource));
-    QSoundEffect* sound = m_previewSound.get();
-    // Decoding runs off the main thread; play as soon as it is ready.
-    connect(sound, &QSoundEffect::statusChanged, sound, [sound] {
-        if (sound->status() == QSoundEffect::Ready)
-            sound->play();
-    });
+    // Through the cues' own player, as a dictation plays them.
+    CuePlayer::current()->play(EarconPlayer::load(resource));
 }
 
 QVariantMap SettingsPane::meetingSettings() const

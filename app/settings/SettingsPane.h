@@ -14,8 +14,6 @@
 #include <memory>
 #include <optional>
 
-class QSoundEffect;
-
 namespace lumavert {
 
 // Which tab of the settings window shows, and whether the Advanced card is open. The window's
@@ -165,7 +163,6 @@ private:
     QString m_landingSection;
     SettingsValues m_values;
     QString m_calendarAccess;
-    std::unique_ptr<QSoundEffect> m_previewSound;
 
     std::optional<QString> m_anchor;
     SettingsTab m_tab = SettingsTab::general;

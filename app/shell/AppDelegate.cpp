@@ -26,6 +26,7 @@
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
 #include "platform/AudioOutputs.h"
+#include "platform/CuePlayer.h"
 #include "platform/GlobalShortcuts.h"
 #include "platform/InstalledApplications.h"
 #include "platform/LanguageIdentifier.h"
@@ -52,6 +53,7 @@
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/PulseAudioOutputs.h"
+#include "platform/linux/PulseCuePlayer.h"
 #include "platform/linux/PulseProcessAudio.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/QtScreenGrab.h"
@@ -135,6 +137,7 @@ void AppDelegate::installRealBackends()
     AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
     // Before the microphone switcher and the music quieter first take them.
     AudioOutputs::install(std::make_shared<PulseAudioOutputs>());
+    CuePlayer::install(std::make_shared<PulseCuePlayer>());
     ProcessAudio::install(std::make_shared<PulseProcessAudio>());
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
     InstalledApplications::install(std::make_shared<XdgInstalledApplications>());

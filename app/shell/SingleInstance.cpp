@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -31,7 +32,7 @@ public:
 public slots:
     Q_SCRIPTABLE void Forward(const QStringList& arguments)
     {
-        emit m_owner->argumentsReceived(arguments);
+        emit m_owner->argumentsReceived(SingleInstance::receivable(arguments));
     }
 
 private:
@@ -96,6 +97,28 @@ QStringList SingleInstance::forwardableArguments(
             out << QDir::cleanPath(base.absoluteFilePath(argument));
     }
     return out;
+}
+
+QStringList SingleInstance::receivable(const QStringList& arguments)
+{
+    QStringList kept;
+    QSet<QString> seen;
+    qsizetype characters = 0;
+    for (const QString& argument : arguments) {
+        if (kept.size() == maxForwardedArguments)
+            break;
+        if (seen.contains(argument) || characters + argument.size() > maxForwardedCharacters)
+            continue;
+        seen.insert(argument);
+        characters += argument.size();
+        kept << argument;
+    }
+    if (kept.size() < arguments.size())
+        qCWarning(Log::session).noquote()
+            << QStringLiteral("another launch handed over %1 arguments; %2 taken")
+                   .arg(arguments.size())
+                   .arg(kept.size());
+    return kept;
 }
 
 QString SingleInstance::socketPath() const
@@ -184,8 +207,14 @@ void SingleInstance::acceptSocketClients()
 {
     while (QLocalSocket* client = m_server->nextPendingConnection()) {
         auto buffer = std::make_shared<QByteArray>();
-        connect(client, &QLocalSocket::readyRead, client,
-            [client, buffer] { buffer->append(client->readAll()); });
+        // Room for the bounded arguments; a client that sends more is cut off.
+        connect(client, &QLocalSocket::readyRead, client, [client, buffer] {
+            buffer->append(client->readAll());
+            if (buffer->size() > 4 * maxForwardedCharacters + 1024) {
+                buffer->clear();
+                client->abort();
+            }
+        });
         connect(client, &QLocalSocket::disconnected, this, [this, client, buffer] {
             buffer->append(client->readAll());
             client->deleteLater();
@@ -193,7 +222,7 @@ void SingleInstance::acceptSocketClients()
             QStringList arguments;
             stream >> arguments;
             if (stream.status() == QDataStream::Ok)
-                emit argumentsReceived(arguments);
+                emit argumentsReceived(receivable(arguments));
         });
     }
 }

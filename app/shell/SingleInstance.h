@@ -49,6 +49,12 @@ public:
     static QStringList forwardableArguments(
         const QStringList& arguments, const QString& workingDirectory);
 
+    // Any program of the user's session may call, with any number of arguments: what one call
+    // carries is taken once each, in order, up to these bounds; the rest is dropped and logged.
+    static constexpr qsizetype maxForwardedArguments = 64;
+    static constexpr qsizetype maxForwardedCharacters = 256 * 1024;
+    static QStringList receivable(const QStringList& arguments);
+
     static constexpr const char* objectPath = "/ai/lumavert/mac/Instance";
     static constexpr const char* interfaceName = "ai.lumavert.mac.Instance";
 

@@ -4,8 +4,13 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumavert {
 
@@ -54,10 +59,23 @@ PcmAudioFile::~PcmAudioFile() = default;
 
 tl::expected<PcmAudioFile, QString> PcmAudioFile::open(const QString& path)
 {
+    // A FIFO or device in a recording's place would block the open, or every read, for good:
+    // opened without waiting, and read only when it is a regular file.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return tl::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return tl::unexpected(QStringLiteral("The audio file is not a regular file."));
+    }
     PcmAudioFile file;
-    file.m_file = std::make_unique<QFile>(path);
-    if (!file.m_file->open(QIODevice::ReadOnly))
+    file.m_file = std::make_unique<QFile>();
+    if (!file.m_file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return tl::unexpected(file.m_file->errorString());
+    }
     const QByteArray magic = file.m_file->read(4);
     file.m_file->seek(0);
     tl::expected<void, QString> parsed;

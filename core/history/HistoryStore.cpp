@@ -5,11 +5,13 @@
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/NotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
 
@@ -21,6 +23,9 @@ namespace {
 
 // Two stores may share the file; a writer waits this long for the other's lock.
 constexpr int kBusyTimeoutMs = 2000;
+// Rows that met the lock are tried again this often, for about five minutes.
+constexpr int kBusyRetryPauseMs = 500;
+constexpr int kBusyRetries = 600;
 
 const QString kColumns = QStringLiteral(
     "id, folder, startedAt, status, targetAppName, targetAppBundleID, durationSeconds, "
@@ -192,8 +197,33 @@ SqliteResult<SqliteDatabase> openConfigured(const QString& path, bool probe)
     return db;
 }
 
+// A log or shared memory left beside a file that is not there (the database was deleted or
+// moved without them) belongs to another database, whose last writes it may hold: it is set
+// aside for a look rather than taken up, or silently deleted, by the new file's open.
+void setAsideStrayLogs(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        return;
+    const QString stamp = QString::number(QDateTime::currentSecsSinceEpoch());
+    for (const QString& suffix : { QStringLiteral("-wal"), QStringLiteral("-shm") }) {
+        const QString side = path + suffix;
+        const QFileInfo sideInfo(side);
+        if (!sideInfo.exists() && !sideInfo.isSymLink())
+            continue;
+        const QString target = info.dir().filePath(info.completeBaseName()
+            + QStringLiteral(".stray-") + stamp + QStringLiteral(".sqlite") + suffix);
+        if (!QFile::rename(side, target))
+            QFile::remove(side);
+        qCWarning(Log::history).noquote()
+            << QStringLiteral("HistoryStore: a stray %1 beside a new database was set aside")
+                   .arg(suffix);
+    }
+}
+
 SqliteResult<SqliteDatabase> openDatabase(const QString& path)
 {
+    setAsideStrayLogs(path);
     auto db = openConfigured(path, true);
     if (!db && !db.error().isCorruption()) {
         qCWarning(Log::history).noquote()
@@ -345,7 +375,14 @@ HistoryStore::HistoryStore(Passkey, SqliteDatabase db, QString path, QString rec
 
 HistoryStore::~HistoryStore()
 {
+    m_closing = true;
     m_queue.waitForDone();
+    // The rows still waiting get one last try; the folders keep their records for the next
+    // launch's reindex.
+    m_queue.sync([this] {
+        writePending();
+        logUnstored();
+    });
 }
 
 tl::expected<std::shared_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStore::open(
@@ -512,6 +549,73 @@ int HistoryStore::writePending()
     return landed;
 }
 
+void HistoryStore::scheduleRetry(int attempt)
+{
+    auto* application = QCoreApplication::instance();
+    if (m_retryQueued || m_closing || !application)
+        return;
+    m_retryQueued = true;
+    // A pause on the main thread's timer, so the queue stays free for reads meanwhile.
+    const std::weak_ptr<HistoryStore> weak = weak_from_this();
+    QMetaObject::invokeMethod(
+        application,
+        [weak, attempt, application] {
+            QTimer::singleShot(kBusyRetryPauseMs, application, [weak, attempt] {
+                if (const auto store = weak.lock())
+                    store->m_queue.async(
+                        [raw = store.get(), attempt] { raw->retryPending(attempt); });
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void HistoryStore::retryPending(int attempt)
+{
+    m_retryQueued = false;
+    if (m_pending.empty() || m_closing)
+        return;
+    // A try that meets the lock again answers at once.
+    m_db.setBusyTimeout(0);
+    const int landed = writePending();
+    m_db.setBusyTimeout(kBusyTimeoutMs);
+    if (landed > 0) {
+        qCInfo(Log::history).noquote()
+            << QStringLiteral("HistoryStore: %1 row(s) stored once the lock was free").arg(landed);
+        *m_retried += landed;
+        if (auto* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application,
+                [retried = m_retried] {
+                    for (int n = retried->exchange(0); n > 0; --n)
+                        notifyChanged();
+                },
+                Qt::QueuedConnection);
+    }
+    if (m_pending.empty())
+        return;
+    if (attempt < kBusyRetries) {
+        scheduleRetry(attempt + 1);
+        return;
+    }
+    logUnstored();
+}
+
+void HistoryStore::logUnstored()
+{
+    for (const auto& [id, record] : m_pending)
+        qCCritical(Log::history).noquote()
+            << QStringLiteral("HistoryStore: %1 could not be stored: the database stayed locked "
+                              "by another connection")
+                   .arg(id);
+    m_pending.clear();
+}
+
+void HistoryStore::announceRetried()
+{
+    for (int n = m_retried->exchange(0); n > 0; --n)
+        notifyChanged();
+}
+
 void HistoryStore::recoverIfDamaged()
 {
     if (m_recovering.exchange(true))
@@ -557,8 +661,11 @@ void HistoryStore::upsert(const SessionMeta& meta, const QString& folder)
         auto written = writeRow(record);
         if (!written && written.error().isBusy())
             m_pending.insert_or_assign(record.id, record);
+        if (!m_pending.empty())
+            scheduleRetry(1);
         return written;
     });
+    announceRetried();
     for (int i = 0; i < landed; ++i)
         notifyChanged();
     if (!saved) {

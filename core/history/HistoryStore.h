@@ -24,7 +24,7 @@ namespace lumavert {
 //
 // Every operation is synchronous: it runs on the store's own serial queue, which owns the one
 // connection, and returns when the database work is done. Any thread may call.
-class HistoryStore final
+class HistoryStore final : public std::enable_shared_from_this<HistoryStore>
 {
 public:
     struct Stats
@@ -63,8 +63,9 @@ public:
     const QString& recordingsFolder() const { return m_recordingsFolder; }
 
     // Writes the session's row (insert or replace by id); notifies on success. A row that could
-    // not be written because another connection held the lock is written again before the next
-    // change.
+    // not be written because another connection held the lock is tried again in the background
+    // until it lands (then notified on the main thread) or the store closes; one given up on is
+    // logged by id.
     void upsert(const SessionMeta& meta, const QString& folder);
     // Removes the row, and with `removeFolder` the session folder too; notifies unless the
     // database failed, also when no row had that id. (`delete` is a C++ keyword.)
@@ -122,6 +123,13 @@ private:
     bool rebuildSearch(const SqliteError& found);
     // On the queue: rows kept after a busy time-out, written again; returns how many landed.
     int writePending();
+    // On the queue: another try, after a pause, of the rows kept after a busy time-out.
+    void scheduleRetry(int attempt);
+    void retryPending(int attempt);
+    // On the queue: logs each row still waiting by id, and forgets it.
+    void logUnstored();
+    // Announces rows the background retry wrote; on the thread that calls it.
+    void announceRetried();
     // Off the queue: sets a damaged file aside, opens a fresh one and refills it.
     void recoverIfDamaged();
 
@@ -133,6 +141,11 @@ private:
     bool m_damaged = false;
     std::atomic<bool> m_recovering = false;
     std::map<QString, DictationRecord> m_pending;
+    bool m_retryQueued = false; // on the queue
+    std::atomic<bool> m_closing = false;
+    // Rows the retry wrote and nobody announced yet; shared with announcements queued to the
+    // main thread, which may outlive the store.
+    std::shared_ptr<std::atomic<int>> m_retried = std::make_shared<std::atomic<int>>(0);
     std::array<std::optional<Stats>, 2> m_stats; // by excludeAgentEntries
     qint64 m_statsDataVersion = -1;
     SerialQueue m_queue;

@@ -105,7 +105,8 @@ QCoro::Task<void> RecoveryScanner::scan()
                 *store, folder, *meta, [](SessionMeta& m) { m.status = Status::recovered; });
             if (position == 0)
                 notifyRecovered();
-        } else if (!QFileInfo::exists(FileLayout::audioCAF(folder))) {
+        } else if (!QFileInfo(FileLayout::audioCAF(folder)).isFile()) {
+            // Missing, or a FIFO or device in the recording's place, whose read would hang.
             SessionRetranscription::rewrite(*store, folder, *meta, [](SessionMeta& m) {
                 m.status = Status::failed;
                 m.errorCode = QStringLiteral("no_audio_file");

@@ -208,7 +208,8 @@ QCoro::Task<RetryQueue::ProcessResult> RetryQueue::process(std::shared_ptr<Histo
         });
         co_return ProcessResult { Kind::recovered, std::nullopt };
     }
-    if (!QFileInfo::exists(FileLayout::audioCAF(folder))) {
+    // A FIFO or device in the recording's place is no audio, and reading it would hang.
+    if (!QFileInfo(FileLayout::audioCAF(folder)).isFile()) {
         SessionRetranscription::rewrite(*store, folder, *meta, [](SessionMeta& m) {
             m.status = Status::failed;
             m.errorCode = QStringLiteral("audio_purged");

@@ -82,22 +82,31 @@ std::optional<float> volume(AudioOutputs& outputs, quint32 device)
     return outputs.volume(device);
 }
 
-std::optional<OutputState> silenceOutput(AudioOutputs& outputs, quint32 device)
+std::optional<OutputState> silencing(AudioOutputs& outputs, quint32 device)
 {
     if (outputs.hasSettableMute(device)) {
         const auto muted = outputs.mute(device);
         if (!muted || *muted)
-            return std::nullopt;
-        if (!outputs.setMute(device, true))
             return std::nullopt;
         return OutputState::unmuted();
     }
     const auto previous = volume(outputs, device);
     if (!previous || *previous <= 0.0f)
         return std::nullopt;
-    if (!outputs.setVolume(device, 0.0f))
-        return std::nullopt;
     return OutputState::volume(*previous);
+}
+
+std::optional<OutputState> silenceOutput(AudioOutputs& outputs, quint32 device)
+{
+    const auto state = silencing(outputs, device);
+    if (!state)
+        return std::nullopt;
+    const bool done = std::holds_alternative<OutputState::Unmuted>(state->value)
+        ? outputs.setMute(device, true)
+        : outputs.setVolume(device, 0.0f);
+    if (!done)
+        return std::nullopt;
+    return state;
 }
 
 void restoreOutput(AudioOutputs& outputs, quint32 device, const OutputState& state)

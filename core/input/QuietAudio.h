@@ -49,6 +49,9 @@ std::optional<QString> uid(AudioOutputs& outputs, quint32 device);
 std::optional<quint32> device(AudioOutputs& outputs, const QString& uid);
 bool outputIsSpeakers(AudioOutputs& outputs, quint32 device);
 std::optional<float> volume(AudioOutputs& outputs, quint32 device);
+// What silenceOutput would return, read without changing anything: the record to keep before
+// the device changes.
+std::optional<OutputState> silencing(AudioOutputs& outputs, quint32 device);
 // Mutes the device, or sets its volume to zero when it cannot be muted; nothing when nothing
 // was changed.
 std::optional<OutputState> silenceOutput(AudioOutputs& outputs, quint32 device);

@@ -102,9 +102,8 @@ tl::expected<void, QString> PulseAudioInput::open(
     m_callback = std::move(callback);
     m_bufferFrames = bufferFrames;
     m_announced = false;
-    // Connected now, paused, so that the start is quick; a failure here shows again, with its
-    // reason, at start.
-    connectStream(true);
+    // Only made here, not connected: a connected stream, even paused, is a recording the
+    // desktop shows. The start connects it on the connection and source already found.
     return {};
 }
 

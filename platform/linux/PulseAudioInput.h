@@ -9,7 +9,8 @@
 namespace lumavert {
 
 // One recording stream on the server's default source, at 16 kHz mono 16-bit (the server
-// converts). The stream is bound to the source that was the default when its format was read:
+// converts). It reaches the server only between start and close, so an idle, prepared input is
+// no recording. The stream is bound to the source that was the default when its format was read:
 // when that source goes away or another becomes the default, the stream stops and announces a
 // configuration change, and the capture engine builds a new one.
 class PulseAudioInput final : public AudioInput

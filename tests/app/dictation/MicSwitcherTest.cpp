@@ -98,6 +98,15 @@ TEST(MicSwitcherNames, LongNamesAreCut)
         { QString(22, 'x'), QString(22, 'x') },
         { QString(23, 'x'), QString(20, 'x') + "…" },
         { "Microphone array of the  dock", "Microphone array of…" },
+        // Counted and cut in characters as the user sees them, never inside one.
+        { QString(19, 'x') + "👩‍👩‍👧‍👦 Studio Mic",
+            QString(19, 'x') + "👩‍👩‍👧‍👦…" },
+        { QString(19, 'x') + "🇫🇷🇩🇪", QString(19, 'x') + "🇫🇷🇩🇪" },
+        { QString(19, 'x') + "🇫🇷🇩🇪🇮🇹🇪🇸", QString(19, 'x') + "🇫🇷…" },
+        { QString(19, 'x') + "é́ Mic", QString(19, 'x') + "é́…" },
+        { "🎙️🎙️🎙️🎙️🎙️🎙️🎙️🎙️🎙️🎙️🎙️🎙️",
+            "🎙️🎙️🎙️🎙️🎙️🎙️🎙️🎙️🎙️🎙️🎙️🎙"
+            "️" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(MicSwitcher::displayName(c.name), c.shown) << c.name.toStdString();

@@ -158,7 +158,8 @@ TEST_F(MusicQuieterTest, LeavesAnAlreadyMutedOutputAlone)
     EXPECT_FALSE(stored().has_value());
 }
 
-TEST_F(MusicQuieterTest, RecoversAnUnfinishedSessionWithinAnHour)
+// The output stays as the killed process left it however long ago that was.
+TEST_F(MusicQuieterTest, RecoversAnUnfinishedSessionWhateverItsAge)
 {
     struct Case
     {
@@ -170,7 +171,8 @@ TEST_F(MusicQuieterTest, RecoversAnUnfinishedSessionWithinAnHour)
     const Case cases[] = {
         { "a minute ago", 60s, true, true },
         { "just under an hour", 3599s, true, true },
-        { "an hour ago", 3600s, true, false },
+        { "an hour ago", 3600s, true, true },
+        { "a month ago", 30 * 24h, true, true },
         { "device gone", 60s, false, false },
     };
     for (const auto& c : cases) {
@@ -215,6 +217,32 @@ TEST_F(MusicQuieterTest, KeepsAnUnreadableRecord)
         quieter->recoverUnfinished();
         quieter->waitForDone();
         EXPECT_EQ(stored(), bad);
+    }
+}
+
+// A stored time out of any range (a fuzzed or damaged record) neither overflows the conversion
+// nor stops the output from being put back.
+TEST_F(MusicQuieterTest, ARecordWithAnyTimeStillPutsTheOutputBack)
+{
+    for (const char* at : { "1e300", "-1e300", "9.3e15", "-9.3e15", "1.8e16", "0" }) {
+        SCOPED_TRACE(at);
+        outputs->controls(kSpeakers).muted = true;
+        const QByteArray record = QByteArray(R"({"deviceUID":")")
+            + outputs->device(kSpeakers)->uid->toUtf8() + R"(","state":{"unmuted":{}},"at":)" + at
+            + "}";
+        const auto decoded = MusicQuieter::Pending::decode(record);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->state, OutputState::unmuted());
+        if (QByteArray(at) != "0") {
+            EXPECT_FALSE(decoded->at.isValid());
+        }
+
+        UserDefaults::standard()->set(MusicQuieter::pendingKey, record);
+        auto next = makeQuieter();
+        next->recoverUnfinished();
+        next->waitForDone();
+        EXPECT_FALSE(muted(kSpeakers));
+        EXPECT_FALSE(stored().has_value());
     }
 }
 

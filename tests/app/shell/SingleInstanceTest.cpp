@@ -3,8 +3,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -120,6 +123,65 @@ TEST(SingleInstance, ASocketLeftByADeadInstanceDoesNotBlockTheNextStart)
     ASSERT_TRUE(test::spinUntil([&] { return received.size() == 1; }));
     EXPECT_EQ(
         received.at(0).at(0).toStringList(), QStringList { QStringLiteral("lumavertmac://home") });
+}
+
+// One call from any program of the session once carried 100,000 links, each opening the
+// settings: the main thread was held for minutes.
+TEST(SingleInstance, OneCallHandsOverEachArgumentOnceAndABoundedNumber)
+{
+    struct Case
+    {
+        const char* channel;
+        int copies;
+    };
+    const Case cases[] = { { "bus", 100000 }, { "socket", 10000 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        const bool bus = QByteArray(c.channel) == "bus";
+        if (bus && !QDBusConnection::sessionBus().isConnected())
+            continue;
+        QTemporaryDir folder;
+        SingleInstance::Options options;
+        options.name = QStringLiteral("ai.lumavert.test.flood");
+        options.useBus = bus;
+        options.socketFolder = folder.path();
+        SingleInstance first(options);
+        ASSERT_EQ(first.claim({}), SingleInstance::Role::primary);
+        ASSERT_EQ(first.channel(), QString::fromLatin1(c.channel));
+        QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+
+        QStringList flood(c.copies, QStringLiteral("lumavertmac://settings"));
+        QStringList expected { QStringLiteral("lumavertmac://settings") };
+        for (int i = 0; i < 1000; ++i) {
+            const QString link = QStringLiteral("lumavertmac://settings/a%1").arg(i);
+            flood << link << QStringLiteral("lumavertmac://settings");
+            if (expected.size() < SingleInstance::maxForwardedArguments)
+                expected << link;
+        }
+
+        QLocalSocket socket;
+        if (bus) {
+            QDBusConnection sender = QDBusConnection::connectToBus(
+                QDBusConnection::SessionBus, QStringLiteral("flooding-sender"));
+            QDBusMessage call = QDBusMessage::createMethodCall(options.name,
+                QString::fromLatin1(SingleInstance::objectPath),
+                QString::fromLatin1(SingleInstance::interfaceName), QStringLiteral("Forward"));
+            call << flood;
+            ASSERT_TRUE(sender.send(call));
+        } else {
+            socket.connectToServer(first.socketPath());
+            ASSERT_TRUE(socket.waitForConnected(5000));
+            QByteArray payload;
+            QDataStream stream(&payload, QIODevice::WriteOnly);
+            stream << flood;
+            socket.write(payload);
+            socket.disconnectFromServer();
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return received.size() == 1; }, 60000));
+        EXPECT_EQ(received.at(0).at(0).toStringList(), expected);
+        if (bus)
+            QDBusConnection::disconnectFromBus(QStringLiteral("flooding-sender"));
+    }
 }
 
 TEST(SingleInstance, ForwardedFilesBecomeAbsoluteAndUrlsStayAsTheyAre)

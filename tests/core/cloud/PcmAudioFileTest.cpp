@@ -2,14 +2,23 @@
 #include "core/cloud/FLACEncoder.h"
 #include "core/cloud/LongDictation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumavert {
 namespace {
@@ -137,6 +146,68 @@ TEST_F(PcmAudioFileTest, AChunkSizeBeyondTheFileEndsTheScan)
     // A "free" chunk claiming nearly 2^63 bytes, before the format.
     bytes.insert(8, QByteArray("free") + be64(0x7FFFFFFFFFFFFFF0ull));
     EXPECT_FALSE(PcmAudioFile::open(write(bytes)).has_value());
+}
+
+// A FIFO or a folder in a recording's place: refused at once, never waited on or read, even
+// when something writes a sound file into the FIFO.
+TEST_F(PcmAudioFileTest, OnlyRegularFilesAreRead)
+{
+    std::signal(SIGPIPE, SIG_IGN); // the writer below may find its reader gone
+    const QByteArray sound = caf({}, QByteArray(64, '\x01'));
+    struct Case
+    {
+        const char* label;
+        enum class Kind { fifo, fifoWithWriter, folder } kind;
+    };
+    const Case cases[] = {
+        { "FIFO without a writer", Case::Kind::fifo },
+        { "FIFO fed a sound CAF", Case::Kind::fifoWithWriter },
+        { "folder", Case::Kind::folder },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = dir.filePath(QStringLiteral("%1.caf").arg(int(c.kind)));
+        const QByteArray name = QFile::encodeName(path);
+        if (c.kind == Case::Kind::folder)
+            ASSERT_TRUE(QDir().mkpath(path));
+        else
+            ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
+        std::thread writer;
+        if (c.kind == Case::Kind::fifoWithWriter) {
+            writer = std::thread([name, sound] {
+                const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+                if (fd >= 0) {
+                    (void)!::write(fd, sound.constData(), size_t(sound.size()));
+                    ::close(fd);
+                }
+            });
+        }
+
+        const QString out = dir.filePath(QStringLiteral("out.flac"));
+        auto reading = std::async(std::launch::async, [path, out] {
+            return std::pair { PcmAudioFile::open(path).has_value(),
+                FLACEncoder::encode(path, out).has_value() };
+        });
+        // Only a rescue from a hang: a reader blocked on the FIFO is given a writer that ends.
+        bool waited = false;
+        while (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            waited = true;
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        EXPECT_FALSE(waited) << "a read waited on the FIFO";
+        const auto [opened, encoded] = reading.get();
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(encoded);
+        if (writer.joinable()) {
+            // A writer still waiting for a reader is released.
+            const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            writer.join();
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
 }
 
 // Sound files still read as before, sample for sample.

@@ -1,6 +1,7 @@
 #include "core/history/HistoryStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "tests/core/history/LogCapture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -855,6 +856,67 @@ TEST_F(HistoryStoreTest, AnUpsertThatMetTheLockIsWrittenLater)
     store->deleteRecord(SessionMeta::idText(gone.id), false);
     store->upsert(blocked, recordings + QStringLiteral("/blocked"));
     EXPECT_EQ(store->visibleRecords(std::nullopt, 10).size(), 2u);
+}
+
+// No other write came after the blocked one: it waited in memory, and was lost at quit.
+TEST_F(HistoryStoreTest, AnUpsertThatMetTheLockLandsOnItsOwnOrIsNamedAtClose)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    const SessionMeta blocked = metaFor({ "blocked", Status::inserted, "waited for the lock" });
+    const QString id = SessionMeta::idText(blocked.id);
+    {
+        RawDb other(dbPath);
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        store->upsert(blocked, recordings + QStringLiteral("/blocked"));
+        other.exec("ROLLBACK");
+    }
+    RawDb outside(dbPath);
+    const std::string select = "SELECT id FROM dictation WHERE id = '" + id.toStdString() + "'";
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return outside.column(select.c_str()) == QStringList { id } && notifications == 1; },
+        30000));
+
+    // Still locked when the store closes: the row is named in the log, not dropped in silence.
+    const SessionMeta last = metaFor({ "last", Status::inserted, "never stored" });
+    test::LogCapture log;
+    {
+        RawDb other(dbPath);
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        store->upsert(last, recordings + QStringLiteral("/last"));
+        store.reset();
+        other.exec("ROLLBACK");
+    }
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("HistoryStore: %1 could not be stored").arg(SessionMeta::idText(last.id))));
+}
+
+// A history file deleted without its log: the log holds another database's last writes, kept
+// aside, never taken up by the new file nor deleted by its open.
+TEST_F(HistoryStoreTest, AStrayLogBesideANewFileIsSetAsideNotReplayed)
+{
+    const QString oldPath = m_dir.filePath(QStringLiteral("old/history.sqlite"));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("old"))));
+    {
+        auto old = HistoryStore::open(oldPath, recordings);
+        ASSERT_TRUE(old.has_value());
+        addSession(**old, { "old", Status::inserted, "from the deleted database" });
+        // Copied while the store is open: its pages are in the log, not yet in the file.
+        for (const char* suffix : { "-wal", "-shm" })
+            ASSERT_TRUE(
+                QFile::copy(oldPath + QLatin1String(suffix), dbPath + QLatin1String(suffix)))
+                << suffix;
+    }
+    ASSERT_FALSE(QFileInfo::exists(dbPath));
+
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->visibleRecords(std::nullopt, 10).empty());
+    EXPECT_EQ(QDir(m_dir.path())
+                  .entryList({ QStringLiteral("history.stray-*.sqlite-wal"),
+                      QStringLiteral("history.stray-*.sqlite-shm") })
+                  .size(),
+        2);
 }
 
 class HistoryStoreDamageTest : public HistoryStoreTest

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <qcoro/qcorotask.h>
 
 namespace lumavert {
@@ -151,6 +153,33 @@ TEST_F(RecoveryScannerTest, ASessionWithoutAudioFailsEvenWhenNewest)
     EXPECT_TRUE(service->calls.empty());
     EXPECT_EQ(record("older").status, Status::queuedForRetry);
     EXPECT_TRUE(notices.isEmpty());
+}
+
+// Reading a FIFO in place of the audio waited for a writer for good, and held the quit with it.
+TEST_F(RecoveryScannerTest, AnAudioFileThatIsNoRegularFileIsNeverRead)
+{
+    struct Case
+    {
+        const char* label;
+        bool fifo;
+    };
+    for (const Case& c : { Case { "FIFO", true }, Case { "folder", false } }) {
+        SCOPED_TRACE(c.label);
+        const QString name = QString::fromLatin1(c.fifo ? "fifo" : "folder");
+        make({ name, Status::recording, 1, 0 });
+        const QString audio = FileLayout::audioCAF(folderOf(name));
+        if (c.fifo)
+            ASSERT_EQ(mkfifo(QFile::encodeName(audio).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QDir().mkpath(audio));
+        service->calls.clear();
+
+        scan();
+
+        EXPECT_TRUE(service->calls.empty());
+        EXPECT_EQ(record(name).status, Status::failed);
+        EXPECT_EQ(record(name).errorCode, QStringLiteral("no_audio_file"));
+    }
 }
 
 TEST_F(RecoveryScannerTest, ADamagedRecordStaysAsItIsForTheNextLaunch)

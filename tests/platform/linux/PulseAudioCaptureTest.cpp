@@ -5,6 +5,7 @@
 #include "platform/linux/PulseAudioInput.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -193,6 +194,31 @@ TEST_F(PulseAudioCaptureTest, AnnouncesDefaultAndDeviceListChanges)
     EXPECT_EQ(defaultChanges, 1);
     center.remove(a);
     center.remove(b);
+}
+
+// Recording streams of this process the server lists, paused ones included: the desktop's
+// microphone indicator follows them.
+int recordingStreams()
+{
+    const QString line
+        = QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+    return int(pactl({ "list", "source-outputs" }).count(line));
+}
+
+// A warm engine waits for the talk key with everything prepared but its stream.
+TEST_F(PulseAudioCaptureTest, APreparedEngineIsNoRecordingUntilItStarts)
+{
+    ASSERT_EQ(recordingStreams(), 0);
+    auto engine = makeEngine();
+    engine->prewarm();
+    ASSERT_TRUE(engine->isPrewarmed());
+    EXPECT_EQ(recordingStreams(), 0);
+
+    ASSERT_TRUE(engine->start(m_dir.filePath("audio.caf")));
+    EXPECT_EQ(recordingStreams(), 1);
+    EXPECT_TRUE(test::spinUntil([&] { return m_firstAudio.load(); }, 10000));
+    stop(*engine);
+    EXPECT_TRUE(test::spinUntil([] { return recordingStreams() == 0; }, 10000));
 }
 
 TEST_F(PulseAudioCaptureTest, CapturesPlayedToneIntoTheFile)

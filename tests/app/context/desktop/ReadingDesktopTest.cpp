@@ -4,6 +4,7 @@
 #include "app/context/HintSources.h"
 #include "app/context/ScreenTextReader.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/DBusAccessibilitySwitch.h"
 #include "tests/support/TestSupport.h"
@@ -211,6 +212,54 @@ TEST(AccessibilitySwitchDesktop, TheWakerTurnsTheSessionSwitchOnAndBack)
         EXPECT_EQ(accessibilitySwitch->isEnabled(), true);
         waker.releaseAll();
         EXPECT_EQ(accessibilitySwitch->isEnabled(), false);
+    }
+    accessibilitySwitch->setEnabled(*found);
+}
+
+// The session's switch outlives a killed process; the record of who turned it on does too.
+TEST(AccessibilitySwitchDesktop, ASwitchLeftOnByAKilledRunIsPutBackAtTheNextStart)
+{
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no session bus";
+    auto accessibilitySwitch = std::make_shared<DBusAccessibilitySwitch>();
+    const auto found = accessibilitySwitch->isEnabled();
+    ASSERT_TRUE(found);
+    struct Case
+    {
+        const char* label;
+        bool onBefore;
+        bool killed;
+        bool userTurnsItOnAfter;
+        bool onAfterNextStart;
+    };
+    const Case cases[] = {
+        { "turned on, then killed", false, true, false, false },
+        { "turned on, then quit; the user turns it on later", false, false, true, true },
+        { "already on, then killed", true, true, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(accessibilitySwitch->setEnabled(c.onBefore));
+        // What stays on disk from one run to the next.
+        auto defaults = std::make_shared<InMemoryUserDefaults>();
+        {
+            AccessibilityWaker run({ accessibilitySwitch, nullptr, defaults });
+            run.restoreUnfinished();
+            run.wakeIfNeeded(QStringLiteral("google-chrome"), 12345);
+            EXPECT_TRUE(test::spinUntil(
+                [&] { return accessibilitySwitch->isEnabled() == std::optional(true); }, 5000));
+            if (!c.killed)
+                run.releaseAll();
+        }
+        if (c.userTurnsItOnAfter) {
+            ASSERT_TRUE(accessibilitySwitch->setEnabled(true));
+        }
+
+        AccessibilityWaker next({ accessibilitySwitch, nullptr, defaults });
+        next.restoreUnfinished();
+        next.releaseAll();
+        EXPECT_EQ(accessibilitySwitch->isEnabled(), c.onAfterNextStart);
+        EXPECT_FALSE(defaults->object(AccessibilityWaker::switchedOnKey).has_value());
     }
     accessibilitySwitch->setEnabled(*found);
 }

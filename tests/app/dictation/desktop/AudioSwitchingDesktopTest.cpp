@@ -1,6 +1,7 @@
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
 #include "core/foundation/SettingsStore.h"
+#include "platform/fake/FakeClock.h"
 #include "platform/fake/FakePowerState.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/linux/PulseAudioDevices.h"
@@ -25,6 +26,47 @@ QString pactl(const QStringList& arguments)
     process.waitForFinished(10000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
+
+// The real outputs, with the process killed as one call reaches the server: what the settings
+// hold at that moment is what the next start finds on disk.
+class OutputsKilledAtAMute final : public AudioOutputs
+{
+public:
+    OutputsKilledAtAMute(std::shared_ptr<PulseConnection> connection, bool killAtMute)
+        : m_real(std::move(connection))
+        , m_killAtMute(killAtMute)
+    {
+    }
+    std::optional<std::vector<Device>> devices() override { return m_real.devices(); }
+    std::optional<Device> device(quint32 id) override { return m_real.device(id); }
+    std::optional<quint32> defaultOutputDevice() override { return m_real.defaultOutputDevice(); }
+    bool hasSettableMute(quint32 id) override { return m_real.hasSettableMute(id); }
+    std::optional<bool> mute(quint32 id) override { return m_real.mute(id); }
+    bool setMute(quint32 id, bool muted) override
+    {
+        if (killed)
+            return false;
+        if (muted != m_killAtMute)
+            return m_real.setMute(id, muted);
+        // Killed just after the mute landed, or just before the unmute did.
+        const bool done = muted && m_real.setMute(id, muted);
+        killed = true;
+        onDisk = UserDefaults::standard()->data(MusicQuieter::pendingKey);
+        return done;
+    }
+    std::optional<float> volume(quint32 id) override { return m_real.volume(id); }
+    bool setVolume(quint32 id, float volume) override
+    {
+        return !killed && m_real.setVolume(id, volume);
+    }
+
+    bool killed = false;
+    std::optional<QByteArray> onDisk;
+
+private:
+    PulseAudioOutputs m_real;
+    bool m_killAtMute;
+};
 
 // The real sound server of the private session, with the settings in memory.
 class AudioSwitchingDesktopTest : public ::testing::Test
@@ -138,6 +180,58 @@ TEST_F(AudioSwitchingDesktopTest, UnmutesAtTheNextStartAfterACrash)
     next->waitForDone();
     EXPECT_FALSE(sinkMuted());
     EXPECT_FALSE(UserDefaults::standard()->data(MusicQuieter::pendingKey).has_value());
+}
+
+// A kill while the output is quieted, at the worst moment, is put right at any later start.
+TEST_F(AudioSwitchingDesktopTest, AKillAroundTheMuteIsPutRightAtAnyLaterStart)
+{
+    using namespace std::chrono_literals;
+    SettingsStore().setQuietMusic(QuietMusic::always);
+    play();
+    struct Case
+    {
+        const char* label;
+        bool killAtMute; // else at the unmute
+        std::chrono::seconds nextStartAfter;
+    };
+    const Case cases[] = {
+        { "killed as the mute landed, started a minute later", true, 60s },
+        { "killed as the mute landed, started two hours later", true, 2h },
+        { "killed before the unmute landed, started a minute later", false, 60s },
+        { "killed before the unmute landed, started a day later", false, 24h },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        pactl({ "set-sink-mute", "lumavert_null", "0" });
+        UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+        SettingsStore().setQuietMusic(QuietMusic::always);
+        FakeClock clock;
+        auto outputs = std::make_shared<OutputsKilledAtAMute>(m_connection, c.killAtMute);
+        {
+            MusicQuieter dying(
+                MusicQuieter::Services { outputs, std::make_shared<PulseProcessAudio>(m_connection),
+                    UserDefaults::standard(), &clock, qint32(QCoreApplication::applicationPid()) });
+            dying.begin();
+            dying.end();
+            dying.waitForDone();
+        }
+        ASSERT_TRUE(outputs->killed);
+        ASSERT_TRUE(sinkMuted());
+
+        // The next start finds only what was on disk at the kill.
+        UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+        if (outputs->onDisk)
+            UserDefaults::standard()->set(MusicQuieter::pendingKey, *outputs->onDisk);
+        clock.advance(c.nextStartAfter);
+        MusicQuieter next(
+            MusicQuieter::Services { std::make_shared<PulseAudioOutputs>(m_connection),
+                std::make_shared<PulseProcessAudio>(m_connection), UserDefaults::standard(), &clock,
+                qint32(QCoreApplication::applicationPid()) });
+        next.recoverUnfinished();
+        next.waitForDone();
+        EXPECT_FALSE(sinkMuted());
+        EXPECT_FALSE(UserDefaults::standard()->data(MusicQuieter::pendingKey).has_value());
+    }
 }
 
 TEST_F(AudioSwitchingDesktopTest, SwitchesToARankedSourceWhenItAppears)
