@@ -506,8 +506,7 @@ void StatusItemController::buildMainMenu()
     if (update) {
         const QIcon arrow = QIcon::fromTheme(QStringLiteral("software-update-available"));
         if (*update == Neighbours::Update::ready) {
-            addItem(
-                menu, QStringLiteral("Restart to update"), call(m_neighbours.installUpdate))
+            addItem(menu, QStringLiteral("Restart to update"), call(m_neighbours.installUpdate))
                 ->setIcon(arrow);
         } else if (*update == Neighbours::Update::available) {
             addItem(menu, QStringLiteral("Update available…"), call(m_neighbours.checkForUpdates))
