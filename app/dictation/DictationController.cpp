@@ -177,21 +177,6 @@ bool isResting(DictationPill::State state)
     return state == DictationPill::State::idleDot || state == DictationPill::State::hidden;
 }
 
-QString talkKeyLabel(HotkeyKey key)
-{
-    switch (key) {
-    case HotkeyKey::fn:
-        return QStringLiteral("fn 🌐");
-    case HotkeyKey::rightCommand:
-        return QStringLiteral("Right Super");
-    case HotkeyKey::rightOption:
-        return QStringLiteral("Right Alt");
-    case HotkeyKey::rightControl:
-        return QStringLiteral("Right Ctrl");
-    }
-    return {};
-}
-
 std::unique_ptr<NetworkMonitor> systemNetworkMonitor()
 {
     return std::make_unique<QtNetworkMonitor>();
@@ -518,7 +503,7 @@ void DictationController::refreshReadiness()
     }
     m_engineActive = true;
     if (apiKey()) {
-        publishReadiness(QStringLiteral("Ready — hold ") + talkKeyLabel(SettingsStore().hotkeyKey())
+        publishReadiness(QStringLiteral("Ready — hold ") + displayName(SettingsStore().hotkeyKey())
                 + QStringLiteral(" to dictate"),
             DictationPill::StatusItem::idle);
         m_warmEngines->prewarm();
@@ -1753,7 +1738,7 @@ void DictationController::showAgentKeyTip(HotkeyKey key)
 {
     const QString modifier
         = key == HotkeyKey::rightControl ? QStringLiteral("Shift") : QStringLiteral("Ctrl");
-    showNotice(QStringLiteral("To change selected text, hold ") + talkKeyLabel(key)
+    showNotice(QStringLiteral("To change selected text, hold ") + displayName(key)
             + QStringLiteral(" + ") + modifier,
         std::nullopt, 4);
 }
@@ -1818,7 +1803,7 @@ void DictationController::settingChanged(const std::optional<QString>& key)
         || *key == QLatin1String("tapToToggle") || *key == QLatin1String("writingToolsTrigger")) {
         configureEngine();
         if (m_engineActive && apiKey() && onStatusChange)
-            onStatusChange(QStringLiteral("Ready — hold ") + talkKeyLabel(settings.hotkeyKey())
+            onStatusChange(QStringLiteral("Ready — hold ") + displayName(settings.hotkeyKey())
                 + QStringLiteral(" to dictate"));
     } else if (*key == QLatin1String("learnWords")) {
         if (!settings.learnWords())

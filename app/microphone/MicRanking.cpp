@@ -1,5 +1,7 @@
 #include "app/microphone/MicRanking.h"
 
+#include "core/input/MicChoice.h"
+
 #include <algorithm>
 
 namespace lumavert::MicRanking {
@@ -8,25 +10,6 @@ bool isPhysical(const MicDevice& device)
 {
     return device.transport != MicTransport::virtualDevice
         && device.transport != MicTransport::autoAggregate;
-}
-
-int transportRank(MicTransport transport)
-{
-    switch (transport) {
-    case MicTransport::usb:
-        return 0;
-    case MicTransport::builtIn:
-        return 1;
-    case MicTransport::bluetooth:
-        return 2;
-    case MicTransport::continuity:
-        return 3;
-    case MicTransport::virtualDevice:
-    case MicTransport::other:
-    case MicTransport::autoAggregate:
-        break;
-    }
-    return 4;
 }
 
 std::vector<MicDevice> usableDevices(const std::vector<MicDevice>& devices)
@@ -74,7 +57,8 @@ std::vector<Row> rows(const std::vector<MicDevice>& devices, std::optional<quint
             unranked.push_back(device);
     }
     std::stable_sort(unranked.begin(), unranked.end(), [](const MicDevice& a, const MicDevice& b) {
-        return transportRank(a.transport) < transportRank(b.transport);
+        return MicChoice::transportPreference(a.transport)
+            < MicChoice::transportPreference(b.transport);
     });
     for (const MicDevice& device : unranked)
         result.push_back(connectedRow(device, currentID));

@@ -25,8 +25,6 @@ struct Row
 
 // Virtual and auto-aggregate devices are not microphones a person speaks into.
 bool isPhysical(const MicDevice& device);
-// Orders the microphones that are not ranked; lower comes first.
-int transportRank(MicTransport transport);
 
 std::vector<MicDevice> usableDevices(const std::vector<MicDevice>& devices);
 std::vector<MicDevice> otherDevices(const std::vector<MicDevice>& devices);

@@ -36,8 +36,6 @@ MiniWaveform::MiniWaveform(QQuickItem* parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    m_timeline.setInterval(1000 / 30);
-    connect(&m_timeline, &QTimer::timeout, this, [this] { update(); });
     changed();
 }
 
@@ -169,21 +167,9 @@ void MiniWaveform::setFrameTime(double t)
 
 void MiniWaveform::changed()
 {
-    // The timeline pauses under reduce motion: inputs alone redraw the strip then.
-    const bool ticking = !m_reduceMotion && std::isnan(m_frameTime) && isVisible();
-    if (ticking && !m_timeline.isActive())
-        m_timeline.start();
-    else if (!ticking)
-        m_timeline.stop();
+    m_timeline.follow();
     emit inputsChanged();
     update();
-}
-
-void MiniWaveform::itemChange(ItemChange change, const ItemChangeData& data)
-{
-    QQuickPaintedItem::itemChange(change, data);
-    if (change == ItemVisibleHasChanged)
-        changed();
 }
 
 } // namespace lumavert

@@ -2,12 +2,13 @@
 
 #include "app/microphone/MiniMotion.h"
 #include "app/pill/RecordingWaveform.h"
+#include "app/ui/PaintTimeline.h"
 
 #include <QQuickPaintedItem>
-#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -56,13 +57,13 @@ public:
     void setFrameTime(double t);
 
     const MiniMotion& motion() const { return m_motion; }
+    bool animating() const { return m_timeline.isRunning(); }
 
 signals:
     void inputsChanged();
 
 private:
     void changed();
-    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
     std::vector<float> m_bins;
     RecordingWaveform::Phase m_phase = RecordingWaveform::Phase::reading;
@@ -71,7 +72,9 @@ private:
     bool m_dark = false;
     double m_frameTime = std::numeric_limits<double>::quiet_NaN();
     MiniMotion m_motion;
-    QTimer m_timeline;
+    // The timeline pauses under reduce motion: inputs alone redraw the strip then.
+    PaintTimeline m_timeline { *this, std::chrono::milliseconds(1000 / 30),
+        [this] { return !m_reduceMotion && std::isnan(m_frameTime); } };
 };
 
 } // namespace lumavert

@@ -45,11 +45,6 @@ std::optional<RestingPill::ToolbarItem> RestingPill::itemFromRaw(const QString& 
     return std::nullopt;
 }
 
-QString RestingPill::talkKeyName(HotkeyKey key)
-{
-    return shortName(key);
-}
-
 QString RestingPill::symbol(ToolbarItem item) const
 {
     switch (item) {
@@ -71,7 +66,7 @@ QString RestingPill::title(ToolbarItem item) const
     const Inputs inputs = m_inputs();
     switch (item) {
     case ToolbarItem::dictate:
-        return QStringLiteral("Dictate · hold ") + talkKeyName(inputs.talkKey);
+        return QStringLiteral("Dictate · hold ") + shortName(inputs.talkKey);
     case ToolbarItem::writing:
         if (inputs.writingTrigger == WritingToolsTrigger::shortcutOnly)
             return QStringLiteral("Writing tools");

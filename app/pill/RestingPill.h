@@ -60,7 +60,6 @@ public:
 
     static QString rawValue(ToolbarItem item);
     static std::optional<ToolbarItem> itemFromRaw(const QString& raw);
-    static QString talkKeyName(HotkeyKey key);
     QString symbol(ToolbarItem item) const;
     QString title(ToolbarItem item) const;
     Q_INVOKABLE QString symbolFor(const QString& raw) const;

@@ -1,6 +1,5 @@
 #include "app/settings/SettingsTexts.h"
 
-#include "app/pill/RestingPill.h"
 #include "core/foundation/WritingToolsTrigger.h"
 
 #include <QVariantMap>
@@ -21,7 +20,7 @@ QVariantMap choice(const QString& title, const QVariant& value)
 
 QString talkKeyLabel(HotkeyKey key)
 {
-    return RestingPill::talkKeyName(key);
+    return shortName(key);
 }
 
 QString talkKeyAccessibility(HotkeyKey key)

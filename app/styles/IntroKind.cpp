@@ -1,7 +1,5 @@
 #include "app/styles/IntroKind.h"
 
-#include "app/pill/RestingPill.h"
-
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/SnippetStore.h"
@@ -122,7 +120,7 @@ bool pageOwnsTry(IntroKind kind)
 
 QString keyName(HotkeyKey key)
 {
-    return RestingPill::talkKeyName(key);
+    return shortName(key);
 }
 
 Practice practice(IntroKind kind, const IntroExampleSet& examples, HotkeyKey talkKey)

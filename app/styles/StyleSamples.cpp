@@ -38,48 +38,9 @@ QString styleSample(ToneCategory category, WritingStyle style)
     return style == WritingStyle::casual ? casual : casual.toLower();
 }
 
-QString styleTitle(WritingStyle style)
-{
-    switch (style) {
-    case WritingStyle::formal:
-        return QStringLiteral("Formal");
-    case WritingStyle::casual:
-        return QStringLiteral("Casual");
-    case WritingStyle::veryCasual:
-        return QStringLiteral("Very casual");
-    }
-    return {};
-}
-
-QString styleCaption(WritingStyle style)
-{
-    switch (style) {
-    case WritingStyle::formal:
-        return QStringLiteral("Caps + punctuation");
-    case WritingStyle::casual:
-        return QStringLiteral("Caps + less punctuation");
-    case WritingStyle::veryCasual:
-        return QStringLiteral("No caps + less punctuation");
-    }
-    return {};
-}
-
 QString styleAccessibleName(WritingStyle style)
 {
-    return styleTitle(style) + QStringLiteral(" style");
-}
-
-QString modeTitle(WritingMode mode)
-{
-    switch (mode) {
-    case WritingMode::exact:
-        return QStringLiteral("Exact words");
-    case WritingMode::clean:
-        return QStringLiteral("Clean");
-    case WritingMode::polished:
-        return QStringLiteral("Polished");
-    }
-    return {};
+    return lumavert::title(style) + QStringLiteral(" style");
 }
 
 QString modeCaption(WritingMode mode)
@@ -111,7 +72,7 @@ QString modeSample(WritingMode mode)
 
 QString modeAccessibleName(WritingMode mode)
 {
-    return modeTitle(mode) + QStringLiteral(": ") + modeCaption(mode);
+    return lumavert::title(mode) + QStringLiteral(": ") + modeCaption(mode);
 }
 
 QString spokenLine()

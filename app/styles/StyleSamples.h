@@ -11,11 +11,8 @@ namespace lumavert::StyleSamples {
 // The message a style card shows for a category, written the way that style writes it.
 QString styleSample(PromptV1::ToneCategory category, WritingStyle style);
 
-QString styleTitle(WritingStyle style);
-QString styleCaption(WritingStyle style);
 QString styleAccessibleName(WritingStyle style);
 
-QString modeTitle(WritingMode mode);
 QString modeCaption(WritingMode mode);
 // The spoken line of the clean-up tab as that mode finishes it.
 QString modeSample(WritingMode mode);

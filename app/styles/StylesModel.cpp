@@ -141,8 +141,8 @@ QVariantMap StylesModel::content() const
         QVariantList cards;
         for (WritingStyle style : kAllWritingStyles)
             cards.append(QVariantMap { { QStringLiteral("style"), rawValue(style) },
-                { QStringLiteral("title"), StyleSamples::styleTitle(style) },
-                { QStringLiteral("caption"), StyleSamples::styleCaption(style) },
+                { QStringLiteral("title"), lumavert::title(style) },
+                { QStringLiteral("caption"), lumavert::detail(style) },
                 { QStringLiteral("sample"), StyleSamples::styleSample(*category, style) },
                 { QStringLiteral("selected"), isStyleSelected(*category, style) },
                 { QStringLiteral("accessibleName"), StyleSamples::styleAccessibleName(style) } });
@@ -170,7 +170,7 @@ QVariantMap StylesModel::content() const
     QVariantList cards;
     for (WritingMode mode : kAllWritingModes)
         cards.append(QVariantMap { { QStringLiteral("mode"), rawValue(mode) },
-            { QStringLiteral("title"), StyleSamples::modeTitle(mode) },
+            { QStringLiteral("title"), lumavert::title(mode) },
             { QStringLiteral("caption"), StyleSamples::modeCaption(mode) },
             { QStringLiteral("sample"), StyleSamples::modeSample(mode) },
             { QStringLiteral("selected"), mode == m_mode },

@@ -33,8 +33,6 @@ AgentOrb::AgentOrb(QQuickItem* parent)
     setAntialiasing(true);
     setImplicitWidth(m_size);
     setImplicitHeight(m_size);
-    m_timeline.setInterval(16);
-    connect(&m_timeline, &QTimer::timeout, this, [this] { update(); });
     changed();
 }
 
@@ -119,20 +117,9 @@ void AgentOrb::setFrameTime(double t)
 
 void AgentOrb::changed()
 {
-    const bool running = isVisible() && !still() && std::isnan(m_frameTime);
-    if (running && !m_timeline.isActive())
-        m_timeline.start();
-    else if (!running)
-        m_timeline.stop();
+    m_timeline.follow();
     update();
     emit inputsChanged();
-}
-
-void AgentOrb::itemChange(ItemChange change, const ItemChangeData& data)
-{
-    QQuickPaintedItem::itemChange(change, data);
-    if (change == ItemVisibleHasChanged)
-        changed();
 }
 
 } // namespace lumavert

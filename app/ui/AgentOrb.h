@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/ui/PaintTimeline.h"
+
 #include <QQuickPaintedItem>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <cmath>
 #include <limits>
 
 namespace lumavert {
@@ -46,6 +48,7 @@ public:
     void setDark(bool dark);
     double frameTime() const { return m_frameTime; }
     void setFrameTime(double t);
+    bool animating() const { return m_timeline.isRunning(); }
 
 signals:
     void inputsChanged();
@@ -53,7 +56,6 @@ signals:
 private:
     bool still() const { return m_reduceMotion || m_snapshotMode; }
     void changed();
-    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
     double m_level = 0;
     bool m_thinking = false;
@@ -62,7 +64,8 @@ private:
     bool m_snapshotMode = false;
     bool m_dark = false;
     double m_frameTime = std::numeric_limits<double>::quiet_NaN();
-    QTimer m_timeline;
+    PaintTimeline m_timeline { *this, std::chrono::milliseconds(16),
+        [this] { return !still() && std::isnan(m_frameTime); } };
 };
 
 } // namespace lumavert

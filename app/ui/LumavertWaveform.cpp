@@ -14,8 +14,6 @@ LumavertWaveform::LumavertWaveform(QQuickItem* parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    m_timeline.setInterval(16);
-    connect(&m_timeline, &QTimer::timeout, this, [this] { update(); });
     changed();
 }
 
@@ -117,25 +115,9 @@ void LumavertWaveform::changed()
     const int n = m_params.bars;
     setImplicitWidth(n > 0 ? n * m_params.barWidth + (n - 1) * m_params.gap : 0);
     setImplicitHeight(m_params.maxHeight);
-    updateTimeline();
+    m_timeline.follow();
     update();
     emit inputsChanged();
-}
-
-void LumavertWaveform::updateTimeline()
-{
-    const bool running = isVisible() && !m_reduceMotion && std::isnan(m_frameTime);
-    if (running && !m_timeline.isActive())
-        m_timeline.start();
-    else if (!running)
-        m_timeline.stop();
-}
-
-void LumavertWaveform::itemChange(ItemChange change, const ItemChangeData& data)
-{
-    QQuickPaintedItem::itemChange(change, data);
-    if (change == ItemVisibleHasChanged || change == ItemSceneChange)
-        updateTimeline();
 }
 
 } // namespace lumavert

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "app/ui/LevelWaveform.h"
+#include "app/ui/PaintTimeline.h"
 
 #include <QColor>
 #include <QQuickPaintedItem>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <cmath>
 #include <limits>
 
 namespace lumavert {
@@ -57,14 +58,13 @@ public:
     double frameTime() const { return m_frameTime; }
     void setFrameTime(double t);
     double smoothedLevel() const { return m_smoother.value; }
+    bool animating() const { return m_timeline.isRunning(); }
 
 signals:
     void inputsChanged();
 
 private:
     void changed();
-    void updateTimeline();
-    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
     LevelWaveform::Params m_params;
     double m_level = 0;
@@ -74,7 +74,8 @@ private:
     bool m_dark = false;
     double m_frameTime = std::numeric_limits<double>::quiet_NaN();
     LevelSmoother m_smoother;
-    QTimer m_timeline;
+    PaintTimeline m_timeline { *this, std::chrono::milliseconds(16),
+        [this] { return !m_reduceMotion && std::isnan(m_frameTime); } };
 };
 
 } // namespace lumavert

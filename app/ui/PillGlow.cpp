@@ -37,8 +37,6 @@ PillGlow::PillGlow(QQuickItem* parent)
 {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);
-    m_timeline.setInterval(33);
-    connect(&m_timeline, &QTimer::timeout, this, [this] { update(); });
 }
 
 void PillGlow::paint(QPainter* painter)
@@ -144,24 +142,17 @@ void PillGlow::setFrameTime(double t)
     changed();
 }
 
-void PillGlow::changed()
+bool PillGlow::moving() const
 {
-    const Layers l = layers(m_pillStyle, m_active, m_dimmed);
-    const bool running = isVisible() && l.ring && !m_reduceMotion && !m_snapshotMode
+    return layers(m_pillStyle, m_active, m_dimmed).ring && !m_reduceMotion && !m_snapshotMode
         && std::isnan(m_frameTime) && m_speed != 0;
-    if (running && !m_timeline.isActive())
-        m_timeline.start();
-    else if (!running)
-        m_timeline.stop();
-    update();
-    emit inputsChanged();
 }
 
-void PillGlow::itemChange(ItemChange change, const ItemChangeData& data)
+void PillGlow::changed()
 {
-    QQuickPaintedItem::itemChange(change, data);
-    if (change == ItemVisibleHasChanged)
-        changed();
+    m_timeline.follow();
+    update();
+    emit inputsChanged();
 }
 
 } // namespace lumavert

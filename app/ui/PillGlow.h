@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/ui/PaintTimeline.h"
+
 #include <QColor>
 #include <QQuickPaintedItem>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <limits>
@@ -63,13 +64,14 @@ public:
     double frameTime() const { return m_frameTime; }
     void setFrameTime(double t);
     double margin() const { return 24; }
+    bool animating() const { return m_timeline.isRunning(); }
 
 signals:
     void inputsChanged();
 
 private:
+    bool moving() const;
     void changed();
-    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
     double m_radius = -1;
     bool m_active = true;
@@ -80,7 +82,7 @@ private:
     bool m_snapshotMode = false;
     QColor m_tintColor;
     double m_frameTime = std::numeric_limits<double>::quiet_NaN();
-    QTimer m_timeline;
+    PaintTimeline m_timeline { *this, std::chrono::milliseconds(33), [this] { return moving(); } };
 };
 
 } // namespace lumavert

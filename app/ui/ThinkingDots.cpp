@@ -26,8 +26,6 @@ ThinkingDots::ThinkingDots(QQuickItem* parent)
     setAntialiasing(true);
     setImplicitWidth(3 * dotSize + 2 * spacing);
     setImplicitHeight(18);
-    m_timeline.setInterval(16);
-    connect(&m_timeline, &QTimer::timeout, this, [this] { update(); });
     changed();
 }
 
@@ -83,20 +81,9 @@ void ThinkingDots::setFrameTime(double t)
 
 void ThinkingDots::changed()
 {
-    const bool running = isVisible() && !m_reduceMotion && std::isnan(m_frameTime);
-    if (running && !m_timeline.isActive())
-        m_timeline.start();
-    else if (!running)
-        m_timeline.stop();
+    m_timeline.follow();
     update();
     emit inputsChanged();
-}
-
-void ThinkingDots::itemChange(ItemChange change, const ItemChangeData& data)
-{
-    QQuickPaintedItem::itemChange(change, data);
-    if (change == ItemVisibleHasChanged)
-        changed();
 }
 
 } // namespace lumavert

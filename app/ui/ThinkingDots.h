@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/ui/PaintTimeline.h"
+
 #include <QColor>
 #include <QQuickPaintedItem>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <cmath>
 #include <limits>
 
 namespace lumavert {
@@ -44,20 +46,21 @@ public:
     void setDark(bool dark);
     double frameTime() const { return m_frameTime; }
     void setFrameTime(double t);
+    bool animating() const { return m_timeline.isRunning(); }
 
 signals:
     void inputsChanged();
 
 private:
     void changed();
-    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
     QColor m_color;
     QString m_pillStyle = QStringLiteral("soft");
     bool m_reduceMotion = false;
     bool m_dark = false;
     double m_frameTime = std::numeric_limits<double>::quiet_NaN();
-    QTimer m_timeline;
+    PaintTimeline m_timeline { *this, std::chrono::milliseconds(16),
+        [this] { return !m_reduceMotion && std::isnan(m_frameTime); } };
 };
 
 } // namespace lumavert

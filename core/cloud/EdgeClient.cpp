@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/Text.h"
+#include "core/cloud/ReplyFinished.h"
 #include "core/history/SendLedger.h"
 
 #include <QJsonArray>
@@ -14,37 +15,11 @@
 
 #include <chrono>
 #include <cmath>
-#include <coroutine>
 
 namespace lumavert {
 namespace {
 
 const QByteArray kJson = QByteArrayLiteral("application/json");
-
-// Resumes the awaiting coroutine inside the reply's finished signal, so that a reply aborted
-// while its manager goes away still answers.
-class ReplyFinished
-{
-public:
-    explicit ReplyFinished(QNetworkReply* reply)
-        : m_reply(reply)
-    {
-    }
-    bool await_ready() const noexcept { return m_reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection
-            = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [waiting, connection] {
-                  QObject::disconnect(*connection);
-                  waiting.resume();
-              });
-    }
-    void await_resume() const noexcept { }
-
-private:
-    QNetworkReply* m_reply;
-};
 
 QByteArray jsonBytes(const QJsonObject& object)
 {

@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/cloud/GeminiLimit.h"
+#include "core/cloud/ReplyFinished.h"
 #include "core/cloud/TimeoutPolicy.h"
 
 #include <QJsonArray>
@@ -18,7 +19,6 @@
 #include <QUrlQuery>
 
 #include <cmath>
-#include <coroutine>
 
 namespace lumavert {
 namespace {
@@ -123,31 +123,6 @@ bool isTransportError(QNetworkReply::NetworkError error)
 {
     return error != QNetworkReply::NoError && int(error) < 200;
 }
-
-// Resumes the awaiting coroutine inside the reply's finished signal, so that a reply aborted
-// while its manager goes away still answers (a queued resumption would die with the reply).
-class ReplyFinished
-{
-public:
-    explicit ReplyFinished(QNetworkReply* reply)
-        : m_reply(reply)
-    {
-    }
-    bool await_ready() const noexcept { return m_reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection
-            = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [waiting, connection] {
-                  QObject::disconnect(*connection);
-                  waiting.resume();
-              });
-    }
-    void await_resume() const noexcept { }
-
-private:
-    QNetworkReply* m_reply;
-};
 
 QStringList tail(const QStringList& list, int count)
 {

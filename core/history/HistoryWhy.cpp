@@ -77,19 +77,6 @@ QString onDeviceLine(const QString& model)
     return line;
 }
 
-QString styleWord(WritingStyle style)
-{
-    switch (style) {
-    case WritingStyle::formal:
-        return QStringLiteral("Formal");
-    case WritingStyle::casual:
-        return QStringLiteral("Casual");
-    case WritingStyle::veryCasual:
-        return QStringLiteral("Very casual");
-    }
-    return {};
-}
-
 QString writtenSide(const QString& rule)
 {
     const qsizetype at = rule.lastIndexOf(ruleArrow);
@@ -182,7 +169,7 @@ QStringList lines(const SessionMeta& meta, const QSet<QString>& learnedTerms)
                 ? QStringLiteral("this ") + *meta.targetAppName + QStringLiteral(" chat")
                 : QStringLiteral("this chat");
             out << QStringLiteral("Matched how you write in ") + place + QStringLiteral(": ")
-                    + styleWord(*style);
+                    + title(*style);
         }
     }
 

@@ -1,7 +1,5 @@
 #include "app/writing/settings/WritingToolsTexts.h"
 
-#include "app/pill/RestingPill.h"
-
 #include <QUuid>
 
 namespace lumavert::WritingToolsTexts {
@@ -115,7 +113,7 @@ CustomTool blankTool()
 
 QString talkKeyName(HotkeyKey key)
 {
-    return RestingPill::talkKeyName(key);
+    return shortName(key);
 }
 
 QString doubleTapKeys(WritingToolsTrigger trigger)

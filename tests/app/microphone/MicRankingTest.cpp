@@ -34,6 +34,15 @@ TEST(MicRankingTest, RankedFirstThenUnrankedByTransportKeepingDeviceOrder)
     EXPECT_FALSE(ranked[1].inUse);
 }
 
+TEST(MicRankingTest, UnrankedMicrophonesGoByTransportWithOtherLast)
+{
+    const std::vector<MicDevice> devices { mic(1, "O", MicTransport::other),
+        mic(2, "P", MicTransport::continuity), mic(3, "H", MicTransport::bluetooth),
+        mic(4, "B", MicTransport::builtIn), mic(5, "U", MicTransport::usb) };
+    EXPECT_EQ(rowUids(MicRanking::rows(devices, std::nullopt, {}, {})),
+        (QStringList { "U", "B", "H", "P", "O" }));
+}
+
 TEST(MicRankingTest, UnpluggedRankedMicrophonesUseTheirStoredNameOrAPlainOne)
 {
     const auto rows = MicRanking::rows({}, std::nullopt, { "GONE", "NAMED" },

@@ -1,6 +1,7 @@
 #include "app/microphone/MiniWaveform.h"
 #include "app/microphone/MiniMotion.h"
 #include "app/ui/ThemeRuntime.h"
+#include "tests/app/ui/MovingItemCheck.h"
 
 #include <QPainter>
 
@@ -65,6 +66,11 @@ TEST(MiniMotionTest, LevelsAndBarCounts)
     // Each bar takes the loudest of its bins; fewer bins than bars repeat.
     EXPECT_EQ(MiniMotion::levels({ 1, 4, 2, 0.1f }, 2), (std::vector<double> { 1.0, 0.5 }));
     EXPECT_EQ(MiniMotion::levels({ 2, 1 }, 4), (std::vector<double> { 1.0, 1.0, 0.5, 0.5 }));
+}
+
+TEST(MiniWaveformTest, ClockRunsOnlyWhileShownAndMoving)
+{
+    expectClockOnlyWhileShownAndMoving<MiniWaveform>();
 }
 
 TEST(MiniWaveformTest, LitBarsTakeTheGradientAndUnlitOnesStayFaint)

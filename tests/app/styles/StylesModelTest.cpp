@@ -152,6 +152,39 @@ TEST_F(StylesModelTest, ModeCardsFollowTheModeWhateverTheStylesSwitch)
     EXPECT_FALSE(SettingsStore().smartCleanupPass()) << "a mode never turns styles on";
 }
 
+TEST_F(StylesModelTest, CardsNameStylesAndModesAsEveryOtherScreenDoes)
+{
+    StylesModel model(apps);
+    model.load();
+    const QVariantList styleCards = model.content().value("styleCards").toList();
+    model.setTab(StylesTab::cleanup);
+    const QVariantList modeCards = model.content().value("modeCards").toList();
+    ASSERT_EQ(styleCards.size(), 3);
+    ASSERT_EQ(modeCards.size(), 3);
+    const struct
+    {
+        WritingStyle style;
+        const char* title;
+        const char* caption;
+        WritingMode mode;
+        const char* modeTitle;
+    } cases[] = {
+        { WritingStyle::formal, "Formal", "Caps + punctuation", WritingMode::exact, "Exact words" },
+        { WritingStyle::casual, "Casual", "Caps + less punctuation", WritingMode::clean, "Clean" },
+        { WritingStyle::veryCasual, "Very casual", "No caps + less punctuation",
+            WritingMode::polished, "Polished" },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QVariantMap styleCard = styleCards[qsizetype(i)].toMap();
+        EXPECT_EQ(styleCard.value("title").toString(), cases[i].title);
+        EXPECT_EQ(styleCard.value("caption").toString(), cases[i].caption);
+        EXPECT_EQ(title(cases[i].style), cases[i].title);
+        EXPECT_EQ(detail(cases[i].style), cases[i].caption);
+        EXPECT_EQ(modeCards[qsizetype(i)].toMap().value("title").toString(), cases[i].modeTitle);
+        EXPECT_EQ(title(cases[i].mode), cases[i].modeTitle);
+    }
+}
+
 TEST_F(StylesModelTest, WhatEachTabShows)
 {
     SettingsStore().setSmartCleanupPass(false);

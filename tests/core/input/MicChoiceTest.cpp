@@ -102,6 +102,36 @@ TEST(MicChoiceRescue, RankingFirstThenTransportAndVirtualOnlyWhenAllowed)
     EXPECT_FALSE(MicChoice::rescue("USB-1", { usb, loopback }, {}, {}, false, false));
 }
 
+TEST(MicChoiceRescue, TakesTheBestTransportAndAnyOtherMicrophoneBeforeAVirtualOne)
+{
+    const MicDevice other { 7, "OTHER-1", "Network Mic", MicTransport::other };
+    const MicDevice aggregate { 8, "AGG-1", "Aggregate", MicTransport::autoAggregate };
+    // Each pair listed worse first, so the earlier-listed tie-break cannot hide a wrong rank.
+    const struct
+    {
+        MicDevice listedFirst;
+        MicDevice listedSecond;
+        quint32 expected;
+    } cases[] = {
+        { builtIn, usb, 2 },
+        { headset, builtIn, 1 },
+        { phone, headset, 4 },
+        { other, phone, 6 },
+        { loopback, other, 7 },
+        { aggregate, other, 7 },
+        // Virtual and aggregate devices rank alike: the earlier one wins.
+        { loopback, aggregate, 5 },
+        { aggregate, loopback, 8 },
+    };
+    for (const auto& c : cases) {
+        const auto chosen
+            = MicChoice::rescue("GONE", { c.listedFirst, c.listedSecond }, {}, {}, false, true);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(chosen->id, c.expected)
+            << c.listedFirst.name.toStdString() << " vs " << c.listedSecond.name.toStdString();
+    }
+}
+
 TEST(MicTransportCoding, DeviceTransportsRawValuesAndJson)
 {
     using T = AudioTransport;

@@ -1,0 +1,58 @@
+#include "app/ui/PaintTimeline.h"
+#include "app/ui/AgentOrb.h"
+#include "app/ui/LumavertWaveform.h"
+#include "app/ui/PillGlow.h"
+#include "app/ui/ThinkingDots.h"
+#include "tests/app/ui/MovingItemCheck.h"
+
+#include <QQuickPaintedItem>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Blank : public QQuickPaintedItem
+{
+public:
+    void paint(QPainter*) override { }
+};
+
+TEST(PaintTimelineTest, RunsWhileTheItemShowsAndMovesAndFollowsShowingByItself)
+{
+    Blank item;
+    bool moving = true;
+    PaintTimeline timeline(item, 16ms, [&] { return moving; });
+    EXPECT_FALSE(timeline.isRunning()) << "waits for the first follow";
+    timeline.follow();
+    EXPECT_TRUE(timeline.isRunning());
+    item.setVisible(false);
+    EXPECT_FALSE(timeline.isRunning());
+    item.setVisible(true);
+    EXPECT_TRUE(timeline.isRunning());
+    moving = false;
+    timeline.follow();
+    EXPECT_FALSE(timeline.isRunning());
+    item.setVisible(false);
+    item.setVisible(true);
+    EXPECT_FALSE(timeline.isRunning());
+}
+
+TEST(PaintTimelineTest, EachMovingItemKeepsItsClockOnlyWhileShownAndMoving)
+{
+    expectClockOnlyWhileShownAndMoving<ThinkingDots>();
+    expectClockOnlyWhileShownAndMoving<LumavertWaveform>();
+    expectClockOnlyWhileShownAndMoving<AgentOrb>(
+        { [](AgentOrb& orb) { orb.setSnapshotMode(true); } });
+    expectClockOnlyWhileShownAndMoving<PillGlow>({
+        [](PillGlow& glow) { glow.setSnapshotMode(true); },
+        [](PillGlow& glow) { glow.setSpeed(0); },
+        [](PillGlow& glow) { glow.setActive(false); },
+        [](PillGlow& glow) { glow.setPillStyle(QStringLiteral("quiet")); },
+    });
+}
+
+} // namespace
+} // namespace lumavert
