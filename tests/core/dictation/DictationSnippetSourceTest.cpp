@@ -17,7 +17,9 @@ public:
     QCoro::Task<Result> generate(QString prompt, Call) override
     {
         prompts.append(prompt);
-        co_return reply;
+        // A copy: GCC 12 moves a member named in co_return.
+        Result answer = reply;
+        co_return answer;
     }
     QCoro::Task<Result> generate(QString prompt, std::vector<ModelImage>, Call call) override
     {

@@ -197,7 +197,9 @@ public:
     {
         prompts.append(prompt);
         systems.push_back(call.system);
-        co_return reply;
+        // A copy: GCC 12 moves a member named in co_return.
+        Result answer = reply;
+        co_return answer;
     }
     QCoro::Task<Result> generate(QString prompt, std::vector<ModelImage>, Call call) override
     {
