@@ -5,8 +5,6 @@
 #include "app/context/CorrectionWatcher.h"
 #include "app/context/ScreenTextReader.h"
 #include "app/dictation/AgentStandIn.h"
-#include "app/dictation/DictationFinisher.h"
-#include "app/dictation/DictationSnippetSource.h"
 #include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/EditUndo.h"
 #include "app/dictation/FocusedContext.h"
@@ -40,7 +38,9 @@
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/GeminiTranscriptionService.h"
+#include "core/dictation/DictationSnippetSource.h"
 #include "core/finishing/CommonWords.h"
+#include "core/finishing/DictationFinisher.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FeatureChecklist.h"
@@ -62,6 +62,7 @@
 #include "core/insights/ActivitySample.h"
 #include "core/insights/Celebration.h"
 #include "core/insights/WritingToolsLog.h"
+#include "core/writing/GeminiTextModel.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
@@ -127,6 +128,17 @@ private:
     std::shared_ptr<DictationCapture> m_inner;
     QPointer<MicSwitcher> m_switcher;
 };
+
+// The lite models of finishing, the chat language and learning, all over one client for the
+// process; it reads the key on each request.
+TextModelFactory finishingModels()
+{
+    return GeminiTextModel::storedKeyModels([] {
+        static const auto client
+            = std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
+        return client;
+    });
+}
 
 // The upload of the recording on the user's own key, and the live stream while the user
 // speaks. Requests made for the account fail as signed out until the account's route exists.
@@ -254,9 +266,12 @@ DictationController::DictationController(Options options, QObject* parent)
     }
     if (!services.finishing)
         services.finishing = std::make_shared<DictationFinisher>(
-            DictationFinisher::Dependencies { {}, {}, {}, {}, &m_clock });
+            DictationFinisher::Dependencies { {}, {}, {}, {}, &m_clock, finishingModels() });
     if (!services.snippets)
-        services.snippets = std::make_shared<DictationSnippetSource>();
+        services.snippets
+            = std::make_shared<DictationSnippetSource>(GeminiTextModel::storedKeyModels([] {
+                  return std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
+              }));
     if (!services.agent)
         services.agent = m_agent;
     m_transcription = services.transcription;
@@ -313,7 +328,7 @@ DictationController::DictationController(Options options, QObject* parent)
             co_await AccessibilityWaker::shared().settled(pid);
         };
         chat.readScreenText = readScreenText;
-        chat.model = [] { return DictationFinisher::liteModel(QStringLiteral("minimal")); };
+        chat.models = finishingModels();
         chat.clock = &m_clock;
         m_focusedContext->setChatLanguage(std::make_shared<ChatLanguageDecider>(std::move(chat)));
         services.context = m_focusedContext;
@@ -421,7 +436,7 @@ void DictationController::start(bool openMainWindow)
             // Without a key the local spelling judgement decides alone.
             if (!self || !self->apiKey())
                 return nullptr;
-            return DictationFinisher::liteModel(std::nullopt);
+            return finishingModels()(DictationFinisher::liteModel, std::nullopt);
         };
     m_correctionWatcher->setModel(m_options.learningModel);
     configureEngine();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/dictation/ChatLanguageDecider.h"
 #include "core/dictation/DictationContextSource.h"
+#include "core/finishing/ChatLanguageDecider.h"
 #include "platform/Accessibility.h"
 #include "platform/Workspace.h"
 

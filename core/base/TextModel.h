@@ -10,6 +10,9 @@
 #include <qcoro/qcorotask.h>
 #include <tl/expected.hpp>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace lumavert {
@@ -32,6 +35,8 @@ public:
         }
         SendScope send;
         CancelToken cancel;
+        // The system instruction the prompt is read under, if any.
+        std::optional<QString> system;
     };
 
     virtual ~TextModel() = default;
@@ -41,5 +46,10 @@ public:
         QString prompt, std::vector<ModelImage> images, Call call = {})
         = 0;
 };
+
+// Makes the model of a name at a thinking level (none: the model's own); null when none can be
+// made. Handed in by whoever owns the model's client and key.
+using TextModelFactory = std::function<std::shared_ptr<TextModel>(
+    const QString& modelName, const std::optional<QString>& thinking)>;
 
 } // namespace lumavert

@@ -1,6 +1,8 @@
 #include "core/writing/GeminiTextModel.h"
 
 #include "core/cloud/GeminiClient.h"
+#include "core/foundation/KeychainStore.h"
+#include "core/foundation/SettingsStore.h"
 #include "core/history/SendLedger.h"
 
 #include <QJsonArray>
@@ -34,18 +36,32 @@ GeminiTextModel::GeminiTextModel(std::shared_ptr<GeminiClient> client, QUrl endp
 {
 }
 
+TextModelFactory GeminiTextModel::storedKeyModels(
+    std::function<std::shared_ptr<GeminiClient>()> client)
+{
+    return [client = std::move(client)](
+               const QString& modelName, const std::optional<QString>& thinking) {
+        return std::make_shared<GeminiTextModel>(
+            client(), SettingsStore().geminiConfig().endpoint, modelName, thinking, [] {
+                const auto key = KeychainStore::apiKey();
+                return key && !key->isEmpty();
+            });
+    };
+}
+
 QCoro::Task<TextModel::Result> GeminiTextModel::generate(QString prompt, Call call)
 {
+    std::optional<QString> system = call.system;
     auto task = generate(
-        std::move(prompt), std::optional<QString>(), std::vector<ModelImage>(), std::move(call));
+        std::move(prompt), std::move(system), std::vector<ModelImage>(), std::move(call));
     co_return co_await std::move(task);
 }
 
 QCoro::Task<TextModel::Result> GeminiTextModel::generate(
     QString prompt, std::vector<ModelImage> images, Call call)
 {
-    auto task
-        = generate(std::move(prompt), std::optional<QString>(), std::move(images), std::move(call));
+    std::optional<QString> system = call.system;
+    auto task = generate(std::move(prompt), std::move(system), std::move(images), std::move(call));
     co_return co_await std::move(task);
 }
 

@@ -40,6 +40,10 @@ public:
 
     static constexpr double timeoutSeconds = 20;
 
+    // Models on the key and endpoint stored at the time each is made, over the client `client`
+    // gives then.
+    static TextModelFactory storedKeyModels(std::function<std::shared_ptr<GeminiClient>()> client);
+
     const std::shared_ptr<GeminiClient>& client() const { return m_client; }
     const QUrl& endpoint() const { return m_endpoint; }
     const QString& modelName() const { return m_modelName; }

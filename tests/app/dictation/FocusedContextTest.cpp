@@ -115,5 +115,25 @@ TEST(FocusedContextTest, aStyleSampleIsReadOnlyFromAChatOrMailThatMayBeRead)
     }
 }
 
+// Finishing counts rejected organizes in the settings; the context is where the pause shows.
+TEST(FocusedContextTest, organizingIsOfferedUntilThreeRejectionsInADay)
+{
+    test::freshDefaults();
+    const SettingsStore settings;
+    FocusedContext source(
+        std::make_shared<FakeAccessibility>(), std::make_shared<FakeWorkspace>(), 7);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_TRUE(source.context().organizePrompts);
+    settings.recordOrganizeTrip(now);
+    settings.recordOrganizeTrip(now);
+    EXPECT_TRUE(source.context().organizePrompts);
+    settings.recordOrganizeTrip(now);
+    EXPECT_FALSE(source.context().organizePrompts);
+
+    test::freshDefaults();
+    settings.setOrganizePrompts(false);
+    EXPECT_FALSE(source.context().organizePrompts);
+}
+
 } // namespace
 } // namespace lumavert

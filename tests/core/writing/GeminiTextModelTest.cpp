@@ -83,6 +83,27 @@ TEST_F(GeminiTextModelTest, SendsTheTextPartFirstThenImages)
         << QJsonDocument(requests[0].json()).toJson().toStdString();
 }
 
+// Callers that hold only a `TextModel` hand the system instruction in with the call.
+TEST_F(GeminiTextModelTest, TheCallsSystemInstructionIsSentThroughTheModelInterface)
+{
+    server.enqueue(kGenerate, Answer::json(200, generateAnswer("One")));
+    server.enqueue(kGenerate, Answer::json(200, generateAnswer("Two")));
+    auto m = model();
+    TextModel& text = *m;
+    TextModel::Call call;
+    call.system = QStringLiteral("Be brief.");
+    EXPECT_EQ(Running(text.generate(QStringLiteral("First"), call)).result(), "One");
+    EXPECT_EQ(Running(text.generate(QStringLiteral("Second"), {}, call)).result(), "Two");
+
+    const auto requests = server.requests(kGenerate);
+    ASSERT_EQ(requests.size(), 2);
+    const QJsonObject system { { "parts",
+        QJsonArray { QJsonObject { { "text", "Be brief." } } } } };
+    for (const auto& request : requests)
+        EXPECT_EQ(request.json().value("systemInstruction").toObject(), system)
+            << QJsonDocument(request.json()).toJson().toStdString();
+}
+
 TEST_F(GeminiTextModelTest, ThinkingConfigFollowsTheModel)
 {
     EXPECT_EQ(GeminiTextModel::requestBody("p", "gemini-2.5-flash", {}, {}, QStringLiteral("high"))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/TextModel.h"
-#include "core/dictation/DictationFinishing.h"
+#include "core/finishing/DictationFinishing.h"
 #include "platform/Clock.h"
 
 #include <functional>
@@ -21,14 +21,14 @@ public:
     using Generate = std::function<QCoro::Task<TextModel::Result>(
         QString prompt, std::optional<QString> system, SendScope scope)>;
 
-    // The lite Gemini model on the stored key, over the process's one finishing client.
-    static std::shared_ptr<TextModel> liteModel(std::optional<QString> thinking);
+    // The model that finishes and checks words.
+    static inline const QString liteModel = QStringLiteral("gemini-3.5-flash-lite");
 
     struct Dependencies
     {
-        // The finishing model; empty: the lite Gemini model on the stored key.
+        // The finishing model; empty: the lite model from `models`.
         Generate finish;
-        // The word-check model; empty: the lite Gemini model with minimal thinking.
+        // The word-check model; empty: the lite model from `models` with minimal thinking.
         Generate wordCheck;
         // Empty: whether the keyring holds a key.
         std::function<bool()> hasKey;
@@ -36,12 +36,13 @@ public:
         // lists, and any word beyond the Latin letters.
         std::function<bool(const QString&)> knownWord;
         Clock* clock = nullptr;
+        // Makes the models `finish` and `wordCheck` default to, for each request.
+        TextModelFactory models = {};
     };
 
     static constexpr int vocabularyBudget = 2048;
     static constexpr int wordCheckVocabularyBudget = 4096;
 
-    DictationFinisher();
     explicit DictationFinisher(Dependencies dependencies);
 
     QCoro::Task<FinishResult> finish(

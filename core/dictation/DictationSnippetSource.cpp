@@ -1,11 +1,8 @@
-#include "app/dictation/DictationSnippetSource.h"
+#include "core/dictation/DictationSnippetSource.h"
 
 #include "core/agent/AgentPrompt.h"
-#include "core/cloud/GeminiClient.h"
 #include "core/foundation/KeychainStore.h"
-#include "core/foundation/SettingsStore.h"
 #include "core/foundation/SnippetStore.h"
-#include "core/writing/GeminiTextModel.h"
 
 namespace lumavert {
 namespace {
@@ -16,17 +13,11 @@ bool storedKey()
     return key && !key->isEmpty();
 }
 
-QCoro::Task<TextModel::Result> askGemini(QString model, QString prompt, SendScope scope)
-{
-    GeminiTextModel text(std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); }),
-        SettingsStore().geminiConfig().endpoint, model, std::nullopt, storedKey);
-    co_return co_await text.generate(prompt, TextModel::Call(scope));
-}
-
 } // namespace
 
-DictationSnippetSource::DictationSnippetSource(Generate generate, std::function<bool()> hasKey)
-    : m_generate(generate ? std::move(generate) : Generate(askGemini))
+DictationSnippetSource::DictationSnippetSource(
+    TextModelFactory models, std::function<bool()> hasKey)
+    : m_models(std::move(models))
     , m_hasKey(hasKey ? std::move(hasKey) : std::function<bool()>(storedKey))
 {
 }
@@ -42,7 +33,11 @@ QCoro::Task<std::optional<QString>> DictationSnippetSource::snippetModel(
     if (!m_hasKey())
         co_return std::nullopt;
     const QString model = AgentPrompt::modelByLanguage(spoken, std::nullopt, false);
-    const auto reply = co_await m_generate(model, question, scope);
+    const std::shared_ptr<TextModel> text = m_models ? m_models(model, std::nullopt) : nullptr;
+    if (!text)
+        co_return std::nullopt;
+    auto asking = text->generate(question, TextModel::Call(scope));
+    const TextModel::Result reply = co_await std::move(asking);
     if (!reply)
         co_return std::nullopt;
     co_return *reply;

@@ -29,13 +29,14 @@ public:
         std::function<QCoro::Task<void>(qint32 pid)> settle;
         // The visible text of the application's window, as chat lines.
         std::function<QCoro::Task<QString>(qint32 pid)> readScreenText;
-        // The lite model; none when no model can be made.
-        std::function<std::shared_ptr<TextModel>()> model;
+        // Makes the lite model the question goes to.
+        TextModelFactory models;
         Clock* clock = nullptr;
     };
 
     static inline const QString purpose = QStringLiteral("chat language");
     static inline const QString modelName = QStringLiteral("gemini-3.5-flash-lite");
+    static inline const QString thinking = QStringLiteral("minimal");
 
     explicit ChatLanguageDecider(Services services);
 

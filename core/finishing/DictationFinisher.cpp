@@ -1,9 +1,8 @@
-#include "app/dictation/DictationFinisher.h"
+#include "core/finishing/DictationFinisher.h"
 
 #include "core/base/ContextHints.h"
 #include "core/base/Log.h"
 #include "core/base/ReplacementEngine.h"
-#include "core/cloud/GeminiClient.h"
 #include "core/finishing/FinishedTextAcceptance.h"
 #include "core/finishing/FinishingPrompts.h"
 #include "core/finishing/OrdinaryWords.h"
@@ -11,7 +10,6 @@
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
-#include "core/writing/GeminiTextModel.h"
 
 #include <QRegularExpression>
 
@@ -20,29 +18,25 @@
 namespace lumavert {
 namespace {
 
-const QString liteModel = QStringLiteral("gemini-3.5-flash-lite");
-
 bool storedKey()
 {
     const auto key = KeychainStore::apiKey();
     return key && !key->isEmpty();
 }
 
-// One client for every finishing request of the process; it reads the key on each request.
-std::shared_ptr<GeminiClient> sharedClient()
+// A model made for each request, so a changed endpoint or key counts from the next one.
+DictationFinisher::Generate modelFrom(TextModelFactory models, std::optional<QString> thinking)
 {
-    static const auto client
-        = std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
-    return client;
-}
-
-DictationFinisher::Generate geminiModel(std::optional<QString> thinking)
-{
-    return [thinking](QString prompt, std::optional<QString> system,
+    return [models = std::move(models), thinking](QString prompt, std::optional<QString> system,
                SendScope scope) -> QCoro::Task<TextModel::Result> {
-        GeminiTextModel model(sharedClient(), SettingsStore().geminiConfig().endpoint, liteModel,
-            thinking, [] { return storedKey(); });
-        co_return co_await model.generate(prompt, system, {}, TextModel::Call(scope));
+        const std::shared_ptr<TextModel> model
+            = models ? models(DictationFinisher::liteModel, thinking) : nullptr;
+        if (!model)
+            co_return tl::make_unexpected(WritingToolsError(WritingToolsError::Case::unavailable));
+        TextModel::Call call(scope);
+        call.system = std::move(system);
+        auto asking = model->generate(prompt, std::move(call));
+        co_return co_await std::move(asking);
     };
 }
 
@@ -60,26 +54,14 @@ int wordCount(const QString& text)
 
 } // namespace
 
-std::shared_ptr<TextModel> DictationFinisher::liteModel(std::optional<QString> thinking)
-{
-    return std::make_shared<GeminiTextModel>(sharedClient(),
-        SettingsStore().geminiConfig().endpoint, lumavert::liteModel, std::move(thinking),
-        [] { return storedKey(); });
-}
-
-DictationFinisher::DictationFinisher()
-    : DictationFinisher(Dependencies {})
-{
-}
-
 DictationFinisher::DictationFinisher(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
     , m_clock(m_dependencies.clock ? *m_dependencies.clock : Clock::system())
 {
     if (!m_dependencies.finish)
-        m_dependencies.finish = geminiModel(std::nullopt);
+        m_dependencies.finish = modelFrom(m_dependencies.models, std::nullopt);
     if (!m_dependencies.wordCheck)
-        m_dependencies.wordCheck = geminiModel(QStringLiteral("minimal"));
+        m_dependencies.wordCheck = modelFrom(m_dependencies.models, QStringLiteral("minimal"));
     if (!m_dependencies.hasKey)
         m_dependencies.hasKey = storedKey;
     if (!m_dependencies.knownWord)

@@ -1,4 +1,4 @@
-#include "app/dictation/ChatLanguageDecider.h"
+#include "core/finishing/ChatLanguageDecider.h"
 
 #include "core/history/SendLedger.h"
 #include "platform/fake/FakeClock.h"
@@ -73,7 +73,7 @@ protected:
             clock.advance(std::chrono::milliseconds(35));
             co_return screen;
         };
-        services.model = [model] { return model; };
+        services.models = [model](const QString&, const std::optional<QString>&) { return model; };
         services.clock = &clock;
         return ChatLanguageDecider(std::move(services));
     }

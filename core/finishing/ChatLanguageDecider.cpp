@@ -1,6 +1,6 @@
-#include "app/dictation/ChatLanguageDecider.h"
+#include "core/finishing/ChatLanguageDecider.h"
 
-#include "core/agent/AgentRoute.h"
+#include "core/base/PrivateApps.h"
 
 #include <QRegularExpression>
 
@@ -22,8 +22,7 @@ bool ChatLanguageDecider::applies(const DictationContext& context)
     if (!context.targetPID)
         return false;
     // Password managers and secret stores are never read.
-    return AgentPrivacyRules::decide(context.targetAppBundleID, false, std::nullopt)
-        == AgentPrivacy::full;
+    return !ContextHints::isPrivateApp(context.targetAppBundleID);
 }
 
 std::optional<SharedTask<ChatLanguage::Verdict>> ChatLanguageDecider::decide(
@@ -58,7 +57,8 @@ QCoro::Task<ChatLanguage::Verdict> ChatLanguageDecider::run(
         verdict = ChatLanguage::Verdict(language->tag, QStringLiteral("their letters"));
     } else {
         const QStringList messages = std::get<ChatLanguage::Reading::Ask>(reading).messages;
-        std::shared_ptr<TextModel> model = m_services.model ? m_services.model() : nullptr;
+        std::shared_ptr<TextModel> model
+            = m_services.models ? m_services.models(modelName, thinking) : nullptr;
         std::optional<QString> answer;
         if (model) {
             static const QRegularExpression whitespace(QStringLiteral("\\s+"));

@@ -2,7 +2,7 @@
 
 #include "core/base/DictationContext.h"
 #include "core/base/SendScope.h"
-#include "core/dictation/FinishResult.h"
+#include "core/finishing/FinishResult.h"
 #include "core/finishing/FinishingPlan.h"
 
 #include <QString>

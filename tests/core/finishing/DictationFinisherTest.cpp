@@ -1,11 +1,8 @@
-#include "app/dictation/DictationFinisher.h"
+#include "core/finishing/DictationFinisher.h"
 
-#include "app/dictation/FocusedContext.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/SettingsStore.h"
-#include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeWorkspace.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
@@ -121,8 +118,11 @@ TEST_F(DictationFinisherTest, threeRejectedOrganizesInADayPauseOrganizing)
     translate.translateTo = QStringLiteral("de");
     DictationFinisher finisher = make();
     const QString spoken = QStringLiteral("first buy milk then call the plumber then pay rent");
-    auto workspace = std::make_shared<FakeWorkspace>();
-    FocusedContext contexts(std::make_shared<FakeAccessibility>(), workspace, 7);
+    // What the next dictation's context reads.
+    const auto organizing = [] {
+        const SettingsStore settings;
+        return settings.organizePrompts() && !settings.organizeTripsExceeded();
+    };
     test::LogLines log;
 
     // A miss of a translation says nothing about organizing.
@@ -130,13 +130,13 @@ TEST_F(DictationFinisherTest, threeRejectedOrganizesInADayPauseOrganizing)
         finish(finisher, spoken, translate), FinishResult::failed(QStringLiteral("rejected")));
     EXPECT_EQ(finish(finisher, spoken, organize), FinishResult::failed(QStringLiteral("rejected")));
     EXPECT_EQ(finish(finisher, spoken, organize), FinishResult::failed(QStringLiteral("rejected")));
-    EXPECT_TRUE(contexts.context().organizePrompts);
+    EXPECT_TRUE(organizing());
     EXPECT_FALSE(log.lines().join('\n').contains(QStringLiteral("paused for now")));
 
     EXPECT_EQ(finish(finisher, spoken, organize), FinishResult::failed(QStringLiteral("rejected")));
     EXPECT_TRUE(log.lines().contains(
         QStringLiteral("organizing rejected 3 times in 24h — paused for now")));
-    EXPECT_FALSE(contexts.context().organizePrompts);
+    EXPECT_FALSE(organizing());
 
     // A day later the trips have aged out.
     clock.setWallTime(clock.now().addSecs(86'401));
@@ -187,6 +187,62 @@ TEST_F(DictationFinisherTest, theWordCheckAsksOnlyWithCandidatesAndAKey)
     // A failed request fixes nothing.
     checkModel.reply = tl::make_unexpected(WritingToolsError(WritingToolsError::Case::offline));
     EXPECT_EQ(QCoro::waitFor(finisher.wordFix(text)), std::nullopt);
+}
+
+// A model handed out by a factory: it answers `reply` and keeps each call.
+class RecordingModel final : public TextModel
+{
+public:
+    QCoro::Task<Result> generate(QString prompt, Call call) override
+    {
+        prompts.append(prompt);
+        systems.push_back(call.system);
+        // A copy: GCC 12 moves a member named in co_return.
+        Result answer = reply;
+        co_return answer;
+    }
+    QCoro::Task<Result> generate(QString prompt, std::vector<ModelImage>, Call call) override
+    {
+        return generate(std::move(prompt), std::move(call));
+    }
+    Result reply = QStringLiteral("");
+    QStringList prompts;
+    std::vector<std::optional<QString>> systems;
+};
+
+TEST_F(DictationFinisherTest, withoutItsOwnRequestsItAsksTheHandedInLiteModels)
+{
+    DictionaryStore::add(QStringLiteral("Kubernetes"));
+    auto model = std::make_shared<RecordingModel>();
+    std::vector<std::pair<QString, std::optional<QString>>> made;
+    DictationFinisher::Dependencies dependencies;
+    dependencies.hasKey = [] { return true; };
+    dependencies.knownWord
+        = [](const QString& word) { return word != QLatin1String("cubernetes"); };
+    dependencies.clock = &clock;
+    dependencies.models = [&](const QString& name, const std::optional<QString>& thinking) {
+        made.emplace_back(name, thinking);
+        return model;
+    };
+    DictationFinisher finisher(std::move(dependencies));
+
+    model->reply = QStringLiteral("<out>Hello there.</out>");
+    EXPECT_EQ(finish(finisher, QStringLiteral("hello there"), {}),
+        FinishResult::finished(QStringLiteral("Hello there.")));
+    model->reply = QStringLiteral(R"({"fixes": [{"heard": "cubernetes", "word": "Kubernetes"}]})");
+    EXPECT_EQ(QCoro::waitFor(finisher.wordFix(QStringLiteral("ship it to cubernetes"))),
+        QStringLiteral("ship it to Kubernetes"));
+
+    // The finishing request keeps its system instruction; the word check has none.
+    const std::vector<std::pair<QString, std::optional<QString>>> expected {
+        { DictationFinisher::liteModel, std::nullopt },
+        { DictationFinisher::liteModel, QStringLiteral("minimal") },
+    };
+    EXPECT_EQ(made, expected);
+    ASSERT_EQ(model->systems.size(), 2u);
+    EXPECT_TRUE(model->systems[0].has_value());
+    EXPECT_FALSE(model->systems[1].has_value());
+    EXPECT_TRUE(model->prompts[0].contains(QStringLiteral("hello there")));
 }
 
 } // namespace

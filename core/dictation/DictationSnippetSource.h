@@ -8,23 +8,19 @@
 namespace lumavert {
 
 // The stored snippets, and the model that picks the one a dictation means: the agent's model for
-// the spoken text's language, on the stored key. Main thread.
+// the spoken text's language. Main thread.
 class DictationSnippetSource final : public DictationSnippets
 {
 public:
-    // One request to `model`.
-    using Generate = std::function<QCoro::Task<TextModel::Result>(
-        QString model, QString prompt, SendScope scope)>;
-
-    // Empty arguments: the Gemini model and the keyring.
-    explicit DictationSnippetSource(Generate generate = {}, std::function<bool()> hasKey = {});
+    // `models` makes the chosen model for each question; an empty `hasKey` asks the keyring.
+    explicit DictationSnippetSource(TextModelFactory models, std::function<bool()> hasKey = {});
 
     QList<Snippet> snippets() override;
     QCoro::Task<std::optional<QString>> snippetModel(
         QString question, QString spoken, SendScope scope) override;
 
 private:
-    Generate m_generate;
+    TextModelFactory m_models;
     std::function<bool()> m_hasKey;
 };
 
