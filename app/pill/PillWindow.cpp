@@ -35,7 +35,8 @@ PillWindow::PillWindow(QWindow* parent)
     : QQuickWindow(parent)
 {
     setObjectName(QString::fromLatin1(overlayRole));
-    setTitle(QStringLiteral("Lumavert"));
+    // Named apart from the main window, so a screen reader tells the two apart.
+    setTitle(QStringLiteral("Lumavert bar"));
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
         | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
     setColor(Qt::transparent);

@@ -198,7 +198,10 @@ bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Hide && !m_tray) {
         auto* window = qobject_cast<QWindow*>(watched);
-        if (window && isOrdinary(window) && !(window->windowStates() & Qt::WindowMinimized)) {
+        // A window hidden before it ever reached the screen (one placed before it shows) is no
+        // window the user closed.
+        if (window && window->isExposed() && isOrdinary(window)
+            && !(window->windowStates() & Qt::WindowMinimized)) {
             // A window closed by the window manager still reads as visible here.
             QPointer<StatusItemController> self(this);
             QPointer<QWindow> closing(window);

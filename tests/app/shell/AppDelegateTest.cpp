@@ -312,6 +312,15 @@ TEST_F(AppDelegateTest, WithoutAPanelClosingTheLastWindowSaysHowToGetBack)
     for (QWindow* left : QGuiApplication::topLevelWindows())
         left->hide();
     settle();
+    // A window hidden before it reached the screen (placed, then shown) was closed by nobody.
+    calls.clear();
+    {
+        QWindow placed;
+        placed.show();
+        placed.hide();
+        settle();
+    }
+    EXPECT_FALSE(calls.contains(notice)) << calls.join(u'|').toStdString();
     QWindow main;
     QWindow settings;
     QWindow pill;

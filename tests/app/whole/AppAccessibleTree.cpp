@@ -70,8 +70,12 @@ QList<Accessibility::Element> AppAccessibleTree::showingWindows()
 QStringList AppAccessibleTree::windows()
 {
     QStringList titles;
-    for (const auto& window : showingWindows())
-        titles.append(read(window, {}).name);
+    for (const auto& window : showingWindows()) {
+        // The bar never takes the focus, so a screen reader's walk of the windows passes it by.
+        const QString name = read(window, {}).name;
+        if (name != QStringLiteral("Lumavert bar"))
+            titles.append(name);
+    }
     return titles;
 }
 

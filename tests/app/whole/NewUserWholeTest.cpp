@@ -178,8 +178,9 @@ QString output(const QString& program, const QStringList& arguments)
 WId windowOf(qint64 pid, const QString& title)
 {
     const QStringList ids = output(QStringLiteral("xdotool"),
-        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-            QString::number(pid), QStringLiteral("--name"), QLatin1Char('^') + title + u'$' })
+        { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+            QLatin1Char('^') + title + u'$' })
                                 .split(u'\n', Qt::SkipEmptyParts);
     return ids.isEmpty() ? 0 : WId(ids.last().toULongLong());
 }
