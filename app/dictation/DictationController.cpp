@@ -389,6 +389,8 @@ DictationController::~DictationController()
     if (m_engine)
         m_engine->stop();
     m_tipTask.cancel();
+    // A held notice's wait ends with the controller instead of outliving it.
+    m_noticeTasks.cancel();
     // The reader is the process's; its following loop is this controller's.
     if (m_windowNames)
         m_windowNames->stop();
@@ -876,10 +878,10 @@ void DictationController::flushPendingNotice(int delayMs)
     if (!m_pendingNotice)
         return;
     Notice held = *std::exchange(m_pendingNotice, std::nullopt);
-    [](QPointer<DictationController> self, Clock& clock, Notice notice,
+    [](QPointer<DictationController> self, Clock& clock, CancelToken token, Notice notice,
         int waitMs) -> QCoro::Task<void> {
-        co_await clock.sleep(std::chrono::milliseconds(waitMs));
-        if (!self)
+        const bool slept = co_await clock.sleep(std::chrono::milliseconds(waitMs), token);
+        if (!slept || token.isCancelled() || !self)
             co_return;
         if (isRunning(self->m_coordinator->state())) {
             // A new dictation began: the notice waits again, unless a newer one already does.
@@ -890,7 +892,7 @@ void DictationController::flushPendingNotice(int delayMs)
         if (notice.sound)
             self->play(*notice.sound);
         self->showNotice(notice.text, notice.action, notice.seconds);
-    }(QPointer(this), m_clock, std::move(held), delayMs);
+    }(QPointer(this), m_clock, m_noticeTasks, std::move(held), delayMs);
 }
 
 void DictationController::land(DictationOutcome outcome)

@@ -377,6 +377,7 @@ private:
     QDateTime m_correctionHoldUntil;
     CancelToken m_rateLimitDrain;
     CancelToken m_tipTask;
+    CancelToken m_noticeTasks;
     std::optional<double> m_lastRetryAfter;
     bool m_engineActive = false;
     int m_consecutiveSilentSessions = 0;
