@@ -99,7 +99,8 @@ public:
     // The still mark as a symbolic theme icon, which a panel recolours to its own text colour.
     static inline const QString symbolicIconName = QStringLiteral("ai.lumavert.mac-symbolic");
 
-    // Without neighbours nothing is paused, recorded, dictated yet or to be updated.
+    // Without neighbours the menu shows no last dictation, meeting, weekly report or update,
+    // and the pause that setPaused gave.
     explicit StatusItemController(std::unique_ptr<StatusItemNeighbours> neighbours = nullptr,
         Clock& clock = Clock::system(), QObject* parent = nullptr);
     ~StatusItemController() override;
