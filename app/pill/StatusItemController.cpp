@@ -80,6 +80,50 @@ bool hasEmbeddingTray()
     return XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != 0;
 }
 
+using Command = StatusItemController::Command;
+
+// The commands' own words carry no "&" or "_", which a menu would read as marks.
+struct CommandLook
+{
+    Command command;
+    const char* title;
+    const char* shortcut = nullptr;
+    const char* icon = nullptr;
+    // Shown from the start: not a feature the owner may leave out.
+    bool shown = false;
+};
+
+const CommandLook commandLooks[] = {
+    { Command::openHome, "Open Lumavert", "Ctrl+O" },
+    { Command::openHistory, "Dictation history", "Ctrl+Y" },
+    { Command::openSettings, "Settings…", "Ctrl+," },
+    { Command::openMicrophoneSettings, "Microphone settings…", nullptr, nullptr, true },
+    { Command::openAbout, "About Lumavert" },
+    { Command::pasteLast, "Paste last dictation", "Ctrl+Shift+V" },
+    { Command::startHandsFree, "Start hands-free dictation" },
+    { Command::openWritingTools, "Writing tools" },
+    { Command::readScreenText, "Read text on screen…" },
+    { Command::newDraft, "New draft" },
+    { Command::quickDraft, "Quick draft" },
+    { Command::openMeetingNotes, "Meeting notes…" },
+    { Command::openAskAI, "Ask Lumavert…" },
+    { Command::startMeeting, "Take meeting notes" },
+    { Command::stopMeeting, "Stop meeting notes" },
+    // Never an item of its own.
+    { Command::openMeetings, "", nullptr, nullptr, true },
+    { Command::transcribeFile, "Transcribe audio or video…" },
+    { Command::openWeeklyReport, "Weekly report" },
+    { Command::pauseForAnHour, "For 1 Hour", nullptr, nullptr, true },
+    { Command::pauseUntilTomorrow, "Until Tomorrow", nullptr, nullptr, true },
+    { Command::pauseUntilResumed, "Until I Resume", nullptr, nullptr, true },
+    { Command::resume, "Resume Lumavert", nullptr, nullptr, true },
+    { Command::checkForUpdates, "Check for updates…", nullptr, nullptr, true },
+    { Command::showAvailableUpdate, "Update available…", nullptr, "software-update-available",
+        true },
+    { Command::installUpdate, "Restart to update", nullptr, "software-update-available", true },
+    { Command::quit, "Quit Lumavert", "Ctrl+Q", nullptr, true },
+};
+
 bool isOther(const MicDevice& device)
 {
     return device.transport == MicTransport::virtualDevice
@@ -89,30 +133,41 @@ bool isOther(const MicDevice& device)
 } // namespace
 
 StatusItemController::StatusItemController(
-    Actions actions, Neighbours neighbours, Clock& clock, QObject* parent)
+    std::unique_ptr<StatusItemNeighbours> neighbours, Clock& clock, QObject* parent)
     : QObject(parent)
-    , m_actions(std::move(actions))
     , m_neighbours(std::move(neighbours))
     , m_clock(clock)
     , m_menu(std::make_unique<QMenu>())
     , m_microphoneMenu(std::make_unique<QMenu>(QStringLiteral("Microphone")))
     , m_pauseMenu(std::make_unique<QMenu>(QStringLiteral("Pause ") + productName))
+    , m_statusLine(new QAction(this))
+    , m_copyLast(new QAction(this))
+    , m_meetingToggle(new QAction(this))
 {
     m_menu->setTitle(productName);
+    for (const CommandLook& look : commandLooks) {
+        auto* command = new QAction(QString::fromUtf8(look.title), this);
+        if (look.shortcut)
+            command->setShortcut(QKeySequence(QString::fromUtf8(look.shortcut)));
+        if (look.icon)
+            command->setIcon(QIcon::fromTheme(QString::fromUtf8(look.icon)));
+        command->setVisible(look.shown);
+        // The owner wires the commands after the menu was first built.
+        connect(command, &QAction::changed, this, &StatusItemController::requestMenuRebuild);
+        m_commands.emplace(look.command, command);
+    }
+    connect(action(Command::quit), &QAction::triggered, this, &QCoreApplication::quit);
+    m_statusLine->setEnabled(false);
+    m_copyLast->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    m_copyLast->setToolTip(QStringLiteral("Copy your last dictation"));
+    connect(m_copyLast, &QAction::triggered, this, &StatusItemController::copyLast);
+    connect(m_meetingToggle, &QAction::triggered, this, &StatusItemController::toggleMeeting);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemController::buildMainMenu);
     connect(m_microphoneMenu.get(), &QMenu::aboutToShow, this,
         &StatusItemController::buildMicrophoneMenu);
-    const std::pair<const char*, Neighbours::PauseDuration> durations[] = {
-        { "For 1 Hour", Neighbours::PauseDuration::oneHour },
-        { "Until Tomorrow", Neighbours::PauseDuration::untilTomorrow },
-        { "Until I Resume", Neighbours::PauseDuration::indefinitely },
-    };
-    for (const auto& [title, duration] : durations) {
-        addItem(m_pauseMenu.get(), QString::fromUtf8(title), [this, duration = duration] {
-            if (m_neighbours.pause)
-                m_neighbours.pause(duration);
-        });
-    }
+    for (Command pause :
+        { Command::pauseForAnHour, Command::pauseUntilTomorrow, Command::pauseUntilResumed })
+        m_pauseMenu->addAction(action(pause));
     connect(&m_animationTimer, &QTimer::timeout, this, &StatusItemController::animationTick);
     connect(&m_meetingTimer, &QTimer::timeout, this, &StatusItemController::updateMeetingTitle);
     m_meetingTimer.setInterval(1000);
@@ -125,6 +180,11 @@ StatusItemController::StatusItemController(
             appearance.get(), &DesktopAppearance::changed, this, &StatusItemController::drawIcon);
     refreshMeetingTitle();
     showWhenHostAppears();
+}
+
+QAction* StatusItemController::action(Command command) const
+{
+    return m_commands.at(command);
 }
 
 void StatusItemController::showWhenHostAppears()
@@ -281,12 +341,22 @@ void StatusItemController::meetingPhaseChanged()
 
 bool StatusItemController::paused() const
 {
-    return m_neighbours.isPaused ? m_neighbours.isPaused() : m_paused;
+    return m_neighbours ? m_neighbours->isPaused() : m_paused;
 }
 
 std::optional<QDateTime> StatusItemController::meetingSince() const
 {
-    return m_neighbours.meetingSince ? m_neighbours.meetingSince() : std::nullopt;
+    return m_neighbours ? m_neighbours->meetingSince() : std::nullopt;
+}
+
+std::optional<QString> StatusItemController::lastTranscript() const
+{
+    return m_neighbours ? m_neighbours->lastTranscript() : std::nullopt;
+}
+
+std::optional<StatusItemNeighbours::Update> StatusItemController::update() const
+{
+    return m_neighbours ? m_neighbours->update() : std::nullopt;
 }
 
 void StatusItemController::restartAnimation()
@@ -398,22 +468,6 @@ QString StatusItemController::lastDictationTitle(const QString& text)
     return QStringLiteral("\u201C") + Text::truncated(text, 44) + QStringLiteral("\u201D");
 }
 
-QAction* StatusItemController::addItem(
-    QMenu* menu, const QString& title, std::function<void()> action)
-{
-    QAction* item = menu->addAction(escapedForMenu(title, m_menuOverDBus));
-    if (action) {
-        QPointer<StatusItemController> self(this);
-        connect(item, &QAction::triggered, this, [self, action = std::move(action)] {
-            if (self)
-                action();
-        });
-    } else {
-        item->setEnabled(false);
-    }
-    return item;
-}
-
 void StatusItemController::buildMainMenu()
 {
     m_rebuildPending = false;
@@ -421,119 +475,80 @@ void StatusItemController::buildMainMenu()
     menu->clear();
     const bool isPaused = paused();
     const bool recording = meetingSince().has_value();
-    const auto call = [](const std::function<void()>& f) {
-        return [f] {
-            if (f)
-                f();
-        };
+    // An item whose feature is not there is left out: it is not built.
+    const auto add = [this, menu](Command command) {
+        if (QAction* item = action(command); item->isVisible())
+            menu->addAction(item);
     };
 
     QString status = m_statusLineText;
-    if (isPaused && m_neighbours.pauseLabel)
-        status = m_neighbours.pauseLabel().value_or(status);
-    QAction* statusItem = addItem(menu, status, nullptr);
-    statusItem->setIcon(QIcon::fromTheme(isPaused ? QStringLiteral("media-playback-pause")
-            : m_state == VisualState::attention   ? QStringLiteral("dialog-warning")
-                                                  : QStringLiteral("media-record")));
+    if (isPaused && m_neighbours)
+        status = m_neighbours->pauseLabel().value_or(status);
+    m_statusLine->setText(escapedForMenu(status, m_menuOverDBus));
+    m_statusLine->setIcon(QIcon::fromTheme(isPaused ? QStringLiteral("media-playback-pause")
+            : m_state == VisualState::attention     ? QStringLiteral("dialog-warning")
+                                                    : QStringLiteral("media-record")));
+    menu->addAction(m_statusLine);
 
-    const std::optional<QString> last
-        = m_actions.lastTranscript ? m_actions.lastTranscript() : std::nullopt;
-    if (last && !last->isEmpty()) {
+    if (const std::optional<QString> last = lastTranscript(); last && !last->isEmpty()) {
         const QString title = m_clock.now() < m_copiedFlashUntil ? QStringLiteral("Copied")
                                                                  : lastDictationTitle(*last);
-        QAction* copy = addItem(menu, title, [this] { copyLast(); });
-        copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-        copy->setToolTip(QStringLiteral("Copy your last dictation"));
-        if (m_actions.pasteLast)
-            addItem(menu, QStringLiteral("Paste last dictation"), call(m_actions.pasteLast))
-                ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+        m_copyLast->setText(escapedForMenu(title, m_menuOverDBus));
+        menu->addAction(m_copyLast);
+        add(Command::pasteLast);
     }
     menu->addSeparator();
-    // An item whose neighbour is not there is left out: its feature is not built.
-    const auto feature = [&](const QString& title, const std::function<void()>& f) {
-        return f ? addItem(menu, title, call(f)) : nullptr;
-    };
-    // After the menu has closed.
-    const auto later = [this](const std::function<void()>& f) -> std::function<void()> {
-        if (!f)
-            return nullptr;
-        return [this, f] { QTimer::singleShot(0, this, f); };
-    };
-    feature(QStringLiteral("Start hands-free dictation"), m_actions.startHandsFree);
-    feature(QStringLiteral("Writing tools"), m_actions.openWritingTools);
-    feature(QStringLiteral("Read text on screen…"), later(m_neighbours.readScreenText));
-    feature(QStringLiteral("New draft"), m_actions.newDraft);
-    if (QAction* quickDraft
-        = feature(QStringLiteral("Quick draft"), later(m_neighbours.quickDraft));
-        quickDraft && m_neighbours.quickDraftShortcut) {
-        if (auto shortcut = m_neighbours.quickDraftShortcut())
-            quickDraft->setShortcut(*shortcut);
-    }
+    for (Command command : { Command::startHandsFree, Command::openWritingTools,
+             Command::readScreenText, Command::newDraft, Command::quickDraft })
+        add(command);
     if (recording) {
-        feature(QStringLiteral("Meeting notes…"), m_neighbours.openMeetingNotes);
-        feature(QStringLiteral("Ask ") + productName + QStringLiteral("…"), m_neighbours.openAskAI);
+        add(Command::openMeetingNotes);
+        add(Command::openAskAI);
     }
-    if (m_neighbours.startMeeting && m_neighbours.stopMeeting) {
-        addItem(menu,
-            recording ? QStringLiteral("Stop meeting notes") : QStringLiteral("Take meeting notes"),
-            [this] {
-                if (meetingSince())
-                    m_neighbours.stopMeeting();
-                else
-                    m_neighbours.startMeeting();
-                if (m_actions.openMeetings)
-                    m_actions.openMeetings();
-            });
+    if (action(Command::startMeeting)->isVisible() && action(Command::stopMeeting)->isVisible()) {
+        m_meetingToggle->setText(recording ? QStringLiteral("Stop meeting notes")
+                                           : QStringLiteral("Take meeting notes"));
+        menu->addAction(m_meetingToggle);
     }
-    feature(QStringLiteral("Transcribe audio or video…"), later(m_neighbours.transcribeFile));
-    feature(QStringLiteral("Weekly report"),
-        m_neighbours.hasWeeklyReport && m_neighbours.hasWeeklyReport()
-            ? m_neighbours.openWeeklyReport
-            : nullptr);
+    add(Command::transcribeFile);
+    if (m_neighbours && m_neighbours->hasWeeklyReport())
+        add(Command::openWeeklyReport);
     menu->addSeparator();
-    if (QAction* open = feature(QStringLiteral("Open ") + productName, m_actions.openHome))
-        open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    if (QAction* history = feature(QStringLiteral("Dictation history"), m_actions.openHistory))
-        history->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
-    if (QAction* settings = feature(QStringLiteral("Settings…"), m_actions.openSettings))
-        settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    for (Command command : { Command::openHome, Command::openHistory, Command::openSettings })
+        add(command);
     menu->addSeparator();
     menu->addMenu(m_microphoneMenu.get());
     if (isPaused)
-        addItem(menu, QStringLiteral("Resume ") + productName, call(m_neighbours.resume));
+        add(Command::resume);
     else
         menu->addMenu(m_pauseMenu.get());
     menu->addSeparator();
-    const std::optional<Neighbours::Update> update
-        = m_neighbours.update ? m_neighbours.update() : std::nullopt;
-    if (update) {
-        const QIcon arrow = QIcon::fromTheme(QStringLiteral("software-update-available"));
-        if (*update == Neighbours::Update::ready) {
-            addItem(menu, QStringLiteral("Restart to update"), call(m_neighbours.installUpdate))
-                ->setIcon(arrow);
-        } else if (*update == Neighbours::Update::available) {
-            addItem(menu, QStringLiteral("Update available…"), call(m_neighbours.checkForUpdates))
-                ->setIcon(arrow);
-        } else {
-            addItem(menu, QStringLiteral("Check for updates…"), call(m_neighbours.checkForUpdates));
-        }
+    if (const std::optional<StatusItemNeighbours::Update> update = this->update()) {
+        using Update = StatusItemNeighbours::Update;
+        add(*update == Update::ready           ? Command::installUpdate
+                : *update == Update::available ? Command::showAvailableUpdate
+                                               : Command::checkForUpdates);
     }
-    feature(QStringLiteral("About ") + productName, m_actions.openAbout);
-    addItem(menu, QStringLiteral("Quit ") + productName, [this] {
-        if (m_neighbours.quit)
-            m_neighbours.quit();
-        else
-            QCoreApplication::quit();
-    })->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    add(Command::openAbout);
+    add(Command::quit);
+}
+
+void StatusItemController::toggleMeeting()
+{
+    action(meetingSince() ? Command::stopMeeting : Command::startMeeting)->trigger();
+    action(Command::openMeetings)->trigger();
 }
 
 void StatusItemController::buildMicrophoneMenu()
 {
     QMenu* menu = m_microphoneMenu.get();
     menu->clear();
+    const auto addItem = [this, menu](const QString& title) {
+        return menu->addAction(escapedForMenu(title, m_menuOverDBus));
+    };
     const std::vector<MicDevice> devices = AudioInputDevices::devices();
     if (devices.empty()) {
-        addItem(menu, QStringLiteral("No microphones found"), nullptr);
+        addItem(QStringLiteral("No microphones found"))->setEnabled(false);
         return;
     }
     const SettingsStore settings;
@@ -545,14 +560,16 @@ void StatusItemController::buildMicrophoneMenu()
         if (defaultID && device.id == *defaultID)
             automaticTitle = QStringLiteral("Automatic (") + device.name + QStringLiteral(")");
     }
-    QAction* automatic
-        = addItem(menu, automaticTitle, [] { SettingsStore().setMicMode(MicMode::automatic()); });
+    QAction* automatic = addItem(automaticTitle);
+    connect(automatic, &QAction::triggered, this,
+        [] { SettingsStore().setMicMode(MicMode::automatic()); });
     automatic->setCheckable(true);
     automatic->setChecked(mode.isAutomatic());
 
     const auto addDevice = [&](const MicDevice& device) {
         const QString uid = device.uid;
-        QAction* item = addItem(menu, device.name, [uid] {
+        QAction* item = addItem(device.name);
+        connect(item, &QAction::triggered, this, [uid] {
             // The device may have gone since the menu opened.
             for (const MicDevice& fresh : AudioInputDevices::devices()) {
                 if (fresh.uid == uid) {
@@ -572,23 +589,19 @@ void StatusItemController::buildMicrophoneMenu()
     }
     if (std::any_of(devices.begin(), devices.end(), isOther)) {
         menu->addSeparator();
-        addItem(menu, QStringLiteral("Other devices"), nullptr);
+        addItem(QStringLiteral("Other devices"))->setEnabled(false);
         for (const MicDevice& device : devices) {
             if (isOther(device))
                 addDevice(device);
         }
     }
     menu->addSeparator();
-    addItem(menu, QStringLiteral("Microphone settings…"), [this] {
-        if (m_actions.openMicrophoneSettings)
-            m_actions.openMicrophoneSettings();
-    });
+    menu->addAction(action(Command::openMicrophoneSettings));
 }
 
 void StatusItemController::copyLast()
 {
-    const std::optional<QString> last
-        = m_actions.lastTranscript ? m_actions.lastTranscript() : std::nullopt;
+    const std::optional<QString> last = lastTranscript();
     if (!last)
         return;
     const auto pasteboard = Pasteboard::current();

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -22,6 +22,26 @@ class QSystemTrayIcon;
 class QWindow;
 
 namespace lumavert {
+
+// What the status item asks of its neighbours when its menu opens: answers that change with
+// time or have no signal of their own.
+class StatusItemNeighbours
+{
+public:
+    enum class Update { none, available, ready };
+
+    virtual ~StatusItemNeighbours() = default;
+
+    virtual std::optional<QString> lastTranscript() const = 0;
+    virtual bool isPaused() const = 0;
+    virtual std::optional<QString> pauseLabel() const = 0;
+    // When the meeting being recorded started; nothing while none is.
+    virtual std::optional<QDateTime> meetingSince() const = 0;
+    // Whether a weekly report can be opened.
+    virtual bool hasWeeklyReport() const = 0;
+    // Nothing when the application has no updater.
+    virtual std::optional<Update> update() const = 0;
+};
 
 // The application's status item: an icon that shows idle, listening, processing or attention,
 // the meeting timer in its tooltip, and a menu of the ways into the application that need no
@@ -35,60 +55,54 @@ public:
     enum class VisualState { idle, listening, processing, attention };
     Q_ENUM(VisualState)
 
-    // Callbacks into the rest of the application, filled by the shell.
-    struct Actions
-    {
-        std::function<void()> openHome;
-        std::function<void()> openHistory;
-        std::function<void()> openSettings;
-        std::function<void()> openMicrophoneSettings;
-        std::function<void()> openAbout;
-        std::function<void()> pasteLast;
-        std::function<void()> startHandsFree;
-        std::function<void()> openMeetings;
-        std::function<void()> openWritingTools;
-        std::function<void()> newDraft;
-        std::function<std::optional<QString>()> lastTranscript;
+    // The menu's commands. The owner connects an action's triggered signal to what it does;
+    // an action of a feature stays out of the menu until the owner makes it visible, the
+    // others (pausing and resuming, microphone settings, updates and quitting) are visible
+    // from the start. Quit quits the application by itself.
+    // Read screen text, quick draft and transcribe file open a window: connect them queued,
+    // so that it opens once the menu has closed.
+    enum class Command {
+        openHome,
+        openHistory,
+        openSettings,
+        openMicrophoneSettings,
+        openAbout,
+        pasteLast,
+        startHandsFree,
+        openWritingTools,
+        readScreenText,
+        newDraft,
+        quickDraft,
+        openMeetingNotes,
+        openAskAI,
+        // The menu shows one item for the two, while both are visible; either is followed by
+        // openMeetings.
+        startMeeting,
+        stopMeeting,
+        openMeetings,
+        transcribeFile,
+        // Shown while the neighbours say a weekly report can be opened.
+        openWeeklyReport,
+        pauseForAnHour,
+        pauseUntilTomorrow,
+        pauseUntilResumed,
+        resume,
+        // One of the three is shown as the neighbours' update answers.
+        checkForUpdates,
+        showAvailableUpdate,
+        installUpdate,
+        quit,
     };
-
-    // What the menu shows of its neighbours and asks of them: the pause, meetings, updates,
-    // drafts, the screen-text reader and the weekly report. Missing callbacks read as "not
-    // there", and so do the items of Actions.
-    struct Neighbours
-    {
-        enum class PauseDuration { oneHour, untilTomorrow, indefinitely };
-        enum class Update { none, available, ready };
-
-        std::function<bool()> isPaused;
-        std::function<std::optional<QString>()> pauseLabel;
-        std::function<void(PauseDuration)> pause;
-        std::function<void()> resume;
-        // When the meeting being recorded started; nothing while none is.
-        std::function<std::optional<QDateTime>()> meetingSince;
-        std::function<void()> startMeeting;
-        std::function<void()> stopMeeting;
-        std::function<void()> openMeetingNotes;
-        std::function<void()> openAskAI;
-        std::function<void()> quickDraft;
-        std::function<std::optional<QKeySequence>()> quickDraftShortcut;
-        std::function<void()> transcribeFile;
-        std::function<void()> readScreenText;
-        // Whether a weekly report can be opened, and opening it.
-        std::function<bool()> hasWeeklyReport;
-        std::function<void()> openWeeklyReport;
-        // Nothing when the application has no updater.
-        std::function<std::optional<Update>()> update;
-        std::function<void()> checkForUpdates;
-        std::function<void()> installUpdate;
-        std::function<void()> quit;
-    };
+    Q_ENUM(Command)
 
     static inline const QString defaultStatusLine = QStringLiteral("Starting up…");
     // The still mark as a symbolic theme icon, which a panel recolours to its own text colour.
     static inline const QString symbolicIconName = QStringLiteral("ai.lumavert.mac-symbolic");
 
-    StatusItemController(Actions actions, Neighbours neighbours, Clock& clock = Clock::system(),
-        QObject* parent = nullptr);
+    // Without neighbours the menu shows no last dictation, meeting, weekly report or update,
+    // and the pause that setPaused gave.
+    explicit StatusItemController(std::unique_ptr<StatusItemNeighbours> neighbours = nullptr,
+        Clock& clock = Clock::system(), QObject* parent = nullptr);
     ~StatusItemController() override;
 
     VisualState state() const { return m_state; }
@@ -110,6 +124,7 @@ public:
     // The colour of the painted frames, for a panel of the desktop's colour scheme.
     static QColor inkFor(AppearanceFacts::ColorScheme scheme);
     QMenu* menu() const { return m_menu.get(); }
+    QAction* action(Command command) const;
 
     // The menu's label of the last dictation: quoted, cut to 44 characters.
     static QString lastDictationTitle(const QString& text);
@@ -147,16 +162,22 @@ private:
     void refreshMeetingTitle();
     bool paused() const;
     std::optional<QDateTime> meetingSince() const;
-    QAction* addItem(QMenu* menu, const QString& title, std::function<void()> action);
+    std::optional<QString> lastTranscript() const;
+    std::optional<StatusItemNeighbours::Update> update() const;
+    void toggleMeeting();
 
-    Actions m_actions;
-    Neighbours m_neighbours;
+    std::unique_ptr<StatusItemNeighbours> m_neighbours;
     Clock& m_clock;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QDBusServiceWatcher> m_hostWatcher;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QMenu> m_microphoneMenu;
     std::unique_ptr<QMenu> m_pauseMenu;
+    std::map<Command, QAction*> m_commands;
+    // The menu's own items, whose text and icon follow the state shown.
+    QAction* m_statusLine;
+    QAction* m_copyLast;
+    QAction* m_meetingToggle;
     QTimer m_animationTimer;
     QTimer m_meetingTimer;
     qint64 m_frameIndex = 0;

@@ -63,6 +63,7 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgInstalledApplications.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -322,85 +323,128 @@ QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)
         self->m_dictationController->importFiles(files, true);
 }
 
-void AppDelegate::createStatusItem()
-{
-    // The controller is made before the status item and outlives it.
-    const auto controller = [this] { return m_dictationController.get(); };
-    const auto section = [controller](MainSection section) {
-        return [controller, section] {
-            if (controller())
-                controller()->openMain(section);
-        };
-    };
-    StatusItemController::Actions actions;
-    // Items of what is not built yet stay out of the menu: history, drafts, meetings and
-    // transcribing files.
-    actions.openHome = section(MainSection::dictation);
-    const auto settings = [this](std::optional<QString> anchor) {
-        return [this, anchor] {
-            if (m_dictationController)
-                openSettings(anchor);
-        };
-    };
-    actions.openSettings = settings(std::nullopt);
-    actions.openMicrophoneSettings = settings(QStringLiteral("microphone"));
-    actions.openAbout = settings(QStringLiteral("about"));
-    actions.startHandsFree = [controller] {
-        if (controller())
-            controller()->startHandsFree(SessionPurpose::dictation);
-    };
-    // The writing tools are made after the status item.
-    actions.openWritingTools = [this] {
-        if (m_writingTools)
-            m_writingTools->toggle();
-    };
-    actions.pasteLast = [controller] {
-        if (controller())
-            controller()->pasteLast();
-    };
-    actions.lastTranscript = [controller]() -> std::optional<QString> {
-        return controller() ? controller()->lastTranscript() : std::nullopt;
-    };
+namespace {
 
-    using Neighbours = StatusItemController::Neighbours;
-    Neighbours neighbours;
-    neighbours.isPaused = [] { return LumavertPause::shared().isPaused(); };
-    neighbours.pauseLabel = []() -> std::optional<QString> {
+// What the status item asks of the shell when its menu opens.
+class ShellNeighbours final : public StatusItemNeighbours
+{
+public:
+    // The controller is made before the status item and outlives it.
+    ShellNeighbours(const std::unique_ptr<DictationControlling>& controller, bool updates)
+        : m_controller(controller)
+        , m_updates(updates)
+    {
+    }
+
+    std::optional<QString> lastTranscript() const override
+    {
+        return m_controller ? m_controller->lastTranscript() : std::nullopt;
+    }
+    bool isPaused() const override { return LumavertPause::shared().isPaused(); }
+    std::optional<QString> pauseLabel() const override
+    {
         const QString label = LumavertPause::shared().label();
         return label.isEmpty() ? std::nullopt : std::optional(label);
-    };
-    neighbours.pause = [this](Neighbours::PauseDuration duration) {
-        LumavertPause::shared().pause(LumavertPause::Duration(int(duration)), m_clock.now());
-    };
-    neighbours.resume = [] {
-        LumavertPause::shared().setPausedUntil(std::nullopt);
-        LumavertPause::shared().persist();
-    };
+    }
+    std::optional<QDateTime> meetingSince() const override { return std::nullopt; }
     // Until the insights page is built, the weekly report's way in besides the pill's news.
-    neighbours.hasWeeklyReport = [] {
+    bool hasWeeklyReport() const override
+    {
         const InsightsModel& insights = InsightsModel::shared();
         return insights.hasReadyReport()
             || (insights.historyStore()
                 && UserDefaults::standard()->string(InsightsModel::openedKey).has_value());
-    };
-    neighbours.openWeeklyReport = [] { InsightsModel::shared().openWeeklyReport(); };
-    neighbours.readScreenText = [this] {
-        if (m_writingTools)
-            m_writingTools->readScreenText();
-    };
-    if (m_options.startUpdater) {
-        // Updates are off unless the build names a signed feed: then there is nothing to check.
-        neighbours.update = []() -> std::optional<Neighbours::Update> {
-            if (!Updater::shared().isStarted())
-                return std::nullopt;
-            return Updater::shared().ready() ? Neighbours::Update::ready : Neighbours::Update::none;
-        };
-        neighbours.checkForUpdates = [] { (void)Updater::shared().checkForUpdates(true); };
-        neighbours.installUpdate = [] { Updater::shared().installReady(); };
     }
-    neighbours.quit = [] { QCoreApplication::quit(); };
+    // Updates are off unless the build names a signed feed: then there is nothing to check.
+    std::optional<Update> update() const override
+    {
+        if (!m_updates || !Updater::shared().isStarted())
+            return std::nullopt;
+        return Updater::shared().ready() ? Update::ready : Update::none;
+    }
 
-    m_statusItem = std::make_unique<StatusItemController>(actions, neighbours, m_clock);
+private:
+    const std::unique_ptr<DictationControlling>& m_controller;
+    bool m_updates;
+};
+
+} // namespace
+
+void AppDelegate::createStatusItem()
+{
+    m_statusItem = std::make_unique<StatusItemController>(
+        std::make_unique<ShellNeighbours>(m_dictationController, m_options.startUpdater), m_clock);
+    using Command = StatusItemController::Command;
+    // Items of what is not built yet stay out of the menu: history, drafts, meetings and
+    // transcribing files.
+    const auto offer = [this](Command command) {
+        QAction* action = m_statusItem->action(command);
+        action->setVisible(true);
+        return action;
+    };
+    const auto openSection = [this, offer](Command command, MainSection section) {
+        connect(offer(command), &QAction::triggered, this, [this, section] {
+            if (m_dictationController)
+                m_dictationController->openMain(section);
+        });
+    };
+    openSection(Command::openHome, MainSection::dictation);
+    const auto openSettingsAt = [this, offer](Command command, std::optional<QString> anchor) {
+        connect(offer(command), &QAction::triggered, this, [this, anchor] {
+            if (m_dictationController)
+                openSettings(anchor);
+        });
+    };
+    openSettingsAt(Command::openSettings, std::nullopt);
+    openSettingsAt(Command::openMicrophoneSettings, QStringLiteral("microphone"));
+    openSettingsAt(Command::openAbout, QStringLiteral("about"));
+    connect(offer(Command::startHandsFree), &QAction::triggered, this, [this] {
+        if (m_dictationController)
+            m_dictationController->startHandsFree(SessionPurpose::dictation);
+    });
+    // The writing tools are made after the status item.
+    connect(offer(Command::openWritingTools), &QAction::triggered, this, [this] {
+        if (m_writingTools)
+            m_writingTools->toggle();
+    });
+    connect(offer(Command::pasteLast), &QAction::triggered, this, [this] {
+        if (m_dictationController)
+            m_dictationController->pasteLast();
+    });
+    connect(
+        offer(Command::readScreenText), &QAction::triggered, this,
+        [this] {
+            if (m_writingTools)
+                m_writingTools->readScreenText();
+        },
+        Qt::QueuedConnection);
+
+    const std::pair<Command, LumavertPause::Duration> pauses[] = {
+        { Command::pauseForAnHour, LumavertPause::Duration::oneHour },
+        { Command::pauseUntilTomorrow, LumavertPause::Duration::untilTomorrow },
+        { Command::pauseUntilResumed, LumavertPause::Duration::indefinitely },
+    };
+    for (const auto& [command, duration] : pauses) {
+        connect(
+            m_statusItem->action(command), &QAction::triggered, this, [this, duration = duration] {
+                LumavertPause::shared().pause(duration, m_clock.now());
+            });
+    }
+    connect(m_statusItem->action(Command::resume), &QAction::triggered, this, [] {
+        LumavertPause::shared().setPausedUntil(std::nullopt);
+        LumavertPause::shared().persist();
+    });
+    connect(offer(Command::openWeeklyReport), &QAction::triggered, this,
+        [] { InsightsModel::shared().openWeeklyReport(); });
+    if (m_options.startUpdater) {
+        const auto check = [] { (void)Updater::shared().checkForUpdates(true); };
+        connect(m_statusItem->action(Command::checkForUpdates), &QAction::triggered, this, check);
+        connect(
+            m_statusItem->action(Command::showAvailableUpdate), &QAction::triggered, this, check);
+        connect(m_statusItem->action(Command::installUpdate), &QAction::triggered, this,
+            [] { Updater::shared().installReady(); });
+    }
+
     // Without a panel for the item, closing the last window would leave no trace of the
     // application: the pill says how to get back.
     connect(m_statusItem.get(), &StatusItemController::leftWithoutWindow, this, [this] {

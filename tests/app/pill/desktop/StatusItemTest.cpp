@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -228,32 +229,74 @@ protected:
     static inline Watcher* watcher = nullptr;
 };
 
-// Every item's neighbour is there.
-void fillAll(StatusItemController::Actions& actions, StatusItemController::Neighbours& neighbours)
+using Command = StatusItemController::Command;
+using Update = StatusItemNeighbours::Update;
+
+// What the neighbours answer when the menu opens, kept by the test.
+struct Answers
 {
-    const auto nothing = [] {};
-    for (std::function<void()>* f : { &actions.openHome, &actions.openHistory,
-             &actions.openSettings, &actions.openAbout, &actions.pasteLast, &actions.startHandsFree,
-             &actions.openWritingTools, &actions.newDraft, &neighbours.startMeeting,
-             &neighbours.stopMeeting, &neighbours.openMeetingNotes, &neighbours.openAskAI,
-             &neighbours.quickDraft, &neighbours.transcribeFile, &neighbours.readScreenText })
-        *f = nothing;
+    std::optional<QString> last {};
+    bool paused = false;
+    std::optional<QString> pauseLabel {};
+    std::optional<QDateTime> meetingSince {};
+    bool weeklyReport = false;
+    std::optional<Update> update {};
+};
+
+class FakeNeighbours final : public StatusItemNeighbours
+{
+public:
+    explicit FakeNeighbours(const Answers& answers)
+        : m_answers(answers)
+    {
+    }
+    std::optional<QString> lastTranscript() const override { return m_answers.last; }
+    bool isPaused() const override { return m_answers.paused; }
+    std::optional<QString> pauseLabel() const override { return m_answers.pauseLabel; }
+    std::optional<QDateTime> meetingSince() const override { return m_answers.meetingSince; }
+    bool hasWeeklyReport() const override { return m_answers.weeklyReport; }
+    std::optional<Update> update() const override { return m_answers.update; }
+
+private:
+    const Answers& m_answers;
+};
+
+std::unique_ptr<StatusItemNeighbours> answering(const Answers& answers)
+{
+    return std::make_unique<FakeNeighbours>(answers);
+}
+
+// Every item's feature is there.
+void fillAll(StatusItemController& controller)
+{
+    for (Command command : { Command::openHome, Command::openHistory, Command::openSettings,
+             Command::openAbout, Command::pasteLast, Command::startHandsFree,
+             Command::openWritingTools, Command::newDraft, Command::startMeeting,
+             Command::stopMeeting, Command::openMeetingNotes, Command::openAskAI,
+             Command::quickDraft, Command::transcribeFile, Command::readScreenText })
+        controller.action(command)->setVisible(true);
+}
+
+QStringList labels(StatusItemController& controller)
+{
+    controller.buildMainMenu();
+    QStringList out;
+    for (const QAction* action : controller.menu()->actions())
+        out << action->text();
+    return out;
 }
 
 TEST_F(StatusItemTest, RegistersAndServesItsMenuOverDBus)
 {
     FakeClock clock;
     // Every "&" and "_" of outside text shows as itself in the panel's menu.
-    std::optional<QString> last = QStringLiteral("R&D & Q&A notes_v2");
-    std::optional<QDateTime> meetingSince;
+    Answers answers;
+    answers.last = QStringLiteral("R&D & Q&A notes_v2");
     int handsFree = 0;
-    StatusItemController::Actions actions;
-    StatusItemController::Neighbours neighbours;
-    fillAll(actions, neighbours);
-    actions.lastTranscript = [&] { return last; };
-    actions.startHandsFree = [&] { ++handsFree; };
-    neighbours.meetingSince = [&] { return meetingSince; };
-    StatusItemController controller(actions, neighbours, clock);
+    StatusItemController controller(answering(answers), clock);
+    fillAll(controller);
+    QObject::connect(
+        controller.action(Command::startHandsFree), &QAction::triggered, [&] { ++handsFree; });
 
     ASSERT_TRUE(waitFor([&] { return !watcher->items().isEmpty(); })) << "never registered";
     EXPECT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
@@ -279,7 +322,7 @@ TEST_F(StatusItemTest, RegistersAndServesItsMenuOverDBus)
     EXPECT_EQ(devices->labels(), QStringList { "No microphones found" });
 
     // A state change rebuilds the menu without it being opened.
-    meetingSince = clock.now();
+    answers.meetingSince = clock.now();
     controller.setStatusLineText(QStringLiteral("Ready — hold Right Ctrl to dictate"));
     controller.meetingPhaseChanged();
     waitFor([] { return false; }, 200);
@@ -291,7 +334,7 @@ TEST_F(StatusItemTest, RegistersAndServesItsMenuOverDBus)
     EXPECT_TRUE(menu->labels().contains("Stop meeting notes"));
 
     // An empty last dictation shows neither of its two items.
-    last = QString();
+    answers.last = QString();
     menu = layout(service, path);
     ASSERT_TRUE(menu);
     EXPECT_FALSE(menu->labels().contains("Paste last dictation"));
@@ -304,54 +347,53 @@ TEST_F(StatusItemTest, RegistersAndServesItsMenuOverDBus)
 
 TEST_F(StatusItemTest, ItemsWhoseFeatureIsNotThereAreLeftOut)
 {
-    using Actions = StatusItemController::Actions;
-    using Neighbours = StatusItemController::Neighbours;
     struct Case
     {
         QString item;
-        std::function<void(Actions&, Neighbours&)> remove;
+        std::function<void(StatusItemController&, Answers&)> remove;
+    };
+    const auto hide = [](Command command) {
+        return
+            [command](StatusItemController& c, Answers&) { c.action(command)->setVisible(false); };
     };
     const Case cases[] = {
-        { "Writing tools", [](Actions& a, Neighbours&) { a.openWritingTools = nullptr; } },
-        { "Read text on screen…", [](Actions&, Neighbours& n) { n.readScreenText = nullptr; } },
-        { "New draft", [](Actions& a, Neighbours&) { a.newDraft = nullptr; } },
-        { "Quick draft", [](Actions&, Neighbours& n) { n.quickDraft = nullptr; } },
-        { "Take meeting notes", [](Actions&, Neighbours& n) { n.startMeeting = nullptr; } },
-        { "Transcribe audio or video…",
-            [](Actions&, Neighbours& n) { n.transcribeFile = nullptr; } },
-        { "Dictation history", [](Actions& a, Neighbours&) { a.openHistory = nullptr; } },
-        { "Paste last dictation", [](Actions& a, Neighbours&) { a.pasteLast = nullptr; } },
-        { "Check for updates…", [](Actions&, Neighbours& n) { n.update = nullptr; } },
+        { "Writing tools", hide(Command::openWritingTools) },
+        { "Read text on screen…", hide(Command::readScreenText) },
+        { "New draft", hide(Command::newDraft) },
+        { "Quick draft", hide(Command::quickDraft) },
+        { "Take meeting notes", hide(Command::startMeeting) },
+        { "Transcribe audio or video…", hide(Command::transcribeFile) },
+        { "Dictation history", hide(Command::openHistory) },
+        { "Paste last dictation", hide(Command::pasteLast) },
+        { "Check for updates…", [](StatusItemController&, Answers& a) { a.update.reset(); } },
     };
     FakeClock clock;
-    const auto labels = [](const StatusItemController& controller) {
-        QStringList out;
-        for (const QAction* action : controller.menu()->actions())
-            out << action->text();
-        return out;
-    };
     for (const Case& c : cases) {
-        Actions actions;
-        Neighbours neighbours;
-        fillAll(actions, neighbours);
-        actions.lastTranscript = [] { return QStringLiteral("hello"); };
-        neighbours.update = [] { return std::optional(Neighbours::Update::none); };
-        StatusItemController whole(actions, neighbours, clock);
-        EXPECT_TRUE(labels(whole).contains(c.item)) << c.item.toStdString();
-        c.remove(actions, neighbours);
-        StatusItemController without(actions, neighbours, clock);
+        Answers answers;
+        answers.last = QStringLiteral("hello");
+        answers.update = Update::none;
+        StatusItemController whole(answering(answers), clock);
+        fillAll(whole);
+        const QStringList shown = labels(whole);
+        EXPECT_TRUE(shown.contains(c.item)) << c.item.toStdString();
+        Answers fewer = answers;
+        StatusItemController without(answering(fewer), clock);
+        fillAll(without);
+        c.remove(without, fewer);
         EXPECT_FALSE(labels(without).contains(c.item)) << c.item.toStdString();
-        EXPECT_EQ(labels(without).size(), labels(whole).size() - 1) << c.item.toStdString();
+        EXPECT_EQ(labels(without).size(), shown.size() - 1) << c.item.toStdString();
     }
 
     // A clicked item reaches its neighbour, those that open a window once the menu has closed.
-    Actions actions;
-    Neighbours neighbours;
-    fillAll(actions, neighbours);
+    StatusItemController controller({}, clock);
+    fillAll(controller);
+    controller.buildMainMenu();
     QStringList reached;
-    actions.openWritingTools = [&] { reached << "writing tools"; };
-    neighbours.readScreenText = [&] { reached << "read screen"; };
-    StatusItemController controller(actions, neighbours, clock);
+    QObject::connect(controller.action(Command::openWritingTools), &QAction::triggered,
+        [&] { reached << "writing tools"; });
+    QObject::connect(
+        controller.action(Command::readScreenText), &QAction::triggered, &controller,
+        [&] { reached << "read screen"; }, Qt::QueuedConnection);
     for (QAction* action : controller.menu()->actions()) {
         if (action->text() == "Writing tools" || action->text() == "Read text on screen…")
             action->trigger();
@@ -360,10 +402,108 @@ TEST_F(StatusItemTest, ItemsWhoseFeatureIsNotThereAreLeftOut)
     EXPECT_EQ(reached, (QStringList { "writing tools", "read screen" }));
 }
 
+TEST_F(StatusItemTest, TheMenuFollowsTheNeighboursAnswers)
+{
+    struct Case
+    {
+        const char* what;
+        Answers answers;
+        QStringList shown;
+        QStringList left;
+    };
+    const QStringList updates { "Restart to update", "Update available…", "Check for updates…" };
+    const Case cases[] = {
+        { "paused until a time",
+            { .paused = true, .pauseLabel = QStringLiteral("Paused until 14:30") },
+            { "Paused until 14:30", "Resume Lumavert" }, { "Starting up…", "Pause Lumavert" } },
+        { "paused without a label", { .paused = true }, { "Starting up…", "Resume Lumavert" },
+            { "Pause Lumavert" } },
+        { "a label while not paused", { .pauseLabel = QStringLiteral("Paused") },
+            { "Starting up…", "Pause Lumavert" }, { "Paused", "Resume Lumavert" } },
+        { "an update ready", { .update = Update::ready }, { "Restart to update" },
+            { "Update available…", "Check for updates…" } },
+        { "an update available", { .update = Update::available }, { "Update available…" },
+            { "Restart to update", "Check for updates…" } },
+        { "no update", { .update = Update::none }, { "Check for updates…" },
+            { "Restart to update", "Update available…" } },
+        { "no updater", {}, {}, updates + QStringList { "Weekly report" } },
+        { "a weekly report", { .weeklyReport = true }, { "Weekly report" }, {} },
+    };
+    FakeClock clock;
+    for (const Case& c : cases) {
+        StatusItemController controller(answering(c.answers), clock);
+        controller.action(Command::openWeeklyReport)->setVisible(true);
+        const QStringList shown = labels(controller);
+        for (const QString& item : c.shown)
+            EXPECT_TRUE(shown.contains(item)) << c.what << ": " << item.toStdString();
+        for (const QString& item : c.left)
+            EXPECT_FALSE(shown.contains(item)) << c.what << ": " << item.toStdString();
+    }
+
+    // A weekly report that can be opened stays out while its feature is not there.
+    Answers report;
+    report.weeklyReport = true;
+    StatusItemController without(answering(report), clock);
+    EXPECT_FALSE(labels(without).contains("Weekly report"));
+}
+
+TEST_F(StatusItemTest, TheMeetingItemStartsOrStopsAndOpensTheMeetings)
+{
+    FakeClock clock;
+    Answers answers;
+    StatusItemController controller(answering(answers), clock);
+    fillAll(controller);
+    QStringList reached;
+    for (const auto& [command, name] : { std::pair(Command::startMeeting, "start"),
+             std::pair(Command::stopMeeting, "stop"), std::pair(Command::openMeetings, "open") })
+        QObject::connect(controller.action(command), &QAction::triggered,
+            [&reached, name = name] { reached << name; });
+    const auto click = [&](const QString& title) {
+        for (QAction* action : controller.menu()->actions()) {
+            if (action->text() == title) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+    labels(controller);
+    ASSERT_TRUE(click("Take meeting notes"));
+    EXPECT_EQ(reached, (QStringList { "start", "open" }));
+    answers.meetingSince = clock.now();
+    labels(controller);
+    reached.clear();
+    ASSERT_TRUE(click("Stop meeting notes"));
+    EXPECT_EQ(reached, (QStringList { "stop", "open" }));
+    // The meeting ended while the menu was open: the item does what the moment asks.
+    answers.meetingSince.reset();
+    reached.clear();
+    ASSERT_TRUE(click("Stop meeting notes"));
+    EXPECT_EQ(reached, (QStringList { "start", "open" }));
+}
+
+TEST_F(StatusItemTest, CommandsWiredAfterTheMenuWasBuiltShowWithoutItOpening)
+{
+    // Some panels never say that the menu opens.
+    FakeClock clock;
+    StatusItemController controller({}, clock);
+    const auto shown = [&](const QString& title) {
+        const auto actions = controller.menu()->actions();
+        return std::any_of(actions.begin(), actions.end(),
+            [&](const QAction* action) { return action->text() == title; });
+    };
+    EXPECT_FALSE(shown("Open Lumavert"));
+    EXPECT_TRUE(shown("Quit Lumavert"));
+    controller.action(Command::openHome)->setVisible(true);
+    EXPECT_TRUE(waitFor([&] { return shown("Open Lumavert"); }));
+    controller.action(Command::openHome)->setVisible(false);
+    EXPECT_TRUE(waitFor([&] { return !shown("Open Lumavert"); }));
+}
+
 TEST_F(StatusItemTest, AnimationRestartsOnlyOnRealChanges)
 {
     FakeClock clock;
-    StatusItemController controller({}, {}, clock);
+    StatusItemController controller({}, clock);
     controller.setState(StatusItemController::VisualState::listening);
     controller.animationTick();
     controller.animationTick();
@@ -384,12 +524,10 @@ TEST_F(StatusItemTest, AnimationRestartsOnlyOnRealChanges)
 TEST_F(StatusItemTest, TooltipCarriesTheMeetingTimerAndOnlyOwnWords)
 {
     FakeClock clock;
-    std::optional<QDateTime> since;
-    StatusItemController::Actions actions;
-    actions.lastTranscript = [] { return QStringLiteral("<b>secret</b> words"); };
-    StatusItemController::Neighbours neighbours;
-    neighbours.meetingSince = [&] { return since; };
-    StatusItemController controller(actions, neighbours, clock);
+    Answers answers;
+    answers.last = QStringLiteral("<b>secret</b> words");
+    std::optional<QDateTime>& since = answers.meetingSince;
+    StatusItemController controller(answering(answers), clock);
     controller.setStatusLineText(QStringLiteral("Ready"));
     EXPECT_EQ(controller.trayIcon()->toolTip(), "Lumavert");
 
@@ -416,7 +554,7 @@ TEST_F(StatusItemTest, TheRestingMarkIsSymbolicAndFramesFollowTheDesktopsScheme)
     FakeClock clock;
     auto desktop = std::make_shared<FakeDesktopAppearance>();
     DesktopAppearance::install(desktop);
-    StatusItemController controller({}, {}, clock);
+    StatusItemController controller({}, clock);
     // The panel recolours a symbolic icon it finds by name to its own text colour.
     EXPECT_EQ(controller.trayIcon()->icon().name(), StatusItemController::symbolicIconName);
     EXPECT_FALSE(controller.trayIcon()->icon().pixmap(QSize(16, 16)).isNull());
@@ -452,9 +590,9 @@ TEST_F(StatusItemTest, TheRestingMarkIsSymbolicAndFramesFollowTheDesktopsScheme)
 TEST_F(StatusItemTest, CopiedFlashLastsTwoSeconds)
 {
     FakeClock clock;
-    StatusItemController::Actions actions;
-    actions.lastTranscript = [] { return QStringLiteral("hello there"); };
-    StatusItemController controller(actions, {}, clock);
+    Answers answers;
+    answers.last = QStringLiteral("hello there");
+    StatusItemController controller(answering(answers), clock);
     const auto secondTitle = [&] {
         controller.buildMainMenu();
         return controller.menu()->actions().at(1)->text();
@@ -478,7 +616,7 @@ TEST(StatusItemWithoutHostTest, StartsAndKeepsItsMenu)
     if (bus.interface()->isServiceRegistered(watcherService))
         GTEST_SKIP() << "a watcher already runs in this process";
     FakeClock clock;
-    StatusItemController controller({}, {}, clock);
+    StatusItemController controller({}, clock);
     EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     ASSERT_FALSE(controller.menu()->actions().isEmpty());
     EXPECT_EQ(controller.menu()->actions().first()->text(), "Starting up…");
