@@ -1,5 +1,7 @@
+#include "core/dictation/CaptureFaults.h"
 #include "core/dictation/CaptureStop.h"
 #include "core/dictation/FailedTranscription.h"
+#include "core/dictation/RecordingCap.h"
 #include "core/dictation/ResultInsertion.h"
 #include "tests/core/dictation/FakeStageHost.h"
 #include "tests/support/FakeCaptureEngine.h"
@@ -171,6 +173,71 @@ TEST_F(DictationStages, FailedTranscriptionEndsEachFailureItsOwnWay)
         }
         EXPECT_EQ(host.handBacksDropped, c.answered ? 1 : 0);
         EXPECT_EQ(host.running, nullptr);
+    }
+}
+
+// The engine's stopping faults stop only a dictation that is still recording, and say why in
+// its record; a warming or ended dictation is left alone.
+TEST_F(DictationStages, CaptureFaultsStopOnlyARecordingDictation)
+{
+    struct Case
+    {
+        const char* name;
+        DictationState state;
+        bool ended;
+        bool died;
+        std::optional<QString> errorCode;
+        std::optional<QString> hint;
+    };
+    const Case cases[] = {
+        { "engine died while recording", DictationState::recording(false), false, true,
+            QStringLiteral("engine_died"),
+            QStringLiteral("Microphone unplugged — dictating what was captured") },
+        { "writes failed while recording", DictationState::recording(true), false, false,
+            QStringLiteral("disk_write"), std::nullopt },
+        { "engine died while warming", DictationState::warming(), false, true, std::nullopt,
+            std::nullopt },
+        { "engine died after the dictation ended", DictationState::recording(false), true, true,
+            std::nullopt, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeStageHost host(c.state);
+        const auto run = host.makeRun();
+        if (c.ended)
+            run->token.cancel();
+        CaptureFaults faults(host, run);
+        if (c.died)
+            faults.engineDied(QStringLiteral("Microphone unplugged"));
+        else
+            faults.writeFailures();
+        EXPECT_EQ(host.finalizes, c.errorCode ? 1 : 0);
+        EXPECT_EQ(run->record.meta.errorCode, c.errorCode);
+        EXPECT_EQ(host.coachingHint, c.hint);
+    }
+}
+
+// A recording is warned a minute before its 30-minute cap and stopped at it, on the host's
+// clock; a cancelled cap does neither.
+TEST_F(DictationStages, RecordingCapWarnsThenStopsOnTheHostsClock)
+{
+    for (const bool cancelled : { false, true }) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "armed");
+        FakeStageHost host(DictationState::recording(true));
+        const auto run = host.makeRun();
+        RecordingCap(host, run).arm();
+        if (cancelled)
+            run->capture.cap.cancel();
+
+        host.fakeClock().advance(std::chrono::minutes(28));
+        EXPECT_FALSE(host.coachingHint.has_value());
+        host.fakeClock().advance(std::chrono::minutes(1));
+        EXPECT_EQ(host.coachingHint,
+            cancelled ? std::nullopt
+                      : std::optional(QStringLiteral("One minute left — 30-minute limit")));
+        EXPECT_EQ(host.finalizes, 0);
+        host.fakeClock().advance(std::chrono::minutes(1));
+        EXPECT_EQ(host.finalizes, cancelled ? 0 : 1);
     }
 }
 
