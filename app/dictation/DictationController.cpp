@@ -577,6 +577,19 @@ void DictationController::bind()
 {
     connect(m_coordinator.get(), &DictationCoordinator::stateChanged, this,
         &DictationController::stateChanged);
+    // Lands once the coordinator has let the dictation go.
+    connect(m_coordinator.get(), &DictationCoordinator::landed, this,
+        [this](const DictationLanding& landing) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, landing] {
+                    if (isRunning(m_coordinator->state()))
+                        return;
+                    land(landing);
+                    flushPendingNotice(1800);
+                },
+                Qt::QueuedConnection);
+        });
     connect(m_coordinator.get(), &DictationCoordinator::micLevelChanged, this, [this] {
         if (m_options.pill)
             m_options.pill->setLevel(m_coordinator->micLevel());
@@ -836,16 +849,6 @@ void DictationController::stateChanged()
         m_elapsedTask.cancel();
         stopSlowTimer();
         statusItem(DictationPill::StatusItem::idle);
-        // The coordinator records the inserted text just after it reports the ending.
-        QMetaObject::invokeMethod(
-            this,
-            [this, outcome = *state.outcome()] {
-                if (isRunning(m_coordinator->state()))
-                    return;
-                land(outcome);
-                flushPendingNotice(1800);
-            },
-            Qt::QueuedConnection);
         break;
     case Kind::failed:
         flushPendingNotice(1800);
@@ -895,14 +898,15 @@ void DictationController::flushPendingNotice(int delayMs)
     }(QPointer(this), m_clock, m_noticeTasks, std::move(held), delayMs);
 }
 
-void DictationController::land(DictationOutcome outcome)
+void DictationController::land(const DictationLanding& landing)
 {
+    const DictationOutcome outcome = landing.outcome;
     if (outcome == DictationOutcome::inserted) {
         FeatureChecklist().markDone(FeatureChecklist::Item::dictate);
         m_lastLanding = m_clock.now();
     }
     // The outcome's own cue, and the run of silent dictations.
-    const SilenceReason reason = m_coordinator->lastSilenceReason();
+    const SilenceReason reason = landing.silenceReason;
     if (outcome == DictationOutcome::silent && reason != SilenceReason::nothingSaid) {
         ++m_consecutiveSilentSessions;
     } else {
@@ -911,25 +915,17 @@ void DictationController::land(DictationOutcome outcome)
             play(Earcon::success);
         else if (outcome == DictationOutcome::editFailed)
             play(Earcon::error);
-        else if (outcome == DictationOutcome::inserted && !m_coordinator->lastWasAsk())
+        else if (outcome == DictationOutcome::inserted && !landing.answered)
             play(Earcon::success);
     }
 
-    rememberForUndo(outcome);
+    rememberForUndo(landing);
 
     LandingText::Facts facts;
-    facts.outcome = outcome;
+    facts.landing = landing;
     facts.canUndo = m_editUndo->canUndo();
     facts.microphoneAuthorized = microphoneAuthorized();
-    facts.silenceReason = reason;
     facts.consecutiveSilentSessions = m_consecutiveSilentSessions;
-    facts.wasAsk = m_coordinator->lastWasAsk();
-    facts.wasReply = m_coordinator->lastWasReply();
-    facts.wasVoiceEdit = m_coordinator->lastWasVoiceEdit();
-    facts.voiceEditMessage = m_coordinator->lastVoiceEditMessage();
-    facts.insertNote = m_coordinator->lastInsertNote();
-    facts.finish = m_coordinator->lastFinish();
-    facts.translatedTo = m_coordinator->lastTranslatedTo();
     facts.noticeWaiting = m_pendingNotice.has_value();
     const LandingText::Pill pill = LandingText::landing(facts);
 
@@ -956,17 +952,16 @@ void DictationController::land(DictationOutcome outcome)
     }
 }
 
-void DictationController::rememberForUndo(DictationOutcome outcome)
+void DictationController::rememberForUndo(const DictationLanding& landing)
 {
-    if (outcome != DictationOutcome::inserted || m_coordinator->lastWasAsk())
+    if (landing.outcome != DictationOutcome::inserted || landing.answered)
         return;
-    const QString inserted = m_coordinator->lastResult().value_or(QString());
+    const QString inserted = landing.text.value_or(QString());
     // The words the user really dictates go first in the vocabulary sent with the next ones.
-    if (m_coordinator->lastResult() && !m_coordinator->lastWasSnippet()
-        && !m_coordinator->lastWasReply())
+    if (landing.text && !landing.routed<SnippetText>() && !landing.routed<AgentReply>())
         DictionaryStore::recordUse(inserted, m_clock.now());
-    if (m_coordinator->lastWasVoiceEdit()) {
-        if (m_coordinator->lastEditWasPasted()) {
+    if (landing.routed<VoiceEdit>()) {
+        if (landing.pastedEdit()) {
             const auto front = m_workspace->frontmostApplication();
             m_editUndo->notePasted(front ? std::optional(front->processIdentifier) : std::nullopt);
             return;
@@ -984,17 +979,16 @@ void DictationController::rememberForUndo(DictationOutcome outcome)
             m_editUndo->forget();
         return;
     }
-    if (!m_coordinator->lastWasReply() && !m_coordinator->lastFinish()
-        && !m_coordinator->lastWasTranslated()) {
+    if (!landing.routed<AgentReply>() && !landing.finish && !landing.translatedTo) {
         // Typed as heard: the user's corrections of it may teach the dictionary new words.
-        if (m_coordinator->lastInsertNote() || m_coordinator->lastWasSnippet())
+        if (landing.note || landing.routed<SnippetText>())
             return;
         if (const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now()))
-            m_correctionWatcher->watch(*receipt, m_coordinator->lastInsertedFolder());
+            m_correctionWatcher->watch(*receipt, landing.folder);
         return;
     }
     const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now());
-    const auto spoken = m_coordinator->lastSpokenText();
+    const auto spoken = landing.spoken;
     if (!receipt || !spoken)
         return;
     const auto location = EditUndo::insertionLocation(receipt->before, receipt->after, inserted);

@@ -287,11 +287,11 @@ private:
     void bindShortcuts();
     void wireSpokenRouting();
     void observeNotifications();
-    void rememberForUndo(DictationOutcome outcome);
+    void rememberForUndo(const DictationLanding& landing);
     void openPane(SystemSettingsPane::Pane pane);
     void purgeAudio();
     void stateChanged();
-    void land(DictationOutcome outcome);
+    void land(const DictationLanding& landing);
     void flushPendingNotice(int delayMs);
     void showFailure(DictationFailure failure);
     void showPill(DictationPill::State state, const QString& text,

@@ -23,7 +23,7 @@ Pill silent(const Facts& facts)
         pill.attention = true;
         return pill;
     }
-    switch (facts.silenceReason) {
+    switch (facts.landing.silenceReason) {
     case SilenceReason::tooNoisy:
         return message(QStringLiteral("Too noisy to hear you. Saved."), PillAction::history, 7);
     case SilenceReason::nothingSaid:
@@ -39,28 +39,29 @@ Pill silent(const Facts& facts)
 
 Pill inserted(const Facts& facts)
 {
-    if (facts.wasVoiceEdit) {
+    const DictationLanding& landing = facts.landing;
+    if (landing.routed<VoiceEdit>()) {
         if (facts.landedInDraft)
             return message(QStringLiteral("Changed. Ctrl+Z to undo."), std::nullopt, 3);
         return message(facts.replacedDraft ? QStringLiteral("Replaced your draft.")
                                            : QStringLiteral("Changed."),
             PillAction::undoEdit, 10);
     }
-    if (facts.wasAsk && facts.formNotice) {
+    if (landing.answered && facts.formNotice) {
         const bool stopped = facts.formNotice->startsWith(QStringLiteral("Stopped."));
         return message(
             *facts.formNotice, stopped ? std::nullopt : std::optional(PillAction::undoFill), 10);
     }
-    if (facts.wasAsk || facts.wasReply) {
+    if (landing.answered || landing.routed<AgentReply>()) {
         if (facts.screenReminder)
             return message(QStringLiteral("Lumavert couldn't see your screen"),
                 PillAction::screenRecording, 8);
         return {};
     }
     // A translation is a finishing step of its own: it keeps its "Written in" message and undo.
-    if (!facts.finish && !facts.translatedTo) {
-        if (facts.insertNote)
-            return message(*facts.insertNote, std::nullopt, 3.5);
+    if (!landing.finish && !landing.translatedTo) {
+        if (landing.note)
+            return message(*landing.note, std::nullopt, 3.5);
         if (facts.noticeWaiting) {
             Pill waiting;
             waiting.kind = Pill::Kind::waitingNotice;
@@ -71,11 +72,11 @@ Pill inserted(const Facts& facts)
         return rest;
     }
     const auto undo = facts.canUndo ? std::optional(PillAction::useWhatISaid) : std::nullopt;
-    if (facts.translatedTo)
+    if (landing.translatedTo)
         return message(
-            QStringLiteral("Written in ") + TranslateLanguages::shortName(*facts.translatedTo),
+            QStringLiteral("Written in ") + TranslateLanguages::shortName(*landing.translatedTo),
             undo, 10);
-    if (facts.finish->contains(QStringLiteral("polish")))
+    if (landing.finish->contains(QStringLiteral("polish")))
         return message(QStringLiteral("Polished"), undo, 10);
     return message(QStringLiteral("Organized as a prompt"), undo, 10);
 }
@@ -84,12 +85,12 @@ Pill inserted(const Facts& facts)
 
 Pill landing(const Facts& facts)
 {
-    switch (facts.outcome) {
+    switch (facts.landing.outcome) {
     case DictationOutcome::awaitingChip:
         return message(
             QStringLiteral("You switched apps — press Ctrl+V to paste"), std::nullopt, 5);
     case DictationOutcome::copiedToClipboard:
-        return message(facts.insertNote
+        return message(facts.landing.note
                 ? QStringLiteral("Copied as you said it — press Ctrl+V to paste")
                 : QStringLiteral("Copied — press Ctrl+V to paste"),
             std::nullopt, 4);
@@ -100,7 +101,7 @@ Pill landing(const Facts& facts)
     case DictationOutcome::silent:
         return silent(facts);
     case DictationOutcome::editFailed:
-        return message(facts.voiceEditMessage.value_or(
+        return message(facts.landing.voiceEditMessage.value_or(
                            QStringLiteral("Couldn't change it. Your text is safe.")),
             std::nullopt, 5);
     case DictationOutcome::inserted:

@@ -3,7 +3,7 @@
 #include "app/pill/PillAction.h"
 #include "core/base/TranscriptionError.h"
 #include "core/dictation/DictationFailure.h"
-#include "core/dictation/DictationOutcome.h"
+#include "core/dictation/DictationLanding.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,23 +20,15 @@ namespace LandingText {
 // What the controller knows about the dictation that just landed.
 struct Facts
 {
-    DictationOutcome outcome = DictationOutcome::inserted;
+    // What the dictation told when it landed.
+    DictationLanding landing;
     bool microphoneAuthorized = true;
-    SilenceReason silenceReason = SilenceReason::noSpeech;
     // Already counting the dictation that just landed.
     int consecutiveSilentSessions = 0;
-    bool wasAsk = false;
-    bool wasReply = false;
-    bool wasVoiceEdit = false;
     bool landedInDraft = false;
     bool replacedDraft = false;
     bool screenReminder = false;
     std::optional<QString> formNotice;
-    std::optional<QString> voiceEditMessage;
-    std::optional<QString> insertNote;
-    // The finishing step that changed the text; none when it went in as transcribed.
-    std::optional<QString> finish;
-    std::optional<QString> translatedTo;
     bool noticeWaiting = false;
     bool canUndo = false;
 };

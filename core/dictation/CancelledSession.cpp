@@ -1,7 +1,6 @@
 #include "core/dictation/CancelledSession.h"
 
 #include "core/base/Log.h"
-#include "core/dictation/DictationCoordinator.h"
 
 #include <QDir>
 
@@ -17,20 +16,19 @@ void CancelledSession::end(const DictationRun::Record& record)
         };
         SharedTask<AudioCaptureResult> stop(stopEngine(engine));
         run.capture.stopping = stop;
-        awaitStop(coordinator(), heldRun(), stop, record);
+        awaitStop(hostRef(), heldRun(), stop, record);
     } else if (run.capture.stopping) {
         // The trailing capture sees the cancel and stops short.
-        awaitStop(coordinator(), heldRun(), *run.capture.stopping, record);
+        awaitStop(hostRef(), heldRun(), *run.capture.stopping, record);
     } else {
-        finish(coordinator(), heldRun(), std::nullopt, record);
+        finish(host(), heldRun(), std::nullopt, record);
     }
 }
 
-QCoro::Task<void> CancelledSession::awaitStop(DictationCoordinator& coordinator,
+QCoro::Task<void> CancelledSession::awaitStop(DictationStageHost::Ref self,
     std::shared_ptr<DictationRun> run, SharedTask<AudioCaptureResult> stop,
     DictationRun::Record record)
 {
-    QPointer<DictationCoordinator> self(&coordinator);
     const AudioCaptureResult result = co_await stop;
     if (!self)
         co_return;
@@ -38,9 +36,8 @@ QCoro::Task<void> CancelledSession::awaitStop(DictationCoordinator& coordinator,
     run->capture.stopping.reset();
 }
 
-void CancelledSession::finish(DictationCoordinator& coordinator,
-    const std::shared_ptr<DictationRun>& run, const std::optional<AudioCaptureResult>& result,
-    const DictationRun::Record& record)
+void CancelledSession::finish(DictationStageHost& host, const std::shared_ptr<DictationRun>& run,
+    const std::optional<AudioCaptureResult>& result, const DictationRun::Record& record)
 {
     const double duration
         = result ? result->durationSeconds : record.meta.audioDurationSeconds.value_or(0.0);
@@ -60,7 +57,7 @@ void CancelledSession::finish(DictationCoordinator& coordinator,
         if (!meta.audioDurationSeconds)
             meta.audioDurationSeconds = duration;
         meta.writeInBackground(record.folder);
-        emit coordinator.sessionUpdated(meta, record.folder);
+        host.recordWritten(meta, record.folder);
     } else {
         SessionMeta::discardPendingWrites(record.folder);
         QDir folder(record.folder);
@@ -68,10 +65,10 @@ void CancelledSession::finish(DictationCoordinator& coordinator,
             qCWarning(Log::session()).noquote()
                 << QStringLiteral("could not remove the cancelled session's folder %1")
                        .arg(Log::priv(record.folder));
-        emit coordinator.sessionDiscarded(record.id);
+        host.sessionRemoved(record.id);
     }
 
-    coordinator.endRun(run);
+    host.endRun(run);
 }
 
 } // namespace lumavert

@@ -21,10 +21,10 @@ public:
     void end(const DictationRun::Record& record);
 
 private:
-    static QCoro::Task<void> awaitStop(DictationCoordinator& coordinator,
+    static QCoro::Task<void> awaitStop(DictationStageHost::Ref host,
         std::shared_ptr<DictationRun> run, SharedTask<AudioCaptureResult> stop,
         DictationRun::Record record);
-    static void finish(DictationCoordinator& coordinator, const std::shared_ptr<DictationRun>& run,
+    static void finish(DictationStageHost& host, const std::shared_ptr<DictationRun>& run,
         const std::optional<AudioCaptureResult>& result, const DictationRun::Record& record);
 };
 

@@ -1,7 +1,5 @@
 #include "core/dictation/CaptureFaults.h"
 
-#include "core/dictation/DictationCoordinator.h"
-
 #include "core/base/Log.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/input/AudioInputDevices.h"
@@ -11,33 +9,33 @@ namespace lumavert {
 
 bool CaptureFaults::recording() const
 {
-    return !ended() && coordinator().m_state.kind() == DictationState::Kind::recording;
+    return !ended() && host().state().kind() == DictationState::Kind::recording;
 }
 
 void CaptureFaults::level(float level)
 {
     run().capture.latestLevel = level;
     run().capture.noiseFloor.ingest(level);
-    if (!coordinatorGone())
-        coordinator().setMicLevel(level);
+    if (!hostGone())
+        host().setMicLevel(level);
 }
 
 void CaptureFaults::deviceChange(const QString& text)
 {
-    DictationCoordinator& c = coordinator();
-    if (c.m_state.kind() == DictationState::Kind::recording
-        && !(QDateTime::currentDateTimeUtc() < c.m_ownSwitchHintUntil))
+    DictationStageHost& c = host();
+    if (c.state().kind() == DictationState::Kind::recording
+        && !(QDateTime::currentDateTimeUtc() < c.ownSwitchHintUntil()))
         c.setCoachingHint(text);
 }
 
 void CaptureFaults::silentInput(quint32 deviceID)
 {
-    DictationCoordinator& c = coordinator();
-    if (!recording() || !c.m_services.capture)
+    DictationStageHost& c = host();
+    if (!recording() || !c.services().capture)
         return;
-    if (const auto hint = c.m_services.capture->silentMic(deviceID)) {
+    if (const auto hint = c.services().capture->silentMic(deviceID)) {
         c.setCoachingHint(hint);
-        c.m_ownSwitchHintUntil = QDateTime::currentDateTimeUtc().addSecs(5);
+        c.holdOwnSwitchHint(QDateTime::currentDateTimeUtc().addSecs(5));
     }
 }
 
@@ -46,16 +44,16 @@ void CaptureFaults::writeFailures()
     if (!recording())
         return;
     qCCritical(Log::audio()) << "sustained CAF write failures — finalizing with what we have";
-    coordinator().updateRecord(
+    host().updateRecord(
         run(), [](SessionMeta& meta) { meta.errorCode = QStringLiteral("disk_write"); });
-    coordinator().finalize();
+    host().finalize();
 }
 
 void CaptureFaults::engineDied(const QString& reason)
 {
     if (!recording())
         return;
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     qCCritical(Log::audio()).noquote()
         << QStringLiteral("audio engine died mid-recording (%1) — finalizing with what we have")
                .arg(reason);
@@ -69,7 +67,7 @@ void CaptureFaults::firstAudio(quint64 time)
 {
     if (ended())
         return;
-    coordinator().setAudioFlowing(true);
+    host().setAudioFlowing(true);
     const QUuid sessionID = run().record.id;
     const std::optional<quint64> keyDown = FlowTrace::shared().keyDown();
     QString name = QStringLiteral("firstAudio");

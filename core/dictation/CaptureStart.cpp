@@ -1,6 +1,5 @@
 #include "core/dictation/CaptureStart.h"
 
-#include "core/dictation/DictationCoordinator.h"
 #include "core/dictation/RecordingCap.h"
 
 #include "core/base/Log.h"
@@ -27,15 +26,15 @@ DictationFailure failureOfStart(const CaptureStartError& error)
 
 void CaptureStart::start()
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     DictationRun& run = this->run();
     const std::shared_ptr<AudioCapturing> engine = run.capture.engine;
-    if (ended() || !engine || c.m_state.kind() != DictationState::Kind::warming) {
+    if (ended() || !engine || c.state().kind() != DictationState::Kind::warming) {
         qCInfo(Log::audio()) << "engine start skipped — session moved on before the mic came up";
         return;
     }
 
-    run.live = c.m_services.transcription ? c.m_services.transcription->makeLiveSession() : nullptr;
+    run.live = c.services().transcription ? c.services().transcription->makeLiveSession() : nullptr;
     run.liveActive = run.live != nullptr;
 
     AudioCapturing::PcmSink sink;
@@ -47,7 +46,7 @@ void CaptureStart::start()
         };
 
         // Partial texts are taken only while their dictation runs.
-        QPointer<DictationCoordinator> self(&c);
+        const DictationStageHost::Ref self = hostRef();
         std::weak_ptr<DictationRun> weakRun = heldRun();
         live->setPartialHandler([self, weakRun](const QString& text) {
             const std::shared_ptr<DictationRun> held = weakRun.lock();
@@ -57,11 +56,11 @@ void CaptureStart::start()
             self->setPartialTranscript(text);
         });
 
-        openLiveSession(c, heldRun());
+        openLiveSession(hostRef(), heldRun());
     }
 
     const std::optional<QString> hint
-        = c.m_services.capture ? c.m_services.capture->beforeCapture() : std::nullopt;
+        = c.services().capture ? c.services().capture->beforeCapture() : std::nullopt;
 
     const QUuid sessionID = run.record.id;
     FlowTrace::shared().markSession(
@@ -88,18 +87,15 @@ void CaptureStart::start()
     c.apply(DictationEvent(DictationEvent::Kind::engineStarted));
     if (hint)
         c.setCoachingHint(hint);
-    if (c.m_pendingLockIn) {
-        c.m_pendingLockIn = false;
+    if (c.takePendingLockIn())
         c.apply(DictationEvent(DictationEvent::Kind::lockIn));
-    }
     RecordingCap(c, heldRun()).arm();
 }
 
 QCoro::Task<void> CaptureStart::openLiveSession(
-    DictationCoordinator& coordinator, std::shared_ptr<DictationRun> run)
+    DictationStageHost::Ref self, std::shared_ptr<DictationRun> run)
 {
-    QPointer<DictationCoordinator> self(&coordinator);
-    Clock& clock = coordinator.clock();
+    Clock& clock = self->clock();
     const std::shared_ptr<LiveTranscribing> live = run->live;
     QStringList words;
     if (run->hints) {
@@ -121,7 +117,7 @@ QCoro::Task<void> CaptureStart::openLiveSession(
     if (!self)
         co_return;
     std::weak_ptr<DictationRun> weakRun = run;
-    self->post([weakRun](DictationCoordinator& c) {
+    self->post([weakRun](DictationStageHost& c) {
         if (const std::shared_ptr<DictationRun> held = weakRun.lock())
             c.attachSent(*held);
     });

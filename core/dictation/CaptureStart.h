@@ -17,7 +17,7 @@ public:
 
 private:
     static QCoro::Task<void> openLiveSession(
-        DictationCoordinator& coordinator, std::shared_ptr<DictationRun> run);
+        DictationStageHost::Ref host, std::shared_ptr<DictationRun> run);
 };
 
 } // namespace lumavert

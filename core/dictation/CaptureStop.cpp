@@ -1,7 +1,5 @@
 #include "core/dictation/CaptureStop.h"
 
-#include "core/dictation/DictationCoordinator.h"
-
 #include "core/base/Log.h"
 #include "core/dictation/SilenceVerdict.h"
 #include "core/foundation/FileLayout.h"
@@ -35,7 +33,7 @@ QCoro::Task<std::optional<AudioCaptureResult>> CaptureStop::take(
     if (!judgeLocally(result))
         co_return std::nullopt;
 
-    const auto detector = coordinator().m_services.transcription;
+    const auto detector = host().services().transcription;
     if (detector && detector->detectsSpeech() && result.peakIsTrustworthy) {
         const bool speech = co_await speechLikely();
         if (!speech)
@@ -46,9 +44,9 @@ QCoro::Task<std::optional<AudioCaptureResult>> CaptureStop::take(
 
 void CaptureStop::closeSilent(SilenceReason reason, bool discard)
 {
-    DictationCoordinator& c = coordinator();
-    c.m_lastSilenceReason = reason;
-    c.apply(DictationEvent(DictationEvent::Kind::silenceOnly));
+    DictationStageHost& c = host();
+    run().landing.silenceReason = reason;
+    c.land(run(), DictationEvent(DictationEvent::Kind::silenceOnly));
     if (discard)
         c.discardSession(run());
     c.endRun(heldRun());
@@ -56,7 +54,7 @@ void CaptureStop::closeSilent(SilenceReason reason, bool discard)
 
 bool CaptureStop::judgeLocally(const AudioCaptureResult& result)
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     DictationRun& run = this->run();
     FlowTrace::shared().markSession(
         QStringLiteral("captureStopped"), run.record.id, FlowTrace::uptimeNanoseconds());
@@ -64,8 +62,8 @@ bool CaptureStop::judgeLocally(const AudioCaptureResult& result)
     const double elapsed = run.record.startedAt.msecsTo(c.now()) / 1000.0;
     if (result.framesWritten <= 0) {
         if (elapsed < 0.8) {
-            c.m_lastSilenceReason = SilenceReason::nothingSaid;
-            c.apply(DictationEvent(DictationEvent::Kind::silenceOnly));
+            run.landing.silenceReason = SilenceReason::nothingSaid;
+            c.land(run, DictationEvent(DictationEvent::Kind::silenceOnly));
         } else {
             c.apply(DictationEvent(DictationEvent::Kind::noAudioCaptured));
         }
@@ -137,12 +135,12 @@ bool CaptureStop::judgeLocally(const AudioCaptureResult& result)
 
 QCoro::Task<bool> CaptureStop::speechLikely()
 {
-    auto detector = coordinator().m_services.transcription;
+    auto detector = host().services().transcription;
     auto detecting = detector->speechLikelihood(FileLayout::audioCAF(run().record.folder));
     const std::optional<double> probability = co_await detecting;
     if (ended())
         co_return false;
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     c.updateRecord(
         run(), [&probability](SessionMeta& meta) { meta.speechLikelihood = probability; });
     if (probability && *probability < 0.5) {

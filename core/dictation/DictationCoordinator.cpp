@@ -11,7 +11,6 @@
 #include "core/dictation/TranscriptChoice.h"
 #include "core/dictation/TranscriptFinishing.h"
 #include "core/dictation/TranscriptRouting.h"
-#include "core/finishing/LocalStyle.h"
 #include "core/foundation/FlowTrace.h"
 
 #include <QCoreApplication>
@@ -48,17 +47,11 @@ DictationSettings& DictationCoordinator::settings() const
     return m_services.settings ? *m_services.settings : stored;
 }
 
-QDateTime DictationCoordinator::now() const
+void DictationCoordinator::post(std::function<void(DictationStageHost&)> work)
 {
-    return clock().now();
-}
-
-void DictationCoordinator::post(std::function<void(DictationCoordinator&)> work)
-{
-    QPointer<DictationCoordinator> self(this);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, work = std::move(work)] {
+        [self = ref(), work = std::move(work)] {
             if (self)
                 work(*self);
         },
@@ -114,7 +107,7 @@ void DictationCoordinator::startRun(std::shared_ptr<DictationRun> run)
     if (ended->live) {
         std::shared_ptr<LiveTranscribing> live = ended->live;
         live->setPartialHandler({});
-        post([live](DictationCoordinator&) { live->abort(); });
+        post([live](DictationStageHost&) { live->abort(); });
     }
 }
 
@@ -194,6 +187,12 @@ void DictationCoordinator::setFinishingLabel(const std::optional<QString>& label
     emit finishingLabelChanged();
 }
 
+void DictationCoordinator::setLastResult(const QString& text)
+{
+    m_lastResult = text;
+    emit lastResultChanged();
+}
+
 void DictationCoordinator::clearLastResult()
 {
     if (!m_lastResult)
@@ -238,26 +237,40 @@ void DictationCoordinator::discardSession(DictationRun& run)
     emit sessionDiscarded(run.record.id);
 }
 
-void DictationCoordinator::resetLastResult()
+void DictationCoordinator::recordWritten(const SessionMeta& meta, const QString& folder)
 {
-    m_lastRoute.reset();
-    m_lastVoiceEditMessage.reset();
-    m_lastFinish.reset();
-    m_lastWasAsk = false;
-    m_lastSpokenText.reset();
-    m_lastTranslatedTo.reset();
-    m_lastInsertNote.reset();
-    m_lastInsertedFolder.reset();
+    emit sessionUpdated(meta, folder);
 }
 
-QString DictationCoordinator::localTouches(const QString& text, const DictationContext& context)
+void DictationCoordinator::sessionRemoved(const QUuid& sessionID)
 {
-    QString touched = text;
-    if (context.category && context.style)
-        touched = LocalStyle::apply(touched, *context.category, *context.style);
-    if (context.terminal && !touched.contains(QLatin1Char('\n')))
-        touched = LocalStyle::dropFinalPeriod(touched);
-    return touched;
+    emit sessionDiscarded(sessionID);
+}
+
+// What the application is told ------------------------------------------------------------------
+
+bool DictationCoordinator::land(DictationRun& run, const DictationEvent& event)
+{
+    if (!apply(event))
+        return false;
+    if (const auto outcome = m_state.outcome()) {
+        DictationLanding landing = run.landing;
+        landing.outcome = *outcome;
+        emit landed(landing);
+    }
+    return true;
+}
+
+void DictationCoordinator::answerRequest(
+    const DictationRun& run, const std::optional<QString>& text)
+{
+    const SessionPurpose purpose = run.record.context.purpose;
+    if (purpose == SessionPurpose::instruction)
+        emit instructionAnswered(text);
+    else if (purpose == SessionPurpose::reply)
+        emit replyAnswered(text);
+    else if (purpose == SessionPurpose::ask && text)
+        emit askAnswered(*text, run.record.id, run.record.folder);
 }
 
 float DictationCoordinator::trailingThreshold() const
@@ -455,6 +468,14 @@ QCoro::Task<void> DictationCoordinator::runAfterKeyUp(
     const std::optional<FinishedText> finished = co_await finishing.finish(routed, *route);
     if (!finished)
         co_return;
+    DictationLanding& landing = run->landing;
+    if (finished->finish) {
+        landing.finish = finished->finish;
+        landing.spoken = finished->spoken;
+        landing.translatedTo = finished->translatedTo;
+    }
+    if (finished->note)
+        landing.note = finished->note;
 
     ResultInsertion inserting(*this, run);
     co_await inserting.insert(*transcript, routed, *finished, *route);

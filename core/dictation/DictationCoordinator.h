@@ -14,16 +14,20 @@
 #include "core/dictation/DictationCapture.h"
 #include "core/dictation/DictationContextSource.h"
 #include "core/dictation/DictationEvent.h"
+#include "core/dictation/DictationLanding.h"
 #include "core/dictation/DictationOutcome.h"
 #include "core/dictation/DictationRun.h"
+#include "core/dictation/DictationServices.h"
 #include "core/dictation/DictationSettings.h"
 #include "core/dictation/DictationSnippets.h"
+#include "core/dictation/DictationStageHost.h"
 #include "core/dictation/DictationState.h"
 #include "core/dictation/DictationTranscription.h"
 #include "core/dictation/FinishedText.h"
 #include "core/dictation/LiveTranscribing.h"
 #include "core/dictation/NoiseFloorEstimator.h"
 #include "core/dictation/OfflineFallback.h"
+#include "core/dictation/RecordingCap.h"
 #include "core/dictation/TranscriptRoute.h"
 #include "core/finishing/ChatLanguage.h"
 #include "core/finishing/DictationFinishing.h"
@@ -57,10 +61,12 @@ namespace lumavert {
 // Runs one dictation at a time, from the talk key going down to the outcome. Holds the state
 // machine, the observable properties and the signals; what belongs to one dictation is its
 // DictationRun, held while it runs. After key-up the dictation goes through typed stages: the
-// take, its transcript, the route, the finished text and the insertion outcome. Lives on the
-// main thread; everything that happens elsewhere comes back to the main thread before it touches
-// the coordinator, and every stage stops at its next step once its run ended.
-class DictationCoordinator final : public QObject
+// take, its transcript, the route, the finished text and the insertion outcome; a dictation that
+// reaches its end lands with one `landed` value. The stages reach the dictation only through its
+// stage host. Lives on the main thread; everything that happens elsewhere comes back to the main
+// thread before it touches the coordinator, and every stage stops at its next step once its run
+// ended.
+class DictationCoordinator final : public QObject, private DictationStageHost
 {
     Q_OBJECT
     Q_PROPERTY(QString stateDescription READ stateDescription NOTIFY stateChanged)
@@ -75,34 +81,19 @@ class DictationCoordinator final : public QObject
     Q_PROPERTY(QString finishingLabel READ finishingLabelText NOTIFY finishingLabelChanged)
 
 public:
-    static constexpr double recordingCapSeconds = 1800.0;
+    static constexpr double recordingCapSeconds = RecordingCap::capSeconds;
 
     // The record of the running dictation.
     using Session = DictationRun::Record;
 
-    // What the application hands in at construction; none of it changes afterwards. A missing
-    // service leaves out what it serves: no capture engine, no finishing, no snippets, no agent
-    // requests, an empty context.
-    struct Services
-    {
-        std::shared_ptr<DictationCapture> capture;
-        std::shared_ptr<DictationTranscription> transcription;
-        std::shared_ptr<DictationFinishing> finishing;
-        std::shared_ptr<DictationSnippets> snippets;
-        std::shared_ptr<DictationAgent> agent;
-        std::shared_ptr<DictationContextSource> context;
-        std::shared_ptr<TextInserting> insertion;
-        // The stored settings when not given.
-        std::shared_ptr<DictationSettings> settings;
-        // Wall time and sleeps; the system clock when not given.
-        Clock* clock = nullptr;
-    };
+    // What the application hands in at construction.
+    using Services = DictationServices;
 
     explicit DictationCoordinator(Services services, QObject* parent = nullptr);
     ~DictationCoordinator() override;
 
     // Observable state.
-    const DictationState& state() const { return m_state; }
+    const DictationState& state() const override { return m_state; }
     QString stateDescription() const { return m_state.description(); }
     float micLevel() const { return m_micLevel; }
     const std::optional<QString>& lastResult() const { return m_lastResult; }
@@ -111,7 +102,7 @@ public:
     QString coachingHintText() const { return m_coachingHint.value_or(QString()); }
     bool audioFlowing() const { return m_audioFlowing; }
     QString partialTranscript() const { return m_partialTranscript; }
-    QString correctedTranscript() const { return m_correctedTranscript; }
+    QString correctedTranscript() const override { return m_correctedTranscript; }
     const QList<TranscriptDiff::Segment>& correctionSegments() const
     {
         return m_correctionSegments;
@@ -127,40 +118,9 @@ public:
     }
     std::optional<SessionPurpose> currentPurpose() const;
     std::optional<QString> activeSessionFolder() const;
-    SilenceReason lastSilenceReason() const { return m_lastSilenceReason; }
     bool liveActiveForSession() const { return m_run && m_run->liveActive; }
     bool pendingLockIn() const { return m_pendingLockIn; }
     std::optional<SessionPurpose> pendingHandBack() const { return m_pendingHandBack; }
-    // What the last dictation's transcript was for; none before the first or after a failure
-    // to route it.
-    const std::optional<TranscriptRoute>& lastRoute() const { return m_lastRoute; }
-    bool lastWasAsk() const { return m_lastWasAsk; }
-    bool lastWasReply() const { return lastRouteIs<AgentReply>(); }
-    bool lastWasVoiceEdit() const { return lastRouteIs<VoiceEdit>(); }
-    bool lastEditWasPasted() const
-    {
-        const auto* edit = m_lastRoute ? std::get_if<VoiceEdit>(&*m_lastRoute) : nullptr;
-        return edit && edit->pasted;
-    }
-    bool lastWasSnippet() const { return lastRouteIs<SnippetText>(); }
-    bool lastWasTranslated() const { return m_lastTranslatedTo.has_value(); }
-    std::optional<QString> lastRepliedTo() const
-    {
-        const auto* reply = m_lastRoute ? std::get_if<AgentReply>(&*m_lastRoute) : nullptr;
-        return reply ? reply->repliedTo : std::nullopt;
-    }
-    const std::optional<QString>& lastVoiceEditMessage() const { return m_lastVoiceEditMessage; }
-    const std::optional<QString>& lastFinish() const { return m_lastFinish; }
-    const std::optional<QString>& lastSpokenText() const { return m_lastSpokenText; }
-    const std::optional<QString>& lastTranslatedTo() const { return m_lastTranslatedTo; }
-    const std::optional<QString>& lastInsertNote() const { return m_lastInsertNote; }
-    // The session folder of the last dictation that was typed.
-    const std::optional<QString>& lastInsertedFolder() const { return m_lastInsertedFolder; }
-    // What the last output-language decision did, field by field.
-    const QHash<QString, QString>& lastLanguage() const { return m_lastLanguage; }
-
-    // The local writing style of a text for its target.
-    static QString localTouches(const QString& text, const DictationContext& context);
 
     // Talk-key and application entry points (main thread).
     bool handle(HotkeyIntent intent);
@@ -173,8 +133,8 @@ public:
     void clearLastResult();
 
     bool begin();
-    bool apply(const DictationEvent& event);
-    void finalize();
+    bool apply(const DictationEvent& event) override;
+    void finalize() override;
     void cancel(const std::optional<QString>& hint);
     void handleShortTap();
     void handleAccidentalChord();
@@ -195,6 +155,8 @@ signals:
     void isAgentChanged();
     void finishingLabelChanged();
 
+    // A dictation reached its end; each one lands once.
+    void landed(const DictationLanding& landing);
     // After each write of the running dictation's record, and when a folder was removed.
     void sessionUpdated(const SessionMeta& meta, const QString& folder);
     void sessionDiscarded(const QUuid& sessionID);
@@ -211,55 +173,43 @@ signals:
     void agentEnded();
 
 private:
-    // The stages of a dictation report through the coordinator's observed state.
-    friend class SessionStart;
-    friend class CaptureStart;
-    friend class CaptureFaults;
-    friend class RecordingCap;
-    friend class TrailingCapture;
-    friend class CaptureStop;
-    friend class TranscriptChoice;
-    friend class FailedTranscription;
-    friend class OfflineTyping;
-    friend class TranscriptRouting;
-    friend class RouteChoice;
-    friend class OutputLanguageDecision;
-    friend class TranscriptFinishing;
-    friend class ResultInsertion;
-    friend class CancelledSession;
-
-    // Observed assignments.
-    void setState(const DictationState& state);
-    // Holds `run` as the running dictation and lets the one before go; none ends the dictation.
-    void startRun(std::shared_ptr<DictationRun> run);
-    // Lets `run` go when it is still the one held.
-    void endRun(const std::shared_ptr<DictationRun>& run);
-    void setCoachingHint(const std::optional<QString>& hint);
-    void setMicLevel(float level);
-    void setAudioFlowing(bool flowing);
-    void setPartialTranscript(const QString& text);
-    void setCorrectedTranscript(const QString& text);
-    void setCorrectionSegments(const QList<TranscriptDiff::Segment>& segments);
-    void setIsAgent(bool agent);
-    void setFinishingLabel(const std::optional<QString>& label);
-
-    template<typename Route> bool lastRouteIs() const
+    // The host the stages of a dictation report through.
+    bool land(DictationRun& run, const DictationEvent& event) override;
+    void returnToIdle() override { setState(DictationState::idle()); }
+    const DictationServices& services() const override { return m_services; }
+    Clock& clock() const override;
+    DictationSettings& settings() const override;
+    void post(std::function<void(DictationStageHost&)> work) override;
+    void startRun(std::shared_ptr<DictationRun> run) override;
+    void endRun(const std::shared_ptr<DictationRun>& run) override;
+    void updateRecord(DictationRun& run, const std::function<void(SessionMeta&)>& change) override;
+    void attachSent(DictationRun& run) override;
+    void discardSession(DictationRun& run) override;
+    void recordWritten(const SessionMeta& meta, const QString& folder) override;
+    void sessionRemoved(const QUuid& sessionID) override;
+    std::optional<SessionPurpose> requestedPurpose() const override { return m_pendingPurpose; }
+    bool takePendingLockIn() override { return std::exchange(m_pendingLockIn, false); }
+    void dropHandBack() override { m_pendingHandBack.reset(); }
+    QDateTime ownSwitchHintUntil() const override { return m_ownSwitchHintUntil; }
+    void holdOwnSwitchHint(const QDateTime& until) override { m_ownSwitchHintUntil = until; }
+    void setCoachingHint(const std::optional<QString>& hint) override;
+    void setMicLevel(float level) override;
+    void setAudioFlowing(bool flowing) override;
+    void setPartialTranscript(const QString& text) override;
+    void setCorrectedTranscript(const QString& text) override;
+    void setCorrectionSegments(const QList<TranscriptDiff::Segment>& segments) override;
+    void setIsAgent(bool agent) override;
+    void setFinishingLabel(const std::optional<QString>& label) override;
+    void setLastResult(const QString& text) override;
+    void answerRequest(const DictationRun& run, const std::optional<QString>& text) override;
+    void tellTypedOverSelection(const QString& spoken) override { emit typedOverSelection(spoken); }
+    void tellAgentWrote(const QString& text, const DictationContext& context) override
     {
-        return m_lastRoute && std::holds_alternative<Route>(*m_lastRoute);
+        emit agentWrote(text, context);
     }
-    QDateTime now() const;
-    Clock& clock() const;
-    DictationSettings& settings() const;
-    // Runs `work` on the main thread later, while the coordinator still exists.
-    void post(std::function<void(DictationCoordinator&)> work);
-    // Changes the record of `run`, writes it and tells the application; an ended run's record
-    // stays as it was.
-    void updateRecord(DictationRun& run, const std::function<void(SessionMeta&)>& change);
-    // Moves what the run's requests sent so far into its record.
-    void attachSent(DictationRun& run);
-    void discardSession(DictationRun& run);
+
+    void setState(const DictationState& state);
     void lockHandsFree();
-    void resetLastResult();
 
     // The dictation after key-up: the take, its transcript, the route, the finished text and the
     // insertion outcome.
@@ -272,7 +222,6 @@ private:
     std::optional<SessionPurpose> m_pendingHandBack;
     float m_micLevel = 0;
     std::optional<QString> m_lastResult;
-    std::optional<QString> m_lastInsertedFolder;
     std::optional<QString> m_coachingHint;
     bool m_audioFlowing = false;
     // The running dictation; none between dictations.
@@ -280,22 +229,12 @@ private:
     QString m_partialTranscript;
     QString m_correctedTranscript;
     QList<TranscriptDiff::Segment> m_correctionSegments;
-    SilenceReason m_lastSilenceReason = SilenceReason::noSpeech;
     bool m_pendingLockIn = false;
-    QHash<QString, QString> m_lastLanguage;
     std::optional<SessionPurpose> m_pendingPurpose;
     bool m_isAgent = false;
     std::optional<QUuid> m_agentEligible;
     QDateTime m_ownSwitchHintUntil;
     std::optional<QString> m_finishingLabel;
-
-    std::optional<TranscriptRoute> m_lastRoute;
-    bool m_lastWasAsk = false;
-    std::optional<QString> m_lastFinish;
-    std::optional<QString> m_lastSpokenText;
-    std::optional<QString> m_lastTranslatedTo;
-    std::optional<QString> m_lastInsertNote;
-    std::optional<QString> m_lastVoiceEditMessage;
 };
 
 } // namespace lumavert

@@ -17,8 +17,8 @@ enum class DictationOutcome {
 
 QString caseName(DictationOutcome outcome);
 
-// The kind of silence the coordinator last found; kept beside the state so the application can
-// explain a silent outcome.
+// Why a silent dictation was silent; its landing carries it so the application can explain the
+// outcome.
 enum class SilenceReason { noSpeech, nothingSaid, tooNoisy };
 
 QString caseName(SilenceReason reason);

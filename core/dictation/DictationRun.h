@@ -3,6 +3,7 @@
 #include "core/base/CancelToken.h"
 #include "core/base/DictationContext.h"
 #include "core/base/SharedTask.h"
+#include "core/dictation/DictationLanding.h"
 #include "core/dictation/LiveTranscribing.h"
 #include "core/dictation/RunCapture.h"
 #include "core/finishing/ChatLanguage.h"
@@ -20,10 +21,10 @@
 namespace lumavert {
 
 // One dictation, from the talk key going down to its outcome: its folder and record, the ledger
-// of what its requests sent, its capture, the readings started for it and its token. The
-// coordinator holds the running one; a cancel, the end of the dictation and the coordinator's
-// own end cancel the token, and every stage of the dictation stops at its next step, so nothing
-// of one dictation leaks into the next.
+// of what its requests sent, its capture, the readings started for it, what it did so far and its
+// token. The coordinator holds the running one; a cancel, the end of the dictation and the
+// coordinator's own end cancel the token, and every stage of the dictation stops at its next
+// step, so nothing of one dictation leaks into the next.
 class DictationRun
 {
 public:
@@ -59,6 +60,8 @@ public:
     std::shared_ptr<LiveTranscribing> live;
     bool liveActive = false;
     QString lastInterim;
+    // What the dictation did so far; told with its outcome when it lands.
+    DictationLanding landing;
 };
 
 } // namespace lumavert

@@ -1,6 +1,5 @@
 #include "core/dictation/FailedTranscription.h"
 
-#include "core/dictation/DictationCoordinator.h"
 #include "core/dictation/OfflineTyping.h"
 
 #include "core/base/Log.h"
@@ -65,9 +64,9 @@ bool isCase(const TranscriptionFailure& failure, TranscriptionError::Case kind)
 
 void FailedTranscription::endSilent(SilenceReason reason, bool discard)
 {
-    DictationCoordinator& c = coordinator();
-    c.m_lastSilenceReason = reason;
-    c.apply(DictationEvent(DictationEvent::Kind::silenceOnly));
+    DictationStageHost& c = host();
+    run().landing.silenceReason = reason;
+    c.land(run(), DictationEvent(DictationEvent::Kind::silenceOnly));
     if (discard)
         c.discardSession(run());
     c.endRun(heldRun());
@@ -77,7 +76,7 @@ QCoro::Task<void> FailedTranscription::end(TranscriptionFailure failure)
 {
     if (ended())
         co_return;
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     DictationRun& run = this->run();
     using Case = TranscriptionError::Case;
 
@@ -120,11 +119,8 @@ QCoro::Task<void> FailedTranscription::end(TranscriptionFailure failure)
             meta.errorCode = toRaw(purpose)
                 + (offline ? QStringLiteral("_offline") : QStringLiteral("_failed"));
         });
-        c.m_pendingHandBack.reset();
-        if (purpose == SessionPurpose::instruction)
-            emit c.instructionAnswered(std::nullopt);
-        else if (purpose == SessionPurpose::reply)
-            emit c.replyAnswered(std::nullopt);
+        c.dropHandBack();
+        c.answerRequest(run, std::nullopt);
         c.apply(DictationEvent::transcriptFailed(
             offline ? DictationFailure::network : mapFailure(failure).failure));
         c.endRun(heldRun());
@@ -138,12 +134,12 @@ QCoro::Task<void> FailedTranscription::end(TranscriptionFailure failure)
         const bool settled = co_await typing.type();
         if (settled || ended())
             co_return;
-        DictationCoordinator& owner = coordinator();
+        DictationStageHost& owner = host();
         owner.updateRecord(run, [](SessionMeta& meta) {
             meta.status = SessionMeta::Status::queuedForRetry;
             meta.errorCode = QStringLiteral("offline");
         });
-        owner.apply(DictationEvent(DictationEvent::Kind::queuedForRetry));
+        owner.land(run, DictationEvent(DictationEvent::Kind::queuedForRetry));
         owner.endRun(heldRun());
         co_return;
     }

@@ -1,7 +1,7 @@
 #include "core/dictation/OfflineTyping.h"
 
-#include "core/dictation/DictationCoordinator.h"
 #include "core/dictation/ResultInsertion.h"
+#include "core/dictation/TranscriptFinishing.h"
 
 #include "core/base/Log.h"
 #include "core/base/ReplacementEngine.h"
@@ -15,7 +15,7 @@ namespace lumavert {
 QCoro::Task<bool> OfflineTyping::type()
 {
     DictationRun& run = this->run();
-    auto transcription = coordinator().m_services.transcription;
+    auto transcription = host().services().transcription;
     if (!transcription || ended())
         co_return false;
     const DictationContext& context = run.record.context;
@@ -32,7 +32,7 @@ QCoro::Task<bool> OfflineTyping::type()
     if (!heard)
         co_return false;
 
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     const QString raw = heard->text.trimmed();
     const double speechSeconds
         = run.record.speechSeconds.value_or(run.record.meta.audioDurationSeconds.value_or(0.0));
@@ -43,13 +43,12 @@ QCoro::Task<bool> OfflineTyping::type()
         co_return false;
     }
 
-    c.resetLastResult();
     QString typed;
     const QList<Snippet> snippets
-        = c.m_services.snippets ? c.m_services.snippets->snippets() : QList<Snippet> {};
+        = c.services().snippets ? c.services().snippets->snippets() : QList<Snippet> {};
     if (const std::optional<QString> expansion = SnippetEngine::expansion(raw, snippets)) {
         typed = *expansion;
-        c.m_lastRoute = SnippetText {};
+        run.landing.route = SnippetText {};
     } else {
         const QList<ReplacementEngine::Rule> rules = c.settings().replacementRules();
         const QList<ReplacementEngine::Rule> fired = ReplacementEngine::fired(rules, raw);
@@ -59,11 +58,11 @@ QCoro::Task<bool> OfflineTyping::type()
                 applied << rule.wrong + QStringLiteral(" → ") + rule.right;
             c.updateRecord(run, [&applied](SessionMeta& meta) { meta.appliedRules = applied; });
         }
-        typed = DictationCoordinator::localTouches(
+        typed = TranscriptFinishing::localTouches(
             ReplacementEngine::apply(rules, raw), run.record.context);
     }
 
-    c.m_lastInsertNote = QStringLiteral("No internet — typed on your computer");
+    run.landing.note = QStringLiteral("No internet — typed on your computer");
     const QString engine = heard->engine;
     c.updateRecord(run, [&](SessionMeta& meta) {
         meta.rawTranscript = raw;

@@ -1,7 +1,5 @@
 #include "core/dictation/OutputLanguageDecision.h"
 
-#include "core/dictation/DictationCoordinator.h"
-
 #include "core/base/Log.h"
 #include "core/finishing/OutputLanguage.h"
 #include "core/finishing/SpokenTargetLanguage.h"
@@ -28,8 +26,8 @@ QString describe(const QHash<QString, QString>& record)
 
 QCoro::Task<void> OutputLanguageDecision::decide(QString& text)
 {
-    // Durations come from the coordinator's clock, so they follow a test's clock as well.
-    Clock& clock = coordinator().clock();
+    // Durations come from the host's clock, so they follow a test's clock as well.
+    Clock& clock = host().clock();
     const qint64 t0 = clock.monotonicMs();
     FlowTrace::shared().mark(QStringLiteral("languageStart"), FlowTrace::uptimeNanoseconds());
     QHash<QString, QString> record;
@@ -55,7 +53,7 @@ QCoro::Task<void> OutputLanguageDecision::decide(QString& text)
         auto waiting
             = valueWithin<ChatLanguage::Verdict>(clock, 0.3, [reading] { return reading.get(); });
         const std::optional<ChatLanguage::Verdict> verdict = co_await waiting;
-        if (coordinatorGone())
+        if (hostGone())
             co_return;
         if (verdict) {
             record.insert(QStringLiteral("source"), QStringLiteral("chat"));
@@ -82,7 +80,7 @@ QCoro::Task<void> OutputLanguageDecision::decide(QString& text)
         run().record.context.outputLanguage = target;
         run().record.context.languageExamples
             = target == ChatLanguage::finglish ? examples : QStringList {};
-        coordinator().m_lastLanguage = record;
+        run().landing.language = record;
     }
     FlowTrace::shared().mark(QStringLiteral("languageEnd"), FlowTrace::uptimeNanoseconds());
     qCInfo(Log::transcription()).noquote()

@@ -1,15 +1,14 @@
 #include "core/dictation/RecordingCap.h"
 
 #include "core/base/Log.h"
-#include "core/dictation/DictationCoordinator.h"
 
 namespace lumavert {
 
 namespace {
 
-QCoro::Task<void> capTimer(QPointer<DictationCoordinator> self, Clock& clock,
+QCoro::Task<void> capTimer(DictationStageHost::Ref self, Clock& clock,
     std::shared_ptr<DictationRun> run, std::chrono::milliseconds after,
-    std::function<void(DictationCoordinator&)> fire)
+    std::function<void(DictationStageHost&)> fire)
 {
     const CancelToken cap = run->capture.cap;
     co_await clock.sleep(after, cap);
@@ -24,13 +23,12 @@ QCoro::Task<void> capTimer(QPointer<DictationCoordinator> self, Clock& clock,
 void RecordingCap::arm()
 {
     run().capture.cap = CancelToken();
-    const auto cap
-        = std::chrono::milliseconds(qint64(DictationCoordinator::recordingCapSeconds * 1000));
-    capTimer(&coordinator(), coordinator().clock(), heldRun(), cap - std::chrono::seconds(60),
-        [](DictationCoordinator& c) {
+    const auto cap = std::chrono::milliseconds(qint64(capSeconds * 1000));
+    capTimer(hostRef(), host().clock(), heldRun(), cap - std::chrono::seconds(60),
+        [](DictationStageHost& c) {
             c.setCoachingHint(QStringLiteral("One minute left — 30-minute limit"));
         });
-    capTimer(&coordinator(), coordinator().clock(), heldRun(), cap, [](DictationCoordinator& c) {
+    capTimer(hostRef(), host().clock(), heldRun(), cap, [](DictationStageHost& c) {
         qCInfo(Log::session()) << "recording cap reached — finalizing";
         c.finalize();
     });

@@ -9,6 +9,8 @@ namespace lumavert {
 class RecordingCap : public DictationStage
 {
 public:
+    static constexpr double capSeconds = 1800.0;
+
     using DictationStage::DictationStage;
 
     void arm();

@@ -1,7 +1,5 @@
 #include "core/dictation/ResultInsertion.h"
 
-#include "core/dictation/DictationCoordinator.h"
-
 #include "core/base/Log.h"
 
 namespace lumavert {
@@ -36,7 +34,7 @@ InsertionEnding endingOf(InsertionOutcome outcome)
 QCoro::Task<void> ResultInsertion::insert(TranscriptionResult heard, TranscriptionResult routed,
     FinishedText finished, TranscriptRoute route)
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     DictationRun& run = this->run();
     if (finished.finish)
         routed.modelID += QStringLiteral("+finish:") + *finished.finish;
@@ -49,14 +47,14 @@ QCoro::Task<void> ResultInsertion::insert(TranscriptionResult heard, Transcripti
 
     if (run.record.context.purpose == SessionPurpose::dictation
         && !run.record.context.selectedText.value_or(QString()).trimmed().isEmpty())
-        emit c.typedOverSelection(heard.cleanedTranscript);
+        c.tellTypedOverSelection(heard.cleanedTranscript);
 
     co_await insertText(finished.text, std::holds_alternative<AgentReply>(route));
 }
 
 QCoro::Task<void> ResultInsertion::insertText(QString text, bool agentReply)
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     DictationRun& run = this->run();
     // A dictation that was cancelled or already ended in the meantime types nothing.
     if (ended() || !c.apply(DictationEvent(DictationEvent::Kind::transcriptReady))) {
@@ -68,11 +66,11 @@ QCoro::Task<void> ResultInsertion::insertText(QString text, bool agentReply)
     run.record.meta.write(run.record.folder);
     const QDateTime pipelineStart = run.record.finalizeStartedAt.value_or(c.now());
     const DictationContext context = run.record.context;
-    auto insertion = c.m_services.insertion;
+    auto insertion = c.services().insertion;
     const InsertionOutcome outcome = co_await insertion->insert(text, context);
-    if (coordinatorGone())
+    if (hostGone())
         co_return;
-    DictationCoordinator& owner = coordinator();
+    DictationStageHost& owner = host();
     const double seconds = pipelineStart.msecsTo(owner.now()) / 1000.0;
     const InsertionEnding ending = endingOf(outcome);
     owner.updateRecord(run, [&](SessionMeta& meta) {
@@ -81,11 +79,11 @@ QCoro::Task<void> ResultInsertion::insertText(QString text, bool agentReply)
     });
     if (outcome == InsertionOutcome::inserted && agentReply && !run.ended()
         && run.record.context.purpose == SessionPurpose::agent && !run.record.context.terminal)
-        emit owner.agentWrote(text, run.record.context);
-    owner.apply(DictationEvent(ending.event));
-    owner.m_lastResult = text;
-    owner.m_lastInsertedFolder = run.record.folder;
-    emit owner.lastResultChanged();
+        owner.tellAgentWrote(text, run.record.context);
+    run.landing.text = text;
+    run.landing.folder = run.record.folder;
+    owner.land(run, DictationEvent(ending.event));
+    owner.setLastResult(text);
     owner.endRun(heldRun());
 }
 

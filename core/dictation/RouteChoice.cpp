@@ -1,7 +1,5 @@
 #include "core/dictation/RouteChoice.h"
 
-#include "core/dictation/DictationCoordinator.h"
-
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/foundation/Deadline.h"
@@ -28,14 +26,14 @@ bool sameAsSelection(const QString& text, const std::optional<QString>& selectio
 QCoro::Task<std::optional<QString>> RouteChoice::pickSnippet(
     QString spoken, QList<Snippet> candidates)
 {
-    DictationCoordinator& c = coordinator();
-    if (!c.m_services.snippets)
+    DictationStageHost& c = host();
+    if (!c.services().snippets)
         co_return std::nullopt;
     const QString question = SnippetPick::prompt(spoken, candidates);
     SendContext sending(QStringLiteral("snippet"));
     sending.textWords = int(Text::whitespaceWordCount(spoken));
     const SendScope scope(run().ledger, sending);
-    auto model = c.m_services.snippets;
+    auto model = c.services().snippets;
     auto asking = valueWithin<std::optional<QString>>(c.clock(), 2.5,
         [model, question, spoken, scope] { return model->snippetModel(question, spoken, scope); });
     const std::optional<std::optional<QString>> answer = co_await asking;
@@ -46,22 +44,22 @@ QCoro::Task<std::optional<QString>> RouteChoice::pickSnippet(
 
 QCoro::Task<AgentOutcome> RouteChoice::runAgentCommand(QString spoken, DictationContext context)
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     SendContext sending(QStringLiteral("agent"));
     sending.textWords = int(Text::whitespaceWordCount(spoken));
     sending.selectionWords
         = int(Text::whitespaceWordCount(context.selectedText.value_or(QString())));
     const SendScope scope(run().ledger, sending);
     const QString folder = run().record.folder;
-    auto agent = c.m_services.agent;
+    auto agent = c.services().agent;
     // The loser is cancelled, and the race ends only once the command has returned.
     auto running = firstWithin<AgentOutcome>(
         c.clock(), 15.0, [agent, spoken, context, folder, scope](CancelToken stop) {
             return agent->agentCommand(spoken, context, folder, scope, stop);
         });
     std::optional<AgentOutcome> outcome = co_await running;
-    if (!coordinatorGone())
-        coordinator().attachSent(run());
+    if (!hostGone())
+        host().attachSent(run());
     if (!outcome)
         co_return AgentOutcome { AgentOutcome::Case::failed, tooLongMessage, std::nullopt };
     co_return *outcome;
@@ -69,13 +67,13 @@ QCoro::Task<AgentOutcome> RouteChoice::runAgentCommand(QString spoken, Dictation
 
 void RouteChoice::recordCode(const QString& code)
 {
-    coordinator().updateRecord(run(), [&code](SessionMeta& meta) { meta.errorCode = code; });
+    host().updateRecord(run(), [&code](SessionMeta& meta) { meta.errorCode = code; });
 }
 
 void RouteChoice::failVoiceEdit(
     const TranscriptionResult& result, const QString& code, const QString& message)
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     c.updateRecord(run(), [&](SessionMeta& meta) {
         meta.rawTranscript = result.rawTranscript;
         meta.cleanedTranscript = result.cleanedTranscript;
@@ -84,21 +82,21 @@ void RouteChoice::failVoiceEdit(
         meta.errorCode = code;
         meta.errorMessage = message;
     });
-    c.m_lastVoiceEditMessage = message;
-    c.apply(DictationEvent(DictationEvent::Kind::voiceEditFailed));
+    run().landing.voiceEditMessage = message;
+    c.land(run(), DictationEvent(DictationEvent::Kind::voiceEditFailed));
     c.endRun(heldRun());
 }
 
 QCoro::Task<std::optional<TranscriptRoute>> RouteChoice::choose(TranscriptionResult& result)
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     DictationRun& run = this->run();
     const QString spoken = result.cleanedTranscript;
     const SessionPurpose purpose = run.record.context.purpose;
 
     // Said a trigger, and nothing else.
     const QList<Snippet> snippets
-        = c.m_services.snippets ? c.m_services.snippets->snippets() : QList<Snippet> {};
+        = c.services().snippets ? c.services().snippets->snippets() : QList<Snippet> {};
     if (const std::optional<QString> expansion = SnippetEngine::expansion(spoken, snippets)) {
         recordCode(QStringLiteral("snippet"));
         result.cleanedTranscript = *expansion;
@@ -106,7 +104,7 @@ QCoro::Task<std::optional<TranscriptRoute>> RouteChoice::choose(TranscriptionRes
     }
 
     // Mentioned snippets inside a longer dictation; the model says whether one was asked for.
-    if (purpose != SessionPurpose::agent && c.m_services.snippets) {
+    if (purpose != SessionPurpose::agent && c.services().snippets) {
         const QList<Snippet> candidates = SnippetPick::candidates(spoken, snippets);
         if (!candidates.isEmpty()) {
             auto picking = pickSnippet(spoken, candidates);
@@ -134,13 +132,13 @@ QCoro::Task<std::optional<TranscriptRoute>> RouteChoice::choose(TranscriptionRes
         co_return VoiceEdit {};
     }
 
-    if (!c.m_services.agent)
+    if (!c.services().agent)
         co_return PlainDictation {};
 
     const DictationContext context = run.record.context;
     auto running = runAgentCommand(spoken, context);
     const AgentOutcome outcome = co_await running;
-    if (ended() || coordinator().m_state != DictationState::transcribing())
+    if (ended() || host().state() != DictationState::transcribing())
         co_return std::nullopt;
 
     switch (outcome.kind) {

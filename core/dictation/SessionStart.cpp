@@ -2,7 +2,6 @@
 
 #include "core/dictation/CaptureFaults.h"
 #include "core/dictation/CaptureStart.h"
-#include "core/dictation/DictationCoordinator.h"
 
 #include "core/base/Log.h"
 #include "core/base/WritingMode.h"
@@ -32,15 +31,15 @@ QCoro::Task<QStringList> collectHints(SharedTask<QStringList> words,
 
 } // namespace
 
-SessionStart::SessionStart(DictationCoordinator& coordinator)
-    : m_coordinator(coordinator)
+SessionStart::SessionStart(DictationStageHost& host)
+    : m_host(host)
 {
 }
 
 bool SessionStart::begin()
 {
     using Kind = DictationState::Kind;
-    switch (m_coordinator.m_state.kind()) {
+    switch (m_host.state().kind()) {
     case Kind::recording:
     case Kind::warming:
     case Kind::finalizing:
@@ -48,36 +47,36 @@ bool SessionStart::begin()
     case Kind::inserting:
         qCInfo(Log::session()).noquote()
             << QStringLiteral("begin ignored: session already active (%1)")
-                   .arg(m_coordinator.m_state.description());
+                   .arg(m_host.state().description());
         return false;
     default:
         break;
     }
 
-    if (m_coordinator.m_services.context && m_coordinator.m_services.context->secureInputActive()) {
+    if (m_host.services().context && m_host.services().context->secureInputActive()) {
         if (const auto holder = SecureInput::holder()) {
-            m_coordinator.setCoachingHint(holder->name + QStringLiteral(" has secure input on. ")
+            m_host.setCoachingHint(holder->name + QStringLiteral(" has secure input on. ")
                 + SecureInput::advice(holder->name));
             qCInfo(Log::session()).noquote()
                 << QStringLiteral("begin refused: secure input held by %1 (pid %2)")
                        .arg(holder->name)
                        .arg(holder->pid);
         } else {
-            m_coordinator.setCoachingHint(
+            m_host.setCoachingHint(
                 QStringLiteral("Can't dictate here — another app has secure input on"));
             qCInfo(Log::session()) << "begin refused: secure input active, holder unknown";
         }
         return false;
     }
 
-    m_coordinator.setState(DictationState::idle());
-    m_coordinator.setCoachingHint(std::nullopt);
-    m_coordinator.setIsAgent(false);
-    m_coordinator.m_pendingLockIn = false;
-    m_coordinator.apply(DictationEvent(DictationEvent::Kind::hotkeyBegin));
+    m_host.returnToIdle();
+    m_host.setCoachingHint(std::nullopt);
+    m_host.setIsAgent(false);
+    m_host.takePendingLockIn();
+    m_host.apply(DictationEvent(DictationEvent::Kind::hotkeyBegin));
 
     const QUuid id = QUuid::createUuid();
-    const QDateTime startedAt = m_coordinator.now();
+    const QDateTime startedAt = m_host.now();
     FlowTrace::shared().begin(id, FlowTrace::uptimeNanoseconds());
 
     const auto folder = FileLayout::sessionFolder(id, startedAt);
@@ -85,20 +84,18 @@ bool SessionStart::begin()
         qCCritical(Log::audio()).noquote()
             << QStringLiteral("session setup failed: %1")
                    .arg(QString::fromStdString(folder.error().message()));
-        m_coordinator.apply(DictationEvent::engineFailed(DictationFailure::audio));
-        m_coordinator.startRun(nullptr);
+        m_host.apply(DictationEvent::engineFailed(DictationFailure::audio));
+        m_host.startRun(nullptr);
         return false;
     }
 
     SessionMeta meta(id, startedAt, SessionMeta::Status::recording);
 
-    DictationContext context = m_coordinator.m_services.context
-        ? m_coordinator.m_services.context->context()
-        : DictationContext {};
+    DictationContext context
+        = m_host.services().context ? m_host.services().context->context() : DictationContext {};
     FlowTrace::shared().markSession(
         QStringLiteral("contextRead"), id, FlowTrace::uptimeNanoseconds());
-    const SessionPurpose purpose
-        = m_coordinator.m_pendingPurpose.value_or(SessionPurpose::dictation);
+    const SessionPurpose purpose = m_host.requestedPurpose().value_or(SessionPurpose::dictation);
     context.purpose = purpose;
 
     const QString folderPath = *folder;
@@ -106,16 +103,16 @@ bool SessionStart::begin()
         id, folderPath, startedAt, context, meta, 1.0f, std::nullopt, std::nullopt });
 
     if ((purpose == SessionPurpose::dictation || purpose == SessionPurpose::agent)
-        && m_coordinator.m_services.context) {
-        if (auto words = m_coordinator.m_services.context->workspaceHints(context))
+        && m_host.services().context) {
+        if (auto words = m_host.services().context->workspaceHints(context))
             run->hints = SharedTask<QStringList>(
-                collectHints(*words, run->ledger, m_coordinator.m_services.context));
+                collectHints(*words, run->ledger, m_host.services().context));
     }
-    if (purpose == SessionPurpose::dictation && m_coordinator.m_services.context)
-        run->styleSample = m_coordinator.m_services.context->styleSample(context);
-    if (purpose == SessionPurpose::dictation && m_coordinator.m_services.context
-        && m_coordinator.settings().matchChatLanguage())
-        run->chatLanguage = m_coordinator.m_services.context->chatLanguage(context);
+    if (purpose == SessionPurpose::dictation && m_host.services().context)
+        run->styleSample = m_host.services().context->styleSample(context);
+    if (purpose == SessionPurpose::dictation && m_host.services().context
+        && m_host.settings().matchChatLanguage())
+        run->chatLanguage = m_host.services().context->chatLanguage(context);
 
     auto optionalText
         = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
@@ -130,22 +127,21 @@ bool SessionStart::begin()
     meta.targetAppName = optionalText(context.targetAppName);
     meta.writeInBackground(folderPath);
     run->record.meta = meta;
-    run->capture.noiseHandling = m_coordinator.settings().noiseHandlingEnabled();
-    m_coordinator.startRun(run);
+    run->capture.noiseHandling = m_host.settings().noiseHandlingEnabled();
+    m_host.startRun(run);
 
-    std::shared_ptr<AudioCapturing> engine = m_coordinator.m_services.capture
-        ? m_coordinator.m_services.capture->makeEngine()
-        : nullptr;
+    std::shared_ptr<AudioCapturing> engine
+        = m_host.services().capture ? m_host.services().capture->makeEngine() : nullptr;
     run->capture.engine = engine;
     if (engine)
         installEngineHandlers(*engine, run);
     else
-        m_coordinator.setAudioFlowing(false);
+        m_host.setAudioFlowing(false);
 
     std::weak_ptr<DictationRun> weakRun = run;
-    m_coordinator.post([weakRun](DictationCoordinator& coordinator) {
+    m_host.post([weakRun](DictationStageHost& host) {
         if (const std::shared_ptr<DictationRun> held = weakRun.lock())
-            CaptureStart(coordinator, held).start();
+            CaptureStart(host, held).start();
     });
     return true;
 }
@@ -153,16 +149,16 @@ bool SessionStart::begin()
 void SessionStart::installEngineHandlers(
     AudioCapturing& engine, const std::shared_ptr<DictationRun>& run)
 {
-    QPointer<DictationCoordinator> self(&m_coordinator);
+    const DictationStageHost::Ref self = m_host.ref();
     std::weak_ptr<DictationRun> weakRun = run;
     // The engine calls these on its own threads; each hops to the main thread first, and a
     // report of an engine whose dictation is gone is dropped there.
     auto onMain = [self, weakRun](std::function<void(CaptureFaults&)> work) {
         if (!self)
             return;
-        self->post([weakRun, work = std::move(work)](DictationCoordinator& coordinator) {
+        self->post([weakRun, work = std::move(work)](DictationStageHost& host) {
             if (const std::shared_ptr<DictationRun> held = weakRun.lock()) {
-                CaptureFaults faults(coordinator, held);
+                CaptureFaults faults(host, held);
                 work(faults);
             }
         });
@@ -180,7 +176,7 @@ void SessionStart::installEngineHandlers(
     engine.onEngineDied = [onMain](const QString& reason) {
         onMain([reason](CaptureFaults& c) { c.engineDied(reason); });
     };
-    m_coordinator.setAudioFlowing(false);
+    m_host.setAudioFlowing(false);
     engine.onFirstAudio
         = [onMain](quint64 time) { onMain([time](CaptureFaults& c) { c.firstAudio(time); }); };
 }

@@ -1,20 +1,19 @@
 #pragma once
 
 #include "core/dictation/DictationRun.h"
+#include "core/dictation/DictationStageHost.h"
 #include "core/input/AudioCapturing.h"
 
 #include <memory>
 
 namespace lumavert {
 
-class DictationCoordinator;
-
 // The start of a dictation at the talk key: its folder, record and context, the side readings
 // started for it and its capture engine, whose reports go to the dictation that made it.
 class SessionStart
 {
 public:
-    explicit SessionStart(DictationCoordinator& coordinator);
+    explicit SessionStart(DictationStageHost& host);
 
     // Whether a dictation started; a running one, secure input or a missing folder refuse it.
     bool begin();
@@ -22,7 +21,7 @@ public:
 private:
     void installEngineHandlers(AudioCapturing& engine, const std::shared_ptr<DictationRun>& run);
 
-    DictationCoordinator& m_coordinator;
+    DictationStageHost& m_host;
 };
 
 } // namespace lumavert

@@ -1,7 +1,6 @@
 #include "core/dictation/TrailingCapture.h"
 
 #include "core/base/Log.h"
-#include "core/dictation/DictationCoordinator.h"
 #include "core/foundation/FlowTrace.h"
 
 #include <algorithm>
@@ -16,7 +15,7 @@ constexpr auto trailingPass = std::chrono::milliseconds(60);
 
 } // namespace
 
-QCoro::Task<AudioCaptureResult> TrailingCapture::stop(DictationCoordinator& coordinator,
+QCoro::Task<AudioCaptureResult> TrailingCapture::stop(DictationStageHost& host,
     std::shared_ptr<DictationRun> run, std::shared_ptr<AudioCapturing> engine, bool trailing)
 {
     if (!engine) {
@@ -27,15 +26,14 @@ QCoro::Task<AudioCaptureResult> TrailingCapture::stop(DictationCoordinator& coor
         co_return empty;
     }
     if (trailing)
-        co_await carry(coordinator, run, engine);
+        co_await carry(host.ref(), run, engine);
     co_return co_await engine->stop();
 }
 
-QCoro::Task<void> TrailingCapture::carry(DictationCoordinator& coordinator,
+QCoro::Task<void> TrailingCapture::carry(DictationStageHost::Ref self,
     std::shared_ptr<DictationRun> run, std::shared_ptr<AudioCapturing> engine)
 {
-    QPointer<DictationCoordinator> self(&coordinator);
-    Clock& clock = coordinator.clock();
+    Clock& clock = self->clock();
     RunCapture& capture = run->capture;
     const qint64 start = clock.monotonicMs();
     std::optional<qint64> quietSince;
@@ -48,7 +46,7 @@ QCoro::Task<void> TrailingCapture::carry(DictationCoordinator& coordinator,
     engine->onLevel = [self, weakRun](float level) {
         if (!self)
             return;
-        self->post([weakRun, level](DictationCoordinator&) {
+        self->post([weakRun, level](DictationStageHost&) {
             if (const std::shared_ptr<DictationRun> held = weakRun.lock()) {
                 held->capture.latestLevel = level;
                 held->capture.noiseFloor.ingest(level);

@@ -1,6 +1,5 @@
 #include "core/dictation/TranscriptChoice.h"
 
-#include "core/dictation/DictationCoordinator.h"
 #include "core/dictation/FailedTranscription.h"
 
 #include "core/base/Log.h"
@@ -21,7 +20,7 @@ std::optional<TranscriptionResult> TranscriptChoice::verifyRetry(
     const TranscriptionResult& first, const TranscriptionResult& retry, double speechSeconds)
 {
     const VerbatimRetry::Settlement settled = VerbatimRetry::settle(first, retry, speechSeconds);
-    coordinator().updateRecord(run(),
+    host().updateRecord(run(),
         [&settled](SessionMeta& meta) { meta.sanity = VerbatimRetry::word(settled.verdict); });
     return settled.result;
 }
@@ -32,24 +31,24 @@ QCoro::Task<QStringList> TranscriptChoice::hintWords()
         co_return QStringList {};
     const SharedTask<QStringList> hints = *run().hints;
     auto waiting = valueWithin<QStringList>(
-        coordinator().clock(), 0.2, [hints] { return hints.get(); }, run().token);
+        host().clock(), 0.2, [hints] { return hints.get(); }, run().token);
     auto words = co_await waiting;
     co_return words.value_or(QStringList {});
 }
 
 QCoro::Task<void> TranscriptChoice::fail(TranscriptionFailure failure)
 {
-    coordinator().attachSent(run());
+    host().attachSent(run());
     if (ended())
         co_return;
-    FailedTranscription failing(coordinator(), heldRun());
+    FailedTranscription failing(host(), heldRun());
     co_await failing.end(std::move(failure));
 }
 
 QCoro::Task<std::optional<TranscriptionResult>> TranscriptChoice::transcript(
     AudioCaptureResult result)
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     DictationRun& run = this->run();
     c.apply(DictationEvent(DictationEvent::Kind::audioFinalized));
     const double speechSeconds
@@ -117,12 +116,12 @@ QCoro::Task<std::optional<TranscriptionResult>> TranscriptChoice::transcript(
     request.hints = hints;
     request.forceVerbatim = implausibleLive.has_value();
     const QString audio = FileLayout::audioCAF(session.folder);
-    auto transcription = c.m_services.transcription;
+    auto transcription = c.services().transcription;
 
     auto uploading = transcription->transcribe(
         audio, result.durationSeconds, request, SendScope(ledger), token);
     TranscriptionOutcome uploaded = co_await uploading;
-    if (coordinatorGone())
+    if (hostGone())
         co_return std::nullopt;
     if (!uploaded) {
         co_await fail(uploaded.error());
@@ -144,7 +143,7 @@ QCoro::Task<std::optional<TranscriptionResult>> TranscriptChoice::transcript(
                               "for word")
                    .arg(cleanedFormat);
         const WritingMode mode
-            = session.context.writingMode.value_or(coordinator().settings().writingMode());
+            = session.context.writingMode.value_or(host().settings().writingMode());
         flagged = *uploaded;
         if (mode == WritingMode::exact) {
             retry = *uploaded;
@@ -153,7 +152,7 @@ QCoro::Task<std::optional<TranscriptionResult>> TranscriptChoice::transcript(
             auto retrying = transcription->transcribe(
                 audio, result.durationSeconds, request, SendScope(ledger), token);
             TranscriptionOutcome again = co_await retrying;
-            if (coordinatorGone())
+            if (hostGone())
                 co_return std::nullopt;
             if (!again) {
                 co_await fail(again.error());
@@ -165,7 +164,7 @@ QCoro::Task<std::optional<TranscriptionResult>> TranscriptChoice::transcript(
         }
     }
 
-    coordinator().attachSent(run);
+    host().attachSent(run);
     if (flagged) {
         const auto settled = verifyRetry(*flagged, *retry, speechSeconds);
         if (!settled) {
@@ -180,7 +179,7 @@ QCoro::Task<std::optional<TranscriptionResult>> TranscriptChoice::transcript(
             > TranscriptSanity::syllableEstimate(transcript.cleanedTranscript);
         if (keepLive)
             transcript = *droppedLive;
-        coordinator().updateRecord(run, [keepLive](SessionMeta& meta) {
+        host().updateRecord(run, [keepLive](SessionMeta& meta) {
             meta.sanity
                 = keepLive ? QStringLiteral("liveDroppedKept") : QStringLiteral("liveDropped");
         });

@@ -2,8 +2,8 @@
 
 #include "core/base/Log.h"
 #include "core/base/Text.h"
-#include "core/dictation/DictationCoordinator.h"
 #include "core/dictation/OutputLanguageDecision.h"
+#include "core/finishing/LocalStyle.h"
 #include "core/foundation/Deadline.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/history/ChatStyleInference.h"
@@ -24,8 +24,8 @@ QCoro::Task<std::optional<FinishedText>> TranscriptFinishing::finish(
     if (dictation && run().styleSample && !co_await sampleStyle())
         co_return std::nullopt;
     if (dictation && !run().record.context.outputLanguage
-        && coordinator().settings().matchChatLanguage()) {
-        OutputLanguageDecision deciding(coordinator(), heldRun());
+        && host().settings().matchChatLanguage()) {
+        OutputLanguageDecision deciding(host(), heldRun());
         co_await deciding.decide(result.cleanedTranscript);
         if (ended())
             co_return std::nullopt;
@@ -35,27 +35,29 @@ QCoro::Task<std::optional<FinishedText>> TranscriptFinishing::finish(
         = co_await finishUnderDeadline(result, run().record.context);
     if (!finished || ended())
         co_return std::nullopt;
-    DictationCoordinator& c = coordinator();
-    if (finished->finish) {
-        c.m_lastFinish = finished->finish;
-        c.m_lastSpokenText = finished->spoken;
-        c.m_lastTranslatedTo = finished->translatedTo;
-    }
-    if (finished->note)
-        c.m_lastInsertNote = finished->note;
-    finished->text = DictationCoordinator::localTouches(finished->text, run().record.context);
+    finished->text = localTouches(finished->text, run().record.context);
     co_return finished;
+}
+
+QString TranscriptFinishing::localTouches(const QString& text, const DictationContext& context)
+{
+    QString touched = text;
+    if (context.category && context.style)
+        touched = LocalStyle::apply(touched, *context.category, *context.style);
+    if (context.terminal && !touched.contains(QLatin1Char('\n')))
+        touched = LocalStyle::dropFinalPeriod(touched);
+    return touched;
 }
 
 QCoro::Task<bool> TranscriptFinishing::fixWords(TranscriptionResult& result)
 {
-    const auto fix = coordinator().m_services.finishing;
+    const auto fix = host().services().finishing;
     if (!fix || !fix->wordFixNeeded(result.cleanedTranscript))
         co_return true;
     FlowTrace::shared().mark(QStringLiteral("wordFixStart"), FlowTrace::uptimeNanoseconds());
     const QString text = result.cleanedTranscript;
     auto fixing = valueWithin<std::optional<QString>>(
-        coordinator().clock(), 3.5, [fix, text] { return fix->wordFix(text); }, run().token);
+        host().clock(), 3.5, [fix, text] { return fix->wordFix(text); }, run().token);
     auto fixed = co_await fixing;
     if (fixed && *fixed)
         result.cleanedTranscript = **fixed;
@@ -68,7 +70,7 @@ QCoro::Task<bool> TranscriptFinishing::sampleStyle()
 {
     const SharedTask<QStringList> sampleTask = *run().styleSample;
     auto sampling = valueWithin<QStringList>(
-        coordinator().clock(), 0.3, [sampleTask] { return sampleTask.get(); }, run().token);
+        host().clock(), 0.3, [sampleTask] { return sampleTask.get(); }, run().token);
     auto samples = co_await sampling;
     if (ended())
         co_return false;
@@ -77,7 +79,7 @@ QCoro::Task<bool> TranscriptFinishing::sampleStyle()
     if (const auto style = ConversationStyle::inferredStyle(context.styleSample)) {
         context.style = *style;
         const QString name = rawValue(*style);
-        coordinator().updateRecord(run(), [&name](SessionMeta& meta) { meta.matchedStyle = name; });
+        host().updateRecord(run(), [&name](SessionMeta& meta) { meta.matchedStyle = name; });
     }
     co_return true;
 }
@@ -85,7 +87,7 @@ QCoro::Task<bool> TranscriptFinishing::sampleStyle()
 QCoro::Task<std::optional<FinishedText>> TranscriptFinishing::finishUnderDeadline(
     TranscriptionResult result, DictationContext context)
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     DictationRun& run = this->run();
     const CancelToken token = run.token;
     const std::optional<FinishingPlan> plan
@@ -120,9 +122,8 @@ QCoro::Task<std::optional<FinishedText>> TranscriptFinishing::finishUnderDeadlin
         context.hints = hints.value_or(QStringList {});
     }
 
-    DictationCoordinator& owner = coordinator();
-    owner.m_finishingLabel = plan->label();
-    emit owner.finishingLabelChanged();
+    DictationStageHost& owner = host();
+    owner.setFinishingLabel(plan->label());
 
     const QString text = result.cleanedTranscript;
     SendContext sending(kinds);
@@ -137,11 +138,11 @@ QCoro::Task<std::optional<FinishedText>> TranscriptFinishing::finishUnderDeadlin
     const SendScope scope(ledger, sending);
 
     const int characters = Text::graphemeCount(text);
-    const double seconds = owner.m_services.finishing
-        ? owner.m_services.finishing->finishingDeadline(characters)
+    const double seconds = owner.services().finishing
+        ? owner.services().finishing->finishingDeadline(characters)
         : std::min(characters / 150.0 + 4.0, 20.0);
     std::optional<FinishResult> answer;
-    if (auto finisher = owner.m_services.finishing) {
+    if (auto finisher = owner.services().finishing) {
         const FinishingPlan planCopy = *plan;
         auto finishing = valueWithin<FinishResult>(
             owner.clock(), seconds,
@@ -153,15 +154,14 @@ QCoro::Task<std::optional<FinishedText>> TranscriptFinishing::finishUnderDeadlin
     } else {
         answer = FinishResult::failed(QStringLiteral("no finisher"));
     }
-    if (coordinatorGone())
+    if (hostGone())
         co_return std::nullopt;
 
-    DictationCoordinator& after = coordinator();
-    after.m_finishingLabel.reset();
-    emit after.finishingLabelChanged();
+    DictationStageHost& after = host();
+    after.setFinishingLabel(std::nullopt);
     after.attachSent(run);
 
-    if (ended() || after.m_state != DictationState::transcribing())
+    if (ended() || after.state() != DictationState::transcribing())
         co_return std::nullopt;
 
     if (answer && answer->isFinished()) {
@@ -172,7 +172,7 @@ QCoro::Task<std::optional<FinishedText>> TranscriptFinishing::finishUnderDeadlin
             if (translates)
                 meta.translation = QStringLiteral("done");
         });
-        if (!after.m_correctedTranscript.isEmpty()) {
+        if (!after.correctedTranscript().isEmpty()) {
             after.setCorrectionSegments({});
             after.setPartialTranscript(answer->text);
             after.setCorrectedTranscript(answer->text);

@@ -24,6 +24,9 @@ public:
     QCoro::Task<std::optional<FinishedText>> finish(
         TranscriptionResult& result, TranscriptRoute route);
 
+    // The local writing style of a text for its target.
+    static QString localTouches(const QString& text, const DictationContext& context);
+
 private:
     QCoro::Task<bool> fixWords(TranscriptionResult& result);
     QCoro::Task<bool> sampleStyle();

@@ -1,7 +1,6 @@
 #include "core/dictation/TranscriptRouting.h"
 
 #include "core/base/ReplacementEngine.h"
-#include "core/dictation/DictationCoordinator.h"
 #include "core/dictation/RouteChoice.h"
 
 namespace lumavert {
@@ -20,8 +19,7 @@ QCoro::Task<std::optional<TranscriptRoute>> TranscriptRouting::route(Transcripti
 {
     if (ended())
         co_return std::nullopt;
-    DictationCoordinator& c = coordinator();
-    c.resetLastResult();
+    DictationStageHost& c = host();
     recordAppliedRules(result);
 
     if (isTranscriptOnly(run().record.context.purpose)) {
@@ -33,10 +31,9 @@ QCoro::Task<std::optional<TranscriptRoute>> TranscriptRouting::route(Transcripti
     const std::optional<TranscriptRoute> route = co_await choosing.choose(result);
     if (!route || ended())
         co_return std::nullopt;
-    DictationCoordinator& owner = coordinator();
-    owner.m_lastRoute = *route;
+    run().landing.route = *route;
     if (const auto* reply = std::get_if<AgentReply>(&*route))
-        owner.m_lastSpokenText = reply->spoken;
+        run().landing.spoken = reply->spoken;
 
     if (std::holds_alternative<AgentAnswer>(*route)) {
         endAnswered(result);
@@ -49,7 +46,7 @@ QCoro::Task<std::optional<TranscriptRoute>> TranscriptRouting::route(Transcripti
 // already carries them.
 void TranscriptRouting::recordAppliedRules(const TranscriptionResult& result)
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     const QList<ReplacementEngine::Rule> fired
         = ReplacementEngine::fired(c.settings().replacementRules(), result.rawTranscript);
     if (fired.isEmpty())
@@ -62,13 +59,11 @@ void TranscriptRouting::recordAppliedRules(const TranscriptionResult& result)
 
 void TranscriptRouting::answerRequest(const TranscriptionResult& result)
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     DictationRun& run = this->run();
     const SessionPurpose purpose = run.record.context.purpose;
     const QString spoken = result.cleanedTranscript;
-    const QUuid sessionID = run.record.id;
-    const QString folder = run.record.folder;
-    c.m_pendingHandBack.reset();
+    c.dropHandBack();
     c.updateRecord(run, [&](SessionMeta& meta) {
         meta.rawTranscript = result.rawTranscript;
         meta.cleanedTranscript = result.cleanedTranscript;
@@ -77,20 +72,15 @@ void TranscriptRouting::answerRequest(const TranscriptionResult& result)
         meta.status = SessionMeta::Status::inserted;
     });
     c.apply(DictationEvent(DictationEvent::Kind::transcriptReady));
-    c.m_lastWasAsk = true;
-    c.apply(DictationEvent(DictationEvent::Kind::inserted));
+    run.landing.answered = true;
+    c.land(run, DictationEvent(DictationEvent::Kind::inserted));
     c.endRun(heldRun());
-    if (purpose == SessionPurpose::instruction)
-        emit c.instructionAnswered(spoken);
-    else if (purpose == SessionPurpose::reply)
-        emit c.replyAnswered(spoken);
-    else if (purpose == SessionPurpose::ask)
-        emit c.askAnswered(spoken, sessionID, folder);
+    c.answerRequest(run, spoken);
 }
 
 void TranscriptRouting::endAnswered(const TranscriptionResult& result)
 {
-    DictationCoordinator& c = coordinator();
+    DictationStageHost& c = host();
     c.updateRecord(run(), [&](SessionMeta& meta) {
         meta.rawTranscript = result.rawTranscript;
         meta.cleanedTranscript = result.cleanedTranscript;
@@ -99,8 +89,8 @@ void TranscriptRouting::endAnswered(const TranscriptionResult& result)
         meta.status = SessionMeta::Status::inserted;
     });
     c.apply(DictationEvent(DictationEvent::Kind::transcriptReady));
-    c.m_lastWasAsk = true;
-    c.apply(DictationEvent(DictationEvent::Kind::inserted));
+    run().landing.answered = true;
+    c.land(run(), DictationEvent(DictationEvent::Kind::inserted));
     c.endRun(heldRun());
 }
 

@@ -52,6 +52,50 @@ TEST_F(DictationRoad, UploadRoadGoesThroughEveryStateAndRecordsTheSession)
     EXPECT_FALSE(meta->localSilence->silent);
 }
 
+// Every dictation that reaches its end lands once, with what it did; a failed or cancelled one
+// does not land, and a landing carries nothing of the dictation before it.
+TEST_F(DictationRoad, EachEndingLandsOnceWithOnlyItsOwnDictation)
+{
+    transcription->script.push_back(
+        FakeTranscriptionService::failure(TranscriptionError::network(QStringLiteral("reset"))));
+    transcription->script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("hello world"), QStringLiteral("Hello world.")));
+    make();
+    press();
+    advance(std::chrono::milliseconds(2000));
+    release();
+    EXPECT_EQ(coordinator->state().kind(), Kind::failed);
+    EXPECT_TRUE(landings.empty());
+
+    const QString typed = press();
+    advance(std::chrono::milliseconds(2000));
+    release();
+    ASSERT_EQ(landings.size(), 1u);
+    EXPECT_EQ(landings[0].outcome, DictationOutcome::inserted);
+    EXPECT_EQ(landings[0].text, std::optional(QStringLiteral("Hello world.")));
+    EXPECT_EQ(landings[0].folder, std::optional(typed));
+    EXPECT_EQ(landings[0].route, std::optional<TranscriptRoute>(PlainDictation {}));
+    EXPECT_FALSE(landings[0].answered);
+
+    press();
+    coordinator->handle(HotkeyIntent::cancel);
+    settle();
+    EXPECT_EQ(landings.size(), 1u);
+
+    nextStop = quietTake(2.0);
+    press();
+    advance(std::chrono::milliseconds(2000));
+    release();
+    ASSERT_EQ(landings.size(), 2u);
+    EXPECT_EQ(landings[1].outcome, DictationOutcome::silent);
+    EXPECT_EQ(landings[1].silenceReason, SilenceReason::nothingSaid);
+    EXPECT_FALSE(landings[1].text.has_value());
+    EXPECT_FALSE(landings[1].folder.has_value());
+    EXPECT_FALSE(landings[1].route.has_value());
+    // The text to paste again is the last one typed.
+    EXPECT_EQ(coordinator->lastResult(), std::optional(QStringLiteral("Hello world.")));
+}
+
 TEST_F(DictationRoad, TheTranscriptIsOnTheDiskBeforeItsInsertionStarts)
 {
     // What a kill during an insertion that holds the thread would leave for the next launch:
@@ -300,7 +344,7 @@ TEST_F(DictationRoad, AskSessionHandsTheTranscriptBackAndTypesNothing)
     release();
     EXPECT_EQ(asked, std::optional(QStringLiteral("What is the time?")));
     EXPECT_TRUE(inserter->calls.empty());
-    EXPECT_TRUE(coordinator->lastWasAsk());
+    EXPECT_TRUE(landing().answered);
     EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::inserted));
     const auto meta = record(folder);
     EXPECT_EQ(meta->status, SessionMeta::Status::inserted);

@@ -63,6 +63,9 @@ protected:
             [this](const QUuid& id) { discarded.push_back(id); });
         QObject::connect(coordinator.get(), &DictationCoordinator::stateChanged,
             [this] { states.push_back(coordinator->stateDescription()); });
+        landings.clear();
+        QObject::connect(coordinator.get(), &DictationCoordinator::landed,
+            [this](const DictationLanding& landed) { landings.push_back(landed); });
         return *coordinator;
     }
 
@@ -163,6 +166,15 @@ protected:
     std::unique_ptr<DictationCoordinator> coordinator;
     std::vector<QString> states;
     std::vector<QUuid> discarded;
+    // What each dictation of the coordinator made last told when it landed.
+    std::vector<DictationLanding> landings;
+
+    // The last landing; an empty one before the first.
+    const DictationLanding& landing() const
+    {
+        static const DictationLanding none;
+        return landings.empty() ? none : landings.back();
+    }
 
     // Every service of the coordinator, answered from the fixture.
     class ScenarioServices final : public DictationCapture,

@@ -119,11 +119,10 @@ TEST_F(FinishingDeadline, OutcomesOfATranslationAndOfAPolish)
         ASSERT_EQ(inserter->calls.size(), 1u);
         EXPECT_EQ(inserter->calls[0].text, c.typed);
         EXPECT_FALSE(coordinator->finishingLabel().has_value());
-        EXPECT_EQ(coordinator->lastInsertNote(), c.note);
-        EXPECT_EQ(coordinator->lastFinish(), c.lastFinish);
-        EXPECT_EQ(coordinator->lastWasTranslated(), c.lastFinish && c.translate);
-        EXPECT_EQ(coordinator->lastSpokenText(),
-            c.lastFinish ? std::optional(spokenEnglish) : std::nullopt);
+        EXPECT_EQ(landing().note, c.note);
+        EXPECT_EQ(landing().finish, c.lastFinish);
+        EXPECT_EQ(landing().translatedTo.has_value(), c.lastFinish && c.translate);
+        EXPECT_EQ(landing().spoken, c.lastFinish ? std::optional(spokenEnglish) : std::nullopt);
 
         const auto meta = record(folder);
         ASSERT_TRUE(meta.has_value());

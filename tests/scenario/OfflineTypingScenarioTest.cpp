@@ -61,8 +61,8 @@ TEST_F(OfflineTyping, APlausibleTextIsTypedWithTheOfflineNote)
     EXPECT_EQ(paths[0], FileLayout::audioCAF(folder));
     ASSERT_EQ(inserter->calls.size(), 1u);
     EXPECT_EQ(inserter->calls[0].text, QStringLiteral("Running late, see you soon."));
-    EXPECT_EQ(coordinator->lastInsertNote(), std::optional(note));
-    EXPECT_FALSE(coordinator->lastWasSnippet());
+    EXPECT_EQ(landing().note, std::optional(note));
+    EXPECT_FALSE(landing().routed<SnippetText>());
 
     const auto meta = record(folder);
     ASSERT_TRUE(meta.has_value());
@@ -192,7 +192,7 @@ TEST_F(OfflineTyping, SnippetsRulesAndStyleShapeTheTypedText)
         dictate();
         ASSERT_EQ(inserter->calls.size(), 1u);
         EXPECT_EQ(inserter->calls[0].text, c.typed);
-        EXPECT_EQ(coordinator->lastWasSnippet(), c.snippet);
+        EXPECT_EQ(landing().routed<SnippetText>(), c.snippet);
         coordinator.reset();
     }
 }

@@ -68,7 +68,7 @@ TEST_F(OutputLanguageDecision, ASpokenInstructionIsRemovedAndBecomesTheTarget)
     makeMatching();
     press();
     release();
-    const auto& record = coordinator->lastLanguage();
+    const auto& record = landing().language;
     ASSERT_TRUE(record.contains(QStringLiteral("spoken")));
     const QString tag = record.value(QStringLiteral("spoken"));
     EXPECT_TRUE(tag.startsWith(QStringLiteral("de"))) << tag.toStdString();
@@ -80,8 +80,7 @@ TEST_F(OutputLanguageDecision, ASpokenInstructionIsRemovedAndBecomesTheTarget)
     ASSERT_EQ(plans.size(), 1u);
     EXPECT_EQ(plans[0].translateTo, std::optional(tag));
     EXPECT_EQ(contexts[0].outputLanguage, std::optional(tag));
-    EXPECT_FALSE(
-        coordinator->lastSpokenText().value_or(QString()).contains(QStringLiteral("German")));
+    EXPECT_FALSE(landing().spoken.value_or(QString()).contains(QStringLiteral("German")));
 }
 
 TEST_F(OutputLanguageDecision, ChatVerdictsAndTheirTimes)
@@ -123,7 +122,7 @@ TEST_F(OutputLanguageDecision, ChatVerdictsAndTheirTimes)
         advance(c.delay < 300ms ? c.delay : 300ms);
         advance(200ms);
 
-        const auto& record = coordinator->lastLanguage();
+        const auto& record = landing().language;
         EXPECT_EQ(record.value(QStringLiteral("source")), c.source);
         EXPECT_EQ(record.contains(QStringLiteral("reason")), c.timed);
         EXPECT_EQ(record.value(QStringLiteral("reason")), c.timed ? c.verdict.reason : QString());
@@ -146,7 +145,7 @@ TEST_F(OutputLanguageDecision, WithoutInstructionOrReadingOnlyTheTimeIsRecorded)
     makeMatching();
     press();
     release();
-    EXPECT_EQ(coordinator->lastLanguage().keys(), QStringList { QStringLiteral("ms") });
+    EXPECT_EQ(landing().language.keys(), QStringList { QStringLiteral("ms") });
     ASSERT_EQ(inserter->calls.size(), 1u);
     EXPECT_FALSE(inserter->calls[0].context.outputLanguage.has_value());
 }
@@ -159,7 +158,7 @@ TEST_F(OutputLanguageDecision, MatchingOffNeitherReadsNorDecides)
     press();
     release();
     EXPECT_EQ(readings, 0);
-    EXPECT_TRUE(coordinator->lastLanguage().isEmpty());
+    EXPECT_TRUE(landing().language.isEmpty());
     ASSERT_EQ(inserter->calls.size(), 1u);
     EXPECT_FALSE(inserter->calls[0].context.outputLanguage.has_value());
 }

@@ -59,7 +59,7 @@ TEST_F(SilenceScenario, LocalSilenceDecisionsNeverUpload)
     }
     EXPECT_TRUE(transcription->calls.empty());
     EXPECT_TRUE(inserter->calls.empty());
-    EXPECT_EQ(coordinator->lastSilenceReason(), SilenceReason::nothingSaid);
+    EXPECT_EQ(landing().silenceReason, SilenceReason::nothingSaid);
 }
 
 TEST_F(SilenceScenario, UntrustedPeakIsUploadedEvenWithASilentVerdict)
@@ -282,7 +282,7 @@ TEST_F(FailureScenario, EmptyTranscriptOfAShortTakeIsSilenceAndRemoved)
     release();
     EXPECT_EQ(transcription->calls.size(), 1u);
     EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::silent));
-    EXPECT_EQ(coordinator->lastSilenceReason(), SilenceReason::nothingSaid);
+    EXPECT_EQ(landing().silenceReason, SilenceReason::nothingSaid);
     EXPECT_FALSE(exists(folder));
 }
 

@@ -124,7 +124,7 @@ TEST_F(SnippetsAndVoiceEdits, AWholeTriggerTypesItsExpansionWithoutAskingAnyone)
     EXPECT_EQ(finishCalls, 0);
     ASSERT_EQ(inserter->calls.size(), 1u);
     EXPECT_EQ(inserter->calls[0].text, QStringLiteral("1 Long Road, Springfield"));
-    EXPECT_TRUE(coordinator->lastWasSnippet());
+    EXPECT_TRUE(landing().routed<SnippetText>());
     EXPECT_EQ(code(folder), std::optional(QStringLiteral("snippet")));
 }
 
@@ -164,7 +164,7 @@ TEST_F(SnippetsAndVoiceEdits, TheSnippetModelDecidesAboutAMentionedSnippet)
         EXPECT_EQ(scopes[0]->textWords, 7);
         ASSERT_EQ(inserter->calls.size(), 1u);
         EXPECT_EQ(inserter->calls[0].text, c.typed);
-        EXPECT_EQ(coordinator->lastWasSnippet(), c.snippet);
+        EXPECT_EQ(landing().routed<SnippetText>(), c.snippet);
         EXPECT_EQ(finishCalls, c.snippet ? 0 : 1);
         EXPECT_EQ(
             code(folder), c.snippet ? std::optional(QStringLiteral("snippet")) : std::nullopt);
@@ -221,13 +221,13 @@ TEST_F(SnippetsAndVoiceEdits, AVoiceEditIsTypedUnlessItChangesNothing)
         if (c.unchanged) {
             EXPECT_TRUE(inserter->calls.empty());
             EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::editFailed));
-            EXPECT_EQ(coordinator->lastVoiceEditMessage(),
+            EXPECT_EQ(landing().voiceEditMessage,
                 std::optional(QStringLiteral("No changes needed — your text already says that.")));
             EXPECT_EQ(code(folder), std::optional(QStringLiteral("agent_unchanged")));
         } else {
             ASSERT_EQ(inserter->calls.size(), 1u);
             EXPECT_EQ(inserter->calls[0].text, c.edited);
-            EXPECT_TRUE(coordinator->lastWasVoiceEdit());
+            EXPECT_TRUE(landing().routed<VoiceEdit>());
             EXPECT_EQ(code(folder), std::optional(QStringLiteral("agent_edit")));
         }
         coordinator.reset();
@@ -287,18 +287,18 @@ TEST_F(SnippetsAndVoiceEdits, WhatTheAgentDidDecidesWhatIsTyped)
         } else {
             EXPECT_TRUE(inserter->calls.empty());
         }
-        EXPECT_EQ(coordinator->lastWasReply(), c.reply);
-        EXPECT_EQ(coordinator->lastEditWasPasted(), c.pasteOnly);
+        EXPECT_EQ(landing().routed<AgentReply>(), c.reply);
+        EXPECT_EQ(landing().pastedEdit(), c.pasteOnly);
         if (c.outcome.kind == Case_::write) {
-            EXPECT_EQ(coordinator->lastRepliedTo(), std::optional(QStringLiteral("Ana")));
+            EXPECT_EQ(landing().repliedTo(), std::optional(QStringLiteral("Ana")));
         }
         if (c.outcome.kind == Case_::failed) {
             EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::editFailed));
-            EXPECT_EQ(coordinator->lastVoiceEditMessage(), c.outcome.text);
+            EXPECT_EQ(landing().voiceEditMessage, c.outcome.text);
         }
         if (c.outcome.kind == Case_::answered) {
             EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::inserted));
-            EXPECT_TRUE(coordinator->lastWasAsk());
+            EXPECT_TRUE(landing().answered);
         }
         coordinator.reset();
     }
@@ -316,7 +316,7 @@ TEST_F(SnippetsAndVoiceEdits, AnAgentThatTakesTooLongTypesNothing)
     EXPECT_TRUE(inserter->calls.empty());
     EXPECT_EQ(coordinator->state(), DictationState::done(DictationOutcome::editFailed));
     const QString message = QStringLiteral("That took too long, so nothing was typed.");
-    EXPECT_EQ(coordinator->lastVoiceEditMessage(), std::optional(message));
+    EXPECT_EQ(landing().voiceEditMessage, std::optional(message));
     const auto meta = record(folder);
     ASSERT_TRUE(meta.has_value());
     EXPECT_EQ(meta->errorCode, std::optional(QStringLiteral("agent_failed")));
@@ -335,7 +335,7 @@ TEST_F(SnippetsAndVoiceEdits, AnAgentOutcomeAfterACancelIsDropped)
     advance(2s);
     EXPECT_TRUE(inserter->calls.empty());
     EXPECT_EQ(coordinator->state(), DictationState::cancelled());
-    EXPECT_FALSE(coordinator->lastWasReply());
+    EXPECT_FALSE(landing().routed<AgentReply>());
 }
 
 // The chord and the hands-free start turn a dictation into a request whenever an agent is there

@@ -1800,9 +1800,12 @@ TEST_F(DictationControllerTest, onlyAPlainDictationIsWatchedAndTheNextOneOrTheSe
         = std::make_shared<FixedFinishing>(QStringLiteral("Let's meet on Tuesday to plan it."));
     services->nextTake = speechTake(5.0);
     make();
+    std::optional<DictationLanding> landed;
+    QObject::connect(&controller->coordinator(), &DictationCoordinator::landed,
+        [&landed](const DictationLanding& landing) { landed = landing; });
     dictate();
     ASSERT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
-    ASSERT_TRUE(controller->coordinator().lastFinish());
+    ASSERT_TRUE(landed && landed->finish);
     EXPECT_FALSE(watcher->isWatching());
 }
 

@@ -11,7 +11,7 @@ using Pill = LandingText::Pill;
 Facts outcome(DictationOutcome outcome)
 {
     Facts facts;
-    facts.outcome = outcome;
+    facts.landing.outcome = outcome;
     return facts;
 }
 
@@ -41,7 +41,7 @@ std::vector<LandingCase> landingCases()
 
     Facts f = outcome(DictationOutcome::copiedToClipboard);
     add("copied", f, message("Copied — press Ctrl+V to paste", std::nullopt, 4));
-    f.insertNote = QStringLiteral("Inserted as you said it — couldn't translate");
+    f.landing.note = QStringLiteral("Inserted as you said it — couldn't translate");
     add("copied as said", f,
         message("Copied as you said it — press Ctrl+V to paste", std::nullopt, 4));
 
@@ -51,9 +51,9 @@ std::vector<LandingCase> landingCases()
     f.consecutiveSilentSessions = 2;
     add("second silence", f,
         message("Can't hear you. Check your mic?", PillAction::microphoneSettings, 7));
-    f.silenceReason = SilenceReason::tooNoisy;
+    f.landing.silenceReason = SilenceReason::tooNoisy;
     add("too noisy", f, message("Too noisy to hear you. Saved.", PillAction::history, 7));
-    f.silenceReason = SilenceReason::nothingSaid;
+    f.landing.silenceReason = SilenceReason::nothingSaid;
     add("nothing said rests", f, Pill {});
     f.microphoneAuthorized = false;
     Pill off = message("Microphone access is off", PillAction::microphonePrivacy, 7);
@@ -62,11 +62,11 @@ std::vector<LandingCase> landingCases()
 
     f = outcome(DictationOutcome::editFailed);
     add("edit failed", f, message("Couldn't change it. Your text is safe.", std::nullopt, 5));
-    f.voiceEditMessage = QStringLiteral("Select some text first.");
+    f.landing.voiceEditMessage = QStringLiteral("Select some text first.");
     add("edit failed with its reason", f, message("Select some text first.", std::nullopt, 5));
 
     f = outcome(DictationOutcome::inserted);
-    f.wasVoiceEdit = true;
+    f.landing.route = VoiceEdit {};
     add("spoken edit", f, message("Changed.", PillAction::undoEdit, 10));
     f.replacedDraft = true;
     add("spoken edit of a whole draft", f,
@@ -75,7 +75,7 @@ std::vector<LandingCase> landingCases()
     add("spoken edit in our own draft", f, message("Changed. Ctrl+Z to undo.", std::nullopt, 3));
 
     f = outcome(DictationOutcome::inserted);
-    f.wasAsk = true;
+    f.landing.answered = true;
     f.formNotice = QStringLiteral("Filled 3 fields.");
     add("form fill", f, message("Filled 3 fields.", PillAction::undoFill, 10));
     f.formNotice = QStringLiteral("Stopped. Filled 1 field.");
@@ -94,26 +94,26 @@ std::vector<LandingCase> landingCases()
     Pill waiting;
     waiting.kind = Pill::Kind::waitingNotice;
     add("plain insertion shows the waiting notice", f, waiting);
-    f.insertNote = QStringLiteral("No internet — typed on your computer");
+    f.landing.note = QStringLiteral("No internet — typed on your computer");
     add("insert note first", f, message("No internet — typed on your computer", std::nullopt, 3.5));
 
     f = outcome(DictationOutcome::inserted);
-    f.finish = QStringLiteral("polish");
+    f.landing.finish = QStringLiteral("polish");
     add("polished without undo", f, message("Polished", std::nullopt, 10));
     f.canUndo = true;
     add("polished with undo", f, message("Polished", PillAction::useWhatISaid, 10));
-    f.finish = QStringLiteral("promptOrganizer");
+    f.landing.finish = QStringLiteral("promptOrganizer");
     add("organized", f, message("Organized as a prompt", PillAction::useWhatISaid, 10));
 
     // A translation with no other finishing step still says what it did and offers the undo.
     f = outcome(DictationOutcome::inserted);
-    f.translatedTo = QStringLiteral("de");
+    f.landing.translatedTo = QStringLiteral("de");
     f.canUndo = true;
     add("translated only", f, message("Written in German", PillAction::useWhatISaid, 10));
     f.noticeWaiting = true;
     add("translated with a notice waiting", f,
         message("Written in German", PillAction::useWhatISaid, 10));
-    f.finish = QStringLiteral("polish");
+    f.landing.finish = QStringLiteral("polish");
     add("translated and polished", f, message("Written in German", PillAction::useWhatISaid, 10));
     return cases;
 }
