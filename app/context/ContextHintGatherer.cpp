@@ -3,7 +3,7 @@
 #include "app/context/AxRoles.h"
 #include "app/context/CodeIndex.h"
 #include "app/context/HintSources.h"
-#include "app/shell/WindowNames.h"
+#include "app/context/WindowNames.h"
 #include "core/base/ContextHints.h"
 #include "core/base/Log.h"
 #include "core/finishing/ContextHintsStore.h"

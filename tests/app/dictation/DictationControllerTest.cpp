@@ -1,12 +1,12 @@
 #include "app/dictation/DictationController.h"
 
 #include "app/context/CorrectionWatcher.h"
+#include "app/context/WindowNames.h"
 #include "app/dictation/AgentStandIn.h"
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
 #include "app/settings/KeyboardShortcuts.h"
 #include "app/shell/LumavertPause.h"
-#include "app/shell/WindowNames.h"
 #include "core/finishing/LearningLedger.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FeatureChecklist.h"
