@@ -1,6 +1,5 @@
 #include "app/context/ContextHintGatherer.h"
 
-#include "app/context/AxRoles.h"
 #include "app/context/CodeIndex.h"
 #include "app/context/HintSources.h"
 #include "app/context/WindowNames.h"
@@ -195,7 +194,7 @@ ContextHintGatherer::WindowRead ContextHintGatherer::readWindowNow(qint32 pid, b
     if (!focused)
         return read;
     // A password field gives nothing, not even its length.
-    if (AxRoles::isSecure(reader.roleName(*focused, timeout)))
+    if (reader.role(*focused, timeout) == Accessibility::Role::passwordText)
         return read;
 
     const auto selection

@@ -60,7 +60,7 @@ protected:
             { QStringLiteral("talk"), QStringLiteral("to"), QStringLiteral("the"),
                 QStringLiteral("team"), QStringLiteral("quixotic") });
         Node field;
-        field.role = QStringLiteral("entry");
+        field.role = Accessibility::Role::textField;
         reader->add(QStringLiteral("field"), field);
     }
 

@@ -1684,7 +1684,7 @@ TEST_F(DictationControllerTest, correctionsOfAPlainDictationTeachWordsThatThePil
         { QStringLiteral("talk"), QStringLiteral("to"), QStringLiteral("the"),
             QStringLiteral("team") });
     FakeAccessibilityReader::Node field;
-    field.role = QStringLiteral("entry");
+    field.role = Accessibility::Role::textField;
     field.text = QStringLiteral("Note: ");
     reader->add(QStringLiteral("field"), field);
     services->upload.script.push_back(FakeTranscriptionService::success(
@@ -1765,7 +1765,7 @@ TEST_F(DictationControllerTest, aDictationTypedOfflineSaysSoAndKeepsItsRecording
 TEST_F(DictationControllerTest, onlyAPlainDictationIsWatchedAndTheNextOneOrTheSettingEndsIt)
 {
     FakeAccessibilityReader::Node field;
-    field.role = QStringLiteral("entry");
+    field.role = Accessibility::Role::textField;
     field.text = QString();
     reader->add(QStringLiteral("field"), field);
     const QString spoken = QStringLiteral("talk to the korvex team");

@@ -3,6 +3,7 @@
 #include "core/input/InsertionCoordinator.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/X11Workspace.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/LogLines.h"
@@ -268,6 +269,34 @@ TEST(AtspiRoles, EachRoleNameStandsForItsRole)
     };
     for (const auto& [name, role] : rows)
         EXPECT_EQ(AtspiAccessibility::roleOf(QString::fromLatin1(name)), role) << name;
+}
+
+// The readers of other applications' windows group the names as their rules match them.
+TEST(AtspiRoles, TheReadersRoleNamesStandForTheRolesTheirRulesMatch)
+{
+    using Role = Accessibility::Role;
+    const std::pair<const char*, Role> rows[] = {
+        { "label", Role::staticText },
+        { "paragraph", Role::staticText },
+        { "text", Role::textArea },
+        { "terminal", Role::terminal },
+        { "entry", Role::textField },
+        { "password text", Role::passwordText },
+        { "spin button", Role::incrementor },
+        { "list", Role::list },
+        { "scroll pane", Role::scrollArea },
+        { "table", Role::table },
+        { "tree table", Role::outline },
+        { "document web", Role::webArea },
+        { "frame", Role::window },
+        { "push button", Role::button },
+        { "page tab", Role::tab },
+        { "list item", Role::row },
+        { "panel", Role::group },
+        { "something new", Role::other },
+    };
+    for (const auto& [name, role] : rows)
+        EXPECT_EQ(AtspiAccessibilityReader::roleOf(QString::fromLatin1(name)), role) << name;
 }
 
 } // namespace
