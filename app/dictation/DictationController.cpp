@@ -54,7 +54,7 @@
 #include "core/history/RetentionPolicy.h"
 #include "core/history/RetryQueue.h"
 #include "core/history/SessionMeta.h"
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "core/input/AudioInputDevices.h"
 #include "core/input/EventTapEngine.h"
 #include "core/input/InsertionCoordinator.h"
@@ -352,10 +352,10 @@ DictationController::DictationController(Options options, QObject* parent)
     paste.insert = [inserter = services.insertion](QString text, DictationContext context) {
         return inserter->insert(std::move(text), std::move(context));
     };
-    paste.hasEditableFocus
-        = [accessibility = m_accessibility, this](qint32 pid, Accessibility::Timeout timeout) {
-              return AXInserter(*accessibility, m_clock).hasFocusedTextElement(pid, timeout);
-          };
+    paste.hasEditableFocus = [accessibility = m_accessibility, this](
+                                 qint32 pid, Accessibility::Timeout timeout) {
+        return AccessibleTextInserter(*accessibility, m_clock).hasFocusedTextElement(pid, timeout);
+    };
     paste.copy = m_options.copyToClipboard;
     paste.notice
         = [this](const QString& text, double seconds) { showNotice(text, std::nullopt, seconds); };
@@ -989,11 +989,13 @@ void DictationController::rememberForUndo(DictationOutcome outcome)
         // Typed as heard: the user's corrections of it may teach the dictionary new words.
         if (m_coordinator->lastInsertNote() || m_coordinator->lastWasSnippet())
             return;
-        if (const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now()))
+        if (const auto receipt
+            = AccessibleTextInserter::takeReceipt(std::chrono::seconds(5), m_clock.now()))
             m_correctionWatcher->watch(*receipt, m_coordinator->lastInsertedFolder());
         return;
     }
-    const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now());
+    const auto receipt
+        = AccessibleTextInserter::takeReceipt(std::chrono::seconds(5), m_clock.now());
     const auto spoken = m_coordinator->lastSpokenText();
     if (!receipt || !spoken)
         return;

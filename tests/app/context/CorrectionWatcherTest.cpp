@@ -78,7 +78,8 @@ protected:
     }
 
     // The dictation put `inserted` into a field that held `before` + `after`.
-    AXInserter::Receipt insert(const QString& before, const QString& inserted, const QString& after)
+    AccessibleTextInserter::Receipt insert(
+        const QString& before, const QString& inserted, const QString& after)
     {
         reader->changeText(QStringLiteral("field"), before + inserted + after);
         return { FakeAccessibilityReader::element(QStringLiteral("field")), 9, before + after,

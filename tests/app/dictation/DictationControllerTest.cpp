@@ -15,7 +15,7 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RetryQueue.h"
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "core/insights/WritingToolsLog.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeAccessibilityReader.h"
@@ -177,8 +177,8 @@ public:
     {
         const QString before = m_accessibility.node(m_field).value.value_or(QString());
         m_accessibility.setSelectedText(m_field, text, std::chrono::milliseconds(100));
-        AXInserter::lastReceipt() = AXInserter::Receipt { m_field, 41, before,
-            m_accessibility.node(m_field).value.value_or(QString()), m_clock.now() };
+        AccessibleTextInserter::lastReceipt() = AccessibleTextInserter::Receipt { m_field, 41,
+            before, m_accessibility.node(m_field).value.value_or(QString()), m_clock.now() };
         co_return InsertionOutcome::inserted;
     }
 
@@ -217,8 +217,8 @@ public:
         const QString before
             = m_reader.text(field, 0, -1, std::chrono::milliseconds(100)).value_or(QString());
         m_reader.changeText(QStringLiteral("field"), before + text);
-        AXInserter::lastReceipt()
-            = AXInserter::Receipt { field, 41, before, before + text, m_clock.now() };
+        AccessibleTextInserter::lastReceipt()
+            = AccessibleTextInserter::Receipt { field, 41, before, before + text, m_clock.now() };
         co_return InsertionOutcome::inserted;
     }
 

@@ -1,5 +1,5 @@
 #include "platform/linux/AtspiAccessibility.h"
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "core/input/InsertionCoordinator.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
@@ -72,19 +72,20 @@ TEST_F(AtspiAccessibilityTest, insertsIntoAGtkEntryAndAQtLineEdit)
         EXPECT_EQ(accessibility->selectedRange(element, 1500ms), (Accessibility::Range { 6, 0 }));
         const auto role = accessibility->role(element, 1500ms);
         ASSERT_TRUE(role);
-        EXPECT_TRUE(AXInserter::isEditableRole(*role)) << int(*role);
+        EXPECT_TRUE(AccessibleTextInserter::isEditableRole(*role)) << int(*role);
         EXPECT_TRUE(accessibility->canSetSelectedText(element, 1500ms));
 
-        AXInserter inserter(*accessibility);
+        AccessibleTextInserter inserter(*accessibility);
         EXPECT_TRUE(inserter.hasFocusedTextElement(qint32(field->pid()), 1000ms));
         const QString dictated = QStringLiteral(" wörld 🎉 done");
         EXPECT_EQ(run(inserter.insert(dictated, qint32(field->pid()), std::nullopt, false)),
-            AXInserter::Result::landed);
+            AccessibleTextInserter::Result::landed);
         EXPECT_EQ(field->ask(QStringLiteral("text")), QStringLiteral("Hello, wörld 🎉 done"));
-        ASSERT_TRUE(AXInserter::lastReceipt());
-        EXPECT_EQ(AXInserter::lastReceipt()->before, QStringLiteral("Hello,"));
-        EXPECT_EQ(AXInserter::lastReceipt()->after, QStringLiteral("Hello, wörld 🎉 done"));
-        EXPECT_EQ(AXInserter::lastReceipt()->pid, field->pid());
+        ASSERT_TRUE(AccessibleTextInserter::lastReceipt());
+        EXPECT_EQ(AccessibleTextInserter::lastReceipt()->before, QStringLiteral("Hello,"));
+        EXPECT_EQ(
+            AccessibleTextInserter::lastReceipt()->after, QStringLiteral("Hello, wörld 🎉 done"));
+        EXPECT_EQ(AccessibleTextInserter::lastReceipt()->pid, field->pid());
     }
 }
 
