@@ -2,7 +2,7 @@
 // AT-SPI, and through the clipboard with Ctrl+V until the entry shows it. Needs a desktop session:
 //   scripts/desktop-session build/<dir>/bench/bench_InsertionBench
 
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "core/input/PasteInserter.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -92,7 +92,7 @@ void BM_InsertThroughAccessibility(benchmark::State& state)
     if (!field)
         return;
     const QString text = twoHundredWords();
-    AXInserter inserter(accessibility);
+    AccessibleTextInserter inserter(accessibility);
     for (auto _ : state) {
         state.PauseTiming();
         if (!emptyField(*field)) {
@@ -102,7 +102,7 @@ void BM_InsertThroughAccessibility(benchmark::State& state)
         state.ResumeTiming();
         auto task = inserter.insert(text, qint32(field->pid()), std::nullopt, false);
         const auto result = QCoro::waitFor(std::move(task));
-        if (result != AXInserter::Result::landed) {
+        if (result != AccessibleTextInserter::Result::landed) {
             state.SkipWithError("the text did not land");
             break;
         }

@@ -55,6 +55,23 @@ public:
         landmark,
         // A piece of a page that stands on its own: a post, a comment, a message.
         article,
+        // The roles below tell apart only what the readers of other applications' windows match.
+        list,
+        // A tree or a tree table.
+        outline,
+        // A spin button.
+        incrementor,
+        application,
+        checkBox,
+        radioButton,
+        // One tab of a row of tabs.
+        tab,
+        link,
+        image,
+        slider,
+        progressIndicator,
+        splitGroup,
+        splitter,
     };
 
     // One element of another process's tree. Empty fields name no element.

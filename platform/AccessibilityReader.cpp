@@ -12,7 +12,10 @@ public:
     std::optional<QList<Element>> windows(const Element&, Timeout) override { return std::nullopt; }
     std::optional<Element> focusedWindow(const Element&, Timeout) override { return std::nullopt; }
     std::optional<Element> focusedElement(const Element&, Timeout) override { return std::nullopt; }
-    std::optional<QString> roleName(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<Accessibility::Role> role(const Element&, Timeout) override
+    {
+        return std::nullopt;
+    }
     std::optional<QString> name(const Element&, Timeout) override { return std::nullopt; }
     std::optional<QString> description(const Element&, Timeout) override { return std::nullopt; }
     std::optional<QRectF> frame(const Element&, Timeout) override { return std::nullopt; }

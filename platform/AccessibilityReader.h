@@ -16,9 +16,9 @@ namespace lumavert {
 
 // Other applications' accessibility trees, one attribute per call, for the readers of screen
 // text and hints. Every call takes its own time-out; an attribute that cannot be read, or did not
-// answer in time, is nothing. Roles are AT-SPI's own role names ("entry", "password text",
-// "label", "list", "scroll pane"…). Text offsets and counts are code points, as AT-SPI counts
-// them; screen rectangles are device pixels with a top-left origin.
+// answer in time, is nothing. Roles are those of the accessibility seam, each backend mapping its
+// own names to them. Text offsets and counts are code points, as AT-SPI counts them; screen
+// rectangles are device pixels with a top-left origin.
 class AccessibilityReader
 {
 public:
@@ -50,7 +50,7 @@ public:
     // The element of the application that holds the keyboard focus.
     virtual std::optional<Element> focusedElement(const Element& application, Timeout timeout) = 0;
 
-    virtual std::optional<QString> roleName(const Element& element, Timeout timeout) = 0;
+    virtual std::optional<Accessibility::Role> role(const Element& element, Timeout timeout) = 0;
     // Nothing for an empty name: AT-SPI has no absent one.
     virtual std::optional<QString> name(const Element& element, Timeout timeout) = 0;
     virtual std::optional<QString> description(const Element& element, Timeout timeout) = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Accessibility.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,14 +11,12 @@
 namespace lumavert {
 
 // What the readers of call windows (participants, the active speaker, captions) ask of a node,
-// so that the same rules run over a stored snapshot and over a live accessibility tree. Role
-// names are those the rules were written for ("AXButton", "AXStaticText"…).
+// so that the same rules run over a stored snapshot and over a live accessibility tree.
 // Kept as written: clang-format 14 lays requirements out one brace per line.
 // clang-format off
 template<typename Node>
 concept CallTreeNode = requires(const Node& node) {
-    { node.role() } -> std::same_as<std::optional<QString>>;
-    { node.subrole() } -> std::same_as<std::optional<QString>>;
+    { node.role() } -> std::same_as<std::optional<Accessibility::Role>>;
     { node.classes() } -> std::same_as<QStringList>;
     { node.identifier() } -> std::same_as<std::optional<QString>>;
     { node.value() } -> std::same_as<std::optional<QString>>;

@@ -1,9 +1,8 @@
 #include "app/context/ContextHintGatherer.h"
 
-#include "app/context/AxRoles.h"
 #include "app/context/CodeIndex.h"
 #include "app/context/HintSources.h"
-#include "app/shell/WindowNames.h"
+#include "app/context/WindowNames.h"
 #include "core/base/ContextHints.h"
 #include "core/base/Log.h"
 #include "core/finishing/ContextHintsStore.h"
@@ -195,7 +194,7 @@ ContextHintGatherer::WindowRead ContextHintGatherer::readWindowNow(qint32 pid, b
     if (!focused)
         return read;
     // A password field gives nothing, not even its length.
-    if (AxRoles::isSecure(reader.roleName(*focused, timeout)))
+    if (reader.role(*focused, timeout) == Accessibility::Role::passwordText)
         return read;
 
     const auto selection

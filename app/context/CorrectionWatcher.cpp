@@ -82,7 +82,7 @@ bool CorrectionWatcher::learnWordsOn() const
 }
 
 void CorrectionWatcher::watch(
-    const AXInserter::Receipt& receipt, const std::optional<QString>& sessionFolder)
+    const AccessibleTextInserter::Receipt& receipt, const std::optional<QString>& sessionFolder)
 {
     stop();
     if (!learnWordsOn())

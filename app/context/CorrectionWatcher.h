@@ -3,7 +3,7 @@
 #include "core/base/CancelToken.h"
 #include "core/base/TextModel.h"
 #include "core/finishing/CorrectionLearner.h"
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/Clock.h"
 #include "platform/SpellChecker.h"
@@ -77,7 +77,7 @@ public:
 
     // Starts following the field of an insertion; a running watch is stopped first. What the
     // learning sends is added to the receipt of the session in `sessionFolder`.
-    void watch(const AXInserter::Receipt& receipt,
+    void watch(const AccessibleTextInserter::Receipt& receipt,
         const std::optional<QString>& sessionFolder = std::nullopt);
     // Ends the watch without learning.
     void stop();

@@ -1,7 +1,5 @@
 #include "app/context/LiveCallNode.h"
 
-#include "app/context/AxRoles.h"
-
 namespace lumavert {
 namespace {
 
@@ -36,20 +34,9 @@ QList<LiveCallNode> LiveCallNode::windows(
     return wrap(reader, reader->windows(*application, timeout), timeout);
 }
 
-std::optional<QString> LiveCallNode::role() const
+std::optional<Accessibility::Role> LiveCallNode::role() const
 {
-    const auto name = m_reader->roleName(m_element, m_timeout);
-    if (!name)
-        return std::nullopt;
-    return AxRoles::role(*name);
-}
-
-std::optional<QString> LiveCallNode::subrole() const
-{
-    const auto name = m_reader->roleName(m_element, m_timeout);
-    if (!name)
-        return std::nullopt;
-    return AxRoles::subrole(*name);
+    return m_reader->role(m_element, m_timeout);
 }
 
 QStringList LiveCallNode::classes() const

@@ -31,8 +31,7 @@ public:
 
     const Element& element() const { return m_element; }
 
-    std::optional<QString> role() const;
-    std::optional<QString> subrole() const;
+    std::optional<Accessibility::Role> role() const;
     // A web element's class names; empty when there are none.
     QStringList classes() const;
     // A web element's id (an empty one counts), else the application's own identifier.

@@ -1,8 +1,8 @@
 #include "app/context/PointerText.h"
 
 #include "app/context/AccessibilityWaker.h"
-#include "app/writing/CapturedSelection.h"
-#include "app/writing/SelectionGeometry.h"
+#include "app/context/CapturedSelection.h"
+#include "app/context/SelectionGeometry.h"
 #include "core/agent/PointerNode.h"
 #include "core/base/PrivateApps.h"
 #include "core/base/ResumeOnce.h"

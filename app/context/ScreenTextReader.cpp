@@ -1,6 +1,5 @@
 #include "app/context/ScreenTextReader.h"
 
-#include "app/context/AxRoles.h"
 #include "core/base/PrivateApps.h"
 
 #include <QSet>
@@ -8,18 +7,18 @@
 namespace lumavert {
 namespace {
 
-const QSet<QString>& textRoles()
+bool isTextRole(Accessibility::Role role)
 {
-    static const QSet<QString> roles { QStringLiteral("AXStaticText"), QStringLiteral("AXTextArea"),
-        QStringLiteral("AXTextField") };
-    return roles;
+    using Role = Accessibility::Role;
+    return role == Role::staticText || role == Role::textArea || role == Role::terminal
+        || role == Role::textField;
 }
 
-const QSet<QString>& columnRoles()
+bool isColumnRole(Accessibility::Role role)
 {
-    static const QSet<QString> roles { QStringLiteral("AXList"), QStringLiteral("AXScrollArea"),
-        QStringLiteral("AXTable"), QStringLiteral("AXOutline") };
-    return roles;
+    using Role = Accessibility::Role;
+    return role == Role::list || role == Role::scrollArea || role == Role::table
+        || role == Role::outline;
 }
 
 qsizetype lengthOf(const QString& text)
@@ -110,8 +109,7 @@ QString ScreenTextReader::read(qint32 pid) const
     std::vector<Element> chain;
     bool focusedIsWebArea = false;
     if (focused) {
-        const auto role = reader.roleName(*focused, timeout);
-        focusedIsWebArea = role && AxRoles::role(*role) == AxRoles::webArea;
+        focusedIsWebArea = reader.role(*focused, timeout) == Accessibility::Role::webArea;
         if (focusedIsWebArea) {
             chain.push_back(*focused);
         } else {
@@ -125,8 +123,7 @@ QString ScreenTextReader::read(qint32 pid) const
                 current = *parent;
                 if (*parent == *window)
                     break;
-                const auto parentRole = reader.roleName(*parent, timeout);
-                if (parentRole && AxRoles::role(*parentRole) == AxRoles::webArea)
+                if (reader.role(*parent, timeout) == Accessibility::Role::webArea)
                     break;
             }
         }
@@ -145,8 +142,8 @@ QString ScreenTextReader::read(qint32 pid) const
             std::vector<QRectF> frames;
             for (const Element& child :
                 reader.children(*window, timeout).value_or(QList<Element> {})) {
-                const auto role = reader.roleName(child, timeout);
-                if (!role || !columnRoles().contains(AxRoles::role(*role)))
+                const auto role = reader.role(child, timeout);
+                if (!role || !isColumnRole(*role))
                     continue;
                 columns.push_back(child);
                 frames.push_back(reader.frame(child, timeout).value_or(QRectF()));
@@ -206,8 +203,8 @@ std::vector<ConversationScope::Line> ScreenTextReader::walk(
         ++call.elements;
         if (call.skip && element == *call.skip)
             continue;
-        const auto roleName = reader.roleName(element, timeout);
-        if (AxRoles::isSecure(roleName))
+        const auto role = reader.role(element, timeout);
+        if (role == Accessibility::Role::passwordText)
             continue;
         const auto rect = reader.frame(element, timeout);
 
@@ -222,7 +219,7 @@ std::vector<ConversationScope::Line> ScreenTextReader::walk(
             }
         }
 
-        if (roleName && textRoles().contains(AxRoles::role(*roleName))) {
+        if (role && isTextRole(*role)) {
             const auto text = elementText(reader, element, timeout);
             if (!text)
                 continue;

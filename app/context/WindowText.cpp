@@ -1,6 +1,5 @@
 #include "app/context/WindowText.h"
 
-#include "app/context/AxRoles.h"
 #include "core/base/PrivateApps.h"
 #include "core/base/Text.h"
 
@@ -13,11 +12,11 @@
 namespace lumavert {
 namespace {
 
-bool isTextRole(const std::optional<QString>& atspiRole)
+bool isTextRole(const std::optional<Accessibility::Role>& role)
 {
-    static const QSet<QString> roles { QStringLiteral("AXStaticText"), QStringLiteral("AXTextArea"),
-        QStringLiteral("AXTextField") };
-    return atspiRole && roles.contains(AxRoles::role(*atspiRole));
+    using Role = Accessibility::Role;
+    return role == Role::staticText || role == Role::textArea || role == Role::terminal
+        || role == Role::textField;
 }
 
 } // namespace
@@ -74,8 +73,8 @@ QString WindowText::read(qint32 pid, int limit) const
         const auto [element, depth] = queue.front();
         queue.pop_front();
         ++visited;
-        const auto role = reader.roleName(element, timeout);
-        if (AxRoles::isSecure(role))
+        const auto role = reader.role(element, timeout);
+        if (role == Accessibility::Role::passwordText)
             continue;
         if (isTextRole(role)) {
             auto value = reader.text(element, 0, -1, timeout);

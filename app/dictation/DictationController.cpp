@@ -4,6 +4,7 @@
 #include "app/context/ContextHintGatherer.h"
 #include "app/context/CorrectionWatcher.h"
 #include "app/context/ScreenTextReader.h"
+#include "app/context/WindowNames.h"
 #include "app/dictation/AgentStandIn.h"
 #include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/EditUndo.h"
@@ -27,11 +28,10 @@
 #include "app/shell/LumavertPause.h"
 #include "app/shell/LumavertPauseControl.h"
 #include "app/shell/MainWindowController.h"
-#include "app/shell/Updater.h"
 #include "app/shell/WarmEnginePool.h"
 #include "app/shell/WindowHost.h"
-#include "app/shell/WindowNames.h"
 #include "app/styles/ListeningSignal.h"
+#include "app/updates/Updater.h"
 #include "core/agent/FormFill.h"
 #include "core/base/Intent.h"
 #include "core/base/Log.h"
@@ -54,7 +54,7 @@
 #include "core/history/RetentionPolicy.h"
 #include "core/history/RetryQueue.h"
 #include "core/history/SessionMeta.h"
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "core/input/AudioInputDevices.h"
 #include "core/input/EventTapEngine.h"
 #include "core/input/InsertionCoordinator.h"
@@ -352,10 +352,10 @@ DictationController::DictationController(Options options, QObject* parent)
     paste.insert = [inserter = services.insertion](QString text, DictationContext context) {
         return inserter->insert(std::move(text), std::move(context));
     };
-    paste.hasEditableFocus
-        = [accessibility = m_accessibility, this](qint32 pid, Accessibility::Timeout timeout) {
-              return AXInserter(*accessibility, m_clock).hasFocusedTextElement(pid, timeout);
-          };
+    paste.hasEditableFocus = [accessibility = m_accessibility, this](
+                                 qint32 pid, Accessibility::Timeout timeout) {
+        return AccessibleTextInserter(*accessibility, m_clock).hasFocusedTextElement(pid, timeout);
+    };
     paste.copy = m_options.copyToClipboard;
     paste.notice
         = [this](const QString& text, double seconds) { showNotice(text, std::nullopt, seconds); };
@@ -983,11 +983,13 @@ void DictationController::rememberForUndo(const DictationLanding& landing)
         // Typed as heard: the user's corrections of it may teach the dictionary new words.
         if (landing.note || landing.routed<SnippetText>())
             return;
-        if (const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now()))
+        if (const auto receipt
+            = AccessibleTextInserter::takeReceipt(std::chrono::seconds(5), m_clock.now()))
             m_correctionWatcher->watch(*receipt, landing.folder);
         return;
     }
-    const auto receipt = AXInserter::takeReceipt(std::chrono::seconds(5), m_clock.now());
+    const auto receipt
+        = AccessibleTextInserter::takeReceipt(std::chrono::seconds(5), m_clock.now());
     const auto spoken = landing.spoken;
     if (!receipt || !spoken)
         return;

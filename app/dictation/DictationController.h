@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/dictation/DictationPill.h"
-#include "app/dictation/EarconPlayer.h"
-#include "app/dictation/LandingText.h"
 #include "app/dictation/SystemSettingsPane.h"
 #include "app/news/MeetingControlling.h"
 #include "app/news/MeetingValues.h"
+#include "app/pill/DictationPill.h"
+#include "app/pill/EarconPlayer.h"
+#include "app/pill/LandingText.h"
 #include "app/pill/RestingPill.h"
 #include "app/shell/DictationControlling.h"
 #include "core/base/CancelToken.h"

@@ -7,7 +7,7 @@
 #include "core/finishing/ConversationScope.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/StyleStore.h"
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "core/input/AppQuirks.h"
 #include "core/input/FocusTarget.h"
 
@@ -82,7 +82,7 @@ std::optional<QString> FocusedContext::selectedText()
     if (!element)
         return std::nullopt;
     // A password field is never read.
-    if (AXInserter::isSecure(m_accessibility->role(*element, selectionTimeout)))
+    if (AccessibleTextInserter::isSecure(m_accessibility->role(*element, selectionTimeout)))
         return std::nullopt;
     const auto value = m_accessibility->value(*element, selectionTimeout);
     const auto range = m_accessibility->selectedRange(*element, selectionTimeout);

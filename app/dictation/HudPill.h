@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dictation/DictationPill.h"
+#include "app/pill/DictationPill.h"
 #include "app/pill/PillState.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/dictation/DictationPill.h"
-#include "app/dictation/EarconPlayer.h"
+#include "app/pill/DictationPill.h"
+#include "app/pill/EarconPlayer.h"
 #include "app/pill/PillAction.h"
 #include "core/dictation/DictationState.h"
 

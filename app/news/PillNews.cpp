@@ -1,6 +1,6 @@
 #include "app/news/PillNews.h"
 
-#include "app/dictation/LandingText.h"
+#include "app/pill/LandingText.h"
 #include "core/history/HistoryStore.h"
 #include "core/insights/CelebrationHistory.h"
 #include "core/insights/Milestones.h"

@@ -1,7 +1,7 @@
 #include "app/settings/SettingsPane.h"
 
-#include "app/dictation/EarconPlayer.h"
 #include "app/dictation/OnDeviceSpeech.h"
+#include "app/pill/EarconPlayer.h"
 #include "app/settings/HealthHeader.h"
 #include "app/settings/SettingsTexts.h"
 #include "app/settings/ShortcutsTab.h"

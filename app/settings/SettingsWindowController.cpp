@@ -6,7 +6,7 @@
 #include "app/settings/KeyboardShortcuts.h"
 #include "app/settings/SettingsModule.h"
 #include "app/settings/SettingsPane.h"
-#include "app/shell/Updater.h"
+#include "app/updates/Updater.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

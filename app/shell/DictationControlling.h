@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/pill/PillAction.h"
-#include "app/shell/MainSection.h"
 #include "core/base/SessionPurpose.h"
+#include "core/foundation/MainSection.h"
 #include "core/foundation/UpdatePrompt.h"
 #include "core/input/HotkeyIntent.h"
 

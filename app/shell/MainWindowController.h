@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shell/MainSection.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/StatusCardModel.h"
+#include "core/foundation/MainSection.h"
 #include "platform/UserDefaults.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/MainSection.h"
+#include "core/foundation/MainSection.h"
 #include "core/foundation/NotificationCenter.h"
 
 #include <QObject>

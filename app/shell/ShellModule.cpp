@@ -1,7 +1,7 @@
 #include "app/shell/ShellModule.h"
 
-#include "app/shell/IntroStage.h"
 #include "app/shell/ReportDocumentItem.h"
+#include "app/styles/IntroStage.h"
 #include "app/styles/StylesModule.h"
 #include "app/ui/UiModule.h"
 

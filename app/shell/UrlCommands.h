@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shell/MainSection.h"
 #include "app/shell/UrlCommand.h"
 #include "core/base/SessionPurpose.h"
+#include "core/foundation/MainSection.h"
 #include "core/input/HotkeyIntent.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"

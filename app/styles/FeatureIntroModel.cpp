@@ -1,6 +1,6 @@
 #include "app/styles/FeatureIntroModel.h"
 
-#include "app/shell/IntroStage.h"
+#include "app/styles/IntroStage.h"
 #include "core/foundation/NotificationCenter.h"
 
 namespace lumavert {

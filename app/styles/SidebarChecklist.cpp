@@ -1,7 +1,7 @@
 #include "app/styles/SidebarChecklist.h"
 
-#include "app/shell/MainSection.h"
 #include "app/styles/IntroKind.h"
+#include "core/foundation/MainSection.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/Clock.h"
 #include "platform/SystemSettingsPanes.h"

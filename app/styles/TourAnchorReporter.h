@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/TourAnchors.h"
+#include "app/styles/TourAnchors.h"
 
 #include <QQuickItem>
 #include <QRectF>

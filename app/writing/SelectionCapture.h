@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/writing/CapturedSelection.h"
+#include "app/context/CapturedSelection.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/TextSelection.h"

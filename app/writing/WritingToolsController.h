@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/writing/CapturedSelection.h"
+#include "app/context/CapturedSelection.h"
 #include "app/writing/WritingToolsLanding.h"
 #include "app/writing/WritingToolsModel.h"
 #include "app/writing/WritingToolsPanelModel.h"

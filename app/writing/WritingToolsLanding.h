@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/writing/CapturedSelection.h"
+#include "app/context/CapturedSelection.h"
 #include "core/base/InsertionOutcome.h"
 #include "core/base/TextInserting.h"
 #include "platform/Accessibility.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/writing/CapturedSelection.h"
+#include "app/context/CapturedSelection.h"
 #include "core/base/CancelToken.h"
 #include "core/base/CustomTool.h"
 #include "core/base/Skill.h"

@@ -1,6 +1,6 @@
 #include "core/input/FocusTarget.h"
 
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 
 #include <QCoreApplication>
 
@@ -42,7 +42,7 @@ std::optional<Workspace::RunningApplication> FocusTarget::current()
         return frontmost;
     if (*focused == m_ownPID)
         return frontmost;
-    AXInserter probe(m_accessibility);
+    AccessibleTextInserter probe(m_accessibility);
     if (!probe.hasFocusedTextElement(*focused, currentTimeout))
         return frontmost;
     if (auto application = m_workspace.runningApplication(*focused))

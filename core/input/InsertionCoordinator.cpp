@@ -2,7 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/history/DraftText.h"
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "core/input/AppQuirks.h"
 #include "core/input/FocusTarget.h"
 
@@ -26,7 +26,7 @@ std::optional<char32_t> firstScalar(const QString& text)
 }
 
 // Text glued to its neighbours ("tonight.Testing") reads as a typo the user has to mend.
-QString fitted(const QString& text, const AXInserter::Surroundings& around,
+QString fitted(const QString& text, const AccessibleTextInserter::Surroundings& around,
     const std::function<bool(const QString&)>& isCommonWord)
 {
     const QString fit = DraftText::fitForInsertion(text, around.before, around.after, isCommonWord);
@@ -61,7 +61,7 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
 
     const bool terminal
         = context.terminal || AppQuirks::forcePaste().contains(context.targetAppBundleID);
-    AXInserter inserter(*services.accessibility, *services.clock);
+    AccessibleTextInserter inserter(*services.accessibility, *services.clock);
     if (services.fitToSurroundings && !terminal) {
         if (const auto around = inserter.surroundings(context.targetPID))
             text = fitted(text, *around, services.fitToSurroundings);
@@ -69,21 +69,21 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
     const std::optional<QString> bundleID = context.targetAppBundleID.isEmpty()
         ? std::nullopt
         : std::optional<QString>(context.targetAppBundleID);
-    const AXInserter::Result result = co_await inserter.insert(
+    const AccessibleTextInserter::Result result = co_await inserter.insert(
         text, context.targetPID, bundleID, context.terminal || context.pasteOnly);
 
     switch (result) {
-    case AXInserter::Result::landed:
+    case AccessibleTextInserter::Result::landed:
         qCInfo(Log::insertion()).noquote() << "inserted via AX";
         co_return InsertionOutcome::inserted;
-    case AXInserter::Result::secure:
+    case AccessibleTextInserter::Result::secure:
         qCCritical(Log::insertion()).noquote()
             << "password field focused — refusing (text in History only)";
         co_return InsertionOutcome::blockedSecureField;
-    case AXInserter::Result::focusElsewhere:
+    case AccessibleTextInserter::Result::focusElsewhere:
         paster.copyOnly(text);
         co_return InsertionOutcome::frontmostChanged;
-    case AXInserter::Result::notPossible:
+    case AccessibleTextInserter::Result::notPossible:
         break;
     }
 

@@ -150,9 +150,10 @@ std::optional<AccessibilityReader::Element> FakeAccessibilityReader::focusedElem
     });
 }
 
-std::optional<QString> FakeAccessibilityReader::roleName(const Element& element, Timeout timeout)
+std::optional<Accessibility::Role> FakeAccessibilityReader::role(
+    const Element& element, Timeout timeout)
 {
-    return read<QString>(element, timeout, [](const Node& node) { return node.role; });
+    return read<Accessibility::Role>(element, timeout, [](const Node& node) { return node.role; });
 }
 
 std::optional<QString> FakeAccessibilityReader::name(const Element& element, Timeout timeout)
@@ -211,7 +212,7 @@ std::optional<QString> FakeAccessibilityReader::text(
         m_textReads.append(element.path.mid(1));
     }
     return read<QString>(element, timeout, [&](const Node& node) -> std::optional<QString> {
-        if (!node.text || node.role == u"password text")
+        if (!node.text || node.role == Accessibility::Role::passwordText)
             return std::nullopt;
         const bool whole = start <= 0 && end < 0;
         if (node.partialTextFails && !whole)

@@ -23,7 +23,7 @@ public:
     {
         // Application nodes: the process they stand for.
         std::optional<qint32> pid;
-        std::optional<QString> role;
+        std::optional<Accessibility::Role> role;
         std::optional<QString> name;
         std::optional<QString> description;
         std::optional<QRectF> frame;
@@ -68,7 +68,7 @@ public:
     std::optional<QList<Element>> windows(const Element& application, Timeout timeout) override;
     std::optional<Element> focusedWindow(const Element& application, Timeout timeout) override;
     std::optional<Element> focusedElement(const Element& application, Timeout timeout) override;
-    std::optional<QString> roleName(const Element& element, Timeout timeout) override;
+    std::optional<Accessibility::Role> role(const Element& element, Timeout timeout) override;
     std::optional<QString> name(const Element& element, Timeout timeout) override;
     std::optional<QString> description(const Element& element, Timeout timeout) override;
     std::optional<QRectF> frame(const Element& element, Timeout timeout) override;

@@ -138,6 +138,86 @@ std::optional<QString> AtspiAccessibilityReader::roleName(const Element& element
     return reply->constFirst().toString();
 }
 
+Accessibility::Role AtspiAccessibilityReader::roleOf(const QString& roleName)
+{
+    using Role = Accessibility::Role;
+    // Grouped as the readers' rules match them: a paragraph carries its text itself (no text
+    // leaves below it), a terminal's screen is read as text, rows and every kind of container
+    // count alike.
+    static const QHash<QString, Role> roles {
+        { QStringLiteral("label"), Role::staticText },
+        { QStringLiteral("static"), Role::staticText },
+        { QStringLiteral("caption"), Role::staticText },
+        { QStringLiteral("paragraph"), Role::staticText },
+        { QStringLiteral("text"), Role::textArea },
+        { QStringLiteral("document text"), Role::textArea },
+        { QStringLiteral("terminal"), Role::terminal },
+        { QStringLiteral("entry"), Role::textField },
+        { QStringLiteral("password text"), Role::passwordText },
+        { QStringLiteral("spin button"), Role::incrementor },
+        { QStringLiteral("combo box"), Role::comboBox },
+        { QStringLiteral("list"), Role::list },
+        { QStringLiteral("list box"), Role::list },
+        { QStringLiteral("scroll pane"), Role::scrollArea },
+        { QStringLiteral("viewport"), Role::scrollArea },
+        { QStringLiteral("table"), Role::table },
+        { QStringLiteral("tree table"), Role::outline },
+        { QStringLiteral("tree"), Role::outline },
+        { QStringLiteral("document web"), Role::webArea },
+        { QStringLiteral("document frame"), Role::webArea },
+        { QStringLiteral("frame"), Role::window },
+        { QStringLiteral("window"), Role::window },
+        { QStringLiteral("dialog"), Role::window },
+        { QStringLiteral("alert"), Role::window },
+        { QStringLiteral("application"), Role::application },
+        { QStringLiteral("push button"), Role::button },
+        { QStringLiteral("toggle button"), Role::checkBox },
+        { QStringLiteral("check box"), Role::checkBox },
+        { QStringLiteral("radio button"), Role::radioButton },
+        { QStringLiteral("page tab"), Role::tab },
+        { QStringLiteral("page tab list"), Role::tabGroup },
+        { QStringLiteral("link"), Role::link },
+        { QStringLiteral("image"), Role::image },
+        { QStringLiteral("icon"), Role::image },
+        { QStringLiteral("heading"), Role::heading },
+        { QStringLiteral("menu"), Role::menu },
+        { QStringLiteral("popup menu"), Role::menu },
+        { QStringLiteral("menu item"), Role::menuItem },
+        { QStringLiteral("check menu item"), Role::menuItem },
+        { QStringLiteral("radio menu item"), Role::menuItem },
+        { QStringLiteral("menu bar"), Role::menuBar },
+        { QStringLiteral("tool bar"), Role::toolbar },
+        { QStringLiteral("table row"), Role::row },
+        { QStringLiteral("list item"), Role::row },
+        { QStringLiteral("tree item"), Role::row },
+        { QStringLiteral("table cell"), Role::cell },
+        { QStringLiteral("slider"), Role::slider },
+        { QStringLiteral("progress bar"), Role::progressIndicator },
+        { QStringLiteral("split pane"), Role::splitGroup },
+        { QStringLiteral("separator"), Role::splitter },
+        { QStringLiteral("panel"), Role::group },
+        { QStringLiteral("filler"), Role::group },
+        { QStringLiteral("section"), Role::group },
+        { QStringLiteral("grouping"), Role::group },
+        { QStringLiteral("form"), Role::group },
+        { QStringLiteral("article"), Role::group },
+        { QStringLiteral("block quote"), Role::group },
+        { QStringLiteral("landmark"), Role::group },
+        { QStringLiteral("status bar"), Role::group },
+        { QStringLiteral("layered pane"), Role::group },
+    };
+    return roles.value(roleName, Role::other);
+}
+
+std::optional<Accessibility::Role> AtspiAccessibilityReader::role(
+    const Element& element, Timeout timeout)
+{
+    const auto name = roleName(element, timeout);
+    if (!name)
+        return std::nullopt;
+    return roleOf(*name);
+}
+
 std::optional<QString> AtspiAccessibilityReader::name(const Element& element, Timeout timeout)
 {
     return nonEmpty(

@@ -20,11 +20,16 @@ public:
 
     bool isConnected() const { return m_bus.isConnected(); }
 
+    // AT-SPI's own name of the element's role ("entry", "password text"…), for tools and tests.
+    std::optional<QString> roleName(const Element& element, Timeout timeout);
+    // An AT-SPI role name as the readers' role: `other` for one no reader tells apart.
+    static Accessibility::Role roleOf(const QString& roleName);
+
     std::optional<Element> application(qint32 pid, Timeout timeout) override;
     std::optional<QList<Element>> windows(const Element& application, Timeout timeout) override;
     std::optional<Element> focusedWindow(const Element& application, Timeout timeout) override;
     std::optional<Element> focusedElement(const Element& application, Timeout timeout) override;
-    std::optional<QString> roleName(const Element& element, Timeout timeout) override;
+    std::optional<Accessibility::Role> role(const Element& element, Timeout timeout) override;
     std::optional<QString> name(const Element& element, Timeout timeout) override;
     std::optional<QString> description(const Element& element, Timeout timeout) override;
     std::optional<QRectF> frame(const Element& element, Timeout timeout) override;

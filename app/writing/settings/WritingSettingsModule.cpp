@@ -1,7 +1,7 @@
 #include "app/writing/settings/WritingSettingsModule.h"
 
 #include "app/settings/SettingsModule.h"
-#include "app/shell/ShellModule.h"
+#include "app/styles/StylesModule.h"
 #include "app/writing/settings/CustomToolEditorModel.h"
 #include "app/writing/settings/SkillsSectionModel.h"
 #include "app/writing/settings/TryItSandbox.h"
@@ -18,7 +18,7 @@ namespace lumavert::WritingSettingsModule {
 
 void prepare(QQmlEngine& engine)
 {
-    ShellModule::prepare(engine);
+    StylesModule::prepare(engine);
     SettingsModule::prepare(engine);
     static std::once_flag types;
     std::call_once(types, [] {

@@ -22,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Node = FakeAccessibilityReader::Node;
+using Role = Accessibility::Role;
 using Selection = AccessibilityReader::Selection;
 using WindowRead = ContextHintGatherer::WindowRead;
 
@@ -39,7 +40,7 @@ protected:
 
     // An application with one window and, when `fieldRole` is given, one focused field.
     void addApplication(const std::optional<QString>& title, const std::optional<QString>& text,
-        std::optional<Selection> selection, QString fieldRole = QStringLiteral("entry"))
+        std::optional<Selection> selection, Role fieldRole = Role::textField)
     {
         Node app;
         app.pid = pid;
@@ -48,7 +49,7 @@ protected:
         app.focusedElement = QStringLiteral("field");
         reader->add(QStringLiteral("app"), app);
         Node window;
-        window.role = QStringLiteral("frame");
+        window.role = Role::window;
         window.name = title;
         window.children = QStringList { QStringLiteral("field") };
         reader->add(QStringLiteral("window"), window);
@@ -278,12 +279,12 @@ TEST_F(ContextHintGathererTest, APasswordFieldAndATerminalGiveOnlyTheTitleAndDoc
     struct Case
     {
         const char* what;
-        QString role;
+        Role role;
         bool readField;
     };
     const Case cases[] = {
-        { "password field", QStringLiteral("password text"), true },
-        { "terminal", QStringLiteral("terminal"), false },
+        { "password field", Role::passwordText, true },
+        { "terminal", Role::terminal, false },
     };
     for (const Case& item : cases) {
         addApplication(QStringLiteral("Vault"), QStringLiteral("hunter2 Secret"),

@@ -60,7 +60,7 @@ protected:
             { QStringLiteral("talk"), QStringLiteral("to"), QStringLiteral("the"),
                 QStringLiteral("team"), QStringLiteral("quixotic") });
         Node field;
-        field.role = QStringLiteral("entry");
+        field.role = Accessibility::Role::textField;
         reader->add(QStringLiteral("field"), field);
     }
 
@@ -78,7 +78,8 @@ protected:
     }
 
     // The dictation put `inserted` into a field that held `before` + `after`.
-    AXInserter::Receipt insert(const QString& before, const QString& inserted, const QString& after)
+    AccessibleTextInserter::Receipt insert(
+        const QString& before, const QString& inserted, const QString& after)
     {
         reader->changeText(QStringLiteral("field"), before + inserted + after);
         return { FakeAccessibilityReader::element(QStringLiteral("field")), 9, before + after,

@@ -1,6 +1,5 @@
 #include "app/context/LiveCallNode.h"
 
-#include "app/context/AxRoles.h"
 #include "platform/fake/FakeAccessibilityReader.h"
 
 #include <gtest/gtest.h>
@@ -9,40 +8,7 @@ namespace lumavert {
 namespace {
 
 using Node = FakeAccessibilityReader::Node;
-
-TEST(AxRoles, AtspiRolesTakeTheNamesTheRulesMatch)
-{
-    struct Case
-    {
-        const char* atspi;
-        const char* role;
-        std::optional<QString> subrole;
-    };
-    const Case cases[] = {
-        { "label", "AXStaticText", std::nullopt },
-        { "paragraph", "AXStaticText", std::nullopt },
-        { "text", "AXTextArea", std::nullopt },
-        { "entry", "AXTextField", std::nullopt },
-        { "password text", "AXTextField", QStringLiteral("AXSecureTextField") },
-        { "list", "AXList", std::nullopt },
-        { "scroll pane", "AXScrollArea", std::nullopt },
-        { "table", "AXTable", std::nullopt },
-        { "tree table", "AXOutline", std::nullopt },
-        { "document web", "AXWebArea", std::nullopt },
-        { "frame", "AXWindow", std::nullopt },
-        { "push button", "AXButton", std::nullopt },
-        { "page tab", "AXRadioButton", QStringLiteral("AXTabButton") },
-        { "panel", "AXGroup", std::nullopt },
-        { "something new", "AXUnknown", std::nullopt },
-    };
-    for (const Case& item : cases) {
-        EXPECT_EQ(AxRoles::role(QLatin1String(item.atspi)), QLatin1String(item.role)) << item.atspi;
-        EXPECT_EQ(AxRoles::subrole(QLatin1String(item.atspi)), item.subrole) << item.atspi;
-    }
-    EXPECT_TRUE(AxRoles::isSecure(QStringLiteral("password text")));
-    EXPECT_FALSE(AxRoles::isSecure(QStringLiteral("entry")));
-    EXPECT_FALSE(AxRoles::isSecure(std::nullopt));
-}
+using Role = Accessibility::Role;
 
 class LiveCallNodeTest : public ::testing::Test
 {
@@ -57,7 +23,7 @@ protected:
 TEST_F(LiveCallNodeTest, AnswersEachRequirementFromItsAttribute)
 {
     Node tile;
-    tile.role = QStringLiteral("push button");
+    tile.role = Role::button;
     tile.name = QStringLiteral("Ana Silva");
     tile.description = QStringLiteral("Speaking");
     tile.attributes = QHash<QString, QString> { { QStringLiteral("class"),
@@ -68,13 +34,12 @@ TEST_F(LiveCallNodeTest, AnswersEachRequirementFromItsAttribute)
     tile.children = QStringList { QStringLiteral("caption"), QStringLiteral("gone") };
     reader->add(QStringLiteral("tile"), tile);
     Node caption;
-    caption.role = QStringLiteral("label");
+    caption.role = Role::staticText;
     caption.text = QStringLiteral("hello everyone");
     reader->add(QStringLiteral("caption"), caption);
 
     const LiveCallNode live = node(QStringLiteral("tile"));
-    EXPECT_EQ(live.role(), QStringLiteral("AXButton"));
-    EXPECT_EQ(live.subrole(), std::nullopt);
+    EXPECT_EQ(live.role(), Role::button);
     EXPECT_EQ(live.classes(),
         (QStringList { QStringLiteral("participant"), QStringLiteral("speaking") }));
     EXPECT_EQ(live.identifier(), QStringLiteral("tile-3"));
@@ -84,7 +49,7 @@ TEST_F(LiveCallNodeTest, AnswersEachRequirementFromItsAttribute)
     const auto children = live.children();
     ASSERT_EQ(children.size(), 2);
     EXPECT_EQ(children.at(0).value(), QStringLiteral("hello everyone"));
-    EXPECT_EQ(children.at(0).role(), QStringLiteral("AXStaticText"));
+    EXPECT_EQ(children.at(0).role(), Role::staticText);
     // A child that is gone answers nothing, never an error.
     EXPECT_EQ(children.at(1).role(), std::nullopt);
     EXPECT_TRUE(children.at(1).classes().isEmpty());
@@ -116,7 +81,7 @@ TEST_F(LiveCallNodeTest, IdentifierAndAddressFallBackInOrder)
     };
     for (const Case& item : cases) {
         Node element;
-        element.role = QStringLiteral("panel");
+        element.role = Role::group;
         element.attributes = item.attributes;
         element.accessibleId = item.accessibleId;
         element.link = item.link;
@@ -145,11 +110,11 @@ TEST_F(LiveCallNodeTest, WindowsOfAProcess)
 TEST_F(LiveCallNodeTest, APasswordFieldGivesNoValue)
 {
     Node field;
-    field.role = QStringLiteral("password text");
+    field.role = Role::passwordText;
     field.text = QStringLiteral("hunter2");
     reader->add(QStringLiteral("pw"), field);
     EXPECT_EQ(node(QStringLiteral("pw")).value(), std::nullopt);
-    EXPECT_EQ(node(QStringLiteral("pw")).subrole(), AxRoles::secureTextField);
+    EXPECT_EQ(node(QStringLiteral("pw")).role(), Role::passwordText);
 }
 
 } // namespace

@@ -10,6 +10,7 @@ namespace lumavert {
 namespace {
 
 using Node = FakeAccessibilityReader::Node;
+using Role = Accessibility::Role;
 using ConversationScope::aboveMarker;
 using ConversationScope::belowMarker;
 using ConversationScope::visibleMarker;
@@ -28,13 +29,12 @@ protected:
         app.focusedWindow = QStringLiteral("window");
         app.focusedElement = QStringLiteral("input");
         reader->add(QStringLiteral("app"), app);
-        add(QStringLiteral("window"), {}, QStringLiteral("frame"), QRectF(0, 0, 1000, 800));
+        add(QStringLiteral("window"), {}, Role::window, QRectF(0, 0, 1000, 800));
     }
 
     // Adds a node under `parent` (appended to its children).
-    void add(const QString& key, const QString& parent, const QString& role,
-        std::optional<QRectF> frame, std::optional<QString> text = std::nullopt,
-        std::optional<QString> name = std::nullopt)
+    void add(const QString& key, const QString& parent, Role role, std::optional<QRectF> frame,
+        std::optional<QString> text = std::nullopt, std::optional<QString> name = std::nullopt)
     {
         Node node;
         node.role = role;
@@ -53,28 +53,28 @@ protected:
     // A chat: a contact list beside the conversation, the message field inside it.
     void addChat()
     {
-        add(QStringLiteral("contacts"), QStringLiteral("window"), QStringLiteral("list"),
+        add(QStringLiteral("contacts"), QStringLiteral("window"), Role::list,
             QRectF(0, 0, 200, 800));
-        add(QStringLiteral("contact"), QStringLiteral("contacts"), QStringLiteral("label"),
+        add(QStringLiteral("contact"), QStringLiteral("contacts"), Role::staticText,
             QRectF(10, 10, 180, 20), QStringLiteral("Contacts"));
-        add(QStringLiteral("pane"), QStringLiteral("window"), QStringLiteral("scroll pane"),
+        add(QStringLiteral("pane"), QStringLiteral("window"), Role::scrollArea,
             QRectF(200, 0, 800, 800));
-        add(QStringLiteral("old"), QStringLiteral("pane"), QStringLiteral("label"),
+        add(QStringLiteral("old"), QStringLiteral("pane"), Role::staticText,
             QRectF(220, -300, 300, 40), QStringLiteral("Old news"));
-        add(QStringLiteral("hi"), QStringLiteral("pane"), QStringLiteral("label"),
+        add(QStringLiteral("hi"), QStringLiteral("pane"), Role::staticText,
             QRectF(220, 100, 300, 40), QStringLiteral("Hi there"));
-        add(QStringLiteral("back"), QStringLiteral("pane"), QStringLiteral("label"),
+        add(QStringLiteral("back"), QStringLiteral("pane"), Role::staticText,
             QRectF(650, 160, 300, 40), QStringLiteral("Hello back\uE001"));
-        add(QStringLiteral("again"), QStringLiteral("pane"), QStringLiteral("label"),
+        add(QStringLiteral("again"), QStringLiteral("pane"), Role::staticText,
             QRectF(650, 210, 300, 40), QStringLiteral("Hello back"));
-        add(QStringLiteral("sent"), QStringLiteral("pane"), QStringLiteral("label"),
+        add(QStringLiteral("sent"), QStringLiteral("pane"), Role::staticText,
             QRectF(400, 260, 300, 40), std::nullopt,
             QStringLiteral("Ana\nhello there\nSent at 10:02"));
-        add(QStringLiteral("secret"), QStringLiteral("pane"), QStringLiteral("password text"),
+        add(QStringLiteral("secret"), QStringLiteral("pane"), Role::passwordText,
             QRectF(220, 320, 300, 30), QStringLiteral("hunter2"));
-        add(QStringLiteral("input"), QStringLiteral("pane"), QStringLiteral("entry"),
+        add(QStringLiteral("input"), QStringLiteral("pane"), Role::textField,
             QRectF(220, 700, 700, 40), QStringLiteral("draft I am typing"));
-        add(QStringLiteral("later"), QStringLiteral("pane"), QStringLiteral("label"),
+        add(QStringLiteral("later"), QStringLiteral("pane"), Role::staticText,
             QRectF(220, 1200, 300, 40), QStringLiteral("Later"));
     }
 
@@ -118,10 +118,9 @@ TEST_F(ScreenTextReaderTest, APaneBesideTheFocusedFieldIsChosenAmongTheWindowsCo
 
 TEST_F(ScreenTextReaderTest, AFocusedWebPageIsReadFromItsDocument)
 {
-    add(QStringLiteral("page"), QStringLiteral("window"), QStringLiteral("document web"),
-        QRectF(0, 80, 1000, 720));
-    add(QStringLiteral("para"), QStringLiteral("page"), QStringLiteral("paragraph"),
-        QRectF(20, 100, 900, 60), QStringLiteral("Read the \uFFFCdocs first."));
+    add(QStringLiteral("page"), QStringLiteral("window"), Role::webArea, QRectF(0, 80, 1000, 720));
+    add(QStringLiteral("para"), QStringLiteral("page"), Role::staticText, QRectF(20, 100, 900, 60),
+        QStringLiteral("Read the \uFFFCdocs first."));
     reader->update(
         QStringLiteral("app"), [](Node& node) { node.focusedElement = QStringLiteral("page"); });
     EXPECT_EQ(makeReader().read(pid), QStringLiteral("Read the docs first."));

@@ -10,6 +10,7 @@ namespace lumavert {
 namespace {
 
 using Node = FakeAccessibilityReader::Node;
+using Role = Accessibility::Role;
 using namespace std::chrono_literals;
 
 constexpr qint32 pid = 515;
@@ -28,15 +29,15 @@ protected:
         app.children = QStringList { QStringLiteral("window") };
         app.focusedWindow = QStringLiteral("window");
         reader->add(QStringLiteral("app"), app);
-        add(QStringLiteral("window"), {}, QStringLiteral("frame"), windowFrame);
+        add(QStringLiteral("window"), {}, Role::window, windowFrame);
     }
 
     // Appended to the children of `parent`.
-    void add(const QString& key, const QString& parent, std::optional<QString> role,
+    void add(const QString& key, const QString& parent, std::optional<Role> role,
         std::optional<QRectF> frame, std::optional<QString> text = std::nullopt)
     {
         Node node;
-        node.role = std::move(role);
+        node.role = role;
         node.frame = frame;
         node.text = std::move(text);
         node.children = QStringList {};
@@ -51,7 +52,7 @@ protected:
     // A full-width label under the window.
     void label(const QString& key, const QString& text, const QString& parent = "window")
     {
-        add(key, parent, QStringLiteral("label"), QRectF(100, 60, 1000, 20), text);
+        add(key, parent, Role::staticText, QRectF(100, 60, 1000, 20), text);
     }
 
     QString read(int limit = 4000)
@@ -93,15 +94,15 @@ TEST(WindowTextSideLabel, marksOnlyNarrowElementsWellToOneSide)
 
 TEST_F(WindowTextTest, readsTextElementsBreadthFirstWithTheirSides)
 {
-    add(QStringLiteral("sidebar"), QStringLiteral("window"), QStringLiteral("panel"),
+    add(QStringLiteral("sidebar"), QStringLiteral("window"), Role::group,
         QRectF(100, 50, 250, 800));
-    add(QStringLiteral("folder"), QStringLiteral("sidebar"), QStringLiteral("label"),
+    add(QStringLiteral("folder"), QStringLiteral("sidebar"), Role::staticText,
         QRectF(110, 100, 200, 20), QStringLiteral("  Inbox\n"));
     label(QStringLiteral("subject"), QStringLiteral("Lunch on Friday?"));
-    add(QStringLiteral("reply"), QStringLiteral("window"), QStringLiteral("entry"),
+    add(QStringLiteral("reply"), QStringLiteral("window"), Role::textField,
         QRectF(800, 700, 250, 30), QStringLiteral("Sounds \uFFFCgood"));
     // The children of a text element are never visited.
-    add(QStringLiteral("inner"), QStringLiteral("subject"), QStringLiteral("label"),
+    add(QStringLiteral("inner"), QStringLiteral("subject"), Role::staticText,
         QRectF(100, 60, 1000, 20), QStringLiteral("inside the subject"));
     EXPECT_EQ(read(), QStringLiteral("Lunch on Friday?\n[right] Sounds good\n[left] Inbox"));
     EXPECT_FALSE(reader->textReads().contains(QStringLiteral("inner")));
@@ -114,10 +115,10 @@ TEST_F(WindowTextTest, entriesAreKeptSkippedOrCollapsedByTheirText)
     struct Case
     {
         const char* name;
-        std::vector<std::pair<std::optional<QString>, std::optional<QString>>> elements;
+        std::vector<std::pair<std::optional<Role>, std::optional<QString>>> elements;
         QString text;
     };
-    const auto label = QStringLiteral("label");
+    const auto label = Role::staticText;
     const Case cases[] = {
         { "neighbouring equal entries give one line",
             { { label, "Hi" }, { label, "Hi" }, { label, "  Hi " }, { label, "Bye" } }, "Hi\nBye" },
@@ -128,11 +129,10 @@ TEST_F(WindowTextTest, entriesAreKeptSkippedOrCollapsedByTheirText)
         { "unreadable roles and values pass over the element",
             { { std::nullopt, "no role" }, { label, std::nullopt }, { label, "Kept" } }, "Kept" },
         { "only text roles count",
-            { { QStringLiteral("push button"), "Send" }, { QStringLiteral("text"), "Body" },
-                { QStringLiteral("paragraph"), "Para" } },
+            { { Role::button, "Send" }, { Role::textArea, "Body" }, { Role::staticText, "Para" } },
             "Body\nPara" },
         { "a password field is never read",
-            { { QStringLiteral("password text"), "hunter2" }, { label, "Name" } }, "Name" },
+            { { Role::passwordText, "hunter2" }, { label, "Name" } }, "Name" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +180,7 @@ TEST_F(WindowTextTest, nothingFromAnUnreadableWindowOrAPrivateApplication)
         reader = std::make_shared<FakeAccessibilityReader>();
         workspace = std::make_shared<FakeWorkspace>();
         build();
-        add(QStringLiteral("note"), QStringLiteral("window"), QStringLiteral("label"),
+        add(QStringLiteral("note"), QStringLiteral("window"), Role::staticText,
             QRectF(120, 60, 100, 20), QStringLiteral("Note"));
         c.change();
         EXPECT_EQ(read(), c.text);
@@ -193,7 +193,7 @@ TEST_F(WindowTextTest, theWalkStopsAtItsDepthElementAndTimeBounds)
     QString parent = QStringLiteral("window");
     for (int depth = 1; depth <= 25; ++depth) {
         const QString key = QStringLiteral("panel%1").arg(depth);
-        add(key, parent, QStringLiteral("panel"), windowFrame);
+        add(key, parent, Role::group, windowFrame);
         parent = key;
     }
     label(QStringLiteral("deep"), QStringLiteral("at 25"), QStringLiteral("panel24"));

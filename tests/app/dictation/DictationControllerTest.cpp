@@ -1,12 +1,12 @@
 #include "app/dictation/DictationController.h"
 
 #include "app/context/CorrectionWatcher.h"
+#include "app/context/WindowNames.h"
 #include "app/dictation/AgentStandIn.h"
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
 #include "app/settings/KeyboardShortcuts.h"
 #include "app/shell/LumavertPause.h"
-#include "app/shell/WindowNames.h"
 #include "core/finishing/LearningLedger.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FeatureChecklist.h"
@@ -15,7 +15,7 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RetryQueue.h"
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "core/insights/WritingToolsLog.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeAccessibilityReader.h"
@@ -177,8 +177,8 @@ public:
     {
         const QString before = m_accessibility.node(m_field).value.value_or(QString());
         m_accessibility.setSelectedText(m_field, text, std::chrono::milliseconds(100));
-        AXInserter::lastReceipt() = AXInserter::Receipt { m_field, 41, before,
-            m_accessibility.node(m_field).value.value_or(QString()), m_clock.now() };
+        AccessibleTextInserter::lastReceipt() = AccessibleTextInserter::Receipt { m_field, 41,
+            before, m_accessibility.node(m_field).value.value_or(QString()), m_clock.now() };
         co_return InsertionOutcome::inserted;
     }
 
@@ -217,8 +217,8 @@ public:
         const QString before
             = m_reader.text(field, 0, -1, std::chrono::milliseconds(100)).value_or(QString());
         m_reader.changeText(QStringLiteral("field"), before + text);
-        AXInserter::lastReceipt()
-            = AXInserter::Receipt { field, 41, before, before + text, m_clock.now() };
+        AccessibleTextInserter::lastReceipt()
+            = AccessibleTextInserter::Receipt { field, 41, before, before + text, m_clock.now() };
         co_return InsertionOutcome::inserted;
     }
 
@@ -1684,7 +1684,7 @@ TEST_F(DictationControllerTest, correctionsOfAPlainDictationTeachWordsThatThePil
         { QStringLiteral("talk"), QStringLiteral("to"), QStringLiteral("the"),
             QStringLiteral("team") });
     FakeAccessibilityReader::Node field;
-    field.role = QStringLiteral("entry");
+    field.role = Accessibility::Role::textField;
     field.text = QStringLiteral("Note: ");
     reader->add(QStringLiteral("field"), field);
     services->upload.script.push_back(FakeTranscriptionService::success(
@@ -1765,7 +1765,7 @@ TEST_F(DictationControllerTest, aDictationTypedOfflineSaysSoAndKeepsItsRecording
 TEST_F(DictationControllerTest, onlyAPlainDictationIsWatchedAndTheNextOneOrTheSettingEndsIt)
 {
     FakeAccessibilityReader::Node field;
-    field.role = QStringLiteral("entry");
+    field.role = Accessibility::Role::textField;
     field.text = QString();
     reader->add(QStringLiteral("field"), field);
     const QString spoken = QStringLiteral("talk to the korvex team");

@@ -3,7 +3,7 @@
 #include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/UpdateCardController.h"
-#include "app/shell/Updater.h"
+#include "app/updates/Updater.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SnippetStore.h"
 #include "platform/LoginItem.h"

@@ -1,4 +1,4 @@
-#include "app/shell/MainSection.h"
+#include "core/foundation/MainSection.h"
 #include "app/shell/MainWindowModel.h"
 #include "core/foundation/NotificationCenter.h"
 

@@ -1,7 +1,7 @@
 #include "app/shell/StatusCardModel.h"
 #include "app/shell/ThemeCrossfade.h"
-#include "app/shell/TourAnchors.h"
 #include "app/shell/WeeklyReportModel.h"
+#include "app/styles/TourAnchors.h"
 #include "core/foundation/SettingsStore.h"
 #include "tests/support/FakePauseControl.h"
 #include "tests/support/TestSupport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/writing/CapturedSelection.h"
+#include "app/context/CapturedSelection.h"
 
 #include <qcoro/qcorotask.h>
 

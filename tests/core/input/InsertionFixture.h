@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "core/input/PasteInserter.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
@@ -31,7 +31,7 @@ public:
     void SetUp() override
     {
         PasteInserter::resetState();
-        AXInserter::lastReceipt().reset();
+        AccessibleTextInserter::lastReceipt().reset();
         workspace->add(
             { targetPID, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor") });
         workspace->add({ otherPID, QStringLiteral("org.gnome.Nautilus"), QStringLiteral("Files") });

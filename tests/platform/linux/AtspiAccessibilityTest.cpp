@@ -1,8 +1,9 @@
 #include "platform/linux/AtspiAccessibility.h"
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "core/input/InsertionCoordinator.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/X11Workspace.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/LogLines.h"
@@ -71,19 +72,20 @@ TEST_F(AtspiAccessibilityTest, insertsIntoAGtkEntryAndAQtLineEdit)
         EXPECT_EQ(accessibility->selectedRange(element, 1500ms), (Accessibility::Range { 6, 0 }));
         const auto role = accessibility->role(element, 1500ms);
         ASSERT_TRUE(role);
-        EXPECT_TRUE(AXInserter::isEditableRole(*role)) << int(*role);
+        EXPECT_TRUE(AccessibleTextInserter::isEditableRole(*role)) << int(*role);
         EXPECT_TRUE(accessibility->canSetSelectedText(element, 1500ms));
 
-        AXInserter inserter(*accessibility);
+        AccessibleTextInserter inserter(*accessibility);
         EXPECT_TRUE(inserter.hasFocusedTextElement(qint32(field->pid()), 1000ms));
         const QString dictated = QStringLiteral(" wörld 🎉 done");
         EXPECT_EQ(run(inserter.insert(dictated, qint32(field->pid()), std::nullopt, false)),
-            AXInserter::Result::landed);
+            AccessibleTextInserter::Result::landed);
         EXPECT_EQ(field->ask(QStringLiteral("text")), QStringLiteral("Hello, wörld 🎉 done"));
-        ASSERT_TRUE(AXInserter::lastReceipt());
-        EXPECT_EQ(AXInserter::lastReceipt()->before, QStringLiteral("Hello,"));
-        EXPECT_EQ(AXInserter::lastReceipt()->after, QStringLiteral("Hello, wörld 🎉 done"));
-        EXPECT_EQ(AXInserter::lastReceipt()->pid, field->pid());
+        ASSERT_TRUE(AccessibleTextInserter::lastReceipt());
+        EXPECT_EQ(AccessibleTextInserter::lastReceipt()->before, QStringLiteral("Hello,"));
+        EXPECT_EQ(
+            AccessibleTextInserter::lastReceipt()->after, QStringLiteral("Hello, wörld 🎉 done"));
+        EXPECT_EQ(AccessibleTextInserter::lastReceipt()->pid, field->pid());
     }
 }
 
@@ -268,6 +270,34 @@ TEST(AtspiRoles, EachRoleNameStandsForItsRole)
     };
     for (const auto& [name, role] : rows)
         EXPECT_EQ(AtspiAccessibility::roleOf(QString::fromLatin1(name)), role) << name;
+}
+
+// The readers of other applications' windows group the names as their rules match them.
+TEST(AtspiRoles, TheReadersRoleNamesStandForTheRolesTheirRulesMatch)
+{
+    using Role = Accessibility::Role;
+    const std::pair<const char*, Role> rows[] = {
+        { "label", Role::staticText },
+        { "paragraph", Role::staticText },
+        { "text", Role::textArea },
+        { "terminal", Role::terminal },
+        { "entry", Role::textField },
+        { "password text", Role::passwordText },
+        { "spin button", Role::incrementor },
+        { "list", Role::list },
+        { "scroll pane", Role::scrollArea },
+        { "table", Role::table },
+        { "tree table", Role::outline },
+        { "document web", Role::webArea },
+        { "frame", Role::window },
+        { "push button", Role::button },
+        { "page tab", Role::tab },
+        { "list item", Role::row },
+        { "panel", Role::group },
+        { "something new", Role::other },
+    };
+    for (const auto& [name, role] : rows)
+        EXPECT_EQ(AtspiAccessibilityReader::roleOf(QString::fromLatin1(name)), role) << name;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/writing/CapturedSelection.h"
+#include "app/context/CapturedSelection.h"
 #include "app/writing/WritingToolsController.h"
 #include "app/writing/WritingToolsPanelWindow.h"
 #include "platform/fake/FakeClock.h"

@@ -1,3 +1,4 @@
+#include "app/shell/ShellModule.h"
 #include "app/ui/AppearanceMode.h"
 #include "app/writing/settings/SkillsSectionModel.h"
 #include "app/writing/settings/WritingSettingsModule.h"
@@ -64,7 +65,12 @@ protected:
     static QmlHarness harness(QSize size)
     {
         sharedStore();
-        return QmlHarness([](QQmlEngine& engine) { WritingSettingsModule::prepare(engine); }, size);
+        return QmlHarness(
+            [](QQmlEngine& engine) {
+                ShellModule::prepare(engine);
+                WritingSettingsModule::prepare(engine);
+            },
+            size);
     }
 
     QQuickItem* loadSection(QmlHarness& h, bool snapshot)

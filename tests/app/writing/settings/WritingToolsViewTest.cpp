@@ -1,3 +1,4 @@
+#include "app/shell/ShellModule.h"
 #include "app/ui/AppearanceMode.h"
 #include "app/writing/settings/TryItSandbox.h"
 #include "app/writing/settings/WritingSettingsModule.h"
@@ -56,7 +57,12 @@ protected:
     static QmlHarness harness(QSize size = QSize(900, 1900))
     {
         sharedStore();
-        return QmlHarness([](QQmlEngine& engine) { WritingSettingsModule::prepare(engine); }, size);
+        return QmlHarness(
+            [](QQmlEngine& engine) {
+                ShellModule::prepare(engine);
+                WritingSettingsModule::prepare(engine);
+            },
+            size);
     }
 
     static void save(QmlHarness& h, const QString& name, AppearanceMode mode)

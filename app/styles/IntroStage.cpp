@@ -1,4 +1,4 @@
-#include "app/shell/IntroStage.h"
+#include "app/styles/IntroStage.h"
 
 #include "core/base/Text.h"
 #include "core/history/HistoryStore.h"

@@ -16,7 +16,7 @@ namespace lumavert {
 // One accessibility insertion into the focused element of the target: it checks that the
 // element's value really changed and keeps a receipt for the correction watcher. Used on the
 // main thread only.
-class AXInserter
+class AccessibleTextInserter
 {
 public:
     enum class Result {
@@ -53,7 +53,7 @@ public:
     static constexpr std::chrono::milliseconds recheckInterval { 40 };
     static constexpr int recheckCount = 3;
 
-    explicit AXInserter(Accessibility& accessibility, Clock& clock = Clock::system());
+    explicit AccessibleTextInserter(Accessibility& accessibility, Clock& clock = Clock::system());
 
     QCoro::Task<Result> insert(QString text, std::optional<qint32> targetPID,
         std::optional<QString> bundleID, bool forcePaste);

@@ -5,17 +5,17 @@
 namespace lumavert::test {
 namespace {
 
-using Result = AXInserter::Result;
+using Result = AccessibleTextInserter::Result;
 using Role = Accessibility::Role;
 using namespace std::chrono_literals;
 
-class AXInserterTest : public InsertionFixture
+class AccessibleTextInserterTest : public InsertionFixture
 {
 public:
     Result insert(const QString& text, std::optional<qint32> pid = targetPID,
         std::optional<QString> bundleID = std::nullopt, bool forcePaste = false)
     {
-        AXInserter inserter(*accessibility, clock);
+        AccessibleTextInserter inserter(*accessibility, clock);
         return drive(inserter.insert(text, pid, bundleID, forcePaste));
     }
     FakeAccessibility::Node& target() { return accessibility->node(field); }
@@ -29,17 +29,18 @@ struct Recheck
     Result result;
 };
 
-class AXRecheckTest : public AXInserterTest, public ::testing::WithParamInterface<Recheck>
+class AccessibleTextRecheckTest : public AccessibleTextInserterTest,
+                                  public ::testing::WithParamInterface<Recheck>
 {
 };
 
-TEST_P(AXRecheckTest, acceptsAChangeSeenUpToTheThirdRecheck)
+TEST_P(AccessibleTextRecheckTest, acceptsAChangeSeenUpToTheThirdRecheck)
 {
     target().staleReadsAfterSet = GetParam().staleReads;
     const QDateTime start = clock.now();
     EXPECT_EQ(insert(QStringLiteral("world")), GetParam().result);
     if (GetParam().result == Result::landed) {
-        const auto receipt = AXInserter::takeReceipt(5s, clock.now());
+        const auto receipt = AccessibleTextInserter::takeReceipt(5s, clock.now());
         ASSERT_TRUE(receipt);
         EXPECT_EQ(receipt->element, field);
         EXPECT_EQ(receipt->pid, targetPID);
@@ -47,15 +48,15 @@ TEST_P(AXRecheckTest, acceptsAChangeSeenUpToTheThirdRecheck)
         EXPECT_EQ(receipt->after, QStringLiteral("Hello world"));
         EXPECT_EQ(start.msecsTo(receipt->at), 40 * GetParam().staleReads);
     } else {
-        EXPECT_FALSE(AXInserter::lastReceipt());
+        EXPECT_FALSE(AccessibleTextInserter::lastReceipt());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, AXRecheckTest,
+INSTANTIATE_TEST_SUITE_P(Reads, AccessibleTextRecheckTest,
     ::testing::Values(Recheck { 0, Result::landed }, Recheck { 2, Result::landed },
         Recheck { 3, Result::landed }, Recheck { 4, Result::notPossible }));
 
-TEST_F(AXInserterTest, everyCallUsesTheInsertionTimeout)
+TEST_F(AccessibleTextInserterTest, everyCallUsesTheInsertionTimeout)
 {
     insert(QStringLiteral("world"));
     ASSERT_GT(accessibility->callCount(), 0);
@@ -63,7 +64,7 @@ TEST_F(AXInserterTest, everyCallUsesTheInsertionTimeout)
         EXPECT_EQ(timeout, 1500ms);
 }
 
-TEST_F(AXInserterTest, replacesTheSelection)
+TEST_F(AccessibleTextInserterTest, replacesTheSelection)
 {
     target().value = QStringLiteral("Hello there, friend");
     target().selection = Accessibility::Range { 6, 5 };
@@ -71,12 +72,12 @@ TEST_F(AXInserterTest, replacesTheSelection)
     EXPECT_EQ(target().value, QStringLiteral("Hello world, friend"));
 }
 
-TEST_F(AXInserterTest, refusalsAndSkipsTypeNothing)
+TEST_F(AccessibleTextInserterTest, refusalsAndSkipsTypeNothing)
 {
     struct Skip
     {
         const char* name;
-        std::function<void(AXInserterTest&)> arrange;
+        std::function<void(AccessibleTextInserterTest&)> arrange;
         std::optional<QString> bundleID;
         bool forcePaste;
         Result result;
@@ -114,7 +115,7 @@ TEST_F(AXInserterTest, refusalsAndSkipsTypeNothing)
     }
 }
 
-TEST_F(AXInserterTest, aTerminalScreenIsNeverTypedALineFeed)
+TEST_F(AccessibleTextInserterTest, aTerminalScreenIsNeverTypedALineFeed)
 {
     target().role = Role::terminal;
     EXPECT_EQ(insert(QStringLiteral("make\nmake install")), Result::notPossible);
@@ -123,34 +124,34 @@ TEST_F(AXInserterTest, aTerminalScreenIsNeverTypedALineFeed)
     EXPECT_EQ(insert(QStringLiteral("make")), Result::landed) << "one line is typed as before";
 }
 
-TEST_F(AXInserterTest, unreadableOwnerDoesNotStopTheAttempt)
+TEST_F(AccessibleTextInserterTest, unreadableOwnerDoesNotStopTheAttempt)
 {
     target().pid.reset();
     EXPECT_EQ(insert(QStringLiteral("world")), Result::landed);
-    EXPECT_EQ(AXInserter::lastReceipt()->pid, 0);
+    EXPECT_EQ(AccessibleTextInserter::lastReceipt()->pid, 0);
 }
 
-TEST_F(AXInserterTest, receiptAgesOutAfterItsLimitAndAnyNewAttemptClearsIt)
+TEST_F(AccessibleTextInserterTest, receiptAgesOutAfterItsLimitAndAnyNewAttemptClearsIt)
 {
     ASSERT_EQ(insert(QStringLiteral("world")), Result::landed);
-    const QDateTime at = AXInserter::lastReceipt()->at;
-    EXPECT_TRUE(AXInserter::takeReceipt(5s, at.addMSecs(5000)));
-    EXPECT_FALSE(AXInserter::takeReceipt(5s, at.addMSecs(5001)));
-    EXPECT_TRUE(AXInserter::lastReceipt()) << "age only filters; the receipt stays";
+    const QDateTime at = AccessibleTextInserter::lastReceipt()->at;
+    EXPECT_TRUE(AccessibleTextInserter::takeReceipt(5s, at.addMSecs(5000)));
+    EXPECT_FALSE(AccessibleTextInserter::takeReceipt(5s, at.addMSecs(5001)));
+    EXPECT_TRUE(AccessibleTextInserter::lastReceipt()) << "age only filters; the receipt stays";
 
     insert(QStringLiteral("again"), targetPID, std::nullopt, /*forcePaste*/ true);
-    EXPECT_FALSE(AXInserter::lastReceipt());
+    EXPECT_FALSE(AccessibleTextInserter::lastReceipt());
 }
 
-TEST_F(AXInserterTest, isSecureOnlyForAPasswordField)
+TEST_F(AccessibleTextInserterTest, isSecureOnlyForAPasswordField)
 {
-    EXPECT_TRUE(AXInserter::isSecure(Role::passwordText));
+    EXPECT_TRUE(AccessibleTextInserter::isSecure(Role::passwordText));
     for (const auto role : { std::optional(Role::textField), std::optional(Role::terminal),
              std::optional(Role::other), std::optional<Role>() })
-        EXPECT_FALSE(AXInserter::isSecure(role));
+        EXPECT_FALSE(AccessibleTextInserter::isSecure(role));
 }
 
-TEST_F(AXInserterTest, focusedTextElementByRoleSettabilityOrEditableFlag)
+TEST_F(AccessibleTextInserterTest, focusedTextElementByRoleSettabilityOrEditableFlag)
 {
     struct Probe
     {
@@ -173,7 +174,7 @@ TEST_F(AXInserterTest, focusedTextElementByRoleSettabilityOrEditableFlag)
         { "plain button", Role::other, false, false, false },
         { "no role, nothing said", std::nullopt, false, std::nullopt, false },
     };
-    AXInserter inserter(*accessibility, clock);
+    AccessibleTextInserter inserter(*accessibility, clock);
     for (const Probe& probe : probes) {
         SCOPED_TRACE(probe.name);
         target().role = probe.role;

@@ -1,4 +1,4 @@
-#include "app/shell/UpdateFeedConfig.h"
+#include "app/updates/UpdateFeedConfig.h"
 
 namespace lumavert::UpdateFeedConfig {
 namespace {

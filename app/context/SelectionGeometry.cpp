@@ -1,4 +1,4 @@
-#include "app/writing/SelectionGeometry.h"
+#include "app/context/SelectionGeometry.h"
 
 #include "platform/TextSelection.h"
 

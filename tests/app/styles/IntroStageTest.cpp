@@ -1,4 +1,4 @@
-#include "app/shell/IntroStage.h"
+#include "app/styles/IntroStage.h"
 #include "app/shell/ShellModule.h"
 #include "app/ui/Tokens.h"
 #include "platform/fake/FakeLanguageIdentifier.h"

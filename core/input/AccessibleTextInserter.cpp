@@ -1,4 +1,4 @@
-#include "core/input/AXInserter.h"
+#include "core/input/AccessibleTextInserter.h"
 
 #include "core/base/Log.h"
 #include "core/input/AppQuirks.h"
@@ -7,19 +7,19 @@
 
 namespace lumavert {
 
-AXInserter::AXInserter(Accessibility& accessibility, Clock& clock)
+AccessibleTextInserter::AccessibleTextInserter(Accessibility& accessibility, Clock& clock)
     : m_accessibility(accessibility)
     , m_clock(clock)
 {
 }
 
-std::optional<AXInserter::Receipt>& AXInserter::lastReceipt()
+std::optional<AccessibleTextInserter::Receipt>& AccessibleTextInserter::lastReceipt()
 {
     static std::optional<Receipt> receipt;
     return receipt;
 }
 
-std::optional<AXInserter::Receipt> AXInserter::takeReceipt(
+std::optional<AccessibleTextInserter::Receipt> AccessibleTextInserter::takeReceipt(
     std::chrono::milliseconds maxAge, const QDateTime& now)
 {
     const auto& receipt = lastReceipt();
@@ -28,12 +28,12 @@ std::optional<AXInserter::Receipt> AXInserter::takeReceipt(
     return receipt;
 }
 
-bool AXInserter::isSecure(const std::optional<Accessibility::Role>& role)
+bool AccessibleTextInserter::isSecure(const std::optional<Accessibility::Role>& role)
 {
     return role == Accessibility::Role::passwordText;
 }
 
-bool AXInserter::isEditableRole(Accessibility::Role role)
+bool AccessibleTextInserter::isEditableRole(Accessibility::Role role)
 {
     using Role = Accessibility::Role;
     // A password field and a terminal's screen are text too: the insertion refuses the one and
@@ -53,7 +53,7 @@ bool AXInserter::isEditableRole(Accessibility::Role role)
     return false;
 }
 
-bool AXInserter::hasFocusedTextElement(qint32 pid, Accessibility::Timeout timeout)
+bool AccessibleTextInserter::hasFocusedTextElement(qint32 pid, Accessibility::Timeout timeout)
 {
     const auto focused = m_accessibility.focusedElement(timeout);
     if (!focused)
@@ -67,7 +67,8 @@ bool AXInserter::hasFocusedTextElement(qint32 pid, Accessibility::Timeout timeou
     return m_accessibility.isEditable(*focused, timeout) == true;
 }
 
-std::optional<AXInserter::Surroundings> AXInserter::surroundings(std::optional<qint32> targetPID)
+std::optional<AccessibleTextInserter::Surroundings> AccessibleTextInserter::surroundings(
+    std::optional<qint32> targetPID)
 {
     const auto focused = m_accessibility.focusedElement(insertTimeout);
     if (!focused)
@@ -86,7 +87,7 @@ std::optional<AXInserter::Surroundings> AXInserter::surroundings(std::optional<q
         value->mid(range->location + range->length) };
 }
 
-QCoro::Task<AXInserter::Result> AXInserter::insert(
+QCoro::Task<AccessibleTextInserter::Result> AccessibleTextInserter::insert(
     QString text, std::optional<qint32> targetPID, std::optional<QString> bundleID, bool forcePaste)
 {
     lastReceipt().reset();
@@ -103,8 +104,9 @@ QCoro::Task<AXInserter::Result> AXInserter::insert(
         const auto owner = m_accessibility.processID(*focused, insertTimeout);
         // A failed read does not stop the attempt.
         if (owner && *owner != *targetPID) {
-            qCInfo(Log::insertion()).noquote() << "AXInserter: focused element belongs to a "
-                                                  "different app — chip, never blind paste";
+            qCInfo(Log::insertion()).noquote()
+                << "AccessibleTextInserter: focused element belongs to a "
+                   "different app — chip, never blind paste";
             co_return Result::focusElsewhere;
         }
     }
@@ -137,12 +139,12 @@ QCoro::Task<AXInserter::Result> AXInserter::insert(
             co_return Result::landed;
         }
     }
-    qCInfo(Log::insertion()).noquote()
-        << "AXInserter: set reported success but value unchanged after re-check — falling to paste";
+    qCInfo(Log::insertion()).noquote() << "AccessibleTextInserter: set reported success but value "
+                                          "unchanged after re-check — falling to paste";
     co_return Result::notPossible;
 }
 
-void AXInserter::storeReceipt(
+void AccessibleTextInserter::storeReceipt(
     const Accessibility::Element& element, const QString& before, const QString& after)
 {
     const qint32 pid = m_accessibility.processID(element, insertTimeout).value_or(0);

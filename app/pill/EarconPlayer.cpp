@@ -1,4 +1,4 @@
-#include "app/dictation/EarconPlayer.h"
+#include "app/pill/EarconPlayer.h"
 
 #include "core/foundation/SettingsStore.h"
 

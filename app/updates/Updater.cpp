@@ -1,7 +1,7 @@
-#include "app/shell/Updater.h"
+#include "app/updates/Updater.h"
 
-#include "app/shell/UpdateFeedConfig.h"
-#include "app/shell/UpdateSignature.h"
+#include "app/updates/UpdateFeedConfig.h"
+#include "app/updates/UpdateSignature.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/foundation/ReleaseInfo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/UpdateFeed.h"
+#include "app/updates/UpdateFeed.h"
 #include "core/foundation/UpdatePrompt.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"

@@ -1,4 +1,4 @@
-#include "app/shell/UpdateSignature.h"
+#include "app/updates/UpdateSignature.h"
 
 #include <sodium.h>
 

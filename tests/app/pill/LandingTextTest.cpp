@@ -1,4 +1,4 @@
-#include "app/dictation/LandingText.h"
+#include "app/pill/LandingText.h"
 
 #include <gtest/gtest.h>
 

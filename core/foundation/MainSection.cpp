@@ -1,4 +1,4 @@
-#include "app/shell/MainSection.h"
+#include "core/foundation/MainSection.h"
 
 #include "core/base/Text.h"
 

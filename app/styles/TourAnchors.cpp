@@ -1,4 +1,4 @@
-#include "app/shell/TourAnchors.h"
+#include "app/styles/TourAnchors.h"
 
 #include <QQuickWindow>
 

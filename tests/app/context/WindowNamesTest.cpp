@@ -1,4 +1,4 @@
-#include "app/shell/WindowNames.h"
+#include "app/context/WindowNames.h"
 
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeWorkspace.h"

@@ -1,4 +1,4 @@
-#include "app/writing/CapturedSelection.h"
+#include "app/context/CapturedSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/shell/WindowNames.h"
+#include "app/context/WindowNames.h"
 
 #include "core/base/Log.h"
 #include "core/base/PrivateApps.h"

@@ -1,4 +1,4 @@
-#include "app/shell/Updater.h"
+#include "app/updates/Updater.h"
 
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/InMemoryUserDefaults.h"

@@ -1,4 +1,4 @@
-#include "app/shell/UpdateFeed.h"
+#include "app/updates/UpdateFeed.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
