@@ -185,15 +185,15 @@ QString PillViewModel::messageSymbol() const
     }
 }
 
-int PillViewModel::messageTone() const
+PillViewModel::Tone PillViewModel::messageTone() const
 {
     switch (m_model->kind()) {
     case PillState::Kind::notice:
-        return int(PillView::noticeSymbol(m_model->message()).tone);
+        return Tone(int(PillView::noticeSymbol(m_model->message()).tone));
     case PillState::Kind::error:
-        return int(PillView::Tone::error);
+        return Tone::Error;
     default:
-        return int(PillView::Tone::plain);
+        return Tone::Plain;
     }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/pill/PillModel.h"
+#include "app/pill/PillView.h"
 #include "core/base/CancelToken.h"
 #include "platform/Clock.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -17,6 +19,8 @@ namespace lumavert {
 class PillViewModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made with the pill's view")
     Q_PROPERTY(PillModel* model READ model CONSTANT)
     Q_PROPERTY(QString shownTranscript READ shownTranscript NOTIFY changed)
     Q_PROPERTY(bool transcriptRightToLeft READ transcriptRightToLeft NOTIFY changed)
@@ -30,7 +34,7 @@ class PillViewModel : public QObject
     Q_PROPERTY(QString timerText READ timerText NOTIFY changed)
     Q_PROPERTY(QString successText READ successText NOTIFY changed)
     Q_PROPERTY(QString messageSymbol READ messageSymbol NOTIFY changed)
-    Q_PROPERTY(int messageTone READ messageTone NOTIFY changed)
+    Q_PROPERTY(Tone messageTone READ messageTone NOTIFY changed)
     Q_PROPERTY(QString messageBefore READ messageBefore NOTIFY changed)
     Q_PROPERTY(bool messageHasKeycap READ messageHasKeycap NOTIFY changed)
     Q_PROPERTY(QString messageKeycap READ messageKeycap NOTIFY changed)
@@ -39,6 +43,14 @@ class PillViewModel : public QObject
     Q_PROPERTY(bool accessibilityContainsChildren READ accessibilityContainsChildren NOTIFY changed)
 
 public:
+    // The message's tone under the names QML reads.
+    enum class Tone {
+        Plain = int(PillView::Tone::plain),
+        Warning = int(PillView::Tone::warning),
+        Error = int(PillView::Tone::error),
+    };
+    Q_ENUM(Tone)
+
     // The processing label waits this long, so a quick dictation never shows it.
     static constexpr std::chrono::milliseconds labelDelay { 1800 };
     // The hands-free cap, in seconds.
@@ -67,7 +79,7 @@ public:
     QString successText() const;
 
     QString messageSymbol() const;
-    int messageTone() const;
+    Tone messageTone() const;
     QString messageBefore() const;
     bool messageHasKeycap() const;
     QString messageKeycap() const;

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumavert.App
 import Lumavert.Ui
 
 // The pill at the bottom of its panel, in every state of the model. Labels, counters and the
@@ -16,24 +17,11 @@ Item {
     // Animated pieces show their last frame, for stills.
     property bool snapshotMode: false
 
-    // PillModel.Kind in declaration order (QML reads only capitalised enumerators).
-    readonly property int kListening: 0
-    readonly property int kSuccess: 1
-    readonly property int kNotice: 2
-    readonly property int kError: 3
-    readonly property int kMeeting: 4
-    readonly property int kSuggestion: 5
-    readonly property int kCelebration: 6
-    readonly property int kHidden: 7
-    readonly property int kIdleDot: 8
-    readonly property int kProcessing: 9
-    readonly property int kLanding: 10
-
     readonly property int kind: model.kind
-    readonly property bool listening: kind === kListening
-    readonly property bool processing: kind === kProcessing
-    readonly property bool landing: kind === kLanding
-    readonly property bool message: kind === kNotice || kind === kError || kind === kCelebration
+    readonly property bool listening: kind === PillModel.Listening
+    readonly property bool processing: kind === PillModel.Processing
+    readonly property bool landing: kind === PillModel.Landing
+    readonly property bool message: kind === PillModel.Notice || kind === PillModel.Error || kind === PillModel.Celebration
     readonly property bool reduceMotion: Theme.reduceMotion
     readonly property color ink: Tokens.floatingInk(1)
 
@@ -41,7 +29,7 @@ Item {
     // out follow it.
     readonly property var stateCurve: reduceMotion ? Motion.easeInOutShort
         : (listening || processing) ? Motion.springFirm
-        : (kind === kHidden || kind === kIdleDot) ? ({ duration: 140, type: Easing.OutQuad, curve: [] })
+        : (kind === PillModel.Hidden || kind === PillModel.IdleDot) ? ({ duration: 140, type: Easing.OutQuad, curve: [] })
         : landing ? Motion.springCritical
         : Motion.springGentle
 
@@ -53,7 +41,7 @@ Item {
         property int kind: root.model.kind
         property bool locked: root.model.locked
         property bool agent: root.model.agent
-        property bool ring: root.model.agent && root.model.kind === root.kProcessing && root.model.progress !== undefined
+        property bool ring: root.model.agent && root.model.kind === PillModel.Processing && root.model.progress !== undefined
         property real progress: ring ? root.model.progress : 0
         property bool hasCorrection: root.model.hasCorrection
         property string corrected: root.model.corrected
@@ -63,9 +51,9 @@ Item {
         property string statusLabel: root.viewModel.statusLabel
         property bool hasStatusLabel: root.viewModel.hasStatusLabel
         property real cornerRadius: root.viewModel.cornerRadius
-        readonly property bool listening: kind === root.kListening
-        readonly property bool processing: kind === root.kProcessing
-        readonly property bool landing: kind === root.kLanding
+        readonly property bool listening: kind === PillModel.Listening
+        readonly property bool processing: kind === PillModel.Processing
+        readonly property bool landing: kind === PillModel.Landing
     }
     function followActive() {
         if (!model.active)
@@ -73,7 +61,7 @@ Item {
         look.kind = model.kind
         look.locked = model.locked
         look.agent = model.agent
-        look.ring = model.agent && model.kind === kProcessing && model.progress !== undefined
+        look.ring = model.agent && model.kind === PillModel.Processing && model.progress !== undefined
         look.progress = look.ring ? model.progress : look.progress
         look.hasCorrection = model.hasCorrection
         look.corrected = model.corrected
@@ -94,7 +82,7 @@ Item {
         property bool ending: root.viewModel.timerEnding
     }
     function followTimer() {
-        if (!(model.kind === kListening && model.locked))
+        if (!(model.kind === PillModel.Listening && model.locked))
             return
         timerLook.text = viewModel.timerText
         timerLook.ending = viewModel.timerEnding
@@ -103,11 +91,11 @@ Item {
     // Messages take turns between two pills, so a new kind of message comes in while the last
     // one goes; a new text of the same kind changes in place.
     property int messageSlot: 0
-    property int messageKind: model.kind === kNotice || model.kind === kError || model.kind === kCelebration ? model.kind : -1
+    property int messageKind: model.kind === PillModel.Notice || model.kind === PillModel.Error || model.kind === PillModel.Celebration ? model.kind : -1
     function followMessage() {
         // The model itself, not bindings that may not have caught up yet.
         const k = model.kind
-        const now = k === kNotice || k === kError || k === kCelebration ? k : -1
+        const now = k === PillModel.Notice || k === PillModel.Error || k === PillModel.Celebration ? k : -1
         if (now !== messageKind) {
             if (now !== -1 && messageKind !== -1)
                 root.messageSlot = 1 - messageSlot
@@ -116,22 +104,22 @@ Item {
         root.messageKind = now
         const slot = messageSlot === 0 ? messageA : messageB
         slot.follow()
-        if (slot.entering && now === kError && !reduceMotion && !snapshotMode)
+        if (slot.entering && now === PillModel.Error && !reduceMotion && !snapshotMode)
             slot.shake()
         slot.entering = false
     }
 
     // The call offer keeps its application's name while it goes.
-    property string suggestionApp: model.kind === kSuggestion ? model.message : ""
+    property string suggestionApp: model.kind === PillModel.Suggestion ? model.message : ""
     function followSuggestion() {
-        if (model.kind === kSuggestion)
+        if (model.kind === PillModel.Suggestion)
             root.suggestionApp = model.message
     }
 
     // The success pill keeps its count while it goes.
     property string successCount: viewModel.successText
     function followSuccess() {
-        if (model.kind === kSuccess)
+        if (model.kind === PillModel.Success)
             root.successCount = viewModel.successText
     }
 
@@ -656,7 +644,7 @@ Item {
             // In and out by fading and growing from 0.7 about its centre.
             PillPresence {
                 id: successPresence
-                shown: root.kind === root.kSuccess
+                shown: root.kind === PillModel.Success
                 entrance: "pop"
                 exit: "pop"
                 curve: root.stateCurve
@@ -704,7 +692,7 @@ Item {
             property bool entering: false
 
             // What this slot shows, kept while it goes.
-            property int kind: root.kNotice
+            property int kind: PillModel.Notice
             property int tone: 0
             property string symbol: ""
             property string before: ""
@@ -740,7 +728,7 @@ Item {
                 Scale { origin.x: slot.width / 2; origin.y: slot.height; xScale: slot.enterScale; yScale: slot.enterScale },
                 Translate { y: slot.enterRise }
             ]
-            glassStyle: tone === 2 ? "tinted" : "pill"
+            glassStyle: tone === PillViewModel.Error ? "tinted" : "pill"
             tint: Tokens.danger
             radius: -1
             // Three swings of at most 4 px that end where they began; none under reduce motion.
@@ -748,7 +736,7 @@ Item {
             property real shakeProgress: 0
             // The error's tinted glass is dark in either appearance: its words and symbol take
             // the dark appearance's colours.
-            readonly property color textInk: tone === 2 ? Tokens.named("ink", true) : root.ink
+            readonly property color textInk: tone === PillViewModel.Error ? Tokens.named("ink", true) : root.ink
 
             // Out of the active pill a message fades in where it stands; otherwise it enters.
             // Either way it leaves as a pill does.
@@ -782,7 +770,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: slot.symbol
                     size: 14
-                    color: slot.tone === 2 ? Tokens.named("danger", true) : (slot.tone === 1 ? Tokens.warning : root.ink)
+                    color: slot.tone === PillViewModel.Error ? Tokens.named("danger", true) : (slot.tone === PillViewModel.Warning ? Tokens.warning : root.ink)
                 }
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
@@ -837,7 +825,7 @@ Item {
                 }
             }
             HoverHandler {
-                enabled: slot.current && slot.kind === root.kCelebration
+                enabled: slot.current && slot.kind === PillModel.Celebration
                 onHoveredChanged: root.model.hovered = hovered
             }
         }
@@ -863,7 +851,7 @@ Item {
             ]
             PillPresence {
                 id: islandPresence
-                shown: root.kind === root.kMeeting && root.meetingIsland !== null
+                shown: root.kind === PillModel.Meeting && root.meetingIsland !== null
                 entrance: "pill"
                 exit: "pill"
                 curve: root.stateCurve
@@ -894,7 +882,7 @@ Item {
             ]
             PillPresence {
                 id: suggestionPresence
-                shown: root.kind === root.kSuggestion
+                shown: root.kind === PillModel.Suggestion
                 entrance: "pill"
                 exit: "pill"
                 curve: root.stateCurve
@@ -909,7 +897,7 @@ Item {
         // The resting pill comes and goes at once.
         Loader {
             id: restingLoader
-            active: root.kind === root.kIdleDot && root.restingPill !== null
+            active: root.kind === PillModel.IdleDot && root.restingPill !== null
             x: -width / 2
             y: -height
             sourceComponent: RestingPillView {
