@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,8 @@ namespace lumavert {
 class SkillsSectionModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the page")
     Q_PROPERTY(QVariantList skills READ skillRows NOTIFY skillsChanged)
     // Apart from the rows, so that a switch change keeps every row as it is.
     Q_PROPERTY(QStringList enabledIds READ enabledIds NOTIFY enabledChanged)
