@@ -2,9 +2,10 @@ import QtQuick
 import Lumavert.App
 import Lumavert.Ui
 
-// The pill at the bottom of its panel, in every state of the model. Labels, counters and the
-// message's symbol come from the view model; this file only lays them out and moves them in and
-// out. A piece on its way out keeps what it showed and takes no clicks.
+// The pill at the bottom of its panel, in every state of the model: a host that places the
+// pieces (each in its own file), shows each while its state lasts and tells the window where they
+// draw. Labels, counters and what a leaving piece keeps come from the view model; a piece on its
+// way out takes no clicks.
 Item {
     id: root
 
@@ -23,7 +24,6 @@ Item {
     readonly property bool landing: kind === PillModel.Landing
     readonly property bool message: kind === PillModel.Notice || kind === PillModel.Error || kind === PillModel.Celebration
     readonly property bool reduceMotion: Theme.reduceMotion
-    readonly property color ink: Tokens.floatingInk(1)
 
     // The animation of a change of state, chosen by the new state; pieces coming in and going
     // out follow it.
