@@ -32,7 +32,7 @@ void PillModel::setState(const PillState& state)
 
 void PillModel::stateDidChange()
 {
-    if (m_state.kind() != Kind::processing && m_agentHeld) {
+    if (m_state.kind() != PillState::Kind::processing && m_agentHeld) {
         m_agentHeld = false;
         setAgent(false);
         assignPhaseLabel(std::nullopt);
@@ -43,7 +43,7 @@ void PillModel::stateDidChange()
 
 void PillModel::agentFinished()
 {
-    if (m_state.kind() == Kind::processing && m_agent) {
+    if (m_state.kind() == PillState::Kind::processing && m_agent) {
         m_agentHeld = true;
         return;
     }
@@ -54,7 +54,7 @@ void PillModel::agentFinished()
 void PillModel::setPhaseLabel(const std::optional<QString>& label)
 {
     // The agent's last phase stays up while it still works.
-    if (!label && m_agent && m_state.kind() == Kind::processing)
+    if (!label && m_agent && m_state.kind() == PillState::Kind::processing)
         return;
     assignPhaseLabel(label);
 }

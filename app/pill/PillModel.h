@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -21,7 +22,9 @@ namespace lumavert {
 class PillModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(Kind kind READ kind NOTIFY stateChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("written by the dictation controller")
+    Q_PROPERTY(Case kind READ shownCase NOTIFY stateChanged)
     Q_PROPERTY(bool active READ isActive NOTIFY stateChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY stateChanged)
     // -1 when the success state carries no count (or for any other state).
@@ -54,8 +57,21 @@ class PillModel : public QObject
             restQuietUntilChanged)
 
 public:
-    using Kind = PillState::Kind;
-    Q_ENUM(Kind)
+    // The state's cases under the names QML reads (it reads only capitalised enumerators).
+    enum class Case {
+        Listening = int(PillState::Kind::listening),
+        Success = int(PillState::Kind::success),
+        Notice = int(PillState::Kind::notice),
+        Error = int(PillState::Kind::error),
+        Meeting = int(PillState::Kind::meeting),
+        Suggestion = int(PillState::Kind::suggestion),
+        Celebration = int(PillState::Kind::celebration),
+        Hidden = int(PillState::Kind::hidden),
+        IdleDot = int(PillState::Kind::idleDot),
+        Processing = int(PillState::Kind::processing),
+        Landing = int(PillState::Kind::landing),
+    };
+    Q_ENUM(Case)
 
     explicit PillModel(QObject* parent = nullptr);
 
@@ -69,7 +85,8 @@ public:
 
     bool agentHeld() const { return m_agentHeld; }
 
-    Kind kind() const { return m_state.kind(); }
+    PillState::Kind kind() const { return m_state.kind(); }
+    Case shownCase() const { return Case(int(m_state.kind())); }
     bool isActive() const { return m_state.isActive(); }
     bool locked() const { return m_state.locked(); }
     int wordsOrMinusOne() const { return m_state.words().value_or(-1); }

@@ -10,7 +10,10 @@
 #include <QMetaMethod>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace lumavert {
 namespace {
@@ -45,6 +48,7 @@ PillViewModel::PillViewModel(PillModel& model, Clock& clock, QObject* parent)
     }
     connect(&model, &PillModel::stateChanged, this, &PillViewModel::followProcessing);
     followProcessing();
+    m_look = new PillLook(*this);
 }
 
 PillViewModel::~PillViewModel()
@@ -185,15 +189,15 @@ QString PillViewModel::messageSymbol() const
     }
 }
 
-int PillViewModel::messageTone() const
+PillViewModel::Tone PillViewModel::messageTone() const
 {
     switch (m_model->kind()) {
     case PillState::Kind::notice:
-        return int(PillView::noticeSymbol(m_model->message()).tone);
+        return Tone(int(PillView::noticeSymbol(m_model->message()).tone));
     case PillState::Kind::error:
-        return int(PillView::Tone::error);
+        return Tone::Error;
     default:
-        return int(PillView::Tone::plain);
+        return Tone::Plain;
     }
 }
 
@@ -292,6 +296,127 @@ QString PillViewModel::actionTitle(const QString& raw) const
 {
     const auto action = pillActionFromRaw(raw);
     return action ? title(*action) : QString();
+}
+
+PillLook* PillViewModel::look() const
+{
+    m_look->followPending();
+    return m_look;
+}
+
+PillLook::PillLook(PillViewModel& viewModel)
+    : QObject(&viewModel)
+    , m_viewModel(viewModel)
+    , m_messages { new PillMessageLook(this), new PillMessageLook(this) }
+{
+    PillModel& model = *viewModel.model();
+    m_followLater.setSingleShot(true);
+    m_followLater.setInterval(0);
+    connect(&m_followLater, &QTimer::timeout, this, &PillLook::follow);
+    connect(&model, &PillModel::stateChanged, this, &PillLook::follow);
+    connect(&viewModel, &PillViewModel::changed, this, [this] {
+        if (!m_followLater.isActive())
+            m_followLater.start();
+    });
+    // The first look is the model's, whatever its state.
+    m_active.kind = model.shownCase();
+    m_timerText = viewModel.timerText();
+    m_timerEnding = viewModel.timerEnding();
+    m_successCount = viewModel.successText();
+    m_active.statusLabel = viewModel.statusLabelText();
+    follow();
+}
+
+void PillLook::followPending()
+{
+    if (!m_followLater.isActive())
+        return;
+    m_followLater.stop();
+    follow();
+}
+
+PillMessageLook* PillLook::currentMessage() const
+{
+    return m_messageKind ? m_messages[m_messageSlot] : nullptr;
+}
+
+void PillLook::follow()
+{
+    const PillModel& model = *m_viewModel.model();
+    const PillState::Kind kind = model.kind();
+    const Active active = m_active;
+    const auto others = std::tuple(m_timerText, m_timerEnding, m_successCount, m_suggestionApp);
+    const auto messages = std::array { std::pair(m_messages[0]->m_current, m_messages[0]->m_values),
+        std::pair(m_messages[1]->m_current, m_messages[1]->m_values) };
+    followActive();
+    if (kind == PillState::Kind::success)
+        m_successCount = m_viewModel.successText();
+    if (kind == PillState::Kind::listening && model.locked()) {
+        m_timerText = m_viewModel.timerText();
+        m_timerEnding = m_viewModel.timerEnding();
+    }
+    PillMessageLook* entered = nullptr;
+    followMessage(entered);
+    if (kind == PillState::Kind::suggestion)
+        m_suggestionApp = model.message();
+    if (m_active != active
+        || std::tuple(m_timerText, m_timerEnding, m_successCount, m_suggestionApp) != others)
+        emit changed();
+    for (int slot = 0; slot < 2; ++slot) {
+        if (std::pair(m_messages[slot]->m_current, m_messages[slot]->m_values) != messages[slot])
+            emit m_messages[slot]->changed();
+    }
+    if (entered && entered->kind() == PillModel::Case::Error)
+        emit errorEntered(entered);
+}
+
+void PillLook::followActive()
+{
+    const PillModel& model = *m_viewModel.model();
+    if (!model.isActive())
+        return;
+    m_active.kind = model.shownCase();
+    m_active.locked = model.locked();
+    m_active.agent = model.agent();
+    m_active.ring = model.agent() && model.kind() == PillState::Kind::processing
+        && model.progress().has_value();
+    if (m_active.ring)
+        m_active.progress = *model.progress();
+    m_active.hasCorrection = model.hasCorrection();
+    m_active.corrected = model.corrected();
+    m_active.landsHidden = model.landsHidden();
+    m_active.transcript = m_viewModel.shownTranscript();
+    m_active.rightToLeft = m_viewModel.transcriptRightToLeft();
+    // The last words stay while the label fades out.
+    if (m_viewModel.hasStatusLabel())
+        m_active.statusLabel = m_viewModel.statusLabelText();
+    m_active.hasStatusLabel = m_viewModel.hasStatusLabel();
+    m_active.cornerRadius = m_viewModel.cornerRadius();
+}
+
+void PillLook::followMessage(PillMessageLook*& entered)
+{
+    const PillModel& model = *m_viewModel.model();
+    std::optional<PillModel::Case> now;
+    if (isMessage(model.kind()))
+        now = model.shownCase();
+    // A new kind of message takes the other pill; a new text of the same kind changes in place.
+    if (now && m_messageKind && now != m_messageKind)
+        m_messageSlot = 1 - m_messageSlot;
+    m_messageKind = now;
+    for (int slot = 0; slot < 2; ++slot) {
+        PillMessageLook& message = *m_messages[slot];
+        const bool current = now && slot == m_messageSlot;
+        if (current && !message.m_current)
+            entered = &message;
+        message.m_current = current;
+        if (!current)
+            continue;
+        message.m_values = { model.shownCase(), m_viewModel.messageTone(),
+            m_viewModel.messageSymbol(), m_viewModel.messageBefore(),
+            m_viewModel.messageHasKeycap(), m_viewModel.messageKeycap(), m_viewModel.messageAfter(),
+            model.actionRaw(), model.actionTitle() };
+    }
 }
 
 } // namespace lumavert

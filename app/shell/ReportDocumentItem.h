@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -14,6 +15,7 @@ namespace lumavert {
 class ReportDocumentItem : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ReportDocument)
     Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged)
     // The colour of text the page gives none, so the page reads on a dark paper too.
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY textColorChanged)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -16,6 +17,7 @@ namespace lumavert {
 class FeatureIntroModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString kind READ kindName WRITE setKindName NOTIFY kindChanged)
     // "play", "line" or "hidden" in place of the stored state; empty for the stored one.
     Q_PROPERTY(QString forcedMode READ forcedModeName WRITE setForcedModeName NOTIFY kindChanged)

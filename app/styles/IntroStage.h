@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -19,6 +20,8 @@ class LanguageIdentifier;
 class IntroStage : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     // The dark stage's own colours, the onboarding stage's, and the sent-bubble green.
     Q_PROPERTY(QColor stageInk READ stageInk CONSTANT)
     Q_PROPERTY(QColor stageMuted READ stageMuted CONSTANT)

@@ -1,5 +1,7 @@
 #include "app/styles/ListeningSignal.h"
 
+#include <QQmlEngine>
+
 namespace lumavert {
 
 ListeningSignal& ListeningSignal::shared()
@@ -7,6 +9,13 @@ ListeningSignal& ListeningSignal::shared()
     // Never destroyed: QML engines that hold it as a singleton may outlive static destruction.
     static auto* const signal = new ListeningSignal;
     return *signal;
+}
+
+ListeningSignal* ListeningSignal::create(QQmlEngine*, QJSEngine*)
+{
+    ListeningSignal* signal = &shared();
+    QQmlEngine::setObjectOwnership(signal, QQmlEngine::CppOwnership);
+    return signal;
 }
 
 void ListeningSignal::setLive(bool live)

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace lumavert {
 
@@ -9,10 +13,14 @@ namespace lumavert {
 class ListeningSignal : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool live READ live NOTIFY liveChanged)
 
 public:
     static ListeningSignal& shared();
+    // One for every engine; none of them owns it.
+    static ListeningSignal* create(QQmlEngine*, QJSEngine*);
 
     bool live() const { return m_live; }
     void setLive(bool live);
@@ -21,7 +29,8 @@ signals:
     void liveChanged();
 
 private:
-    using QObject::QObject;
+    // Only shared() makes one, so every engine is given the same.
+    ListeningSignal() = default;
 
     bool m_live = false;
 };

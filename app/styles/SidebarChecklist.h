@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,7 @@ class Clock;
 class SidebarChecklist : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     // raw, title, detail and done of every item, in the checklist's order.
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
     Q_PROPERTY(int doneCount READ doneCount NOTIFY changed)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@ namespace lumavert {
 class StylesModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
     Q_PROPERTY(QString tab READ tabName WRITE setTabName NOTIFY tabChanged)
     Q_PROPERTY(bool matching READ matching NOTIFY changed)

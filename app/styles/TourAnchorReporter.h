@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -28,6 +29,7 @@ std::optional<QRectF> tourHighlight(
 class TourAnchorReporter : public QQuickItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString anchor READ anchorName WRITE setAnchorName NOTIFY anchorChanged)
 public:
     explicit TourAnchorReporter(QQuickItem* parent = nullptr);

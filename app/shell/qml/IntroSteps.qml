@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // A story's step sequencer: shows `content` at the current step and moves on along `delays`
 // (seconds from the start at which steps 1, 2, … begin). The content reads the step from its

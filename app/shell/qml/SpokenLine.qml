@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // The spoken words, revealed segment by segment; the words the finished text drops are struck
 // through and then closed up. Hidden segments keep their room, so revealed words never move.

@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // A card that looks like a message in another application: its icon and name, then the text,
 // plain or as a sent chat bubble.

@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // The small upper-case line above a story's headline.
 Text {

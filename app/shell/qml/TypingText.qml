@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // A plain text that types itself, one character at a time over `duration` seconds, while
 // `running`. Font and colour are the caller's.

@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // Bars that move while a voice speaks, coloured along the AI gradient; flat dots otherwise.
 Item {

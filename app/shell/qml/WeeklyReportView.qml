@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // The weekly report: a toolbar to save it as PDF or HTML or share it, the page below, and the
 // reason when a save failed.

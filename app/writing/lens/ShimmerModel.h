@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace lumavert {
 
@@ -14,6 +15,8 @@ namespace lumavert {
 class ShimmerModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the shimmer")
     Q_PROPERTY(QString phase READ phaseName NOTIFY changed)
     Q_PROPERTY(QVariantList lines READ lineList NOTIFY changed)
     Q_PROPERTY(double started READ startedMs NOTIFY changed)

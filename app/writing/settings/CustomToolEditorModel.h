@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -15,6 +16,8 @@ namespace lumavert {
 class CustomToolEditorModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the page")
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString instruction READ instruction WRITE setInstruction NOTIFY changed)
     Q_PROPERTY(QStringList examples READ examples NOTIFY changed)

@@ -90,16 +90,20 @@ Column {
     component SkillRow: Item {
         id: row
 
-        required property var modelData
+        required property string skillId
+        required property string skillName
+        required property string summary
+        required property string badgeLabel
+        required property bool removable
         required property int index
         readonly property bool on: section.model !== null
-            && section.model.enabledIds.indexOf(modelData.id) >= 0
+            && section.model.enabledIds.indexOf(skillId) >= 0
 
-        objectName: "skillRow-" + modelData.id
+        objectName: "skillRow-" + skillId
         width: parent ? parent.width : 0
         height: Math.max(texts.implicitHeight, controls.height) + 24
         Accessible.role: Accessible.ListItem
-        Accessible.name: modelData.name
+        Accessible.name: skillName
 
         Rectangle {
             objectName: "divider"
@@ -124,7 +128,7 @@ Column {
                     objectName: "skillName"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 4 : 0))
-                    text: row.modelData.name
+                    text: row.skillName
                     textFormat: Text.PlainText
                     font: Typography.sized(14, Font.DemiBold)
                     color: Tokens.ink
@@ -134,7 +138,7 @@ Column {
                     id: badge
                     objectName: "badge"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.modelData.badge !== ""
+                    visible: row.badgeLabel !== ""
                     width: badgeText.implicitWidth + 12
                     height: badgeText.implicitHeight + 2
                     radius: height / 2
@@ -143,7 +147,7 @@ Column {
                     Text {
                         id: badgeText
                         anchors.centerIn: parent
-                        text: row.modelData.badge
+                        text: row.badgeLabel
                         textFormat: Text.PlainText
                         font: Typography.sized(12, Font.Normal)
                         color: Tokens.onPrimaryContainer
@@ -152,9 +156,9 @@ Column {
             }
             Text {
                 objectName: "skillSummary"
-                visible: row.modelData.summary !== ""
+                visible: row.summary !== ""
                 width: parent.width
-                text: row.modelData.summary
+                text: row.summary
                 textFormat: Text.PlainText
                 font: Typography.sized(12, Font.Normal)
                 color: Tokens.ink2
@@ -180,8 +184,8 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 controlSize: "small"
                 text: qsTr("View")
-                Accessible.name: qsTr("View %1").arg(row.modelData.name)
-                onClicked: section.model.view(row.modelData.id)
+                Accessible.name: qsTr("View %1").arg(row.skillName)
+                onClicked: section.model.view(row.skillId)
             }
             SnapshotSwitch {
                 objectName: "snapshotSwitch"
@@ -194,12 +198,12 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !section.snapshotMode
                 checked: row.on
-                Accessible.name: row.modelData.name
+                Accessible.name: row.skillName
                 onToggled: {
                     const on = checked
                     // The switch shows what the defaults hold after the write.
                     checked = Qt.binding(function() { return row.on })
-                    section.model.setEnabled(row.modelData.id, on)
+                    section.model.setEnabled(row.skillId, on)
                 }
             }
         }
@@ -209,12 +213,12 @@ Column {
 
             ShellMenuItem {
                 text: qsTr("View")
-                onTriggered: section.model.view(row.modelData.id)
+                onTriggered: section.model.view(row.skillId)
             }
             ShellMenuItem {
                 id: remove
                 objectName: "removeSkill"
-                visible: row.modelData.removable
+                visible: row.removable
                 height: visible ? implicitHeight : 0
                 text: qsTr("Remove")
                 contentItem: Text {
@@ -228,7 +232,7 @@ Column {
                 // After the menu has closed: the removal takes this row away.
                 onTriggered: {
                     const model = section.model
-                    const id = row.modelData.id
+                    const id = row.skillId
                     Qt.callLater(function() { model.removeSkill(id) })
                 }
             }

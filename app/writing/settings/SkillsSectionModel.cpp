@@ -52,22 +52,48 @@ SkillsSectionModel::SkillsSectionModel(
     , m_choose(&chooseWithDialog)
     , m_skills(m_store.skills())
     , m_enabled(enabled ? *enabled : m_store.enabledIDs())
+    , m_list(new SkillListModel(this))
 {
+    m_list->reset(m_skills);
 }
 
-QVariantList SkillsSectionModel::skillRows() const
+void SkillListModel::reset(QList<Skill> skills)
 {
-    QVariantList rows;
-    for (const Skill& skill : m_skills) {
-        rows.append(QVariantMap {
-            { QStringLiteral("id"), skill.id },
-            { QStringLiteral("name"), skill.name },
-            { QStringLiteral("summary"), skill.summary },
-            { QStringLiteral("badge"), badgeLabel(skill).value_or(QString()) },
-            { QStringLiteral("removable"), skill.id.startsWith(SkillStore::addedPrefix) },
-        });
+    beginResetModel();
+    m_skills = std::move(skills);
+    endResetModel();
+}
+
+int SkillListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_skills.size());
+}
+
+QVariant SkillListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Skill& skill = m_skills[index.row()];
+    switch (role) {
+    case SkillIdRole:
+        return skill.id;
+    case SkillNameRole:
+        return skill.name;
+    case SummaryRole:
+        return skill.summary;
+    case BadgeLabelRole:
+        return SkillsSectionModel::badgeLabel(skill).value_or(QString());
+    case RemovableRole:
+        return skill.id.startsWith(SkillStore::addedPrefix);
+    default:
+        return {};
     }
-    return rows;
+}
+
+QHash<int, QByteArray> SkillListModel::roleNames() const
+{
+    return { { SkillIdRole, "skillId" }, { SkillNameRole, "skillName" }, { SummaryRole, "summary" },
+        { BadgeLabelRole, "badgeLabel" }, { RemovableRole, "removable" } };
 }
 
 QStringList SkillsSectionModel::enabledIds() const
@@ -152,6 +178,7 @@ void SkillsSectionModel::reload()
 {
     m_skills = m_store.skills();
     m_enabled = m_store.enabledIDs();
+    m_list->reset(m_skills);
     emit skillsChanged();
     emit enabledChanged();
     emit changed();

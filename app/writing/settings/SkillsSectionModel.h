@@ -3,18 +3,54 @@
 #include "core/base/Skill.h"
 #include "core/writing/SkillStore.h"
 
+#include <QAbstractListModel>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
 
 namespace lumavert {
+
+// The skills as the rows of a list, one per skill in the store's order. Roles:
+//   skillId     QString  the skill's id
+//   skillName   QString  its name
+//   summary     QString  its one-line summary, empty when it has none
+//   badgeLabel  QString  the short application name shown beside the name, empty when none
+//   removable   bool     the user added it, so it may go
+class SkillListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the skills section")
+
+public:
+    enum Role {
+        SkillIdRole = Qt::UserRole + 1,
+        SkillNameRole,
+        SummaryRole,
+        BadgeLabelRole,
+        RemovableRole
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // Every row is made afresh.
+    void reset(QList<Skill> skills);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<Skill> m_skills;
+};
 
 // The skills block of the writing-tools page: every skill with its switch, the sheet that shows
 // one, adding a skill from a file or folder and removing an added one. The list is read when
@@ -22,7 +58,9 @@ namespace lumavert {
 class SkillsSectionModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantList skills READ skillRows NOTIFY skillsChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the page")
+    Q_PROPERTY(SkillListModel* skills READ skillList CONSTANT)
     // Apart from the rows, so that a switch change keeps every row as it is.
     Q_PROPERTY(QStringList enabledIds READ enabledIds NOTIFY enabledChanged)
     Q_PROPERTY(QString problem READ problemText NOTIFY changed)
@@ -47,7 +85,7 @@ public:
     const std::optional<Skill>& showing() const { return m_showing; }
     const std::optional<QString>& problem() const { return m_problem; }
 
-    QVariantList skillRows() const;
+    SkillListModel* skillList() const { return m_list; }
     QStringList enabledIds() const;
     QString problemText() const { return m_problem.value_or(QString()); }
     bool isShowing() const { return m_showing.has_value(); }
@@ -84,6 +122,7 @@ private:
     QSet<QString> m_enabled;
     std::optional<Skill> m_showing;
     std::optional<QString> m_problem;
+    SkillListModel* m_list = nullptr;
 };
 
 } // namespace lumavert

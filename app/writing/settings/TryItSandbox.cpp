@@ -3,6 +3,7 @@
 #include "core/foundation/FeatureChecklist.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace lumavert {
@@ -15,6 +16,13 @@ TryItSandbox& TryItSandbox::shared()
     if (!sandbox->parent() && QCoreApplication::instance())
         sandbox->setParent(QCoreApplication::instance());
     return *sandbox;
+}
+
+TryItSandbox* TryItSandbox::create(QQmlEngine*, QJSEngine*)
+{
+    TryItSandbox* sandbox = &shared();
+    QQmlEngine::setObjectOwnership(sandbox, QQmlEngine::CppOwnership);
+    return sandbox;
 }
 
 void TryItSandbox::setTextView(QQuickItem* view)

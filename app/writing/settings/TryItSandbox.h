@@ -4,6 +4,10 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 #include <optional>
 
@@ -14,6 +18,8 @@ namespace lumavert {
 class TryItSandbox : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     // The practice text field (a Qt Quick TextEdit or TextArea); the sheet sets it.
     Q_PROPERTY(QQuickItem* textView READ textView WRITE setTextView NOTIFY textViewChanged)
 
@@ -28,6 +34,8 @@ public:
     };
 
     static TryItSandbox& shared();
+    // One for every engine; none of them owns it.
+    static TryItSandbox* create(QQmlEngine*, QJSEngine*);
 
     QQuickItem* textView() const { return m_textView; }
     void setTextView(QQuickItem* view);
@@ -49,6 +57,9 @@ signals:
     void replaced();
 
 private:
+    // Only shared() makes one, so every engine is given the same.
+    TryItSandbox() = default;
+
     QPointer<QQuickItem> m_textView;
 };
 

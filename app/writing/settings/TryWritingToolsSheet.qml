@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Lumavert.Ui
-import Lumavert.WritingSettings.Items
+import Lumavert.App
 
 // Practice for the writing tools: a sloppy message, already selected, and how to open the
 // tools on it. Once the tools replaced the text, the sheet says that it works everywhere.

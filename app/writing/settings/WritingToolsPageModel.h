@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ namespace lumavert {
 class WritingToolsPageModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString trigger READ triggerRaw NOTIFY changed)
     Q_PROPERTY(QVariantList triggerOptions READ triggerOptions NOTIFY changed)
     Q_PROPERTY(QString talkKeyName READ talkKeyName NOTIFY changed)

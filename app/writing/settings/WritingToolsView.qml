@@ -4,7 +4,7 @@ import Lumavert.Ui
 import Lumavert.Styles
 import Lumavert.Settings
 import Lumavert.Shell
-import Lumavert.WritingSettings.Items
+import Lumavert.App
 
 // The writing-tools page: how the panel opens, every built-in tool as a card, the user's own
 // tools, and the sheets that edit a tool or let the user practise.

@@ -1,6 +1,9 @@
 #include "app/pill/PillModel.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
+
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,34 @@ TEST(PillStateTest, OnlyListeningProcessingAndLandingAreActive)
             PillState::meeting(QDateTime::currentDateTimeUtc()), PillState::suggestion("Zoom"),
             PillState::celebration("c", "s"), PillState::hidden(), PillState::idleDot() })
         EXPECT_FALSE(rest.isActive()) << int(rest.kind());
+}
+
+TEST(PillModelTest, ViewsReadEveryStateByItsCaseName)
+{
+    const struct
+    {
+        PillState state;
+        const char* name;
+    } cases[] = {
+        { PillState::listening(true), "Listening" },
+        { PillState::success(2), "Success" },
+        { PillState::notice("n"), "Notice" },
+        { PillState::error("e"), "Error" },
+        { PillState::meeting(QDateTime::currentDateTimeUtc()), "Meeting" },
+        { PillState::suggestion("Zoom"), "Suggestion" },
+        { PillState::celebration("c", "s"), "Celebration" },
+        { PillState::hidden(), "Hidden" },
+        { PillState::idleDot(), "IdleDot" },
+        { PillState::processing(), "Processing" },
+        { PillState::landing(), "Landing" },
+    };
+    const QMetaEnum names = QMetaEnum::fromType<PillModel::Case>();
+    EXPECT_EQ(names.keyCount(), int(std::size(cases))) << "a case QML cannot name";
+    PillModel model;
+    for (const auto& c : cases) {
+        model.setState(c.state);
+        EXPECT_STREQ(names.valueToKey(model.property("kind").toInt()), c.name);
+    }
 }
 
 TEST(PillActionTest, RawValuesRoundTripAndTitlesFollowTheTable)

@@ -183,11 +183,11 @@ TEST_F(PillViewModelTest, MessageLookAndKeycapOnlyForMessages)
 
     model.setState(PillState::error(QStringLiteral("Ctrl+V is not a key")));
     EXPECT_EQ(view.messageSymbol(), "key.slash");
-    EXPECT_EQ(view.messageTone(), int(PillView::Tone::error));
+    EXPECT_EQ(int(view.messageTone()), int(PillView::Tone::error));
 
     model.setState(PillState::celebration(QStringLiteral("Offline again"), "flame.fill"));
     EXPECT_EQ(view.messageSymbol(), "flame.fill");
-    EXPECT_EQ(view.messageTone(), int(PillView::Tone::plain));
+    EXPECT_EQ(int(view.messageTone()), int(PillView::Tone::plain));
 
     model.setState(PillState::suggestion(QStringLiteral("Ctrl+V Meet")));
     EXPECT_FALSE(view.messageHasKeycap());

@@ -183,7 +183,7 @@ TEST_F(IntroViewTest, TheDictationStoryMovesThroughItsSteps)
         SCOPED_TRACE(c.step);
         auto h = harness();
         QQuickItem* root = h.load(QByteArray("import QtQuick\nimport Lumavert.Styles\n"
-                                             "import Lumavert.Styles.Items\n"
+                                             "import Lumavert.App\n"
                                              "Item { width: 720; height: 200\n"
                                              "FeatureIntroModel { id: intro; kind: 'dictation' }\n"
                                              "DictationStory { anchors.fill: parent; frozenStep: ")

@@ -4,10 +4,12 @@
 #include "platform/UserDefaults.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -172,9 +174,12 @@ TEST_F(SkillsSectionModelTest, SwitchingRemovingAndViewing)
         QStringList { "starter.parent-email" });
 
     QStringList removable;
-    for (const QVariant& row : model.skillRows())
-        if (row.toMap()["removable"].toBool())
-            removable.append(row.toMap()["id"].toString());
+    const SkillListModel& rows = *model.skillList();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QModelIndex at = rows.index(row);
+        if (rows.data(at, SkillListModel::RemovableRole).toBool())
+            removable.append(rows.data(at, SkillListModel::SkillIdRole).toString());
+    }
     EXPECT_EQ(removable, QStringList { "added.mine" });
 
     model.addSkill(outside("absent.md"));
@@ -233,6 +238,61 @@ TEST(SkillsSectionBadge, FromTheFirstAppEntry)
         EXPECT_EQ(SkillsSectionModel::badgeLabel(skill), c.badge);
     }
     EXPECT_EQ(SkillsSectionModel::badgeLabel(StarterSkills::all().at(0)), "LinkedIn");
+}
+
+TEST_F(SkillsSectionModelTest, TheListShowsEverySkillByItsRolesAndFollowsChanges)
+{
+    writeFile(folder() + "/weekly.md",
+        "---\nname: Weekly update\ndescription: The Friday note\napps: com.apple.Notes\n---\nBe "
+        "brief.");
+    writeFile(folder() + "/quiet.md", "---\nname: Quiet\ndescription:\n---\nKeep it short.");
+    SkillsSectionModel model(store());
+    SkillListModel& rows = *model.skillList();
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(rows.rowCount(), int(model.skills().size()));
+
+    const struct
+    {
+        QString id;
+        QString name;
+        QString summary;
+        QString badge;
+        bool removable;
+    } cases[] = {
+        { StarterSkills::all().at(0).id, StarterSkills::all().at(0).name,
+            StarterSkills::all().at(0).summary, "LinkedIn", false },
+        { "added.weekly", "Weekly update", "The Friday note", "Notes", true },
+        { "added.quiet", "Quiet", "", "", true },
+    };
+    const QHash<int, QByteArray> names = rows.roleNames();
+    const auto role = [&names](const char* name) { return names.key(name, -1); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        int found = -1;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            if (rows.data(rows.index(row), role("skillId")).toString() == c.id)
+                found = row;
+        }
+        ASSERT_NE(found, -1);
+        const QModelIndex at = rows.index(found);
+        EXPECT_EQ(rows.data(at, role("skillName")).toString(), c.name);
+        EXPECT_EQ(rows.data(at, role("summary")).toString(), c.summary);
+        EXPECT_EQ(rows.data(at, role("badgeLabel")).toString(), c.badge);
+        EXPECT_EQ(rows.data(at, role("removable")).toBool(), c.removable);
+    }
+
+    // A switch keeps every row; adding and removing a skill make them afresh.
+    QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
+    model.setEnabled("added.weekly", true);
+    EXPECT_EQ(reset.count(), 0);
+    const int before = rows.rowCount();
+    writeFile(outside("thanks.md"), "---\nname: Thanks\n---\nBe warm.");
+    model.addSkill(outside("thanks.md"));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(rows.rowCount(), before + 1);
+    model.removeSkill("added.weekly");
+    EXPECT_EQ(rows.rowCount(), before);
+    EXPECT_EQ(rows.data(rows.index(0), role("skillId")), model.skills().at(0).id);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 import QtQuick
 import Lumavert.Ui
 import Lumavert.Shell
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // The snippets intro: a few words are said, and the whole saved text is typed out.
 IntroSteps {

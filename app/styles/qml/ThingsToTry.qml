@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Styles.Items
+import Lumavert.App
 
 // The sidebar's "Things to try": each item opens its page and starts its try there.
 Item {

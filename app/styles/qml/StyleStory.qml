@@ -1,7 +1,7 @@
 import QtQuick
 import Lumavert.Ui
 import Lumavert.Shell
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // The style intro: one request, written three ways: formal in an email, relaxed in a chat, and
 // in another language.

@@ -1,7 +1,7 @@
 import QtQuick
 import Lumavert.Ui
 import Lumavert.Shell
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // The dictation intro: the words come as they are spoken, the fillers and the changed mind are
 // struck out and closed up, and the clean sentence lands in a chat.

@@ -1,5 +1,5 @@
 import QtQuick
-import Lumavert.Styles.Items
+import Lumavert.App
 
 // The styles page as the main window shows it, over the desktop's installed applications.
 StylesPage {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Lumavert.Ui
 import Lumavert.Shell
-import Lumavert.Styles.Items
+import Lumavert.App
 
 // The practice sheet: hold the keys and say the sentence into the field. Starts empty each time.
 Popup {

@@ -1,7 +1,7 @@
 import QtQuick
 import Lumavert.Ui
 import Lumavert.Shell
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // The closing words of a story: its headline, and a quieter line under it.
 Column {

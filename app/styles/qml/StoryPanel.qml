@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // A labelled card on a story's stage: the label heads it, the content follows.
 Rectangle {

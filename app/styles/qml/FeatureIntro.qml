@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Lumavert.Ui
-import Lumavert.Shell.Items
-import Lumavert.Styles.Items
+import Lumavert.App
 
 // The intro at the top of a page: its story plays, then folds into the one-line headline with
 // "Try it", "Play again" and "Hide this intro". "Try it" opens the practice sheet unless the page

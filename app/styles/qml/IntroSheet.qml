@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Styles.Items
+import Lumavert.App
 
 // A feature intro as a sheet: the story always plays, and "Got it" closes it.
 Rectangle {

@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // A dark key cap of a story; a pressed one sits 2 pixels lower.
 Rectangle {

@@ -1,7 +1,7 @@
 import QtQuick
 import Lumavert.Ui
 import Lumavert.Shell
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // The transcribe intro: a voice message is dropped in, its words are written out, and the gist
 // comes first.

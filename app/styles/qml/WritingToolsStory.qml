@@ -1,7 +1,7 @@
 import QtQuick
 import Lumavert.Ui
 import Lumavert.Shell
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // The writing-tools intro: a wordy sentence is selected, a tool is picked, and the better
 // sentence takes its place.

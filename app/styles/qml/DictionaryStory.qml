@@ -1,7 +1,7 @@
 import QtQuick
 import Lumavert.Ui
 import Lumavert.Shell
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // The dictionary intro: a name heard wrong is struck out, the right spelling takes its place and
 // goes into the dictionary.

@@ -1,7 +1,7 @@
 import QtQuick
 import Lumavert.Ui
 import Lumavert.Shell
-import Lumavert.Shell.Items
+import Lumavert.App
 
 // The drafts intro: the quick-draft keys are pressed, the panel comes up and the draft is
 // dictated into it, then the closing words.
