@@ -1,15 +1,11 @@
 #include "app/dictation/DictationController.h"
 
 #include "app/context/AccessibilityWaker.h"
-#include "app/context/ContextHintGatherer.h"
 #include "app/context/CorrectionWatcher.h"
-#include "app/context/ScreenTextReader.h"
 #include "app/dictation/AgentStandIn.h"
-#include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/EditUndo.h"
 #include "app/dictation/FocusedContext.h"
 #include "app/dictation/HudPill.h"
-#include "app/dictation/LiveSessionFactory.h"
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
 #include "app/dictation/OnDeviceSpeech.h"
@@ -37,9 +33,6 @@
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
-#include "core/cloud/GeminiTranscriptionService.h"
-#include "core/dictation/DictationSnippetSource.h"
-#include "core/finishing/CommonWords.h"
 #include "core/finishing/DictationFinisher.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/DictionaryStore.h"
@@ -57,20 +50,15 @@
 #include "core/input/AXInserter.h"
 #include "core/input/AudioInputDevices.h"
 #include "core/input/EventTapEngine.h"
-#include "core/input/InsertionCoordinator.h"
 #include "core/input/PasteInserter.h"
 #include "core/insights/ActivitySample.h"
 #include "core/insights/Celebration.h"
 #include "core/insights/WritingToolsLog.h"
-#include "core/writing/GeminiTextModel.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
-#include "platform/linux/QtNetworkMonitor.h"
-#include "platform/linux/X11KeyEvents.h"
-#include "platform/linux/XTestKeySynthesizer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -129,44 +117,6 @@ private:
     QPointer<MicSwitcher> m_switcher;
 };
 
-// The lite models of finishing, the chat language and learning, all over one client for the
-// process; it reads the key on each request.
-TextModelFactory finishingModels()
-{
-    return GeminiTextModel::storedKeyModels([] {
-        static const auto client
-            = std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
-        return client;
-    });
-}
-
-// The upload of the recording on the user's own key, and the live stream while the user
-// speaks. Requests made for the account fail as signed out until the account's route exists.
-class OwnKeyTranscription final : public DictationTranscription
-{
-public:
-    OwnKeyTranscription(
-        std::shared_ptr<TranscriptionServicing> upload, LiveSessionFactory::Dependencies live)
-        : m_upload(std::move(upload))
-        , m_live(std::move(live))
-    {
-    }
-    QCoro::Task<TranscriptionOutcome> transcribe(QString audioPath, double durationSeconds,
-        DictationContext context, SendScope scope, CancelToken cancel) override
-    {
-        return m_upload->transcribe(audioPath, durationSeconds, context, scope, cancel);
-    }
-    std::shared_ptr<LiveTranscribing> makeLiveSession() override { return m_live.make(); }
-    QCoro::Task<std::optional<OnDeviceTranscript>> transcribeOnDevice(QString audioPath) override
-    {
-        return OnDeviceSpeech::shared().transcribe(std::move(audioPath));
-    }
-
-private:
-    std::shared_ptr<TranscriptionServicing> m_upload;
-    LiveSessionFactory m_live;
-};
-
 // The coordinator's state as the pill shows it while nothing else is on show.
 DictationPill::State pillStateFor(const DictationState& state)
 {
@@ -187,11 +137,6 @@ DictationPill::State pillStateFor(const DictationState& state)
 bool isResting(DictationPill::State state)
 {
     return state == DictationPill::State::idleDot || state == DictationPill::State::hidden;
-}
-
-std::unique_ptr<NetworkMonitor> systemNetworkMonitor()
-{
-    return std::make_unique<QtNetworkMonitor>();
 }
 
 bool isRunning(const DictationState& state)
@@ -215,9 +160,9 @@ DictationController::DictationController(Options options, QObject* parent)
     , m_options(std::move(options))
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
 {
-    if (!m_options.makeNetworkMonitor)
-        m_options.makeNetworkMonitor = systemNetworkMonitor;
-
+    Q_ASSERT_X(m_options.keyEvents && m_options.keys && m_options.makeNetworkMonitor
+            && m_options.services.transcription && m_options.services.insertion,
+        "DictationController", "the composition root gives every service");
     m_warmEngines = std::make_unique<WarmEnginePool>(
         WarmEnginePool::Dependencies { {}, [this] { return microphoneAuthorized(); } });
     if (!m_options.playEarcon) {
@@ -239,7 +184,7 @@ DictationController::DictationController(Options options, QObject* parent)
     }
     m_workspace = m_options.workspace ? m_options.workspace : Workspace::current();
     m_accessibility = m_options.accessibility ? m_options.accessibility : Accessibility::current();
-    m_keys = m_options.keys ? m_options.keys : std::make_shared<XTestKeySynthesizer>();
+    m_keys = m_options.keys;
     if (!m_options.copyToClipboard)
         m_options.copyToClipboard = [keys = m_keys](const QString& text) {
             PasteInserter(Pasteboard::current(), keys).copyOnly(text);
@@ -250,43 +195,17 @@ DictationController::DictationController(Options options, QObject* parent)
     m_editUndo = std::make_unique<EditUndo>(m_accessibility, m_workspace, m_keys, m_clock);
     m_previousApp = std::make_unique<PreviousApp>(m_workspace, m_options.ownPID);
     m_agent = std::make_shared<AgentStandIn>();
-    m_keyEvents = m_options.keyEvents ? m_options.keyEvents : std::make_shared<X11KeyEvents>();
+    m_keyEvents = m_options.keyEvents;
     m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_keyEvents, m_clock);
 
-    KeychainStore::migrateDevKeyFile();
     DictationCoordinator::Services services = m_options.services;
-    if (!services.transcription) {
-        m_gemini = std::make_unique<GeminiClient>([this] { return apiKey(); }, m_clock);
-        m_gemini->watchNetwork(m_options.makeNetworkMonitor());
-        LiveSessionFactory::Dependencies live;
-        live.apiKey = [this] { return apiKey(); };
-        live.clock = &m_clock;
-        services.transcription = std::make_shared<OwnKeyTranscription>(
-            std::make_shared<GeminiTranscriptionService>(m_gemini.get(), m_clock), live);
-    }
-    if (!services.finishing)
-        services.finishing = std::make_shared<DictationFinisher>(
-            DictationFinisher::Dependencies { {}, {}, {}, {}, &m_clock, finishingModels() });
-    if (!services.snippets)
-        services.snippets
-            = std::make_shared<DictationSnippetSource>(GeminiTextModel::storedKeyModels([] {
-                  return std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
-              }));
     if (!services.agent)
         services.agent = m_agent;
     m_transcription = services.transcription;
-
-    auto store = HistoryStore::open(m_options.historyPath.value_or(
-        QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("history.sqlite"))));
-    if (store)
-        m_historyStore = *store;
-    // Offline typing picks its language from the newest dictations.
-    OnDeviceSpeech::shared().setRecentRecords([weak = std::weak_ptr<HistoryStore>(m_historyStore)] {
-        const auto history = weak.lock();
-        return history ? history->visibleRecords(std::nullopt, 60)
-                       : std::vector<DictationRecord> {};
-    });
-    OnDeviceSpeech::shared().prepareIfNeeded();
+    m_historyStore = m_options.history;
+    m_focusedContext = m_options.focusedContext;
+    // Follows the frontmost window for the context gatherer the root made over it.
+    m_windowNames = m_focusedContext ? m_options.windowNames : nullptr;
 
     m_micSwitcher = m_options.micSwitcher ? m_options.micSwitcher : &MicSwitcher::shared();
     m_musicQuieter = m_options.musicQuieter ? m_options.musicQuieter : &MusicQuieter::shared();
@@ -295,56 +214,6 @@ DictationController::DictationController(Options options, QObject* parent)
     if (!services.capture)
         services.capture = std::make_shared<WarmCapture>(*m_warmEngines);
     services.capture = std::make_shared<SwitchingCapture>(services.capture, *m_micSwitcher);
-    if (!services.context) {
-        m_focusedContext
-            = std::make_shared<FocusedContext>(m_accessibility, m_workspace, m_options.ownPID);
-        ContextHintGatherer::Dependencies hints;
-        hints.workspace = m_workspace;
-        hints.clock = &m_clock;
-        m_windowNames = m_options.windowNames ? m_options.windowNames : &WindowNames::shared();
-        hints.windowNames = m_windowNames;
-        auto gatherer = std::make_shared<ContextHintGatherer>(std::move(hints));
-        gatherer->warmUp();
-        m_focusedContext->setHints(gatherer);
-        const auto readScreenText = [](qint32 pid) -> QCoro::Task<QString> {
-            // A named future: GCC 12 destroys the value of a co_await on a temporary twice.
-            auto reading = QtConcurrent::run([pid] { return ScreenTextReader().read(pid); });
-            co_await reading;
-            co_return reading.result();
-        };
-        FocusedContext::StyleReaders style;
-        style.screenText = readScreenText;
-        style.textAfterCaret
-            = [weak = std::weak_ptr(gatherer)](qint32 pid) -> QCoro::Task<std::optional<QString>> {
-            const auto reader = weak.lock();
-            if (!reader)
-                co_return std::nullopt;
-            const auto read = co_await reader->readWindow(pid, true);
-            co_return read ? read->after : std::nullopt;
-        };
-        m_focusedContext->setStyleReaders(std::move(style));
-        ChatLanguageDecider::Services chat;
-        chat.settle = [](qint32 pid) -> QCoro::Task<void> {
-            co_await AccessibilityWaker::shared().settled(pid);
-        };
-        chat.readScreenText = readScreenText;
-        chat.models = finishingModels();
-        chat.clock = &m_clock;
-        m_focusedContext->setChatLanguage(std::make_shared<ChatLanguageDecider>(std::move(chat)));
-        services.context = m_focusedContext;
-    }
-    if (!services.insertion) {
-        InsertionCoordinator::Services insertion;
-        insertion.accessibility = m_accessibility;
-        insertion.workspace = m_workspace;
-        insertion.pasteboard = Pasteboard::current();
-        insertion.keys = m_keys;
-        insertion.clock = &m_clock;
-        insertion.fitToSurroundings
-            = [](const QString& word) { return CommonWords::contains(word); };
-        services.insertion = std::make_shared<DraftAwareInserter>(
-            std::make_shared<InsertionCoordinator>(std::move(insertion)));
-    }
 
     PreviousAppPaste::Dependencies paste;
     paste.workspace = m_workspace;
@@ -369,11 +238,6 @@ DictationController::DictationController(Options options, QObject* parent)
         if (self)
             self->handleSystemSleep();
     });
-}
-
-DictationController::DictationController()
-    : DictationController(Options {})
-{
 }
 
 DictationController::~DictationController()
@@ -433,13 +297,6 @@ void DictationController::start(bool openMainWindow)
         if (self)
             self->showLearnedWords(words);
     };
-    if (!m_options.learningModel)
-        m_options.learningModel = [self]() -> std::shared_ptr<TextModel> {
-            // Without a key the local spelling judgement decides alone.
-            if (!self || !self->apiKey())
-                return nullptr;
-            return finishingModels()(DictationFinisher::liteModel, std::nullopt);
-        };
     m_correctionWatcher->setModel(m_options.learningModel);
     configureEngine();
     wireMeetings();

@@ -33,7 +33,6 @@ class AgentStandIn;
 class CorrectionWatcher;
 class EditUndo;
 class EventTapEngine;
-class GeminiClient;
 class FocusedContext;
 class PreviousApp;
 class PreviousAppPaste;
@@ -66,19 +65,23 @@ class DictationController final : public QObject, public DictationControlling
 public:
     using Earcon = EarconPlayer::Earcon;
 
-    // Everything the controller would otherwise take from the process; tests give fakes.
+    // What the controller is built over. The composition root (AppServices) fills in the real
+    // key tap, network, transcription, insertion, context and history; tests give fakes.
     struct Options
     {
-        // Services given here replace the real ones.
+        // Transcription and insertion are required; an empty capture is the warm microphone.
         DictationCoordinator::Services services;
         // Empty: the floating pill.
         std::shared_ptr<DictationPill> pill;
-        // Empty: the real key tap of the display.
+        // Required.
         std::shared_ptr<KeyEvents> keyEvents;
-        // Empty: the system's network state.
         std::function<std::unique_ptr<NetworkMonitor>()> makeNetworkMonitor;
-        // Empty: "history.sqlite" in the data root.
+        // Where the root opens the history; empty: "history.sqlite" in the data root.
         std::optional<QString> historyPath;
+        // Null when the store could not be opened: history features are off.
+        std::shared_ptr<HistoryStore> history;
+        // The context the root built, whose selection an undo reads; null when one was given.
+        std::shared_ptr<FocusedContext> focusedContext;
         std::function<std::optional<QString>()> apiKey;
         // Empty: granted.
         std::function<bool()> accessibilityTrusted;
@@ -89,6 +92,7 @@ public:
         // Empty: the process's backends.
         std::shared_ptr<Workspace> workspace;
         std::shared_ptr<Accessibility> accessibility;
+        // Required.
         std::shared_ptr<KeySynthesizer> keys;
         // Empty: this process.
         std::optional<qint32> ownPID;
@@ -104,8 +108,8 @@ public:
         MicSwitcher* micSwitcher = nullptr;
         MusicQuieter* musicQuieter = nullptr;
         CorrectionWatcher* correctionWatcher = nullptr;
-        // Judges the words the user corrected; empty: the lite Gemini model while a key is
-        // stored.
+        // Judges the words the user corrected; the root's is the lite Gemini model while a key
+        // is stored.
         std::function<std::shared_ptr<TextModel>()> learningModel;
     };
 
@@ -141,7 +145,6 @@ public:
     // How long the retry queue waits after a transient rate limit with no stated wait.
     static constexpr double rateLimitRetrySeconds = 60;
 
-    DictationController();
     explicit DictationController(Options options, QObject* parent = nullptr);
     ~DictationController() override;
 
@@ -331,7 +334,6 @@ private:
     EarconPlayer* m_earcons = nullptr;
     std::shared_ptr<KeyEvents> m_keyEvents;
     std::unique_ptr<EventTapEngine> m_engine;
-    std::unique_ptr<GeminiClient> m_gemini;
     std::shared_ptr<TranscriptionServicing> m_transcription;
     std::shared_ptr<HistoryStore> m_historyStore;
     std::unique_ptr<RecoveryScanner> m_recoveryScanner;

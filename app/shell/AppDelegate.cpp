@@ -5,7 +5,9 @@
 #include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
 
+#include "app/dictation/DictationController.h"
 #include "app/shell/AppIcon.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/DictationControllerStandIn.h"
 #include "app/shell/LumavertPause.h"
 #include "app/shell/UpdateCardController.h"
@@ -38,30 +40,6 @@
 #include "platform/SecretStore.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/TextRecognizer.h"
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/AtspiAccessibilityReader.h"
-#include "platform/linux/AtspiTextSelection.h"
-#include "platform/linux/AtspiWindowTree.h"
-#include "platform/linux/Cld2LanguageIdentifier.h"
-#include "platform/linux/DBusAccessibilitySwitch.h"
-#include "platform/linux/DBusPowerState.h"
-#include "platform/linux/DesktopSettingsPanes.h"
-#include "platform/linux/EnchantSpellChecker.h"
-#include "platform/linux/JsonFileUserDefaults.h"
-#include "platform/linux/LibsecretSecretStore.h"
-#include "platform/linux/PocketsphinxRecognizer.h"
-#include "platform/linux/PulseAudioDevices.h"
-#include "platform/linux/PulseAudioInput.h"
-#include "platform/linux/PulseAudioOutputs.h"
-#include "platform/linux/PulseCuePlayer.h"
-#include "platform/linux/PulseProcessAudio.h"
-#include "platform/linux/QClipboardPasteboard.h"
-#include "platform/linux/QtScreenGrab.h"
-#include "platform/linux/TesseractTextRecognizer.h"
-#include "platform/linux/X11GlobalShortcuts.h"
-#include "platform/linux/X11Workspace.h"
-#include "platform/linux/XdgAutostartLoginItem.h"
-#include "platform/linux/XdgInstalledApplications.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -93,12 +71,28 @@ QString asFile(const QString& argument)
     return url.scheme() == u"file" ? url.toLocalFile() : argument;
 }
 
+StatusItemController::VisualState statusLook(DictationPill::StatusItem item)
+{
+    switch (item) {
+    case DictationPill::StatusItem::recording:
+        return StatusItemController::VisualState::listening;
+    case DictationPill::StatusItem::working:
+        return StatusItemController::VisualState::processing;
+    case DictationPill::StatusItem::attention:
+        return StatusItemController::VisualState::attention;
+    case DictationPill::StatusItem::idle:
+        break;
+    }
+    return StatusItemController::VisualState::idle;
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
+    , m_services(std::make_unique<AppServices>())
 {
 }
 
@@ -116,35 +110,6 @@ AppDelegate::~AppDelegate()
     // Only a launch that went on set the hook; a second launch never reads the defaults.
     if (m_weeklyReport)
         InsightsModel::shared().onOpenReport = nullptr;
-}
-
-void AppDelegate::installRealBackends()
-{
-    UserDefaultsBackend::install(std::make_shared<JsonFileUserDefaultsBackend>());
-    SecretStore::install(std::make_shared<LibsecretSecretStore>());
-    Accessibility::install(std::make_shared<AtspiAccessibility>());
-    WindowTree::install(std::make_shared<AtspiWindowTree>());
-    Workspace::install(std::make_shared<X11Workspace>());
-    TextSelection::install(std::make_shared<AtspiTextSelection>(Workspace::current()));
-    Pasteboard::install(std::make_shared<QClipboardPasteboard>());
-    PowerState::install(std::make_shared<DBusPowerState>());
-    LanguageIdentifier::install(std::make_shared<Cld2LanguageIdentifier>());
-    OnDeviceRecognizer::install(std::make_shared<PocketsphinxRecognizer>());
-    AccessibilityReader::install(std::make_shared<AtspiAccessibilityReader>());
-    AccessibilitySwitch::install(std::make_shared<DBusAccessibilitySwitch>());
-    SpellChecker::install(std::make_shared<EnchantSpellChecker>());
-    AudioDevices::install(std::make_shared<PulseAudioDevices>());
-    AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
-    // Before the microphone switcher and the music quieter first take them.
-    AudioOutputs::install(std::make_shared<PulseAudioOutputs>());
-    CuePlayer::install(std::make_shared<PulseCuePlayer>());
-    ProcessAudio::install(std::make_shared<PulseProcessAudio>());
-    LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
-    InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
-    SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());
-    GlobalShortcuts::install(std::make_shared<X11GlobalShortcuts>());
-    ScreenGrab::install(std::make_shared<QtScreenGrab>());
-    TextRecognizer::install(std::make_shared<TesseractTextRecognizer>());
 }
 
 bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
@@ -165,7 +130,7 @@ bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
     if (m_options.installBackends)
         m_options.installBackends();
     else
-        installRealBackends();
+        AppServices::installBackends();
     // Older identities' data and older forms of the settings, before anything reads them.
     LegacyMigration::run();
     FormattingSettingsMigration::runAll(*UserDefaults::standard());
@@ -253,9 +218,7 @@ void AppDelegate::applicationDidFinishLaunching()
             FileLayout::tightenPermissions(root);
     });
 
-    auto controller = m_options.makeDictationController
-        ? m_options.makeDictationController()
-        : std::make_unique<DictationControllerStandIn>();
+    auto controller = makeDictation();
 
     UrlCommands::Services services;
     services.controllerExists = [this] { return m_dictationController != nullptr; };
@@ -289,7 +252,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty());
     m_dictationController = std::move(controller);
-    m_writingTools = std::make_unique<WritingToolsController>(WritingToolsServices::installed());
+    m_writingTools = std::make_unique<WritingToolsController>(
+        WritingToolsServices::installed(m_services->keys()));
     m_writingTools->showNotice = [this](const QString& notice) {
         if (m_dictationController)
             m_dictationController->showNotice(notice, std::nullopt, 2.5);
@@ -299,6 +263,7 @@ void AppDelegate::applicationDidFinishLaunching()
         if (m_dictationController)
             m_dictationController->openMain(MainSection::writingTools);
     };
+    wireWritingTools();
 
     if (m_options.startUpdater) {
         wireUpdates();
@@ -312,6 +277,66 @@ void AppDelegate::applicationDidFinishLaunching()
 
     qCInfo(
         Log::session, "Lumavert launched (build %s)", qUtf8Printable(ReleaseInfo::current().build));
+}
+
+std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
+{
+    if (m_options.makeDictationController)
+        return m_options.makeDictationController();
+    if (!m_options.buildDictation)
+        return std::make_unique<DictationControllerStandIn>();
+    auto controller = std::make_unique<DictationController>(m_services->dictation({}));
+    m_dictation = controller.get();
+    // The status item and the writing tools are made after the controller, so each hook looks
+    // them up when it fires.
+    controller->onWritingToolsGesture = [this] {
+        if (m_writingTools)
+            m_writingTools->toggle();
+    };
+    controller->onWritingToolsToggle = controller->onWritingToolsGesture;
+    controller->onWritingToolsShortcut = [this](const QString& name) {
+        if (!m_writingTools)
+            return;
+        if (name == QLatin1String("readScreenText"))
+            m_writingTools->readScreenText();
+        else
+            m_writingTools->toggle();
+    };
+    controller->writingToolsTakeTalkKey
+        = [this] { return m_writingTools && m_writingTools->beginVoiceInstruction(); };
+    controller->onVoiceInstruction = [this](const QString& transcript) {
+        if (m_writingTools)
+            m_writingTools->finishVoiceInstruction(transcript);
+    };
+    controller->onStatusItem = [this](DictationPill::StatusItem item) {
+        if (m_statusItem)
+            m_statusItem->setState(statusLook(item));
+    };
+    controller->onStatusChange = [this](const QString& line) {
+        if (m_statusItem)
+            m_statusItem->setStatusLineText(line);
+    };
+    controller->onLevel = [this](float level) {
+        if (m_statusItem)
+            m_statusItem->setLevel(level);
+    };
+    return controller;
+}
+
+void AppDelegate::wireWritingTools()
+{
+    if (!m_dictation)
+        return;
+    const QPointer<DictationController> dictation(m_dictation);
+    m_writingTools->startVoiceInstruction
+        = [dictation] { return dictation && dictation->startVoiceInstruction(); };
+    m_writingTools->cancelVoiceInstruction = [dictation] {
+        if (dictation)
+            dictation->cancelVoiceInstruction();
+    };
+    // A landed result may be taken back from the pill like a dictation.
+    m_writingTools->editUndo
+        = [dictation]() { return dictation ? &dictation->editUndo() : nullptr; };
 }
 
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)

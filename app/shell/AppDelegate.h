@@ -14,6 +14,8 @@
 
 namespace lumavert {
 
+class AppServices;
+class DictationController;
 class StatusItemController;
 class UpdateCardController;
 class WeeklyReportWindowController;
@@ -34,8 +36,11 @@ public:
         std::function<SingleInstance::Role(const QStringList& arguments)> claimInstance;
         // Empty: the process's real backends.
         std::function<void()> installBackends;
-        // Empty: the stand-in.
+        // Empty: the stand-in, unless `buildDictation`.
         std::function<std::unique_ptr<DictationControlling>()> makeDictationController;
+        // The real dictation controller, built at the composition root over the real services
+        // and wired to the status item and the writing tools.
+        bool buildDictation = false;
         // Empty: the settings window.
         std::function<void(const std::optional<QString>& anchor)> showSettings;
         Clock* clock = nullptr;
@@ -83,8 +88,7 @@ public:
     // dictation, meeting and last landing, and the open panels.
     UpdatePrompt::Activity activity() const;
 
-    // Everything this build has a Linux backend for.
-    static void installRealBackends();
+    AppServices& services() { return *m_services; }
 
 private slots:
     // The application's own links, opened from inside it: handled here, never handed to the
@@ -95,9 +99,14 @@ private:
     QCoro::Task<> handOnLaunchFiles(QStringList files);
     void createStatusItem();
     void wireUpdates();
+    std::unique_ptr<DictationControlling> makeDictation();
+    void wireWritingTools();
 
     Options m_options;
     Clock& m_clock;
+    std::unique_ptr<AppServices> m_services;
+    // The real controller when this delegate built it.
+    DictationController* m_dictation = nullptr;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DictationControlling> m_dictationController;
     std::unique_ptr<WritingToolsController> m_writingTools;

@@ -5,6 +5,7 @@
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
 #include "app/settings/KeyboardShortcuts.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/LumavertPause.h"
 #include "app/shell/WindowNames.h"
 #include "core/finishing/LearningLedger.h"
@@ -255,6 +256,7 @@ protected:
     }
 
     QByteArray m_dataHome;
+    AppServices root;
 
     DictationController& make(bool openMain = false)
     {
@@ -318,7 +320,7 @@ protected:
         }
         options.correctionWatcher = watcher.get();
         options.learningModel = [this] { return learningModel; };
-        controller = std::make_unique<DictationController>(std::move(options));
+        controller = std::make_unique<DictationController>(root.dictation(std::move(options)));
         controller->onShowOnboarding = [this] { ++onboardingShown; };
         controller->onOpenMain = [this](MainSection section) { opened.push_back(section); };
         controller->onStatusChange = [this](const QString& line) { statusLines.push_back(line); };

@@ -5,6 +5,7 @@
 #include "app/settings/SettingsPane.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/MainWindowController.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/SettingsStore.h"
@@ -103,7 +104,8 @@ protected:
             o.microphoneAuthorized = [] { return true; };
             o.playEarcon = [](DictationController::Earcon) {};
             o.clock = &clock;
-            auto made = std::make_unique<DictationController>(std::move(o));
+            auto made = std::make_unique<DictationController>(
+                delegate->services().dictation(std::move(o)));
             controller = made.get();
             return made;
         };

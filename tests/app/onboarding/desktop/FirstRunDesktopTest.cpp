@@ -1,6 +1,7 @@
 #include "app/dictation/DictationController.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppServices.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"
@@ -33,7 +34,7 @@ void firstRun()
 {
     test::DesktopSetUp session;
     ASSERT_TRUE(session.isValid());
-    AppDelegate::installRealBackends();
+    AppServices::installBackends();
     test::freshDefaults();
     KeychainStore::deleteKey(false);
 
@@ -47,6 +48,7 @@ void firstRun()
     defaults->set(QStringLiteral("liveTranscription"), false);
 
     DictationController* controller = nullptr;
+    AppServices root;
     AppDelegate::Options options;
     options.claimInstance = [](const QStringList&) { return SingleInstance::Role::primary; };
     options.installBackends = [] {};
@@ -58,7 +60,7 @@ void firstRun()
         o.accessibilityTrusted = [] { return true; };
         o.microphoneAuthorized = [] { return true; };
         o.playEarcon = [](DictationController::Earcon) {};
-        auto made = std::make_unique<DictationController>(std::move(o));
+        auto made = std::make_unique<DictationController>(root.dictation(std::move(o)));
         controller = made.get();
         return made;
     };
