@@ -176,11 +176,8 @@ DictationController::DictationController(Options options, QObject* parent)
         m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
         m_pillHUD->setContentFactory(
             [](PillWindow& window, PillModel& model) { PillContent::fill(window, model); });
-        m_options.pill
-            = std::make_shared<HudPill>(*m_pillHUD, [this](DictationPill::StatusItem item) {
-                  if (onStatusItem)
-                      onStatusItem(item);
-              });
+        m_options.pill = std::make_shared<HudPill>(
+            *m_pillHUD, [this](DictationPill::StatusItem item) { emit statusItemChanged(item); });
     }
     m_workspace = m_options.workspace ? m_options.workspace : Workspace::current();
     m_accessibility = m_options.accessibility ? m_options.accessibility : Accessibility::current();
@@ -277,19 +274,14 @@ void DictationController::start(bool openMainWindow)
     };
     m_engine->onWindowEscape = [self] {
         QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self->onWindowEscape)
-                    self->onWindowEscape();
-            },
-            Qt::QueuedConnection);
+            self, [self] { emit self->windowEscapePressed(); }, Qt::QueuedConnection);
     };
     m_engine->onWritingToolsGesture = [self] {
         QMetaObject::invokeMethod(
             self,
             [self] {
-                if (!LumavertPause::shared().isPaused() && self->onWritingToolsGesture)
-                    self->onWritingToolsGesture();
+                if (!LumavertPause::shared().isPaused())
+                    emit self->writingToolsGesture();
             },
             Qt::QueuedConnection);
     };
@@ -424,8 +416,7 @@ void DictationController::explainNotReady()
 void DictationController::publishReadiness(
     const QString& line, DictationPill::StatusItem statusItem)
 {
-    if (onStatusChange)
-        onStatusChange(line);
+    emit statusChanged(line);
     if (m_options.pill)
         m_options.pill->setStatusItem(statusItem);
 }
@@ -439,8 +430,7 @@ void DictationController::bind()
             m_options.pill->setLevel(m_coordinator->micLevel());
         if (m_onboarding)
             m_onboarding->model().setMicLevel(m_coordinator->micLevel());
-        if (onLevel)
-            onLevel(m_coordinator->micLevel());
+        emit levelChanged(m_coordinator->micLevel());
     });
     connect(m_coordinator.get(), &DictationCoordinator::audioFlowingChanged, this, [this] {
         const bool flowing = m_coordinator->audioFlowing();
@@ -570,8 +560,7 @@ void DictationController::wireSpokenRouting()
         const auto kind = self->m_coordinator->state().kind();
         return kind == DictationState::Kind::recording || kind == DictationState::Kind::warming;
     };
-    m_micSwitcher->meetingRecording
-        = [self] { return self && self->meetingRecording && self->meetingRecording(); };
+    m_micSwitcher->meetingRecording = [self] { return self && self->meetingRecording(); };
     m_micSwitcher->start();
     m_musicQuieter->recoverUnfinished();
     AccessibilityWaker::shared().restoreUnfinished();
@@ -579,8 +568,7 @@ void DictationController::wireSpokenRouting()
         &DictationController::offerAgentKeyTip);
     connect(m_coordinator.get(), &DictationCoordinator::instructionAnswered, this,
         [this](const std::optional<QString>& text) {
-            if (onVoiceInstruction)
-                onVoiceInstruction(text.value_or(QString()));
+            emit voiceInstructionHeard(text.value_or(QString()));
         });
     connect(m_coordinator.get(), &DictationCoordinator::audioFlowingChanged, this, [this] {
         if (m_coordinator->audioFlowing()
@@ -905,7 +893,7 @@ void DictationController::showPill(
 
 DictationPill::State DictationController::restingPillState() const
 {
-    if (meetingRecording && meetingRecording())
+    if (meetingRecording())
         return DictationPill::State::idleDot;
     return SettingsStore().showIdleIndicator() ? DictationPill::State::idleDot
                                                : DictationPill::State::hidden;
@@ -1111,13 +1099,10 @@ void DictationController::showOnboarding()
                 self->refreshReadiness();
         };
         m_onboarding = std::make_unique<OnboardingWindowController>(std::move(services), [] {});
-        if (!onboardingAtTalkKey)
-            onboardingAtTalkKey = [this] { return onboardingShowsTalkKey(); };
-        if (!onboardingTalkKeyHeld)
-            onboardingTalkKeyHeld = [this](bool held) {
-                if (m_onboarding)
-                    m_onboarding->model().setTalkKeyHeld(held);
-            };
+        connect(this, &DictationController::onboardingTalkKeyHeld, this, [this](bool held) {
+            if (m_onboarding)
+                m_onboarding->model().setTalkKeyHeld(held);
+        });
     }
     m_onboarding->show();
 }
@@ -1177,20 +1162,18 @@ void DictationController::handle(HotkeyIntent intent)
         m_practicePress = false;
         m_engine->resetGrammar();
         configureEngine();
-        if (onboardingTalkKeyHeld)
-            onboardingTalkKeyHeld(false);
+        emit onboardingTalkKeyHeld(false);
         return;
     }
     // Only a press can be held back; every other intent ends or changes what already runs.
     if (intent == HotkeyIntent::begin) {
-        if (onboardingAtTalkKey && onboardingAtTalkKey()) {
+        if (onboardingShowsTalkKey() || (m_neighbours && m_neighbours->onboardingAtTalkKey())) {
             // The grammar keeps the press: resetting it here would swallow the release. Nor may
             // a tap wait out the second-tap window or lock, so its release comes at once.
             m_practicePress = true;
             m_engine->setDoubleTapLockEnabled(false);
             m_engine->setTapToToggleEnabled(false);
-            if (onboardingTalkKeyHeld)
-                onboardingTalkKeyHeld(true);
+            emit onboardingTalkKeyHeld(true);
             return;
         }
         if (LumavertPause::shared().isPaused()) {
@@ -1200,7 +1183,7 @@ void DictationController::handle(HotkeyIntent intent)
                 std::nullopt, 2);
             return;
         }
-        if (writingToolsTakeTalkKey && writingToolsTakeTalkKey()) {
+        if (m_neighbours && m_neighbours->writingToolsTakeTalkKey()) {
             m_engine->resetGrammar();
             return;
         }
@@ -1226,7 +1209,7 @@ UpdatePrompt::Activity DictationController::activity() const
 {
     UpdatePrompt::Activity activity;
     activity.dictating = isDictating();
-    activity.meetingRecording = meetingRecording && meetingRecording();
+    activity.meetingRecording = meetingRecording();
     activity.lastLanding = m_lastLanding;
     return activity;
 }
@@ -1468,18 +1451,15 @@ void DictationController::handlePillAction(PillAction action)
         undoFill();
         return;
     case PillAction::startMeetingNotes:
-        if (onMeetingNotes)
-            onMeetingNotes(true);
+        emit meetingNotesRequested(true);
         return;
     case PillAction::stopMeetingNotes:
-        if (onMeetingNotes)
-            onMeetingNotes(false);
+        emit meetingNotesRequested(false);
         restPillAfterMeeting();
         return;
     case PillAction::notNow:
     case PillAction::muteSuggestedApp:
-        if (onOtherPillAction)
-            onOtherPillAction(action);
+        emit otherPillActionRequested(action);
         restPillAfterMeeting();
         return;
     case PillAction::openTranscribe:
@@ -1489,12 +1469,8 @@ void DictationController::handlePillAction(PillAction action)
         if (m_lastLearnedWords.isEmpty())
             return;
         // Each word is also never learned again.
-        for (const QString& word : std::as_const(m_lastLearnedWords)) {
-            if (unlearnWord)
-                unlearnWord(word);
-            else
-                m_correctionWatcher->unlearn(word);
-        }
+        for (const QString& word : std::as_const(m_lastLearnedWords))
+            m_correctionWatcher->unlearn(word);
         showNotice(QStringLiteral("Removed ") + LandingText::quotedWordList(m_lastLearnedWords)
                 + QStringLiteral(" from Words"),
             std::nullopt, 2.5);
@@ -1505,8 +1481,7 @@ void DictationController::handlePillAction(PillAction action)
         InsightsModel::shared().openWeeklyReport();
         return;
     case PillAction::openMeetingNotes:
-        if (onOtherPillAction)
-            onOtherPillAction(action);
+        emit otherPillActionRequested(action);
         return;
     case PillAction::startHandsFree:
         // The answer to a link's offer: the shell, which made the offer, takes it.
@@ -1523,20 +1498,17 @@ void DictationController::handleToolbarItem(std::optional<RestingPill::ToolbarIt
         startHandsFree(SessionPurpose::dictation);
         return;
     case RestingPill::ToolbarItem::writing:
-        if (onWritingToolsToggle)
-            onWritingToolsToggle();
+        emit writingToolsToggleRequested();
         return;
     case RestingPill::ToolbarItem::meeting: {
-        const bool recording = meetingRecording && meetingRecording();
-        if (onMeetingNotes)
-            onMeetingNotes(!recording);
+        const bool recording = meetingRecording();
+        emit meetingNotesRequested(!recording);
         if (recording)
             restPillAfterMeeting();
         return;
     }
     case RestingPill::ToolbarItem::ask:
-        if (onAskVoiceQuestion)
-            onAskVoiceQuestion();
+        emit askVoiceQuestionRequested();
         return;
     }
 }
@@ -1544,20 +1516,17 @@ void DictationController::handleToolbarItem(std::optional<RestingPill::ToolbarIt
 void DictationController::handleShortcut(const QString& name)
 {
     if (name == quickDraftShortcut) {
-        if (onQuickDraftToggle)
-            onQuickDraftToggle();
+        emit quickDraftToggleRequested();
     } else if (name == handsFreeShortcut) {
         if (m_coordinator->state().kind() == DictationState::Kind::recording)
             m_coordinator->handle(HotkeyIntent::finalize);
         else
             startHandsFree(SessionPurpose::dictation);
     } else if (name == meetingNotesShortcut) {
-        if (onMeetingNotes)
-            onMeetingNotes(!(meetingRecording && meetingRecording()));
+        emit meetingNotesRequested(!meetingRecording());
         restPillAfterMeeting();
     } else if (name == transcribeFileShortcut) {
-        if (onTranscribeFilePanel)
-            onTranscribeFilePanel();
+        emit transcribeFilePanelRequested();
     } else if (name == pasteLastShortcut) {
         pasteLast();
     } else if (name == openHistoryShortcut || name == openLumavertShortcut) {
@@ -1565,8 +1534,7 @@ void DictationController::handleShortcut(const QString& name)
     } else if (name == askAIShortcut) {
         handleAskShortcut();
     } else if (name == writingToolsShortcut || name == readScreenTextShortcut) {
-        if (onWritingToolsShortcut)
-            onWritingToolsShortcut(name);
+        emit writingToolsShortcutPressed(name);
     }
 }
 
@@ -1583,8 +1551,7 @@ void DictationController::handleAskShortcut()
         return;
     }
     // The Ask panel asks by voice, or asks for a key.
-    if (onAskVoiceQuestion)
-        onAskVoiceQuestion();
+    emit askVoiceQuestionRequested();
 }
 
 void DictationController::offerAgentKeyTip(const QString& spoken)
@@ -1594,7 +1561,7 @@ void DictationController::offerAgentKeyTip(const QString& spoken)
         return;
     if (!Intent::startsLikeEditCommand(spoken))
         return;
-    if (callInProgress && callInProgress())
+    if (m_neighbours && m_neighbours->callInProgress())
         return;
     defaults->set(agentKeyTipShownKey, true);
     m_tipTask.cancel();
@@ -1651,10 +1618,8 @@ QCoro::Task<void> DictationController::undoFill()
 {
     QPointer<DictationController> self(this);
     FormUndo result { 0, 0, true };
-    if (undoFormFill) {
-        const auto run = undoFormFill;
-        result = co_await run();
-    }
+    if (m_neighbours)
+        result = co_await m_neighbours->undoFormFill();
     if (!self)
         co_return;
     showNotice(result.notFront ? QStringLiteral("Go back to the form to undo")
@@ -1676,8 +1641,8 @@ void DictationController::settingChanged(const std::optional<QString>& key)
     } else if (*key == QLatin1String("hotkeyKey") || *key == QLatin1String("doubleTapLock")
         || *key == QLatin1String("tapToToggle") || *key == QLatin1String("writingToolsTrigger")) {
         configureEngine();
-        if (m_engineActive && apiKey() && onStatusChange)
-            onStatusChange(QStringLiteral("Ready — hold ") + displayName(settings.hotkeyKey())
+        if (m_engineActive && apiKey())
+            emit statusChanged(QStringLiteral("Ready — hold ") + displayName(settings.hotkeyKey())
                 + QStringLiteral(" to dictate"));
     } else if (*key == QLatin1String("learnWords")) {
         if (!settings.learnWords())
@@ -1687,8 +1652,7 @@ void DictationController::settingChanged(const std::optional<QString>& key)
             refreshReadiness();
     } else if (*key == QLatin1String("apiKey")) {
         if (!apiKey()) {
-            if (onStatusChange)
-                onStatusChange(QStringLiteral("Add your Gemini API key in Settings"));
+            emit statusChanged(QStringLiteral("Add your Gemini API key in Settings"));
             if (m_options.pill)
                 m_options.pill->setStatusItem(DictationPill::StatusItem::attention);
         } else {

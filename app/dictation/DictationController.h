@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictation/DictationNeighbours.h"
 #include "app/dictation/DictationPill.h"
 #include "app/dictation/EarconPlayer.h"
 #include "app/dictation/LandingText.h"
@@ -113,14 +114,7 @@ public:
         std::function<std::shared_ptr<TextModel>()> learningModel;
     };
 
-    // What an undo of the last form fill did.
-    struct FormUndo
-    {
-        int cleared = 0;
-        int filled = 0;
-        // The filled application was not in front, so nothing was done.
-        bool notFront = false;
-    };
+    using FormUndo = DictationNeighbours::FormUndo;
 
     // Global shortcut names.
     static inline const QString quickDraftShortcut = QStringLiteral("quickDraft");
@@ -148,43 +142,12 @@ public:
     explicit DictationController(Options options, QObject* parent = nullptr);
     ~DictationController() override;
 
-    // The readiness line and the microphone level, for the shell.
-    std::function<void(const QString&)> onStatusChange;
-    std::function<void(float)> onLevel;
-    // The status item's look, when the controller draws its own pill.
-    std::function<void(DictationPill::StatusItem)> onStatusItem;
     // Empty: the onboarding window and the main window of this controller.
     std::function<void()> onShowOnboarding;
     std::function<void(MainSection)> onOpenMain;
-    // Neighbours not built yet hook in here; each slot outlives whoever fills it.
-    // Onboarding shows its talk-key step: a press there is practice, not a dictation.
-    std::function<bool()> onboardingAtTalkKey;
-    // Told when such a practice press goes down and when it ends.
-    std::function<void(bool held)> onboardingTalkKeyHeld;
-    // Offers a talk-key press to the writing tools; true when they took it.
-    std::function<bool()> writingToolsTakeTalkKey;
-    std::function<void()> onWindowEscape;
-    std::function<void()> onWritingToolsGesture;
-    // The meeting notes: whether they record, and starting or stopping them.
-    std::function<bool()> meetingRecording;
-    std::function<void(bool start)> onMeetingNotes;
-    std::function<void()> onWritingToolsToggle;
-    std::function<void()> onAskVoiceQuestion;
-    std::function<void()> onQuickDraftToggle;
-    std::function<void()> onTranscribeFilePanel;
-    // Pill actions whose owner has no window yet (meeting notes panel, weekly report, …).
-    std::function<void(PillAction)> onOtherPillAction;
-    // Takes back the last form fill.
-    std::function<QCoro::Task<FormUndo>()> undoFormFill;
-    // Forgets a word learned from the user's corrections; empty: the correction watcher's.
-    std::function<void(const QString&)> unlearnWord;
-    // The writing tools' shortcuts ("writingTools", "readScreenText"), filled in by the
-    // writing tools.
-    std::function<void(const QString& name)> onWritingToolsShortcut;
-    // The transcript of a spoken writing-tools instruction; empty when nothing was heard.
-    std::function<void(const QString& transcript)> onVoiceInstruction;
-    // Whether a call is under way, as the meeting detector sees it.
-    std::function<bool()> callInProgress;
+    // Whom the controller asks while it runs; null: no one, and each answer is no. Outlives
+    // the controller.
+    void setNeighbours(DictationNeighbours* neighbours) { m_neighbours = neighbours; }
 
     void start(bool openMainWindow) override;
     void openMain(MainSection section) override;
@@ -276,6 +239,29 @@ signals:
     // Crosses from the key tap's thread to the main thread, in order.
     void intentArrived(HotkeyIntent intent);
 
+    // The readiness line and the microphone level, for the shell.
+    void statusChanged(const QString& line);
+    void levelChanged(float level);
+    // The status item's look, when the controller draws its own pill.
+    void statusItemChanged(DictationPill::StatusItem item);
+    // A practice press on onboarding's talk-key step went down or ended.
+    void onboardingTalkKeyHeld(bool held);
+    void windowEscapePressed();
+    // The writing tools' key gesture, their toolbar button and their shortcuts
+    // ("writingTools", "readScreenText").
+    void writingToolsGesture();
+    void writingToolsToggleRequested();
+    void writingToolsShortcutPressed(const QString& name);
+    // The transcript of a spoken writing-tools instruction; empty when nothing was heard.
+    void voiceInstructionHeard(const QString& transcript);
+    // Starting or stopping the meeting notes.
+    void meetingNotesRequested(bool start);
+    void askVoiceQuestionRequested();
+    void quickDraftToggleRequested();
+    void transcribeFilePanelRequested();
+    // Pill actions whose owner has no window yet (meeting notes panel, weekly report, …).
+    void otherPillActionRequested(PillAction action);
+
 private:
     struct Notice
     {
@@ -319,6 +305,7 @@ private:
     void publishReadiness(const QString& line, DictationPill::StatusItem statusItem);
     bool accessibilityTrusted() const;
     bool microphoneAuthorized() const;
+    bool meetingRecording() const { return m_neighbours && m_neighbours->meetingRecording(); }
     std::optional<QString> apiKey() const;
 
     NewsHost newsHost();
@@ -330,6 +317,7 @@ private:
 
     Options m_options;
     Clock& m_clock;
+    DictationNeighbours* m_neighbours = nullptr;
     std::unique_ptr<WarmEnginePool> m_warmEngines;
     EarconPlayer* m_earcons = nullptr;
     std::shared_ptr<KeyEvents> m_keyEvents;

@@ -71,6 +71,29 @@ QString asFile(const QString& argument)
     return url.scheme() == u"file" ? url.toLocalFile() : argument;
 }
 
+// The shell's answers to the dictation controller. Nothing records meetings or fills forms
+// yet, and onboarding is the controller's own window.
+class ShellNeighbours final : public DictationNeighbours
+{
+public:
+    explicit ShellNeighbours(AppDelegate& shell)
+        : m_shell(shell)
+    {
+    }
+    bool onboardingAtTalkKey() override { return false; }
+    bool writingToolsTakeTalkKey() override
+    {
+        auto* tools = m_shell.writingTools();
+        return tools && tools->beginVoiceInstruction();
+    }
+    bool meetingRecording() override { return false; }
+    bool callInProgress() override { return false; }
+    QCoro::Task<FormUndo> undoFormFill() override { co_return FormUndo { 0, 0, true }; }
+
+private:
+    AppDelegate& m_shell;
+};
+
 StatusItemController::VisualState statusLook(DictationPill::StatusItem item)
 {
     switch (item) {
@@ -287,39 +310,44 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
         return std::make_unique<DictationControllerStandIn>();
     auto controller = std::make_unique<DictationController>(m_services->dictation({}));
     m_dictation = controller.get();
-    // The status item and the writing tools are made after the controller, so each hook looks
-    // them up when it fires.
-    controller->onWritingToolsGesture = [this] {
+    m_neighbours = std::make_unique<ShellNeighbours>(*this);
+    controller->setNeighbours(m_neighbours.get());
+    // The status item and the writing tools are made after the controller, so each reaction
+    // looks them up when it runs.
+    const auto toggleWritingTools = [this] {
         if (m_writingTools)
             m_writingTools->toggle();
     };
-    controller->onWritingToolsToggle = controller->onWritingToolsGesture;
-    controller->onWritingToolsShortcut = [this](const QString& name) {
-        if (!m_writingTools)
-            return;
-        if (name == QLatin1String("readScreenText"))
-            m_writingTools->readScreenText();
-        else
-            m_writingTools->toggle();
-    };
-    controller->writingToolsTakeTalkKey
-        = [this] { return m_writingTools && m_writingTools->beginVoiceInstruction(); };
-    controller->onVoiceInstruction = [this](const QString& transcript) {
-        if (m_writingTools)
-            m_writingTools->finishVoiceInstruction(transcript);
-    };
-    controller->onStatusItem = [this](DictationPill::StatusItem item) {
-        if (m_statusItem)
-            m_statusItem->setState(statusLook(item));
-    };
-    controller->onStatusChange = [this](const QString& line) {
+    connect(m_dictation, &DictationController::writingToolsGesture, this, toggleWritingTools);
+    connect(
+        m_dictation, &DictationController::writingToolsToggleRequested, this, toggleWritingTools);
+    connect(m_dictation, &DictationController::writingToolsShortcutPressed, this,
+        [this](const QString& name) {
+            if (!m_writingTools)
+                return;
+            if (name == QLatin1String("readScreenText"))
+                m_writingTools->readScreenText();
+            else
+                m_writingTools->toggle();
+        });
+    connect(m_dictation, &DictationController::voiceInstructionHeard, this,
+        [this](const QString& transcript) {
+            if (m_writingTools)
+                m_writingTools->finishVoiceInstruction(transcript);
+        });
+    connect(m_dictation, &DictationController::statusItemChanged, this,
+        [this](DictationPill::StatusItem item) {
+            if (m_statusItem)
+                m_statusItem->setState(statusLook(item));
+        });
+    connect(m_dictation, &DictationController::statusChanged, this, [this](const QString& line) {
         if (m_statusItem)
             m_statusItem->setStatusLineText(line);
-    };
-    controller->onLevel = [this](float level) {
+    });
+    connect(m_dictation, &DictationController::levelChanged, this, [this](float level) {
         if (m_statusItem)
             m_statusItem->setLevel(level);
-    };
+    });
     return controller;
 }
 

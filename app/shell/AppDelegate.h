@@ -15,6 +15,7 @@
 namespace lumavert {
 
 class AppServices;
+class DictationNeighbours;
 class DictationController;
 class StatusItemController;
 class UpdateCardController;
@@ -105,6 +106,8 @@ private:
     Options m_options;
     Clock& m_clock;
     std::unique_ptr<AppServices> m_services;
+    // Outlives the controller that asks it.
+    std::unique_ptr<DictationNeighbours> m_neighbours;
     // The real controller when this delegate built it.
     DictationController* m_dictation = nullptr;
     std::unique_ptr<SingleInstance> m_instance;
