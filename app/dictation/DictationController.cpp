@@ -12,20 +12,13 @@
 #include "app/dictation/PreviousApp.h"
 #include "app/dictation/PreviousAppPaste.h"
 #include "app/news/InsightsModel.h"
-#include "app/news/MeetingNews.h"
 #include "app/news/NewsHost.h"
 #include "app/news/PillNews.h"
-#include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
 #include "app/pill/qml/PillContent.h"
 #include "app/settings/KeyboardShortcuts.h"
-#include "app/settings/SettingsWindowController.h"
 #include "app/shell/LumavertPause.h"
-#include "app/shell/LumavertPauseControl.h"
-#include "app/shell/MainWindowController.h"
-#include "app/shell/Updater.h"
 #include "app/shell/WarmEnginePool.h"
-#include "app/shell/WindowHost.h"
 #include "app/shell/WindowNames.h"
 #include "app/styles/ListeningSignal.h"
 #include "core/agent/FormFill.h"
@@ -291,7 +284,6 @@ void DictationController::start(bool openMainWindow)
     };
     m_correctionWatcher->setModel(m_options.learningModel);
     configureEngine();
-    wireMeetings();
     const SettingsStore settings;
 
     NotificationCenter::defaultCenter().observe(
@@ -428,8 +420,6 @@ void DictationController::bind()
     connect(m_coordinator.get(), &DictationCoordinator::micLevelChanged, this, [this] {
         if (m_options.pill)
             m_options.pill->setLevel(m_coordinator->micLevel());
-        if (m_onboarding)
-            m_onboarding->model().setMicLevel(m_coordinator->micLevel());
         emit levelChanged(m_coordinator->micLevel());
     });
     connect(m_coordinator.get(), &DictationCoordinator::audioFlowingChanged, this, [this] {
@@ -1034,39 +1024,9 @@ void DictationController::wireHistory()
     }(self);
 }
 
-void DictationController::openSettings(const std::optional<QString>& anchor)
-{
-    const QPointer<DictationController> self(this);
-    SettingsWindowController::onDeleteAllHistory = [self] {
-        if (self)
-            self->deleteAllHistory();
-    };
-    SettingsWindowController::show(anchor);
-}
-
 void DictationController::openMain(MainSection section)
 {
-    if (onOpenMain) {
-        onOpenMain(section);
-        return;
-    }
-    if (!m_mainWindow) {
-        m_windows = std::make_unique<WindowHost>();
-        m_pauseControl = std::make_unique<LumavertPauseControl>(LumavertPause::shared(), m_clock);
-        m_mainWindow = std::make_unique<MainWindowController>(*m_windows, m_pauseControl.get());
-        MainWindowController* window = m_mainWindow.get();
-        m_mainWindow->model().setActions({ .openSettings
-            = [this](const std::optional<QString>& anchor) { openSettings(anchor); },
-            .showSetup = [this] { showOnboarding(); },
-            .openUpdate = {},
-            .show = [window] { window->show(window->model().selection()); } });
-        const auto showUpdate = [this] {
-            m_mainWindow->model().setUpdateReady(Updater::shared().ready().has_value());
-        };
-        connect(&Updater::shared(), &Updater::readyChanged, this, showUpdate);
-        showUpdate();
-    }
-    m_mainWindow->show(section);
+    emit mainRequested(section);
 }
 
 void DictationController::openTranscribe()
@@ -1081,36 +1041,7 @@ void DictationController::newDraft()
 
 void DictationController::showOnboarding()
 {
-    if (onShowOnboarding) {
-        onShowOnboarding();
-        return;
-    }
-    if (!m_onboarding) {
-        OnboardingModel::Services services;
-        QPointer<DictationController> self(this);
-        // Finished: the key and permissions are in place, so the talk key can listen now.
-        services.onFinished = [self] {
-            if (self)
-                self->refreshReadiness();
-        };
-        // The talk-key and try-it steps need the key tap before onboarding is finished.
-        services.onKeyStored = [self] {
-            if (self && !self->engineActive())
-                self->refreshReadiness();
-        };
-        m_onboarding = std::make_unique<OnboardingWindowController>(std::move(services), [] {});
-        connect(this, &DictationController::onboardingTalkKeyHeld, this, [this](bool held) {
-            if (m_onboarding)
-                m_onboarding->model().setTalkKeyHeld(held);
-        });
-    }
-    m_onboarding->show();
-}
-
-bool DictationController::onboardingShowsTalkKey() const
-{
-    return m_onboarding && m_onboarding->window() && m_onboarding->window()->isVisible()
-        && m_onboarding->model().step() == OnboardingStep::talkKey;
+    emit onboardingRequested();
 }
 
 bool DictationController::startHandsFree(SessionPurpose purpose)
@@ -1167,7 +1098,7 @@ void DictationController::handle(HotkeyIntent intent)
     }
     // Only a press can be held back; every other intent ends or changes what already runs.
     if (intent == HotkeyIntent::begin) {
-        if (onboardingShowsTalkKey() || (m_neighbours && m_neighbours->onboardingAtTalkKey())) {
+        if (m_neighbours && m_neighbours->onboardingAtTalkKey()) {
             // The grammar keeps the press: resetting it here would swallow the release. Nor may
             // a tap wait out the second-tap window or lock, so its release comes at once.
             m_practicePress = true;
@@ -1417,13 +1348,13 @@ void DictationController::handlePillAction(PillAction action)
         openPane(SystemSettingsPane::Pane::screenCapture);
         return;
     case PillAction::apiKey:
-        openSettings(QStringLiteral("gemini"));
+        emit settingsRequested(QStringLiteral("gemini"));
         return;
     case PillAction::microphoneSettings:
-        openSettings(QStringLiteral("microphone"));
+        emit settingsRequested(QStringLiteral("microphone"));
         return;
     case PillAction::signIn:
-        openSettings(QStringLiteral("account"));
+        emit settingsRequested(QStringLiteral("account"));
         return;
     case PillAction::history:
         openMain(MainSection::dictation);
@@ -1753,14 +1684,6 @@ PillNews& DictationController::pillNews() const
     return *m_pillNews;
 }
 
-MeetingNews& DictationController::meetingNews()
-{
-    if (!m_meetingNews)
-        m_meetingNews
-            = std::make_unique<MeetingNews>(newsHost(), MeetingNewsServices::current(), m_clock);
-    return *m_meetingNews;
-}
-
 bool DictationController::checkCelebrations(const QDateTime& landedAt)
 {
     return pillNews().checkCelebrations(landedAt);
@@ -1775,26 +1698,6 @@ PillAction DictationController::celebrationAction(
     const Celebration& celebration, const std::vector<ActivitySample>& samples) const
 {
     return pillNews().celebrationAction(celebration, samples);
-}
-
-void DictationController::wireMeetings()
-{
-    meetingNews().wireMeetings();
-}
-
-void DictationController::handleMeetingEvent(const MeetingControlling::Event& event)
-{
-    meetingNews().handleMeetingEvent(event);
-}
-
-void DictationController::showUpcomingMeeting(const CalendarMatch::Event& event)
-{
-    meetingNews().showUpcomingMeeting(event);
-}
-
-void DictationController::showCallSuggestion(const std::optional<CallSignal::Call>& call)
-{
-    meetingNews().showCallSuggestion(call);
 }
 
 } // namespace lumavert

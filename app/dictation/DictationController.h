@@ -39,21 +39,16 @@ class PreviousApp;
 class PreviousAppPaste;
 class HistoryStore;
 class KeyboardShortcuts;
-class LumavertPauseControl;
-class MainWindowController;
-class MeetingNews;
 class PillNews;
 struct ActivitySample;
 struct Celebration;
 struct NewsHost;
 class MicSwitcher;
 class MusicQuieter;
-class OnboardingWindowController;
 class PillHUDController;
 class RecoveryScanner;
 class RetryQueue;
 class WarmEnginePool;
-class WindowHost;
 class WindowNames;
 
 // The application's owner of dictation: it builds the coordinator over the real services, routes
@@ -142,17 +137,14 @@ public:
     explicit DictationController(Options options, QObject* parent = nullptr);
     ~DictationController() override;
 
-    // Empty: the onboarding window and the main window of this controller.
-    std::function<void()> onShowOnboarding;
-    std::function<void(MainSection)> onOpenMain;
     // Whom the controller asks while it runs; null: no one, and each answer is no. Outlives
     // the controller.
     void setNeighbours(DictationNeighbours* neighbours) { m_neighbours = neighbours; }
 
     void start(bool openMainWindow) override;
+    // Starts the talk key once the key and permissions are in place, and says how ready it is.
+    void refreshReadiness();
     void openMain(MainSection section) override;
-    // The settings window at an anchor; it deletes history through this controller.
-    void openSettings(const std::optional<QString>& anchor);
     void openTranscribe() override;
     void newDraft() override;
     void showOnboarding() override;
@@ -215,9 +207,6 @@ public:
     PreviousApp& previousApp() { return *m_previousApp; }
     bool pasteInFlight() const;
     AgentStandIn& agent() { return *m_agent; }
-    // Made when first opened.
-    MainWindowController* mainWindow() const { return m_mainWindow.get(); }
-    OnboardingWindowController* onboarding() const { return m_onboarding.get(); }
     // Null when a pill was given.
     PillHUDController* pillHUD() const { return m_pillHUD.get(); }
 
@@ -228,16 +217,20 @@ public:
         const Celebration& celebration, const std::vector<ActivitySample>& samples) const;
     // The correction watcher's report: the pill says so and offers to take them back.
     void showLearnedWords(const QStringList& words);
-    void wireMeetings();
-    void handleMeetingEvent(const MeetingControlling::Event& event);
-    void showUpcomingMeeting(const CalendarMatch::Event& event);
-    void showCallSuggestion(const std::optional<CallSignal::Call>& call);
+    // The pill as news shows it: the shell's meeting prompts go through it.
+    NewsHost newsHost();
     // The last voice message or file item whose transcription finished.
     std::optional<QUuid> lastTranscribed() const { return m_lastTranscribed; }
 
 signals:
     // Crosses from the key tap's thread to the main thread, in order.
     void intentArrived(HotkeyIntent intent);
+
+    // The main window at a section, and onboarding: the shell owns both.
+    void mainRequested(MainSection section);
+    void onboardingRequested();
+    // The settings window at an anchor; the shell's deletes history through this controller.
+    void settingsRequested(const std::optional<QString>& anchor);
 
     // The readiness line and the microphone level, for the shell.
     void statusChanged(const QString& line);
@@ -298,8 +291,6 @@ private:
     void parkNotice(Notice notice);
     void wireHistory();
     void drainAfterRateLimit();
-    void refreshReadiness();
-    bool onboardingShowsTalkKey() const;
     void explainNotReady();
     // The readiness line and the status item's look that goes with it.
     void publishReadiness(const QString& line, DictationPill::StatusItem statusItem);
@@ -308,11 +299,8 @@ private:
     bool meetingRecording() const { return m_neighbours && m_neighbours->meetingRecording(); }
     std::optional<QString> apiKey() const;
 
-    NewsHost newsHost();
     PillNews& pillNews() const;
-    MeetingNews& meetingNews();
     mutable std::unique_ptr<PillNews> m_pillNews;
-    std::unique_ptr<MeetingNews> m_meetingNews;
     std::optional<QUuid> m_lastTranscribed;
 
     Options m_options;
@@ -328,10 +316,6 @@ private:
     std::unique_ptr<RetryQueue> m_retryQueue;
     std::unique_ptr<DictationCoordinator> m_coordinator;
     std::unique_ptr<PillHUDController> m_pillHUD;
-    std::unique_ptr<WindowHost> m_windows;
-    std::unique_ptr<LumavertPauseControl> m_pauseControl;
-    std::unique_ptr<MainWindowController> m_mainWindow;
-    std::unique_ptr<OnboardingWindowController> m_onboarding;
     // A press held back as practice is down: what ends it is practice too.
     bool m_practicePress = false;
     std::shared_ptr<Workspace> m_workspace;

@@ -1,6 +1,8 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/news/InsightsModel.h"
+#include "app/news/MeetingNews.h"
+#include "app/news/MeetingNewsServices.h"
 #include "app/pill/RestingPill.h"
 #include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
@@ -10,6 +12,7 @@
 #include "app/shell/AppServices.h"
 #include "app/shell/DictationControllerStandIn.h"
 #include "app/shell/LumavertPause.h"
+#include "app/shell/ShellWindows.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/shell/Updater.h"
 #include "app/shell/WeeklyReportWindowController.h"
@@ -72,7 +75,7 @@ QString asFile(const QString& argument)
 }
 
 // The shell's answers to the dictation controller. Nothing records meetings or fills forms
-// yet, and onboarding is the controller's own window.
+// yet.
 class ShellNeighbours final : public DictationNeighbours
 {
 public:
@@ -80,7 +83,11 @@ public:
         : m_shell(shell)
     {
     }
-    bool onboardingAtTalkKey() override { return false; }
+    bool onboardingAtTalkKey() override
+    {
+        auto* windows = m_shell.dictationWindows();
+        return windows && windows->onboardingAtTalkKey();
+    }
     bool writingToolsTakeTalkKey() override
     {
         auto* tools = m_shell.writingTools();
@@ -306,10 +313,18 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
 {
     if (m_options.makeDictationController)
         return m_options.makeDictationController();
-    if (!m_options.buildDictation)
+    if (!m_options.buildDictation && !m_options.dictationOptions)
         return std::make_unique<DictationControllerStandIn>();
-    auto controller = std::make_unique<DictationController>(m_services->dictation({}));
+    auto controller = std::make_unique<DictationController>(
+        m_services->dictation(m_options.dictationOptions ? m_options.dictationOptions()
+                                                         : DictationController::Options {}));
     m_dictation = controller.get();
+    m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock,
+        [this](const std::optional<QString>& anchor) { openSettings(anchor); });
+    // Meeting prompts and call suggestions show in the controller's pill.
+    m_meetingNews = std::make_unique<MeetingNews>(
+        m_dictation->newsHost(), MeetingNewsServices::current(), m_clock);
+    m_meetingNews->wireMeetings();
     m_neighbours = std::make_unique<ShellNeighbours>(*this);
     controller->setNeighbours(m_neighbours.get());
     // The status item and the writing tools are made after the controller, so each reaction

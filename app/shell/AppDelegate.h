@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictation/DictationController.h"
 #include "app/shell/DictationControlling.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UrlCommands.h"
@@ -17,6 +18,8 @@ namespace lumavert {
 class AppServices;
 class DictationNeighbours;
 class DictationController;
+class MeetingNews;
+class ShellWindows;
 class StatusItemController;
 class UpdateCardController;
 class WeeklyReportWindowController;
@@ -42,6 +45,9 @@ public:
         // The real dictation controller, built at the composition root over the real services
         // and wired to the status item and the writing tools.
         bool buildDictation = false;
+        // Set: the real controller over these options, their services not given filled in by
+        // the composition root.
+        std::function<DictationController::Options()> dictationOptions;
         // Empty: the settings window.
         std::function<void(const std::optional<QString>& anchor)> showSettings;
         Clock* clock = nullptr;
@@ -90,6 +96,9 @@ public:
     UpdatePrompt::Activity activity() const;
 
     AppServices& services() { return *m_services; }
+    // The real controller and its windows, when this delegate built it.
+    DictationController* dictation() const { return m_dictation; }
+    ShellWindows* dictationWindows() const { return m_dictationWindows.get(); }
 
 private slots:
     // The application's own links, opened from inside it: handled here, never handed to the
@@ -122,6 +131,9 @@ private:
     QStringList m_pendingFiles;
     bool m_userLaunch = true;
     std::unique_ptr<StatusItemController> m_statusItem;
+    // Before the controller whose signals it follows.
+    std::unique_ptr<ShellWindows> m_dictationWindows;
+    std::unique_ptr<MeetingNews> m_meetingNews;
 };
 
 } // namespace lumavert

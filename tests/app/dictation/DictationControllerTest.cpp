@@ -344,8 +344,10 @@ protected:
         options.correctionWatcher = watcher.get();
         options.learningModel = [this] { return learningModel; };
         controller = std::make_unique<DictationController>(root.dictation(std::move(options)));
-        controller->onShowOnboarding = [this] { ++onboardingShown; };
-        controller->onOpenMain = [this](MainSection section) { opened.push_back(section); };
+        QObject::connect(controller.get(), &DictationController::onboardingRequested,
+            [this] { ++onboardingShown; });
+        QObject::connect(controller.get(), &DictationController::mainRequested,
+            [this](MainSection section) { opened.push_back(section); });
         controller->setNeighbours(&neighbours);
         QObject::connect(controller.get(), &DictationController::statusChanged,
             [this](const QString& line) { statusLines.push_back(line); });
