@@ -112,6 +112,7 @@ int main(int argc, char** argv)
     options.historyPath = home.filePath(QStringLiteral("history.sqlite"));
     AppServices root;
     DictationController controller(root.dictation(std::move(options)));
+    root.warmWhenReady(controller);
     controller.start(false);
     test::spinUntil([&] { return controller.engineActive(); }, 5000);
 

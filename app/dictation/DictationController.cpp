@@ -18,7 +18,6 @@
 #include "app/pill/qml/PillContent.h"
 #include "app/settings/KeyboardShortcuts.h"
 #include "app/shell/LumavertPause.h"
-#include "app/shell/WarmEnginePool.h"
 #include "app/shell/WindowNames.h"
 #include "app/styles/ListeningSignal.h"
 #include "core/agent/FormFill.h"
@@ -67,23 +66,6 @@
 
 namespace lumavert {
 namespace {
-
-// The microphone side: every dictation takes the pool's warm engine.
-class WarmCapture final : public DictationCapture
-{
-public:
-    explicit WarmCapture(WarmEnginePool& pool)
-        : m_pool(&pool)
-    {
-    }
-    std::shared_ptr<AudioCapturing> makeEngine() override
-    {
-        return m_pool ? m_pool->take() : nullptr;
-    }
-
-private:
-    QPointer<WarmEnginePool> m_pool;
-};
 
 // Each capture first puts the default input on the microphone the user prefers, and a
 // microphone found silent is switched away from.
@@ -154,10 +136,9 @@ DictationController::DictationController(Options options, QObject* parent)
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
 {
     Q_ASSERT_X(m_options.keyEvents && m_options.keys && m_options.makeNetworkMonitor
-            && m_options.services.transcription && m_options.services.insertion,
+            && m_options.services.capture && m_options.services.transcription
+            && m_options.services.insertion,
         "DictationController", "the composition root gives every service");
-    m_warmEngines = std::make_unique<WarmEnginePool>(
-        WarmEnginePool::Dependencies { {}, [this] { return microphoneAuthorized(); } });
     if (!m_options.playEarcon) {
         m_earcons = new EarconPlayer(this);
         m_options.playEarcon = [earcons = QPointer(m_earcons)](Earcon earcon) {
@@ -201,8 +182,6 @@ DictationController::DictationController(Options options, QObject* parent)
     m_musicQuieter = m_options.musicQuieter ? m_options.musicQuieter : &MusicQuieter::shared();
     m_correctionWatcher
         = m_options.correctionWatcher ? m_options.correctionWatcher : &CorrectionWatcher::shared();
-    if (!services.capture)
-        services.capture = std::make_shared<WarmCapture>(*m_warmEngines);
     services.capture = std::make_shared<SwitchingCapture>(services.capture, *m_micSwitcher);
 
     PreviousAppPaste::Dependencies paste;
@@ -364,7 +343,7 @@ void DictationController::refreshReadiness()
         publishReadiness(QStringLiteral("Ready — hold ") + displayName(SettingsStore().hotkeyKey())
                 + QStringLiteral(" to dictate"),
             DictationPill::StatusItem::idle);
-        m_warmEngines->prewarm();
+        emit talkKeyReady();
     } else {
         publishReadiness(QStringLiteral("Add your Gemini API key in Settings"),
             DictationPill::StatusItem::attention);
@@ -1277,14 +1256,6 @@ void DictationController::observeNotifications()
             later([](DictationController& controller) { controller.announceToneMatchingOff(); });
         },
         this);
-    // The device backend may post from its own thread.
-    center.observe(
-        AudioInputDevices::lumavertDefaultInputChanged,
-        [later](const QVariant&) {
-            qCInfo(Log::audio) << "default input changed — refreshing the warm capture graph";
-            later([](DictationController& controller) { controller.refreshWarmGraph(); });
-        },
-        this);
     static std::once_flag monitoring;
     std::call_once(monitoring, [] { AudioInputDevices::startMonitoringDefaultChanges(); });
 }
@@ -1604,11 +1575,6 @@ void DictationController::announceToneMatchingOff()
         return;
     }
     showNotice(text, std::nullopt, 5);
-}
-
-void DictationController::refreshWarmGraph()
-{
-    m_warmEngines->refresh();
 }
 
 // News in the quiet pill: the weekly report, celebrations, learned words, meeting prompts.

@@ -48,7 +48,6 @@ class MusicQuieter;
 class PillHUDController;
 class RecoveryScanner;
 class RetryQueue;
-class WarmEnginePool;
 class WindowNames;
 
 // The application's owner of dictation: it builds the coordinator over the real services, routes
@@ -65,7 +64,7 @@ public:
     // key tap, network, transcription, insertion, context and history; tests give fakes.
     struct Options
     {
-        // Transcription and insertion are required; an empty capture is the warm microphone.
+        // Capture, transcription and insertion are required.
         DictationCoordinator::Services services;
         // Empty: the floating pill.
         std::shared_ptr<DictationPill> pill;
@@ -189,7 +188,6 @@ public:
     QCoro::Task<void> undoFill();
     void settingChanged(const std::optional<QString>& key);
     void announceToneMatchingOff();
-    void refreshWarmGraph();
     void restPillAfterMeeting();
     // The words the correction watcher just added, for the pill's undo.
     void noteLearnedWords(QStringList words) { m_lastLearnedWords = std::move(words); }
@@ -229,6 +227,8 @@ signals:
     // The main window at a section, and onboarding: the shell owns both.
     void mainRequested(MainSection section);
     void onboardingRequested();
+    // The talk key listens with a key stored: the microphone may be made ready.
+    void talkKeyReady();
     // The settings window at an anchor; the shell's deletes history through this controller.
     void settingsRequested(const std::optional<QString>& anchor);
 
@@ -306,7 +306,6 @@ private:
     Options m_options;
     Clock& m_clock;
     DictationNeighbours* m_neighbours = nullptr;
-    std::unique_ptr<WarmEnginePool> m_warmEngines;
     EarconPlayer* m_earcons = nullptr;
     std::shared_ptr<KeyEvents> m_keyEvents;
     std::unique_ptr<EventTapEngine> m_engine;

@@ -7,7 +7,9 @@
 #include "app/dictation/FocusedContext.h"
 #include "app/dictation/LiveSessionFactory.h"
 #include "app/dictation/OnDeviceSpeech.h"
+#include "app/shell/WarmEnginePool.h"
 #include "app/shell/WindowNames.h"
+#include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiTranscriptionService.h"
 #include "core/dictation/DictationSnippetSource.h"
@@ -15,7 +17,9 @@
 #include "core/finishing/DictationFinisher.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/KeychainStore.h"
+#include "core/foundation/NotificationCenter.h"
 #include "core/history/HistoryStore.h"
+#include "core/input/AudioInputDevices.h"
 #include "core/input/InsertionCoordinator.h"
 #include "core/writing/GeminiTextModel.h"
 #include "platform/AccessibilityReader.h"
@@ -72,6 +76,7 @@
 #include "platform/linux/XdgInstalledApplications.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
@@ -120,7 +125,27 @@ private:
     LiveSessionFactory m_live;
 };
 
+// The microphone side: every dictation takes the pool's warm engine.
+class WarmCapture final : public DictationCapture
+{
+public:
+    explicit WarmCapture(WarmEnginePool& pool)
+        : m_pool(&pool)
+    {
+    }
+    std::shared_ptr<AudioCapturing> makeEngine() override
+    {
+        return m_pool ? m_pool->take() : nullptr;
+    }
+
+private:
+    QPointer<WarmEnginePool> m_pool;
+};
+
 } // namespace
+
+AppServices::AppServices() = default;
+AppServices::~AppServices() = default;
 
 void AppServices::installBackends()
 {
@@ -156,6 +181,13 @@ void AppServices::installBackends()
 void AppServices::installDesktopAppearance()
 {
     DesktopAppearance::install(std::make_shared<PortalDesktopAppearance>());
+}
+
+void AppServices::warmWhenReady(DictationController& dictation)
+{
+    if (m_warmEngines)
+        QObject::connect(&dictation, &DictationController::talkKeyReady, m_warmEngines.get(),
+            &WarmEnginePool::prewarm);
 }
 
 std::shared_ptr<KeySynthesizer> AppServices::keys()
@@ -265,6 +297,28 @@ DictationController::Options AppServices::dictation(DictationController::Options
             = [](const QString& word) { return CommonWords::contains(word); };
         services.insertion = std::make_shared<DraftAwareInserter>(
             std::make_shared<InsertionCoordinator>(std::move(insertion)));
+    }
+    if (!services.capture) {
+        if (!m_warmEngines) {
+            m_warmEngines = std::make_unique<WarmEnginePool>(WarmEnginePool::Dependencies {
+                {}, [given = options.microphoneAuthorized] { return !given || given(); } });
+            // The device backend may post from its own thread.
+            NotificationCenter::defaultCenter().observe(
+                AudioInputDevices::lumavertDefaultInputChanged,
+                [pool = QPointer(m_warmEngines.get())](const QVariant&) {
+                    qCInfo(Log::audio)
+                        << "default input changed — refreshing the warm capture graph";
+                    QMetaObject::invokeMethod(
+                        pool,
+                        [pool] {
+                            if (pool)
+                                pool->refresh();
+                        },
+                        Qt::QueuedConnection);
+                },
+                m_warmEngines.get());
+        }
+        services.capture = std::make_shared<WarmCapture>(*m_warmEngines);
     }
     if (!options.learningModel)
         options.learningModel = [apiKey]() -> std::shared_ptr<TextModel> {

@@ -7,13 +7,16 @@
 
 namespace lumavert {
 
+class WarmEnginePool;
+
 // The composition root: the Linux backend of every seam, and the long-lived services the
 // controllers are built over. The only application file that names a Linux backend; every
 // other one is handed an interface, a factory or a service from here.
 class AppServices final
 {
 public:
-    AppServices() = default;
+    AppServices();
+    ~AppServices();
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
@@ -28,11 +31,16 @@ public:
 
     // The dictation controller's options with every service not given built over the real
     // backends: the key tap, the network, the Gemini client and transcription, finishing,
-    // snippets, the context gatherer, insertion and the history store.
+    // snippets, the context gatherer, insertion, the history store and the warm microphone.
     DictationController::Options dictation(DictationController::Options given);
+    // Warms the microphone whenever the controller's talk key is ready, when its capture came
+    // from here.
+    void warmWhenReady(DictationController& dictation);
 
 private:
     std::shared_ptr<KeySynthesizer> m_keys;
+    // The warm microphone engines of the capture this root made.
+    std::unique_ptr<WarmEnginePool> m_warmEngines;
 };
 
 } // namespace lumavert

@@ -55,6 +55,7 @@ void dictateIntoGtkEntry()
     options.historyPath = session.filePath(QStringLiteral("history.sqlite"));
     AppServices root;
     DictationController controller(root.dictation(std::move(options)));
+    root.warmWhenReady(controller);
     controller.start(false);
     ASSERT_TRUE(test::spinUntil([&] { return controller.engineActive(); }, 5000));
     std::optional<QString> folder;
