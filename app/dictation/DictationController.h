@@ -50,9 +50,11 @@ class RecoveryScanner;
 class RetryQueue;
 class WindowNames;
 
-// The application's owner of dictation: it builds the coordinator over the real services, routes
-// the talk key's intents to it, drives the pill through each dictation and lands every outcome
-// with its words, and wires the history, recovery and retry queue. Main thread.
+// The application's owner of dictation: it builds the coordinator over the services the
+// composition root gives, routes the talk key's intents to it, drives the pill through each
+// dictation and lands every outcome with its words, and wires the history, recovery and retry
+// queue. It tells the shell what happens through signals and asks it through its neighbours.
+// Main thread.
 class DictationController final : public QObject, public DictationControlling
 {
     Q_OBJECT
