@@ -6,6 +6,7 @@
 
 #include "app/dictation/DictationController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppServices.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
         { "--playback", "--raw", "--latency-msec=10", "-d", "lumavert_null", "/dev/zero" });
 
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    AppDelegate::installRealBackends();
+    AppServices::installBackends();
     UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
     const auto defaults = UserDefaults::standard();
     test::FakeGeminiServer server;
@@ -109,7 +110,9 @@ int main(int argc, char** argv)
     DictationController::Options options;
     options.apiKey = [] { return std::optional<QString>(test::kTestKey); };
     options.historyPath = home.filePath(QStringLiteral("history.sqlite"));
-    DictationController controller(std::move(options));
+    AppServices root;
+    DictationController controller(root.dictation(std::move(options)));
+    root.warmWhenReady(controller);
     controller.start(false);
     test::spinUntil([&] { return controller.engineActive(); }, 5000);
 

@@ -37,4 +37,25 @@ void Accessibility::install(std::shared_ptr<Accessibility> accessibility)
     registry().install(std::move(accessibility));
 }
 
+namespace {
+
+std::function<bool()>& busProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
+
+} // namespace
+
+bool Accessibility::busAnswers()
+{
+    const auto& probe = busProbe();
+    return probe && probe();
+}
+
+void Accessibility::installBusProbe(std::function<bool()> probe)
+{
+    busProbe() = std::move(probe);
+}
+
 } // namespace lumavert

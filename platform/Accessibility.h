@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -124,6 +125,12 @@ public:
     // until then.
     static std::shared_ptr<Accessibility> current();
     static void install(std::shared_ptr<Accessibility> accessibility);
+
+    // Whether the desktop's accessibility bus answers now: without it nothing can be typed into
+    // other applications. Asked afresh each time, as the bus may come and go; false until the
+    // process's backend installs how to ask.
+    static bool busAnswers();
+    static void installBusProbe(std::function<bool()> probe);
 };
 
 } // namespace lumavert

@@ -1,45 +1,30 @@
 #include "app/dictation/DictationController.h"
 
 #include "app/context/AccessibilityWaker.h"
-#include "app/context/ContextHintGatherer.h"
 #include "app/context/CorrectionWatcher.h"
-#include "app/context/ScreenTextReader.h"
 #include "app/context/WindowNames.h"
 #include "app/dictation/AgentStandIn.h"
-#include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/EditUndo.h"
 #include "app/dictation/FocusedContext.h"
 #include "app/dictation/HudPill.h"
-#include "app/dictation/LiveSessionFactory.h"
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/PreviousApp.h"
 #include "app/dictation/PreviousAppPaste.h"
 #include "app/news/InsightsModel.h"
-#include "app/news/MeetingNews.h"
 #include "app/news/NewsHost.h"
 #include "app/news/PillNews.h"
-#include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
 #include "app/pill/qml/PillContent.h"
 #include "app/settings/KeyboardShortcuts.h"
-#include "app/settings/SettingsWindowController.h"
 #include "app/shell/LumavertPause.h"
-#include "app/shell/LumavertPauseControl.h"
-#include "app/shell/MainWindowController.h"
-#include "app/shell/WarmEnginePool.h"
-#include "app/shell/WindowHost.h"
 #include "app/styles/ListeningSignal.h"
-#include "app/updates/Updater.h"
 #include "core/agent/FormFill.h"
 #include "core/base/Intent.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
-#include "core/cloud/GeminiTranscriptionService.h"
-#include "core/dictation/DictationSnippetSource.h"
-#include "core/finishing/CommonWords.h"
 #include "core/finishing/DictationFinisher.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/DictionaryStore.h"
@@ -57,20 +42,15 @@
 #include "core/input/AccessibleTextInserter.h"
 #include "core/input/AudioInputDevices.h"
 #include "core/input/EventTapEngine.h"
-#include "core/input/InsertionCoordinator.h"
 #include "core/input/PasteInserter.h"
 #include "core/insights/ActivitySample.h"
 #include "core/insights/Celebration.h"
 #include "core/insights/WritingToolsLog.h"
-#include "core/writing/GeminiTextModel.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
-#include "platform/linux/QtNetworkMonitor.h"
-#include "platform/linux/X11KeyEvents.h"
-#include "platform/linux/XTestKeySynthesizer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -86,23 +66,6 @@
 
 namespace lumavert {
 namespace {
-
-// The microphone side: every dictation takes the pool's warm engine.
-class WarmCapture final : public DictationCapture
-{
-public:
-    explicit WarmCapture(WarmEnginePool& pool)
-        : m_pool(&pool)
-    {
-    }
-    std::shared_ptr<AudioCapturing> makeEngine() override
-    {
-        return m_pool ? m_pool->take() : nullptr;
-    }
-
-private:
-    QPointer<WarmEnginePool> m_pool;
-};
 
 // Each capture first puts the default input on the microphone the user prefers, and a
 // microphone found silent is switched away from.
@@ -129,44 +92,6 @@ private:
     QPointer<MicSwitcher> m_switcher;
 };
 
-// The lite models of finishing, the chat language and learning, all over one client for the
-// process; it reads the key on each request.
-TextModelFactory finishingModels()
-{
-    return GeminiTextModel::storedKeyModels([] {
-        static const auto client
-            = std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
-        return client;
-    });
-}
-
-// The upload of the recording on the user's own key, and the live stream while the user
-// speaks. Requests made for the account fail as signed out until the account's route exists.
-class OwnKeyTranscription final : public DictationTranscription
-{
-public:
-    OwnKeyTranscription(
-        std::shared_ptr<TranscriptionServicing> upload, LiveSessionFactory::Dependencies live)
-        : m_upload(std::move(upload))
-        , m_live(std::move(live))
-    {
-    }
-    QCoro::Task<TranscriptionOutcome> transcribe(QString audioPath, double durationSeconds,
-        DictationContext context, SendScope scope, CancelToken cancel) override
-    {
-        return m_upload->transcribe(audioPath, durationSeconds, context, scope, cancel);
-    }
-    std::shared_ptr<LiveTranscribing> makeLiveSession() override { return m_live.make(); }
-    QCoro::Task<std::optional<OnDeviceTranscript>> transcribeOnDevice(QString audioPath) override
-    {
-        return OnDeviceSpeech::shared().transcribe(std::move(audioPath));
-    }
-
-private:
-    std::shared_ptr<TranscriptionServicing> m_upload;
-    LiveSessionFactory m_live;
-};
-
 // The coordinator's state as the pill shows it while nothing else is on show.
 DictationPill::State pillStateFor(const DictationState& state)
 {
@@ -187,11 +112,6 @@ DictationPill::State pillStateFor(const DictationState& state)
 bool isResting(DictationPill::State state)
 {
     return state == DictationPill::State::idleDot || state == DictationPill::State::hidden;
-}
-
-std::unique_ptr<NetworkMonitor> systemNetworkMonitor()
-{
-    return std::make_unique<QtNetworkMonitor>();
 }
 
 bool isRunning(const DictationState& state)
@@ -215,11 +135,10 @@ DictationController::DictationController(Options options, QObject* parent)
     , m_options(std::move(options))
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
 {
-    if (!m_options.makeNetworkMonitor)
-        m_options.makeNetworkMonitor = systemNetworkMonitor;
-
-    m_warmEngines = std::make_unique<WarmEnginePool>(
-        WarmEnginePool::Dependencies { {}, [this] { return microphoneAuthorized(); } });
+    Q_ASSERT_X(m_options.keyEvents && m_options.keys && m_options.makeNetworkMonitor
+            && m_options.services.capture && m_options.services.transcription
+            && m_options.services.insertion,
+        "DictationController", "the composition root gives every service");
     if (!m_options.playEarcon) {
         m_earcons = new EarconPlayer(this);
         m_options.playEarcon = [earcons = QPointer(m_earcons)](Earcon earcon) {
@@ -231,15 +150,12 @@ DictationController::DictationController(Options options, QObject* parent)
         m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
         m_pillHUD->setContentFactory(
             [](PillWindow& window, PillModel& model) { PillContent::fill(window, model); });
-        m_options.pill
-            = std::make_shared<HudPill>(*m_pillHUD, [this](DictationPill::StatusItem item) {
-                  if (onStatusItem)
-                      onStatusItem(item);
-              });
+        m_options.pill = std::make_shared<HudPill>(
+            *m_pillHUD, [this](DictationPill::StatusItem item) { emit statusItemChanged(item); });
     }
     m_workspace = m_options.workspace ? m_options.workspace : Workspace::current();
     m_accessibility = m_options.accessibility ? m_options.accessibility : Accessibility::current();
-    m_keys = m_options.keys ? m_options.keys : std::make_shared<XTestKeySynthesizer>();
+    m_keys = m_options.keys;
     if (!m_options.copyToClipboard)
         m_options.copyToClipboard = [keys = m_keys](const QString& text) {
             PasteInserter(Pasteboard::current(), keys).copyOnly(text);
@@ -250,101 +166,23 @@ DictationController::DictationController(Options options, QObject* parent)
     m_editUndo = std::make_unique<EditUndo>(m_accessibility, m_workspace, m_keys, m_clock);
     m_previousApp = std::make_unique<PreviousApp>(m_workspace, m_options.ownPID);
     m_agent = std::make_shared<AgentStandIn>();
-    m_keyEvents = m_options.keyEvents ? m_options.keyEvents : std::make_shared<X11KeyEvents>();
+    m_keyEvents = m_options.keyEvents;
     m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_keyEvents, m_clock);
 
-    KeychainStore::migrateDevKeyFile();
     DictationCoordinator::Services services = m_options.services;
-    if (!services.transcription) {
-        m_gemini = std::make_unique<GeminiClient>([this] { return apiKey(); }, m_clock);
-        m_gemini->watchNetwork(m_options.makeNetworkMonitor());
-        LiveSessionFactory::Dependencies live;
-        live.apiKey = [this] { return apiKey(); };
-        live.clock = &m_clock;
-        services.transcription = std::make_shared<OwnKeyTranscription>(
-            std::make_shared<GeminiTranscriptionService>(m_gemini.get(), m_clock), live);
-    }
-    if (!services.finishing)
-        services.finishing = std::make_shared<DictationFinisher>(
-            DictationFinisher::Dependencies { {}, {}, {}, {}, &m_clock, finishingModels() });
-    if (!services.snippets)
-        services.snippets
-            = std::make_shared<DictationSnippetSource>(GeminiTextModel::storedKeyModels([] {
-                  return std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
-              }));
     if (!services.agent)
         services.agent = m_agent;
     m_transcription = services.transcription;
-
-    auto store = HistoryStore::open(m_options.historyPath.value_or(
-        QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("history.sqlite"))));
-    if (store)
-        m_historyStore = *store;
-    // Offline typing picks its language from the newest dictations.
-    OnDeviceSpeech::shared().setRecentRecords([weak = std::weak_ptr<HistoryStore>(m_historyStore)] {
-        const auto history = weak.lock();
-        return history ? history->visibleRecords(std::nullopt, 60)
-                       : std::vector<DictationRecord> {};
-    });
-    OnDeviceSpeech::shared().prepareIfNeeded();
+    m_historyStore = m_options.history;
+    m_focusedContext = m_options.focusedContext;
+    // Follows the frontmost window for the context gatherer the root made over it.
+    m_windowNames = m_focusedContext ? m_options.windowNames : nullptr;
 
     m_micSwitcher = m_options.micSwitcher ? m_options.micSwitcher : &MicSwitcher::shared();
     m_musicQuieter = m_options.musicQuieter ? m_options.musicQuieter : &MusicQuieter::shared();
     m_correctionWatcher
         = m_options.correctionWatcher ? m_options.correctionWatcher : &CorrectionWatcher::shared();
-    if (!services.capture)
-        services.capture = std::make_shared<WarmCapture>(*m_warmEngines);
     services.capture = std::make_shared<SwitchingCapture>(services.capture, *m_micSwitcher);
-    if (!services.context) {
-        m_focusedContext
-            = std::make_shared<FocusedContext>(m_accessibility, m_workspace, m_options.ownPID);
-        ContextHintGatherer::Dependencies hints;
-        hints.workspace = m_workspace;
-        hints.clock = &m_clock;
-        m_windowNames = m_options.windowNames ? m_options.windowNames : &WindowNames::shared();
-        hints.windowNames = m_windowNames;
-        auto gatherer = std::make_shared<ContextHintGatherer>(std::move(hints));
-        gatherer->warmUp();
-        m_focusedContext->setHints(gatherer);
-        const auto readScreenText = [](qint32 pid) -> QCoro::Task<QString> {
-            // A named future: GCC 12 destroys the value of a co_await on a temporary twice.
-            auto reading = QtConcurrent::run([pid] { return ScreenTextReader().read(pid); });
-            co_await reading;
-            co_return reading.result();
-        };
-        FocusedContext::StyleReaders style;
-        style.screenText = readScreenText;
-        style.textAfterCaret
-            = [weak = std::weak_ptr(gatherer)](qint32 pid) -> QCoro::Task<std::optional<QString>> {
-            const auto reader = weak.lock();
-            if (!reader)
-                co_return std::nullopt;
-            const auto read = co_await reader->readWindow(pid, true);
-            co_return read ? read->after : std::nullopt;
-        };
-        m_focusedContext->setStyleReaders(std::move(style));
-        ChatLanguageDecider::Services chat;
-        chat.settle = [](qint32 pid) -> QCoro::Task<void> {
-            co_await AccessibilityWaker::shared().settled(pid);
-        };
-        chat.readScreenText = readScreenText;
-        chat.models = finishingModels();
-        chat.clock = &m_clock;
-        m_focusedContext->setChatLanguage(std::make_shared<ChatLanguageDecider>(std::move(chat)));
-        services.context = m_focusedContext;
-    }
-    if (!services.insertion) {
-        InsertionCoordinator::Services insertion;
-        insertion.accessibility = m_accessibility;
-        insertion.workspace = m_workspace;
-        insertion.pasteboard = Pasteboard::current();
-        insertion.keys = m_keys;
-        insertion.clock = &m_clock;
-        insertion.fitToSurroundings
-            = [](const QString& word) { return CommonWords::contains(word); };
-        services.insertion = std::make_shared<DraftAwareInserter>(
-            std::make_shared<InsertionCoordinator>(std::move(insertion)));
-    }
 
     PreviousAppPaste::Dependencies paste;
     paste.workspace = m_workspace;
@@ -369,11 +207,6 @@ DictationController::DictationController(Options options, QObject* parent)
         if (self)
             self->handleSystemSleep();
     });
-}
-
-DictationController::DictationController()
-    : DictationController(Options {})
-{
 }
 
 DictationController::~DictationController()
@@ -413,19 +246,14 @@ void DictationController::start(bool openMainWindow)
     };
     m_engine->onWindowEscape = [self] {
         QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self->onWindowEscape)
-                    self->onWindowEscape();
-            },
-            Qt::QueuedConnection);
+            self, [self] { emit self->windowEscapePressed(); }, Qt::QueuedConnection);
     };
     m_engine->onWritingToolsGesture = [self] {
         QMetaObject::invokeMethod(
             self,
             [self] {
-                if (!LumavertPause::shared().isPaused() && self->onWritingToolsGesture)
-                    self->onWritingToolsGesture();
+                if (!LumavertPause::shared().isPaused())
+                    emit self->writingToolsGesture();
             },
             Qt::QueuedConnection);
     };
@@ -433,16 +261,8 @@ void DictationController::start(bool openMainWindow)
         if (self)
             self->showLearnedWords(words);
     };
-    if (!m_options.learningModel)
-        m_options.learningModel = [self]() -> std::shared_ptr<TextModel> {
-            // Without a key the local spelling judgement decides alone.
-            if (!self || !self->apiKey())
-                return nullptr;
-            return finishingModels()(DictationFinisher::liteModel, std::nullopt);
-        };
     m_correctionWatcher->setModel(m_options.learningModel);
     configureEngine();
-    wireMeetings();
     const SettingsStore settings;
 
     NotificationCenter::defaultCenter().observe(
@@ -523,7 +343,7 @@ void DictationController::refreshReadiness()
         publishReadiness(QStringLiteral("Ready — hold ") + displayName(SettingsStore().hotkeyKey())
                 + QStringLiteral(" to dictate"),
             DictationPill::StatusItem::idle);
-        m_warmEngines->prewarm();
+        emit talkKeyReady();
     } else {
         publishReadiness(QStringLiteral("Add your Gemini API key in Settings"),
             DictationPill::StatusItem::attention);
@@ -567,8 +387,7 @@ void DictationController::explainNotReady()
 void DictationController::publishReadiness(
     const QString& line, DictationPill::StatusItem statusItem)
 {
-    if (onStatusChange)
-        onStatusChange(line);
+    emit statusChanged(line);
     if (m_options.pill)
         m_options.pill->setStatusItem(statusItem);
 }
@@ -593,10 +412,7 @@ void DictationController::bind()
     connect(m_coordinator.get(), &DictationCoordinator::micLevelChanged, this, [this] {
         if (m_options.pill)
             m_options.pill->setLevel(m_coordinator->micLevel());
-        if (m_onboarding)
-            m_onboarding->model().setMicLevel(m_coordinator->micLevel());
-        if (onLevel)
-            onLevel(m_coordinator->micLevel());
+        emit levelChanged(m_coordinator->micLevel());
     });
     connect(m_coordinator.get(), &DictationCoordinator::audioFlowingChanged, this, [this] {
         const bool flowing = m_coordinator->audioFlowing();
@@ -726,8 +542,7 @@ void DictationController::wireSpokenRouting()
         const auto kind = self->m_coordinator->state().kind();
         return kind == DictationState::Kind::recording || kind == DictationState::Kind::warming;
     };
-    m_micSwitcher->meetingRecording
-        = [self] { return self && self->meetingRecording && self->meetingRecording(); };
+    m_micSwitcher->meetingRecording = [self] { return self && self->meetingRecording(); };
     m_micSwitcher->start();
     m_musicQuieter->recoverUnfinished();
     AccessibilityWaker::shared().restoreUnfinished();
@@ -735,8 +550,7 @@ void DictationController::wireSpokenRouting()
         &DictationController::offerAgentKeyTip);
     connect(m_coordinator.get(), &DictationCoordinator::instructionAnswered, this,
         [this](const std::optional<QString>& text) {
-            if (onVoiceInstruction)
-                onVoiceInstruction(text.value_or(QString()));
+            emit voiceInstructionHeard(text.value_or(QString()));
         });
     connect(m_coordinator.get(), &DictationCoordinator::audioFlowingChanged, this, [this] {
         if (m_coordinator->audioFlowing()
@@ -1044,7 +858,7 @@ void DictationController::showPill(
 
 DictationPill::State DictationController::restingPillState() const
 {
-    if (meetingRecording && meetingRecording())
+    if (meetingRecording())
         return DictationPill::State::idleDot;
     return SettingsStore().showIdleIndicator() ? DictationPill::State::idleDot
                                                : DictationPill::State::hidden;
@@ -1185,39 +999,9 @@ void DictationController::wireHistory()
     }(self);
 }
 
-void DictationController::openSettings(const std::optional<QString>& anchor)
-{
-    const QPointer<DictationController> self(this);
-    SettingsWindowController::onDeleteAllHistory = [self] {
-        if (self)
-            self->deleteAllHistory();
-    };
-    SettingsWindowController::show(anchor);
-}
-
 void DictationController::openMain(MainSection section)
 {
-    if (onOpenMain) {
-        onOpenMain(section);
-        return;
-    }
-    if (!m_mainWindow) {
-        m_windows = std::make_unique<WindowHost>();
-        m_pauseControl = std::make_unique<LumavertPauseControl>(LumavertPause::shared(), m_clock);
-        m_mainWindow = std::make_unique<MainWindowController>(*m_windows, m_pauseControl.get());
-        MainWindowController* window = m_mainWindow.get();
-        m_mainWindow->model().setActions({ .openSettings
-            = [this](const std::optional<QString>& anchor) { openSettings(anchor); },
-            .showSetup = [this] { showOnboarding(); },
-            .openUpdate = {},
-            .show = [window] { window->show(window->model().selection()); } });
-        const auto showUpdate = [this] {
-            m_mainWindow->model().setUpdateReady(Updater::shared().ready().has_value());
-        };
-        connect(&Updater::shared(), &Updater::readyChanged, this, showUpdate);
-        showUpdate();
-    }
-    m_mainWindow->show(section);
+    emit mainRequested(section);
 }
 
 void DictationController::openTranscribe()
@@ -1232,39 +1016,7 @@ void DictationController::newDraft()
 
 void DictationController::showOnboarding()
 {
-    if (onShowOnboarding) {
-        onShowOnboarding();
-        return;
-    }
-    if (!m_onboarding) {
-        OnboardingModel::Services services;
-        QPointer<DictationController> self(this);
-        // Finished: the key and permissions are in place, so the talk key can listen now.
-        services.onFinished = [self] {
-            if (self)
-                self->refreshReadiness();
-        };
-        // The talk-key and try-it steps need the key tap before onboarding is finished.
-        services.onKeyStored = [self] {
-            if (self && !self->engineActive())
-                self->refreshReadiness();
-        };
-        m_onboarding = std::make_unique<OnboardingWindowController>(std::move(services), [] {});
-        if (!onboardingAtTalkKey)
-            onboardingAtTalkKey = [this] { return onboardingShowsTalkKey(); };
-        if (!onboardingTalkKeyHeld)
-            onboardingTalkKeyHeld = [this](bool held) {
-                if (m_onboarding)
-                    m_onboarding->model().setTalkKeyHeld(held);
-            };
-    }
-    m_onboarding->show();
-}
-
-bool DictationController::onboardingShowsTalkKey() const
-{
-    return m_onboarding && m_onboarding->window() && m_onboarding->window()->isVisible()
-        && m_onboarding->model().step() == OnboardingStep::talkKey;
+    emit onboardingRequested();
 }
 
 bool DictationController::startHandsFree(SessionPurpose purpose)
@@ -1316,20 +1068,18 @@ void DictationController::handle(HotkeyIntent intent)
         m_practicePress = false;
         m_engine->resetGrammar();
         configureEngine();
-        if (onboardingTalkKeyHeld)
-            onboardingTalkKeyHeld(false);
+        emit onboardingTalkKeyHeld(false);
         return;
     }
     // Only a press can be held back; every other intent ends or changes what already runs.
     if (intent == HotkeyIntent::begin) {
-        if (onboardingAtTalkKey && onboardingAtTalkKey()) {
+        if (m_neighbours && m_neighbours->onboardingAtTalkKey()) {
             // The grammar keeps the press: resetting it here would swallow the release. Nor may
             // a tap wait out the second-tap window or lock, so its release comes at once.
             m_practicePress = true;
             m_engine->setDoubleTapLockEnabled(false);
             m_engine->setTapToToggleEnabled(false);
-            if (onboardingTalkKeyHeld)
-                onboardingTalkKeyHeld(true);
+            emit onboardingTalkKeyHeld(true);
             return;
         }
         if (LumavertPause::shared().isPaused()) {
@@ -1339,7 +1089,7 @@ void DictationController::handle(HotkeyIntent intent)
                 std::nullopt, 2);
             return;
         }
-        if (writingToolsTakeTalkKey && writingToolsTakeTalkKey()) {
+        if (m_neighbours && m_neighbours->writingToolsTakeTalkKey()) {
             m_engine->resetGrammar();
             return;
         }
@@ -1365,7 +1115,7 @@ UpdatePrompt::Activity DictationController::activity() const
 {
     UpdatePrompt::Activity activity;
     activity.dictating = isDictating();
-    activity.meetingRecording = meetingRecording && meetingRecording();
+    activity.meetingRecording = meetingRecording();
     activity.lastLanding = m_lastLanding;
     return activity;
 }
@@ -1502,14 +1252,6 @@ void DictationController::observeNotifications()
             later([](DictationController& controller) { controller.announceToneMatchingOff(); });
         },
         this);
-    // The device backend may post from its own thread.
-    center.observe(
-        AudioInputDevices::lumavertDefaultInputChanged,
-        [later](const QVariant&) {
-            qCInfo(Log::audio) << "default input changed — refreshing the warm capture graph";
-            later([](DictationController& controller) { controller.refreshWarmGraph(); });
-        },
-        this);
     static std::once_flag monitoring;
     std::call_once(monitoring, [] { AudioInputDevices::startMonitoringDefaultChanges(); });
 }
@@ -1573,13 +1315,13 @@ void DictationController::handlePillAction(PillAction action)
         openPane(SystemSettingsPane::Pane::screenCapture);
         return;
     case PillAction::apiKey:
-        openSettings(QStringLiteral("gemini"));
+        emit settingsRequested(QStringLiteral("gemini"));
         return;
     case PillAction::microphoneSettings:
-        openSettings(QStringLiteral("microphone"));
+        emit settingsRequested(QStringLiteral("microphone"));
         return;
     case PillAction::signIn:
-        openSettings(QStringLiteral("account"));
+        emit settingsRequested(QStringLiteral("account"));
         return;
     case PillAction::history:
         openMain(MainSection::dictation);
@@ -1607,18 +1349,15 @@ void DictationController::handlePillAction(PillAction action)
         undoFill();
         return;
     case PillAction::startMeetingNotes:
-        if (onMeetingNotes)
-            onMeetingNotes(true);
+        emit meetingNotesRequested(true);
         return;
     case PillAction::stopMeetingNotes:
-        if (onMeetingNotes)
-            onMeetingNotes(false);
+        emit meetingNotesRequested(false);
         restPillAfterMeeting();
         return;
     case PillAction::notNow:
     case PillAction::muteSuggestedApp:
-        if (onOtherPillAction)
-            onOtherPillAction(action);
+        emit otherPillActionRequested(action);
         restPillAfterMeeting();
         return;
     case PillAction::openTranscribe:
@@ -1628,12 +1367,8 @@ void DictationController::handlePillAction(PillAction action)
         if (m_lastLearnedWords.isEmpty())
             return;
         // Each word is also never learned again.
-        for (const QString& word : std::as_const(m_lastLearnedWords)) {
-            if (unlearnWord)
-                unlearnWord(word);
-            else
-                m_correctionWatcher->unlearn(word);
-        }
+        for (const QString& word : std::as_const(m_lastLearnedWords))
+            m_correctionWatcher->unlearn(word);
         showNotice(QStringLiteral("Removed ") + LandingText::quotedWordList(m_lastLearnedWords)
                 + QStringLiteral(" from Words"),
             std::nullopt, 2.5);
@@ -1644,8 +1379,7 @@ void DictationController::handlePillAction(PillAction action)
         InsightsModel::shared().openWeeklyReport();
         return;
     case PillAction::openMeetingNotes:
-        if (onOtherPillAction)
-            onOtherPillAction(action);
+        emit otherPillActionRequested(action);
         return;
     case PillAction::startHandsFree:
         // The answer to a link's offer: the shell, which made the offer, takes it.
@@ -1662,20 +1396,17 @@ void DictationController::handleToolbarItem(std::optional<RestingPill::ToolbarIt
         startHandsFree(SessionPurpose::dictation);
         return;
     case RestingPill::ToolbarItem::writing:
-        if (onWritingToolsToggle)
-            onWritingToolsToggle();
+        emit writingToolsToggleRequested();
         return;
     case RestingPill::ToolbarItem::meeting: {
-        const bool recording = meetingRecording && meetingRecording();
-        if (onMeetingNotes)
-            onMeetingNotes(!recording);
+        const bool recording = meetingRecording();
+        emit meetingNotesRequested(!recording);
         if (recording)
             restPillAfterMeeting();
         return;
     }
     case RestingPill::ToolbarItem::ask:
-        if (onAskVoiceQuestion)
-            onAskVoiceQuestion();
+        emit askVoiceQuestionRequested();
         return;
     }
 }
@@ -1683,20 +1414,17 @@ void DictationController::handleToolbarItem(std::optional<RestingPill::ToolbarIt
 void DictationController::handleShortcut(const QString& name)
 {
     if (name == quickDraftShortcut) {
-        if (onQuickDraftToggle)
-            onQuickDraftToggle();
+        emit quickDraftToggleRequested();
     } else if (name == handsFreeShortcut) {
         if (m_coordinator->state().kind() == DictationState::Kind::recording)
             m_coordinator->handle(HotkeyIntent::finalize);
         else
             startHandsFree(SessionPurpose::dictation);
     } else if (name == meetingNotesShortcut) {
-        if (onMeetingNotes)
-            onMeetingNotes(!(meetingRecording && meetingRecording()));
+        emit meetingNotesRequested(!meetingRecording());
         restPillAfterMeeting();
     } else if (name == transcribeFileShortcut) {
-        if (onTranscribeFilePanel)
-            onTranscribeFilePanel();
+        emit transcribeFilePanelRequested();
     } else if (name == pasteLastShortcut) {
         pasteLast();
     } else if (name == openHistoryShortcut || name == openLumavertShortcut) {
@@ -1704,8 +1432,7 @@ void DictationController::handleShortcut(const QString& name)
     } else if (name == askAIShortcut) {
         handleAskShortcut();
     } else if (name == writingToolsShortcut || name == readScreenTextShortcut) {
-        if (onWritingToolsShortcut)
-            onWritingToolsShortcut(name);
+        emit writingToolsShortcutPressed(name);
     }
 }
 
@@ -1722,8 +1449,7 @@ void DictationController::handleAskShortcut()
         return;
     }
     // The Ask panel asks by voice, or asks for a key.
-    if (onAskVoiceQuestion)
-        onAskVoiceQuestion();
+    emit askVoiceQuestionRequested();
 }
 
 void DictationController::offerAgentKeyTip(const QString& spoken)
@@ -1733,7 +1459,7 @@ void DictationController::offerAgentKeyTip(const QString& spoken)
         return;
     if (!Intent::startsLikeEditCommand(spoken))
         return;
-    if (callInProgress && callInProgress())
+    if (m_neighbours && m_neighbours->callInProgress())
         return;
     defaults->set(agentKeyTipShownKey, true);
     m_tipTask.cancel();
@@ -1790,10 +1516,8 @@ QCoro::Task<void> DictationController::undoFill()
 {
     QPointer<DictationController> self(this);
     FormUndo result { 0, 0, true };
-    if (undoFormFill) {
-        const auto run = undoFormFill;
-        result = co_await run();
-    }
+    if (m_neighbours)
+        result = co_await m_neighbours->undoFormFill();
     if (!self)
         co_return;
     showNotice(result.notFront ? QStringLiteral("Go back to the form to undo")
@@ -1815,8 +1539,8 @@ void DictationController::settingChanged(const std::optional<QString>& key)
     } else if (*key == QLatin1String("hotkeyKey") || *key == QLatin1String("doubleTapLock")
         || *key == QLatin1String("tapToToggle") || *key == QLatin1String("writingToolsTrigger")) {
         configureEngine();
-        if (m_engineActive && apiKey() && onStatusChange)
-            onStatusChange(QStringLiteral("Ready — hold ") + displayName(settings.hotkeyKey())
+        if (m_engineActive && apiKey())
+            emit statusChanged(QStringLiteral("Ready — hold ") + displayName(settings.hotkeyKey())
                 + QStringLiteral(" to dictate"));
     } else if (*key == QLatin1String("learnWords")) {
         if (!settings.learnWords())
@@ -1826,8 +1550,7 @@ void DictationController::settingChanged(const std::optional<QString>& key)
             refreshReadiness();
     } else if (*key == QLatin1String("apiKey")) {
         if (!apiKey()) {
-            if (onStatusChange)
-                onStatusChange(QStringLiteral("Add your Gemini API key in Settings"));
+            emit statusChanged(QStringLiteral("Add your Gemini API key in Settings"));
             if (m_options.pill)
                 m_options.pill->setStatusItem(DictationPill::StatusItem::attention);
         } else {
@@ -1848,11 +1571,6 @@ void DictationController::announceToneMatchingOff()
         return;
     }
     showNotice(text, std::nullopt, 5);
-}
-
-void DictationController::refreshWarmGraph()
-{
-    m_warmEngines->refresh();
 }
 
 // News in the quiet pill: the weekly report, celebrations, learned words, meeting prompts.
@@ -1928,14 +1646,6 @@ PillNews& DictationController::pillNews() const
     return *m_pillNews;
 }
 
-MeetingNews& DictationController::meetingNews()
-{
-    if (!m_meetingNews)
-        m_meetingNews
-            = std::make_unique<MeetingNews>(newsHost(), MeetingNewsServices::current(), m_clock);
-    return *m_meetingNews;
-}
-
 bool DictationController::checkCelebrations(const QDateTime& landedAt)
 {
     return pillNews().checkCelebrations(landedAt);
@@ -1950,26 +1660,6 @@ PillAction DictationController::celebrationAction(
     const Celebration& celebration, const std::vector<ActivitySample>& samples) const
 {
     return pillNews().celebrationAction(celebration, samples);
-}
-
-void DictationController::wireMeetings()
-{
-    meetingNews().wireMeetings();
-}
-
-void DictationController::handleMeetingEvent(const MeetingControlling::Event& event)
-{
-    meetingNews().handleMeetingEvent(event);
-}
-
-void DictationController::showUpcomingMeeting(const CalendarMatch::Event& event)
-{
-    meetingNews().showUpcomingMeeting(event);
-}
-
-void DictationController::showCallSuggestion(const std::optional<CallSignal::Call>& call)
-{
-    meetingNews().showCallSuggestion(call);
 }
 
 } // namespace lumavert

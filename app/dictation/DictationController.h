@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/dictation/DictationNeighbours.h"
+#include "app/pill/DictationPill.h"
+#include "app/pill/EarconPlayer.h"
+#include "app/pill/LandingText.h"
 #include "app/dictation/SystemSettingsPane.h"
 #include "app/news/MeetingControlling.h"
 #include "app/news/MeetingValues.h"
@@ -33,32 +37,27 @@ class AgentStandIn;
 class CorrectionWatcher;
 class EditUndo;
 class EventTapEngine;
-class GeminiClient;
 class FocusedContext;
 class PreviousApp;
 class PreviousAppPaste;
 class HistoryStore;
 class KeyboardShortcuts;
-class LumavertPauseControl;
-class MainWindowController;
-class MeetingNews;
 class PillNews;
 struct ActivitySample;
 struct Celebration;
 struct NewsHost;
 class MicSwitcher;
 class MusicQuieter;
-class OnboardingWindowController;
 class PillHUDController;
 class RecoveryScanner;
 class RetryQueue;
-class WarmEnginePool;
-class WindowHost;
 class WindowNames;
 
-// The application's owner of dictation: it builds the coordinator over the real services, routes
-// the talk key's intents to it, drives the pill through each dictation and lands every outcome
-// with its words, and wires the history, recovery and retry queue. Main thread.
+// The application's owner of dictation: it builds the coordinator over the services the
+// composition root gives, routes the talk key's intents to it, drives the pill through each
+// dictation and lands every outcome with its words, and wires the history, recovery and retry
+// queue. It tells the shell what happens through signals and asks it through its neighbours.
+// Main thread.
 class DictationController final : public QObject, public DictationControlling
 {
     Q_OBJECT
@@ -66,19 +65,23 @@ class DictationController final : public QObject, public DictationControlling
 public:
     using Earcon = EarconPlayer::Earcon;
 
-    // Everything the controller would otherwise take from the process; tests give fakes.
+    // What the controller is built over. The composition root (AppServices) fills in the real
+    // key tap, network, transcription, insertion, context and history; tests give fakes.
     struct Options
     {
-        // Services given here replace the real ones.
+        // Capture, transcription and insertion are required.
         DictationCoordinator::Services services;
         // Empty: the floating pill.
         std::shared_ptr<DictationPill> pill;
-        // Empty: the real key tap of the display.
+        // Required.
         std::shared_ptr<KeyEvents> keyEvents;
-        // Empty: the system's network state.
         std::function<std::unique_ptr<NetworkMonitor>()> makeNetworkMonitor;
-        // Empty: "history.sqlite" in the data root.
+        // Where the root opens the history; empty: "history.sqlite" in the data root.
         std::optional<QString> historyPath;
+        // Null when the store could not be opened: history features are off.
+        std::shared_ptr<HistoryStore> history;
+        // The context the root built, whose selection an undo reads; null when one was given.
+        std::shared_ptr<FocusedContext> focusedContext;
         std::function<std::optional<QString>()> apiKey;
         // Empty: granted.
         std::function<bool()> accessibilityTrusted;
@@ -89,6 +92,7 @@ public:
         // Empty: the process's backends.
         std::shared_ptr<Workspace> workspace;
         std::shared_ptr<Accessibility> accessibility;
+        // Required.
         std::shared_ptr<KeySynthesizer> keys;
         // Empty: this process.
         std::optional<qint32> ownPID;
@@ -104,19 +108,12 @@ public:
         MicSwitcher* micSwitcher = nullptr;
         MusicQuieter* musicQuieter = nullptr;
         CorrectionWatcher* correctionWatcher = nullptr;
-        // Judges the words the user corrected; empty: the lite Gemini model while a key is
-        // stored.
+        // Judges the words the user corrected; the root's is the lite Gemini model while a key
+        // is stored.
         std::function<std::shared_ptr<TextModel>()> learningModel;
     };
 
-    // What an undo of the last form fill did.
-    struct FormUndo
-    {
-        int cleared = 0;
-        int filled = 0;
-        // The filled application was not in front, so nothing was done.
-        bool notFront = false;
-    };
+    using FormUndo = DictationNeighbours::FormUndo;
 
     // Global shortcut names.
     static inline const QString quickDraftShortcut = QStringLiteral("quickDraft");
@@ -141,52 +138,17 @@ public:
     // How long the retry queue waits after a transient rate limit with no stated wait.
     static constexpr double rateLimitRetrySeconds = 60;
 
-    DictationController();
     explicit DictationController(Options options, QObject* parent = nullptr);
     ~DictationController() override;
 
-    // The readiness line and the microphone level, for the shell.
-    std::function<void(const QString&)> onStatusChange;
-    std::function<void(float)> onLevel;
-    // The status item's look, when the controller draws its own pill.
-    std::function<void(DictationPill::StatusItem)> onStatusItem;
-    // Empty: the onboarding window and the main window of this controller.
-    std::function<void()> onShowOnboarding;
-    std::function<void(MainSection)> onOpenMain;
-    // Neighbours not built yet hook in here; each slot outlives whoever fills it.
-    // Onboarding shows its talk-key step: a press there is practice, not a dictation.
-    std::function<bool()> onboardingAtTalkKey;
-    // Told when such a practice press goes down and when it ends.
-    std::function<void(bool held)> onboardingTalkKeyHeld;
-    // Offers a talk-key press to the writing tools; true when they took it.
-    std::function<bool()> writingToolsTakeTalkKey;
-    std::function<void()> onWindowEscape;
-    std::function<void()> onWritingToolsGesture;
-    // The meeting notes: whether they record, and starting or stopping them.
-    std::function<bool()> meetingRecording;
-    std::function<void(bool start)> onMeetingNotes;
-    std::function<void()> onWritingToolsToggle;
-    std::function<void()> onAskVoiceQuestion;
-    std::function<void()> onQuickDraftToggle;
-    std::function<void()> onTranscribeFilePanel;
-    // Pill actions whose owner has no window yet (meeting notes panel, weekly report, …).
-    std::function<void(PillAction)> onOtherPillAction;
-    // Takes back the last form fill.
-    std::function<QCoro::Task<FormUndo>()> undoFormFill;
-    // Forgets a word learned from the user's corrections; empty: the correction watcher's.
-    std::function<void(const QString&)> unlearnWord;
-    // The writing tools' shortcuts ("writingTools", "readScreenText"), filled in by the
-    // writing tools.
-    std::function<void(const QString& name)> onWritingToolsShortcut;
-    // The transcript of a spoken writing-tools instruction; empty when nothing was heard.
-    std::function<void(const QString& transcript)> onVoiceInstruction;
-    // Whether a call is under way, as the meeting detector sees it.
-    std::function<bool()> callInProgress;
+    // Whom the controller asks while it runs; null: no one, and each answer is no. Outlives
+    // the controller.
+    void setNeighbours(DictationNeighbours* neighbours) { m_neighbours = neighbours; }
 
     void start(bool openMainWindow) override;
+    // Starts the talk key once the key and permissions are in place, and says how ready it is.
+    void refreshReadiness();
     void openMain(MainSection section) override;
-    // The settings window at an anchor; it deletes history through this controller.
-    void openSettings(const std::optional<QString>& anchor);
     void openTranscribe() override;
     void newDraft() override;
     void showOnboarding() override;
@@ -231,7 +193,6 @@ public:
     QCoro::Task<void> undoFill();
     void settingChanged(const std::optional<QString>& key);
     void announceToneMatchingOff();
-    void refreshWarmGraph();
     void restPillAfterMeeting();
     // The words the correction watcher just added, for the pill's undo.
     void noteLearnedWords(QStringList words) { m_lastLearnedWords = std::move(words); }
@@ -249,9 +210,6 @@ public:
     PreviousApp& previousApp() { return *m_previousApp; }
     bool pasteInFlight() const;
     AgentStandIn& agent() { return *m_agent; }
-    // Made when first opened.
-    MainWindowController* mainWindow() const { return m_mainWindow.get(); }
-    OnboardingWindowController* onboarding() const { return m_onboarding.get(); }
     // Null when a pill was given.
     PillHUDController* pillHUD() const { return m_pillHUD.get(); }
 
@@ -262,16 +220,45 @@ public:
         const Celebration& celebration, const std::vector<ActivitySample>& samples) const;
     // The correction watcher's report: the pill says so and offers to take them back.
     void showLearnedWords(const QStringList& words);
-    void wireMeetings();
-    void handleMeetingEvent(const MeetingControlling::Event& event);
-    void showUpcomingMeeting(const CalendarMatch::Event& event);
-    void showCallSuggestion(const std::optional<CallSignal::Call>& call);
+    // The pill as news shows it: the shell's meeting prompts go through it.
+    NewsHost newsHost();
     // The last voice message or file item whose transcription finished.
     std::optional<QUuid> lastTranscribed() const { return m_lastTranscribed; }
 
 signals:
     // Crosses from the key tap's thread to the main thread, in order.
     void intentArrived(HotkeyIntent intent);
+
+    // The main window at a section, and onboarding: the shell owns both.
+    void mainRequested(MainSection section);
+    void onboardingRequested();
+    // The talk key listens with a key stored: the microphone may be made ready.
+    void talkKeyReady();
+    // The settings window at an anchor; the shell's deletes history through this controller.
+    void settingsRequested(const std::optional<QString>& anchor);
+
+    // The readiness line and the microphone level, for the shell.
+    void statusChanged(const QString& line);
+    void levelChanged(float level);
+    // The status item's look, when the controller draws its own pill.
+    void statusItemChanged(DictationPill::StatusItem item);
+    // A practice press on onboarding's talk-key step went down or ended.
+    void onboardingTalkKeyHeld(bool held);
+    void windowEscapePressed();
+    // The writing tools' key gesture, their toolbar button and their shortcuts
+    // ("writingTools", "readScreenText").
+    void writingToolsGesture();
+    void writingToolsToggleRequested();
+    void writingToolsShortcutPressed(const QString& name);
+    // The transcript of a spoken writing-tools instruction; empty when nothing was heard.
+    void voiceInstructionHeard(const QString& transcript);
+    // Starting or stopping the meeting notes.
+    void meetingNotesRequested(bool start);
+    void askVoiceQuestionRequested();
+    void quickDraftToggleRequested();
+    void transcribeFilePanelRequested();
+    // Pill actions whose owner has no window yet (meeting notes panel, weekly report, …).
+    void otherPillActionRequested(PillAction action);
 
 private:
     struct Notice
@@ -309,39 +296,30 @@ private:
     void parkNotice(Notice notice);
     void wireHistory();
     void drainAfterRateLimit();
-    void refreshReadiness();
-    bool onboardingShowsTalkKey() const;
     void explainNotReady();
     // The readiness line and the status item's look that goes with it.
     void publishReadiness(const QString& line, DictationPill::StatusItem statusItem);
     bool accessibilityTrusted() const;
     bool microphoneAuthorized() const;
+    bool meetingRecording() const { return m_neighbours && m_neighbours->meetingRecording(); }
     std::optional<QString> apiKey() const;
 
-    NewsHost newsHost();
     PillNews& pillNews() const;
-    MeetingNews& meetingNews();
     mutable std::unique_ptr<PillNews> m_pillNews;
-    std::unique_ptr<MeetingNews> m_meetingNews;
     std::optional<QUuid> m_lastTranscribed;
 
     Options m_options;
     Clock& m_clock;
-    std::unique_ptr<WarmEnginePool> m_warmEngines;
+    DictationNeighbours* m_neighbours = nullptr;
     EarconPlayer* m_earcons = nullptr;
     std::shared_ptr<KeyEvents> m_keyEvents;
     std::unique_ptr<EventTapEngine> m_engine;
-    std::unique_ptr<GeminiClient> m_gemini;
     std::shared_ptr<TranscriptionServicing> m_transcription;
     std::shared_ptr<HistoryStore> m_historyStore;
     std::unique_ptr<RecoveryScanner> m_recoveryScanner;
     std::unique_ptr<RetryQueue> m_retryQueue;
     std::unique_ptr<DictationCoordinator> m_coordinator;
     std::unique_ptr<PillHUDController> m_pillHUD;
-    std::unique_ptr<WindowHost> m_windows;
-    std::unique_ptr<LumavertPauseControl> m_pauseControl;
-    std::unique_ptr<MainWindowController> m_mainWindow;
-    std::unique_ptr<OnboardingWindowController> m_onboarding;
     // A press held back as practice is down: what ends it is practice too.
     bool m_practicePress = false;
     std::shared_ptr<Workspace> m_workspace;

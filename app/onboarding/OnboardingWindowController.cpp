@@ -3,8 +3,8 @@
 #include "app/ui/UiModule.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/input/AudioCaptureEngine.h"
+#include "platform/Accessibility.h"
 #include "platform/AudioDevices.h"
-#include "platform/linux/AtspiAccessibility.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -113,7 +113,7 @@ QStringList OnboardingWindowController::machineMicrophones()
 
 bool OnboardingWindowController::accessibilityBusAnswers()
 {
-    return AtspiAccessibility().isConnected();
+    return Accessibility::busAnswers();
 }
 
 } // namespace lumavert

@@ -6,8 +6,8 @@
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"
+#include "platform/Accessibility.h"
 #include "platform/LoginItem.h"
-#include "platform/linux/AtspiAccessibility.h"
 
 namespace lumavert {
 
@@ -65,7 +65,7 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
     state.fnKeySeen = false;
     state.microphone = AudioInputDevices::currentDefaultName();
     // Without the accessibility bus nothing can be typed into other applications.
-    state.axTrusted = AtspiAccessibility().isConnected();
+    state.axTrusted = Accessibility::busAnswers();
     return state;
 }
 

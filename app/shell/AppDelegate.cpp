@@ -1,13 +1,18 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/news/InsightsModel.h"
+#include "app/news/MeetingNews.h"
+#include "app/news/MeetingNewsServices.h"
 #include "app/pill/RestingPill.h"
 #include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
 
+#include "app/dictation/DictationController.h"
 #include "app/shell/AppIcon.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/DictationControllerStandIn.h"
 #include "app/shell/LumavertPause.h"
+#include "app/shell/ShellWindows.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/shell/WeeklyReportWindowController.h"
 #include "app/shell/WhatsNewWindowController.h"
@@ -38,30 +43,6 @@
 #include "platform/SecretStore.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/TextRecognizer.h"
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/AtspiAccessibilityReader.h"
-#include "platform/linux/AtspiTextSelection.h"
-#include "platform/linux/AtspiWindowTree.h"
-#include "platform/linux/Cld2LanguageIdentifier.h"
-#include "platform/linux/DBusAccessibilitySwitch.h"
-#include "platform/linux/DBusPowerState.h"
-#include "platform/linux/DesktopSettingsPanes.h"
-#include "platform/linux/EnchantSpellChecker.h"
-#include "platform/linux/JsonFileUserDefaults.h"
-#include "platform/linux/LibsecretSecretStore.h"
-#include "platform/linux/PocketsphinxRecognizer.h"
-#include "platform/linux/PulseAudioDevices.h"
-#include "platform/linux/PulseAudioInput.h"
-#include "platform/linux/PulseAudioOutputs.h"
-#include "platform/linux/PulseCuePlayer.h"
-#include "platform/linux/PulseProcessAudio.h"
-#include "platform/linux/QClipboardPasteboard.h"
-#include "platform/linux/QtScreenGrab.h"
-#include "platform/linux/TesseractTextRecognizer.h"
-#include "platform/linux/X11GlobalShortcuts.h"
-#include "platform/linux/X11Workspace.h"
-#include "platform/linux/XdgAutostartLoginItem.h"
-#include "platform/linux/XdgInstalledApplications.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,12 +75,55 @@ QString asFile(const QString& argument)
     return url.scheme() == u"file" ? url.toLocalFile() : argument;
 }
 
+// The shell's answers to the dictation controller. Nothing records meetings or fills forms
+// yet.
+class ShellDictationNeighbours final : public DictationNeighbours
+{
+public:
+    explicit ShellDictationNeighbours(AppDelegate& shell)
+        : m_shell(shell)
+    {
+    }
+    bool onboardingAtTalkKey() override
+    {
+        auto* windows = m_shell.dictationWindows();
+        return windows && windows->onboardingAtTalkKey();
+    }
+    bool writingToolsTakeTalkKey() override
+    {
+        auto* tools = m_shell.writingTools();
+        return tools && tools->beginVoiceInstruction();
+    }
+    bool meetingRecording() override { return false; }
+    bool callInProgress() override { return false; }
+    QCoro::Task<FormUndo> undoFormFill() override { co_return FormUndo { 0, 0, true }; }
+
+private:
+    AppDelegate& m_shell;
+};
+
+StatusItemController::VisualState statusLook(DictationPill::StatusItem item)
+{
+    switch (item) {
+    case DictationPill::StatusItem::recording:
+        return StatusItemController::VisualState::listening;
+    case DictationPill::StatusItem::working:
+        return StatusItemController::VisualState::processing;
+    case DictationPill::StatusItem::attention:
+        return StatusItemController::VisualState::attention;
+    case DictationPill::StatusItem::idle:
+        break;
+    }
+    return StatusItemController::VisualState::idle;
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
+    , m_services(std::make_unique<AppServices>())
 {
 }
 
@@ -117,35 +141,6 @@ AppDelegate::~AppDelegate()
     // Only a launch that went on set the hook; a second launch never reads the defaults.
     if (m_weeklyReport)
         InsightsModel::shared().onOpenReport = nullptr;
-}
-
-void AppDelegate::installRealBackends()
-{
-    UserDefaultsBackend::install(std::make_shared<JsonFileUserDefaultsBackend>());
-    SecretStore::install(std::make_shared<LibsecretSecretStore>());
-    Accessibility::install(std::make_shared<AtspiAccessibility>());
-    WindowTree::install(std::make_shared<AtspiWindowTree>());
-    Workspace::install(std::make_shared<X11Workspace>());
-    TextSelection::install(std::make_shared<AtspiTextSelection>(Workspace::current()));
-    Pasteboard::install(std::make_shared<QClipboardPasteboard>());
-    PowerState::install(std::make_shared<DBusPowerState>());
-    LanguageIdentifier::install(std::make_shared<Cld2LanguageIdentifier>());
-    OnDeviceRecognizer::install(std::make_shared<PocketsphinxRecognizer>());
-    AccessibilityReader::install(std::make_shared<AtspiAccessibilityReader>());
-    AccessibilitySwitch::install(std::make_shared<DBusAccessibilitySwitch>());
-    SpellChecker::install(std::make_shared<EnchantSpellChecker>());
-    AudioDevices::install(std::make_shared<PulseAudioDevices>());
-    AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
-    // Before the microphone switcher and the music quieter first take them.
-    AudioOutputs::install(std::make_shared<PulseAudioOutputs>());
-    CuePlayer::install(std::make_shared<PulseCuePlayer>());
-    ProcessAudio::install(std::make_shared<PulseProcessAudio>());
-    LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
-    InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
-    SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());
-    GlobalShortcuts::install(std::make_shared<X11GlobalShortcuts>());
-    ScreenGrab::install(std::make_shared<QtScreenGrab>());
-    TextRecognizer::install(std::make_shared<TesseractTextRecognizer>());
 }
 
 bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
@@ -166,7 +161,7 @@ bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
     if (m_options.installBackends)
         m_options.installBackends();
     else
-        installRealBackends();
+        AppServices::installBackends();
     // Older identities' data and older forms of the settings, before anything reads them.
     LegacyMigration::run();
     FormattingSettingsMigration::runAll(*UserDefaults::standard());
@@ -254,9 +249,7 @@ void AppDelegate::applicationDidFinishLaunching()
             FileLayout::tightenPermissions(root);
     });
 
-    auto controller = m_options.makeDictationController
-        ? m_options.makeDictationController()
-        : std::make_unique<DictationControllerStandIn>();
+    auto controller = makeDictation();
 
     UrlCommands::Services services;
     services.controllerExists = [this] { return m_dictationController != nullptr; };
@@ -290,7 +283,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty());
     m_dictationController = std::move(controller);
-    m_writingTools = std::make_unique<WritingToolsController>(WritingToolsServices::installed());
+    m_writingTools = std::make_unique<WritingToolsController>(
+        WritingToolsServices::installed(m_services->keys()));
     m_writingTools->showNotice = [this](const QString& notice) {
         if (m_dictationController)
             m_dictationController->showNotice(notice, std::nullopt, 2.5);
@@ -300,6 +294,7 @@ void AppDelegate::applicationDidFinishLaunching()
         if (m_dictationController)
             m_dictationController->openMain(MainSection::writingTools);
     };
+    wireWritingTools();
 
     if (m_options.startUpdater) {
         wireUpdates();
@@ -315,6 +310,80 @@ void AppDelegate::applicationDidFinishLaunching()
         Log::session, "Lumavert launched (build %s)", qUtf8Printable(ReleaseInfo::current().build));
 }
 
+std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
+{
+    if (m_options.makeDictationController)
+        return m_options.makeDictationController();
+    if (!m_options.buildDictation && !m_options.dictationOptions)
+        return std::make_unique<DictationControllerStandIn>();
+    auto controller = std::make_unique<DictationController>(
+        m_services->dictation(m_options.dictationOptions ? m_options.dictationOptions()
+                                                         : DictationController::Options {}));
+    m_dictation = controller.get();
+    m_services->warmWhenReady(*m_dictation);
+    m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock,
+        [this](const std::optional<QString>& anchor) { openSettings(anchor); });
+    // Meeting prompts and call suggestions show in the controller's pill.
+    m_meetingNews = std::make_unique<MeetingNews>(
+        m_dictation->newsHost(), MeetingNewsServices::current(), m_clock);
+    m_meetingNews->wireMeetings();
+    m_neighbours = std::make_unique<ShellDictationNeighbours>(*this);
+    controller->setNeighbours(m_neighbours.get());
+    // The status item and the writing tools are made after the controller, so each reaction
+    // looks them up when it runs.
+    const auto toggleWritingTools = [this] {
+        if (m_writingTools)
+            m_writingTools->toggle();
+    };
+    connect(m_dictation, &DictationController::writingToolsGesture, this, toggleWritingTools);
+    connect(
+        m_dictation, &DictationController::writingToolsToggleRequested, this, toggleWritingTools);
+    connect(m_dictation, &DictationController::writingToolsShortcutPressed, this,
+        [this](const QString& name) {
+            if (!m_writingTools)
+                return;
+            if (name == QLatin1String("readScreenText"))
+                m_writingTools->readScreenText();
+            else
+                m_writingTools->toggle();
+        });
+    connect(m_dictation, &DictationController::voiceInstructionHeard, this,
+        [this](const QString& transcript) {
+            if (m_writingTools)
+                m_writingTools->finishVoiceInstruction(transcript);
+        });
+    connect(m_dictation, &DictationController::statusItemChanged, this,
+        [this](DictationPill::StatusItem item) {
+            if (m_statusItem)
+                m_statusItem->setState(statusLook(item));
+        });
+    connect(m_dictation, &DictationController::statusChanged, this, [this](const QString& line) {
+        if (m_statusItem)
+            m_statusItem->setStatusLineText(line);
+    });
+    connect(m_dictation, &DictationController::levelChanged, this, [this](float level) {
+        if (m_statusItem)
+            m_statusItem->setLevel(level);
+    });
+    return controller;
+}
+
+void AppDelegate::wireWritingTools()
+{
+    if (!m_dictation)
+        return;
+    const QPointer<DictationController> dictation(m_dictation);
+    m_writingTools->startVoiceInstruction
+        = [dictation] { return dictation && dictation->startVoiceInstruction(); };
+    m_writingTools->cancelVoiceInstruction = [dictation] {
+        if (dictation)
+            dictation->cancelVoiceInstruction();
+    };
+    // A landed result may be taken back from the pill like a dictation.
+    m_writingTools->editUndo
+        = [dictation]() { return dictation ? &dictation->editUndo() : nullptr; };
+}
+
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)
 {
     QPointer<AppDelegate> self(this);
@@ -326,11 +395,11 @@ QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)
 namespace {
 
 // What the status item asks of the shell when its menu opens.
-class ShellNeighbours final : public StatusItemNeighbours
+class ShellTrayNeighbours final : public StatusItemNeighbours
 {
 public:
     // The controller is made before the status item and outlives it.
-    ShellNeighbours(const std::unique_ptr<DictationControlling>& controller, bool updates)
+    ShellTrayNeighbours(const std::unique_ptr<DictationControlling>& controller, bool updates)
         : m_controller(controller)
         , m_updates(updates)
     {
@@ -373,7 +442,8 @@ private:
 void AppDelegate::createStatusItem()
 {
     m_statusItem = std::make_unique<StatusItemController>(
-        std::make_unique<ShellNeighbours>(m_dictationController, m_options.startUpdater), m_clock);
+        std::make_unique<ShellTrayNeighbours>(m_dictationController, m_options.startUpdater),
+        m_clock);
     using Command = StatusItemController::Command;
     // Items of what is not built yet stay out of the menu: history, drafts, meetings and
     // transcribing files.

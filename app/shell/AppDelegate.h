@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictation/DictationController.h"
 #include "app/shell/DictationControlling.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UrlCommands.h"
@@ -14,6 +15,11 @@
 
 namespace lumavert {
 
+class AppServices;
+class DictationNeighbours;
+class DictationController;
+class MeetingNews;
+class ShellWindows;
 class StatusItemController;
 class UpdateCardController;
 class WeeklyReportWindowController;
@@ -34,8 +40,14 @@ public:
         std::function<SingleInstance::Role(const QStringList& arguments)> claimInstance;
         // Empty: the process's real backends.
         std::function<void()> installBackends;
-        // Empty: the stand-in.
+        // Empty: the stand-in, unless `buildDictation`.
         std::function<std::unique_ptr<DictationControlling>()> makeDictationController;
+        // The real dictation controller, built at the composition root over the real services
+        // and wired to the status item and the writing tools.
+        bool buildDictation = false;
+        // Set: the real controller over these options, their services not given filled in by
+        // the composition root.
+        std::function<DictationController::Options()> dictationOptions;
         // Empty: the settings window.
         std::function<void(const std::optional<QString>& anchor)> showSettings;
         Clock* clock = nullptr;
@@ -83,8 +95,10 @@ public:
     // dictation, meeting and last landing, and the open panels.
     UpdatePrompt::Activity activity() const;
 
-    // Everything this build has a Linux backend for.
-    static void installRealBackends();
+    AppServices& services() { return *m_services; }
+    // The real controller and its windows, when this delegate built it.
+    DictationController* dictation() const { return m_dictation; }
+    ShellWindows* dictationWindows() const { return m_dictationWindows.get(); }
 
 private slots:
     // The application's own links, opened from inside it: handled here, never handed to the
@@ -95,9 +109,16 @@ private:
     QCoro::Task<> handOnLaunchFiles(QStringList files);
     void createStatusItem();
     void wireUpdates();
+    std::unique_ptr<DictationControlling> makeDictation();
+    void wireWritingTools();
 
     Options m_options;
     Clock& m_clock;
+    std::unique_ptr<AppServices> m_services;
+    // Outlives the controller that asks it.
+    std::unique_ptr<DictationNeighbours> m_neighbours;
+    // The real controller when this delegate built it.
+    DictationController* m_dictation = nullptr;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DictationControlling> m_dictationController;
     std::unique_ptr<WritingToolsController> m_writingTools;
@@ -110,6 +131,9 @@ private:
     QStringList m_pendingFiles;
     bool m_userLaunch = true;
     std::unique_ptr<StatusItemController> m_statusItem;
+    // Before the controller whose signals it follows.
+    std::unique_ptr<ShellWindows> m_dictationWindows;
+    std::unique_ptr<MeetingNews> m_meetingNews;
 };
 
 } // namespace lumavert

@@ -2,7 +2,6 @@
 
 #include "app/ui/IconProvider.h"
 #include "app/ui/Typography.h"
-#include "platform/linux/PortalDesktopAppearance.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -17,11 +16,6 @@ namespace lumavert::UiModule {
 void useSoftwareRenderer()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-}
-
-void installDesktopAppearance()
-{
-    DesktopAppearance::install(std::make_shared<PortalDesktopAppearance>());
 }
 
 void prepare(QQmlEngine& engine)

@@ -7,8 +7,6 @@ namespace lumavert::UiModule {
 // Qt Quick's software renderer: our views need no shaders, and it holds far less memory. Call
 // before the first window.
 void useSoftwareRenderer();
-// The desktop portal as the source of the desktop's appearance.
-void installDesktopAppearance();
 // Makes the design system importable ("import Lumavert.Ui") and installs its fonts and icons.
 void prepare(QQmlEngine& engine);
 

@@ -17,10 +17,10 @@
 #include "core/writing/WritingToolsEngine.h"
 #include "platform/Accessibility.h"
 #include "platform/AccessibilityReader.h"
+#include "platform/KeySynthesizer.h"
 #include "platform/Pasteboard.h"
 #include "platform/TextSelection.h"
 #include "platform/Workspace.h"
-#include "platform/linux/XTestKeySynthesizer.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -30,7 +30,7 @@
 
 namespace lumavert::WritingToolsServices {
 
-WritingToolsController::Services installed()
+WritingToolsController::Services installed(std::shared_ptr<KeySynthesizer> keys)
 {
     WritingToolsController::Services services;
     const qint32 ownPID = qint32(QCoreApplication::applicationPid());
@@ -69,9 +69,8 @@ WritingToolsController::Services installed()
     services.landing.workspace = workspace;
     services.landing.selection = selection;
     services.landing.pasteboard = pasteboard;
-    services.landing.inserter
-        = std::make_shared<InsertionCoordinator>(InsertionCoordinator::Services {
-            accessibility, workspace, pasteboard, std::make_shared<XTestKeySynthesizer>() });
+    services.landing.inserter = std::make_shared<InsertionCoordinator>(
+        InsertionCoordinator::Services { accessibility, workspace, pasteboard, std::move(keys) });
     auto capture = std::make_shared<SelectionCapture>(accessibility, workspace, selection);
     services.capture = [capture](std::chrono::milliseconds budget) {
         return capture->capture(budget, Clock::system());

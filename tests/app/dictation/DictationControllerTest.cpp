@@ -6,6 +6,7 @@
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
 #include "app/settings/KeyboardShortcuts.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/LumavertPause.h"
 #include "core/finishing/LearningLedger.h"
 #include "core/foundation/DictionaryStore.h"
@@ -227,6 +228,28 @@ private:
     Clock& m_clock;
 };
 
+// Each answer is no unless the test says otherwise.
+class FakeNeighbours final : public DictationNeighbours
+{
+public:
+    std::function<bool()> onboarding;
+    std::function<bool()> writingTools;
+    std::function<bool()> inCall;
+    std::function<QCoro::Task<FormUndo>()> formFill;
+
+    bool onboardingAtTalkKey() override { return onboarding && onboarding(); }
+    bool writingToolsTakeTalkKey() override { return writingTools && writingTools(); }
+    bool meetingRecording() override { return false; }
+    bool callInProgress() override { return inCall && inCall(); }
+    QCoro::Task<FormUndo> undoFormFill() override
+    {
+        if (!formFill)
+            co_return FormUndo { 0, 0, true };
+        const auto run = formFill;
+        co_return co_await run();
+    }
+};
+
 class DictationControllerTest : public ::testing::Test
 {
 protected:
@@ -255,6 +278,8 @@ protected:
     }
 
     QByteArray m_dataHome;
+    AppServices root;
+    FakeNeighbours neighbours;
 
     DictationController& make(bool openMain = false)
     {
@@ -318,10 +343,14 @@ protected:
         }
         options.correctionWatcher = watcher.get();
         options.learningModel = [this] { return learningModel; };
-        controller = std::make_unique<DictationController>(std::move(options));
-        controller->onShowOnboarding = [this] { ++onboardingShown; };
-        controller->onOpenMain = [this](MainSection section) { opened.push_back(section); };
-        controller->onStatusChange = [this](const QString& line) { statusLines.push_back(line); };
+        controller = std::make_unique<DictationController>(root.dictation(std::move(options)));
+        QObject::connect(controller.get(), &DictationController::onboardingRequested,
+            [this] { ++onboardingShown; });
+        QObject::connect(controller.get(), &DictationController::mainRequested,
+            [this](MainSection section) { opened.push_back(section); });
+        controller->setNeighbours(&neighbours);
+        QObject::connect(controller.get(), &DictationController::statusChanged,
+            [this](const QString& line) { statusLines.push_back(line); });
         controller->start(openMain);
         // The launch's recovery scan, then the retry queue's first drain.
         test::spinUntil([this] { return !monitors.empty() && monitors.back()->isStarted(); }, 3000);
@@ -885,8 +914,8 @@ TEST_F(DictationControllerTest, pressesHeldBackStartNothingAndLeaveTheKeyReady)
         make();
         bool onboarding = c.onboardingStep;
         bool writingTools = c.writingToolsTake;
-        controller->onboardingAtTalkKey = [&] { return onboarding; };
-        controller->writingToolsTakeTalkKey = [&] { return writingTools; };
+        neighbours.onboarding = [&] { return onboarding; };
+        neighbours.writingTools = [&] { return writingTools; };
         if (c.paused)
             LumavertPause::shared().pause(
                 LumavertPause::Duration::indefinitely, QDateTime::currentDateTimeUtc());
@@ -914,8 +943,8 @@ TEST_F(DictationControllerTest, pressesHeldBackStartNothingAndLeaveTheKeyReady)
         controller->coordinator().cancel(std::nullopt);
         keys->releaseModifier(keyCode(HotkeyKey::rightControl));
         settle();
-        controller->onboardingAtTalkKey = nullptr;
-        controller->writingToolsTakeTalkKey = nullptr;
+        neighbours.onboarding = nullptr;
+        neighbours.writingTools = nullptr;
     }
 }
 
@@ -948,8 +977,9 @@ TEST_F(DictationControllerTest, aPracticePressReportsItsEndAndNeverReachesTheCoo
         make();
         bool onboarding = true;
         std::vector<bool> held;
-        controller->onboardingAtTalkKey = [&] { return onboarding; };
-        controller->onboardingTalkKeyHeld = [&](bool down) { held.push_back(down); };
+        neighbours.onboarding = [&] { return onboarding; };
+        const auto practice = QObject::connect(controller.get(),
+            &DictationController::onboardingTalkKeyHeld, [&](bool down) { held.push_back(down); });
 
         keys->pressModifier(talkKey);
         settle();
@@ -998,8 +1028,8 @@ TEST_F(DictationControllerTest, aPracticePressReportsItsEndAndNeverReachesTheCoo
         controller->coordinator().cancel(std::nullopt);
         settle();
         EXPECT_EQ(held.size(), c.held.size()) << "a dictation's own key is not practice";
-        controller->onboardingAtTalkKey = nullptr;
-        controller->onboardingTalkKeyHeld = nullptr;
+        neighbours.onboarding = nullptr;
+        QObject::disconnect(practice);
         earcons.clear();
     }
 }
@@ -1174,10 +1204,9 @@ TEST_F(DictationControllerTest, undoActionsSayWhyTheyCouldNotUndo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        controller->undoFormFill = {};
+        neighbours.formFill = {};
         if (c.fill)
-            controller->undoFormFill
-                = [fill = *c.fill]() -> QCoro::Task<DictationController::FormUndo> {
+            neighbours.formFill = [fill = *c.fill]() -> QCoro::Task<DictationController::FormUndo> {
                 co_return fill;
             };
         post(RestingPill::actionNotification, QString::fromLatin1(c.action));
@@ -1402,8 +1431,10 @@ TEST_F(DictationControllerTest, theShortcutsAreBoundAtStartAndFollowANewCombinat
     make();
     int drafts = 0;
     QStringList writing;
-    controller->onQuickDraftToggle = [&] { ++drafts; };
-    controller->onWritingToolsShortcut = [&](const QString& name) { writing.append(name); };
+    QObject::connect(
+        controller.get(), &DictationController::quickDraftToggleRequested, [&] { ++drafts; });
+    QObject::connect(controller.get(), &DictationController::writingToolsShortcutPressed,
+        [&](const QString& name) { writing.append(name); });
     const QKeyCombination ctrlAlt(Qt::ControlModifier | Qt::AltModifier, Qt::Key_N);
 
     // The built-in combinations are bound from the start.
@@ -1469,7 +1500,8 @@ TEST_F(DictationControllerTest, theAskShortcutStartsASpokenRequestAndTheSecondPr
         controller.reset();
         make();
         int askPanel = 0;
-        controller->onAskVoiceQuestion = [&] { ++askPanel; };
+        QObject::connect(
+            controller.get(), &DictationController::askVoiceQuestionRequested, [&] { ++askPanel; });
         QStringList requests;
         controller->agent().run = [&requests](QString spoken, DictationContext, QString, SendScope,
                                       CancelToken) -> QCoro::Task<AgentOutcome> {
@@ -1525,7 +1557,7 @@ TEST_F(DictationControllerTest, theAgentKeyTipIsOfferedOnceAfterAnEditRequestOve
         SettingsStore().setHotkeyKey(c.key);
         controller.reset();
         make();
-        controller->callInProgress = [&] { return c.inCall; };
+        neighbours.inCall = [&] { return c.inCall; };
         const auto shown = pill->shown.size();
 
         emit controller->coordinator().typedOverSelection(c.typed);

@@ -6,6 +6,7 @@
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/MainWindowController.h"
+#include "app/shell/ShellWindows.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeClock.h"
@@ -88,7 +89,7 @@ protected:
         options.clock = &clock;
         options.startUpdater = false;
         options.showStatusItem = false;
-        options.makeDictationController = [this] {
+        options.dictationOptions = [this] {
             DictationController::Options o;
             o.services.capture = services;
             o.services.transcription = services;
@@ -103,13 +104,12 @@ protected:
             o.microphoneAuthorized = [] { return true; };
             o.playEarcon = [](DictationController::Earcon) {};
             o.clock = &clock;
-            auto made = std::make_unique<DictationController>(std::move(o));
-            controller = made.get();
-            return made;
+            return o;
         };
         delegate = std::make_unique<AppDelegate>(std::move(options));
         ASSERT_TRUE(delegate->applicationWillFinishLaunching({}));
         delegate->applicationDidFinishLaunching();
+        controller = delegate->dictation();
         settle();
     }
 
@@ -135,13 +135,13 @@ protected:
 TEST_F(AppDelegateStartupTest, ANewUserSeesOnboardingAndFinishingItStartsTheTalkKey)
 {
     launch();
-    ASSERT_NE(controller->onboarding(), nullptr);
-    EXPECT_TRUE(shown(controller->onboarding()->window()));
-    EXPECT_EQ(controller->mainWindow(), nullptr);
+    ASSERT_NE(delegate->dictationWindows()->onboarding(), nullptr);
+    EXPECT_TRUE(shown(delegate->dictationWindows()->onboarding()->window()));
+    EXPECT_EQ(delegate->dictationWindows()->mainWindow(), nullptr);
     EXPECT_FALSE(controller->engineActive());
 
     apiKey = QStringLiteral("AIza-test");
-    controller->onboarding()->model().finish();
+    delegate->dictationWindows()->onboarding()->model().finish();
     settle();
     EXPECT_TRUE(controller->engineActive());
 }
@@ -151,35 +151,35 @@ TEST_F(AppDelegateStartupTest, ASetUpUserSeesTheMainWindowAndSettingsOpenIt)
     apiKey = QStringLiteral("AIza-test");
     SettingsStore().setHasCompletedOnboarding(true);
     launch();
-    EXPECT_EQ(controller->onboarding(), nullptr);
-    ASSERT_NE(controller->mainWindow(), nullptr);
-    EXPECT_TRUE(shown(controller->mainWindow()->window()));
+    EXPECT_EQ(delegate->dictationWindows()->onboarding(), nullptr);
+    ASSERT_NE(delegate->dictationWindows()->mainWindow(), nullptr);
+    EXPECT_TRUE(shown(delegate->dictationWindows()->mainWindow()->window()));
     EXPECT_TRUE(controller->engineActive());
 
     // Settings have a window of their own.
-    controller->mainWindow()->window()->close();
+    delegate->dictationWindows()->mainWindow()->window()->close();
     settle();
     delegate->urlCommands().parseURLCommand(QStringLiteral("lumavertmac://settings/privacy"));
     settle();
     EXPECT_TRUE(shown(SettingsWindowController::shared().window()));
     EXPECT_EQ(SettingsWindowController::shared().pane().tabName(), QStringLiteral("privacy"));
-    EXPECT_FALSE(shown(controller->mainWindow()->window()));
+    EXPECT_FALSE(shown(delegate->dictationWindows()->mainWindow()->window()));
     if (auto* settings = SettingsWindowController::shared().window())
         settings->close();
     settle();
 
     // The main window's set-up entry brings onboarding back.
-    controller->mainWindow()->model().showSetup();
+    delegate->dictationWindows()->mainWindow()->model().showSetup();
     settle();
-    ASSERT_NE(controller->onboarding(), nullptr);
-    EXPECT_TRUE(shown(controller->onboarding()->window()));
+    ASSERT_NE(delegate->dictationWindows()->onboarding(), nullptr);
+    EXPECT_TRUE(shown(delegate->dictationWindows()->onboarding()->window()));
 }
 
 TEST_F(AppDelegateStartupTest, TheTalkKeyOnOnboardingsKeyStepIsPracticeShownAsHeld)
 {
     launch();
-    ASSERT_NE(controller->onboarding(), nullptr);
-    OnboardingModel& model = controller->onboarding()->model();
+    ASSERT_NE(delegate->dictationWindows()->onboarding(), nullptr);
+    OnboardingModel& model = delegate->dictationWindows()->onboarding()->model();
     model.setStep(OnboardingStep::talkKey);
     controller->handle(HotkeyIntent::begin);
     settle();

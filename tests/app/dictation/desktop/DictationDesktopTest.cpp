@@ -1,6 +1,7 @@
 #include "app/dictation/DictationController.h"
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppServices.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/SessionMeta.h"
 #include "platform/UserDefaults.h"
@@ -32,7 +33,7 @@ void dictateIntoGtkEntry()
     ASSERT_FALSE(speech.isEmpty());
     ASSERT_TRUE(session.openMicrophone());
 
-    AppDelegate::installRealBackends();
+    AppServices::installBackends();
     const auto defaults = UserDefaults::standard();
     test::FakeGeminiServer& server = session.gemini();
     for (int i = 0; i < 3; ++i)
@@ -52,7 +53,9 @@ void dictateIntoGtkEntry()
     DictationController::Options options;
     options.apiKey = [] { return std::optional<QString>(test::kTestKey); };
     options.historyPath = session.filePath(QStringLiteral("history.sqlite"));
-    DictationController controller(std::move(options));
+    AppServices root;
+    DictationController controller(root.dictation(std::move(options)));
+    root.warmWhenReady(controller);
     controller.start(false);
     ASSERT_TRUE(test::spinUntil([&] { return controller.engineActive(); }, 5000));
     std::optional<QString> folder;

@@ -1,6 +1,8 @@
 #include "app/dictation/DictationController.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppServices.h"
+#include "app/shell/ShellWindows.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"
@@ -33,7 +35,7 @@ void firstRun()
 {
     test::DesktopSetUp session;
     ASSERT_TRUE(session.isValid());
-    AppDelegate::installRealBackends();
+    AppServices::installBackends();
     test::freshDefaults();
     KeychainStore::deleteKey(false);
 
@@ -52,30 +54,31 @@ void firstRun()
     options.installBackends = [] {};
     options.startUpdater = false;
     options.showStatusItem = false;
-    options.makeDictationController = [&] {
+    options.dictationOptions = [&] {
         DictationController::Options o;
         o.historyPath = session.filePath(QStringLiteral("history.sqlite"));
         o.accessibilityTrusted = [] { return true; };
         o.microphoneAuthorized = [] { return true; };
         o.playEarcon = [](DictationController::Earcon) {};
-        auto made = std::make_unique<DictationController>(std::move(o));
-        controller = made.get();
-        return made;
+        return o;
     };
     auto delegate = std::make_unique<AppDelegate>(std::move(options));
     ASSERT_TRUE(delegate->applicationWillFinishLaunching({}));
     delegate->applicationDidFinishLaunching();
+    controller = delegate->dictation();
     ASSERT_TRUE(controller);
     ASSERT_TRUE(test::spinUntil([&] {
-        return controller->onboarding() && controller->onboarding()->window()
-            && controller->onboarding()->window()->isVisible();
+        return delegate->dictationWindows()->onboarding()
+            && delegate->dictationWindows()->onboarding()->window()
+            && delegate->dictationWindows()->onboarding()->window()->isVisible();
     }));
     EXPECT_FALSE(controller->engineActive()) << "no key yet: the talk key does not listen";
-    OnboardingModel& model = controller->onboarding()->model();
+    OnboardingModel& model = delegate->dictationWindows()->onboarding()->model();
 
     // The key typed into the window's field and submitted as its button does.
     model.setStep(OnboardingStep::geminiKey);
-    auto* field = controller->onboarding()->window()->findChild<QQuickItem*>("keyField");
+    auto* field
+        = delegate->dictationWindows()->onboarding()->window()->findChild<QQuickItem*>("keyField");
     ASSERT_TRUE(field);
     field->setProperty("text", kKey);
     model.submitKey(field->property("text").toString());
@@ -120,7 +123,7 @@ void firstRun()
         server.enqueue("/v1beta/interactions",
             test::FakeGeminiServer::Answer::json(200, test::interactionAnswer(kSpoken)));
     model.setStep(OnboardingStep::tryIt);
-    QQuickWindow* window = controller->onboarding()->window();
+    QQuickWindow* window = delegate->dictationWindows()->onboarding()->window();
     auto* tryField = window->findChild<QQuickItem*>("tryItField");
     ASSERT_TRUE(tryField);
     window->requestActivate();

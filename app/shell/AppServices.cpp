@@ -1,0 +1,333 @@
+#include "app/shell/AppServices.h"
+
+#include "app/context/AccessibilityWaker.h"
+#include "app/context/ContextHintGatherer.h"
+#include "app/context/ScreenTextReader.h"
+#include "app/dictation/DraftAwareInserter.h"
+#include "app/dictation/FocusedContext.h"
+#include "app/dictation/LiveSessionFactory.h"
+#include "app/dictation/OnDeviceSpeech.h"
+#include "app/shell/WarmEnginePool.h"
+#include "app/context/WindowNames.h"
+#include "core/base/Log.h"
+#include "core/cloud/GeminiClient.h"
+#include "core/cloud/GeminiTranscriptionService.h"
+#include "core/dictation/DictationSnippetSource.h"
+#include "core/finishing/CommonWords.h"
+#include "core/finishing/DictationFinisher.h"
+#include "core/foundation/AppIdentity.h"
+#include "core/foundation/KeychainStore.h"
+#include "core/foundation/NotificationCenter.h"
+#include "core/history/HistoryStore.h"
+#include "core/input/AudioInputDevices.h"
+#include "core/input/InsertionCoordinator.h"
+#include "core/writing/GeminiTextModel.h"
+#include "platform/AccessibilityReader.h"
+#include "platform/AccessibilitySwitch.h"
+#include "platform/AudioDevices.h"
+#include "platform/AudioInput.h"
+#include "platform/AudioOutputs.h"
+#include "platform/CuePlayer.h"
+#include "platform/DesktopAppearance.h"
+#include "platform/GlobalShortcuts.h"
+#include "platform/InstalledApplications.h"
+#include "platform/LanguageIdentifier.h"
+#include "platform/LoginItem.h"
+#include "platform/OnDeviceRecognizer.h"
+#include "platform/Pasteboard.h"
+#include "platform/PowerState.h"
+#include "platform/ProcessAudio.h"
+#include "platform/ScreenGrab.h"
+#include "platform/SecretStore.h"
+#include "platform/SpellChecker.h"
+#include "platform/SystemSettingsPanes.h"
+#include "platform/TextRecognizer.h"
+#include "platform/TextSelection.h"
+#include "platform/UserDefaults.h"
+#include "platform/WindowTree.h"
+#include "platform/Workspace.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiAccessibilityReader.h"
+#include "platform/linux/AtspiTextSelection.h"
+#include "platform/linux/AtspiWindowTree.h"
+#include "platform/linux/Cld2LanguageIdentifier.h"
+#include "platform/linux/DBusAccessibilitySwitch.h"
+#include "platform/linux/DBusPowerState.h"
+#include "platform/linux/DesktopSettingsPanes.h"
+#include "platform/linux/EnchantSpellChecker.h"
+#include "platform/linux/JsonFileUserDefaults.h"
+#include "platform/linux/LibsecretSecretStore.h"
+#include "platform/linux/PocketsphinxRecognizer.h"
+#include "platform/linux/PortalDesktopAppearance.h"
+#include "platform/linux/PulseAudioDevices.h"
+#include "platform/linux/PulseAudioInput.h"
+#include "platform/linux/PulseAudioOutputs.h"
+#include "platform/linux/PulseCuePlayer.h"
+#include "platform/linux/PulseProcessAudio.h"
+#include "platform/linux/QClipboardPasteboard.h"
+#include "platform/linux/QtNetworkMonitor.h"
+#include "platform/linux/QtScreenGrab.h"
+#include "platform/linux/TesseractTextRecognizer.h"
+#include "platform/linux/X11GlobalShortcuts.h"
+#include "platform/linux/X11KeyEvents.h"
+#include "platform/linux/X11Workspace.h"
+#include "platform/linux/XTestKeySynthesizer.h"
+#include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/XdgInstalledApplications.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+
+namespace lumavert {
+namespace {
+
+// The lite models of finishing, the chat language and learning, all over one client for the
+// process; it reads the key on each request.
+TextModelFactory finishingModels()
+{
+    return GeminiTextModel::storedKeyModels([] {
+        static const auto client
+            = std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
+        return client;
+    });
+}
+
+// The upload of the recording on the user's own key, and the live stream while the user
+// speaks. Requests made for the account fail as signed out until the account's route exists.
+class OwnKeyTranscription final : public DictationTranscription
+{
+public:
+    OwnKeyTranscription(
+        std::shared_ptr<GeminiClient> client, Clock& clock, LiveSessionFactory::Dependencies live)
+        : m_client(std::move(client))
+        , m_upload(std::make_shared<GeminiTranscriptionService>(m_client.get(), clock))
+        , m_live(std::move(live))
+    {
+    }
+    QCoro::Task<TranscriptionOutcome> transcribe(QString audioPath, double durationSeconds,
+        DictationContext context, SendScope scope, CancelToken cancel) override
+    {
+        return m_upload->transcribe(audioPath, durationSeconds, context, scope, cancel);
+    }
+    std::shared_ptr<LiveTranscribing> makeLiveSession() override { return m_live.make(); }
+    QCoro::Task<std::optional<OnDeviceTranscript>> transcribeOnDevice(QString audioPath) override
+    {
+        return OnDeviceSpeech::shared().transcribe(std::move(audioPath));
+    }
+
+private:
+    // The upload only borrows the client.
+    std::shared_ptr<GeminiClient> m_client;
+    std::shared_ptr<TranscriptionServicing> m_upload;
+    LiveSessionFactory m_live;
+};
+
+// The microphone side: every dictation takes the pool's warm engine.
+class WarmCapture final : public DictationCapture
+{
+public:
+    explicit WarmCapture(WarmEnginePool& pool)
+        : m_pool(&pool)
+    {
+    }
+    std::shared_ptr<AudioCapturing> makeEngine() override
+    {
+        return m_pool ? m_pool->take() : nullptr;
+    }
+
+private:
+    QPointer<WarmEnginePool> m_pool;
+};
+
+} // namespace
+
+AppServices::AppServices() = default;
+AppServices::~AppServices() = default;
+
+void AppServices::installBackends()
+{
+    UserDefaultsBackend::install(std::make_shared<JsonFileUserDefaultsBackend>());
+    SecretStore::install(std::make_shared<LibsecretSecretStore>());
+    Accessibility::install(std::make_shared<AtspiAccessibility>());
+    // A fresh connection each time: the bus may have started since.
+    Accessibility::installBusProbe([] { return AtspiAccessibility().isConnected(); });
+    WindowTree::install(std::make_shared<AtspiWindowTree>());
+    Workspace::install(std::make_shared<X11Workspace>());
+    TextSelection::install(std::make_shared<AtspiTextSelection>(Workspace::current()));
+    Pasteboard::install(std::make_shared<QClipboardPasteboard>());
+    PowerState::install(std::make_shared<DBusPowerState>());
+    LanguageIdentifier::install(std::make_shared<Cld2LanguageIdentifier>());
+    OnDeviceRecognizer::install(std::make_shared<PocketsphinxRecognizer>());
+    AccessibilityReader::install(std::make_shared<AtspiAccessibilityReader>());
+    AccessibilitySwitch::install(std::make_shared<DBusAccessibilitySwitch>());
+    SpellChecker::install(std::make_shared<EnchantSpellChecker>());
+    AudioDevices::install(std::make_shared<PulseAudioDevices>());
+    AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
+    // Before the microphone switcher and the music quieter first take them.
+    AudioOutputs::install(std::make_shared<PulseAudioOutputs>());
+    CuePlayer::install(std::make_shared<PulseCuePlayer>());
+    ProcessAudio::install(std::make_shared<PulseProcessAudio>());
+    LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
+    InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
+    SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());
+    GlobalShortcuts::install(std::make_shared<X11GlobalShortcuts>());
+    ScreenGrab::install(std::make_shared<QtScreenGrab>());
+    TextRecognizer::install(std::make_shared<TesseractTextRecognizer>());
+}
+
+void AppServices::installDesktopAppearance()
+{
+    DesktopAppearance::install(std::make_shared<PortalDesktopAppearance>());
+}
+
+void AppServices::warmWhenReady(DictationController& dictation)
+{
+    if (m_warmEngines)
+        QObject::connect(&dictation, &DictationController::talkKeyReady, m_warmEngines.get(),
+            &WarmEnginePool::prewarm);
+}
+
+std::shared_ptr<KeySynthesizer> AppServices::keys()
+{
+    if (!m_keys)
+        m_keys = std::make_shared<XTestKeySynthesizer>();
+    return m_keys;
+}
+
+DictationController::Options AppServices::dictation(DictationController::Options options)
+{
+    Clock& clock = options.clock ? *options.clock : Clock::system();
+    const auto apiKey
+        = [given = options.apiKey] { return given ? given() : KeychainStore::apiKey(); };
+    if (!options.makeNetworkMonitor)
+        options.makeNetworkMonitor = [] { return std::make_unique<QtNetworkMonitor>(); };
+    if (!options.keys)
+        options.keys = keys();
+    if (!options.keyEvents)
+        options.keyEvents = std::make_shared<X11KeyEvents>();
+    const auto workspace = options.workspace ? options.workspace : Workspace::current();
+    const auto accessibility
+        = options.accessibility ? options.accessibility : Accessibility::current();
+
+    KeychainStore::migrateDevKeyFile();
+    DictationCoordinator::Services& services = options.services;
+    if (!services.transcription) {
+        auto gemini = std::make_shared<GeminiClient>(apiKey, clock);
+        gemini->watchNetwork(options.makeNetworkMonitor());
+        LiveSessionFactory::Dependencies live;
+        live.apiKey = apiKey;
+        live.clock = &clock;
+        services.transcription
+            = std::make_shared<OwnKeyTranscription>(std::move(gemini), clock, std::move(live));
+    }
+    if (!services.finishing)
+        services.finishing = std::make_shared<DictationFinisher>(
+            DictationFinisher::Dependencies { {}, {}, {}, {}, &clock, finishingModels() });
+    if (!services.snippets)
+        services.snippets
+            = std::make_shared<DictationSnippetSource>(GeminiTextModel::storedKeyModels([] {
+                  return std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
+              }));
+
+    if (!options.history) {
+        auto store = HistoryStore::open(options.historyPath.value_or(
+            QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("history.sqlite"))));
+        if (store)
+            options.history = *store;
+    }
+    // Offline typing picks its language from the newest dictations.
+    OnDeviceSpeech::shared().setRecentRecords(
+        [weak = std::weak_ptr<HistoryStore>(options.history)] {
+            const auto history = weak.lock();
+            return history ? history->visibleRecords(std::nullopt, 60)
+                           : std::vector<DictationRecord> {};
+        });
+    OnDeviceSpeech::shared().prepareIfNeeded();
+
+    if (!services.context) {
+        auto focused = std::make_shared<FocusedContext>(accessibility, workspace, options.ownPID);
+        ContextHintGatherer::Dependencies hints;
+        hints.workspace = workspace;
+        hints.clock = &clock;
+        if (!options.windowNames)
+            options.windowNames = &WindowNames::shared();
+        hints.windowNames = options.windowNames;
+        auto gatherer = std::make_shared<ContextHintGatherer>(std::move(hints));
+        gatherer->warmUp();
+        focused->setHints(gatherer);
+        const auto readScreenText = [](qint32 pid) -> QCoro::Task<QString> {
+            // A named future: GCC 12 destroys the value of a co_await on a temporary twice.
+            auto reading = QtConcurrent::run([pid] { return ScreenTextReader().read(pid); });
+            co_await reading;
+            co_return reading.result();
+        };
+        FocusedContext::StyleReaders style;
+        style.screenText = readScreenText;
+        style.textAfterCaret
+            = [weak = std::weak_ptr(gatherer)](qint32 pid) -> QCoro::Task<std::optional<QString>> {
+            const auto reader = weak.lock();
+            if (!reader)
+                co_return std::nullopt;
+            const auto read = co_await reader->readWindow(pid, true);
+            co_return read ? read->after : std::nullopt;
+        };
+        focused->setStyleReaders(std::move(style));
+        ChatLanguageDecider::Services chat;
+        chat.settle = [](qint32 pid) -> QCoro::Task<void> {
+            co_await AccessibilityWaker::shared().settled(pid);
+        };
+        chat.readScreenText = readScreenText;
+        chat.models = finishingModels();
+        chat.clock = &clock;
+        focused->setChatLanguage(std::make_shared<ChatLanguageDecider>(std::move(chat)));
+        options.focusedContext = focused;
+        services.context = std::move(focused);
+    }
+    if (!services.insertion) {
+        InsertionCoordinator::Services insertion;
+        insertion.accessibility = accessibility;
+        insertion.workspace = workspace;
+        insertion.pasteboard = Pasteboard::current();
+        insertion.keys = options.keys;
+        insertion.clock = &clock;
+        insertion.fitToSurroundings
+            = [](const QString& word) { return CommonWords::contains(word); };
+        services.insertion = std::make_shared<DraftAwareInserter>(
+            std::make_shared<InsertionCoordinator>(std::move(insertion)));
+    }
+    if (!services.capture) {
+        if (!m_warmEngines) {
+            m_warmEngines = std::make_unique<WarmEnginePool>(WarmEnginePool::Dependencies {
+                {}, [given = options.microphoneAuthorized] { return !given || given(); } });
+            // The device backend may post from its own thread.
+            NotificationCenter::defaultCenter().observe(
+                AudioInputDevices::lumavertDefaultInputChanged,
+                [pool = QPointer(m_warmEngines.get())](const QVariant&) {
+                    qCInfo(Log::audio)
+                        << "default input changed — refreshing the warm capture graph";
+                    QMetaObject::invokeMethod(
+                        pool,
+                        [pool] {
+                            if (pool)
+                                pool->refresh();
+                        },
+                        Qt::QueuedConnection);
+                },
+                m_warmEngines.get());
+        }
+        services.capture = std::make_shared<WarmCapture>(*m_warmEngines);
+    }
+    if (!options.learningModel)
+        options.learningModel = [apiKey]() -> std::shared_ptr<TextModel> {
+            // Without a key the local spelling judgement decides alone.
+            if (!apiKey())
+                return nullptr;
+            return finishingModels()(DictationFinisher::liteModel, std::nullopt);
+        };
+    return options;
+}
+
+} // namespace lumavert

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/dictation/DictationController.h"
+#include "platform/KeySynthesizer.h"
+
+#include <memory>
+
+namespace lumavert {
+
+class WarmEnginePool;
+
+// The composition root: the Linux backend of every seam, and the long-lived services the
+// controllers are built over. The only application file that names a Linux backend; every
+// other one is handed an interface, a factory or a service from here.
+class AppServices final
+{
+public:
+    AppServices();
+    ~AppServices();
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+
+    // Everything this build has a Linux backend for.
+    static void installBackends();
+    // The desktop portal as the source of the desktop's appearance; after the backends, as
+    // the theme reads the user's defaults.
+    static void installDesktopAppearance();
+
+    // The process's synthetic keyboard, shared by dictation and the writing tools.
+    std::shared_ptr<KeySynthesizer> keys();
+
+    // The dictation controller's options with every service not given built over the real
+    // backends: the key tap, the network, the Gemini client and transcription, finishing,
+    // snippets, the context gatherer, insertion, the history store and the warm microphone.
+    DictationController::Options dictation(DictationController::Options given);
+    // Warms the microphone whenever the controller's talk key is ready, when its capture came
+    // from here.
+    void warmWhenReady(DictationController& dictation);
+
+private:
+    std::shared_ptr<KeySynthesizer> m_keys;
+    // The warm microphone engines of the capture this root made.
+    std::unique_ptr<WarmEnginePool> m_warmEngines;
+};
+
+} // namespace lumavert

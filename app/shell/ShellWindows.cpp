@@ -1,0 +1,86 @@
+#include "app/shell/ShellWindows.h"
+
+#include "app/dictation/DictationController.h"
+#include "app/onboarding/OnboardingWindowController.h"
+#include "app/shell/LumavertPause.h"
+#include "app/shell/LumavertPauseControl.h"
+#include "app/shell/MainWindowController.h"
+#include "app/updates/Updater.h"
+#include "app/shell/WindowHost.h"
+
+#include <QPointer>
+
+namespace lumavert {
+
+ShellWindows::ShellWindows(DictationController& dictation, Clock& clock,
+    std::function<void(const std::optional<QString>& anchor)> openSettings, QObject* parent)
+    : QObject(parent)
+    , m_dictation(dictation)
+    , m_clock(clock)
+    , m_openSettings(std::move(openSettings))
+{
+    connect(&dictation, &DictationController::mainRequested, this, &ShellWindows::openMain);
+    connect(
+        &dictation, &DictationController::onboardingRequested, this, &ShellWindows::showOnboarding);
+    connect(&dictation, &DictationController::settingsRequested, this,
+        [this](const std::optional<QString>& anchor) { m_openSettings(anchor); });
+    connect(&dictation, &DictationController::levelChanged, this, [this](float level) {
+        if (m_onboarding)
+            m_onboarding->model().setMicLevel(level);
+    });
+    connect(&dictation, &DictationController::onboardingTalkKeyHeld, this, [this](bool held) {
+        if (m_onboarding)
+            m_onboarding->model().setTalkKeyHeld(held);
+    });
+}
+
+ShellWindows::~ShellWindows() = default;
+
+void ShellWindows::openMain(MainSection section)
+{
+    if (!m_mainWindow) {
+        m_windows = std::make_unique<WindowHost>();
+        m_pauseControl = std::make_unique<LumavertPauseControl>(LumavertPause::shared(), m_clock);
+        m_mainWindow = std::make_unique<MainWindowController>(*m_windows, m_pauseControl.get());
+        MainWindowController* window = m_mainWindow.get();
+        m_mainWindow->model().setActions({ .openSettings
+            = [this](const std::optional<QString>& anchor) { m_openSettings(anchor); },
+            .showSetup = [this] { showOnboarding(); },
+            .openUpdate = {},
+            .show = [window] { window->show(window->model().selection()); } });
+        const auto showUpdate = [this] {
+            m_mainWindow->model().setUpdateReady(Updater::shared().ready().has_value());
+        };
+        connect(&Updater::shared(), &Updater::readyChanged, this, showUpdate);
+        showUpdate();
+    }
+    m_mainWindow->show(section);
+}
+
+void ShellWindows::showOnboarding()
+{
+    if (!m_onboarding) {
+        OnboardingModel::Services services;
+        QPointer<DictationController> dictation(&m_dictation);
+        // Finished: the key and permissions are in place, so the talk key can listen now.
+        services.onFinished = [dictation] {
+            if (dictation)
+                dictation->refreshReadiness();
+        };
+        // The talk-key and try-it steps need the key tap before onboarding is finished.
+        services.onKeyStored = [dictation] {
+            if (dictation && !dictation->engineActive())
+                dictation->refreshReadiness();
+        };
+        m_onboarding = std::make_unique<OnboardingWindowController>(std::move(services), [] {});
+    }
+    m_onboarding->show();
+}
+
+bool ShellWindows::onboardingAtTalkKey() const
+{
+    return m_onboarding && m_onboarding->window() && m_onboarding->window()->isVisible()
+        && m_onboarding->model().step() == OnboardingStep::talkKey;
+}
+
+} // namespace lumavert

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/foundation/MainSection.h"
+#include "platform/Clock.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumavert {
+
+class DictationController;
+class LumavertPauseControl;
+class MainWindowController;
+class OnboardingWindowController;
+class WindowHost;
+
+// The shell's windows around dictation: the main window and onboarding, each made when first
+// asked for, and the settings window. It shows them when the dictation controller asks, and
+// feeds onboarding the microphone level and the practice press. Main thread.
+class ShellWindows final : public QObject
+{
+    Q_OBJECT
+
+public:
+    ShellWindows(DictationController& dictation, Clock& clock,
+        std::function<void(const std::optional<QString>& anchor)> openSettings,
+        QObject* parent = nullptr);
+    ~ShellWindows() override;
+
+    void openMain(MainSection section);
+    void showOnboarding();
+    // Onboarding shows its talk-key step: a press there is practice, not a dictation.
+    bool onboardingAtTalkKey() const;
+
+    // Null until first opened.
+    MainWindowController* mainWindow() const { return m_mainWindow.get(); }
+    OnboardingWindowController* onboarding() const { return m_onboarding.get(); }
+
+private:
+    DictationController& m_dictation;
+    Clock& m_clock;
+    std::function<void(const std::optional<QString>&)> m_openSettings;
+    std::unique_ptr<WindowHost> m_windows;
+    std::unique_ptr<LumavertPauseControl> m_pauseControl;
+    std::unique_ptr<MainWindowController> m_mainWindow;
+    std::unique_ptr<OnboardingWindowController> m_onboarding;
+};
+
+} // namespace lumavert
