@@ -22,6 +22,11 @@ SerialQueue::~SerialQueue()
     }
     m_wake.notify_all();
     m_thread->wait();
+    // QThread::wait orders the loop's end before this point by Qt's own means, which a thread
+    // sanitizer cannot see; taking the lock the loop released last shows it the same order.
+    {
+        std::lock_guard lock(m_mutex);
+    }
     delete m_thread;
 }
 
