@@ -1,9 +1,6 @@
 #pragma once
 
 #include "app/dictation/DictationNeighbours.h"
-#include "app/pill/DictationPill.h"
-#include "app/pill/EarconPlayer.h"
-#include "app/pill/LandingText.h"
 #include "app/dictation/SystemSettingsPane.h"
 #include "app/news/MeetingControlling.h"
 #include "app/news/MeetingValues.h"

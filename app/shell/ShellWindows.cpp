@@ -5,8 +5,8 @@
 #include "app/shell/LumavertPause.h"
 #include "app/shell/LumavertPauseControl.h"
 #include "app/shell/MainWindowController.h"
-#include "app/updates/Updater.h"
 #include "app/shell/WindowHost.h"
+#include "app/updates/Updater.h"
 
 #include <QPointer>
 
