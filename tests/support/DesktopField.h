@@ -69,6 +69,17 @@ public:
             == 0;
     }
 
+    // Whether a window manager, if one runs, names this window the active one. A manager still
+    // handing the focus back from a window that closed can take it away again after focus().
+    bool isActive() const
+    {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") });
+        if (!xdotool.waitForFinished(3000) || xdotool.exitCode() != 0)
+            return false;
+        return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed() == m_window;
+    }
+
     QString ask(const QString& command, int timeoutMs = 10000)
     {
         m_process.write((command + QLatin1Char('\n')).toUtf8());
