@@ -1,9 +1,7 @@
 #pragma once
 
+#include "app/dictation/DictationControlling.h"
 #include "app/dictation/DictationNeighbours.h"
-#include "app/pill/DictationPill.h"
-#include "app/pill/EarconPlayer.h"
-#include "app/pill/LandingText.h"
 #include "app/dictation/SystemSettingsPane.h"
 #include "app/news/MeetingControlling.h"
 #include "app/news/MeetingValues.h"
@@ -11,7 +9,6 @@
 #include "app/pill/EarconPlayer.h"
 #include "app/pill/LandingText.h"
 #include "app/pill/RestingPill.h"
-#include "app/shell/DictationControlling.h"
 #include "core/base/CancelToken.h"
 #include "core/base/TextModel.h"
 #include "core/dictation/DictationCoordinator.h"

@@ -8,10 +8,10 @@
 #include "app/settings/SettingsWindowController.h"
 
 #include "app/dictation/DictationController.h"
+#include "app/dictation/LumavertPause.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/DictationControllerStandIn.h"
-#include "app/shell/LumavertPause.h"
 #include "app/shell/ShellWindows.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/shell/WeeklyReportWindowController.h"
