@@ -22,7 +22,6 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -46,14 +45,12 @@ struct NewsHost;
 class MicSwitcher;
 class MusicQuieter;
 class PillHUDController;
-class RecoveryScanner;
-class RetryQueue;
 class WindowNames;
 
 // The application's owner of dictation: it builds the coordinator over the services the
 // composition root gives, routes the talk key's intents to it, drives the pill through each
-// dictation and lands every outcome with its words, and wires the history, recovery and retry
-// queue. It tells the shell what happens through signals and asks it through its neighbours.
+// dictation and lands every outcome with its words. It tells the shell what happens through
+// signals and asks it through its neighbours.
 // Main thread.
 class DictationController final : public QObject, public DictationControlling
 {
@@ -129,11 +126,7 @@ public:
     static inline const QString agentKeyTipShownKey = QStringLiteral("agentKeyTipShown");
     static constexpr std::chrono::milliseconds agentKeyTipDelay { 1200 };
 
-    static constexpr int retentionIntervalSeconds = 21'600;
     static constexpr double hintSeconds = 3;
-
-    // How long the retry queue waits after a transient rate limit with no stated wait.
-    static constexpr double rateLimitRetrySeconds = 60;
 
     explicit DictationController(Options options, QObject* parent = nullptr);
     ~DictationController() override;
@@ -161,6 +154,8 @@ public:
     // The same for the time the action asks: 3 s alone, 10 s with undoEdit, else 7 s.
     void showNotice(const QString& text, std::optional<PillAction> action = std::nullopt);
     static double noticeSeconds(std::optional<PillAction> action);
+    // A notice from outside the running dictation: held back while one runs.
+    void queueNotice(const QString& text, double seconds, std::optional<Earcon> sound);
 
     // Companion windows' voice entries: the writing tools' spoken instruction and the
     // voice-message reply.
@@ -201,8 +196,9 @@ public:
     DictationCoordinator& coordinator() { return *m_coordinator; }
     bool engineActive() const { return m_engineActive; }
     int consecutiveSilentSessions() const { return m_consecutiveSilentSessions; }
-    std::shared_ptr<HistoryStore> historyStore() const { return m_historyStore; }
-    RetryQueue* retryQueue() const { return m_retryQueue.get(); }
+    std::shared_ptr<HistoryStore> historyStore() const { return m_options.history; }
+    // What the controller was built over, for what the root makes beside it.
+    const Options& options() const { return m_options; }
     EditUndo& editUndo() { return *m_editUndo; }
     PreviousApp& previousApp() { return *m_previousApp; }
     bool pasteInFlight() const;
@@ -229,6 +225,12 @@ signals:
     // The main window at a section, and onboarding: the shell owns both.
     void mainRequested(MainSection section);
     void onboardingRequested();
+    // The talk key and the pill are wired; what keeps the history may start.
+    void started();
+    // A dictation failed on a transient rate limit.
+    void rateLimited();
+    // Every history row and session folder is to go, but `keep`'s, the running dictation's.
+    void allHistoryDeletionRequested(const std::optional<QString>& keep);
     // The talk key listens with a key stored: the microphone may be made ready.
     void talkKeyReady();
     // The settings window at an anchor; the shell's deletes history through this controller.
@@ -273,7 +275,6 @@ private:
     void observeNotifications();
     void rememberForUndo(const DictationLanding& landing);
     void openPane(SystemSettingsPane::Pane pane);
-    void purgeAudio();
     void stateChanged();
     void land(const DictationLanding& landing);
     void flushPendingNotice(int delayMs);
@@ -291,8 +292,6 @@ private:
     void play(Earcon earcon);
     // A notice from outside the running dictation: held back while one runs.
     void parkNotice(Notice notice);
-    void wireHistory();
-    void drainAfterRateLimit();
     void explainNotReady();
     // The readiness line and the status item's look that goes with it.
     void publishReadiness(const QString& line, DictationPill::StatusItem statusItem);
@@ -311,10 +310,6 @@ private:
     EarconPlayer* m_earcons = nullptr;
     std::shared_ptr<KeyEvents> m_keyEvents;
     std::unique_ptr<EventTapEngine> m_engine;
-    std::shared_ptr<TranscriptionServicing> m_transcription;
-    std::shared_ptr<HistoryStore> m_historyStore;
-    std::unique_ptr<RecoveryScanner> m_recoveryScanner;
-    std::unique_ptr<RetryQueue> m_retryQueue;
     std::unique_ptr<DictationCoordinator> m_coordinator;
     std::unique_ptr<PillHUDController> m_pillHUD;
     // A press held back as practice is down: what ends it is practice too.
@@ -333,7 +328,6 @@ private:
     MusicQuieter* m_musicQuieter = nullptr;
     CorrectionWatcher* m_correctionWatcher = nullptr;
     bool m_quietAsked = false;
-    QTimer m_retentionTimer;
     QStringList m_lastLearnedWords;
     DictationPill::State m_pillState = DictationPill::State::idleDot;
 
@@ -350,10 +344,8 @@ private:
     std::optional<qint64> m_hintUntilMs;
     // Until when a shown correction must stay visible.
     QDateTime m_correctionHoldUntil;
-    CancelToken m_rateLimitDrain;
     CancelToken m_tipTask;
     CancelToken m_noticeTasks;
-    std::optional<double> m_lastRetryAfter;
     bool m_engineActive = false;
     int m_consecutiveSilentSessions = 0;
 };

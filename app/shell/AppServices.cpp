@@ -4,6 +4,7 @@
 #include "app/context/ContextHintGatherer.h"
 #include "app/context/ScreenTextReader.h"
 #include "app/context/WindowNames.h"
+#include "app/dictation/DictationHistory.h"
 #include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/FocusedContext.h"
 #include "app/dictation/LiveSessionFactory.h"
@@ -188,6 +189,30 @@ void AppServices::warmWhenReady(DictationController& dictation)
     if (m_warmEngines)
         QObject::connect(&dictation, &DictationController::talkKeyReady, m_warmEngines.get(),
             &WarmEnginePool::prewarm);
+}
+
+DictationHistory& AppServices::keepHistory(DictationController& dictation)
+{
+    const DictationController::Options& options = dictation.options();
+    auto* history = new DictationHistory(
+        DictationHistory::Services { options.history, options.services.transcription,
+            options.makeNetworkMonitor, options.clock },
+        &dictation);
+    m_history = history;
+    QObject::connect(&dictation, &DictationController::started, history,
+        [history, controller = &dictation] { history->start(controller->coordinator()); });
+    QObject::connect(&dictation, &DictationController::rateLimited, history,
+        &DictationHistory::drainAfterRateLimit);
+    QObject::connect(&dictation, &DictationController::allHistoryDeletionRequested, history,
+        &DictationHistory::deleteAll);
+    QObject::connect(
+        history, &DictationHistory::noticeReady, &dictation, &DictationController::queueNotice);
+    return *history;
+}
+
+DictationHistory* AppServices::history() const
+{
+    return m_history;
 }
 
 std::shared_ptr<KeySynthesizer> AppServices::keys()
