@@ -36,8 +36,6 @@
 #include "core/input/AudioInputDevices.h"
 #include "core/input/EventTapEngine.h"
 #include "core/input/PasteInserter.h"
-#include "core/insights/ActivitySample.h"
-#include "core/insights/Celebration.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
@@ -726,7 +724,7 @@ void DictationController::land(const DictationLanding& landing)
     case LandingText::Pill::Kind::rest:
         showPill(DictationPill::State::idleDot, {});
         if (outcome == DictationOutcome::inserted)
-            checkCelebrations(m_clock.now());
+            emit restedAfterInsert(m_clock.now());
         break;
     case LandingText::Pill::Kind::waitingNotice: {
         const Notice notice = *std::exchange(m_pendingNotice, std::nullopt);
@@ -1377,7 +1375,7 @@ void DictationController::showLearnedWords(const QStringList& words)
             std::nullopt, PillAction::undoLearn });
         return;
     }
-    pillNews().showLearnedWords(words);
+    emit learnedWordsToShow(words);
 }
 
 QCoro::Task<void> DictationController::undoEdit()
@@ -1507,45 +1505,6 @@ NewsHost DictationController::newsHost()
     };
     // Qt 6.4's AT-SPI bridge carries no announcements; the pill's own accessible text changes.
     return host;
-}
-
-PillNews& DictationController::pillNews() const
-{
-    if (!m_pillNews) {
-        auto* self = const_cast<DictationController*>(this);
-        InsightsModel::shared().setHistoryStore(m_options.history);
-        PillNews::Sources sources;
-        std::weak_ptr<HistoryStore> store = m_options.history;
-        sources.hasHistory = [store] { return !store.expired(); };
-        sources.loadSamples = [store] { return PillNews::loadOffThread(store.lock()); };
-        sources.readyReport = [] {
-            InsightsModel& insights = InsightsModel::shared();
-            // A new week's report is found for the landings after this one.
-            insights.reloadIfStale();
-            return insights.readyReport();
-        };
-        sources.celebrationsOn = [] { return SettingsStore().celebrations(); };
-        sources.defaults = UserDefaults::standard();
-        m_pillNews = std::make_unique<PillNews>(
-            self->newsHost(), std::move(sources), MeetingNewsServices::current(), m_clock);
-    }
-    return *m_pillNews;
-}
-
-bool DictationController::checkCelebrations(const QDateTime& landedAt)
-{
-    return pillNews().checkCelebrations(landedAt);
-}
-
-bool DictationController::canInterrupt() const
-{
-    return pillNews().canInterrupt();
-}
-
-PillAction DictationController::celebrationAction(
-    const Celebration& celebration, const std::vector<ActivitySample>& samples) const
-{
-    return pillNews().celebrationAction(celebration, samples);
 }
 
 } // namespace lumavert

@@ -38,9 +38,6 @@ class PreviousApp;
 class PreviousAppPaste;
 class HistoryStore;
 class KeyboardShortcuts;
-class PillNews;
-struct ActivitySample;
-struct Celebration;
 struct NewsHost;
 class MicSwitcher;
 class MusicQuieter;
@@ -206,14 +203,10 @@ public:
     // Null when a pill was given.
     PillHUDController* pillHUD() const { return m_pillHUD.get(); }
 
-    // News in the quiet pill: the weekly report, celebrations, learned words, meeting prompts.
-    bool checkCelebrations(const QDateTime& landedAt);
-    bool canInterrupt() const;
-    PillAction celebrationAction(
-        const Celebration& celebration, const std::vector<ActivitySample>& samples) const;
     // The correction watcher's report: the pill says so and offers to take them back.
     void showLearnedWords(const QStringList& words);
-    // The pill as news shows it: the shell's meeting prompts go through it.
+    // The pill as news shows it: the weekly report, celebrations, learned words and the
+    // shell's meeting prompts go through it.
     NewsHost newsHost();
     // The last voice message or file item whose transcription finished.
     std::optional<QUuid> lastTranscribed() const { return m_lastTranscribed; }
@@ -231,6 +224,10 @@ signals:
     void rateLimited();
     // Every history row and session folder is to go, but `keep`'s, the running dictation's.
     void allHistoryDeletionRequested(const std::optional<QString>& keep);
+    // An inserted dictation landed and the pill is back at rest: news may show.
+    void restedAfterInsert(const QDateTime& landedAt);
+    // Words the correction watcher learned, for news to show while no dictation runs.
+    void learnedWordsToShow(const QStringList& words);
     // The talk key listens with a key stored: the microphone may be made ready.
     void talkKeyReady();
     // The settings window at an anchor; the shell's deletes history through this controller.
@@ -300,8 +297,6 @@ private:
     bool meetingRecording() const { return m_neighbours && m_neighbours->meetingRecording(); }
     std::optional<QString> apiKey() const;
 
-    PillNews& pillNews() const;
-    mutable std::unique_ptr<PillNews> m_pillNews;
     std::optional<QUuid> m_lastTranscribed;
 
     Options m_options;

@@ -322,6 +322,7 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     m_dictation = controller.get();
     m_services->warmWhenReady(*m_dictation);
     m_services->keepHistory(*m_dictation);
+    m_services->tellNews(*m_dictation);
     m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock,
         [this](const std::optional<QString>& anchor) { openSettings(anchor); });
     // Meeting prompts and call suggestions show in the controller's pill.

@@ -9,6 +9,8 @@
 #include "app/dictation/FocusedContext.h"
 #include "app/dictation/LiveSessionFactory.h"
 #include "app/dictation/OnDeviceSpeech.h"
+#include "app/news/InsightsModel.h"
+#include "app/news/PillNews.h"
 #include "app/shell/WarmEnginePool.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
@@ -19,6 +21,7 @@
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/input/AudioInputDevices.h"
 #include "core/input/InsertionCoordinator.h"
@@ -208,6 +211,32 @@ DictationHistory& AppServices::keepHistory(DictationController& dictation)
     QObject::connect(
         history, &DictationHistory::noticeReady, &dictation, &DictationController::queueNotice);
     return *history;
+}
+
+PillNews& AppServices::tellNews(DictationController& dictation)
+{
+    const DictationController::Options& options = dictation.options();
+    InsightsModel::shared().setHistoryStore(options.history);
+    PillNews::Sources sources;
+    std::weak_ptr<HistoryStore> store = options.history;
+    sources.hasHistory = [store] { return !store.expired(); };
+    sources.loadSamples = [store] { return PillNews::loadOffThread(store.lock()); };
+    sources.readyReport = [] {
+        InsightsModel& insights = InsightsModel::shared();
+        // A new week's report is found for the landings after this one.
+        insights.reloadIfStale();
+        return insights.readyReport();
+    };
+    sources.celebrationsOn = [] { return SettingsStore().celebrations(); };
+    sources.defaults = UserDefaults::standard();
+    auto* news
+        = new PillNews(dictation.newsHost(), std::move(sources), MeetingNewsServices::current(),
+            options.clock ? *options.clock : Clock::system(), &dictation);
+    QObject::connect(&dictation, &DictationController::restedAfterInsert, news,
+        [news](const QDateTime& landedAt) { news->checkCelebrations(landedAt); });
+    QObject::connect(
+        &dictation, &DictationController::learnedWordsToShow, news, &PillNews::showLearnedWords);
+    return *news;
 }
 
 DictationHistory* AppServices::history() const

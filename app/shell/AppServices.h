@@ -10,6 +10,7 @@
 namespace lumavert {
 
 class DictationHistory;
+class PillNews;
 class WarmEnginePool;
 
 // The composition root: the Linux backend of every seam, and the long-lived services the
@@ -45,6 +46,9 @@ public:
     DictationHistory& keepHistory(DictationController& dictation);
     // Null before keepHistory and after its controller ended.
     DictationHistory* history() const;
+    // News in the controller's quiet pill: celebrations, the weekly report, learned words. It
+    // ends with the controller.
+    PillNews& tellNews(DictationController& dictation);
 
 private:
     std::shared_ptr<KeySynthesizer> m_keys;

@@ -346,6 +346,7 @@ protected:
         options.learningModel = [this] { return learningModel; };
         controller = std::make_unique<DictationController>(root.dictation(std::move(options)));
         root.keepHistory(*controller);
+        root.tellNews(*controller);
         QObject::connect(controller.get(), &DictationController::onboardingRequested,
             [this] { ++onboardingShown; });
         QObject::connect(controller.get(), &DictationController::mainRequested,
