@@ -7,6 +7,8 @@
 #include "app/dictation/EditUndo.h"
 #include "app/dictation/FocusedContext.h"
 #include "app/dictation/HudPill.h"
+#include "app/dictation/KeyboardShortcuts.h"
+#include "app/dictation/LumavertPause.h"
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
 #include "app/dictation/OnDeviceSpeech.h"
@@ -17,35 +19,23 @@
 #include "app/news/PillNews.h"
 #include "app/pill/PillHUDController.h"
 #include "app/pill/qml/PillContent.h"
-#include "app/settings/KeyboardShortcuts.h"
-#include "app/shell/LumavertPause.h"
 #include "app/styles/ListeningSignal.h"
 #include "core/agent/FormFill.h"
 #include "core/base/Intent.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
-#include "core/cloud/GeminiLimit.h"
 #include "core/finishing/DictationFinisher.h"
-#include "core/foundation/AppIdentity.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FeatureChecklist.h"
-#include "core/foundation/FileLayout.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryRecall.h"
 #include "core/history/HistoryStore.h"
-#include "core/history/RecoveryScanner.h"
-#include "core/history/RetentionPolicy.h"
-#include "core/history/RetryQueue.h"
-#include "core/history/SessionMeta.h"
 #include "core/input/AccessibleTextInserter.h"
 #include "core/input/AudioInputDevices.h"
 #include "core/input/EventTapEngine.h"
 #include "core/input/PasteInserter.h"
-#include "core/insights/ActivitySample.h"
-#include "core/insights/Celebration.h"
-#include "core/insights/WritingToolsLog.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
@@ -54,11 +44,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QtConcurrent>
 
 #include <mutex>
 
@@ -172,8 +159,6 @@ DictationController::DictationController(Options options, QObject* parent)
     DictationCoordinator::Services services = m_options.services;
     if (!services.agent)
         services.agent = m_agent;
-    m_transcription = services.transcription;
-    m_historyStore = m_options.history;
     m_focusedContext = m_options.focusedContext;
     // Follows the frontmost window for the context gatherer the root made over it.
     m_windowNames = m_focusedContext ? m_options.windowNames : nullptr;
@@ -214,7 +199,6 @@ DictationController::~DictationController()
     // The desktop's accessibility switch goes back as it was found.
     AccessibilityWaker::shared().releaseAll();
     m_dismissTask.cancel();
-    m_rateLimitDrain.cancel();
     m_elapsedTask.cancel();
     m_slowTask.cancel();
     m_micWakeTask.cancel();
@@ -262,23 +246,15 @@ void DictationController::start(bool openMainWindow)
             self->showLearnedWords(words);
     };
     m_correctionWatcher->setModel(m_options.learningModel);
+    if (m_options.history)
+        m_correctionWatcher->setHistory(m_options.history);
     configureEngine();
     const SettingsStore settings;
-
-    NotificationCenter::defaultCenter().observe(
-        geminiLimitReached(),
-        [self](const QVariant& object) {
-            const auto limit = object.toMap().value(QStringLiteral("limit")).value<GeminiLimit>();
-            QMetaObject::invokeMethod(
-                self, [self, limit] { self->m_lastRetryAfter = limit.retryAfter; },
-                Qt::QueuedConnection);
-        },
-        this);
 
     wireSpokenRouting();
     bindShortcuts();
     bind();
-    wireHistory();
+    emit started();
     observeNotifications();
     m_previousApp->startWatching();
     if (m_options.pill) {
@@ -286,11 +262,6 @@ void DictationController::start(bool openMainWindow)
         showPill(DictationPill::State::idleDot, {});
         m_options.pill->present();
     }
-    // The first purge runs after the recovery scan; later ones every six hours.
-    m_retentionTimer.setInterval(retentionIntervalSeconds * 1000);
-    connect(&m_retentionTimer, &QTimer::timeout, this, &DictationController::purgeAudio);
-    m_retentionTimer.start();
-
     // First screen.
     if (!apiKey() && !settings.hasCompletedOnboarding()) {
         showOnboarding();
@@ -753,7 +724,7 @@ void DictationController::land(const DictationLanding& landing)
     case LandingText::Pill::Kind::rest:
         showPill(DictationPill::State::idleDot, {});
         if (outcome == DictationOutcome::inserted)
-            checkCelebrations(m_clock.now());
+            emit restedAfterInsert(m_clock.now());
         break;
     case LandingText::Pill::Kind::waitingNotice: {
         const Notice notice = *std::exchange(m_pendingNotice, std::nullopt);
@@ -824,26 +795,7 @@ void DictationController::showFailure(DictationFailure failure)
                                                      : DictationPill::StatusItem::idle);
     scheduleDismiss(text.seconds);
     if (failure == DictationFailure::rateLimited)
-        drainAfterRateLimit();
-}
-
-void DictationController::drainAfterRateLimit()
-{
-    if (!m_retryQueue)
-        return;
-    // One drain once the limit's wait is over; a later limit replaces the wait.
-    m_rateLimitDrain.cancel();
-    m_rateLimitDrain = CancelToken();
-    const double wait = m_lastRetryAfter.value_or(rateLimitRetrySeconds);
-    [](QPointer<DictationController> self, Clock& clock, CancelToken token,
-        double seconds) -> QCoro::Task<void> {
-        const bool slept
-            = co_await clock.sleep(std::chrono::milliseconds(qint64(seconds * 1000)), token);
-        if (!slept || token.isCancelled() || !self || !self->m_retryQueue)
-            co_return;
-        qCInfo(Log::history) << "RetryQueue: rate limit over — draining";
-        self->m_retryQueue->drainNow();
-    }(QPointer(this), m_clock, m_rateLimitDrain, wait);
+        emit rateLimited();
 }
 
 void DictationController::showPill(
@@ -935,6 +887,12 @@ void DictationController::stopReplyVoice()
         m_coordinator->handle(HotkeyIntent::finalize);
 }
 
+void DictationController::queueNotice(
+    const QString& text, double seconds, std::optional<Earcon> sound)
+{
+    parkNotice(Notice { text, seconds, sound });
+}
+
 void DictationController::parkNotice(Notice notice)
 {
     if (isRunning(m_coordinator->state())) {
@@ -944,59 +902,6 @@ void DictationController::parkNotice(Notice notice)
     if (notice.sound)
         play(*notice.sound);
     showNotice(notice.text, notice.action, notice.seconds);
-}
-
-void DictationController::wireHistory()
-{
-    if (!m_historyStore) {
-        qCCritical(Log::history) << "HistoryStore unavailable — history features disabled";
-        return;
-    }
-    const std::shared_ptr<HistoryStore> store = m_historyStore;
-    m_correctionWatcher->setHistory(store);
-    // The weekly report can be opened from the status item before the first landing.
-    InsightsModel::shared().setHistoryStore(store);
-    InsightsModel::shared().reloadIfStale();
-    connect(m_coordinator.get(), &DictationCoordinator::sessionDiscarded, this,
-        [store](const QUuid& id) {
-            store->deleteRecord(id.toString(QUuid::WithoutBraces).toUpper(), false);
-        });
-    connect(m_coordinator.get(), &DictationCoordinator::sessionUpdated, this,
-        [store](const SessionMeta& meta, const QString& folder) {
-            store->upsert(meta, folder);
-            if (SettingsStore().audioRetentionDays() >= 0)
-                return;
-            if ((meta.rawTranscript && !meta.heardOnlyOnDevice())
-                || meta.status == SessionMeta::Status::silent) {
-                QFile::remove(QDir(folder).filePath(QStringLiteral("audio.caf")));
-                QFile::remove(QDir(folder).filePath(QStringLiteral("audio.flac")));
-            }
-        });
-
-    QPointer<DictationController> self(this);
-    m_recoveryScanner = std::make_unique<RecoveryScanner>(store, m_transcription, m_clock);
-    m_recoveryScanner->onRecovered = [self](const QString& text) {
-        if (self)
-            self->parkNotice({ text, 4, Earcon::success });
-    };
-    m_retryQueue
-        = std::make_unique<RetryQueue>(store, m_transcription, m_options.makeNetworkMonitor());
-    m_retryQueue->onDrained = [self](int count) {
-        if (self)
-            self->parkNotice({ LandingText::queueReady(count), 4, Earcon::success });
-    };
-    m_retryQueue->onDrainBlocked = [self](const TranscriptionError& error) {
-        if (self)
-            self->parkNotice({ LandingText::drainBlocked(error), 5, std::nullopt });
-    };
-
-    [](QPointer<DictationController> owner) -> QCoro::Task<void> {
-        co_await owner->m_recoveryScanner->scan();
-        if (!owner)
-            co_return;
-        owner->m_retryQueue->start();
-        owner->purgeAudio();
-    }(self);
 }
 
 void DictationController::openMain(MainSection section)
@@ -1135,19 +1040,7 @@ bool DictationController::isClosingRecording() const
 
 void DictationController::deleteAllHistory()
 {
-    // The writing-tools uses count as history for the insights.
-    WritingToolsLog::inDataRoot().clear();
-    const std::optional<QString> keep = m_coordinator->activeSessionFolder();
-    if (m_historyStore) {
-        m_historyStore->deleteAll(true, keep);
-    } else {
-        const QDir recordings(FileLayout::recordingsFolder());
-        for (const QString& name : recordings.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString folder = recordings.filePath(name);
-            if (folder != keep && HistoryStore::isSessionFolder(folder, recordings.path()))
-                (void)QDir(folder).removeRecursively();
-        }
-    }
+    emit allHistoryDeletionRequested(m_coordinator->activeSessionFolder());
     m_coordinator->clearLastResult();
 }
 
@@ -1172,15 +1065,6 @@ bool DictationController::microphoneAuthorized() const
 std::optional<QString> DictationController::apiKey() const
 {
     return m_options.apiKey ? m_options.apiKey() : KeychainStore::apiKey();
-}
-
-void DictationController::purgeAudio()
-{
-    const QString recordings = QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("recordings"));
-    const qint64 days = SettingsStore().audioRetentionDays();
-    (void)QtConcurrent::run([recordings, days, now = m_clock.now()] {
-        RetentionPolicy { int(days) }.purge(recordings, now);
-    });
 }
 
 void DictationController::observeNotifications()
@@ -1259,8 +1143,8 @@ void DictationController::observeNotifications()
 std::optional<QString> DictationController::lastTranscript() const
 {
     std::optional<QString> text = m_coordinator->lastResult();
-    if (!text && m_historyStore)
-        text = HistoryRecall::latest(m_historyStore->visibleRecords(std::nullopt, 50));
+    if (!text && m_options.history)
+        text = HistoryRecall::latest(m_options.history->visibleRecords(std::nullopt, 50));
     if (!text || text->isEmpty())
         return std::nullopt;
     return text;
@@ -1491,7 +1375,7 @@ void DictationController::showLearnedWords(const QStringList& words)
             std::nullopt, PillAction::undoLearn });
         return;
     }
-    pillNews().showLearnedWords(words);
+    emit learnedWordsToShow(words);
 }
 
 QCoro::Task<void> DictationController::undoEdit()
@@ -1621,45 +1505,6 @@ NewsHost DictationController::newsHost()
     };
     // Qt 6.4's AT-SPI bridge carries no announcements; the pill's own accessible text changes.
     return host;
-}
-
-PillNews& DictationController::pillNews() const
-{
-    if (!m_pillNews) {
-        auto* self = const_cast<DictationController*>(this);
-        InsightsModel::shared().setHistoryStore(m_historyStore);
-        PillNews::Sources sources;
-        std::weak_ptr<HistoryStore> store = m_historyStore;
-        sources.hasHistory = [store] { return !store.expired(); };
-        sources.loadSamples = [store] { return PillNews::loadOffThread(store.lock()); };
-        sources.readyReport = [] {
-            InsightsModel& insights = InsightsModel::shared();
-            // A new week's report is found for the landings after this one.
-            insights.reloadIfStale();
-            return insights.readyReport();
-        };
-        sources.celebrationsOn = [] { return SettingsStore().celebrations(); };
-        sources.defaults = UserDefaults::standard();
-        m_pillNews = std::make_unique<PillNews>(
-            self->newsHost(), std::move(sources), MeetingNewsServices::current(), m_clock);
-    }
-    return *m_pillNews;
-}
-
-bool DictationController::checkCelebrations(const QDateTime& landedAt)
-{
-    return pillNews().checkCelebrations(landedAt);
-}
-
-bool DictationController::canInterrupt() const
-{
-    return pillNews().canInterrupt();
-}
-
-PillAction DictationController::celebrationAction(
-    const Celebration& celebration, const std::vector<ActivitySample>& samples) const
-{
-    return pillNews().celebrationAction(celebration, samples);
 }
 
 } // namespace lumavert

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictation/DictationControlling.h"
 #include "app/dictation/DictationNeighbours.h"
 #include "app/dictation/SystemSettingsPane.h"
 #include "app/news/MeetingControlling.h"
@@ -8,7 +9,6 @@
 #include "app/pill/EarconPlayer.h"
 #include "app/pill/LandingText.h"
 #include "app/pill/RestingPill.h"
-#include "app/shell/DictationControlling.h"
 #include "core/base/CancelToken.h"
 #include "core/base/TextModel.h"
 #include "core/dictation/DictationCoordinator.h"
@@ -22,7 +22,6 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -39,21 +38,16 @@ class PreviousApp;
 class PreviousAppPaste;
 class HistoryStore;
 class KeyboardShortcuts;
-class PillNews;
-struct ActivitySample;
-struct Celebration;
 struct NewsHost;
 class MicSwitcher;
 class MusicQuieter;
 class PillHUDController;
-class RecoveryScanner;
-class RetryQueue;
 class WindowNames;
 
 // The application's owner of dictation: it builds the coordinator over the services the
 // composition root gives, routes the talk key's intents to it, drives the pill through each
-// dictation and lands every outcome with its words, and wires the history, recovery and retry
-// queue. It tells the shell what happens through signals and asks it through its neighbours.
+// dictation and lands every outcome with its words. It tells the shell what happens through
+// signals and asks it through its neighbours.
 // Main thread.
 class DictationController final : public QObject, public DictationControlling
 {
@@ -129,11 +123,7 @@ public:
     static inline const QString agentKeyTipShownKey = QStringLiteral("agentKeyTipShown");
     static constexpr std::chrono::milliseconds agentKeyTipDelay { 1200 };
 
-    static constexpr int retentionIntervalSeconds = 21'600;
     static constexpr double hintSeconds = 3;
-
-    // How long the retry queue waits after a transient rate limit with no stated wait.
-    static constexpr double rateLimitRetrySeconds = 60;
 
     explicit DictationController(Options options, QObject* parent = nullptr);
     ~DictationController() override;
@@ -161,6 +151,8 @@ public:
     // The same for the time the action asks: 3 s alone, 10 s with undoEdit, else 7 s.
     void showNotice(const QString& text, std::optional<PillAction> action = std::nullopt);
     static double noticeSeconds(std::optional<PillAction> action);
+    // A notice from outside the running dictation: held back while one runs.
+    void queueNotice(const QString& text, double seconds, std::optional<Earcon> sound);
 
     // Companion windows' voice entries: the writing tools' spoken instruction and the
     // voice-message reply.
@@ -201,8 +193,9 @@ public:
     DictationCoordinator& coordinator() { return *m_coordinator; }
     bool engineActive() const { return m_engineActive; }
     int consecutiveSilentSessions() const { return m_consecutiveSilentSessions; }
-    std::shared_ptr<HistoryStore> historyStore() const { return m_historyStore; }
-    RetryQueue* retryQueue() const { return m_retryQueue.get(); }
+    std::shared_ptr<HistoryStore> historyStore() const { return m_options.history; }
+    // What the controller was built over, for what the root makes beside it.
+    const Options& options() const { return m_options; }
     EditUndo& editUndo() { return *m_editUndo; }
     PreviousApp& previousApp() { return *m_previousApp; }
     bool pasteInFlight() const;
@@ -210,14 +203,10 @@ public:
     // Null when a pill was given.
     PillHUDController* pillHUD() const { return m_pillHUD.get(); }
 
-    // News in the quiet pill: the weekly report, celebrations, learned words, meeting prompts.
-    bool checkCelebrations(const QDateTime& landedAt);
-    bool canInterrupt() const;
-    PillAction celebrationAction(
-        const Celebration& celebration, const std::vector<ActivitySample>& samples) const;
     // The correction watcher's report: the pill says so and offers to take them back.
     void showLearnedWords(const QStringList& words);
-    // The pill as news shows it: the shell's meeting prompts go through it.
+    // The pill as news shows it: the weekly report, celebrations, learned words and the
+    // shell's meeting prompts go through it.
     NewsHost newsHost();
     // The last voice message or file item whose transcription finished.
     std::optional<QUuid> lastTranscribed() const { return m_lastTranscribed; }
@@ -229,6 +218,16 @@ signals:
     // The main window at a section, and onboarding: the shell owns both.
     void mainRequested(MainSection section);
     void onboardingRequested();
+    // The talk key and the pill are wired; what keeps the history may start.
+    void started();
+    // A dictation failed on a transient rate limit.
+    void rateLimited();
+    // Every history row and session folder is to go, but `keep`'s, the running dictation's.
+    void allHistoryDeletionRequested(const std::optional<QString>& keep);
+    // An inserted dictation landed and the pill is back at rest: news may show.
+    void restedAfterInsert(const QDateTime& landedAt);
+    // Words the correction watcher learned, for news to show while no dictation runs.
+    void learnedWordsToShow(const QStringList& words);
     // The talk key listens with a key stored: the microphone may be made ready.
     void talkKeyReady();
     // The settings window at an anchor; the shell's deletes history through this controller.
@@ -273,7 +272,6 @@ private:
     void observeNotifications();
     void rememberForUndo(const DictationLanding& landing);
     void openPane(SystemSettingsPane::Pane pane);
-    void purgeAudio();
     void stateChanged();
     void land(const DictationLanding& landing);
     void flushPendingNotice(int delayMs);
@@ -291,8 +289,6 @@ private:
     void play(Earcon earcon);
     // A notice from outside the running dictation: held back while one runs.
     void parkNotice(Notice notice);
-    void wireHistory();
-    void drainAfterRateLimit();
     void explainNotReady();
     // The readiness line and the status item's look that goes with it.
     void publishReadiness(const QString& line, DictationPill::StatusItem statusItem);
@@ -301,8 +297,6 @@ private:
     bool meetingRecording() const { return m_neighbours && m_neighbours->meetingRecording(); }
     std::optional<QString> apiKey() const;
 
-    PillNews& pillNews() const;
-    mutable std::unique_ptr<PillNews> m_pillNews;
     std::optional<QUuid> m_lastTranscribed;
 
     Options m_options;
@@ -311,10 +305,6 @@ private:
     EarconPlayer* m_earcons = nullptr;
     std::shared_ptr<KeyEvents> m_keyEvents;
     std::unique_ptr<EventTapEngine> m_engine;
-    std::shared_ptr<TranscriptionServicing> m_transcription;
-    std::shared_ptr<HistoryStore> m_historyStore;
-    std::unique_ptr<RecoveryScanner> m_recoveryScanner;
-    std::unique_ptr<RetryQueue> m_retryQueue;
     std::unique_ptr<DictationCoordinator> m_coordinator;
     std::unique_ptr<PillHUDController> m_pillHUD;
     // A press held back as practice is down: what ends it is practice too.
@@ -333,7 +323,6 @@ private:
     MusicQuieter* m_musicQuieter = nullptr;
     CorrectionWatcher* m_correctionWatcher = nullptr;
     bool m_quietAsked = false;
-    QTimer m_retentionTimer;
     QStringList m_lastLearnedWords;
     DictationPill::State m_pillState = DictationPill::State::idleDot;
 
@@ -350,10 +339,8 @@ private:
     std::optional<qint64> m_hintUntilMs;
     // Until when a shown correction must stay visible.
     QDateTime m_correctionHoldUntil;
-    CancelToken m_rateLimitDrain;
     CancelToken m_tipTask;
     CancelToken m_noticeTasks;
-    std::optional<double> m_lastRetryAfter;
     bool m_engineActive = false;
     int m_consecutiveSilentSessions = 0;
 };

@@ -1,9 +1,9 @@
 #include "app/settings/SettingsWindowController.h"
 
+#include "app/dictation/KeyboardShortcuts.h"
 #include "app/microphone/MicSettingsModel.h"
 #include "app/settings/AdvancedOverrides.h"
 #include "app/settings/GeminiKeySection.h"
-#include "app/settings/KeyboardShortcuts.h"
 #include "app/settings/SettingsModule.h"
 #include "app/settings/SettingsPane.h"
 #include "app/updates/Updater.h"

@@ -8,10 +8,10 @@
 #include "app/settings/SettingsWindowController.h"
 
 #include "app/dictation/DictationController.h"
+#include "app/dictation/LumavertPause.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/DictationControllerStandIn.h"
-#include "app/shell/LumavertPause.h"
 #include "app/shell/ShellWindows.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/shell/WeeklyReportWindowController.h"
@@ -321,6 +321,8 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
                                                          : DictationController::Options {}));
     m_dictation = controller.get();
     m_services->warmWhenReady(*m_dictation);
+    m_services->keepHistory(*m_dictation);
+    m_services->tellNews(*m_dictation);
     m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock,
         [this](const std::optional<QString>& anchor) { openSettings(anchor); });
     // Meeting prompts and call suggestions show in the controller's pill.

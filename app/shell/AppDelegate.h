@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/dictation/DictationController.h"
-#include "app/shell/DictationControlling.h"
+#include "app/dictation/DictationControlling.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UrlCommands.h"
 #include "platform/Clock.h"

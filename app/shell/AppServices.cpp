@@ -4,10 +4,13 @@
 #include "app/context/ContextHintGatherer.h"
 #include "app/context/ScreenTextReader.h"
 #include "app/context/WindowNames.h"
+#include "app/dictation/DictationHistory.h"
 #include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/FocusedContext.h"
 #include "app/dictation/LiveSessionFactory.h"
 #include "app/dictation/OnDeviceSpeech.h"
+#include "app/news/InsightsModel.h"
+#include "app/news/PillNews.h"
 #include "app/shell/WarmEnginePool.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
@@ -18,6 +21,7 @@
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/input/AudioInputDevices.h"
 #include "core/input/InsertionCoordinator.h"
@@ -188,6 +192,56 @@ void AppServices::warmWhenReady(DictationController& dictation)
     if (m_warmEngines)
         QObject::connect(&dictation, &DictationController::talkKeyReady, m_warmEngines.get(),
             &WarmEnginePool::prewarm);
+}
+
+DictationHistory& AppServices::keepHistory(DictationController& dictation)
+{
+    const DictationController::Options& options = dictation.options();
+    auto* history = new DictationHistory(
+        DictationHistory::Services { options.history, options.services.transcription,
+            options.makeNetworkMonitor, options.clock },
+        &dictation);
+    m_history = history;
+    QObject::connect(&dictation, &DictationController::started, history,
+        [history, controller = &dictation] { history->start(controller->coordinator()); });
+    QObject::connect(&dictation, &DictationController::rateLimited, history,
+        &DictationHistory::drainAfterRateLimit);
+    QObject::connect(&dictation, &DictationController::allHistoryDeletionRequested, history,
+        &DictationHistory::deleteAll);
+    QObject::connect(
+        history, &DictationHistory::noticeReady, &dictation, &DictationController::queueNotice);
+    return *history;
+}
+
+PillNews& AppServices::tellNews(DictationController& dictation)
+{
+    const DictationController::Options& options = dictation.options();
+    InsightsModel::shared().setHistoryStore(options.history);
+    PillNews::Sources sources;
+    std::weak_ptr<HistoryStore> store = options.history;
+    sources.hasHistory = [store] { return !store.expired(); };
+    sources.loadSamples = [store] { return PillNews::loadOffThread(store.lock()); };
+    sources.readyReport = [] {
+        InsightsModel& insights = InsightsModel::shared();
+        // A new week's report is found for the landings after this one.
+        insights.reloadIfStale();
+        return insights.readyReport();
+    };
+    sources.celebrationsOn = [] { return SettingsStore().celebrations(); };
+    sources.defaults = UserDefaults::standard();
+    auto* news
+        = new PillNews(dictation.newsHost(), std::move(sources), MeetingNewsServices::current(),
+            options.clock ? *options.clock : Clock::system(), &dictation);
+    QObject::connect(&dictation, &DictationController::restedAfterInsert, news,
+        [news](const QDateTime& landedAt) { news->checkCelebrations(landedAt); });
+    QObject::connect(
+        &dictation, &DictationController::learnedWordsToShow, news, &PillNews::showLearnedWords);
+    return *news;
+}
+
+DictationHistory* AppServices::history() const
+{
+    return m_history;
 }
 
 std::shared_ptr<KeySynthesizer> AppServices::keys()

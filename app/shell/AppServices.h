@@ -3,10 +3,14 @@
 #include "app/dictation/DictationController.h"
 #include "platform/KeySynthesizer.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace lumavert {
 
+class DictationHistory;
+class PillNews;
 class WarmEnginePool;
 
 // The composition root: the Linux backend of every seam, and the long-lived services the
@@ -36,11 +40,21 @@ public:
     // Warms the microphone whenever the controller's talk key is ready, when its capture came
     // from here.
     void warmWhenReady(DictationController& dictation);
+    // The history beside the controller, over the controller's services: it starts with the
+    // controller, takes its deletions and rate limits, and hands its notices to the pill. It
+    // ends with the controller.
+    DictationHistory& keepHistory(DictationController& dictation);
+    // Null before keepHistory and after its controller ended.
+    DictationHistory* history() const;
+    // News in the controller's quiet pill: celebrations, the weekly report, learned words. It
+    // ends with the controller.
+    PillNews& tellNews(DictationController& dictation);
 
 private:
     std::shared_ptr<KeySynthesizer> m_keys;
     // The warm microphone engines of the capture this root made.
     std::unique_ptr<WarmEnginePool> m_warmEngines;
+    QPointer<DictationHistory> m_history;
 };
 
 } // namespace lumavert

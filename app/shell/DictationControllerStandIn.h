@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/DictationControlling.h"
+#include "app/dictation/DictationControlling.h"
 
 namespace lumavert {
 

@@ -1,6 +1,6 @@
 #include "app/shell/LumavertPauseControl.h"
 
-#include "app/shell/LumavertPause.h"
+#include "app/dictation/LumavertPause.h"
 #include "platform/Clock.h"
 
 namespace lumavert {

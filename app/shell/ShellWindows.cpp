@@ -1,8 +1,8 @@
 #include "app/shell/ShellWindows.h"
 
 #include "app/dictation/DictationController.h"
+#include "app/dictation/LumavertPause.h"
 #include "app/onboarding/OnboardingWindowController.h"
-#include "app/shell/LumavertPause.h"
 #include "app/shell/LumavertPauseControl.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/WindowHost.h"

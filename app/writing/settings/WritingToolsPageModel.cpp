@@ -1,6 +1,6 @@
 #include "app/writing/settings/WritingToolsPageModel.h"
 
-#include "app/settings/KeyboardShortcuts.h"
+#include "app/dictation/KeyboardShortcuts.h"
 #include "app/writing/settings/WritingToolsTexts.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"

@@ -3,11 +3,12 @@
 #include "app/context/CorrectionWatcher.h"
 #include "app/context/WindowNames.h"
 #include "app/dictation/AgentStandIn.h"
+#include "app/dictation/DictationHistory.h"
+#include "app/dictation/KeyboardShortcuts.h"
+#include "app/dictation/LumavertPause.h"
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
-#include "app/settings/KeyboardShortcuts.h"
 #include "app/shell/AppServices.h"
-#include "app/shell/LumavertPause.h"
 #include "core/finishing/LearningLedger.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FeatureChecklist.h"
@@ -344,6 +345,8 @@ protected:
         options.correctionWatcher = watcher.get();
         options.learningModel = [this] { return learningModel; };
         controller = std::make_unique<DictationController>(root.dictation(std::move(options)));
+        root.keepHistory(*controller);
+        root.tellNews(*controller);
         QObject::connect(controller.get(), &DictationController::onboardingRequested,
             [this] { ++onboardingShown; });
         QObject::connect(controller.get(), &DictationController::mainRequested,
@@ -700,8 +703,8 @@ TEST_F(DictationControllerTest, aTransientRateLimitIsRetriedOnceItsWaitIsOver)
 
     services->upload.script.push_back(
         FakeTranscriptionService::success(QStringLiteral("later"), QStringLiteral("Later.")));
-    advance(std::chrono::milliseconds(
-        qint64(DictationController::rateLimitRetrySeconds * 1000) - 1000));
+    advance(
+        std::chrono::milliseconds(qint64(DictationHistory::rateLimitRetrySeconds * 1000) - 1000));
     EXPECT_EQ(services->upload.calls.size(), afterFailure);
     advance(2s);
     test::spinUntil([&] { return services->upload.calls.size() > afterFailure; }, 2000);
@@ -804,8 +807,8 @@ TEST_F(DictationControllerTest, aNoticeDuringADictationWaitsForItsEnd)
     make();
     ASSERT_TRUE(controller->startHandsFree(SessionPurpose::dictation));
     settle();
-    ASSERT_TRUE(controller->retryQueue());
-    controller->retryQueue()->onDrained(2);
+    ASSERT_TRUE(root.history()->retryQueue());
+    root.history()->retryQueue()->onDrained(2);
     EXPECT_FALSE(pill->lastNotice());
 
     controller->handle(HotkeyIntent::finalize);

@@ -1,6 +1,6 @@
+#include "app/dictation/KeyboardShortcuts.h"
 #include "app/settings/AdvancedOverrides.h"
 #include "app/settings/GeminiKeySection.h"
-#include "app/settings/KeyboardShortcuts.h"
 #include "app/settings/SettingsModule.h"
 #include "app/settings/SettingsPane.h"
 #include "app/settings/SettingsWindowController.h"

@@ -1,5 +1,5 @@
 #include "app/shell/LumavertPauseControl.h"
-#include "app/shell/LumavertPause.h"
+#include "app/dictation/LumavertPause.h"
 #include "app/shell/StatusCardModel.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/InMemoryUserDefaults.h"

@@ -1,4 +1,4 @@
-#include "app/settings/KeyboardShortcuts.h"
+#include "app/dictation/KeyboardShortcuts.h"
 #include "platform/fake/FakeGlobalShortcuts.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 

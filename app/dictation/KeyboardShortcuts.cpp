@@ -1,4 +1,4 @@
-#include "app/settings/KeyboardShortcuts.h"
+#include "app/dictation/KeyboardShortcuts.h"
 
 namespace lumavert {
 

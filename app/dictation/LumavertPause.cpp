@@ -1,4 +1,4 @@
-#include "app/shell/LumavertPause.h"
+#include "app/dictation/LumavertPause.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -1,0 +1,149 @@
+#include "app/dictation/DictationHistory.h"
+
+#include "app/news/InsightsModel.h"
+#include "app/pill/LandingText.h"
+#include "core/base/Log.h"
+#include "core/cloud/GeminiClient.h"
+#include "core/cloud/GeminiLimit.h"
+#include "core/dictation/DictationCoordinator.h"
+#include "core/foundation/AppIdentity.h"
+#include "core/foundation/FileLayout.h"
+#include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/RecoveryScanner.h"
+#include "core/history/RetentionPolicy.h"
+#include "core/history/RetryQueue.h"
+#include "core/history/SessionMeta.h"
+#include "core/insights/WritingToolsLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace lumavert {
+
+DictationHistory::DictationHistory(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_clock(m_services.clock ? *m_services.clock : Clock::system())
+{
+}
+
+DictationHistory::~DictationHistory()
+{
+    m_rateLimitDrain.cancel();
+}
+
+void DictationHistory::start(DictationCoordinator& coordinator)
+{
+    QPointer<DictationHistory> self(this);
+    NotificationCenter::defaultCenter().observe(
+        geminiLimitReached(),
+        [self](const QVariant& object) {
+            const auto limit = object.toMap().value(QStringLiteral("limit")).value<GeminiLimit>();
+            QMetaObject::invokeMethod(
+                self, [self, limit] { self->m_lastRetryAfter = limit.retryAfter; },
+                Qt::QueuedConnection);
+        },
+        this);
+
+    // The first purge runs after the recovery scan; later ones every six hours.
+    m_retentionTimer.setInterval(retentionIntervalSeconds * 1000);
+    connect(&m_retentionTimer, &QTimer::timeout, this, &DictationHistory::purgeAudio);
+
+    if (!m_services.store) {
+        qCCritical(Log::history) << "HistoryStore unavailable — history features disabled";
+        m_retentionTimer.start();
+        return;
+    }
+    const std::shared_ptr<HistoryStore> store = m_services.store;
+    // The weekly report can be opened from the status item before the first landing.
+    InsightsModel::shared().setHistoryStore(store);
+    InsightsModel::shared().reloadIfStale();
+    connect(&coordinator, &DictationCoordinator::sessionDiscarded, this, [store](const QUuid& id) {
+        store->deleteRecord(id.toString(QUuid::WithoutBraces).toUpper(), false);
+    });
+    connect(&coordinator, &DictationCoordinator::sessionUpdated, this,
+        [store](const SessionMeta& meta, const QString& folder) {
+            store->upsert(meta, folder);
+            if (SettingsStore().audioRetentionDays() >= 0)
+                return;
+            if ((meta.rawTranscript && !meta.heardOnlyOnDevice())
+                || meta.status == SessionMeta::Status::silent) {
+                QFile::remove(QDir(folder).filePath(QStringLiteral("audio.caf")));
+                QFile::remove(QDir(folder).filePath(QStringLiteral("audio.flac")));
+            }
+        });
+
+    m_recoveryScanner = std::make_unique<RecoveryScanner>(store, m_services.transcription, m_clock);
+    m_recoveryScanner->onRecovered = [self](const QString& text) {
+        if (self)
+            emit self->noticeReady(text, 4, Earcon::success);
+    };
+    m_retryQueue = std::make_unique<RetryQueue>(
+        store, m_services.transcription, m_services.makeNetworkMonitor());
+    m_retryQueue->onDrained = [self](int count) {
+        if (self)
+            emit self->noticeReady(LandingText::queueReady(count), 4, Earcon::success);
+    };
+    m_retryQueue->onDrainBlocked = [self](const TranscriptionError& error) {
+        if (self)
+            emit self->noticeReady(LandingText::drainBlocked(error), 5, std::nullopt);
+    };
+
+    [](QPointer<DictationHistory> owner) -> QCoro::Task<void> {
+        co_await owner->m_recoveryScanner->scan();
+        if (!owner)
+            co_return;
+        owner->m_retryQueue->start();
+        owner->purgeAudio();
+    }(self);
+    m_retentionTimer.start();
+}
+
+void DictationHistory::drainAfterRateLimit()
+{
+    if (!m_retryQueue)
+        return;
+    m_rateLimitDrain.cancel();
+    m_rateLimitDrain = CancelToken();
+    const double wait = m_lastRetryAfter.value_or(rateLimitRetrySeconds);
+    [](QPointer<DictationHistory> self, Clock& clock, CancelToken token,
+        double seconds) -> QCoro::Task<void> {
+        const bool slept
+            = co_await clock.sleep(std::chrono::milliseconds(qint64(seconds * 1000)), token);
+        if (!slept || token.isCancelled() || !self || !self->m_retryQueue)
+            co_return;
+        qCInfo(Log::history) << "RetryQueue: rate limit over — draining";
+        self->m_retryQueue->drainNow();
+    }(QPointer(this), m_clock, m_rateLimitDrain, wait);
+}
+
+void DictationHistory::deleteAll(const std::optional<QString>& keep)
+{
+    // The writing-tools uses count as history for the insights.
+    WritingToolsLog::inDataRoot().clear();
+    if (m_services.store) {
+        m_services.store->deleteAll(true, keep);
+        return;
+    }
+    const QDir recordings(FileLayout::recordingsFolder());
+    for (const QString& name : recordings.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = recordings.filePath(name);
+        if (folder != keep && HistoryStore::isSessionFolder(folder, recordings.path()))
+            (void)QDir(folder).removeRecursively();
+    }
+}
+
+void DictationHistory::purgeAudio()
+{
+    const QString recordings = QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("recordings"));
+    const qint64 days = SettingsStore().audioRetentionDays();
+    (void)QtConcurrent::run([recordings, days, now = m_clock.now()] {
+        RetentionPolicy { int(days) }.purge(recordings, now);
+    });
+}
+
+} // namespace lumavert
