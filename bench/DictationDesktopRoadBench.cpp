@@ -113,6 +113,7 @@ int main(int argc, char** argv)
     AppServices root;
     DictationController controller(root.dictation(std::move(options)));
     root.warmWhenReady(controller);
+    root.keepHistory(controller);
     controller.start(false);
     test::spinUntil([&] { return controller.engineActive(); }, 5000);
 

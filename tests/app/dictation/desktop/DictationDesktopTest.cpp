@@ -56,6 +56,8 @@ void dictateIntoGtkEntry()
     AppServices root;
     DictationController controller(root.dictation(std::move(options)));
     root.warmWhenReady(controller);
+    // The history is kept beside the controller, as the application's root keeps it.
+    root.keepHistory(controller);
     controller.start(false);
     ASSERT_TRUE(test::spinUntil([&] { return controller.engineActive(); }, 5000));
     std::optional<QString> folder;
