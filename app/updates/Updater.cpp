@@ -78,7 +78,11 @@ Updater::Updater(Options options, QObject* parent)
     }
 }
 
-Updater::~Updater() = default;
+Updater::~Updater()
+{
+    // The schedule's wait would otherwise hold its coroutine for ever.
+    m_scheduleWait.cancel();
+}
 
 Updater& Updater::shared()
 {
@@ -121,7 +125,9 @@ QCoro::Task<> Updater::runSchedule()
         checkNow = true;
         if (!self)
             co_return;
-        co_await m_clock.sleep(m_options.checkInterval);
+        const CancelToken wait = m_scheduleWait;
+        if (!co_await m_clock.sleep(m_options.checkInterval, wait) || wait.isCancelled())
+            co_return;
     }
 }
 

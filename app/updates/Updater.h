@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/updates/UpdateFeed.h"
+#include "core/base/CancelToken.h"
 #include "core/foundation/UpdatePrompt.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -125,6 +126,7 @@ private:
     std::optional<QByteArray> m_publicKey;
     qint64 m_currentBuild = 0;
     Clock& m_clock;
+    CancelToken m_scheduleWait;
     QPointer<QNetworkAccessManager> m_network;
     std::function<UpdatePrompt::Activity()> m_activity;
     std::function<void()> m_noteLaunch;
