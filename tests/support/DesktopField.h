@@ -69,6 +69,15 @@ public:
             == 0;
     }
 
+    // Asks the window manager to make the window the active one, as a click on it would: focus
+    // set behind a manager's back is taken away again when it next settles the focus.
+    bool activate()
+    {
+        return QProcess::execute(QStringLiteral("xdotool"),
+                   { QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window })
+            == 0;
+    }
+
     // Whether a window manager, if one runs, names this window the active one. A manager still
     // handing the focus back from a window that closed can take it away again after focus().
     bool isActive() const

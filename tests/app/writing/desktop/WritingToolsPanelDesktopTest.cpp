@@ -123,7 +123,7 @@ TEST(WritingToolsPanelDesktopTest, TheMarginIsThereOnlyWithACompositorAndNeverTa
         WritingToolsController controller(services);
         // The focus settles on the window below first: a late focus change would close the
         // panel as a click elsewhere does.
-        ASSERT_TRUE(test::spinUntil([&] { return below.focus() && below.isActive(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return below.activate() && below.isActive(); }));
         controller.present(CapturedSelection::lens(
             QStringLiteral("Some words to work on"), QRectF(120, 120, 160, 20)));
         QPointer<WritingToolsPanelWindow> panel = controller.panel();
