@@ -188,18 +188,6 @@ QVariantList StylesModel::moveCategoryList() const
     return list;
 }
 
-QVariantList StylesModel::addableApps() const
-{
-    QVariantList list;
-    for (const ListedApp& app : m_listed)
-        list.append(QVariantMap { { QStringLiteral("id"), app.id },
-            { QStringLiteral("name"), displayName(app.name) },
-            { QStringLiteral("icon"),
-                app.iconPath.isEmpty() ? QString()
-                                       : QUrl::fromLocalFile(app.iconPath).toString() } });
-    return list;
-}
-
 void StylesModel::load()
 {
     m_listed.clear();
@@ -209,6 +197,12 @@ void StylesModel::load()
             m_apps.insert(app.id, qsizetype(m_listed.size()));
             m_listed.push_back({ app.id, app.name, AppIcons::file(app.icon, m_iconFolders) });
         }
+    std::vector<InstalledAppList::App> addable;
+    addable.reserve(m_listed.size());
+    for (const ListedApp& app : m_listed)
+        addable.push_back({ app.id, displayName(app.name),
+            app.iconPath.isEmpty() ? QString() : QUrl::fromLocalFile(app.iconPath).toString() });
+    m_addable.reset(std::move(addable));
     m_styles.clear();
     for (ToneCategory category : StyleStore::styledCategories)
         m_styles.insert(category, m_store.style(category));

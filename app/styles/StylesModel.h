@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/styles/InstalledAppList.h"
 #include "app/styles/StylesApps.h"
 #include "app/styles/StylesTab.h"
 #include "core/base/WritingMode.h"
@@ -37,6 +38,8 @@ class StylesModel : public QObject
     // What the selected tab shows; see content().
     Q_PROPERTY(QVariantMap content READ content NOTIFY changed)
     Q_PROPERTY(QVariantList moveCategories READ moveCategoryList CONSTANT)
+    // Every installed application as the last load found it, for the add chooser.
+    Q_PROPERTY(InstalledAppList* addableApps READ addableApps CONSTANT)
 
 public:
     // The desktop's installed applications (the process's backend).
@@ -75,8 +78,7 @@ public:
     // selected, accessibleName and the style or mode), spokenLine, spokenAccessibleName.
     QVariantMap content() const;
     Q_INVOKABLE QVariantList moveCategoryList() const;
-    // Every installed application, for the add chooser: id, name, icon.
-    Q_INVOKABLE QVariantList addableApps() const;
+    InstalledAppList* addableApps() { return &m_addable; }
 
     // Reads every store again, as the page does when it comes into view.
     Q_INVOKABLE void load();
@@ -117,6 +119,7 @@ private:
     // every desktop entry is too slow to repeat for each strip entry.
     std::vector<ListedApp> m_listed;
     QHash<QString, qsizetype> m_apps;
+    InstalledAppList m_addable;
     StyleStore m_store;
     QMap<PromptV1::ToneCategory, WritingStyle> m_styles;
     StylesApps::Placements m_placements;

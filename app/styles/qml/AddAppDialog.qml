@@ -6,10 +6,10 @@ import Lumavert.Ui
 Popup {
     id: dialog
 
-    // id, name and icon of every installed application.
-    property var apps: []
+    // The installed applications (an InstalledAppList: appId, name, icon), narrowed as the
+    // search changes.
+    property var apps: null
     property string chosenId: ""
-    property string filter: ""
     signal accepted(string id)
 
     modal: true
@@ -18,7 +18,7 @@ Popup {
     height: 460
     padding: 20
     anchors.centerIn: Overlay.overlay
-    onOpened: { chosenId = ""; filter = ""; search.text = ""; search.forceActiveFocus() }
+    onOpened: { chosenId = ""; search.text = ""; search.forceActiveFocus() }
 
     background: Rectangle {
         radius: 14
@@ -42,7 +42,7 @@ Popup {
             objectName: "appSearch"
             width: parent.width
             placeholderText: qsTr("Search")
-            onTextChanged: dialog.filter = text.trim().toLowerCase()
+            onTextChanged: if (dialog.apps) dialog.apps.filter = text
         }
         ListView {
             id: list
@@ -50,12 +50,17 @@ Popup {
             width: parent.width
             height: parent.height - y - buttons.height - 12
             clip: true
-            model: dialog.apps.filter(a => dialog.filter === "" || a.name.toLowerCase().indexOf(dialog.filter) >= 0)
+            model: dialog.apps
             delegate: Rectangle {
+                id: row
+                required property string appId
+                required property string name
+                required property string icon
+
                 width: list.width
                 height: 36
                 radius: 8
-                color: dialog.chosenId === modelData.id ? Tokens.selection : "transparent"
+                color: dialog.chosenId === row.appId ? Tokens.selection : "transparent"
 
                 Row {
                     x: 8
@@ -64,13 +69,13 @@ Popup {
                     Image {
                         width: 24
                         height: 24
-                        source: modelData.icon
+                        source: row.icon
                         sourceSize: Qt.size(48, 48)
                         fillMode: Image.PreserveAspectFit
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.name
+                        text: row.name
                         textFormat: Text.PlainText
                         font: Typography.body
                         color: Tokens.ink
@@ -78,8 +83,8 @@ Popup {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: dialog.chosenId = modelData.id
-                    onDoubleClicked: { dialog.accepted(modelData.id); dialog.close() }
+                    onClicked: dialog.chosenId = row.appId
+                    onDoubleClicked: { dialog.accepted(row.appId); dialog.close() }
                 }
             }
         }

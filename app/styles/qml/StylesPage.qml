@@ -90,7 +90,7 @@ Rectangle {
         entries: page.content.strip || []
         categories: page.model ? page.model.moveCategories : []
         onMoveRequested: (id, category) => page.model.moveApp(id, category)
-        onAddRequested: { addDialog.apps = page.model.addableApps(); addDialog.open() }
+        onAddRequested: { addDialog.apps = page.model.addableApps; addDialog.open() }
     }
 
     Component {

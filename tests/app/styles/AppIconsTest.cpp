@@ -1,4 +1,5 @@
 #include "app/styles/AppIcons.h"
+#include "app/styles/InstalledAppList.h"
 #include "app/styles/StylesModel.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/InMemoryUserDefaults.h"
@@ -83,16 +84,18 @@ TEST(AppIconsTest, TheAddChooserListsTheDesktopEntriesWithTheirIcons)
     StylesModel model(
         std::make_shared<XdgInstalledApplications>(folders, QStringLiteral("en_US")), {}, folders);
     model.load();
-    const QVariantList apps = model.addableApps();
-    ASSERT_EQ(apps.size(), 2);
-    const QVariantMap konsole = apps[0].toMap();
-    EXPECT_EQ(konsole.value("id").toString(), "kde-konsole");
-    EXPECT_EQ(konsole.value("name").toString(), "Konsole");
-    EXPECT_EQ(konsole.value("icon").toString(), QString()) << "an icon that is not there is none";
-    const QVariantMap mail = apps[1].toMap();
-    EXPECT_EQ(mail.value("id").toString(), "org.example.Mail");
-    EXPECT_EQ(mail.value("name").toString(), "Mail");
-    EXPECT_EQ(mail.value("icon").toString(),
+    const InstalledAppList& apps = *model.addableApps();
+    ASSERT_EQ(apps.rowCount(), 2);
+    const auto field = [&](int row, InstalledAppList::Role role) {
+        return apps.data(apps.index(row), role).toString();
+    };
+    EXPECT_EQ(field(0, InstalledAppList::AppIdRole), "kde-konsole");
+    EXPECT_EQ(field(0, InstalledAppList::NameRole), "Konsole");
+    EXPECT_EQ(field(0, InstalledAppList::IconRole), QString())
+        << "an icon that is not there is none";
+    EXPECT_EQ(field(1, InstalledAppList::AppIdRole), "org.example.Mail");
+    EXPECT_EQ(field(1, InstalledAppList::NameRole), "Mail");
+    EXPECT_EQ(field(1, InstalledAppList::IconRole),
         QUrl::fromLocalFile(system.filePath("icons/hicolor/48x48/apps/org.example.Mail.png"))
             .toString());
     UserDefaultsBackend::install(nullptr);
