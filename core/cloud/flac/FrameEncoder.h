@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/cloud/flac/Kernels.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -17,7 +19,7 @@ class BitWriter;
 class FrameEncoder
 {
 public:
-    FrameEncoder(int sampleRate, int channels);
+    FrameEncoder(int sampleRate, int channels, const Kernels& kernels = bestKernels());
     ~FrameEncoder();
     FrameEncoder(const FrameEncoder&) = delete;
     FrameEncoder& operator=(const FrameEncoder&) = delete;
@@ -33,6 +35,7 @@ private:
     void tryLpc(ChannelWork& work, const std::int32_t* s, int n, int bps, std::uint64_t header);
     static void writeSubframe(BitWriter& bw, const Subframe& sf, int n);
 
+    const Kernels& m_kernels;
     int m_sampleRate;
     int m_channels;
     std::vector<ChannelWork> m_work;

@@ -15,6 +15,7 @@ struct StreamWriter::State
     QIODevice& device;
     int sampleRate;
     int channels;
+    const Kernels& kernels;
     qint64 headerOffset = 0;
     std::unique_ptr<FrameEncoder> encoder;
     std::vector<std::vector<std::int32_t>> block;
@@ -27,10 +28,11 @@ struct StreamWriter::State
     bool begun = false;
     bool failed = false;
 
-    State(QIODevice& d, int rate, int ch)
+    State(QIODevice& d, int rate, int ch, const Kernels& k)
         : device(d)
         , sampleRate(rate)
         , channels(ch)
+        , kernels(k)
     {
     }
 
@@ -84,7 +86,12 @@ struct StreamWriter::State
 };
 
 StreamWriter::StreamWriter(QIODevice& device, int sampleRate, int channels)
-    : m_state(std::make_unique<State>(device, sampleRate, channels))
+    : StreamWriter(device, sampleRate, channels, bestKernels())
+{
+}
+
+StreamWriter::StreamWriter(QIODevice& device, int sampleRate, int channels, const Kernels& kernels)
+    : m_state(std::make_unique<State>(device, sampleRate, channels, kernels))
 {
 }
 
@@ -99,7 +106,7 @@ tl::expected<void, QString> StreamWriter::begin()
     if (s.sampleRate < 1 || s.sampleRate > 1048575)
         return tl::unexpected(
             QStringLiteral("FLAC cannot carry a sample rate of %1 Hz.").arg(s.sampleRate));
-    s.encoder = std::make_unique<FrameEncoder>(s.sampleRate, s.channels);
+    s.encoder = std::make_unique<FrameEncoder>(s.sampleRate, s.channels, s.kernels);
     s.block.assign(size_t(s.channels), std::vector<std::int32_t>(blockSize));
     s.headerOffset = s.device.pos();
     s.begun = true;
