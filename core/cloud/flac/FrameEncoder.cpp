@@ -21,11 +21,6 @@ constexpr int kMaxFixedOrder = 4;
 constexpr int kMaxPartitionOrder = 5;
 constexpr int kMaxRiceParameter = 30;
 
-inline std::uint32_t fold(std::int32_t r)
-{
-    return (std::uint32_t(r) << 1) ^ std::uint32_t(r >> 31);
-}
-
 int floorLog2(std::uint64_t v)
 {
     return v ? 63 - std::countl_zero(v) : 0;

@@ -336,6 +336,7 @@ AVX2 void lpcResidualAvx2Of(
     int i = Order;
     for (; i + 8 <= n; i += 8) {
         __m256i sum = _mm256_mullo_epi32(c[0], loadInt8(x + i - 1));
+#pragma GCC unroll 8
         for (int j = 1; j < Order; ++j)
             sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(c[j], loadInt8(x + i - 1 - j)));
         storeInt8(r + i - Order, _mm256_sub_epi32(loadInt8(x + i), _mm256_sra_epi32(sum, count)));
@@ -385,6 +386,8 @@ AVX2 void autocorrelationAvx2(const std::int32_t* x, const double* w, int n, dou
     int t = start;
     for (; t + 4 <= n; t += 4) {
         const __m256d v = _mm256_loadu_pd(d + t);
+        // Unrolled, so the sums stay in registers.
+#pragma GCC unroll 9
         for (int lag = 0; lag < kAutocorrelationLags; ++lag)
             a[lag] = _mm256_fmadd_pd(v, _mm256_loadu_pd(d + t - lag), a[lag]);
     }
