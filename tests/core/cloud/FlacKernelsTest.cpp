@@ -1,4 +1,5 @@
 #include "core/cloud/flac/BitWriter.h"
+#include "core/cloud/flac/FrameCrc.h"
 #include "core/cloud/flac/Kernels.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,35 @@ TEST(FlacKernels, autocorrelationMatchesThePlainSums)
             }
         }
     }
+}
+
+// Both CRC-16 forms give the bit-at-a-time remainder, on every length around the 16-byte fold
+// and on a whole frame's worth.
+TEST(FlacFrameCrc, crc16EqualsTheBitwiseRemainder)
+{
+    std::mt19937 random(9);
+    std::vector<std::uint8_t> data(5000);
+    for (auto& b : data)
+        b = std::uint8_t(random());
+    auto bitwise = [&](size_t size) {
+        std::uint16_t crc = 0;
+        for (size_t i = 0; i < size; ++i) {
+            crc ^= std::uint16_t(data[i] << 8);
+            for (int b = 0; b < 8; ++b)
+                crc = std::uint16_t(crc & 0x8000 ? (crc << 1) ^ 0x8005 : crc << 1);
+        }
+        return crc;
+    };
+    std::vector<size_t> sizes { 4999, 5000 };
+    for (size_t size = 0; size <= 70; ++size)
+        sizes.push_back(size);
+    for (const size_t size : sizes) {
+        EXPECT_EQ(crc16(data.data(), size), bitwise(size)) << size;
+        EXPECT_EQ(crc16ByTables(data.data(), size), bitwise(size)) << size;
+    }
+    // The check value of this CRC (CRC-16/BUYPASS, as FLAC's frame footer).
+    const char* digits = "123456789";
+    EXPECT_EQ(crc16(reinterpret_cast<const std::uint8_t*>(digits), 9), 0xFEE8);
 }
 
 // One bit at a time, most significant first: what the packer must produce.
