@@ -530,7 +530,7 @@ void FrameEncoder::tryLpc(
     }
 
     std::int32_t* r = work.residual[1].data();
-    m_kernels.lpcResidual(s, n, q.data(), order, shift, r);
+    m_kernels.lpcResidual(s, n, q.data(), order, shift, bps, r);
     const RiceChoice rice = chooseRice(m_kernels, r, n, order);
     const std::uint64_t lpcHeader = header + std::uint64_t(order) * std::uint64_t(bps) + 4 + 5
         + std::uint64_t(order) * std::uint64_t(precision);

@@ -192,7 +192,7 @@ void fixedResidualPortable(const std::int32_t* x, int n, int order, std::int32_t
 }
 
 void lpcResidualPortable(
-    const std::int32_t* x, int n, const std::int32_t* q, int order, int shift, std::int32_t* r)
+    const std::int32_t* x, int n, const std::int32_t* q, int order, int shift, int, std::int32_t* r)
 {
     lpcResidualTail(x, 0, n, q, order, shift, r);
 }
@@ -344,9 +344,75 @@ AVX2 void lpcResidualAvx2Of(
     lpcResidualFrom<Order>(x, i, n, q, shift, r);
 }
 
-AVX2 void lpcResidualAvx2(
-    const std::int32_t* x, int n, const std::int32_t* q, int order, int shift, std::int32_t* r)
+// Samples of at most 16 bits as 16-bit pairs, so one multiply-add gives two terms of eight
+// predictions: each pair of coefficients meets each pair of samples, the even outputs from one
+// load and the odd from another. The sums wrap as the 32-bit products' would.
+template<int Pairs>
+AVX2 void lpcResidualPairsAvx2(const std::int32_t* x, const std::int16_t* y, int n,
+    const std::int32_t* q, int order, int shift, std::int32_t* r)
 {
+    __m256i c[Pairs];
+    for (int p = 0; p < Pairs; ++p) {
+        const auto nearer = std::uint32_t(q[2 * p]);
+        const auto farther = 2 * p + 1 < order ? std::uint32_t(q[2 * p + 1]) : 0u;
+        c[p] = _mm256_set1_epi32(std::int32_t(nearer << 16 | (farther & 0xFFFFu)));
+    }
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    // From the first sample whose every pair lies inside the block.
+    const int first = std::min(2 * Pairs, n);
+    lpcResidualTail(x, order, first, q, order, shift, r);
+    int i = first;
+    for (; i + 16 <= n; i += 16) {
+        __m256i even = _mm256_setzero_si256(), odd = even;
+#pragma GCC unroll 4
+        for (int p = 0; p < Pairs; ++p) {
+            const auto* at = y + i - 2 - 2 * p;
+            even = _mm256_add_epi32(even,
+                _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), c[p]));
+            odd = _mm256_add_epi32(odd,
+                _mm256_madd_epi16(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), c[p]));
+        }
+        const __m256i low = _mm256_unpacklo_epi32(even, odd);
+        const __m256i high = _mm256_unpackhi_epi32(even, odd);
+        const __m256i front = _mm256_permute2x128_si256(low, high, 0x20);
+        const __m256i back = _mm256_permute2x128_si256(low, high, 0x31);
+        storeInt8(r + i - order, _mm256_sub_epi32(loadInt8(x + i), _mm256_sra_epi32(front, count)));
+        storeInt8(r + i + 8 - order,
+            _mm256_sub_epi32(loadInt8(x + i + 8), _mm256_sra_epi32(back, count)));
+    }
+    lpcResidualTail(x, i, n, q, order, shift, r);
+}
+
+// The longest block the 16-bit form copies onto the stack.
+constexpr int kNarrowSpan = 4608;
+
+AVX2 void lpcResidualAvx2(const std::int32_t* x, int n, const std::int32_t* q, int order, int shift,
+    int bps, std::int32_t* r)
+{
+    bool narrow = bps <= 16 && n <= kNarrowSpan;
+    for (int j = 0; j < order; ++j)
+        narrow = narrow && q[j] > -32768 && q[j] < 32768;
+    if (narrow) {
+        alignas(32) std::int16_t y[kNarrowSpan];
+        int i = 0;
+        for (; i + 16 <= n; i += 16)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(y + i),
+                _mm256_permute4x64_epi64(
+                    _mm256_packs_epi32(loadInt8(x + i), loadInt8(x + i + 8)), 0xD8));
+        for (; i < n; ++i)
+            y[i] = std::int16_t(x[i]);
+        switch ((order + 1) / 2) {
+        case 1:
+            return lpcResidualPairsAvx2<1>(x, y, n, q, order, shift, r);
+        case 2:
+            return lpcResidualPairsAvx2<2>(x, y, n, q, order, shift, r);
+        case 3:
+            return lpcResidualPairsAvx2<3>(x, y, n, q, order, shift, r);
+        default:
+            return lpcResidualPairsAvx2<4>(x, y, n, q, order, shift, r);
+        }
+    }
     switch (order) {
     case 1:
         return lpcResidualAvx2Of<1>(x, n, q, shift, r);

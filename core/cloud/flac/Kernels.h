@@ -14,9 +14,10 @@ struct Kernels
     void (*fixedAbsSums)(const std::int32_t* x, int n, std::uint64_t* sums);
     // Residual of the fixed predictor of `order` (0 to 4): n - order values.
     void (*fixedResidual)(const std::int32_t* x, int n, int order, std::int32_t* r);
-    // Residual of the quantised predictor `q` (1 to 8 coefficients): n - order values.
-    void (*lpcResidual)(
-        const std::int32_t* x, int n, const std::int32_t* q, int order, int shift, std::int32_t* r);
+    // Residual of the quantised predictor `q` (1 to 8 coefficients) of samples of `bps` bits:
+    // n - order values.
+    void (*lpcResidual)(const std::int32_t* x, int n, const std::int32_t* q, int order, int shift,
+        int bps, std::int32_t* r);
     // The samples times `window` into `windowed`, and their autocorrelation at lags 0 to 8.
     void (*autocorrelation)(
         const std::int32_t* x, const double* window, int n, double* windowed, double* ac);

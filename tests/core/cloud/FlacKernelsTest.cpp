@@ -100,7 +100,7 @@ TEST(FlacKernels, integerResultsEqualThePlainFormulas)
                             sum += std::int64_t(q[size_t(j)]) * x[size_t(i - 1 - j)];
                         expected.push_back(std::int32_t(x[size_t(i)] - (sum >> shift)));
                     }
-                    k.lpcResidual(x.data(), n, q.data(), order, shift, r.data());
+                    k.lpcResidual(x.data(), n, q.data(), order, shift, bits, r.data());
                     r.resize(expected.size());
                     EXPECT_EQ(r, expected) << "lpc order " << order << " shift " << shift;
                 }
