@@ -43,7 +43,7 @@ public:
     }
 
     // Rice codes of the folded form of `count` residuals, all with parameter `k` ≤ 30.
-    void putRiceRun(const std::int32_t* residual, int count, int k)
+    [[gnu::always_inline]] inline void putRiceRun(const std::int32_t* residual, int count, int k)
     {
         // Kept in locals: a store through the byte pointer could alias the members.
         std::uint64_t acc = m_acc;
@@ -84,6 +84,39 @@ public:
         m_out = out;
         if (i < count)
             putRiceSlow(fold(residual[i]), k);
+    }
+
+    // Rice codes joined in pairs beforehand: pair `p` is `values[p]`, `lengths[p]` bits wide,
+    // or where that exceeds 56 bits, the codes of residuals 2p and 2p + 1 with parameter `k`.
+    [[gnu::always_inline]] inline void putRicePairs(const std::uint64_t* values,
+        const std::uint64_t* lengths, const std::int32_t* residual, int pairs, int k)
+    {
+        std::uint64_t acc = m_acc;
+        int fill = m_fill;
+        std::uint8_t* out = m_out;
+        for (int p = 0; p < pairs; ++p) {
+            const int bits = int(lengths[p]);
+            if (bits <= 56) [[likely]] {
+                fill += bits;
+                acc |= values[p] << (64 - fill);
+                qToBigEndian(acc, out);
+                out += fill >> 3;
+                acc <<= fill & ~7;
+                fill &= 7;
+            } else {
+                m_acc = acc;
+                m_fill = fill;
+                m_out = out;
+                putRiceSlow(fold(residual[2 * p]), k);
+                putRiceSlow(fold(residual[2 * p + 1]), k);
+                acc = m_acc;
+                fill = m_fill;
+                out = m_out;
+            }
+        }
+        m_acc = acc;
+        m_fill = fill;
+        m_out = out;
     }
 
     // Pads with zero bits to a byte and returns the bytes written since `start`.

@@ -546,7 +546,7 @@ void FrameEncoder::tryLpc(
     }
 }
 
-void FrameEncoder::writeSubframe(BitWriter& bw, const Subframe& sf, int n)
+void FrameEncoder::writeSubframe(BitWriter& bw, const Subframe& sf, int n) const
 {
     int typeCode = 0;
     switch (sf.type) {
@@ -599,7 +599,7 @@ void FrameEncoder::writeSubframe(BitWriter& bw, const Subframe& sf, int n)
         const int k = sf.params[size_t(p)];
         bw.put(std::uint32_t(k), paramBits);
         const int count = (n >> sf.partitionOrder) - (p == 0 ? sf.order : 0);
-        bw.putRiceRun(r, count, k);
+        m_kernels.putRiceRun(bw, r, count, k);
         r += count;
     }
 }

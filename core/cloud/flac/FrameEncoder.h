@@ -33,7 +33,7 @@ private:
     void analyze(ChannelWork& work, const std::int32_t* x, int n, int bps);
     const std::vector<double>& window(int n);
     void tryLpc(ChannelWork& work, const std::int32_t* s, int n, int bps, std::uint64_t header);
-    static void writeSubframe(BitWriter& bw, const Subframe& sf, int n);
+    void writeSubframe(BitWriter& bw, const Subframe& sf, int n) const;
 
     const Kernels& m_kernels;
     int m_sampleRate;

@@ -1,5 +1,7 @@
 #include "core/cloud/flac/Kernels.h"
 
+#include "core/cloud/flac/BitWriter.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -237,6 +239,11 @@ std::uint64_t foldedSumPortable(const std::int32_t* r, int count)
     for (int i = 0; i < count; ++i)
         sum += fold(r[i]);
     return sum;
+}
+
+void putRiceRunPortable(BitWriter& writer, const std::int32_t* r, int count, int k)
+{
+    writer.putRiceRun(r, count, k);
 }
 
 #ifdef LUMAVERT_FLAC_AVX2
@@ -485,6 +492,45 @@ AVX2 std::uint64_t foldedSumAvx2(const std::int32_t* r, int count)
     return sum;
 }
 
+// Eight codes at a time are folded, measured and joined in pairs in vector lanes, so the
+// packer only places each pair.
+AVX2 void putRiceRunAvx2(BitWriter& writer, const std::int32_t* r, int count, int k)
+{
+    constexpr int kChunk = 128;
+    alignas(32) std::uint64_t values[kChunk / 2];
+    alignas(32) std::uint64_t lengths[kChunk / 2];
+    const __m128i shift = _mm_cvtsi32_si128(k);
+    const __m256i low = _mm256_set1_epi32(std::int32_t((1u << k) - 1u));
+    const __m256i stop = _mm256_set1_epi32(std::int32_t(1u << k));
+    const __m256i width = _mm256_set1_epi32(k + 1);
+    // Longer quotients only need to mark the pair as too long for one word.
+    const __m256i cap = _mm256_set1_epi32(64);
+    const __m256i lower = _mm256_set1_epi64x(0xFFFFFFFF);
+    int i = 0;
+    while (count - i >= 8) {
+        const int chunk = std::min(kChunk, (count - i) & ~7);
+        for (int c = 0; c < chunk; c += 8) {
+            const __m256i v = loadInt8(r + i + c);
+            const __m256i folded
+                = _mm256_xor_si256(_mm256_slli_epi32(v, 1), _mm256_srai_epi32(v, 31));
+            const __m256i bits
+                = _mm256_add_epi32(_mm256_min_epu32(_mm256_srl_epi32(folded, shift), cap), width);
+            const __m256i code = _mm256_or_si256(_mm256_and_si256(folded, low), stop);
+            // The earlier code of each pair sits in the low half of a 64-bit lane.
+            const __m256i joined = _mm256_or_si256(
+                _mm256_sllv_epi64(_mm256_and_si256(code, lower), _mm256_srli_epi64(bits, 32)),
+                _mm256_srli_epi64(code, 32));
+            const __m256i total
+                = _mm256_add_epi64(_mm256_and_si256(bits, lower), _mm256_srli_epi64(bits, 32));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(values + c / 2), joined);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lengths + c / 2), total);
+        }
+        writer.putRicePairs(values, lengths, r + i, chunk / 2, k);
+        i += chunk;
+    }
+    writer.putRiceRun(r + i, count - i, k);
+}
+
 #undef AVX2
 
 #endif
@@ -494,7 +540,7 @@ AVX2 std::uint64_t foldedSumAvx2(const std::int32_t* r, int count)
 const Kernels& portableKernels()
 {
     static constexpr Kernels kernels { fixedAbsSumsPortable, fixedResidualPortable,
-        lpcResidualPortable, autocorrelationPortable, foldedSumPortable };
+        lpcResidualPortable, autocorrelationPortable, foldedSumPortable, putRiceRunPortable };
     return kernels;
 }
 
@@ -502,7 +548,7 @@ const Kernels* avx2Kernels()
 {
 #ifdef LUMAVERT_FLAC_AVX2
     static constexpr Kernels kernels { fixedAbsSumsAvx2, fixedResidualAvx2, lpcResidualAvx2,
-        autocorrelationAvx2, foldedSumAvx2 };
+        autocorrelationAvx2, foldedSumAvx2, putRiceRunAvx2 };
     static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return supported ? &kernels : nullptr;
 #else

@@ -4,6 +4,8 @@
 
 namespace lumavert::FLACEncoder {
 
+class BitWriter;
+
 // The encoder's inner loops over one channel of one block. Two sets compute the same: one for
 // every x86-64 (and other) processor, one with AVX2 and FMA chosen at run time where the
 // processor has them. The integer results are identical between the sets; the autocorrelation
@@ -23,6 +25,9 @@ struct Kernels
         const std::int32_t* x, const double* window, int n, double* windowed, double* ac);
     // Sum of the residuals folded to unsigned (0, -1, 1, -2… as 0, 1, 2, 3…).
     std::uint64_t (*foldedSum)(const std::int32_t* r, int count);
+    // The Rice codes of `count` residuals with parameter `k` (0 to 30), as
+    // BitWriter::putRiceRun writes them.
+    void (*putRiceRun)(BitWriter& writer, const std::int32_t* r, int count, int k);
 };
 
 inline constexpr int kAutocorrelationLags = 9;

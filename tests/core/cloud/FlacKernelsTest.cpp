@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -223,51 +224,65 @@ private:
 };
 
 // Fields, zero runs and Rice runs of every parameter, with codes from one bit to far past the
-// packer's 56-bit word, at every bit offset, give exactly the bits written one at a time.
+// packer's 56-bit word, at every bit offset, give exactly the bits written one at a time, through
+// the packer's own Rice writer and through each kernel set's.
 TEST(FlacBitWriter, packsWhatABitAtATimeWriterPacks)
 {
-    std::mt19937 random(5);
-    for (int round = 0; round < 200; ++round) {
-        SCOPED_TRACE(round);
-        PlainBits expected;
-        std::vector<std::uint8_t> buffer(1 << 16);
-        BitWriter writer(buffer.data());
-        for (int step = 0; step < 40; ++step) {
-            switch (random() % 4) {
-            case 0: {
-                const int bits = 1 + int(random() % 32);
-                const std::uint64_t value = random() & ((std::uint64_t(1) << bits) - 1);
-                writer.put(value, bits);
-                expected.put(value, bits);
-                break;
-            }
-            case 1: {
-                const std::uint32_t zeros = random() % 130;
-                writer.putZeros(zeros);
-                for (std::uint32_t z = 0; z < zeros; ++z)
-                    expected.put(0, 1);
-                break;
-            }
-            default: {
-                const int k = int(random() % 31);
-                // Mostly short codes, now and then one whose zeros alone outrun a word.
-                std::vector<std::int32_t> residual(random() % 12);
-                for (auto& r : residual) {
-                    std::uint64_t q = random() % 5 == 0 ? random() % 150 : random() % 3;
-                    q = std::min(q, (std::uint64_t(1) << (32 - k)) - 1);
-                    const auto folded = std::uint32_t(q << k | (random() & ((1u << k) - 1u)));
-                    r = std::int32_t((folded >> 1) ^ (0u - (folded & 1u)));
+    struct Writer
+    {
+        const char* name;
+        std::function<void(BitWriter&, const std::int32_t*, int, int)> rice;
+    };
+    std::vector<Writer> writers { { "BitWriter",
+        [](BitWriter& w, const std::int32_t* r, int n, int k) { w.putRiceRun(r, n, k); } } };
+    for (const KernelSet& set : kernelSets())
+        writers.push_back({ set.name, set.kernels->putRiceRun });
+    for (const Writer& w : writers) {
+        std::mt19937 random(5);
+        for (int round = 0; round < 200; ++round) {
+            SCOPED_TRACE(std::string(w.name) + " round " + std::to_string(round));
+            PlainBits expected;
+            std::vector<std::uint8_t> buffer(1 << 18);
+            BitWriter writer(buffer.data());
+            for (int step = 0; step < 40; ++step) {
+                switch (random() % 4) {
+                case 0: {
+                    const int bits = 1 + int(random() % 32);
+                    const std::uint64_t value = random() & ((std::uint64_t(1) << bits) - 1);
+                    writer.put(value, bits);
+                    expected.put(value, bits);
+                    break;
                 }
-                writer.putRiceRun(residual.data(), int(residual.size()), k);
-                for (const auto r : residual)
-                    expected.rice(r, k);
-                break;
+                case 1: {
+                    const std::uint32_t zeros = random() % 130;
+                    writer.putZeros(zeros);
+                    for (std::uint32_t z = 0; z < zeros; ++z)
+                        expected.put(0, 1);
+                    break;
+                }
+                default: {
+                    const int k = int(random() % 31);
+                    // Short runs and runs of several vector chunks; mostly short codes, now and
+                    // then one whose zeros alone outrun a word.
+                    std::vector<std::int32_t> residual(
+                        random() % 3 == 0 ? random() % 300 : random() % 12);
+                    for (auto& r : residual) {
+                        std::uint64_t q = random() % 5 == 0 ? random() % 150 : random() % 3;
+                        q = std::min(q, (std::uint64_t(1) << (32 - k)) - 1);
+                        const auto folded = std::uint32_t(q << k | (random() & ((1u << k) - 1u)));
+                        r = std::int32_t((folded >> 1) ^ (0u - (folded & 1u)));
+                    }
+                    w.rice(writer, residual.data(), int(residual.size()), k);
+                    for (const auto r : residual)
+                        expected.rice(r, k);
+                    break;
+                }
+                }
             }
-            }
+            const size_t size = writer.finish(buffer.data());
+            buffer.resize(size);
+            ASSERT_EQ(buffer, expected.bytes());
         }
-        const size_t size = writer.finish(buffer.data());
-        buffer.resize(size);
-        ASSERT_EQ(buffer, expected.bytes());
     }
 }
 
