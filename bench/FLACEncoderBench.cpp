@@ -3,6 +3,7 @@
 // average beside them. The goal: at least 1.5 times libFLAC's speed at no more than its size.
 
 #include "core/cloud/FLACEncoder.h"
+#include "core/cloud/flac/Kernels.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -72,11 +73,11 @@ bool makeSpeech()
 // Feeds the encoders in 1,600-frame chunks (100 ms), as a capture does.
 constexpr size_t kChunk = 1600;
 
-qint64 encodeOurs()
+qint64 encodeWith(const lumavert::FLACEncoder::Kernels& kernels)
 {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
-    lumavert::FLACEncoder::StreamWriter writer(buffer, kRate, 1);
+    lumavert::FLACEncoder::StreamWriter writer(buffer, kRate, 1, kernels);
     if (!writer.begin())
         return -1;
     for (size_t at = 0; at < g_speech.size(); at += kChunk)
@@ -85,6 +86,18 @@ qint64 encodeOurs()
     if (!writer.finish())
         return -1;
     return buffer.size();
+}
+
+// With the inner loops this processor runs fastest.
+qint64 encodeOurs()
+{
+    return encodeWith(lumavert::FLACEncoder::bestKernels());
+}
+
+// With the loops a processor without AVX2 runs.
+qint64 encodeOursPortable()
+{
+    return encodeWith(lumavert::FLACEncoder::portableKernels());
 }
 
 qint64 encodeReference()
@@ -221,16 +234,20 @@ int main(int argc, char** argv)
         benchmark::DoNotOptimize(encodeOurs());
         benchmark::DoNotOptimize(encodeReference());
     }
-    std::vector<double> ours, reference;
+    std::vector<double> ours, portable, reference;
     for (int trial = 0; trial < kTrials; ++trial) {
         if (trial % 2) {
             ours.push_back(timeOne(encodeOurs));
             reference.push_back(timeOne(encodeReference));
+            portable.push_back(timeOne(encodeOursPortable));
         } else {
+            portable.push_back(timeOne(encodeOursPortable));
             reference.push_back(timeOne(encodeReference));
             ours.push_back(timeOne(encodeOurs));
         }
     }
+    const qint64 portableBytes = encodeOursPortable();
+    const double portableP50 = percentile(portable, 0.50);
     const qint64 oursBytes = encodeOurs();
     const qint64 referenceBytes = encodeReference();
     const double seconds = double(g_speech.size()) / kRate;
@@ -248,11 +265,15 @@ int main(int argc, char** argv)
         "%-16s %10s %9s %9s %12s\n", "encoder", "output B", "p50 ms", "p99 ms", "x realtime");
     std::printf("%-16s %10lld %9.3f %9.3f %12.0f\n", "ours", static_cast<long long>(oursBytes),
         oursP50, oursP99, seconds * 1000 / oursP50);
+    std::printf("%-16s %10lld %9.3f %9.3f %12.0f\n", "ours, portable",
+        static_cast<long long>(portableBytes), portableP50, percentile(portable, 0.99),
+        seconds * 1000 / portableP50);
     std::printf("%-16s %10lld %9.3f %9.3f %12.0f\n", "libFLAC -5",
         static_cast<long long>(referenceBytes), refP50, refP99, seconds * 1000 / refP50);
     std::printf("size ratio (ours / libFLAC):          %.4f  (goal <= 1.0000)\n", sizeRatio);
     std::printf("speed ratio p50 (libFLAC / ours):     %.3f   (goal >= 1.5)\n", speedP50);
     std::printf("speed ratio p99 (libFLAC / ours):     %.3f\n", speedP99);
+    std::printf("speed ratio p50, portable loops:      %.3f\n", refP50 / portableP50);
     std::printf(
         "round trip through libFLAC:           %s\n", oursRoundTrips() ? "bit-exact" : "FAILED");
     return 0;
