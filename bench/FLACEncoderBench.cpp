@@ -1,7 +1,9 @@
 // Our FLAC encoder against libFLAC at compression level 5 on the same speech, in memory:
-// throughput and output size, printed side by side and as ratios.
+// p50 and p99 of whole encodes, output size, and the ratios, all from one run with the load
+// average beside them. The goal: at least 1.5 times libFLAC's speed at no more than its size.
 
 #include "core/cloud/FLACEncoder.h"
+#include "core/cloud/flac/Kernels.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -9,12 +11,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,11 +53,12 @@ bool makeSpeech()
             { QStringLiteral("-s"), QStringLiteral("150"), QStringLiteral("-w"), wav, text })
         != 0)
         return false;
+    // Repeatable dither, so every run encodes the same samples.
     if (QProcess::execute(QStringLiteral("sox"),
-            { wav, QStringLiteral("-r"), QString::number(kRate), QStringLiteral("-c"),
-                QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
-                QStringLiteral("-e"), QStringLiteral("signed-integer"), QStringLiteral("-t"),
-                QStringLiteral("raw"), raw })
+            { QStringLiteral("-R"), wav, QStringLiteral("-r"), QString::number(kRate),
+                QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                QStringLiteral("16"), QStringLiteral("-e"), QStringLiteral("signed-integer"),
+                QStringLiteral("-t"), QStringLiteral("raw"), raw })
         != 0)
         return false;
     QFile file(raw);
@@ -66,11 +73,11 @@ bool makeSpeech()
 // Feeds the encoders in 1,600-frame chunks (100 ms), as a capture does.
 constexpr size_t kChunk = 1600;
 
-qint64 encodeOurs()
+qint64 encodeWith(const lumavert::FLACEncoder::Kernels& kernels)
 {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
-    lumavert::FLACEncoder::StreamWriter writer(buffer, kRate, 1);
+    lumavert::FLACEncoder::StreamWriter writer(buffer, kRate, 1, kernels);
     if (!writer.begin())
         return -1;
     for (size_t at = 0; at < g_speech.size(); at += kChunk)
@@ -79,6 +86,18 @@ qint64 encodeOurs()
     if (!writer.finish())
         return -1;
     return buffer.size();
+}
+
+// With the inner loops this processor runs fastest.
+qint64 encodeOurs()
+{
+    return encodeWith(lumavert::FLACEncoder::bestKernels());
+}
+
+// With the loops a processor without AVX2 runs.
+qint64 encodeOursPortable()
+{
+    return encodeWith(lumavert::FLACEncoder::portableKernels());
 }
 
 qint64 encodeReference()
@@ -126,6 +145,75 @@ BENCHMARK(runEncoder<encodeReference, &g_reference>)
     ->Name("FLAC/libFLAC-level5")
     ->Unit(benchmark::kMillisecond);
 
+// Times one encode, in milliseconds.
+template<typename Encode> double timeOne(Encode&& encode)
+{
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(encode());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double percentile(std::vector<double> ms, double q)
+{
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))];
+}
+
+std::string loadAverage()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+// Our stream decodes back to the input, so the figures are of a working encoder.
+bool oursRoundTrips()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    lumavert::FLACEncoder::StreamWriter writer(buffer, kRate, 1);
+    if (!writer.begin() || !writer.write(g_speech.data(), qint64(g_speech.size()))
+        || !writer.finish())
+        return false;
+    struct Ctx
+    {
+        const QByteArray bytes;
+        qint64 offset = 0;
+        std::vector<qint16> samples;
+    } ctx { buffer.data(), 0, {} };
+    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+    FLAC__stream_decoder_set_md5_checking(decoder, true);
+    auto read = [](const FLAC__StreamDecoder*, FLAC__byte out[], size_t* n,
+                    void* data) -> FLAC__StreamDecoderReadStatus {
+        auto* c = static_cast<Ctx*>(data);
+        *n = std::min<size_t>(*n, size_t(c->bytes.size() - c->offset));
+        std::memcpy(out, c->bytes.constData() + c->offset, *n);
+        c->offset += qint64(*n);
+        return *n ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE
+                  : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+    };
+    auto write
+        = [](const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+              const FLAC__int32* const channels[], void* data) -> FLAC__StreamDecoderWriteStatus {
+        auto* c = static_cast<Ctx*>(data);
+        for (unsigned i = 0; i < frame->header.blocksize; ++i)
+            c->samples.push_back(qint16(channels[0][i]));
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    };
+    auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+    bool ok = FLAC__stream_decoder_init_stream(
+                  decoder, read, nullptr, nullptr, nullptr, nullptr, write, nullptr, error, &ctx)
+        == FLAC__STREAM_DECODER_INIT_STATUS_OK;
+    ok = ok && FLAC__stream_decoder_process_until_end_of_stream(decoder);
+    ok = FLAC__stream_decoder_finish(decoder) && ok;
+    FLAC__stream_decoder_delete(decoder);
+    return ok && ctx.samples == g_speech;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,32 +225,56 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_ours.bytes <= 0 || g_reference.bytes <= 0)
-        return 0;
 
-    // The ratios come from the best of many alternating runs, which a busy machine disturbs
-    // least.
-    double oursBest = 1e9, refBest = 1e9;
-    for (int trial = 0; trial < 40; ++trial) {
-        for (int which = 0; which < 2; ++which) {
-            const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(which == 0 ? encodeOurs() : encodeReference());
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            double& best = which == 0 ? oursBest : refBest;
-            best = std::min(best, took.count());
+    // Alternating single encodes, so both encoders meet the same load; the order flips each
+    // trial.
+    constexpr int kTrials = 300;
+    const std::string loadBefore = loadAverage();
+    for (int warm = 0; warm < 5; ++warm) {
+        benchmark::DoNotOptimize(encodeOurs());
+        benchmark::DoNotOptimize(encodeReference());
+    }
+    std::vector<double> ours, portable, reference;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        if (trial % 2) {
+            ours.push_back(timeOne(encodeOurs));
+            reference.push_back(timeOne(encodeReference));
+            portable.push_back(timeOne(encodeOursPortable));
+        } else {
+            portable.push_back(timeOne(encodeOursPortable));
+            reference.push_back(timeOne(encodeReference));
+            ours.push_back(timeOne(encodeOurs));
         }
     }
+    const qint64 portableBytes = encodeOursPortable();
+    const double portableP50 = percentile(portable, 0.50);
+    const qint64 oursBytes = encodeOurs();
+    const qint64 referenceBytes = encodeReference();
     const double seconds = double(g_speech.size()) / kRate;
-    const double oursRate = seconds / oursBest;
-    const double refRate = seconds / refBest;
-    std::printf("\nInput: %.1f s of 16 kHz mono speech (%zu bytes of PCM); best of 40 runs each\n",
-        seconds, g_speech.size() * 2);
-    std::printf("%-22s %12s %14s\n", "encoder", "output B", "x realtime");
-    std::printf("%-22s %12lld %14.0f\n", "ours", static_cast<long long>(g_ours.bytes), oursRate);
-    std::printf("%-22s %12lld %14.0f\n", "libFLAC level 5",
-        static_cast<long long>(g_reference.bytes), refRate);
-    std::printf("size ratio (ours / libFLAC):       %.4f\n",
-        double(g_ours.bytes) / double(g_reference.bytes));
-    std::printf("throughput ratio (ours / libFLAC): %.3f\n", oursRate / refRate);
+    const double oursP50 = percentile(ours, 0.50), oursP99 = percentile(ours, 0.99);
+    const double refP50 = percentile(reference, 0.50), refP99 = percentile(reference, 0.99);
+    const double sizeRatio = double(oursBytes) / double(referenceBytes);
+    const double speedP50 = refP50 / oursP50;
+    const double speedP99 = refP99 / oursP99;
+
+    std::printf("\nInput: %.1f s of 16 kHz mono speech (%zu bytes of PCM), %d alternating "
+                "encodes each\n",
+        seconds, g_speech.size() * 2, kTrials);
+    std::printf("load average before: %s, after: %s\n", loadBefore.c_str(), loadAverage().c_str());
+    std::printf(
+        "%-16s %10s %9s %9s %12s\n", "encoder", "output B", "p50 ms", "p99 ms", "x realtime");
+    std::printf("%-16s %10lld %9.3f %9.3f %12.0f\n", "ours", static_cast<long long>(oursBytes),
+        oursP50, oursP99, seconds * 1000 / oursP50);
+    std::printf("%-16s %10lld %9.3f %9.3f %12.0f\n", "ours, portable",
+        static_cast<long long>(portableBytes), portableP50, percentile(portable, 0.99),
+        seconds * 1000 / portableP50);
+    std::printf("%-16s %10lld %9.3f %9.3f %12.0f\n", "libFLAC -5",
+        static_cast<long long>(referenceBytes), refP50, refP99, seconds * 1000 / refP50);
+    std::printf("size ratio (ours / libFLAC):          %.4f  (goal <= 1.0000)\n", sizeRatio);
+    std::printf("speed ratio p50 (libFLAC / ours):     %.3f   (goal >= 1.5)\n", speedP50);
+    std::printf("speed ratio p99 (libFLAC / ours):     %.3f\n", speedP99);
+    std::printf("speed ratio p50, portable loops:      %.3f\n", refP50 / portableP50);
+    std::printf(
+        "round trip through libFLAC:           %s\n", oursRoundTrips() ? "bit-exact" : "FAILED");
     return 0;
 }

@@ -14,6 +14,8 @@ namespace lumavert {
 // for upload. Stateless; one call encodes one file and blocks its thread while it runs.
 namespace FLACEncoder {
 
+struct Kernels;
+
 struct Output
 {
     QString url;
@@ -47,6 +49,8 @@ public:
     static constexpr int maxChannels = 8;
 
     StreamWriter(QIODevice& device, int sampleRate, int channels);
+    // With the given set of inner loops instead of the fastest this processor runs.
+    StreamWriter(QIODevice& device, int sampleRate, int channels, const Kernels& kernels);
     ~StreamWriter();
     StreamWriter(const StreamWriter&) = delete;
     StreamWriter& operator=(const StreamWriter&) = delete;

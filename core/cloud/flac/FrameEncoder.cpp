@@ -3,6 +3,7 @@
 #include "core/cloud/FLACEncoder.h"
 #include "core/cloud/flac/BitWriter.h"
 #include "core/cloud/flac/FrameCrc.h"
+#include "core/cloud/flac/Kernels.h"
 
 #include <algorithm>
 #include <array>
@@ -20,11 +21,6 @@ constexpr int kMaxFixedOrder = 4;
 constexpr int kMaxPartitionOrder = 5;
 constexpr int kMaxRiceParameter = 30;
 
-inline std::uint32_t fold(std::int32_t r)
-{
-    return (std::uint32_t(r) << 1) ^ std::uint32_t(r >> 31);
-}
-
 int floorLog2(std::uint64_t v)
 {
     return v ? 63 - std::countl_zero(v) : 0;
@@ -32,32 +28,12 @@ int floorLog2(std::uint64_t v)
 
 // Portable SIMD through the compilers' vector types (SSE2 on every x86-64).
 using Int4 = std::int32_t __attribute__((vector_size(16)));
-using Double2 = double __attribute__((vector_size(16)));
 
 inline Int4 load4(const std::int32_t* p)
 {
     Int4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
-}
-
-inline Double2 load2(const double* p)
-{
-    Double2 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline Int4 abs4(Int4 v)
-{
-    const Int4 sign = v >> 31;
-    return (v ^ sign) - sign;
-}
-
-inline std::uint64_t sumLanes(Int4 v)
-{
-    return std::uint64_t(std::uint32_t(v[0])) + std::uint32_t(v[1]) + std::uint32_t(v[2])
-        + std::uint32_t(v[3]);
 }
 
 } // namespace
@@ -116,7 +92,8 @@ inline void bestParameter(std::uint64_t sum, std::uint32_t count, int& k, std::u
     }
 }
 
-RiceChoice chooseRice(const std::int32_t* residual, int blockSize, int order)
+RiceChoice chooseRice(
+    const Kernels& kernels, const std::int32_t* residual, int blockSize, int order)
 {
     int maxOrder = kMaxPartitionOrder;
     while (maxOrder > 0 && (blockSize % (1 << maxOrder) != 0 || (blockSize >> maxOrder) <= order))
@@ -126,13 +103,9 @@ RiceChoice chooseRice(const std::int32_t* residual, int blockSize, int order)
     std::array<std::uint64_t, 1 << kMaxPartitionOrder> sums {};
     const int parts = 1 << maxOrder;
     const int perPart = blockSize >> maxOrder;
-    int index = 0;
     for (int p = 0; p < parts; ++p) {
-        const int end = (p + 1) * perPart - order;
-        std::uint64_t s = 0;
-        for (; index < end; ++index)
-            s += fold(residual[index]);
-        sums[p] = s;
+        const int begin = p == 0 ? 0 : p * perPart - order;
+        sums[size_t(p)] = kernels.foldedSum(residual + begin, (p + 1) * perPart - order - begin);
     }
 
     RiceChoice best;
@@ -172,120 +145,21 @@ void applyRice(Subframe& sf, const RiceChoice& rice, std::uint64_t headerBits)
     sf.bits = headerBits + rice.bits;
 }
 
-void fixedResidual(const std::int32_t* x, int n, int order, std::int32_t* r)
-{
-    switch (order) {
-    case 0:
-        for (int i = 0; i < n; ++i)
-            r[i] = x[i];
-        break;
-    case 1:
-        for (int i = 1; i < n; ++i)
-            r[i - 1] = x[i] - x[i - 1];
-        break;
-    case 2:
-        for (int i = 2; i < n; ++i)
-            r[i - 2] = x[i] - 2 * x[i - 1] + x[i - 2];
-        break;
-    case 3:
-        for (int i = 3; i < n; ++i)
-            r[i - 3] = x[i] - 3 * x[i - 1] + 3 * x[i - 2] - x[i - 3];
-        break;
-    default:
-        for (int i = 4; i < n; ++i)
-            r[i - 4] = x[i] - 4 * x[i - 1] + 6 * x[i - 2] - 4 * x[i - 3] + x[i - 4];
-        break;
-    }
-}
-
 // The fixed order whose residual has the smallest absolute sum.
-int bestFixedOrder(const std::int32_t* x, int n)
+int bestFixedOrder(const Kernels& kernels, const std::int32_t* x, int n)
 {
     const int maxOrder = std::min(kMaxFixedOrder, n - 1);
     if (maxOrder < 1)
         return 0;
     if (n <= kMaxFixedOrder)
         return std::min(1, maxOrder);
-    // Lanes sum at most 1,024 values below 2^21 each before they are widened.
     std::array<std::uint64_t, 5> sums {};
-    int i = 4;
-    while (i + 4 <= n) {
-        Int4 a0 {}, a1 {}, a2 {}, a3 {}, a4 {};
-        const int stop = std::min(n - 3, i + 4 * 1024);
-        for (; i < stop; i += 4) {
-            const Int4 x0 = load4(x + i), x1 = load4(x + i - 1), x2 = load4(x + i - 2),
-                       x3 = load4(x + i - 3), x4 = load4(x + i - 4);
-            const Int4 e1 = x0 - x1;
-            const Int4 e2 = e1 - (x1 - x2);
-            const Int4 e3 = e2 - ((x1 - x2) - (x2 - x3));
-            const Int4 e4 = e3 - (((x1 - x2) - (x2 - x3)) - ((x2 - x3) - (x3 - x4)));
-            a0 += abs4(x0);
-            a1 += abs4(e1);
-            a2 += abs4(e2);
-            a3 += abs4(e3);
-            a4 += abs4(e4);
-        }
-        sums[0] += sumLanes(a0);
-        sums[1] += sumLanes(a1);
-        sums[2] += sumLanes(a2);
-        sums[3] += sumLanes(a3);
-        sums[4] += sumLanes(a4);
-    }
-    for (; i < n; ++i) {
-        const std::int32_t e1 = x[i] - x[i - 1];
-        const std::int32_t e2 = e1 - (x[i - 1] - x[i - 2]);
-        const std::int32_t e3 = e2 - ((x[i - 1] - x[i - 2]) - (x[i - 2] - x[i - 3]));
-        const std::int32_t e4 = e3
-            - (((x[i - 1] - x[i - 2]) - (x[i - 2] - x[i - 3]))
-                - ((x[i - 2] - x[i - 3]) - (x[i - 3] - x[i - 4])));
-        sums[0] += std::uint32_t(std::abs(x[i]));
-        sums[1] += std::uint32_t(std::abs(e1));
-        sums[2] += std::uint32_t(std::abs(e2));
-        sums[3] += std::uint32_t(std::abs(e3));
-        sums[4] += std::uint32_t(std::abs(e4));
-    }
+    kernels.fixedAbsSums(x, n, sums.data());
     int order = 0;
     for (int o = 1; o <= maxOrder; ++o)
         if (sums[size_t(o)] < sums[size_t(order)])
             order = o;
     return order;
-}
-
-template<int Order>
-void lpcResidualOf(const std::int32_t* x, int n, const std::int32_t* q, int shift, std::int32_t* r)
-{
-    std::array<std::int32_t, Order> c;
-    std::copy(q, q + Order, c.begin());
-    // Coefficient j multiplies the sample j + 1 places back.
-    for (int i = Order; i < n; ++i) {
-        std::int32_t sum = 0;
-        for (int j = 0; j < Order; ++j)
-            sum += c[size_t(j)] * x[i - 1 - j];
-        r[i - Order] = x[i] - (sum >> shift);
-    }
-}
-
-void lpcResidual(
-    const std::int32_t* x, int n, const std::int32_t* q, int order, int shift, std::int32_t* r)
-{
-    switch (order) {
-    case 1:
-        return lpcResidualOf<1>(x, n, q, shift, r);
-    case 2:
-        return lpcResidualOf<2>(x, n, q, shift, r);
-    case 3:
-        return lpcResidualOf<3>(x, n, q, shift, r);
-    case 4:
-        return lpcResidualOf<4>(x, n, q, shift, r);
-    case 5:
-        return lpcResidualOf<5>(x, n, q, shift, r);
-    case 6:
-        return lpcResidualOf<6>(x, n, q, shift, r);
-    case 7:
-        return lpcResidualOf<7>(x, n, q, shift, r);
-    default:
-        return lpcResidualOf<8>(x, n, q, shift, r);
-    }
 }
 
 int qlpPrecision(int blockSize)
@@ -324,8 +198,9 @@ struct ChannelWork
     }
 };
 
-FrameEncoder::FrameEncoder(int sampleRate, int channels)
-    : m_sampleRate(sampleRate)
+FrameEncoder::FrameEncoder(int sampleRate, int channels, const Kernels& kernels)
+    : m_kernels(kernels)
+    , m_sampleRate(sampleRate)
     , m_channels(channels)
 {
     const int works = channels == 2 ? 4 : channels;
@@ -543,12 +418,12 @@ void FrameEncoder::analyze(ChannelWork& work, const std::int32_t* x, int n, int 
     sf.signal = s;
 
     // Fixed predictor.
-    const int fixedOrder = bestFixedOrder(s, n);
-    fixedResidual(s, n, fixedOrder, work.residual[0].data());
+    const int fixedOrder = bestFixedOrder(m_kernels, s, n);
+    m_kernels.fixedResidual(s, n, fixedOrder, work.residual[0].data());
     sf.type = Subframe::Type::fixed;
     sf.order = fixedOrder;
     sf.residual = work.residual[0].data();
-    applyRice(sf, chooseRice(sf.residual, n, fixedOrder),
+    applyRice(sf, chooseRice(m_kernels, sf.residual, n, fixedOrder),
         header + std::uint64_t(fixedOrder) * std::uint64_t(bps));
 
     // Linear predictor.
@@ -582,43 +457,8 @@ const std::vector<double>& FrameEncoder::window(int n)
 void FrameEncoder::tryLpc(
     ChannelWork& work, const std::int32_t* s, int n, int bps, std::uint64_t header)
 {
-    const auto& w = window(n);
-    double* d = work.windowed.data();
-    int i = 0;
-    for (; i + 2 <= n; i += 2) {
-        using Int2 = std::int32_t __attribute__((vector_size(8)));
-        Int2 pair;
-        std::memcpy(&pair, s + i, sizeof pair);
-        const Double2 v = __builtin_convertvector(pair, Double2) * load2(w.data() + i);
-        std::memcpy(d + i, &v, sizeof v);
-    }
-    for (; i < n; ++i)
-        d[i] = double(s[i]) * w[size_t(i)];
-
-    // Three lags per pass over the data, two samples per step.
-    constexpr int lags = kMaxLpcOrder + 1;
-    std::array<double, lags> ac {};
-    for (int lag = 0; lag < lags; lag += 3) {
-        Double2 a0 {}, a1 {}, a2 {};
-        int t = lag + 2;
-        for (; t + 2 <= n; t += 2) {
-            const Double2 v = load2(d + t);
-            a0 += v * load2(d + t - lag);
-            a1 += v * load2(d + t - lag - 1);
-            a2 += v * load2(d + t - lag - 2);
-        }
-        std::array<double, 3> sums { a0[0] + a0[1], a1[0] + a1[1], a2[0] + a2[1] };
-        // The first samples of the larger lags, and an odd last sample.
-        for (int k = 0; k < 3; ++k) {
-            const int l = lag + k;
-            for (int j = l; j < lag + 2 && j < n; ++j)
-                sums[size_t(k)] += d[j] * d[j - l];
-            if (t < n)
-                sums[size_t(k)] += d[t] * d[t - l];
-        }
-        for (int k = 0; k < 3; ++k)
-            ac[size_t(lag + k)] = sums[size_t(k)];
-    }
+    std::array<double, kAutocorrelationLags> ac {};
+    m_kernels.autocorrelation(s, window(n).data(), n, work.windowed.data(), ac.data());
     if (!(ac[0] > 0))
         return;
 
@@ -690,8 +530,8 @@ void FrameEncoder::tryLpc(
     }
 
     std::int32_t* r = work.residual[1].data();
-    lpcResidual(s, n, q.data(), order, shift, r);
-    const RiceChoice rice = chooseRice(r, n, order);
+    m_kernels.lpcResidual(s, n, q.data(), order, shift, bps, r);
+    const RiceChoice rice = chooseRice(m_kernels, r, n, order);
     const std::uint64_t lpcHeader = header + std::uint64_t(order) * std::uint64_t(bps) + 4 + 5
         + std::uint64_t(order) * std::uint64_t(precision);
     if (lpcHeader + rice.bits < work.subframe.bits) {
@@ -706,7 +546,7 @@ void FrameEncoder::tryLpc(
     }
 }
 
-void FrameEncoder::writeSubframe(BitWriter& bw, const Subframe& sf, int n)
+void FrameEncoder::writeSubframe(BitWriter& bw, const Subframe& sf, int n) const
 {
     int typeCode = 0;
     switch (sf.type) {
@@ -759,8 +599,7 @@ void FrameEncoder::writeSubframe(BitWriter& bw, const Subframe& sf, int n)
         const int k = sf.params[size_t(p)];
         bw.put(std::uint32_t(k), paramBits);
         const int count = (n >> sf.partitionOrder) - (p == 0 ? sf.order : 0);
-        for (int i = 0; i < count; ++i)
-            bw.putRice(fold(r[i]), k);
+        m_kernels.putRiceRun(bw, r, count, k);
         r += count;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/cloud/flac/Kernels.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -17,7 +19,7 @@ class BitWriter;
 class FrameEncoder
 {
 public:
-    FrameEncoder(int sampleRate, int channels);
+    FrameEncoder(int sampleRate, int channels, const Kernels& kernels = bestKernels());
     ~FrameEncoder();
     FrameEncoder(const FrameEncoder&) = delete;
     FrameEncoder& operator=(const FrameEncoder&) = delete;
@@ -31,8 +33,9 @@ private:
     void analyze(ChannelWork& work, const std::int32_t* x, int n, int bps);
     const std::vector<double>& window(int n);
     void tryLpc(ChannelWork& work, const std::int32_t* s, int n, int bps, std::uint64_t header);
-    static void writeSubframe(BitWriter& bw, const Subframe& sf, int n);
+    void writeSubframe(BitWriter& bw, const Subframe& sf, int n) const;
 
+    const Kernels& m_kernels;
     int m_sampleRate;
     int m_channels;
     std::vector<ChannelWork> m_work;

@@ -10,11 +10,32 @@
 
 namespace lumavert::FLACEncoder {
 
+namespace {
+
+// Eight samples per step through the compilers' vector types (SSE2 on every x86-64).
+void widen(const qint16* src, int count, std::int32_t* dst)
+{
+    using Short8 = std::int16_t __attribute__((vector_size(16)));
+    using Int8 = std::int32_t __attribute__((vector_size(32)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Short8 v;
+        std::memcpy(&v, src + i, sizeof v);
+        const Int8 wide = __builtin_convertvector(v, Int8);
+        std::memcpy(dst + i, &wide, sizeof wide);
+    }
+    for (; i < count; ++i)
+        dst[i] = src[i];
+}
+
+} // namespace
+
 struct StreamWriter::State
 {
     QIODevice& device;
     int sampleRate;
     int channels;
+    const Kernels& kernels;
     qint64 headerOffset = 0;
     std::unique_ptr<FrameEncoder> encoder;
     std::vector<std::vector<std::int32_t>> block;
@@ -27,10 +48,11 @@ struct StreamWriter::State
     bool begun = false;
     bool failed = false;
 
-    State(QIODevice& d, int rate, int ch)
+    State(QIODevice& d, int rate, int ch, const Kernels& k)
         : device(d)
         , sampleRate(rate)
         , channels(ch)
+        , kernels(k)
     {
     }
 
@@ -84,7 +106,12 @@ struct StreamWriter::State
 };
 
 StreamWriter::StreamWriter(QIODevice& device, int sampleRate, int channels)
-    : m_state(std::make_unique<State>(device, sampleRate, channels))
+    : StreamWriter(device, sampleRate, channels, bestKernels())
+{
+}
+
+StreamWriter::StreamWriter(QIODevice& device, int sampleRate, int channels, const Kernels& kernels)
+    : m_state(std::make_unique<State>(device, sampleRate, channels, kernels))
 {
 }
 
@@ -99,7 +126,7 @@ tl::expected<void, QString> StreamWriter::begin()
     if (s.sampleRate < 1 || s.sampleRate > 1048575)
         return tl::unexpected(
             QStringLiteral("FLAC cannot carry a sample rate of %1 Hz.").arg(s.sampleRate));
-    s.encoder = std::make_unique<FrameEncoder>(s.sampleRate, s.channels);
+    s.encoder = std::make_unique<FrameEncoder>(s.sampleRate, s.channels, s.kernels);
     s.block.assign(size_t(s.channels), std::vector<std::int32_t>(blockSize));
     s.headerOffset = s.device.pos();
     s.begun = true;
@@ -128,9 +155,7 @@ tl::expected<void, QString> StreamWriter::write(const qint16* interleaved, qint6
         const int take = int(std::min<qint64>(blockSize - s.filled, frames - done));
         const qint16* src = interleaved + done * ch;
         if (ch == 1) {
-            std::int32_t* dst = s.block[0].data() + s.filled;
-            for (int i = 0; i < take; ++i)
-                dst[i] = src[i];
+            widen(src, take, s.block[0].data() + s.filled);
         } else {
             for (int c = 0; c < ch; ++c) {
                 std::int32_t* dst = s.block[size_t(c)].data() + s.filled;

@@ -1,5 +1,6 @@
 #include "core/cloud/FLACEncoder.h"
 #include "core/cloud/PcmAudioFile.h"
+#include "core/cloud/flac/Kernels.h"
 #include "tests/core/cloud/FlacTestSupport.h"
 
 #include <QBuffer>
@@ -92,6 +93,28 @@ const SignalCase kSignals[] = {
             }
             return interleave(l, r);
         } },
+    // Lone full-scale clicks in silence: Rice codes far longer than a machine word.
+    { "clicksInSilence", 16000, 1,
+        [](const QString&) {
+            std::vector<qint16> v(12000, 0);
+            for (size_t at : { 5u, 700u, 4100u, 4101u, 9000u })
+                v[at] = at % 2 ? -32768 : 32767;
+            return v;
+        } },
+    // Blocks too short for the linear predictor, and just long enough for it.
+    { "shorterThanThePredictor", 16000, 1,
+        [](const QString&) { return test::makeNoise(9, 3000, 12); } },
+    { "justLongEnoughForThePredictor", 16000, 1,
+        [](const QString&) { return test::makeSine(10, 1, 16000, 700, 20000); } },
+    // A last block of 100 samples: partitions of 25, an odd count per partition.
+    { "lastBlockOfOddPartitions", 16000, 1,
+        [](const QString&) {
+            auto v = test::makeSine(4196, 1, 16000, 250, 6000);
+            const auto noise = test::makeNoise(v.size(), 300, 13);
+            for (size_t i = 0; i < v.size(); ++i)
+                v[i] = qint16(v[i] + noise[i]);
+            return v;
+        } },
     { "sixChannels", 11025, 6, [](const QString&) { return test::makeNoise(6 * 5000, 2000, 9); } },
     { "unusualRate", 37800, 1,
         [](const QString&) { return test::makeSine(6000, 1, 37800, 1000, 9000); } },
@@ -131,6 +154,26 @@ TEST_P(FLACEncoderSignals, decodesBitExactAndPassesReferenceTest)
 
     QString toolOutput;
     EXPECT_TRUE(flacToolAccepts(flac, &toolOutput)) << toolOutput.toStdString();
+}
+
+// The portable inner loops, which a processor with AVX2 never runs otherwise, give a stream that
+// decodes to the same samples.
+TEST_P(FLACEncoderSignals, portableKernelsDecodeBitExact)
+{
+    const SignalCase& c = GetParam();
+    QTemporaryDir dir;
+    const std::vector<qint16> samples = c.make(dir.path());
+    ASSERT_FALSE(samples.empty());
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    FLACEncoder::StreamWriter writer(buffer, c.rate, c.channels, FLACEncoder::portableKernels());
+    ASSERT_TRUE(writer.begin());
+    ASSERT_TRUE(writer.write(samples.data(), qint64(samples.size()) / c.channels));
+    ASSERT_TRUE(writer.finish());
+    const auto decoded = test::decodeFlac(buffer.data());
+    ASSERT_TRUE(decoded.ok) << decoded.error.toStdString();
+    EXPECT_TRUE(decoded.md5Matched);
+    EXPECT_TRUE(decoded.samples == samples) << "decoded samples differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FLACEncoderSignals, ::testing::ValuesIn(kSignals),
