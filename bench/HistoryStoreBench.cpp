@@ -1,8 +1,9 @@
 // The history index at the size of a long-used installation: 100,000 sessions.
 // Figures: upserts per second (one transaction each, as the dictation controller writes them),
-// searches of the History page's 500-row listing (a word that matches one row in a hundred, a
-// word that matches nothing, two words), the listing itself and the statistics query. Queries
-// print p50 and p99 of single calls, in milliseconds: the goal is p50 <= 5 ms for every search.
+// searches of every shape the History page meets (common words, a phrase, a rare word, no match,
+// one and two letters) at its 500-row limit and at 100 rows, the listing itself and the
+// statistics query. Queries print the load average, p50 and p99 of single calls, in
+// milliseconds: the goal is p50 <= 5 ms for every search.
 
 #include "core/history/HistoryStore.h"
 
@@ -14,8 +15,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -109,6 +112,13 @@ void BM_UpsertIntoFullTable(benchmark::State& state)
 }
 BENCHMARK(BM_UpsertIntoFullTable)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 
+// The machine's one-minute load average, printed beside each figure.
+double loadAverage()
+{
+    double load[1] = { 0 };
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 // Times each call on its own and reports the median and the 99th percentile.
 template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
 {
@@ -123,33 +133,42 @@ template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
     auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
+    state.counters["load1"] = loadAverage();
 }
 
-void searchFor(benchmark::State& state, const QString& text)
+// Every shape of search the History page meets, at the page's 500-row limit and at 100 rows
+// (what grows with the rows shows as the difference).
+struct SearchShape
+{
+    const char* name;
+    QString text;
+};
+
+const std::vector<SearchShape>& searchShapes()
+{
+    static const std::vector<SearchShape> shapes {
+        { "OneCommonWord", QStringLiteral("budget") },
+        { "TwoCommonWords", QStringLiteral("budget review") },
+        { "ThreeCommonWords", QStringLiteral("budget review and") },
+        { "Phrase", QStringLiteral("please send notes about the budget") },
+        { "RareWord", QStringLiteral("zebra") },
+        { "NoMatch", QStringLiteral("walrus") },
+        { "NoMatchCommonWords", QStringLiteral("review review budget budget") },
+        { "OneLetter", QStringLiteral("e") },
+        { "OneRareLetter", QStringLiteral("z") },
+        { "TwoLetters", QStringLiteral("bu") },
+        { "TwoRareLetters", QStringLiteral("zq") },
+    };
+    return shapes;
+}
+
+void searchFor(benchmark::State& state, const QString& text, int limit)
 {
     Filled& f = filled();
     size_t rows = 0;
-    timeCalls(state, [&] { rows = f.store->visibleRecords(text, 500).size(); });
+    timeCalls(state, [&] { rows = f.store->visibleRecords(text, limit).size(); });
     state.counters["rows"] = double(rows);
 }
-
-void BM_SearchMatchingWord(benchmark::State& state)
-{
-    searchFor(state, QStringLiteral("zebra"));
-}
-BENCHMARK(BM_SearchMatchingWord)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
-
-void BM_SearchNoMatch(benchmark::State& state)
-{
-    searchFor(state, QStringLiteral("walrus"));
-}
-BENCHMARK(BM_SearchNoMatch)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
-
-void BM_SearchTwoWords(benchmark::State& state)
-{
-    searchFor(state, QStringLiteral("budget review"));
-}
-BENCHMARK(BM_SearchTwoWords)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 void BM_ListNewest500(benchmark::State& state)
 {
@@ -213,6 +232,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    for (const SearchShape& shape : searchShapes()) {
+        for (int limit : { 500, 100 }) {
+            benchmark::RegisterBenchmark(
+                (std::string("BM_Search") + shape.name + "/" + std::to_string(limit)).c_str(),
+                [&shape, limit](benchmark::State& state) { searchFor(state, shape.text, limit); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(200)
+                ->UseRealTime();
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
