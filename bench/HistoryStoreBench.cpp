@@ -9,10 +9,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -119,6 +121,17 @@ double loadAverage()
     return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
+// The median and the 99th percentile of `ms`, as counters named with `prefix`.
+void percentiles(benchmark::State& state, std::vector<double> ms, const std::string& prefix)
+{
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    state.counters[prefix + "p50_ms"] = at(0.50);
+    state.counters[prefix + "p99_ms"] = at(0.99);
+}
+
 // Times each call on its own and reports the median and the 99th percentile.
 template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
 {
@@ -129,10 +142,7 @@ template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
         call();
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
+    percentiles(state, std::move(ms), "");
     state.counters["load1"] = loadAverage();
 }
 
@@ -162,11 +172,75 @@ const std::vector<SearchShape>& searchShapes()
     return shapes;
 }
 
+// The trigram index's own answer to a search of three characters and more: the newest rows'
+// keys, with no row read. Timed beside each search, it shows what the index costs and what is
+// ours.
+class IndexOnly
+{
+public:
+    IndexOnly(const QString& path, const QString& text, int limit)
+    {
+        if (text.toUcs4().size() < 3
+            || sqlite3_open_v2(
+                   QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr)
+                != SQLITE_OK
+            || sqlite3_prepare_v2(m_db,
+                   "SELECT rowid FROM dictation_search WHERE dictation_search MATCH ? "
+                   "ORDER BY rowid DESC LIMIT ?",
+                   -1, &m_statement, nullptr)
+                != SQLITE_OK)
+            return;
+        m_phrase = (QLatin1Char('"')
+            + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'))
+                       .toUtf8();
+        m_limit = limit;
+    }
+    ~IndexOnly()
+    {
+        sqlite3_finalize(m_statement);
+        sqlite3_close(m_db);
+    }
+    bool usable() const { return m_statement != nullptr; }
+    int run()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_bind_text(m_statement, 1, m_phrase.constData(), int(m_phrase.size()), nullptr);
+        sqlite3_bind_int(m_statement, 2, m_limit);
+        int rows = 0;
+        while (sqlite3_step(m_statement) == SQLITE_ROW)
+            ++rows;
+        return rows;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    QByteArray m_phrase;
+    int m_limit = 0;
+};
+
 void searchFor(benchmark::State& state, const QString& text, int limit)
 {
     Filled& f = filled();
+    IndexOnly index(f.store->path(), text, limit);
     size_t rows = 0;
-    timeCalls(state, [&] { rows = f.store->visibleRecords(text, limit).size(); });
+    std::vector<double> ms;
+    std::vector<double> indexMs;
+    // The two alternate, so that both meet the same load.
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        rows = f.store->visibleRecords(text, limit).size();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+        if (index.usable()) {
+            timer.start();
+            benchmark::DoNotOptimize(index.run());
+            indexMs.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    percentiles(state, ms, "");
+    percentiles(state, indexMs, "index_");
+    state.counters["load1"] = loadAverage();
     state.counters["rows"] = double(rows);
 }
 
