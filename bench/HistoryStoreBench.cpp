@@ -1,21 +1,26 @@
 // The history index at the size of a long-used installation: 100,000 sessions.
 // Figures: upserts per second (one transaction each, as the dictation controller writes them),
-// searches of the History page's 500-row listing (a word that matches one row in a hundred, a
-// word that matches nothing, two words), the listing itself and the statistics query. Queries
-// print p50 and p99 of single calls, in milliseconds: the goal is p50 <= 5 ms for every search.
+// searches of every shape the History page meets (common words, a phrase, a rare word, no match,
+// one and two letters) at its 500-row limit and at 100 rows, the listing itself and the
+// statistics query. Queries print the load average, p50 and p99 of single calls, in
+// milliseconds: the goal is p50 <= 5 ms for every search.
 
 #include "core/history/HistoryStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -109,6 +114,24 @@ void BM_UpsertIntoFullTable(benchmark::State& state)
 }
 BENCHMARK(BM_UpsertIntoFullTable)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 
+// The machine's one-minute load average, printed beside each figure.
+double loadAverage()
+{
+    double load[1] = { 0 };
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// The median and the 99th percentile of `ms`, as counters named with `prefix`.
+void percentiles(benchmark::State& state, std::vector<double> ms, const std::string& prefix)
+{
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    state.counters[prefix + "p50_ms"] = at(0.50);
+    state.counters[prefix + "p99_ms"] = at(0.99);
+}
+
 // Times each call on its own and reports the median and the 99th percentile.
 template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
 {
@@ -119,37 +142,107 @@ template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
         call();
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
+    percentiles(state, std::move(ms), "");
+    state.counters["load1"] = loadAverage();
 }
 
-void searchFor(benchmark::State& state, const QString& text)
+// Every shape of search the History page meets, at the page's 500-row limit and at 100 rows
+// (what grows with the rows shows as the difference).
+struct SearchShape
+{
+    const char* name;
+    QString text;
+};
+
+const std::vector<SearchShape>& searchShapes()
+{
+    static const std::vector<SearchShape> shapes {
+        { "OneCommonWord", QStringLiteral("budget") },
+        { "TwoCommonWords", QStringLiteral("budget review") },
+        { "ThreeCommonWords", QStringLiteral("budget review and") },
+        { "Phrase", QStringLiteral("please send notes about the budget") },
+        { "RareWord", QStringLiteral("zebra") },
+        { "NoMatch", QStringLiteral("walrus") },
+        { "NoMatchCommonWords", QStringLiteral("review review budget budget") },
+        { "OneLetter", QStringLiteral("e") },
+        { "OneRareLetter", QStringLiteral("z") },
+        { "TwoLetters", QStringLiteral("bu") },
+        { "TwoRareLetters", QStringLiteral("zq") },
+    };
+    return shapes;
+}
+
+// The trigram index's own answer to a search of three characters and more: the newest rows'
+// keys, with no row read. Timed beside each search, it shows what the index costs and what is
+// ours.
+class IndexOnly
+{
+public:
+    IndexOnly(const QString& path, const QString& text, int limit)
+    {
+        if (text.toUcs4().size() < 3
+            || sqlite3_open_v2(
+                   QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr)
+                != SQLITE_OK
+            || sqlite3_prepare_v2(m_db,
+                   "SELECT rowid FROM dictation_search WHERE dictation_search MATCH ? "
+                   "ORDER BY rowid DESC LIMIT ?",
+                   -1, &m_statement, nullptr)
+                != SQLITE_OK)
+            return;
+        m_phrase = (QLatin1Char('"')
+            + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'))
+                       .toUtf8();
+        m_limit = limit;
+    }
+    ~IndexOnly()
+    {
+        sqlite3_finalize(m_statement);
+        sqlite3_close(m_db);
+    }
+    bool usable() const { return m_statement != nullptr; }
+    int run()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_bind_text(m_statement, 1, m_phrase.constData(), int(m_phrase.size()), nullptr);
+        sqlite3_bind_int(m_statement, 2, m_limit);
+        int rows = 0;
+        while (sqlite3_step(m_statement) == SQLITE_ROW)
+            ++rows;
+        return rows;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    QByteArray m_phrase;
+    int m_limit = 0;
+};
+
+void searchFor(benchmark::State& state, const QString& text, int limit)
 {
     Filled& f = filled();
+    IndexOnly index(f.store->path(), text, limit);
     size_t rows = 0;
-    timeCalls(state, [&] { rows = f.store->visibleRecords(text, 500).size(); });
+    std::vector<double> ms;
+    std::vector<double> indexMs;
+    // The two alternate, so that both meet the same load.
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        rows = f.store->visibleRecords(text, limit).size();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+        if (index.usable()) {
+            timer.start();
+            benchmark::DoNotOptimize(index.run());
+            indexMs.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    percentiles(state, ms, "");
+    percentiles(state, indexMs, "index_");
+    state.counters["load1"] = loadAverage();
     state.counters["rows"] = double(rows);
 }
-
-void BM_SearchMatchingWord(benchmark::State& state)
-{
-    searchFor(state, QStringLiteral("zebra"));
-}
-BENCHMARK(BM_SearchMatchingWord)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
-
-void BM_SearchNoMatch(benchmark::State& state)
-{
-    searchFor(state, QStringLiteral("walrus"));
-}
-BENCHMARK(BM_SearchNoMatch)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
-
-void BM_SearchTwoWords(benchmark::State& state)
-{
-    searchFor(state, QStringLiteral("budget review"));
-}
-BENCHMARK(BM_SearchTwoWords)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 void BM_ListNewest500(benchmark::State& state)
 {
@@ -213,6 +306,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    for (const SearchShape& shape : searchShapes()) {
+        for (int limit : { 500, 100 }) {
+            benchmark::RegisterBenchmark(
+                (std::string("BM_Search") + shape.name + "/" + std::to_string(limit)).c_str(),
+                [&shape, limit](benchmark::State& state) { searchFor(state, shape.text, limit); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(200)
+                ->UseRealTime();
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -901,7 +901,7 @@ std::vector<DictationRecord> HistoryStore::visibleRecords(
         }
         statement.bind(index, qint64(std::max(limit, 0)));
     });
-    return rows.value_or(std::vector<DictationRecord> {});
+    return std::move(rows).value_or(std::vector<DictationRecord> {});
 }
 
 std::vector<DictationRecord> HistoryStore::retryCandidates()

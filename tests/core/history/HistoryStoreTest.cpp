@@ -659,6 +659,67 @@ TEST_F(HistoryStoreTest, IndexedSearchIsNewestFirstUpToTheLimit)
         store->visibleRecords(QStringLiteral("co"), 100)); // the LIKE road, same answer
 }
 
+// Every shape of search the History page meets, with the rows it answers in their order and
+// whole: the form of the query may change for speed, never the answer.
+TEST_F(HistoryStoreTest, EveryShapeOfSearchAnswersTheSameRowsInOrder)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    const std::vector<Session> sessions {
+        { "moved", Status::inserted, "budget review moved to friday", {}, "Mail", 4, {}, 1 },
+        { "cased", Status::inserted, "the budget review and notes", "the Budget Review and notes",
+            "Mail", 4, {}, 2 },
+        { "apart", Status::inserted, "review the budget", {}, "Mail", 4, {}, 3 },
+        { "long", Status::inserted, "please send notes about the budget review and design", {},
+            "Text Editor", 4, {}, 4 },
+        { "zebra", Status::failed, "zebra crossing", {}, "Mail", 4, "network", 5 },
+        { "silent", Status::silent, "budget review and more", {}, "Mail", 4, {}, 6 },
+        { "cancelled", Status::cancelled, "budget review and", {}, "Mail", 3, {}, 7 },
+        { "appName", Status::inserted, "nothing here", {}, "Budget Planner", 4, {}, 8 },
+        { "tieFirst", Status::inserted, "budget reviews", {}, "Mail", 4, {}, 9 },
+        { "tieSecond", Status::inserted, {}, "budget review", "Mail", 4, {}, 9 },
+        { "accent", Status::inserted, {}, "Émile's budget", "Mail", 4, {}, 10 },
+        { "hidden", Status::recording, {}, {}, "Budget Planner", {}, {}, 11 },
+    };
+    for (const auto& session : sessions)
+        addSession(*store, session);
+
+    struct Case
+    {
+        QString search;
+        int limit;
+        std::vector<QString> expected; // newest first
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("budget"), 100,
+            { "accent", "tieSecond", "tieFirst", "appName", "cancelled", "long", "apart", "cased",
+                "moved" } },
+        { QStringLiteral("budget"), 3, { "accent", "tieSecond", "tieFirst" } },
+        { QStringLiteral("budget review"), 100,
+            { "tieSecond", "tieFirst", "cancelled", "long", "cased", "moved" } },
+        { QStringLiteral("BUDGET REVIEW"), 2, { "tieSecond", "tieFirst" } },
+        { QStringLiteral("budget review and"), 100, { "cancelled", "long", "cased" } },
+        { QStringLiteral("please send notes about the budget"), 100, { "long" } },
+        { QStringLiteral("zebra"), 100, { "zebra" } },
+        { QStringLiteral("walrus"), 100, {} },
+        { QStringLiteral("review review"), 100, {} },
+        { QStringLiteral("z"), 100, { "zebra" } },
+        { QStringLiteral("e"), 3, { "accent", "tieSecond", "tieFirst" } },
+        { QStringLiteral("ze"), 100, { "zebra" } },
+        { QStringLiteral("bu"), 4, { "accent", "tieSecond", "tieFirst", "appName" } },
+        { QStringLiteral("zq"), 100, {} },
+    };
+    std::map<QString, DictationRecord> listed;
+    for (const DictationRecord& record : store->visibleRecords(std::nullopt, 100))
+        listed.emplace(record.id, record);
+    for (const Case& c : cases) {
+        const auto rows = store->visibleRecords(c.search, c.limit);
+        EXPECT_EQ(names(rows), c.expected) << "search: " << c.search.toStdString();
+        for (const DictationRecord& row : rows)
+            EXPECT_EQ(row, listed.at(row.id)) << "search: " << c.search.toStdString();
+    }
+}
+
 TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsSearchIndexBuilt)
 {
     {
