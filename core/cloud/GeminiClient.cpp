@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/cloud/GeminiLimit.h"
+#include "core/cloud/LowDelay.h"
 #include "core/cloud/ReplyFinished.h"
 #include "core/cloud/TimeoutPolicy.h"
 
@@ -252,6 +253,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     }
     QNetworkReply* reply = body.isNull() ? m_network->sendCustomRequest(request, verb)
                                          : m_network->sendCustomRequest(request, verb, body);
+    LowDelay::follow(reply);
     struct Race
     {
         bool deadlineExceeded = false;
@@ -313,6 +315,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
 void GeminiClient::warmUp(const QUrl& endpoint)
 {
     QNetworkReply* reply = m_network->head(makeRequest(endpoint, kWarmUpSeconds, false));
+    LowDelay::follow(reply);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     CancelToken finished;
     connect(reply, &QNetworkReply::finished, reply, [finished] { finished.cancel(); });

@@ -1,6 +1,7 @@
 #include "core/cloud/WebSocketTransport.h"
 
 #include "core/base/Log.h"
+#include "core/cloud/LowDelay.h"
 #include "platform/UserDefaults.h"
 
 #include <QHostAddress>
@@ -162,7 +163,10 @@ QCoro::Task<tl::expected<void, LiveTransportError>> WebSocketTransport::connect(
     channel.failure.reset();
     channel.open = false;
     Channel* raw = &channel;
-    QObject::connect(socket, &QWebSocket::connected, &channel.context, [raw] {
+    QObject::connect(socket, &QWebSocket::connected, &channel.context, [raw, address = m_address] {
+        // Each audio frame is a small write: with Nagle on, it would wait for the last one's
+        // acknowledgement.
+        LowDelay::apply(address);
         raw->open = true;
         raw->wakeAll();
     });
