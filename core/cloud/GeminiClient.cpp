@@ -262,7 +262,12 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     auto race = std::make_shared<Race>();
     QPointer<QNetworkReply> guard(reply);
     auto sent = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [sent] { *sent = true; });
+    // Stage marks for the key-up to text figures; the path carries no key.
+    const QString path = request.url().path();
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [sent, path] {
+        *sent = true;
+        qCDebug(Log::transcription()).noquote() << QStringLiteral("request sent: %1").arg(path);
+    });
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
         [sent](qint64 bytes, qint64) { *sent = *sent || bytes > 0; });
 
@@ -295,6 +300,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     co_await ReplyFinished(reply);
     cancel.removeCallback(cancelId);
     stopTimer.cancel();
+    qCDebug(Log::transcription()).noquote() << QStringLiteral("answer received: %1").arg(path);
 
     result.cancelled = race->cancelled;
     result.deadlineExceeded = race->deadlineExceeded;
