@@ -12,7 +12,8 @@ namespace lumavert::LowDelay {
 // acknowledgement, which a server delays by up to 40 ms, and over a real link each request can
 // lose a round trip. Qt gives no hold of those sockets, so the process's own connected TCP
 // sockets to the server's port are found by their descriptors and set to TCP_NODELAY; setting
-// it also sends at once whatever the kernel was holding back.
+// it also sends at once whatever the kernel was holding back. (Qt's web sockets set it on their
+// own.)
 
 // For a reply just sent: the connection it reuses now, a new one once the request is on it.
 void follow(QNetworkReply* reply);

@@ -1,7 +1,6 @@
 #include "core/cloud/WebSocketTransport.h"
 
 #include "core/base/Log.h"
-#include "core/cloud/LowDelay.h"
 #include "platform/UserDefaults.h"
 
 #include <QHostAddress>
@@ -163,10 +162,7 @@ QCoro::Task<tl::expected<void, LiveTransportError>> WebSocketTransport::connect(
     channel.failure.reset();
     channel.open = false;
     Channel* raw = &channel;
-    QObject::connect(socket, &QWebSocket::connected, &channel.context, [raw, address = m_address] {
-        // Each audio frame is a small write: with Nagle on, it would wait for the last one's
-        // acknowledgement.
-        LowDelay::apply(address);
+    QObject::connect(socket, &QWebSocket::connected, &channel.context, [raw] {
         raw->open = true;
         raw->wakeAll();
     });
