@@ -429,7 +429,7 @@ HistoryStore::HistoryStore(Passkey, SqliteDatabase db, QString path, QString rec
 HistoryStore::~HistoryStore()
 {
     m_closing = true;
-    m_check.waitForDone();
+    waitForCheck();
     m_queue.waitForDone();
     // The rows still waiting get one last try; the folders keep their records for the next
     // launch's reindex.
@@ -462,7 +462,8 @@ tl::expected<std::shared_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStor
 void HistoryStore::checkAfterStart(std::function<void()> beforeCheck)
 {
     const quint64 opened = m_fileID;
-    m_check.async([this, opened, beforeCheck = std::move(beforeCheck)] {
+    m_check = std::make_unique<SerialQueue>(QStringLiteral("ai.lumavert.mac.history.check"));
+    m_check->async([this, opened, beforeCheck = std::move(beforeCheck)] {
         if (beforeCheck)
             beforeCheck();
         // Set aside and replaced meanwhile: the fresh file needs no check.

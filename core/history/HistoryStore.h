@@ -65,7 +65,11 @@ public:
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     // Returns once the check after the open has run, and set aside what it found.
-    void waitForCheck() { m_check.waitForDone(); }
+    void waitForCheck()
+    {
+        if (m_check)
+            m_check->waitForDone();
+    }
 
     const QString& path() const { return m_path; }
     const QString& recordingsFolder() const { return m_recordingsFolder; }
@@ -159,7 +163,8 @@ private:
     std::array<std::optional<Stats>, 2> m_stats; // by excludeAgentEntries
     qint64 m_statsDataVersion = -1;
     SerialQueue m_queue;
-    SerialQueue m_check { QStringLiteral("ai.lumavert.mac.history.check") };
+    // A thread made only for a check after the open.
+    std::unique_ptr<SerialQueue> m_check;
 };
 
 } // namespace lumavert
