@@ -14,6 +14,7 @@
 #include "tests/support/FakeGeminiServer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QNetworkProxy>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 using namespace lumavert;
@@ -59,6 +61,38 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
+// The application's log lines, stamped as they are written, for the stages after key-up.
+struct Stamped
+{
+    SteadyClock::time_point at;
+    QString line;
+};
+std::mutex stampedMutex;
+std::vector<Stamped> stamped;
+
+void stampLine(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    const auto at = SteadyClock::now();
+    std::lock_guard lock(stampedMutex);
+    stamped.push_back({ at, message });
+}
+
+// Each stage ends at the first line, after the previous stage's end, that holds its mark.
+struct KeyUpStage
+{
+    const char* name;
+    QString mark;
+    std::vector<double> ms;
+};
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll().split(' ').first());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,7 +105,9 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QGuiApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.mac.*=false"));
+    // Kept, not printed: the stage marks.
+    QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.*=true"));
+    qInstallMessageHandler(stampLine);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
 
     const QString speech = home.filePath(QStringLiteral("speech.wav"));
@@ -119,6 +155,16 @@ int main(int argc, char** argv)
 
     Display* display = XOpenDisplay(nullptr);
     std::vector<double> keyUpToText;
+    std::vector<KeyUpStage> stages {
+        { "key-up seen", QStringLiteral("state → finalizing"), {} },
+        { "stop capture (tail, verdict)", QStringLiteral("state → transcribing"), {} },
+        { "encode (FLAC)", QStringLiteral("FLAC "), {} },
+        { "upload (request sent)", QStringLiteral("request sent: "), {} },
+        { "answer", QStringLiteral("answer received: "), {} },
+        { "finish", QStringLiteral("state → inserting"), {} },
+        { "insert call (AT-SPI)", QStringLiteral("inserted via"), {} },
+    };
+    std::vector<double> untilText;
     for (int round = 0; round < rounds; ++round) {
         field.ask(QStringLiteral("set  0"));
         test::spinUntil([] { return false; }, 300);
@@ -131,6 +177,11 @@ int main(int argc, char** argv)
             8000);
         play(speech);
         test::spinUntil([] { return false; }, 300);
+        size_t keyUpLine = 0;
+        {
+            std::lock_guard lock(stampedMutex);
+            keyUpLine = stamped.size();
+        }
         const auto keyUp = SteadyClock::now();
         setRightControl(display, false);
         const bool landed = test::spinUntil(
@@ -143,6 +194,20 @@ int main(int argc, char** argv)
         }
         keyUpToText.push_back(std::chrono::duration<double, std::milli>(end - keyUp).count());
         test::spinUntil([&] { return controller.coordinator().state().isTerminal(); }, 5000);
+        std::lock_guard lock(stampedMutex);
+        auto previous = keyUp;
+        size_t line = keyUpLine;
+        for (KeyUpStage& stage : stages) {
+            while (line < stamped.size() && !stamped[line].line.contains(stage.mark))
+                ++line;
+            if (line == stamped.size())
+                break;
+            stage.ms.push_back(
+                std::chrono::duration<double, std::milli>(stamped[line].at - previous).count());
+            previous = stamped[line].at;
+        }
+        untilText.push_back(
+            std::max(0.0, std::chrono::duration<double, std::milli>(end - previous).count()));
     }
     XCloseDisplay(display);
     keepAlive.kill();
@@ -155,5 +220,19 @@ int main(int argc, char** argv)
         percentile(keyUpToText, 0.5), percentile(keyUpToText, 0.9),
         *std::max_element(keyUpToText.begin(), keyUpToText.end()));
     printf("  (the core's own share: bench_DictationRoadBench)\n");
+    printf("key-up to text, stage by stage (the log lines that end each stage):\n");
+    const auto printStage = [](const char* what, const std::vector<double>& values) {
+        if (values.empty()) {
+            printf("  %-28s no rounds\n", what);
+            return;
+        }
+        printf("  %-28s load %s  rounds %zu  p50 %6.2f ms  p99 %6.2f ms\n", what,
+            qPrintable(loadAverage()), values.size(), percentile(values, 0.5),
+            percentile(values, 0.99));
+    };
+    printStage("key-up to text (whole)", keyUpToText);
+    for (const KeyUpStage& stage : stages)
+        printStage(stage.name, stage.ms);
+    printStage("text seen in the field", untilText);
     return 0;
 }

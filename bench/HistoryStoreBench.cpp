@@ -264,17 +264,32 @@ void BM_Statistics(benchmark::State& state)
 }
 BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 
-// Opening checks every page of the file (quick_check) before anything is read.
+// Until the store answers: the page check (quick_check) runs after it, on its own thread.
 void BM_OpenFullFile(benchmark::State& state)
+{
+    Filled& f = filled();
+    std::vector<std::shared_ptr<HistoryStore>> opened;
+    timeCalls(state, [&] {
+        auto store
+            = HistoryStore::open(f.store->path(), f.dir.filePath(QStringLiteral("recordings")));
+        if (store)
+            opened.push_back(*store);
+    });
+}
+BENCHMARK(BM_OpenFullFile)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// The open and the page check after it, as it runs beside the starting application.
+void BM_OpenThenCheck(benchmark::State& state)
 {
     Filled& f = filled();
     timeCalls(state, [&] {
         auto store
             = HistoryStore::open(f.store->path(), f.dir.filePath(QStringLiteral("recordings")));
-        benchmark::DoNotOptimize(store);
+        if (store)
+            (*store)->waitForCheck();
     });
 }
-BENCHMARK(BM_OpenFullFile)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_OpenThenCheck)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // A changed row between two statistics calls, as when a dictation lands while the page is open.
 void BM_StatisticsAfterUpsert(benchmark::State& state)

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace lumavert;
@@ -99,6 +100,66 @@ void printSeries(const char* what, const std::vector<double>& values)
         *std::max_element(values.begin(), values.end()));
 }
 
+// Every stage between key-up and the text in the field, from the application's own log lines
+// (stamped with the monotonic clock, which is the bench's steady clock) — so that the next
+// regression shows in one run.
+struct KeyUpStage
+{
+    const char* name;
+    QString mark; // the log line that ends the stage
+    std::vector<double> ms;
+};
+
+std::vector<KeyUpStage> keyUpStages()
+{
+    return {
+        { "key-up seen", QStringLiteral("state → finalizing"), {} },
+        { "stop capture (tail, verdict)", QStringLiteral("state → transcribing"), {} },
+        { "encode (FLAC)", QStringLiteral("FLAC "), {} },
+        { "upload (request sent)", QStringLiteral("request sent: "), {} },
+        { "answer", QStringLiteral("answer received: "), {} },
+        { "finish", QStringLiteral("state → inserting"), {} },
+        { "insert call (AT-SPI)", QStringLiteral("inserted via"), {} },
+    };
+}
+
+// The monotonic milliseconds of the first line holding `mark` at or after `from`.
+std::optional<double> stampOf(const QString& log, const QString& mark, qsizetype from)
+{
+    const qsizetype at = log.indexOf(mark, from);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype start = log.lastIndexOf(QLatin1Char('\n'), at) + 1;
+    bool ok = false;
+    const double seconds
+        = QStringView(log).mid(start, at - start).trimmed().split(u' ').first().toDouble(&ok);
+    return ok ? std::optional<double>(seconds * 1000.0) : std::nullopt;
+}
+
+double monotonicMs(SteadyClock::time_point at)
+{
+    return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll().split(' ').first());
+}
+
+void printStage(const char* what, const std::vector<double>& values)
+{
+    if (values.empty()) {
+        printf("  %-28s no rounds\n", what);
+        return;
+    }
+    printf("  %-28s load %s  rounds %zu  p50 %6.1f ms  p99 %6.1f ms\n", what,
+        qPrintable(loadAverage()), values.size(), percentile(values, 0.5),
+        percentile(values, 0.99));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,6 +205,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "the status watcher or the GTK entry did not come up\n");
         return 1;
     }
+
+    // Each line stamped with the monotonic clock, for the stages after key-up.
+    qputenv("QT_MESSAGE_PATTERN", "%{time boot} %{if-category}%{category}: %{endif}%{message}");
+    std::vector<KeyUpStage> stages = keyUpStages();
+    std::vector<double> untilText;
 
     const auto launched = SteadyClock::now();
     // As at login: in the background, with the entry keeping the focus.
@@ -191,6 +257,7 @@ int main(int argc, char** argv)
             { QStringLiteral("-d"), QStringLiteral("lumavert_null"), speech });
         spinUntil([] { return false; }, 300);
         const auto keyUp = SteadyClock::now();
+        const qsizetype keyUpFrom = app.log().size();
         key.set(false);
         const bool landed
             = spinUntil([&] { return field.ask(QStringLiteral("text"), 2000) == kSpoken; }, 20000);
@@ -199,9 +266,25 @@ int main(int argc, char** argv)
             continue;
         }
         keyUpToText.push_back(msSince(keyUp));
+        const double textAt = monotonicMs(SteadyClock::now());
         app.waitForLog(QStringLiteral("state → done"), 10000, from);
+        const QString log = app.log();
+        double previous = monotonicMs(keyUp);
+        for (KeyUpStage& stage : stages) {
+            const std::optional<double> at = stampOf(log, stage.mark, keyUpFrom);
+            if (!at)
+                break;
+            stage.ms.push_back(std::max(0.0, *at - previous));
+            previous = *at;
+        }
+        untilText.push_back(std::max(0.0, textAt - previous));
     }
     printSeries("key-up to text in a GTK entry (instant fake server)", keyUpToText);
+    printf("key-up to text, stage by stage (the app's log, stamped to the millisecond):\n");
+    printStage("key-up to text (whole)", keyUpToText);
+    for (const KeyUpStage& stage : stages)
+        printStage(stage.name, stage.ms);
+    printStage("text seen in the field", untilText);
     printSeries("key-down to first frame, cold (first capture after launch)", coldFrame);
     printSeries("key-down to first frame, warm", warmFrame);
     printSeries("  of which engine start to first buffer (the app's own log)", engineFrame);

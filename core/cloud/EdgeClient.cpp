@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/Text.h"
+#include "core/cloud/LowDelay.h"
 #include "core/cloud/ReplyFinished.h"
 #include "core/history/SendLedger.h"
 
@@ -233,6 +234,7 @@ QCoro::Task<EdgeClient::Result<EdgeClient::Answer>> EdgeClient::exchange(QString
 
     QNetworkReply* reply = body ? m_network->sendCustomRequest(request, method, *body)
                                 : m_network->sendCustomRequest(request, method);
+    LowDelay::follow(reply);
     QPointer<QNetworkReply> guard(reply);
     auto timedOut = std::make_shared<bool>(false);
     auto cancelled = std::make_shared<bool>(false);

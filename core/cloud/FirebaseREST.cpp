@@ -1,6 +1,7 @@
 #include "core/cloud/FirebaseREST.h"
 
 #include "core/base/Log.h"
+#include "core/cloud/LowDelay.h"
 #include "core/foundation/SettingsStore.h"
 
 #include <QCryptographicHash>
@@ -132,6 +133,7 @@ QCoro::Task<tl::expected<QJsonObject, FirebaseREST::Failure>> FirebaseREST::post
     const std::shared_ptr<QNetworkAccessManager> network = m_network;
     QNetworkReply* reply
         = network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    LowDelay::follow(reply);
     QPointer<QNetworkReply> guard(reply);
     CancelToken stopTimer;
     [](Clock& clock, CancelToken stop, QPointer<QNetworkReply> watched) -> QCoro::Task<void> {

@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/cloud/GeminiLimit.h"
+#include "core/cloud/LowDelay.h"
 #include "core/cloud/ReplyFinished.h"
 #include "core/cloud/TimeoutPolicy.h"
 
@@ -252,6 +253,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     }
     QNetworkReply* reply = body.isNull() ? m_network->sendCustomRequest(request, verb)
                                          : m_network->sendCustomRequest(request, verb, body);
+    LowDelay::follow(reply);
     struct Race
     {
         bool deadlineExceeded = false;
@@ -260,7 +262,12 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     auto race = std::make_shared<Race>();
     QPointer<QNetworkReply> guard(reply);
     auto sent = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [sent] { *sent = true; });
+    // Stage marks for the key-up to text figures; the path carries no key.
+    const QString path = request.url().path();
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [sent, path] {
+        *sent = true;
+        qCDebug(Log::transcription()).noquote() << QStringLiteral("request sent: %1").arg(path);
+    });
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
         [sent](qint64 bytes, qint64) { *sent = *sent || bytes > 0; });
 
@@ -293,6 +300,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     co_await ReplyFinished(reply);
     cancel.removeCallback(cancelId);
     stopTimer.cancel();
+    qCDebug(Log::transcription()).noquote() << QStringLiteral("answer received: %1").arg(path);
 
     result.cancelled = race->cancelled;
     result.deadlineExceeded = race->deadlineExceeded;
@@ -313,6 +321,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
 void GeminiClient::warmUp(const QUrl& endpoint)
 {
     QNetworkReply* reply = m_network->head(makeRequest(endpoint, kWarmUpSeconds, false));
+    LowDelay::follow(reply);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     CancelToken finished;
     connect(reply, &QNetworkReply::finished, reply, [finished] { finished.cancel(); });

@@ -197,6 +197,58 @@ SqliteResult<SqliteDatabase> openConfigured(const QString& path, bool probe)
     return db;
 }
 
+// Whether every migration is recorded already: the open then writes nothing, and the page check
+// may run after start.
+SqliteResult<bool> isCurrent(SqliteDatabase& db)
+{
+    auto table = db.prepare(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'"));
+    if (!table)
+        return tl::make_unexpected(table.error());
+    auto found = table->step();
+    if (!found)
+        return tl::make_unexpected(found.error());
+    if (!*found || table->integer(0) == 0)
+        return false;
+    auto applied = db.prepare(QStringLiteral("SELECT identifier FROM schema_migrations"));
+    if (!applied)
+        return tl::make_unexpected(applied.error());
+    QSet<QString> done;
+    for (;;) {
+        auto row = applied->step();
+        if (!row)
+            return tl::make_unexpected(row.error());
+        if (!*row)
+            break;
+        done.insert(applied->text(0));
+    }
+    for (const Migration& migration : migrations()) {
+        if (!done.contains(migration.identifier))
+            return false;
+    }
+    return true;
+}
+
+// A file the migrations would write into (new, older, or read through another database's log)
+// is checked first; a current one opens at once and `checkLater` says its check is still due.
+SqliteResult<SqliteDatabase> openForStart(const QString& path, bool& checkLater)
+{
+    checkLater = false;
+    auto db = openConfigured(path, false);
+    if (!db)
+        return db;
+    auto current = isCurrent(*db);
+    if (!current)
+        return tl::make_unexpected(current.error());
+    if (*current) {
+        checkLater = true;
+        return db;
+    }
+    if (auto done = quickCheck(*db); !done)
+        return tl::make_unexpected(done.error());
+    return db;
+}
+
 // A log or shared memory left beside a file that is not there (the database was deleted or
 // moved without them) belongs to another database, whose last writes it may hold: it is set
 // aside for a look rather than taken up, or silently deleted, by the new file's open.
@@ -221,14 +273,14 @@ void setAsideStrayLogs(const QString& path)
     }
 }
 
-SqliteResult<SqliteDatabase> openDatabase(const QString& path)
+SqliteResult<SqliteDatabase> openDatabase(const QString& path, bool& checkLater)
 {
     setAsideStrayLogs(path);
-    auto db = openConfigured(path, true);
+    auto db = openForStart(path, checkLater);
     if (!db && !db.error().isCorruption()) {
         qCWarning(Log::history).noquote()
             << QStringLiteral("HistoryStore: open failed (%1) — retrying").arg(db.error().text());
-        db = openConfigured(path, true);
+        db = openForStart(path, checkLater);
         if (!db && !db.error().isCorruption())
             return db;
     }
@@ -238,6 +290,7 @@ SqliteResult<SqliteDatabase> openDatabase(const QString& path)
         << QStringLiteral("HistoryStore: open failed (%1) — quarantining and recreating index")
                .arg(db.error().text());
     HistoryStore::quarantine(path, QDateTime::currentSecsSinceEpoch());
+    checkLater = false;
     return openConfigured(path, false);
 }
 
@@ -376,6 +429,7 @@ HistoryStore::HistoryStore(Passkey, SqliteDatabase db, QString path, QString rec
 HistoryStore::~HistoryStore()
 {
     m_closing = true;
+    waitForCheck();
     m_queue.waitForDone();
     // The rows still waiting get one last try; the folders keep their records for the next
     // launch's reindex.
@@ -386,20 +440,57 @@ HistoryStore::~HistoryStore()
 }
 
 tl::expected<std::shared_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStore::open(
-    const QString& path, const QString& recordingsFolder)
+    const QString& path, const QString& recordingsFolder, std::function<void()> beforeCheck)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!FileLayout::createPrivateFolder(folder))
         return tl::make_unexpected(
             OpenError { QStringLiteral("cannot create the folder %1").arg(folder), std::nullopt });
-    auto db = openDatabase(path);
+    bool checkLater = false;
+    auto db = openDatabase(path, checkLater);
     if (!db)
         return tl::make_unexpected(OpenError { db.error().message, db.error() });
     if (auto migrated = migrate(*db); !migrated)
         return tl::make_unexpected(OpenError { migrated.error().message, migrated.error() });
     auto store = std::make_shared<HistoryStore>(Passkey {}, std::move(*db), path, recordingsFolder);
     store->m_fileID = fileID(path);
+    if (checkLater)
+        store->checkAfterStart(std::move(beforeCheck));
     return store;
+}
+
+void HistoryStore::checkAfterStart(std::function<void()> beforeCheck)
+{
+    const quint64 opened = m_fileID;
+    m_check = std::make_unique<SerialQueue>(QStringLiteral("ai.lumavert.mac.history.check"));
+    m_check->async([this, opened, beforeCheck = std::move(beforeCheck)] {
+        if (beforeCheck)
+            beforeCheck();
+        // Set aside and replaced meanwhile: the fresh file needs no check.
+        if (m_closing || fileID(m_path) != opened)
+            return;
+        // A connection of its own, so that the store answers meanwhile.
+        auto db = SqliteDatabase::open(m_path);
+        SqliteResult<void> checked = db ? quickCheck(*db) : tl::make_unexpected(db.error());
+        db = SqliteResult<SqliteDatabase>();
+        if (checked || !checked.error().isCorruption()) {
+            if (!checked)
+                qCWarning(Log::history).noquote()
+                    << QStringLiteral("HistoryStore: the check after start failed (%1)")
+                           .arg(checked.error().text());
+            return;
+        }
+        qCCritical(Log::history).noquote()
+            << QStringLiteral("HistoryStore: the check after start found damage (%1)")
+                   .arg(checked.error().text());
+        const bool damagedNow = m_queue.sync([&] {
+            if (m_fileID == opened)
+                m_damaged = true;
+            return m_damaged;
+        });
+        if (damagedNow && !m_closing)
+            recoverIfDamaged();
+    });
 }
 
 tl::expected<std::shared_ptr<HistoryStore>, HistoryStore::OpenError> HistoryStore::makeDefault()

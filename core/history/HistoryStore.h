@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,15 +50,26 @@ public:
     // Opens, checks (quick_check) and migrates the file; a damaged file is set aside and a fresh
     // one made. Damage met by any later statement is handled the same way, and the fresh file is
     // refilled from the session folders.
+    // A file with every migration in place opens without waiting for the check: it runs after
+    // the open on a thread and connection of its own (`beforeCheck` first, there), and damage it
+    // finds is set aside and refilled the same way.
     // Folders of rows are only ever removed inside `recordingsFolder`.
-    static tl::expected<std::shared_ptr<HistoryStore>, OpenError> open(
-        const QString& path, const QString& recordingsFolder = FileLayout::recordingsFolder());
+    static tl::expected<std::shared_ptr<HistoryStore>, OpenError> open(const QString& path,
+        const QString& recordingsFolder = FileLayout::recordingsFolder(),
+        std::function<void()> beforeCheck = {});
     // The store on the data root's "history.sqlite".
     static tl::expected<std::shared_ptr<HistoryStore>, OpenError> makeDefault();
 
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
+
+    // Returns once the check after the open has run, and set aside what it found.
+    void waitForCheck()
+    {
+        if (m_check)
+            m_check->waitForDone();
+    }
 
     const QString& path() const { return m_path; }
     const QString& recordingsFolder() const { return m_recordingsFolder; }
@@ -132,6 +144,8 @@ private:
     void announceRetried();
     // Off the queue: sets a damaged file aside, opens a fresh one and refills it.
     void recoverIfDamaged();
+    // The page check of a file opened without it, on m_check.
+    void checkAfterStart(std::function<void()> beforeCheck);
 
     SqliteDatabase m_db; // only touched on m_queue; declared first so it closes last
     QString m_path;
@@ -149,6 +163,8 @@ private:
     std::array<std::optional<Stats>, 2> m_stats; // by excludeAgentEntries
     qint64 m_statsDataVersion = -1;
     SerialQueue m_queue;
+    // A thread made only for a check after the open.
+    std::unique_ptr<SerialQueue> m_check;
 };
 
 } // namespace lumavert

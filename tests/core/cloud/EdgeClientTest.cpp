@@ -2,6 +2,7 @@
 
 #include "core/history/SendLedger.h"
 #include "tests/core/cloud/EdgeTestSupport.h"
+#include "tests/support/ClientSockets.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -386,6 +387,10 @@ TEST_F(EdgeClientTest, SpeakSendsAudioFirstThenTheFilledFieldsInNameOrder)
     EXPECT_EQ(FakeEdgeServer::parts(sent[1]).value(0).fileName, "voice.flac");
     EXPECT_NE(sent[0].header("Content-Type"), sent[1].header("Content-Type"));
     EXPECT_TRUE(sent[0].body.endsWith("--\r\n"));
+    // The audio's pieces leave without waiting for the server's acknowledgements.
+    const std::vector<bool> sockets = lowDelayOfSocketsTo(quint16(server.endpoint().port()));
+    EXPECT_FALSE(sockets.empty());
+    EXPECT_EQ(std::count(sockets.begin(), sockets.end(), false), 0);
 }
 
 struct StatusCase

@@ -2,6 +2,7 @@
 
 #include "platform/fake/FakeClock.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
+#include "tests/support/ClientSockets.h"
 #include "tests/support/FakeIdentityToolkitServer.h"
 #include "tests/support/LogLines.h"
 
@@ -86,6 +87,8 @@ TEST_F(FirebaseRESTTest, ExchangesTheAppleTokenForTheToolkitToken)
         FakeIdentityToolkitServer::signInPath, FakeIdentityToolkitServer::idToken(kToolkitToken));
 
     EXPECT_EQ(signIn(QStringLiteral("a+b/c=d")), kToolkitToken);
+    EXPECT_EQ(lowDelayOfSocketsTo(quint16(server.v1Endpoint().port())), std::vector<bool> { true })
+        << "Nagle's algorithm is off";
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1);

@@ -5,6 +5,7 @@
 #include "core/history/SendLedger.h"
 #include "platform/fake/FakeNetworkMonitor.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
+#include "tests/support/ClientSockets.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -409,6 +410,37 @@ TEST_F(GeminiFixture, CancellingTheQuotaWaitSendsNothingMore)
     clock.advance(std::chrono::seconds(10));
     spinUntil([] { return false; }, 100);
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+// Qt sends a request's head and body in pieces; with Nagle's algorithm on, every piece after
+// the first waits for the server's delayed acknowledgement (about 40 ms on this machine's
+// loopback, a round trip on a real link).
+TEST_F(GeminiFixture, EveryConnectionToTheServerSendsWithoutWaitingForAcknowledgements)
+{
+    const quint16 port = quint16(server.endpoint().port());
+    ASSERT_TRUE(lowDelayOfSocketsTo(port).empty());
+    server.enqueue(kInteractions, Answer::json(200, interactionAnswer(QStringLiteral("hi"))));
+    server.enqueue(kInteractions, Answer::json(200, interactionAnswer(QStringLiteral("hi"))));
+
+    server.enqueue("/", Answer::json(200, QByteArray()));
+    client->warmUp(server.endpoint());
+    // The warmed connection is the one the first upload takes.
+    EXPECT_TRUE(
+        spinUntil([&] { return lowDelayOfSocketsTo(port) == std::vector<bool> { true }; }, 10000));
+
+    // Audio of a few seconds: many pieces.
+    const QByteArray audio(200 * 1024, '\x5a');
+    for (int round = 0; round < 2; ++round) {
+        auto text = Running(client->transcribeInteraction(audio, QStringLiteral("audio/flac"),
+                                QStringLiteral("gemini-3.5-transcribe"), server.endpoint(),
+                                GeminiClient::TranscriptionMode::verbatim, {}, 0, 30))
+                        .result();
+        ASSERT_TRUE(text);
+        const std::vector<bool> sockets = lowDelayOfSocketsTo(port);
+        ASSERT_FALSE(sockets.empty());
+        EXPECT_EQ(std::count(sockets.begin(), sockets.end(), false), 0) << "round " << round;
+    }
+    EXPECT_EQ(server.requests(kInteractions).size(), 2);
 }
 
 TEST_F(GeminiFixture, TranscriptionBodyFollowsModeAndVocabulary)

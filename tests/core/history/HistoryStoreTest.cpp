@@ -1,6 +1,7 @@
 #include "core/history/HistoryStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "tests/core/history/LogCapture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <set>
+#include <thread>
 
 #include <sys/stat.h>
 #include <time.h>
@@ -67,6 +69,8 @@ protected:
     {
         auto store = HistoryStore::open(dbPath, recordings);
         EXPECT_TRUE(store.has_value()) << (store ? QString() : store.error().text()).toStdString();
+        if (store)
+            (*store)->waitForCheck();
         return store ? *store : nullptr;
     }
 
@@ -1084,6 +1088,63 @@ TEST_F(HistoryStoreDamageTest, DamageMetByALaterStatementIsSetAsideAndRefilled)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->visibleRecords(std::nullopt, 1000).size(), size_t(kSessions + 1));
     EXPECT_EQ(corruptFiles(), 1u);
+}
+
+// The page check reads the whole file (a quarter of a second at 100,000 sessions): a file with
+// every migration in place opens without it, and the check runs beside the store.
+TEST_F(HistoryStoreDamageTest, TheOpenAnswersWhileThePageCheckRunsOnItsOwnThread)
+{
+    fillFolders();
+    test::Gate gate;
+    std::thread::id checking;
+    test::LogCapture log;
+    auto opened = HistoryStore::open(dbPath, recordings, [&] {
+        checking = std::this_thread::get_id();
+        gate.wait();
+    });
+    ASSERT_TRUE(opened);
+    auto store = *opened;
+    ASSERT_TRUE(gate.hasWaiter());
+    EXPECT_NE(checking, std::this_thread::get_id());
+    addSession(*store, { "while checking", Status::inserted, "answered at once" });
+    EXPECT_EQ(store->visibleRecords(std::nullopt, 1000).size(), size_t(kSessions + 1));
+    gate.open();
+    store.reset();
+    EXPECT_FALSE(log.contains(QStringLiteral("the check after start"))) << "a sound file";
+    EXPECT_EQ(corruptFiles(), 0u);
+}
+
+TEST_F(HistoryStoreDamageTest, DamageOnlyThePageCheckFindsIsSetAsideAfterTheOpen)
+{
+    fillFolders();
+    {
+        RawDb raw(dbPath);
+        ASSERT_EQ(raw.exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
+    }
+    {
+        // The last pages hold rows and the search index, far from the record of migrations.
+        QFile file(dbPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 16 * 4096);
+        file.seek(file.size() - 3 * 4096);
+        file.write(QByteArray(3 * 4096, '\xab'));
+    }
+    ASSERT_NE(RawDb(dbPath).column("PRAGMA quick_check"), QStringList { QStringLiteral("ok") });
+
+    test::Gate gate;
+    test::LogCapture log;
+    auto opened = HistoryStore::open(dbPath, recordings, [&] { gate.wait(); });
+    ASSERT_TRUE(opened);
+    auto store = *opened;
+    ASSERT_TRUE(gate.hasWaiter());
+    EXPECT_EQ(corruptFiles(), 0u) << "the open did not wait for the check";
+    gate.open();
+    store->waitForCheck();
+    EXPECT_EQ(corruptFiles(), 1u);
+    EXPECT_EQ(store->visibleRecords(std::nullopt, 1000).size(), size_t(kSessions))
+        << "refilled from the folders";
+    EXPECT_TRUE(log.contains(QStringLiteral("the check after start found damage")));
+    EXPECT_TRUE(log.contains(QStringLiteral("the database is damaged — quarantining")));
 }
 
 TEST_F(HistoryStoreTest, ReindexNeverReadsThroughALink)
