@@ -15,6 +15,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the application draws: Qt Quick's software renderer.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QPixmap mark(22, 22);
     mark.fill(Qt::darkGray);
     QSystemTrayIcon tray { QIcon(mark) };

@@ -221,7 +221,12 @@ int main(int argc, char** argv)
     }
     memoryFloor.start(QStringLiteral(LUMAVERT_MEMORY_FLOOR), {});
     const bool floorShown = memoryFloor.waitForStarted(10000)
-        && spinUntil([&] { return memoryFloor.readAllStandardOutput().contains("shown"); }, 30000);
+        && spinUntil(
+            [&, said = QByteArray()]() mutable {
+                said += memoryFloor.readAllStandardOutput();
+                return said.contains("shown");
+            },
+            30000);
     if (!floorShown)
         fprintf(stderr, "the memory floor program did not show its window\n");
 
