@@ -8,6 +8,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -162,6 +166,21 @@ bool OrdinaryWords::mapCache(const QByteArray& key)
     return true;
 }
 
+void OrdinaryWords::build(const QByteArray& key)
+{
+    QByteArray words = sortedWords();
+    QDir().mkpath(m_cacheFolder);
+    QSaveFile out(cacheFile());
+    const bool written = out.open(QIODevice::WriteOnly)
+        && out.write(kMark + key + ' ' + QByteArray::number(words.size()) + '\n') > 0
+        && out.write(words) == words.size() && out.commit();
+    if (!written || !mapCache(key)) {
+        std::lock_guard guard(m_lock);
+        m_inMemory = std::move(words);
+        m_words = m_inMemory;
+    }
+}
+
 void OrdinaryWords::load()
 {
     // Lookups meanwhile answer "unknown" at once rather than wait for the lists.
@@ -173,17 +192,11 @@ void OrdinaryWords::load()
     }
     const QByteArray key = sourceKey();
     if (!mapCache(key)) {
-        QByteArray words = sortedWords();
-        QDir().mkpath(m_cacheFolder);
-        QSaveFile out(cacheFile());
-        const bool written = out.open(QIODevice::WriteOnly)
-            && out.write(kMark + key + ' ' + QByteArray::number(words.size()) + '\n') > 0
-            && out.write(words) == words.size() && out.commit();
-        if (!written || !mapCache(key)) {
-            std::lock_guard guard(m_lock);
-            m_inMemory = std::move(words);
-            m_words = m_inMemory;
-        }
+        build(key);
+#if defined(__GLIBC__)
+        // The build's pieces are freed, but glibc keeps their pages in this thread's arena.
+        malloc_trim(0);
+#endif
     }
     std::lock_guard guard(m_lock);
     m_loaded = true;

@@ -44,6 +44,7 @@ public:
 private:
     QByteArray sourceKey() const;
     bool mapCache(const QByteArray& key);
+    void build(const QByteArray& key);
     QByteArray sortedWords() const;
 
     QStringList m_paths;
