@@ -21,6 +21,7 @@
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -141,6 +142,42 @@ double monotonicMs(SteadyClock::time_point at)
     return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
 }
 
+// --- Memory beside its floor: resident and private memory and the shared libraries mapped, for
+// the executable and for a program with only a tray icon and a shown Qt Quick Controls window.
+
+struct MemoryFigures
+{
+    double residentMiB = -1;
+    double privateMiB = -1;
+    int libraries = -1;
+};
+
+MemoryFigures memoryOf(qint64 pid)
+{
+    MemoryFigures figures;
+    figures.residentMiB = double(residentKiB(pid)) / 1024.0;
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (rollup.open(QIODevice::ReadOnly)) {
+        long privateKiB = 0;
+        for (const QByteArray& line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+                privateKiB += line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLong();
+        }
+        figures.privateMiB = double(privateKiB) / 1024.0;
+    }
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (maps.open(QIODevice::ReadOnly)) {
+        QSet<QByteArray> paths;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            const qsizetype slash = line.indexOf('/');
+            if (slash >= 0 && line.indexOf(".so", slash) >= 0)
+                paths.insert(line.mid(slash));
+        }
+        figures.libraries = int(paths.size());
+    }
+    return figures;
+}
+
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -160,6 +197,28 @@ void printStage(const char* what, const std::vector<double>& values)
         percentile(values, 0.99));
 }
 
+// A few samples a quarter second apart: the p50 and the p99 (the largest of so few).
+void printMemory(const char* when, qint64 pid, qint64 floorPid)
+{
+    std::vector<double> resident, privateMiB, floorResident, floorPrivate;
+    MemoryFigures app, floor;
+    for (int i = 0; i < 8; ++i) {
+        app = memoryOf(pid);
+        floor = memoryOf(floorPid);
+        resident.push_back(app.residentMiB);
+        privateMiB.push_back(app.privateMiB);
+        floorResident.push_back(floor.residentMiB);
+        floorPrivate.push_back(floor.privateMiB);
+        spinUntil([] { return false; }, 250);
+    }
+    const auto p = [](const std::vector<double>& v, double q) { return percentile(v, q); };
+    printf("memory %s (load %s): resident p50 %.1f p99 %.1f MiB, private p50 %.1f p99 %.1f MiB, "
+           "%d libraries | floor resident p50 %.1f p99 %.1f MiB, private p50 %.1f MiB, "
+           "%d libraries | resident %.2f× the floor\n",
+        when, qPrintable(loadAverage()), p(resident, 0.5), p(resident, 0.99), p(privateMiB, 0.5),
+        p(privateMiB, 0.99), app.libraries, p(floorResident, 0.5), p(floorResident, 0.99),
+        p(floorPrivate, 0.5), floor.libraries, p(resident, 0.5) / p(floorResident, 0.5));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,6 +270,24 @@ int main(int argc, char** argv)
     std::vector<KeyUpStage> stages = keyUpStages();
     std::vector<double> untilText;
 
+    // The floor program runs beside the executable for the whole run, with its environment.
+    QProcess memoryFloor;
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        memoryFloor.setProcessEnvironment(environment);
+    }
+    memoryFloor.start(QStringLiteral(LUMAVERT_MEMORY_FLOOR), {});
+    const bool floorShown = memoryFloor.waitForStarted(10000)
+        && spinUntil(
+            [&, said = QByteArray()]() mutable {
+                said += memoryFloor.readAllStandardOutput();
+                return said.contains("shown");
+            },
+            30000);
+    if (!floorShown)
+        fprintf(stderr, "the memory floor program did not show its window\n");
+
     const auto launched = SteadyClock::now();
     // As at login: in the background, with the entry keeping the focus.
     LumavertProcess app(home, { QStringLiteral("--login-item") });
@@ -226,6 +303,7 @@ int main(int argc, char** argv)
     printf(
         "start-up: tray icon registered %.0f ms, talk key listening %.0f ms\n", toTray, toTalkKey);
     idleFigures("after start-up", app.pid(), idleSeconds);
+    printMemory("after start-up", app.pid(), memoryFloor.processId());
 
     static const QRegularExpression firstBuffer(QStringLiteral("first buffer: ([0-9.]+)ms"));
     XTestKey key(XK_Control_R);
@@ -289,8 +367,11 @@ int main(int argc, char** argv)
     printSeries("key-down to first frame, warm", warmFrame);
     printSeries("  of which engine start to first buffer (the app's own log)", engineFrame);
     idleFigures("after the dictations", app.pid(), idleSeconds);
+    printMemory("after the dictations", app.pid(), memoryFloor.processId());
 
     app.quit();
+    memoryFloor.terminate();
+    memoryFloor.waitForFinished();
     KeychainStore::deleteKey(false);
     keepAlive.kill();
     keepAlive.waitForFinished();

@@ -1,13 +1,63 @@
 #include "core/finishing/OrdinaryWords.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace lumavert {
+namespace {
 
-OrdinaryWords::OrdinaryWords(QStringList paths)
+// The first line of the cache file: this mark, the key of the lists it was made from and the
+// length of the words after it. Anything else is rebuilt.
+constexpr char kMark[] = "lumavert-words 1 ";
+constexpr qsizetype kLongestHeader = 128;
+
+// Whether `word` is one of the lines of `words`, which are in byte order and end in '\n'.
+bool hasLine(QByteArrayView words, QByteArrayView word)
+{
+    const char* base = words.data();
+    qsizetype low = 0;
+    qsizetype high = words.size();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        qsizetype start = middle;
+        while (start > low && base[start - 1] != '\n')
+            --start;
+        const void* newline = std::memchr(base + start, '\n', std::size_t(high - start));
+        const qsizetype end = newline ? static_cast<const char*>(newline) - base : high;
+        const int order = word.compare(QByteArrayView(base + start, end - start));
+        if (order == 0)
+            return true;
+        if (order < 0)
+            high = start;
+        else
+            low = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+OrdinaryWords::OrdinaryWords(QStringList paths, QString cacheFolder)
     : m_paths(std::move(paths))
+    , m_cacheFolder(cacheFolder.isEmpty() ? defaultCacheFolder() : std::move(cacheFolder))
 {
 }
+
+OrdinaryWords::~OrdinaryWords() = default;
 
 OrdinaryWords& OrdinaryWords::shared()
 {
@@ -22,38 +72,151 @@ QStringList OrdinaryWords::defaultPaths()
         QStringLiteral("/usr/share/dict/american-english") };
 }
 
-void OrdinaryWords::load()
+QString OrdinaryWords::defaultCacheFolder()
 {
-    {
-        std::lock_guard guard(m_lock);
-        if (m_words)
-            return;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/ai.lumavert.mac");
+}
+
+QString OrdinaryWords::cacheFile() const
+{
+    const QByteArray name = QCryptographicHash::hash(
+        m_paths.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1)
+                                .toHex()
+                                .left(16);
+    return m_cacheFolder + QStringLiteral("/ordinary-words-") + QString::fromLatin1(name)
+        + QStringLiteral(".txt");
+}
+
+QByteArray OrdinaryWords::sourceKey() const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString& path : m_paths) {
+        const QFileInfo info(path);
+        hash.addData(path.toUtf8());
+        hash.addData(QByteArray::number(info.exists() ? info.size() : -1));
+        hash.addData(QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
     }
-    QSet<QString> words;
-    words.reserve(240000);
+    return hash.result().toHex();
+}
+
+QByteArray OrdinaryWords::sortedWords() const
+{
+    // Lower-cased as whole texts; the pieces are one run of bytes and a table of where each word
+    // sits, so nothing of it is left behind in small blocks of the heap.
+    QByteArray text;
     for (const QString& path : m_paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QString text = QString::fromUtf8(file.readAll());
-        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            words.insert(line.toLower());
+        text += QString::fromUtf8(file.readAll()).toLower().toUtf8();
+        text += '\n';
+    }
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        if (end > start)
+            spans.emplace_back(start, end - start);
+        start = end + 1;
+    }
+    const auto view = [&](const std::pair<qsizetype, qsizetype>& span) {
+        return QByteArrayView(text.constData() + span.first, span.second);
+    };
+    std::sort(spans.begin(), spans.end(),
+        [&](const auto& a, const auto& b) { return view(a).compare(view(b)) < 0; });
+    spans.erase(std::unique(spans.begin(), spans.end(),
+                    [&](const auto& a, const auto& b) { return view(a) == view(b); }),
+        spans.end());
+    QByteArray words;
+    qsizetype length = 0;
+    for (const auto& span : spans)
+        length += span.second + 1;
+    words.reserve(length);
+    for (const auto& span : spans) {
+        words += view(span);
+        words += '\n';
+    }
+    return words;
+}
+
+bool OrdinaryWords::mapCache(const QByteArray& key)
+{
+    auto file = std::make_unique<QFile>(cacheFile());
+    if (!file->open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file->peek(kLongestHeader);
+    const qsizetype newline = head.indexOf('\n');
+    if (newline < 0 || !head.startsWith(kMark))
+        return false;
+    const QList<QByteArray> fields = head.left(newline).mid(qsizetype(sizeof kMark) - 1).split(' ');
+    bool numeric = false;
+    const qsizetype length = fields.size() == 2 ? fields[1].toLongLong(&numeric) : -1;
+    if (!numeric || fields[0] != key || file->size() != newline + 1 + length)
+        return false;
+    if (length == 0)
+        return true;
+    const uchar* data = file->map(newline + 1, length);
+    if (!data || data[length - 1] != '\n')
+        return false;
+    std::lock_guard guard(m_lock);
+    m_words = QByteArrayView(reinterpret_cast<const char*>(data), length);
+    m_file = std::move(file);
+    return true;
+}
+
+void OrdinaryWords::build(const QByteArray& key)
+{
+    QByteArray words = sortedWords();
+    QDir().mkpath(m_cacheFolder);
+    QSaveFile out(cacheFile());
+    const bool written = out.open(QIODevice::WriteOnly)
+        && out.write(kMark + key + ' ' + QByteArray::number(words.size()) + '\n') > 0
+        && out.write(words) == words.size() && out.commit();
+    if (!written || !mapCache(key)) {
+        std::lock_guard guard(m_lock);
+        m_inMemory = std::move(words);
+        m_words = m_inMemory;
+    }
+}
+
+void OrdinaryWords::load()
+{
+    // Lookups meanwhile answer "unknown" at once rather than wait for the lists.
+    std::lock_guard loading(m_loadLock);
+    {
+        std::lock_guard guard(m_lock);
+        if (m_loaded)
+            return;
+    }
+    const QByteArray key = sourceKey();
+    if (!mapCache(key)) {
+        build(key);
+#if defined(__GLIBC__)
+        // The build's pieces are freed, but glibc keeps their pages in this thread's arena.
+        malloc_trim(0);
+#endif
     }
     std::lock_guard guard(m_lock);
-    m_words = std::move(words);
+    m_loaded = true;
 }
 
 bool OrdinaryWords::contains(const QString& word) const
 {
-    std::lock_guard guard(m_lock);
-    if (!m_words)
-        return false;
-    const QSet<QString>& words = *m_words;
+    QByteArrayView words;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_loaded)
+            return false;
+        words = m_words;
+    }
+    const auto has = [&](const QString& form) { return hasLine(words, form.toUtf8()); };
     QString x = word.toLower();
     x.replace(QChar(0x2019), QLatin1Char('\''));
-    if (words.contains(x))
+    if (has(x))
         return true;
-    if (x.endsWith(QLatin1String("'s")) && words.contains(x.chopped(2)))
+    if (x.endsWith(QLatin1String("'s")) && has(x.chopped(2)))
         return true;
     static const char* suffixes[] = { "ies", "es", "s", "ed", "ing", "er", "ers" };
     for (const char* suffix : suffixes) {
@@ -61,12 +224,12 @@ bool OrdinaryWords::contains(const QString& word) const
         if (!x.endsWith(ending) || x.size() < ending.size() + 2)
             continue;
         const QString stem = x.chopped(ending.size());
-        if (words.contains(stem) || words.contains(stem + QLatin1Char('e')))
+        if (has(stem) || has(stem + QLatin1Char('e')))
             return true;
-        if (ending == QLatin1String("ies") && words.contains(stem + QLatin1Char('y')))
+        if (ending == QLatin1String("ies") && has(stem + QLatin1Char('y')))
             return true;
         if (stem.size() >= 2 && stem.at(stem.size() - 1) == stem.at(stem.size() - 2)
-            && words.contains(stem.chopped(1)))
+            && has(stem.chopped(1)))
             return true;
     }
     return false;

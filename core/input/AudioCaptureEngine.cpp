@@ -124,14 +124,22 @@ struct AudioCaptureEngine::TapRing
         quint32 frames = 0;
         quint64 hostNs = 0;
         bool hasData = false;
-        std::vector<std::byte> bytes;
+        // kSlotBytes of the ring's block, or `larger` once a buffer did not fit.
+        std::byte* data = nullptr;
+        size_t capacity = 0;
+        std::vector<std::byte> larger;
     };
 
+    // The block is left as the allocator gives it: a page costs memory only once a capture has
+    // written to it, so a spare engine waiting for the next dictation holds none.
     TapRing()
         : m_slots(AudioCaptureEngine::tapRingBuffers)
+        , m_block(new std::byte[AudioCaptureEngine::tapRingBuffers * kSlotBytes])
     {
-        for (Slot& slot : m_slots)
-            slot.bytes.resize(kSlotBytes);
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            m_slots[i].data = m_block.get() + i * kSlotBytes;
+            m_slots[i].capacity = kSlotBytes;
+        }
     }
 
     bool push(const AudioBufferView& buffer, quint64 hostNs)
@@ -149,10 +157,13 @@ struct AudioCaptureEngine::TapRing
         const size_t bytes = slot.hasData ? size_t(buffer.frameLength) * buffer.format.channelCount
                 * buffer.format.bytesPerSample()
                                           : 0;
-        if (bytes > slot.bytes.size())
-            slot.bytes.resize(bytes);
+        if (bytes > slot.capacity) {
+            slot.larger.resize(bytes);
+            slot.data = slot.larger.data();
+            slot.capacity = bytes;
+        }
         if (bytes > 0)
-            std::memcpy(slot.bytes.data(), buffer.data, bytes);
+            std::memcpy(slot.data, buffer.data, bytes);
         m_head.store(head + 1, std::memory_order_release);
         return true;
     }
@@ -172,6 +183,7 @@ struct AudioCaptureEngine::TapRing
     int takeDropped() { return m_dropped.exchange(0, std::memory_order_relaxed); }
 
     std::vector<Slot> m_slots;
+    std::unique_ptr<std::byte[]> m_block;
     std::atomic<size_t> m_head { 0 };
     std::atomic<size_t> m_tail { 0 };
     std::atomic<int> m_dropped { 0 };
@@ -560,7 +572,7 @@ void AudioCaptureEngine::bellLoop()
 void AudioCaptureEngine::drainRing()
 {
     while (TapRing::Slot* slot = m_ring->front()) {
-        const AudioBufferView view { slot->format, slot->hasData ? slot->bytes.data() : nullptr,
+        const AudioBufferView view { slot->format, slot->hasData ? slot->data : nullptr,
             slot->frames, slot->hostNs };
         logFirstBuffer(slot->format, slot->frames, slot->hostNs);
         convertAndWrite(view, slot->hostNs);

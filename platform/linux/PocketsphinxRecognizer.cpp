@@ -8,18 +8,44 @@
 #include <algorithm>
 
 namespace lumavert {
+
+#define LUMAVERT_POCKETSPHINX_FUNCTIONS(X)                                                         \
+    X(cmd_ln_init)                                                                                 \
+    X(cmd_ln_free_r)                                                                               \
+    X(ps_args)                                                                                     \
+    X(ps_init)                                                                                     \
+    X(ps_free)                                                                                     \
+    X(ps_start_utt)                                                                                \
+    X(ps_process_raw)                                                                              \
+    X(ps_end_utt)                                                                                  \
+    X(ps_get_hyp)
+
+struct PocketsphinxRecognizer::Api
+{
+    LUMAVERT_POCKETSPHINX_FUNCTIONS(LUMAVERT_LAZY_FIELD)
+};
+
 namespace {
+
+bool resolve(LazyLibrary& library, PocketsphinxRecognizer::Api& api)
+{
+    bool complete = true;
+    LUMAVERT_POCKETSPHINX_FUNCTIONS(LUMAVERT_LAZY_RESOLVE)
+    return complete;
+}
 
 // A tenth of a second: short enough that a cancel is seen at once.
 constexpr std::size_t kChunk = OnDeviceRecognizer::sampleRate / 10;
 
 struct ConfigDeleter
 {
-    void operator()(cmd_ln_t* config) const { cmd_ln_free_r(config); }
+    const PocketsphinxRecognizer::Api* api;
+    void operator()(cmd_ln_t* config) const { api->cmd_ln_free_r(config); }
 };
 struct DecoderDeleter
 {
-    void operator()(ps_decoder_t* decoder) const { ps_free(decoder); }
+    const PocketsphinxRecognizer::Api* api;
+    void operator()(ps_decoder_t* decoder) const { api->ps_free(decoder); }
 };
 
 // "en-us" → "en_US".
@@ -33,9 +59,22 @@ QString localeOf(const QString& folder)
 
 } // namespace
 
-PocketsphinxRecognizer::PocketsphinxRecognizer(QString modelRoot)
+PocketsphinxRecognizer::PocketsphinxRecognizer(QString modelRoot, const char* library)
     : m_root(std::move(modelRoot))
+    , m_library({ library ? library : LUMAVERT_POCKETSPHINX_LIBRARY })
 {
+}
+
+PocketsphinxRecognizer::~PocketsphinxRecognizer() = default;
+
+const PocketsphinxRecognizer::Api* PocketsphinxRecognizer::api()
+{
+    std::call_once(m_resolved, [this] {
+        auto api = std::make_unique<Api>();
+        if (resolve(m_library, *api))
+            m_api = std::move(api);
+    });
+    return m_api.get();
 }
 
 std::vector<PocketsphinxRecognizer::Model> PocketsphinxRecognizer::models() const
@@ -60,7 +99,10 @@ std::vector<PocketsphinxRecognizer::Model> PocketsphinxRecognizer::models() cons
 QStringList PocketsphinxRecognizer::supportedLocales()
 {
     QStringList locales;
-    for (const Model& model : models())
+    const auto all = models();
+    if (all.empty() || !api())
+        return locales;
+    for (const Model& model : all)
         locales.append(model.locale);
     return locales;
 }
@@ -69,7 +111,10 @@ std::optional<QString> PocketsphinxRecognizer::supportedLocale(const QString& id
 {
     const QString wanted
         = identifier.section(QLatin1Char('.'), 0, 0).replace(QLatin1Char('-'), QLatin1Char('_'));
-    for (const Model& model : models()) {
+    const auto all = models();
+    if (all.empty() || !api())
+        return std::nullopt;
+    for (const Model& model : all) {
         if (model.locale.compare(wanted, Qt::CaseInsensitive) == 0)
             return model.locale;
     }
@@ -82,7 +127,8 @@ tl::expected<QStringList, QString> PocketsphinxRecognizer::recognize(
     const auto all = models();
     const auto model = std::find_if(
         all.begin(), all.end(), [&](const Model& candidate) { return candidate.locale == locale; });
-    if (model == all.end())
+    const Api* ps = model == all.end() ? nullptr : api();
+    if (!ps)
         return tl::unexpected(
             QStringLiteral("no speech model for ") + locale + QStringLiteral(" is installed"));
     const QByteArray acoustic = QFile::encodeName(model->acoustic);
@@ -90,30 +136,32 @@ tl::expected<QStringList, QString> PocketsphinxRecognizer::recognize(
     const QByteArray dictionary = QFile::encodeName(model->dictionary);
     // The decoder's own chatter would fill the user's journal with every frame it scores.
     std::unique_ptr<cmd_ln_t, ConfigDeleter> config(
-        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm",
-            language.constData(), "-dict", dictionary.constData(), "-logfn", "/dev/null", nullptr));
+        ps->cmd_ln_init(nullptr, ps->ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm",
+            language.constData(), "-dict", dictionary.constData(), "-logfn", "/dev/null", nullptr),
+        ConfigDeleter { ps });
     if (!config)
         return tl::unexpected(QStringLiteral("the speech model's settings were refused"));
-    std::unique_ptr<ps_decoder_t, DecoderDeleter> decoder(ps_init(config.get()));
+    std::unique_ptr<ps_decoder_t, DecoderDeleter> decoder(
+        ps->ps_init(config.get()), DecoderDeleter { ps });
     if (!decoder)
         return tl::unexpected(QStringLiteral("the speech model could not be loaded"));
-    if (ps_start_utt(decoder.get()) < 0)
+    if (ps->ps_start_utt(decoder.get()) < 0)
         return tl::unexpected(QStringLiteral("the decoder did not start"));
     for (std::size_t offset = 0; offset < samples.size(); offset += kChunk) {
         if (cancel.isCancelled()) {
-            ps_end_utt(decoder.get());
+            ps->ps_end_utt(decoder.get());
             return tl::unexpected(QStringLiteral("cancelled"));
         }
         const std::size_t count = std::min(kChunk, samples.size() - offset);
-        if (ps_process_raw(decoder.get(), samples.data() + offset, count, FALSE, FALSE) < 0) {
-            ps_end_utt(decoder.get());
+        if (ps->ps_process_raw(decoder.get(), samples.data() + offset, count, FALSE, FALSE) < 0) {
+            ps->ps_end_utt(decoder.get());
             return tl::unexpected(QStringLiteral("the decoder refused the audio"));
         }
     }
-    if (ps_end_utt(decoder.get()) < 0)
+    if (ps->ps_end_utt(decoder.get()) < 0)
         return tl::unexpected(QStringLiteral("the decoder did not finish"));
     QStringList texts;
-    if (const char* hypothesis = ps_get_hyp(decoder.get(), nullptr); hypothesis && *hypothesis)
+    if (const char* hypothesis = ps->ps_get_hyp(decoder.get(), nullptr); hypothesis && *hypothesis)
         texts.append(QString::fromUtf8(hypothesis));
     return texts;
 }

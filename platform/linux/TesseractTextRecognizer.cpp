@@ -2,15 +2,40 @@
 
 #include <QLoggingCategory>
 
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
+#include <tesseract/capi.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace lumavert {
+
+#define LUMAVERT_TESSERACT_FUNCTIONS(X)                                                            \
+    X(TessBaseAPICreate)                                                                           \
+    X(TessBaseAPIDelete)                                                                           \
+    X(TessBaseAPIInit4)                                                                            \
+    X(TessBaseAPISetPageSegMode)                                                                   \
+    X(TessBaseAPISetImage)                                                                         \
+    X(TessBaseAPISetSourceResolution)                                                              \
+    X(TessBaseAPIRecognize)                                                                        \
+    X(TessBaseAPIGetIterator)                                                                      \
+    X(TessBaseAPIEnd)                                                                              \
+    X(TessResultIteratorDelete)                                                                    \
+    X(TessResultIteratorNext)                                                                      \
+    X(TessResultIteratorGetUTF8Text)                                                               \
+    X(TessResultIteratorGetPageIteratorConst)                                                      \
+    X(TessPageIteratorBoundingBox)                                                                 \
+    X(TessDeleteText)                                                                              \
+    X(TessMonitorCreate)                                                                           \
+    X(TessMonitorDelete)                                                                           \
+    X(TessMonitorSetCancelFunc)                                                                    \
+    X(TessMonitorSetCancelThis)                                                                    \
+    X(TessMonitorGetProgress)
+
+struct TesseractTextRecognizer::Api
+{
+    LUMAVERT_TESSERACT_FUNCTIONS(LUMAVERT_LAZY_FIELD)
+};
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcTesseract, "ai.lumavert.mac.textrecognition")
@@ -18,10 +43,18 @@ Q_LOGGING_CATEGORY(lcTesseract, "ai.lumavert.mac.textrecognition")
 // A picture taken at twice the screen's scale reads at about this resolution.
 constexpr int sourceDPI = 144;
 
+bool resolve(LazyLibrary& library, TesseractTextRecognizer::Api& api)
+{
+    bool complete = true;
+    LUMAVERT_TESSERACT_FUNCTIONS(LUMAVERT_LAZY_RESOLVE)
+    return complete;
+}
+
 // The engine's monitor with the caller's watch beside it; the engine hands it back to checkIn.
 struct Monitor
 {
-    tesseract::ETEXT_DESC engine;
+    const TesseractTextRecognizer::Api* api = nullptr;
+    ETEXT_DESC* engine = nullptr;
     const TextRecognizer::Watch* watch = nullptr;
     int reported = -1;
 };
@@ -30,7 +63,7 @@ bool checkIn(void* data, int)
 {
     auto* monitor = static_cast<Monitor*>(data);
     const TextRecognizer::Watch& watch = *monitor->watch;
-    const int percent = monitor->engine.progress;
+    const int percent = monitor->api->TessMonitorGetProgress(monitor->engine);
     if (watch.advanced && percent > monitor->reported) {
         monitor->reported = percent;
         watch.advanced(percent);
@@ -45,57 +78,96 @@ bool isStopped(const TextRecognizer::Watch& watch)
 
 } // namespace
 
+TesseractTextRecognizer::TesseractTextRecognizer(const char* library)
+    : m_library({ library ? library : LUMAVERT_TESSERACT_LIBRARY })
+{
+}
+
+TesseractTextRecognizer::~TesseractTextRecognizer() = default;
+
+const TesseractTextRecognizer::Api* TesseractTextRecognizer::api() const
+{
+    std::call_once(m_resolved, [this] {
+        auto api = std::make_unique<Api>();
+        if (resolve(m_library, *api))
+            m_api = std::move(api);
+        else
+            qCWarning(lcTesseract) << "tesseract is not installed";
+    });
+    return m_api.get();
+}
+
 QList<TextRecognizer::Line> TesseractTextRecognizer::lines(
     const QImage& image, bool arabicScript, const Watch& watch) const
 {
     if (image.isNull() || image.width() < 3 || image.height() < 3)
         return {};
+    const Api* tess = api();
+    if (!tess)
+        return {};
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
 
-    tesseract::TessBaseAPI api;
+    const auto deleteApi = [tess](TessBaseAPI* handle) { tess->TessBaseAPIDelete(handle); };
+    const std::unique_ptr<TessBaseAPI, decltype(deleteApi)> handle(
+        tess->TessBaseAPICreate(), deleteApi);
     // Without the dictionaries the engine keeps what it saw, as it should for Arabic script.
-    std::vector<std::string> names;
-    std::vector<std::string> values;
+    std::vector<char*> names;
+    std::vector<char*> values;
+    char loadSystem[] = "load_system_dawg";
+    char loadFrequent[] = "load_freq_dawg";
+    char off[] = "0";
     if (arabicScript) {
-        names = { "load_system_dawg", "load_freq_dawg" };
-        values = { "0", "0" };
+        names = { loadSystem, loadFrequent };
+        values = { off, off };
     }
     const char* languages = arabicScript ? "ara+fas+eng" : "eng";
-    if (api.Init(nullptr, languages, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false)
+    if (tess->TessBaseAPIInit4(handle.get(), nullptr, languages, tesseract::OEM_LSTM_ONLY, nullptr,
+            0, names.data(), values.data(), names.size(), FALSE)
         != 0) {
         qCWarning(lcTesseract) << "tesseract could not start with" << languages;
         return {};
     }
-    api.SetPageSegMode(tesseract::PSM_AUTO);
-    api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
-    api.SetSourceResolution(sourceDPI);
+    tess->TessBaseAPISetPageSegMode(handle.get(), tesseract::PSM_AUTO);
+    tess->TessBaseAPISetImage(
+        handle.get(), gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
+    tess->TessBaseAPISetSourceResolution(handle.get(), sourceDPI);
     if (isStopped(watch))
         return {};
-    Monitor monitor;
-    monitor.watch = &watch;
-    monitor.engine.cancel = &checkIn;
-    monitor.engine.cancel_this = &monitor;
+    const auto deleteMonitor = [tess](ETEXT_DESC* engine) { tess->TessMonitorDelete(engine); };
+    const std::unique_ptr<ETEXT_DESC, decltype(deleteMonitor)> engine(
+        tess->TessMonitorCreate(), deleteMonitor);
+    Monitor monitor { tess, engine.get(), &watch };
+    tess->TessMonitorSetCancelFunc(engine.get(), &checkIn);
+    tess->TessMonitorSetCancelThis(engine.get(), &monitor);
     // A stopped reading may still return what it had; it is dropped all the same.
-    if (api.Recognize(&monitor.engine) != 0 || isStopped(watch)) {
-        api.End();
+    if (tess->TessBaseAPIRecognize(handle.get(), engine.get()) != 0 || isStopped(watch)) {
+        tess->TessBaseAPIEnd(handle.get());
         return {};
     }
 
     QList<Line> found;
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    const auto deleteIterator
+        = [tess](TessResultIterator* it) { tess->TessResultIteratorDelete(it); };
+    const std::unique_ptr<TessResultIterator, decltype(deleteIterator)> it(
+        tess->TessBaseAPIGetIterator(handle.get()), deleteIterator);
     if (it) {
         do {
-            const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            char* text = tess->TessResultIteratorGetUTF8Text(it.get(), tesseract::RIL_TEXTLINE);
+            const QString line = QString::fromUtf8(text).trimmed();
+            if (text)
+                tess->TessDeleteText(text);
             int left = 0, top = 0, right = 0, bottom = 0;
-            if (!text || !it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+            if (!text
+                || !tess->TessPageIteratorBoundingBox(
+                    tess->TessResultIteratorGetPageIteratorConst(it.get()), tesseract::RIL_TEXTLINE,
+                    &left, &top, &right, &bottom))
                 continue;
-            const QString line = QString::fromUtf8(text.get()).trimmed();
             if (line.isEmpty())
                 continue;
             found.append({ line, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) });
-        } while (it->Next(tesseract::RIL_TEXTLINE));
+        } while (tess->TessResultIteratorNext(it.get(), tesseract::RIL_TEXTLINE));
     }
-    api.End();
+    tess->TessBaseAPIEnd(handle.get());
     return found;
 }
 

@@ -82,6 +82,81 @@ TEST(OrdinaryWords, SystemListKnowsEverydayWords)
     EXPECT_FALSE(OrdinaryWords::shared().contains(QStringLiteral("Zephyrinexq")));
 }
 
+// The words live in a sorted file in the cache folder; whatever state that file is found in, the
+// answers are those of the lists, down to the first and the last word in byte order.
+TEST(OrdinaryWords, AnswersTheSameWhateverTheCacheFileHolds)
+{
+    enum class Before {
+        nothing,
+        earlierLoad,
+        truncated,
+        damagedHeader,
+        listGrew,
+        folderUnwritable
+    };
+    struct Case
+    {
+        const char* name;
+        Before before;
+    };
+    const Case cases[] = {
+        { "no cache file yet", Before::nothing },
+        { "file of an earlier load", Before::earlierLoad },
+        { "file cut short", Before::truncated },
+        { "first line overwritten", Before::damagedHeader },
+        { "a list grew since", Before::listGrew },
+        { "cache folder cannot be made", Before::folderUnwritable },
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        // Unsorted, mixed case, repeated, and the second list without a final newline.
+        const QString first = writeList(dir, QStringLiteral("first"),
+            "Zyzzyva\nmeeting\nAardvark\nmeeting\n\xc3\xa9"
+            "b\xc3\xa8ne\nbudget\n");
+        const QString second = writeList(dir, QStringLiteral("second"), "Quentin\nbudget");
+        QString cache = dir.filePath(QStringLiteral("cache"));
+        if (c.before == Before::folderUnwritable) {
+            writeList(dir, QStringLiteral("plain-file"), "x");
+            cache = dir.filePath(QStringLiteral("plain-file/cache"));
+        }
+        const QStringList lists { first, dir.filePath(QStringLiteral("missing")), second };
+        if (c.before != Before::nothing && c.before != Before::folderUnwritable) {
+            OrdinaryWords earlier(lists, cache);
+            earlier.load();
+            ASSERT_TRUE(earlier.contains(QStringLiteral("zyzzyva"))) << c.name;
+            QFile file(earlier.cacheFile());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << c.name;
+            if (c.before == Before::truncated)
+                file.resize(file.size() / 2);
+            if (c.before == Before::damagedHeader)
+                file.write("x");
+            if (c.before == Before::listGrew)
+                writeList(dir, QStringLiteral("second"), "Quentin\nbudget\nwombat\n");
+        }
+        OrdinaryWords words(lists, cache);
+        words.load();
+        const bool grew = c.before == Before::listGrew;
+        const std::pair<const char*, bool> answers[] = {
+            { "aardvark", true },
+            { "Zyzzyva", true },
+            { "\xc3\xa9"
+              "b\xc3\xa8nes",
+                true },
+            { "meetings", true },
+            { "budget", true },
+            { "quentin", true },
+            { "wombat", grew },
+            { "aardvar", false },
+            { "zyzzyvaa", false },
+            { "a", false },
+            { "\xff", false },
+            { "", false },
+        };
+        for (const auto& [word, known] : answers)
+            EXPECT_EQ(words.contains(QString::fromUtf8(word)), known) << c.name << ": " << word;
+    }
+}
+
 TEST(CommonWords, ShippedListIsFoundAndLowerCased)
 {
     EXPECT_TRUE(CommonWords::contains(QStringLiteral("The")));
