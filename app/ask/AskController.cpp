@@ -90,6 +90,7 @@ AskController::AskController(Services services, AskPanel* panel, QObject* parent
     : QObject(parent)
     , m_services(std::move(services))
     , m_panel(panel)
+    , m_list(new AskExchangeList(*this, this))
 {
     if (!m_services.clock)
         m_services.clock = &Clock::system();
@@ -121,14 +122,27 @@ void AskController::setThinking(bool thinking)
     emit thinkingChanged();
 }
 
-void AskController::setExchanges(std::vector<Exchange> exchanges)
+void AskController::clearExchanges()
 {
-    m_exchanges = std::move(exchanges);
+    if (m_exchanges.empty())
+        return;
+    m_list->beginClear(int(m_exchanges.size()));
+    m_exchanges.clear();
+    m_list->endClear();
     emit exchangesChanged();
 }
 
-void AskController::changed(int)
+void AskController::appendRow(Exchange exchange)
 {
+    m_list->beginAppend(int(m_exchanges.size()));
+    m_exchanges.push_back(std::move(exchange));
+    m_list->endAppend();
+    emit exchangesChanged();
+}
+
+void AskController::changed(int index)
+{
+    m_list->rowChanged(index);
     emit exchangesChanged();
 }
 
@@ -213,7 +227,7 @@ void AskController::setScope(Scope scope)
     m_scope = scope;
     emit scopeChanged();
     emit scopeLabelChanged();
-    setExchanges({});
+    clearExchanges();
 }
 
 void AskController::ask(const QString& question, const QString& folder)
@@ -242,8 +256,7 @@ void AskController::ask(const QString& question, const std::optional<QString>& f
     exchange.question = trimmed;
     exchange.folder = folder;
     const QUuid id = exchange.id;
-    m_exchanges.push_back(std::move(exchange));
-    emit exchangesChanged();
+    appendRow(std::move(exchange));
     showPanel();
     setThinking(true);
     const CancelToken token = startTask(id);
@@ -256,16 +269,14 @@ void AskController::appendAndAnswer(const QString& question)
 {
     Exchange exchange;
     exchange.question = question;
-    m_exchanges.push_back(std::move(exchange));
-    emit exchangesChanged();
+    appendRow(std::move(exchange));
     showPanel();
     answer(int(m_exchanges.size()) - 1);
 }
 
 void AskController::appendExchange(Exchange exchange)
 {
-    m_exchanges.push_back(std::move(exchange));
-    emit exchangesChanged();
+    appendRow(std::move(exchange));
 }
 
 void AskController::askFromVoice(const QString& question, const QString& folder)
@@ -275,7 +286,7 @@ void AskController::askFromVoice(const QString& question, const QString& folder)
         if (!m_folder)
             m_folder = folder;
     } else {
-        setExchanges({});
+        clearExchanges();
         m_folder = folder;
     }
     appendAndAnswer(question);
@@ -289,7 +300,7 @@ void AskController::begin(const QString& folder)
     if (panelVisible() && sameApp)
         return;
     stop();
-    setExchanges({});
+    clearExchanges();
     m_folder = folder;
     captureTarget();
     if (m_panel)
@@ -306,8 +317,7 @@ void AskController::showPreparedMessage(
     exchange.question = question;
     exchange.folder = folder;
     exchange.send = Send { prepared, prepared.text, Send::Phase::ready, {} };
-    m_exchanges.push_back(std::move(exchange));
-    emit exchangesChanged();
+    appendRow(std::move(exchange));
     showPanel();
 }
 
@@ -346,7 +356,7 @@ void AskController::openMine(const QSet<LocalAsk::Kind>& kinds)
     stop();
     if (!panelVisible())
         captureTarget();
-    setExchanges({});
+    clearExchanges();
     setScope(Scope::mine);
     if (m_kinds != kinds) {
         m_kinds = kinds;
@@ -377,7 +387,7 @@ void AskController::stop()
 void AskController::reset()
 {
     stop();
-    setExchanges({});
+    clearExchanges();
     m_folder.reset();
     if (m_target) {
         m_target.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ask/AgentDecider.h"
+#include "app/ask/AskExchangeList.h"
 #include "app/ask/AskPanel.h"
 #include "app/ask/LocalAskAnswering.h"
 #include "app/ask/MessageSender.h"
@@ -46,6 +47,7 @@ class AskController final : public QObject
     Q_PROPERTY(bool showCostNote READ showCostNote NOTIFY showCostNoteChanged)
     Q_PROPERTY(int focusRequest READ focusRequest NOTIFY focusRequestChanged)
     Q_PROPERTY(int exchangeCount READ exchangeCount NOTIFY exchangesChanged)
+    Q_PROPERTY(AskExchangeList* exchangeList READ exchangeList CONSTANT)
     Q_PROPERTY(QString scopeLabel READ scopeLabel NOTIFY scopeLabelChanged)
 
 public:
@@ -144,6 +146,8 @@ public:
     int focusRequest() const { return m_focusRequest; }
     const std::vector<Exchange>& exchanges() const { return m_exchanges; }
     int exchangeCount() const { return int(m_exchanges.size()); }
+    // The exchanges as the panel lists them.
+    AskExchangeList* exchangeList() const { return m_list; }
     const std::optional<Target>& target() const { return m_target; }
     const std::optional<QString>& folder() const { return m_folder; }
 
@@ -214,7 +218,8 @@ private:
     bool panelVisible() const;
     void showPanel();
     void setThinking(bool thinking);
-    void setExchanges(std::vector<Exchange> exchanges);
+    void clearExchanges();
+    void appendRow(Exchange exchange);
     void changed(int index);
     int indexOf(const QUuid& id) const;
     // The exchange a task started for, still there at its index.
@@ -243,6 +248,8 @@ private:
     QSet<LocalAsk::Kind> m_kinds = LocalAsk::defaultSet();
     int m_focusRequest = 0;
     std::vector<Exchange> m_exchanges;
+    // Owned as a child; reads m_exchanges.
+    AskExchangeList* m_list = nullptr;
     bool m_thinking = false;
     bool m_showCostNote = false;
     std::optional<Target> m_target;

@@ -790,5 +790,49 @@ TEST_F(AskControllerTest, escapeStopsARunningAnswerElseHidesThePanel)
     EXPECT_EQ(claims, (std::vector<bool> { true, false }));
 }
 
+TEST_F(AskControllerTest, theListOfExchangesChangesRowByRow)
+{
+    AskExchangeList& list = *controller->exchangeList();
+    int inserted = 0;
+    int removed = 0;
+    int resets = 0;
+    QList<int> changedRows;
+    QObject::connect(&list, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(&list, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    QObject::connect(&list, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&list, &QAbstractItemModel::dataChanged,
+        [&](const QModelIndex& from, const QModelIndex&) { changedRows << from.row(); });
+    const auto value
+        = [&](int row, AskExchangeList::Role role) { return list.data(list.index(row), role); };
+
+    controller->appendExchange(answered(QStringLiteral("<b>q</b>"), QStringLiteral("**a**")));
+    gemini->replies.push_back(tl::unexpected(GeminiClient::Failure(TranscriptionError::offline())));
+    controller->ask(QStringLiteral("second"));
+    EXPECT_EQ(inserted, 2);
+    EXPECT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(value(0, AskExchangeList::questionRole), QStringLiteral("<b>q</b>"));
+    EXPECT_EQ(value(0, AskExchangeList::answerRole), QStringLiteral("**a**"));
+    EXPECT_EQ(value(0, AskExchangeList::hasAnswerRole), true);
+    EXPECT_EQ(value(1, AskExchangeList::hasAnswerRole), false);
+    settle();
+    EXPECT_TRUE(changedRows.contains(1));
+    EXPECT_FALSE(changedRows.contains(0));
+    EXPECT_EQ(value(1, AskExchangeList::errorRole),
+        QStringLiteral("You look offline. Try again when you're connected."));
+
+    const MessageSender::Prepared prepared { QStringLiteral("Signal"), QStringLiteral("org.signal"),
+        7, QStringLiteral("Ann"), QStringLiteral("Ann B"), std::nullopt, QStringLiteral("hi") };
+    controller->reset();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(list.rowCount(), 0);
+    controller->showPreparedMessage(prepared, QStringLiteral("tell Ann"), QStringLiteral("/s"));
+    EXPECT_EQ(value(0, AskExchangeList::messagePhaseRole), QStringLiteral("ready"));
+    controller->toggleEditing(at(0).id);
+    EXPECT_EQ(value(0, AskExchangeList::messagePhaseRole), QStringLiteral("editing"));
+    EXPECT_EQ(value(0, AskExchangeList::messagePersonRole), QStringLiteral("Ann"));
+    EXPECT_EQ(resets, 0);
+    EXPECT_TRUE(list.roleNames().values().contains("messageDraft"));
+}
+
 } // namespace
 } // namespace lumavert
