@@ -202,7 +202,12 @@ QCoro::Task<LocalAskLibrary::Result> LocalAskLibrary::answer(QString question,
         used = LocalAsk::parsePlan(planned->text, question);
     }
 
-    const LocalAsk::Gathered gathered = LocalAsk::gather(documents, used, hitLimit, now);
+    // Scoring thousands of documents takes a while: never on the caller's (main) thread.
+    QFuture<LocalAsk::Gathered> gathering = QtConcurrent::run(
+        [documents, used, now] { return LocalAsk::gather(documents, used, hitLimit, now); });
+    const LocalAsk::Gathered gathered = co_await gathering;
+    if (cancel.isCancelled())
+        co_return tl::unexpected(GeminiClient::Failure::cancelled());
     if (gathered.hits.empty()) {
         if (!answerWhenEmpty)
             co_return std::optional<AskAnswer>();
