@@ -519,6 +519,10 @@ void DictationController::wireSpokenRouting()
     AccessibilityWaker::shared().restoreUnfinished();
     connect(m_coordinator.get(), &DictationCoordinator::typedOverSelection, this,
         &DictationController::offerAgentKeyTip);
+    connect(m_coordinator.get(), &DictationCoordinator::askAnswered, this,
+        [this](const QString& text, const QUuid&, const QString& folder) {
+            emit askQuestionHeard(text, folder);
+        });
     connect(m_coordinator.get(), &DictationCoordinator::instructionAnswered, this,
         [this](const std::optional<QString>& text) {
             emit voiceInstructionHeard(text.value_or(QString()));
@@ -885,6 +889,12 @@ void DictationController::stopReplyVoice()
 {
     if (m_coordinator->currentPurpose() == SessionPurpose::reply)
         m_coordinator->handle(HotkeyIntent::finalize);
+}
+
+void DictationController::setWindowWantsEscape(bool wants)
+{
+    if (m_engine)
+        m_engine->setWindowWantsEscape(wants);
 }
 
 void DictationController::queueNotice(

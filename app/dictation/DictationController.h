@@ -160,6 +160,9 @@ public:
     void cancelVoiceInstruction();
     bool startReplyVoice() { return startHandsFree(SessionPurpose::reply); }
     void stopReplyVoice();
+    // The Ask panel's claim on Escape: while it holds, the key tap swallows a bare Escape and
+    // reports it as windowEscapePressed.
+    void setWindowWantsEscape(bool wants);
     bool isDictating() const;
     UpdatePrompt::Activity activity() const override;
     void handleSystemSleep();
@@ -251,6 +254,8 @@ signals:
     // Starting or stopping the meeting notes.
     void meetingNotesRequested(bool start);
     void askVoiceQuestionRequested();
+    // A spoken Ask question and the folder of its session.
+    void askQuestionHeard(const QString& question, const QString& folder);
     void quickDraftToggleRequested();
     void transcribeFilePanelRequested();
     // Pill actions whose owner has no window yet (meeting notes panel, weekly report, …).

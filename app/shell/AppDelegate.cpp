@@ -7,6 +7,9 @@
 #include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
 
+#include "app/ask/AskController.h"
+#include "app/ask/AskServices.h"
+
 #include "app/dictation/DictationController.h"
 #include "app/dictation/LumavertPause.h"
 #include "app/shell/AppIcon.h"
@@ -295,6 +298,7 @@ void AppDelegate::applicationDidFinishLaunching()
             m_dictationController->openMain(MainSection::writingTools);
     };
     wireWritingTools();
+    wireAsk();
 
     if (m_options.startUpdater) {
         wireUpdates();
@@ -384,6 +388,35 @@ void AppDelegate::wireWritingTools()
     // A landed result may be taken back from the pill like a dictation.
     m_writingTools->editUndo
         = [dictation]() { return dictation ? &dictation->editUndo() : nullptr; };
+}
+
+void AppDelegate::wireAsk()
+{
+    m_ask = std::make_unique<AskController>(AskServices::installed(
+        m_dictation ? m_dictation->historyStore() : nullptr, m_services->keys()));
+    connect(m_ask.get(), &AskController::noticeRequested, this, [this](const QString& notice) {
+        if (m_dictationController)
+            m_dictationController->showNotice(notice, std::nullopt, 2.5);
+    });
+    // Offered in the menu once the panel shows the answers.
+    if (m_statusItem)
+        connect(m_statusItem->action(StatusItemController::Command::openAskAI), &QAction::triggered,
+            m_ask.get(), &AskController::startVoiceQuestion);
+    if (!m_dictation)
+        return;
+    const QPointer<DictationController> dictation(m_dictation);
+    connect(m_ask.get(), &AskController::voiceQuestionRequested, m_dictation, [dictation] {
+        if (dictation)
+            dictation->startHandsFree(SessionPurpose::ask);
+    });
+    connect(m_dictation, &DictationController::askVoiceQuestionRequested, m_ask.get(),
+        &AskController::startVoiceQuestion);
+    connect(m_dictation, &DictationController::askQuestionHeard, m_ask.get(),
+        &AskController::askFromVoice);
+    connect(m_dictation, &DictationController::windowEscapePressed, m_ask.get(),
+        &AskController::escapePressed);
+    connect(m_ask.get(), &AskController::escapeClaimChanged, m_dictation,
+        &DictationController::setWindowWantsEscape);
 }
 
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)

@@ -16,6 +16,7 @@
 namespace lumavert {
 
 class AppServices;
+class AskController;
 class DictationNeighbours;
 class DictationController;
 class MeetingNews;
@@ -87,6 +88,8 @@ public:
     DictationControlling* dictationController() const { return m_dictationController.get(); }
     // The writing-tools panel's owner: the shortcut and the pill call its toggle().
     WritingToolsController* writingTools() const { return m_writingTools.get(); }
+    // The Ask conversation: the tray, the pill's Ask button and spoken questions reach it.
+    AskController* ask() const { return m_ask.get(); }
     UrlCommands& urlCommands() { return *m_urlCommands; }
     UpdateCardController* updateCard() const { return m_updateCard.get(); }
     // Null before launch has finished; without a panel it has no icon until one appears.
@@ -111,6 +114,7 @@ private:
     void wireUpdates();
     std::unique_ptr<DictationControlling> makeDictation();
     void wireWritingTools();
+    void wireAsk();
 
     Options m_options;
     Clock& m_clock;
@@ -122,6 +126,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DictationControlling> m_dictationController;
     std::unique_ptr<WritingToolsController> m_writingTools;
+    std::unique_ptr<AskController> m_ask;
     std::unique_ptr<UrlCommands> m_urlCommands;
     std::unique_ptr<WindowHost> m_windows;
     std::unique_ptr<WhatsNewWindowController> m_whatsNew;

@@ -205,9 +205,11 @@ QString decodeEntities(const QString& text)
 
 const QString& screenNeededMessage()
 {
+    // An X11 desktop lets every program read the screen; only a session without one keeps it.
     static const QString message = QStringLiteral("I couldn't see your screen, so I can't answer "
-                                                  "that yet. Turn on Screen Recording for ")
-        + QStringLiteral("Lumavert") + QStringLiteral(", then ask again.");
+                                                  "that yet. ")
+        + QStringLiteral("Lumavert")
+        + QStringLiteral(" sees the screen only in an X11 session: ask again from one.");
     return message;
 }
 

@@ -27,8 +27,37 @@ double overlapArea(const QRectF& a, const QRectF& b)
 const QSet<QString>& systemAgents()
 {
     static const QSet<QString> agents = { QStringLiteral("com.apple.SecurityAgent"),
-        QStringLiteral("com.apple.LocalAuthentication.UIAgent") };
+        QStringLiteral("com.apple.LocalAuthentication.UIAgent"),
+        QStringLiteral("polkit-gnome-authentication-agent-1"),
+        QStringLiteral("org.kde.polkit-kde-authentication-agent-1"),
+        QStringLiteral("polkit-kde-authentication-agent-1"),
+        QStringLiteral("polkit-mate-authentication-agent-1"), QStringLiteral("lxpolkit"),
+        QStringLiteral("xfce-polkit"), QStringLiteral("lxqt-policykit-agent"),
+        QStringLiteral("gcr-prompter"), QStringLiteral("gcr4-prompter"), QStringLiteral("pinentry"),
+        QStringLiteral("pinentry-gtk-2"), QStringLiteral("pinentry-gnome3"),
+        QStringLiteral("pinentry-qt"), QStringLiteral("ssh-askpass"),
+        QStringLiteral("ssh-askpass-gnome"), QStringLiteral("ksshaskpass"),
+        QStringLiteral("org.kde.ksshaskpass") };
     return agents;
+}
+
+bool isSystemAgent(const QString& appID)
+{
+    if (appID.isEmpty())
+        return false;
+    if (systemAgents().contains(appID))
+        return true;
+    QString lower = appID.toLower();
+    if (lower.endsWith(QLatin1String(".desktop")))
+        lower.chop(8);
+    if (systemAgents().contains(lower))
+        return true;
+    // Window classes and packaged ids spell the same helpers many ways ("Pinentry-gtk-2",
+    // "org.gnupg.pinentry-qt"); a password prompt must never slip through on its spelling.
+    const QString last = lower.section(QLatin1Char('.'), -1);
+    return last.startsWith(QLatin1String("pinentry")) || lower.contains(QLatin1String("polkit"))
+        || lower.contains(QLatin1String("policykit")) || lower.contains(QLatin1String("askpass"))
+        || last == QLatin1String("gcr-prompter");
 }
 
 std::vector<int> byOverlap(const std::vector<QRectF>& displays,
@@ -67,13 +96,12 @@ std::optional<std::pair<int, int>> spot(const QPointF& point, const QRectF& scre
     if (!(screen.width() > 0) || !(screen.height() > 0))
         return std::nullopt;
     const double left = screen.x();
-    const double bottom = screen.y();
-    const double top = bottom + screen.height();
-    if (point.x() < left || point.x() > left + screen.width() || point.y() < bottom
-        || point.y() > top)
+    const double top = screen.y();
+    if (point.x() < left || point.x() > left + screen.width() || point.y() < top
+        || point.y() > top + screen.height())
         return std::nullopt;
     const int x = int(std::round((point.x() - left) / screen.width() * 1000));
-    const int y = int(std::round((top - point.y()) / screen.height() * 1000));
+    const int y = int(std::round((point.y() - top) / screen.height() * 1000));
     return std::pair { x, y };
 }
 
@@ -92,7 +120,7 @@ bool skipsApp(const std::optional<QString>& bundleID, const QString& ownBundleID
     if (!bundleID)
         return false;
     return *bundleID == ownBundleID || ContextHints::isPrivateApp(*bundleID)
-        || systemAgents().contains(*bundleID);
+        || isSystemAgent(*bundleID);
 }
 
 bool skipsWindow(const std::optional<QString>& bundleID, const std::optional<QString>& title,

@@ -37,7 +37,12 @@ const QSet<QString>& programs()
 bool isTerminalField(
     const std::optional<Accessibility::Role>& role, const std::optional<QString>& label)
 {
-    if (!role || !label)
+    if (!role)
+        return false;
+    // A terminal emulator's screen is one whatever it is called.
+    if (*role == Accessibility::Role::terminal)
+        return true;
+    if (!label)
         return false;
     if (*role != Accessibility::Role::textArea && *role != Accessibility::Role::textField)
         return false;

@@ -30,7 +30,8 @@ const QSet<QString>& shells();
 // than the user's plain prompt is in front.
 const QSet<QString>& programs();
 
-// A text element labelled as a terminal, such as an editor's built-in one.
+// A terminal emulator's screen, or a text element labelled as a terminal, such as an editor's
+// built-in one.
 bool isTerminalField(
     const std::optional<Accessibility::Role>& role, const std::optional<QString>& label);
 bool isAtShellPrompt(const std::optional<QString>& title);

@@ -31,13 +31,24 @@ QString fromIcu(const icu::UnicodeString& text)
 }
 
 // Boundaries of grapheme clusters, including 0 and the end.
+// Making an iterator loads and checks its rules, which costs far more than a short text's
+// breaks: one per thread, made on first use.
+icu::BreakIterator* characterIterator()
+{
+    thread_local const std::unique_ptr<icu::BreakIterator> cached = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_FAILURE(status) ? nullptr : std::move(it);
+    }();
+    return cached.get();
+}
+
 std::vector<int> graphemeBoundaries(const icu::UnicodeString& text)
 {
     std::vector<int> boundaries;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) {
+    icu::BreakIterator* it = characterIterator();
+    if (!it) {
         for (int i = 0; i <= text.length(); ++i)
             boundaries.push_back(i);
         return boundaries;
@@ -45,6 +56,9 @@ std::vector<int> graphemeBoundaries(const icu::UnicodeString& text)
     it->setText(text);
     for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next())
         boundaries.push_back(p);
+    // The iterator keeps a reference to its text: leave it on one that outlives the call.
+    static const icu::UnicodeString nothing;
+    it->setText(nothing);
     return boundaries;
 }
 

@@ -1,4 +1,5 @@
 #include "app/shell/AppDelegate.h"
+#include "app/ask/AskController.h"
 #include "app/pill/RestingPill.h"
 #include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
@@ -9,9 +10,11 @@
 #include "platform/LoginItem.h"
 
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeSecretStore.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
@@ -419,6 +422,24 @@ TEST_F(AppDelegateTest, ALinkAsksForHandsFreeThroughThePillAndOnlyItsButtonStart
     NotificationCenter::defaultCenter().post(
         RestingPill::actionNotification, QStringLiteral("startHandsFree"));
     EXPECT_EQ(calls.size(), 2);
+}
+
+TEST_F(AppDelegateTest, TheTraysAskItemReachesTheAskController)
+{
+    SecretStore::install(std::make_shared<FakeSecretStore>());
+    AppDelegate::Options o = options();
+    o.showStatusItem = true;
+    AppDelegate delegate(o);
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(delegate.statusItem() && delegate.ask());
+    calls.clear();
+    // Without a key the controller says what is missing, in the pill.
+    delegate.statusItem()->action(StatusItemController::Command::openAskAI)->trigger();
+    settle();
+    EXPECT_EQ(
+        calls, QStringList { QStringLiteral("notice Add your Gemini key to ask Lumavert. [-]") });
+    SecretStore::install(nullptr);
 }
 
 } // namespace

@@ -284,6 +284,6 @@ TEST(AgentPromptEntities, DecodedInOrderWithAmpersandLast)
         AgentPrompt::decodeEntities("&lt;b&gt; &quot;x&quot; &#39;y&apos;&nbsp;z &copy; &LT;"),
         "<b> \"x\" 'y' z &copy; &LT;");
     EXPECT_EQ(AgentPrompt::screenNeededMessage(),
-        "I couldn't see your screen, so I can't answer that yet. Turn on Screen Recording for "
-        "Lumavert, then ask again.");
+        "I couldn't see your screen, so I can't answer that yet. Lumavert sees the screen only "
+        "in an X11 session: ask again from one.");
 }

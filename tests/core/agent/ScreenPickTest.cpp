@@ -42,18 +42,21 @@ TEST(ScreenPick, DisplaysByOverlapAndPointer)
 
 TEST(ScreenPick, PointerSpot)
 {
-    const QRectF screen(0, 0, 1440, 900); // origin at the bottom left
+    // Desktop pixels from the top left, as the window system gives them.
+    const QRectF screen(0, 0, 1440, 900);
     using Spot = std::optional<std::pair<int, int>>;
     EXPECT_EQ(ScreenPick::spot(QPointF(1440, 450), screen), Spot({ 1000, 500 }));
-    EXPECT_EQ(ScreenPick::spot(QPointF(0, 900), screen), Spot({ 0, 0 }));
-    EXPECT_EQ(ScreenPick::spot(QPointF(0, 0), screen), Spot({ 0, 1000 }));
+    // A pointer at the top edge is at the top of the picture.
+    EXPECT_EQ(ScreenPick::spot(QPointF(0, 0), screen), Spot({ 0, 0 }));
+    EXPECT_EQ(ScreenPick::spot(QPointF(0, 900), screen), Spot({ 0, 1000 }));
     EXPECT_EQ(ScreenPick::spot(QPointF(1441, 450), screen), std::nullopt);
     EXPECT_EQ(ScreenPick::spot(QPointF(720, 901), screen), std::nullopt);
     EXPECT_EQ(ScreenPick::spot(QPointF(0, 0), QRectF(0, 0, 0, 900)), std::nullopt);
-    // A second display above the first: its own top edge counts.
-    EXPECT_EQ(ScreenPick::spot(QPointF(100, 1000), QRectF(0, 900, 1000, 400)), Spot({ 100, 750 }));
+    // A second display below the first: its own top edge counts.
+    EXPECT_EQ(ScreenPick::spot(QPointF(100, 1000), QRectF(0, 900, 1000, 400)), Spot({ 100, 250 }));
+    EXPECT_EQ(ScreenPick::spot(QPointF(100, 900), QRectF(0, 900, 1000, 400)), Spot({ 100, 0 }));
     // Halves round away from zero.
-    EXPECT_EQ(ScreenPick::spot(QPointF(1, 0.5), QRectF(0, 0, 2000, 1000)), Spot({ 1, 1000 }));
+    EXPECT_EQ(ScreenPick::spot(QPointF(1, 0.5), QRectF(0, 0, 2000, 1000)), Spot({ 1, 1 }));
 }
 
 TEST(ScreenPick, Fitting)
@@ -76,6 +79,15 @@ TEST(ScreenPick, LeftOutApplicationsAndWindows)
     EXPECT_TRUE(ScreenPick::skipsApp(secret, own));
     EXPECT_TRUE(ScreenPick::skipsApp(QString("com.apple.SecurityAgent"), own));
     EXPECT_FALSE(ScreenPick::skipsApp(QString("org.mozilla.firefox"), own));
+    // This desktop's password and authentication prompts, in the spellings ids come in.
+    for (const char* agent : { "polkit-gnome-authentication-agent-1",
+             "Polkit-gnome-authentication-agent-1", "org.kde.polkit-kde-authentication-agent-1",
+             "lxqt-policykit-agent", "xfce-polkit.desktop", "gcr-prompter", "Gcr-prompter",
+             "pinentry-gtk-2", "Pinentry-gtk-2", "pinentry-gnome3", "org.gnupg.pinentry-qt",
+             "ssh-askpass", "Ssh-askpass", "ssh-askpass-gnome", "org.kde.ksshaskpass" })
+        EXPECT_TRUE(ScreenPick::skipsApp(QString(agent), own)) << agent;
+    for (const char* reader : { "org.gnome.TextEditor", "gcr-viewer", "org.gnome.Terminal" })
+        EXPECT_FALSE(ScreenPick::skipsApp(QString(reader), own)) << reader;
 
     EXPECT_TRUE(ScreenPick::skipsWindow(secret, QString("Vault"), own));
     EXPECT_FALSE(ScreenPick::skipsWindow(QString("org.mozilla.firefox"), QString("News"), own));

@@ -98,6 +98,9 @@ TEST(TerminalCommandField, RoleAndLabel)
         { Accessibility::Role::textArea, "Terminals", false },
         { Accessibility::Role::textArea, "My terminal", false },
         { Accessibility::Role::group, "Terminal 1", false },
+        // A terminal emulator's screen, named after its shell or not named at all.
+        { Accessibility::Role::terminal, "bash", true },
+        { Accessibility::Role::terminal, std::nullopt, true },
         { std::nullopt, "Terminal", false },
         { Accessibility::Role::textArea, std::nullopt, false },
     };

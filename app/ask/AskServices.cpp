@@ -1,0 +1,64 @@
+#include "app/ask/AskServices.h"
+
+#include "app/ask/LocalAskLibrary.h"
+#include "app/ask/ModelAgentDecider.h"
+#include "core/foundation/AppIdentity.h"
+#include "core/foundation/DictionaryStore.h"
+#include "core/foundation/KeychainStore.h"
+#include "core/foundation/SettingsStore.h"
+#include "core/input/InsertionCoordinator.h"
+#include "core/writing/GeminiTextModel.h"
+#include "platform/Accessibility.h"
+
+#include <QCoreApplication>
+
+namespace lumavert::AskServices {
+namespace {
+
+// Until the voice agent's chat driver exists, nothing is sent and the user is told so.
+class UnsentMessages final : public MessageSender
+{
+public:
+    QCoro::Task<std::optional<QString>> send(Prepared message) override
+    {
+        co_return message.person + QStringLiteral("'s chat isn't open in ") + message.appName
+            + QStringLiteral(" any more. Nothing was sent.");
+    }
+};
+
+} // namespace
+
+AskController::Services installed(
+    std::shared_ptr<HistoryStore> history, std::shared_ptr<KeySynthesizer> keys)
+{
+    AskController::Services services;
+    auto client = std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
+    const auto endpoint = [] { return SettingsStore().geminiConfig().endpoint; };
+    services.gemini = client;
+    services.endpoint = endpoint;
+    services.hasKey = [] { return KeychainStore::apiKey().has_value(); };
+    const QString userName = SettingsStore::accountFullName();
+    services.decider = std::make_shared<ModelAgentDecider>(
+        GeminiTextModel::storedKeyModels([client] { return client; }),
+        userName.isEmpty() ? std::nullopt : std::optional(userName));
+    LocalAskLibrary::Services library;
+    library.history = history;
+    library.gemini = client;
+    library.endpoint = endpoint;
+    library.languages = LanguageIdentifier::current();
+    library.vocabulary = [](int budget, const QDateTime& now) {
+        return DictionaryStore::vocabularyTerms(budget, now);
+    };
+    services.notes = std::make_shared<LocalAskLibrary>(std::move(library));
+    services.history = std::move(history);
+    services.workspace = Workspace::current();
+    services.pasteboard = Pasteboard::current();
+    services.inserter = std::make_shared<InsertionCoordinator>(InsertionCoordinator::Services {
+        Accessibility::current(), services.workspace, services.pasteboard, std::move(keys) });
+    services.sender = std::make_shared<UnsentMessages>();
+    services.ownBundleID = AppIdentity::bundleIdentifier().value_or(QString());
+    services.ownPID = qint32(QCoreApplication::applicationPid());
+    return services;
+}
+
+} // namespace lumavert::AskServices
