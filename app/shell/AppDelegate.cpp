@@ -323,8 +323,10 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     m_services->warmWhenReady(*m_dictation);
     m_services->keepHistory(*m_dictation);
     m_services->tellNews(*m_dictation);
-    m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock,
-        [this](const std::optional<QString>& anchor) { openSettings(anchor); });
+    m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock);
+    const auto settingsAt = [this](const std::optional<QString>& anchor) { openSettings(anchor); };
+    connect(m_dictation, &DictationController::settingsRequested, this, settingsAt);
+    connect(m_dictationWindows.get(), &ShellWindows::settingsRequested, this, settingsAt);
     // Meeting prompts and call suggestions show in the controller's pill.
     m_meetingNews = std::make_unique<MeetingNews>(
         m_dictation->newsHost(), MeetingNewsServices::current(), m_clock);
