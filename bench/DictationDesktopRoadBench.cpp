@@ -114,6 +114,8 @@ int main(int argc, char** argv)
     DictationController controller(root.dictation(std::move(options)));
     root.warmWhenReady(controller);
     root.keepHistory(controller);
+    root.surroundAudio(controller);
+    root.keepLandings(controller);
     controller.start(false);
     test::spinUntil([&] { return controller.engineActive(); }, 5000);
 

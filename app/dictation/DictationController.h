@@ -31,13 +31,13 @@ namespace lumavert {
 
 class AgentStandIn;
 class CorrectionWatcher;
-class EditUndo;
 class EventTapEngine;
 class FocusedContext;
 class PreviousApp;
 class PreviousAppPaste;
 class HistoryStore;
 class KeyboardShortcuts;
+class LandingKeeper;
 struct NewsHost;
 class MicSwitcher;
 class MusicQuieter;
@@ -104,25 +104,6 @@ public:
         std::function<std::shared_ptr<TextModel>()> learningModel;
     };
 
-    using FormUndo = DictationNeighbours::FormUndo;
-
-    // Global shortcut names.
-    static inline const QString quickDraftShortcut = QStringLiteral("quickDraft");
-    static inline const QString handsFreeShortcut = QStringLiteral("handsFree");
-    static inline const QString meetingNotesShortcut = QStringLiteral("meetingNotes");
-    static inline const QString transcribeFileShortcut = QStringLiteral("transcribeFile");
-    static inline const QString pasteLastShortcut = QStringLiteral("pasteLast");
-    static inline const QString openHistoryShortcut = QStringLiteral("openHistory");
-    static inline const QString openLumavertShortcut = QStringLiteral("openLumavert");
-    static inline const QString askAIShortcut = QStringLiteral("askAI");
-    static inline const QString writingToolsShortcut = QStringLiteral("writingTools");
-    static inline const QString readScreenTextShortcut = QStringLiteral("readScreenText");
-    // Every shortcut bound at start, each to handleShortcut.
-    static const QStringList& shortcutNames();
-
-    static inline const QString agentKeyTipShownKey = QStringLiteral("agentKeyTipShown");
-    static constexpr std::chrono::milliseconds agentKeyTipDelay { 1200 };
-
     static constexpr double hintSeconds = 3;
 
     explicit DictationController(Options options, QObject* parent = nullptr);
@@ -131,6 +112,11 @@ public:
     // Whom the controller asks while it runs; null: no one, and each answer is no. Outlives
     // the controller.
     void setNeighbours(DictationNeighbours* neighbours) { m_neighbours = neighbours; }
+    DictationNeighbours* neighbours() const { return m_neighbours; }
+    // What keeps each landing's traces; null: none, and no undo is offered. Outlives the
+    // controller's landings.
+    void setLandingKeeper(LandingKeeper* keeper) { m_landingKeeper = keeper; }
+    Clock& clock() const { return m_clock; }
 
     void start(bool openMainWindow) override;
     // Starts the talk key once the key and permissions are in place, and says how ready it is.
@@ -154,12 +140,6 @@ public:
     // A notice from outside the running dictation: held back while one runs.
     void queueNotice(const QString& text, double seconds, std::optional<Earcon> sound);
 
-    // Companion windows' voice entries: the writing tools' spoken instruction and the
-    // voice-message reply.
-    bool startVoiceInstruction();
-    void cancelVoiceInstruction();
-    bool startReplyVoice() { return startHandsFree(SessionPurpose::reply); }
-    void stopReplyVoice();
     bool isDictating() const;
     UpdatePrompt::Activity activity() const override;
     void handleSystemSleep();
@@ -169,17 +149,9 @@ public:
     std::optional<QString> lastTranscript() const override;
     void pasteIntoPreviousApp(const QString& text);
     void handlePillAction(PillAction action);
+    bool meetingRecording() const { return m_neighbours && m_neighbours->meetingRecording(); }
+    std::optional<QString> apiKey() const;
     void handleToolbarItem(std::optional<RestingPill::ToolbarItem> item);
-    void handleShortcut(const QString& name);
-    // The second press finishes the spoken request the first one began.
-    void handleAskShortcut();
-    // After text typed over a selection that reads like an edit request: once ever, the tip
-    // that the talk key with a modifier edits the selection.
-    void offerAgentKeyTip(const QString& spoken);
-    void showAgentKeyTip(HotkeyKey key);
-    QCoro::Task<void> undoEdit();
-    QCoro::Task<void> useWhatISaid();
-    QCoro::Task<void> undoFill();
     void settingChanged(const std::optional<QString>& key);
     void announceToneMatchingOff();
     void restPillAfterMeeting();
@@ -196,7 +168,6 @@ public:
     std::shared_ptr<HistoryStore> historyStore() const { return m_options.history; }
     // What the controller was built over, for what the root makes beside it.
     const Options& options() const { return m_options; }
-    EditUndo& editUndo() { return *m_editUndo; }
     PreviousApp& previousApp() { return *m_previousApp; }
     bool pasteInFlight() const;
     AgentStandIn& agent() { return *m_agent; }
@@ -241,18 +212,16 @@ signals:
     // A practice press on onboarding's talk-key step went down or ended.
     void onboardingTalkKeyHeld(bool held);
     void windowEscapePressed();
-    // The writing tools' key gesture, their toolbar button and their shortcuts
-    // ("writingTools", "readScreenText").
+    // The writing tools' key gesture and their toolbar button.
     void writingToolsGesture();
     void writingToolsToggleRequested();
-    void writingToolsShortcutPressed(const QString& name);
-    // The transcript of a spoken writing-tools instruction; empty when nothing was heard.
-    void voiceInstructionHeard(const QString& transcript);
     // Starting or stopping the meeting notes.
     void meetingNotesRequested(bool start);
     void askVoiceQuestionRequested();
-    void quickDraftToggleRequested();
-    void transcribeFilePanelRequested();
+    // The pill's undo buttons (undoEdit, useWhatISaid, undoFill), for what keeps the landings.
+    void undoRequested(PillAction action);
+    // The learned words the pill took back.
+    void wordsTakenBack(const QStringList& words);
     // Pill actions whose owner has no window yet (meeting notes panel, weekly report, …).
     void otherPillActionRequested(PillAction action);
 
@@ -267,10 +236,7 @@ private:
 
     void configureEngine();
     void bind();
-    void bindShortcuts();
-    void wireSpokenRouting();
     void observeNotifications();
-    void rememberForUndo(const DictationLanding& landing);
     void openPane(SystemSettingsPane::Pane pane);
     void stateChanged();
     void land(const DictationLanding& landing);
@@ -294,14 +260,13 @@ private:
     void publishReadiness(const QString& line, DictationPill::StatusItem statusItem);
     bool accessibilityTrusted() const;
     bool microphoneAuthorized() const;
-    bool meetingRecording() const { return m_neighbours && m_neighbours->meetingRecording(); }
-    std::optional<QString> apiKey() const;
 
     std::optional<QUuid> m_lastTranscribed;
 
     Options m_options;
     Clock& m_clock;
     DictationNeighbours* m_neighbours = nullptr;
+    LandingKeeper* m_landingKeeper = nullptr;
     EarconPlayer* m_earcons = nullptr;
     std::shared_ptr<KeyEvents> m_keyEvents;
     std::unique_ptr<EventTapEngine> m_engine;
@@ -312,17 +277,11 @@ private:
     std::shared_ptr<Workspace> m_workspace;
     std::shared_ptr<Accessibility> m_accessibility;
     std::shared_ptr<KeySynthesizer> m_keys;
-    std::shared_ptr<FocusedContext> m_focusedContext;
     std::shared_ptr<AgentStandIn> m_agent;
-    std::unique_ptr<EditUndo> m_editUndo;
     std::unique_ptr<PreviousApp> m_previousApp;
     std::unique_ptr<PreviousAppPaste> m_paste;
     // Follows the frontmost window while this controller lives.
     WindowNames* m_windowNames = nullptr;
-    MicSwitcher* m_micSwitcher = nullptr;
-    MusicQuieter* m_musicQuieter = nullptr;
-    CorrectionWatcher* m_correctionWatcher = nullptr;
-    bool m_quietAsked = false;
     QStringList m_lastLearnedWords;
     DictationPill::State m_pillState = DictationPill::State::idleDot;
 
@@ -339,7 +298,6 @@ private:
     std::optional<qint64> m_hintUntilMs;
     // Until when a shown correction must stay visible.
     QDateTime m_correctionHoldUntil;
-    CancelToken m_tipTask;
     CancelToken m_noticeTasks;
     bool m_engineActive = false;
     int m_consecutiveSilentSessions = 0;

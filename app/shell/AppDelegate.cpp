@@ -8,7 +8,10 @@
 #include "app/settings/SettingsWindowController.h"
 
 #include "app/dictation/DictationController.h"
+#include "app/dictation/DictationShortcuts.h"
+#include "app/dictation/LandingMemory.h"
 #include "app/dictation/LumavertPause.h"
+#include "app/dictation/VoiceEntries.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/DictationControllerStandIn.h"
@@ -323,6 +326,8 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     m_services->warmWhenReady(*m_dictation);
     m_services->keepHistory(*m_dictation);
     m_services->tellNews(*m_dictation);
+    m_services->surroundAudio(*m_dictation);
+    m_landings = &m_services->keepLandings(*m_dictation);
     m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock);
     const auto settingsAt = [this](const std::optional<QString>& anchor) { openSettings(anchor); };
     connect(m_dictation, &DictationController::settingsRequested, this, settingsAt);
@@ -342,8 +347,8 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     connect(m_dictation, &DictationController::writingToolsGesture, this, toggleWritingTools);
     connect(
         m_dictation, &DictationController::writingToolsToggleRequested, this, toggleWritingTools);
-    connect(m_dictation, &DictationController::writingToolsShortcutPressed, this,
-        [this](const QString& name) {
+    connect(&m_services->bindShortcuts(*m_dictation),
+        &DictationShortcuts::writingToolsShortcutPressed, this, [this](const QString& name) {
             if (!m_writingTools)
                 return;
             if (name == QLatin1String("readScreenText"))
@@ -351,7 +356,8 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
             else
                 m_writingTools->toggle();
         });
-    connect(m_dictation, &DictationController::voiceInstructionHeard, this,
+    m_voiceEntries = &m_services->voiceEntries(*m_dictation);
+    connect(m_voiceEntries, &VoiceEntries::voiceInstructionHeard, this,
         [this](const QString& transcript) {
             if (m_writingTools)
                 m_writingTools->finishVoiceInstruction(transcript);
@@ -376,16 +382,15 @@ void AppDelegate::wireWritingTools()
 {
     if (!m_dictation)
         return;
-    const QPointer<DictationController> dictation(m_dictation);
     m_writingTools->startVoiceInstruction
-        = [dictation] { return dictation && dictation->startVoiceInstruction(); };
-    m_writingTools->cancelVoiceInstruction = [dictation] {
-        if (dictation)
-            dictation->cancelVoiceInstruction();
+        = [voice = m_voiceEntries] { return voice && voice->startVoiceInstruction(); };
+    m_writingTools->cancelVoiceInstruction = [voice = m_voiceEntries] {
+        if (voice)
+            voice->cancelVoiceInstruction();
     };
     // A landed result may be taken back from the pill like a dictation.
     m_writingTools->editUndo
-        = [dictation]() { return dictation ? &dictation->editUndo() : nullptr; };
+        = [landings = m_landings]() { return landings ? &landings->editUndo() : nullptr; };
 }
 
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -18,10 +19,12 @@ namespace lumavert {
 class AppServices;
 class DictationNeighbours;
 class DictationController;
+class LandingMemory;
 class MeetingNews;
 class ShellWindows;
 class StatusItemController;
 class UpdateCardController;
+class VoiceEntries;
 class WeeklyReportWindowController;
 class WhatsNewWindowController;
 class WindowHost;
@@ -119,6 +122,9 @@ private:
     std::unique_ptr<DictationNeighbours> m_neighbours;
     // The real controller when this delegate built it.
     DictationController* m_dictation = nullptr;
+    // The companion windows' voice entries beside it; they end with it.
+    QPointer<VoiceEntries> m_voiceEntries;
+    QPointer<LandingMemory> m_landings;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DictationControlling> m_dictationController;
     std::unique_ptr<WritingToolsController> m_writingTools;

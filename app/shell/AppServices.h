@@ -9,7 +9,11 @@
 
 namespace lumavert {
 
+class AudioSurroundings;
 class DictationHistory;
+class DictationShortcuts;
+class LandingMemory;
+class VoiceEntries;
 class PillNews;
 class WarmEnginePool;
 
@@ -49,6 +53,18 @@ public:
     // News in the controller's quiet pill: celebrations, the weekly report, learned words. It
     // ends with the controller.
     PillNews& tellNews(DictationController& dictation);
+    // The global shortcuts beside the talk key, over the controller's recorder (the process's
+    // when none was given); bound when the controller starts, they end with it.
+    DictationShortcuts& bindShortcuts(DictationController& dictation);
+    // The companion windows' voice entries and the agent key's tip; they end with the
+    // controller.
+    VoiceEntries& voiceEntries(DictationController& dictation);
+    // The microphone switcher and the music quieter around each of the controller's
+    // dictations; they end with it.
+    AudioSurroundings& surroundAudio(DictationController& dictation);
+    // What each of the controller's landings leaves behind: the undo the pill offers, the
+    // words the correction watcher learns. It answers the controller and ends with it.
+    LandingMemory& keepLandings(DictationController& dictation);
 
 private:
     std::shared_ptr<KeySynthesizer> m_keys;
