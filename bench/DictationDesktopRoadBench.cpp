@@ -116,6 +116,7 @@ int main(int argc, char** argv)
     root.keepHistory(controller);
     root.surroundAudio(controller);
     root.keepLandings(controller);
+    root.pasteAgain(controller);
     controller.start(false);
     test::spinUntil([&] { return controller.engineActive(); }, 5000);
 

@@ -3,8 +3,11 @@
 #include "app/dictation/DictationController.h"
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
+#include "core/input/AudioInputDevices.h"
 
 #include <QPointer>
+
+#include <mutex>
 
 namespace lumavert {
 namespace {
@@ -79,6 +82,8 @@ void AudioSurroundings::start()
     m_switcher.meetingRecording = [self] { return self && self->m_dictation.meetingRecording(); };
     m_switcher.start();
     m_quieter.recoverUnfinished();
+    static std::once_flag monitoring;
+    std::call_once(monitoring, [] { AudioInputDevices::startMonitoringDefaultChanges(); });
 }
 
 void AudioSurroundings::stateChanged()

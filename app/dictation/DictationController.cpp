@@ -5,10 +5,9 @@
 #include "app/dictation/AgentStandIn.h"
 #include "app/dictation/HudPill.h"
 #include "app/dictation/LandingKeeper.h"
+#include "app/dictation/LastDictation.h"
 #include "app/dictation/LumavertPause.h"
 #include "app/dictation/OnDeviceSpeech.h"
-#include "app/dictation/PreviousApp.h"
-#include "app/dictation/PreviousAppPaste.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/NewsHost.h"
 #include "app/news/PillNews.h"
@@ -22,14 +21,9 @@
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
-#include "core/history/HistoryRecall.h"
 #include "core/history/HistoryStore.h"
-#include "core/input/AccessibleTextInserter.h"
-#include "core/input/AudioInputDevices.h"
 #include "core/input/EventTapEngine.h"
-#include "core/input/PasteInserter.h"
 #include "platform/Accessibility.h"
-#include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -38,8 +32,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickWindow>
-
-#include <mutex>
 
 #include <qcoro/qcorofuture.h>
 
@@ -107,17 +99,9 @@ DictationController::DictationController(Options options, QObject* parent)
         m_options.pill = std::make_shared<HudPill>(
             *m_pillHUD, [this](DictationPill::StatusItem item) { emit statusItemChanged(item); });
     }
-    m_workspace = m_options.workspace ? m_options.workspace : Workspace::current();
-    m_accessibility = m_options.accessibility ? m_options.accessibility : Accessibility::current();
-    m_keys = m_options.keys;
-    if (!m_options.copyToClipboard)
-        m_options.copyToClipboard = [keys = m_keys](const QString& text) {
-            PasteInserter(Pasteboard::current(), keys).copyOnly(text);
-        };
     if (!m_options.openSystemSettings)
         m_options.openSystemSettings
             = [](SystemSettingsPane::Pane pane) { SystemSettingsPane::open(pane); };
-    m_previousApp = std::make_unique<PreviousApp>(m_workspace, m_options.ownPID);
     m_agent = std::make_shared<AgentStandIn>();
     m_keyEvents = m_options.keyEvents;
     m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_keyEvents, m_clock);
@@ -128,21 +112,6 @@ DictationController::DictationController(Options options, QObject* parent)
     // Follows the frontmost window for the context gatherer the root made over it.
     m_windowNames = m_options.focusedContext ? m_options.windowNames : nullptr;
 
-    PreviousAppPaste::Dependencies paste;
-    paste.workspace = m_workspace;
-    paste.previous = m_previousApp.get();
-    paste.insert = [inserter = services.insertion](QString text, DictationContext context) {
-        return inserter->insert(std::move(text), std::move(context));
-    };
-    paste.hasEditableFocus = [accessibility = m_accessibility, this](
-                                 qint32 pid, Accessibility::Timeout timeout) {
-        return AccessibleTextInserter(*accessibility, m_clock).hasFocusedTextElement(pid, timeout);
-    };
-    paste.copy = m_options.copyToClipboard;
-    paste.notice
-        = [this](const QString& text, double seconds) { showNotice(text, std::nullopt, seconds); };
-    paste.clock = &m_clock;
-    m_paste = std::make_unique<PreviousAppPaste>(std::move(paste));
     services.clock = &m_clock;
     m_coordinator = std::make_unique<DictationCoordinator>(std::move(services));
 
@@ -201,7 +170,6 @@ void DictationController::start(bool openMainWindow)
     bind();
     emit started();
     observeNotifications();
-    m_previousApp->startWatching();
     if (m_options.pill) {
         m_options.pill->setShowsTranscript(settings.pillShowsTranscript());
         showPill(DictationPill::State::idleDot, {});
@@ -954,45 +922,17 @@ void DictationController::observeNotifications()
             later([](DictationController& controller) { controller.announceToneMatchingOff(); });
         },
         this);
-    static std::once_flag monitoring;
-    std::call_once(monitoring, [] { AudioInputDevices::startMonitoringDefaultChanges(); });
 }
 
 std::optional<QString> DictationController::lastTranscript() const
 {
-    std::optional<QString> text = m_coordinator->lastResult();
-    if (!text && m_options.history)
-        text = HistoryRecall::latest(m_options.history->visibleRecords(std::nullopt, 50));
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    return text;
+    return m_lastDictation ? m_lastDictation->lastTranscript() : std::nullopt;
 }
 
 void DictationController::pasteLast()
 {
-    const std::optional<QString> text = lastTranscript();
-    if (!text) {
-        showNotice(
-            QStringLiteral("Nothing to paste yet — dictate something first"), std::nullopt, 2.5);
-        return;
-    }
-    const auto front = m_workspace->frontmostApplication();
-    const qint32 own = m_options.ownPID.value_or(qint32(QCoreApplication::applicationPid()));
-    if (front && front->processIdentifier == own) {
-        pasteIntoPreviousApp(*text);
-        return;
-    }
-    m_paste->insertIntoFrontApp(*text, front);
-}
-
-void DictationController::pasteIntoPreviousApp(const QString& text)
-{
-    m_paste->pasteIntoPreviousApp(text);
-}
-
-bool DictationController::pasteInFlight() const
-{
-    return m_paste->inFlight();
+    if (m_lastDictation)
+        m_lastDictation->pasteLast();
 }
 
 void DictationController::openPane(SystemSettingsPane::Pane pane)
@@ -1205,10 +1145,6 @@ NewsHost DictationController::newsHost()
     host.setLastLearnedWords = [self](const QStringList& words) {
         if (self)
             self->m_lastLearnedWords = words;
-    };
-    host.setLastTranscribed = [self](const QUuid& id) {
-        if (self)
-            self->m_lastTranscribed = id;
     };
     // Qt 6.4's AT-SPI bridge carries no announcements; the pill's own accessible text changes.
     return host;

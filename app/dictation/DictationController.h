@@ -33,8 +33,7 @@ class AgentStandIn;
 class CorrectionWatcher;
 class EventTapEngine;
 class FocusedContext;
-class PreviousApp;
-class PreviousAppPaste;
+class LastDictation;
 class HistoryStore;
 class KeyboardShortcuts;
 class LandingKeeper;
@@ -116,6 +115,8 @@ public:
     // What keeps each landing's traces; null: none, and no undo is offered. Outlives the
     // controller's landings.
     void setLandingKeeper(LandingKeeper* keeper) { m_landingKeeper = keeper; }
+    // What pastes the last dictation again; null: nothing is pasted.
+    void setLastDictation(LastDictation* last) { m_lastDictation = last; }
     Clock& clock() const { return m_clock; }
 
     void start(bool openMainWindow) override;
@@ -147,7 +148,6 @@ public:
     // The last dictation, or the newest in the history, into the front application.
     void pasteLast() override;
     std::optional<QString> lastTranscript() const override;
-    void pasteIntoPreviousApp(const QString& text);
     void handlePillAction(PillAction action);
     bool meetingRecording() const { return m_neighbours && m_neighbours->meetingRecording(); }
     std::optional<QString> apiKey() const;
@@ -168,8 +168,6 @@ public:
     std::shared_ptr<HistoryStore> historyStore() const { return m_options.history; }
     // What the controller was built over, for what the root makes beside it.
     const Options& options() const { return m_options; }
-    PreviousApp& previousApp() { return *m_previousApp; }
-    bool pasteInFlight() const;
     AgentStandIn& agent() { return *m_agent; }
     // Null when a pill was given.
     PillHUDController* pillHUD() const { return m_pillHUD.get(); }
@@ -179,8 +177,6 @@ public:
     // The pill as news shows it: the weekly report, celebrations, learned words and the
     // shell's meeting prompts go through it.
     NewsHost newsHost();
-    // The last voice message or file item whose transcription finished.
-    std::optional<QUuid> lastTranscribed() const { return m_lastTranscribed; }
 
 signals:
     // Crosses from the key tap's thread to the main thread, in order.
@@ -261,12 +257,11 @@ private:
     bool accessibilityTrusted() const;
     bool microphoneAuthorized() const;
 
-    std::optional<QUuid> m_lastTranscribed;
-
     Options m_options;
     Clock& m_clock;
     DictationNeighbours* m_neighbours = nullptr;
     LandingKeeper* m_landingKeeper = nullptr;
+    LastDictation* m_lastDictation = nullptr;
     EarconPlayer* m_earcons = nullptr;
     std::shared_ptr<KeyEvents> m_keyEvents;
     std::unique_ptr<EventTapEngine> m_engine;
@@ -274,12 +269,7 @@ private:
     std::unique_ptr<PillHUDController> m_pillHUD;
     // A press held back as practice is down: what ends it is practice too.
     bool m_practicePress = false;
-    std::shared_ptr<Workspace> m_workspace;
-    std::shared_ptr<Accessibility> m_accessibility;
-    std::shared_ptr<KeySynthesizer> m_keys;
     std::shared_ptr<AgentStandIn> m_agent;
-    std::unique_ptr<PreviousApp> m_previousApp;
-    std::unique_ptr<PreviousAppPaste> m_paste;
     // Follows the frontmost window while this controller lives.
     WindowNames* m_windowNames = nullptr;
     QStringList m_lastLearnedWords;

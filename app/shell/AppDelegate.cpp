@@ -328,6 +328,7 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     m_services->tellNews(*m_dictation);
     m_services->surroundAudio(*m_dictation);
     m_landings = &m_services->keepLandings(*m_dictation);
+    m_services->pasteAgain(*m_dictation);
     m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock);
     const auto settingsAt = [this](const std::optional<QString>& anchor) { openSettings(anchor); };
     connect(m_dictation, &DictationController::settingsRequested, this, settingsAt);

@@ -12,6 +12,7 @@
 #include "app/dictation/FocusedContext.h"
 #include "app/dictation/KeyboardShortcuts.h"
 #include "app/dictation/LandingMemory.h"
+#include "app/dictation/LastPaste.h"
 #include "app/dictation/LiveSessionFactory.h"
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
@@ -279,6 +280,21 @@ LandingMemory& AppServices::keepLandings(DictationController& dictation)
     auto* memory = new LandingMemory(dictation, std::move(services));
     dictation.setLandingKeeper(memory);
     return *memory;
+}
+
+LastPaste& AppServices::pasteAgain(DictationController& dictation)
+{
+    const DictationController::Options& options = dictation.options();
+    LastPaste::Services services;
+    services.workspace = options.workspace ? options.workspace : Workspace::current();
+    services.accessibility
+        = options.accessibility ? options.accessibility : Accessibility::current();
+    services.keys = options.keys;
+    services.ownPID = options.ownPID;
+    services.clock = options.clock;
+    auto* paste = new LastPaste(dictation, std::move(services));
+    dictation.setLastDictation(paste);
+    return *paste;
 }
 
 DictationHistory* AppServices::history() const

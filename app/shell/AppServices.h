@@ -13,6 +13,7 @@ class AudioSurroundings;
 class DictationHistory;
 class DictationShortcuts;
 class LandingMemory;
+class LastPaste;
 class VoiceEntries;
 class PillNews;
 class WarmEnginePool;
@@ -65,6 +66,9 @@ public:
     // What each of the controller's landings leaves behind: the undo the pill offers, the
     // words the correction watcher learns. It answers the controller and ends with it.
     LandingMemory& keepLandings(DictationController& dictation);
+    // The last dictation pasted again, for the tray and the shortcut; it answers the
+    // controller and ends with it.
+    LastPaste& pasteAgain(DictationController& dictation);
 
 private:
     std::shared_ptr<KeySynthesizer> m_keys;

@@ -1,5 +1,6 @@
 #include "app/dictation/DictationController.h"
 #include "app/dictation/DictationShortcuts.h"
+#include "app/dictation/LastPaste.h"
 #include "app/dictation/VoiceEntries.h"
 
 #include "app/context/CorrectionWatcher.h"
@@ -353,6 +354,7 @@ protected:
         voiceEntries = &root.voiceEntries(*controller);
         root.surroundAudio(*controller);
         root.keepLandings(*controller);
+        lastPaste = &root.pasteAgain(*controller);
         QObject::connect(controller.get(), &DictationController::onboardingRequested,
             [this] { ++onboardingShown; });
         QObject::connect(controller.get(), &DictationController::mainRequested,
@@ -401,6 +403,7 @@ protected:
     std::shared_ptr<FakeKeyEvents> keys;
     DictationShortcuts* dictationShortcuts = nullptr;
     VoiceEntries* voiceEntries = nullptr;
+    LastPaste* lastPaste = nullptr;
     std::optional<QString> apiKey = QStringLiteral("AIza-test");
     bool trusted = true;
     bool microphone = true;
@@ -1336,8 +1339,8 @@ TEST_F(DictationControllerTest, pasteLastFindsTheLastTextOrSaysThereIsNone)
     accessibility->setFocused(accessibility->add(QStringLiteral("field"), field));
     workspace->setFrontmost(ownPID);
     controller->pasteLast();
-    EXPECT_TRUE(controller->pasteInFlight());
-    for (int i = 0; i < 100 && controller->pasteInFlight(); ++i)
+    EXPECT_TRUE(lastPaste->inFlight());
+    for (int i = 0; i < 100 && lastPaste->inFlight(); ++i)
         advance(20ms);
     EXPECT_EQ(workspace->activations, std::vector { editor.processIdentifier });
     ASSERT_EQ(inserter->calls.size(), 3u);

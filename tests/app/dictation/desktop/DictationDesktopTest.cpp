@@ -60,6 +60,7 @@ void dictateIntoGtkEntry()
     root.keepHistory(controller);
     root.surroundAudio(controller);
     root.keepLandings(controller);
+    root.pasteAgain(controller);
     controller.start(false);
     ASSERT_TRUE(test::spinUntil([&] { return controller.engineActive(); }, 5000));
     std::optional<QString> folder;
