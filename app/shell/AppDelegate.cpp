@@ -319,9 +319,8 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
         return m_options.makeDictationController();
     if (!m_options.buildDictation && !m_options.dictationOptions)
         return std::make_unique<DictationControllerStandIn>();
-    auto controller = std::make_unique<DictationController>(
-        m_services->dictation(m_options.dictationOptions ? m_options.dictationOptions()
-                                                         : DictationController::Options {}));
+    auto controller = std::make_unique<DictationController>(m_services->dictation(
+        std::move(m_options.dictationOptions).value_or(DictationController::Options {})));
     m_dictation = controller.get();
     m_services->warmWhenReady(*m_dictation);
     m_services->keepHistory(*m_dictation);

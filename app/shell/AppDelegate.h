@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace lumavert {
 
@@ -50,7 +51,7 @@ public:
         bool buildDictation = false;
         // Set: the real controller over these options, their services not given filled in by
         // the composition root.
-        std::function<DictationController::Options()> dictationOptions;
+        std::optional<DictationController::Options> dictationOptions;
         // Empty: the settings window.
         std::function<void(const std::optional<QString>& anchor)> showSettings;
         Clock* clock = nullptr;

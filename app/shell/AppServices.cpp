@@ -208,7 +208,7 @@ DictationHistory& AppServices::keepHistory(DictationController& dictation)
     const DictationController::Options& options = dictation.options();
     auto* history = new DictationHistory(
         DictationHistory::Services { options.history, options.services.transcription,
-            options.makeNetworkMonitor, options.clock },
+            options.makeNetworkMonitor(), options.clock },
         &dictation);
     m_history = history;
     QObject::connect(&dictation, &DictationController::started, history,
