@@ -117,6 +117,7 @@ int main(int argc, char** argv)
     root.surroundAudio(controller);
     root.keepLandings(controller);
     root.pasteAgain(controller);
+    root.tellSettingChanges(controller);
     controller.start(false);
     test::spinUntil([&] { return controller.engineActive(); }, 5000);
 

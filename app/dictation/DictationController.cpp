@@ -99,9 +99,6 @@ DictationController::DictationController(Options options, QObject* parent)
         m_options.pill = std::make_shared<HudPill>(
             *m_pillHUD, [this](DictationPill::StatusItem item) { emit statusItemChanged(item); });
     }
-    if (!m_options.openSystemSettings)
-        m_options.openSystemSettings
-            = [](SystemSettingsPane::Pane pane) { SystemSettingsPane::open(pane); };
     m_agent = std::make_shared<AgentStandIn>();
     m_keyEvents = m_options.keyEvents;
     m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_keyEvents, m_clock);
@@ -233,25 +230,7 @@ void DictationController::refreshReadiness()
             DictationPill::StatusItem::attention);
     }
 
-    // Notices the settings migrations left for the first refresh in which the talk key runs.
-    const auto announceOnce = [this](const QString& key, const QString& text, double seconds) {
-        const auto defaults = UserDefaults::standard();
-        if (!defaults->boolean(key).value_or(false))
-            return;
-        defaults->remove(key);
-        if (isRunning(m_coordinator->state()))
-            m_pendingNotice = Notice { text, seconds, std::nullopt };
-        else
-            showNotice(text, std::nullopt, seconds);
-    };
-    announceOnce(QStringLiteral("shouldAnnounceSmartRestored"),
-        QStringLiteral(
-            "Smart transcription is back on — the model does the formatting itself now."),
-        5);
-    announceOnce(QStringLiteral("shouldAnnounceExactWords"),
-        QStringLiteral(
-            "Text now comes out as Exact words. Choose Clean in Settings to drop fillers again."),
-        6);
+    emit talkKeyListening();
 }
 
 void DictationController::explainNotReady()
@@ -916,12 +895,6 @@ void DictationController::observeNotifications()
                 later([key](DictationController& controller) { controller.settingChanged(key); });
         },
         this);
-    center.observe(
-        SettingsStore::autoDegradedName(),
-        [later](const QVariant&) {
-            later([](DictationController& controller) { controller.announceToneMatchingOff(); });
-        },
-        this);
 }
 
 std::optional<QString> DictationController::lastTranscript() const
@@ -937,8 +910,7 @@ void DictationController::pasteLast()
 
 void DictationController::openPane(SystemSettingsPane::Pane pane)
 {
-    if (m_options.openSystemSettings)
-        m_options.openSystemSettings(pane);
+    emit systemSettingsRequested(pane);
 }
 
 void DictationController::handlePillAction(PillAction action)
@@ -1088,20 +1060,6 @@ void DictationController::settingChanged(const std::optional<QString>& key)
             refreshReadiness();
         }
     }
-}
-
-void DictationController::announceToneMatchingOff()
-{
-    const QString text
-        = QStringLiteral("Turned off tone matching — the second model kept misfiring. ")
-        + (SettingsStore().writingMode() == WritingMode::exact
-                ? QStringLiteral("Re-enable it in Settings → Dictation.")
-                : QStringLiteral("Smart transcription is still on."));
-    if (isRunning(m_coordinator->state())) {
-        m_pendingNotice = Notice { text, 5, std::nullopt };
-        return;
-    }
-    showNotice(text, std::nullopt, 5);
 }
 
 // News in the quiet pill: the weekly report, celebrations, learned words, meeting prompts.

@@ -88,8 +88,6 @@ public:
         std::optional<qint32> ownPID;
         // Empty: the clipboard.
         std::function<void(const QString&)> copyToClipboard;
-        // Empty: the desktop's own settings page.
-        std::function<void(SystemSettingsPane::Pane)> openSystemSettings;
         // Empty: the process's reader of the names in the frontmost window.
         WindowNames* windowNames = nullptr;
         // Empty: the process's shortcut recorder, microphone switcher, music quieter and
@@ -153,7 +151,6 @@ public:
     std::optional<QString> apiKey() const;
     void handleToolbarItem(std::optional<RestingPill::ToolbarItem> item);
     void settingChanged(const std::optional<QString>& key);
-    void announceToneMatchingOff();
     void restPillAfterMeeting();
     // The words the correction watcher just added, for the pill's undo.
     void noteLearnedWords(QStringList words) { m_lastLearnedWords = std::move(words); }
@@ -197,8 +194,12 @@ signals:
     void learnedWordsToShow(const QStringList& words);
     // The talk key listens with a key stored: the microphone may be made ready.
     void talkKeyReady();
+    // The talk key listens, with a key stored or not.
+    void talkKeyListening();
     // The settings window at an anchor; the shell's deletes history through this controller.
     void settingsRequested(const std::optional<QString>& anchor);
+    // The desktop's own settings page, for a permission the pill asks for.
+    void systemSettingsRequested(SystemSettingsPane::Pane pane);
 
     // The readiness line and the microphone level, for the shell.
     void statusChanged(const QString& line);

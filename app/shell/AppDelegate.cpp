@@ -328,9 +328,12 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     m_services->surroundAudio(*m_dictation);
     m_landings = &m_services->keepLandings(*m_dictation);
     m_services->pasteAgain(*m_dictation);
+    m_services->tellSettingChanges(*m_dictation);
     m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock);
     const auto settingsAt = [this](const std::optional<QString>& anchor) { openSettings(anchor); };
     connect(m_dictation, &DictationController::settingsRequested, this, settingsAt);
+    connect(m_dictation, &DictationController::systemSettingsRequested, this,
+        [](SystemSettingsPane::Pane pane) { SystemSettingsPane::open(pane); });
     connect(m_dictationWindows.get(), &ShellWindows::settingsRequested, this, settingsAt);
     // Meeting prompts and call suggestions show in the controller's pill.
     m_meetingNews = std::make_unique<MeetingNews>(

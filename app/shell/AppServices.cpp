@@ -17,6 +17,7 @@
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
 #include "app/dictation/OnDeviceSpeech.h"
+#include "app/dictation/SettingNotices.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/PillNews.h"
@@ -295,6 +296,11 @@ LastPaste& AppServices::pasteAgain(DictationController& dictation)
     auto* paste = new LastPaste(dictation, std::move(services));
     dictation.setLastDictation(paste);
     return *paste;
+}
+
+SettingNotices& AppServices::tellSettingChanges(DictationController& dictation)
+{
+    return *new SettingNotices(dictation);
 }
 
 DictationHistory* AppServices::history() const

@@ -14,6 +14,7 @@ class DictationHistory;
 class DictationShortcuts;
 class LandingMemory;
 class LastPaste;
+class SettingNotices;
 class VoiceEntries;
 class PillNews;
 class WarmEnginePool;
@@ -69,6 +70,8 @@ public:
     // The last dictation pasted again, for the tray and the shortcut; it answers the
     // controller and ends with it.
     LastPaste& pasteAgain(DictationController& dictation);
+    // The notices the settings leave, in the controller's pill; they end with it.
+    SettingNotices& tellSettingChanges(DictationController& dictation);
 
 private:
     std::shared_ptr<KeySynthesizer> m_keys;

@@ -311,8 +311,6 @@ protected:
         options.keys = synthesizer;
         options.ownPID = ownPID;
         options.copyToClipboard = [this](const QString& text) { copied.append(text); };
-        options.openSystemSettings
-            = [this](SystemSettingsPane::Pane pane) { panes.push_back(pane); };
         if (!windowNames) {
             WindowNames::Dependencies names;
             names.tree = windowTree;
@@ -355,6 +353,9 @@ protected:
         root.surroundAudio(*controller);
         root.keepLandings(*controller);
         lastPaste = &root.pasteAgain(*controller);
+        root.tellSettingChanges(*controller);
+        QObject::connect(controller.get(), &DictationController::systemSettingsRequested,
+            [this](SystemSettingsPane::Pane pane) { panes.push_back(pane); });
         QObject::connect(controller.get(), &DictationController::onboardingRequested,
             [this] { ++onboardingShown; });
         QObject::connect(controller.get(), &DictationController::mainRequested,

@@ -61,6 +61,7 @@ void dictateIntoGtkEntry()
     root.surroundAudio(controller);
     root.keepLandings(controller);
     root.pasteAgain(controller);
+    root.tellSettingChanges(controller);
     controller.start(false);
     ASSERT_TRUE(test::spinUntil([&] { return controller.engineActive(); }, 5000));
     std::optional<QString> folder;
