@@ -86,8 +86,7 @@ DictationController::DictationController(Options options, QObject* parent)
             && m_options.services.insertion,
         "DictationController", "the composition root gives every service");
     if (!m_options.playEarcon) {
-        m_earcons = new EarconPlayer(this);
-        m_options.playEarcon = [earcons = QPointer(m_earcons)](Earcon earcon) {
+        m_options.playEarcon = [earcons = QPointer(new EarconPlayer(this))](Earcon earcon) {
             if (earcons)
                 earcons->play(earcon);
         };
@@ -100,15 +99,11 @@ DictationController::DictationController(Options options, QObject* parent)
             *m_pillHUD, [this](DictationPill::StatusItem item) { emit statusItemChanged(item); });
     }
     m_agent = std::make_shared<AgentStandIn>();
-    m_keyEvents = m_options.keyEvents;
-    m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_keyEvents, m_clock);
+    m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_options.keyEvents, m_clock);
 
     DictationCoordinator::Services services = m_options.services;
     if (!services.agent)
         services.agent = m_agent;
-    // Follows the frontmost window for the context gatherer the root made over it.
-    m_windowNames = m_options.focusedContext ? m_options.windowNames : nullptr;
-
     services.clock = &m_clock;
     m_coordinator = std::make_unique<DictationCoordinator>(std::move(services));
 
@@ -132,9 +127,10 @@ DictationController::~DictationController()
         m_engine->stop();
     // A held notice's wait ends with the controller instead of outliving it.
     m_noticeTasks.cancel();
-    // The reader is the process's; its following loop is this controller's.
-    if (m_windowNames)
-        m_windowNames->stop();
+    // The reader is the process's; its following loop, over the context gatherer the root
+    // made, is this controller's.
+    if (m_options.focusedContext && m_options.windowNames)
+        m_options.windowNames->stop();
 }
 
 void DictationController::start(bool openMainWindow)

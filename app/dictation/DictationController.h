@@ -263,16 +263,12 @@ private:
     DictationNeighbours* m_neighbours = nullptr;
     LandingKeeper* m_landingKeeper = nullptr;
     LastDictation* m_lastDictation = nullptr;
-    EarconPlayer* m_earcons = nullptr;
-    std::shared_ptr<KeyEvents> m_keyEvents;
     std::unique_ptr<EventTapEngine> m_engine;
     std::unique_ptr<DictationCoordinator> m_coordinator;
     std::unique_ptr<PillHUDController> m_pillHUD;
     // A press held back as practice is down: what ends it is practice too.
     bool m_practicePress = false;
     std::shared_ptr<AgentStandIn> m_agent;
-    // Follows the frontmost window while this controller lives.
-    WindowNames* m_windowNames = nullptr;
     QStringList m_lastLearnedWords;
     DictationPill::State m_pillState = DictationPill::State::idleDot;
 
