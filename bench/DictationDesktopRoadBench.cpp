@@ -150,6 +150,10 @@ int main(int argc, char** argv)
     DictationController controller(root.dictation(std::move(options)));
     root.warmWhenReady(controller);
     root.keepHistory(controller);
+    root.surroundAudio(controller);
+    root.keepLandings(controller);
+    root.pasteAgain(controller);
+    root.tellSettingChanges(controller);
     controller.start(false);
     test::spinUntil([&] { return controller.engineActive(); }, 5000);
 

@@ -1,43 +1,29 @@
 #include "app/dictation/DictationController.h"
 
 #include "app/context/AccessibilityWaker.h"
-#include "app/context/CorrectionWatcher.h"
 #include "app/context/WindowNames.h"
 #include "app/dictation/AgentStandIn.h"
-#include "app/dictation/EditUndo.h"
-#include "app/dictation/FocusedContext.h"
 #include "app/dictation/HudPill.h"
-#include "app/dictation/KeyboardShortcuts.h"
+#include "app/dictation/LandingKeeper.h"
+#include "app/dictation/LastDictation.h"
 #include "app/dictation/LumavertPause.h"
-#include "app/dictation/MicSwitcher.h"
-#include "app/dictation/MusicQuieter.h"
 #include "app/dictation/OnDeviceSpeech.h"
-#include "app/dictation/PreviousApp.h"
-#include "app/dictation/PreviousAppPaste.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/NewsHost.h"
 #include "app/news/PillNews.h"
 #include "app/pill/PillHUDController.h"
 #include "app/pill/qml/PillContent.h"
 #include "app/styles/ListeningSignal.h"
-#include "core/agent/FormFill.h"
-#include "core/base/Intent.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/finishing/DictationFinisher.h"
-#include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
-#include "core/history/HistoryRecall.h"
 #include "core/history/HistoryStore.h"
-#include "core/input/AccessibleTextInserter.h"
-#include "core/input/AudioInputDevices.h"
 #include "core/input/EventTapEngine.h"
-#include "core/input/PasteInserter.h"
 #include "platform/Accessibility.h"
-#include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -47,37 +33,10 @@
 #include <QPointer>
 #include <QQuickWindow>
 
-#include <mutex>
-
 #include <qcoro/qcorofuture.h>
 
 namespace lumavert {
 namespace {
-
-// Each capture first puts the default input on the microphone the user prefers, and a
-// microphone found silent is switched away from.
-class SwitchingCapture final : public DictationCapture
-{
-public:
-    SwitchingCapture(std::shared_ptr<DictationCapture> inner, MicSwitcher& switcher)
-        : m_inner(std::move(inner))
-        , m_switcher(&switcher)
-    {
-    }
-    std::shared_ptr<AudioCapturing> makeEngine() override { return m_inner->makeEngine(); }
-    std::optional<QString> beforeCapture() override
-    {
-        return m_switcher ? m_switcher->prepareCapture() : m_inner->beforeCapture();
-    }
-    std::optional<QString> silentMic(quint32 device) override
-    {
-        return m_switcher ? m_switcher->micWasSilent(device) : m_inner->silentMic(device);
-    }
-
-private:
-    std::shared_ptr<DictationCapture> m_inner;
-    QPointer<MicSwitcher> m_switcher;
-};
 
 // The coordinator's state as the pill shows it while nothing else is on show.
 DictationPill::State pillStateFor(const DictationState& state)
@@ -127,8 +86,7 @@ DictationController::DictationController(Options options, QObject* parent)
             && m_options.services.insertion,
         "DictationController", "the composition root gives every service");
     if (!m_options.playEarcon) {
-        m_earcons = new EarconPlayer(this);
-        m_options.playEarcon = [earcons = QPointer(m_earcons)](Earcon earcon) {
+        m_options.playEarcon = [earcons = QPointer(new EarconPlayer(this))](Earcon earcon) {
             if (earcons)
                 earcons->play(earcon);
         };
@@ -140,50 +98,12 @@ DictationController::DictationController(Options options, QObject* parent)
         m_options.pill = std::make_shared<HudPill>(
             *m_pillHUD, [this](DictationPill::StatusItem item) { emit statusItemChanged(item); });
     }
-    m_workspace = m_options.workspace ? m_options.workspace : Workspace::current();
-    m_accessibility = m_options.accessibility ? m_options.accessibility : Accessibility::current();
-    m_keys = m_options.keys;
-    if (!m_options.copyToClipboard)
-        m_options.copyToClipboard = [keys = m_keys](const QString& text) {
-            PasteInserter(Pasteboard::current(), keys).copyOnly(text);
-        };
-    if (!m_options.openSystemSettings)
-        m_options.openSystemSettings
-            = [](SystemSettingsPane::Pane pane) { SystemSettingsPane::open(pane); };
-    m_editUndo = std::make_unique<EditUndo>(m_accessibility, m_workspace, m_keys, m_clock);
-    m_previousApp = std::make_unique<PreviousApp>(m_workspace, m_options.ownPID);
     m_agent = std::make_shared<AgentStandIn>();
-    m_keyEvents = m_options.keyEvents;
-    m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_keyEvents, m_clock);
+    m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_options.keyEvents, m_clock);
 
     DictationCoordinator::Services services = m_options.services;
     if (!services.agent)
         services.agent = m_agent;
-    m_focusedContext = m_options.focusedContext;
-    // Follows the frontmost window for the context gatherer the root made over it.
-    m_windowNames = m_focusedContext ? m_options.windowNames : nullptr;
-
-    m_micSwitcher = m_options.micSwitcher ? m_options.micSwitcher : &MicSwitcher::shared();
-    m_musicQuieter = m_options.musicQuieter ? m_options.musicQuieter : &MusicQuieter::shared();
-    m_correctionWatcher
-        = m_options.correctionWatcher ? m_options.correctionWatcher : &CorrectionWatcher::shared();
-    services.capture = std::make_shared<SwitchingCapture>(services.capture, *m_micSwitcher);
-
-    PreviousAppPaste::Dependencies paste;
-    paste.workspace = m_workspace;
-    paste.previous = m_previousApp.get();
-    paste.insert = [inserter = services.insertion](QString text, DictationContext context) {
-        return inserter->insert(std::move(text), std::move(context));
-    };
-    paste.hasEditableFocus = [accessibility = m_accessibility, this](
-                                 qint32 pid, Accessibility::Timeout timeout) {
-        return AccessibleTextInserter(*accessibility, m_clock).hasFocusedTextElement(pid, timeout);
-    };
-    paste.copy = m_options.copyToClipboard;
-    paste.notice
-        = [this](const QString& text, double seconds) { showNotice(text, std::nullopt, seconds); };
-    paste.clock = &m_clock;
-    m_paste = std::make_unique<PreviousAppPaste>(std::move(paste));
     services.clock = &m_clock;
     m_coordinator = std::make_unique<DictationCoordinator>(std::move(services));
 
@@ -205,17 +125,12 @@ DictationController::~DictationController()
     m_correctionClear.cancel();
     if (m_engine)
         m_engine->stop();
-    m_tipTask.cancel();
     // A held notice's wait ends with the controller instead of outliving it.
     m_noticeTasks.cancel();
-    // The reader is the process's; its following loop is this controller's.
-    if (m_windowNames)
-        m_windowNames->stop();
-    // Quitting must not leave the user's sound silenced until the next start.
-    if (m_musicQuieter) {
-        m_musicQuieter->end();
-        m_musicQuieter->waitForDone();
-    }
+    // The reader is the process's; its following loop, over the context gatherer the root
+    // made, is this controller's.
+    if (m_options.focusedContext && m_options.windowNames)
+        m_options.windowNames->stop();
 }
 
 void DictationController::start(bool openMainWindow)
@@ -241,22 +156,13 @@ void DictationController::start(bool openMainWindow)
             },
             Qt::QueuedConnection);
     };
-    m_correctionWatcher->onLearned = [self](const QStringList& words) {
-        if (self)
-            self->showLearnedWords(words);
-    };
-    m_correctionWatcher->setModel(m_options.learningModel);
-    if (m_options.history)
-        m_correctionWatcher->setHistory(m_options.history);
     configureEngine();
     const SettingsStore settings;
 
-    wireSpokenRouting();
-    bindShortcuts();
+    AccessibilityWaker::shared().restoreUnfinished();
     bind();
     emit started();
     observeNotifications();
-    m_previousApp->startWatching();
     if (m_options.pill) {
         m_options.pill->setShowsTranscript(settings.pillShowsTranscript());
         showPill(DictationPill::State::idleDot, {});
@@ -320,25 +226,7 @@ void DictationController::refreshReadiness()
             DictationPill::StatusItem::attention);
     }
 
-    // Notices the settings migrations left for the first refresh in which the talk key runs.
-    const auto announceOnce = [this](const QString& key, const QString& text, double seconds) {
-        const auto defaults = UserDefaults::standard();
-        if (!defaults->boolean(key).value_or(false))
-            return;
-        defaults->remove(key);
-        if (isRunning(m_coordinator->state()))
-            m_pendingNotice = Notice { text, seconds, std::nullopt };
-        else
-            showNotice(text, std::nullopt, seconds);
-    };
-    announceOnce(QStringLiteral("shouldAnnounceSmartRestored"),
-        QStringLiteral(
-            "Smart transcription is back on — the model does the formatting itself now."),
-        5);
-    announceOnce(QStringLiteral("shouldAnnounceExactWords"),
-        QStringLiteral(
-            "Text now comes out as Exact words. Choose Clean in Settings to drop fillers again."),
-        6);
+    emit talkKeyListening();
 }
 
 void DictationController::explainNotReady()
@@ -379,6 +267,10 @@ void DictationController::bind()
                     flushPendingNotice(1800);
                 },
                 Qt::QueuedConnection);
+        });
+    connect(m_coordinator.get(), &DictationCoordinator::askAnswered, this,
+        [this](const QString& text, const QUuid&, const QString& folder) {
+            emit askQuestionHeard(text, folder);
         });
     connect(m_coordinator.get(), &DictationCoordinator::micLevelChanged, this, [this] {
         if (m_options.pill)
@@ -504,57 +396,6 @@ void DictationController::startMicWakeWatch()
     }(QPointer(this), m_clock, m_micWakeTask);
 }
 
-void DictationController::wireSpokenRouting()
-{
-    QPointer<DictationController> self(this);
-    m_micSwitcher->isRecording = [self] {
-        if (!self)
-            return false;
-        const auto kind = self->m_coordinator->state().kind();
-        return kind == DictationState::Kind::recording || kind == DictationState::Kind::warming;
-    };
-    m_micSwitcher->meetingRecording = [self] { return self && self->meetingRecording(); };
-    m_micSwitcher->start();
-    m_musicQuieter->recoverUnfinished();
-    AccessibilityWaker::shared().restoreUnfinished();
-    connect(m_coordinator.get(), &DictationCoordinator::typedOverSelection, this,
-        &DictationController::offerAgentKeyTip);
-    connect(m_coordinator.get(), &DictationCoordinator::askAnswered, this,
-        [this](const QString& text, const QUuid&, const QString& folder) {
-            emit askQuestionHeard(text, folder);
-        });
-    connect(m_coordinator.get(), &DictationCoordinator::instructionAnswered, this,
-        [this](const std::optional<QString>& text) {
-            emit voiceInstructionHeard(text.value_or(QString()));
-        });
-    connect(m_coordinator.get(), &DictationCoordinator::audioFlowingChanged, this, [this] {
-        if (m_coordinator->audioFlowing()
-            && m_coordinator->state().kind() == DictationState::Kind::recording)
-            m_musicQuieter->begin();
-    });
-}
-
-const QStringList& DictationController::shortcutNames()
-{
-    static const QStringList names { quickDraftShortcut, handsFreeShortcut, meetingNotesShortcut,
-        transcribeFileShortcut, pasteLastShortcut, openHistoryShortcut, openLumavertShortcut,
-        askAIShortcut, writingToolsShortcut, readScreenTextShortcut };
-    return names;
-}
-
-void DictationController::bindShortcuts()
-{
-    // The recorder binds each again whenever the user records or clears its combination.
-    KeyboardShortcuts& shortcuts
-        = m_options.shortcuts ? *m_options.shortcuts : KeyboardShortcuts::shared();
-    QPointer<DictationController> self(this);
-    for (const QString& name : shortcutNames())
-        shortcuts.setHandler(name, [self, name] {
-            if (self)
-                self->handleShortcut(name);
-        });
-}
-
 void DictationController::stateChanged()
 {
     const DictationState state = m_coordinator->state();
@@ -590,17 +431,8 @@ void DictationController::stateChanged()
     ListeningSignal::shared().setLive(
         state.kind() == Kind::warming || state.kind() == Kind::recording);
 
-    if (state.kind() != Kind::warming && state.kind() != Kind::recording) {
-        // A microphone change held back while the user spoke is made now.
-        if (m_micSwitcher->pendingApply())
-            m_micSwitcher->reconsider();
-        m_musicQuieter->end();
-    }
-
     switch (state.kind()) {
     case Kind::warming:
-        // The last dictation's field is judged as it stands before this one types.
-        m_correctionWatcher->finishNow();
         m_sessionStartedAt = m_clock.monotonicMs();
         m_correctionClear.cancel();
         m_correctionHoldUntil = QDateTime();
@@ -617,9 +449,6 @@ void DictationController::stateChanged()
     case Kind::recording:
         if (previous.kind() == Kind::recording && !previous.locked() && state.locked())
             play(Earcon::lock);
-        // Audio may already flow from the warm-up.
-        if (previous.kind() != Kind::recording && m_coordinator->audioFlowing())
-            m_musicQuieter->begin();
         show(pillStateFor(state));
         statusItem(DictationPill::StatusItem::recording);
         break;
@@ -708,11 +537,9 @@ void DictationController::land(const DictationLanding& landing)
             play(Earcon::success);
     }
 
-    rememberForUndo(landing);
-
     LandingText::Facts facts;
     facts.landing = landing;
-    facts.canUndo = m_editUndo->canUndo();
+    facts.canUndo = m_landingKeeper && m_landingKeeper->keep(landing);
     facts.microphoneAuthorized = microphoneAuthorized();
     facts.consecutiveSilentSessions = m_consecutiveSilentSessions;
     facts.noticeWaiting = m_pendingNotice.has_value();
@@ -739,53 +566,6 @@ void DictationController::land(const DictationLanding& landing)
         break;
     }
     }
-}
-
-void DictationController::rememberForUndo(const DictationLanding& landing)
-{
-    if (landing.outcome != DictationOutcome::inserted || landing.answered)
-        return;
-    const QString inserted = landing.text.value_or(QString());
-    // The words the user really dictates go first in the vocabulary sent with the next ones.
-    if (landing.text && !landing.routed<SnippetText>() && !landing.routed<AgentReply>())
-        DictionaryStore::recordUse(inserted, m_clock.now());
-    if (landing.routed<VoiceEdit>()) {
-        if (landing.pastedEdit()) {
-            const auto front = m_workspace->frontmostApplication();
-            m_editUndo->notePasted(front ? std::optional(front->processIdentifier) : std::nullopt);
-            return;
-        }
-        const auto* selection = m_focusedContext && m_focusedContext->otherAppSelection()
-            ? &*m_focusedContext->otherAppSelection()
-            : nullptr;
-        if (!selection)
-            return;
-        m_editUndo->clearPasted();
-        if (selection->element.isValid() && selection->range)
-            m_editUndo->remember(
-                selection->element, selection->range->location, inserted, selection->text);
-        else
-            m_editUndo->forget();
-        return;
-    }
-    if (!landing.routed<AgentReply>() && !landing.finish && !landing.translatedTo) {
-        // Typed as heard: the user's corrections of it may teach the dictionary new words.
-        if (landing.note || landing.routed<SnippetText>())
-            return;
-        if (const auto receipt
-            = AccessibleTextInserter::takeReceipt(std::chrono::seconds(5), m_clock.now()))
-            m_correctionWatcher->watch(*receipt, landing.folder);
-        return;
-    }
-    const auto receipt
-        = AccessibleTextInserter::takeReceipt(std::chrono::seconds(5), m_clock.now());
-    const auto spoken = landing.spoken;
-    if (!receipt || !spoken)
-        return;
-    const auto location = EditUndo::insertionLocation(receipt->before, receipt->after, inserted);
-    if (!location)
-        return;
-    m_editUndo->remember(receipt->element, *location, inserted, *spoken);
 }
 
 void DictationController::showFailure(DictationFailure failure)
@@ -870,25 +650,6 @@ double DictationController::noticeSeconds(std::optional<PillAction> action)
     if (!action)
         return 3;
     return std::max(7.0, *action == PillAction::undoEdit ? 10.0 : 3.0);
-}
-
-bool DictationController::startVoiceInstruction()
-{
-    if (LumavertPause::shared().isPaused() || !m_engineActive)
-        return false;
-    return m_coordinator->beginTranscriptOnly(SessionPurpose::instruction);
-}
-
-void DictationController::cancelVoiceInstruction()
-{
-    if (m_coordinator->currentPurpose() == SessionPurpose::instruction)
-        m_coordinator->handle(HotkeyIntent::cancel);
-}
-
-void DictationController::stopReplyVoice()
-{
-    if (m_coordinator->currentPurpose() == SessionPurpose::reply)
-        m_coordinator->handle(HotkeyIntent::finalize);
 }
 
 void DictationController::setWindowWantsEscape(bool wants)
@@ -1140,57 +901,22 @@ void DictationController::observeNotifications()
                 later([key](DictationController& controller) { controller.settingChanged(key); });
         },
         this);
-    center.observe(
-        SettingsStore::autoDegradedName(),
-        [later](const QVariant&) {
-            later([](DictationController& controller) { controller.announceToneMatchingOff(); });
-        },
-        this);
-    static std::once_flag monitoring;
-    std::call_once(monitoring, [] { AudioInputDevices::startMonitoringDefaultChanges(); });
 }
 
 std::optional<QString> DictationController::lastTranscript() const
 {
-    std::optional<QString> text = m_coordinator->lastResult();
-    if (!text && m_options.history)
-        text = HistoryRecall::latest(m_options.history->visibleRecords(std::nullopt, 50));
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    return text;
+    return m_lastDictation ? m_lastDictation->lastTranscript() : std::nullopt;
 }
 
 void DictationController::pasteLast()
 {
-    const std::optional<QString> text = lastTranscript();
-    if (!text) {
-        showNotice(
-            QStringLiteral("Nothing to paste yet — dictate something first"), std::nullopt, 2.5);
-        return;
-    }
-    const auto front = m_workspace->frontmostApplication();
-    const qint32 own = m_options.ownPID.value_or(qint32(QCoreApplication::applicationPid()));
-    if (front && front->processIdentifier == own) {
-        pasteIntoPreviousApp(*text);
-        return;
-    }
-    m_paste->insertIntoFrontApp(*text, front);
-}
-
-void DictationController::pasteIntoPreviousApp(const QString& text)
-{
-    m_paste->pasteIntoPreviousApp(text);
-}
-
-bool DictationController::pasteInFlight() const
-{
-    return m_paste->inFlight();
+    if (m_lastDictation)
+        m_lastDictation->pasteLast();
 }
 
 void DictationController::openPane(SystemSettingsPane::Pane pane)
 {
-    if (m_options.openSystemSettings)
-        m_options.openSystemSettings(pane);
+    emit systemSettingsRequested(pane);
 }
 
 void DictationController::handlePillAction(PillAction action)
@@ -1234,13 +960,9 @@ void DictationController::handlePillAction(PillAction action)
         openMain(MainSection::insights);
         return;
     case PillAction::undoEdit:
-        undoEdit();
-        return;
     case PillAction::useWhatISaid:
-        useWhatISaid();
-        return;
     case PillAction::undoFill:
-        undoFill();
+        emit undoRequested(action);
         return;
     case PillAction::startMeetingNotes:
         emit meetingNotesRequested(true);
@@ -1260,9 +982,7 @@ void DictationController::handlePillAction(PillAction action)
     case PillAction::undoLearn: {
         if (m_lastLearnedWords.isEmpty())
             return;
-        // Each word is also never learned again.
-        for (const QString& word : std::as_const(m_lastLearnedWords))
-            m_correctionWatcher->unlearn(word);
+        emit wordsTakenBack(m_lastLearnedWords);
         showNotice(QStringLiteral("Removed ") + LandingText::quotedWordList(m_lastLearnedWords)
                 + QStringLiteral(" from Words"),
             std::nullopt, 2.5);
@@ -1305,77 +1025,6 @@ void DictationController::handleToolbarItem(std::optional<RestingPill::ToolbarIt
     }
 }
 
-void DictationController::handleShortcut(const QString& name)
-{
-    if (name == quickDraftShortcut) {
-        emit quickDraftToggleRequested();
-    } else if (name == handsFreeShortcut) {
-        if (m_coordinator->state().kind() == DictationState::Kind::recording)
-            m_coordinator->handle(HotkeyIntent::finalize);
-        else
-            startHandsFree(SessionPurpose::dictation);
-    } else if (name == meetingNotesShortcut) {
-        emit meetingNotesRequested(!meetingRecording());
-        restPillAfterMeeting();
-    } else if (name == transcribeFileShortcut) {
-        emit transcribeFilePanelRequested();
-    } else if (name == pasteLastShortcut) {
-        pasteLast();
-    } else if (name == openHistoryShortcut || name == openLumavertShortcut) {
-        openMain(MainSection::dictation);
-    } else if (name == askAIShortcut) {
-        handleAskShortcut();
-    } else if (name == writingToolsShortcut || name == readScreenTextShortcut) {
-        emit writingToolsShortcutPressed(name);
-    }
-}
-
-void DictationController::handleAskShortcut()
-{
-    const bool spokenRequest
-        = m_coordinator->isAgent() || m_coordinator->currentPurpose() == SessionPurpose::ask;
-    if (spokenRequest && m_coordinator->state().kind() == DictationState::Kind::recording) {
-        m_coordinator->handle(HotkeyIntent::finalize);
-        return;
-    }
-    if (apiKey() && SettingsStore().voiceCommands()) {
-        startHandsFree(SessionPurpose::agent);
-        return;
-    }
-    // The Ask panel asks by voice, or asks for a key.
-    emit askVoiceQuestionRequested();
-}
-
-void DictationController::offerAgentKeyTip(const QString& spoken)
-{
-    const auto defaults = UserDefaults::standard();
-    if (defaults->boolean(agentKeyTipShownKey).value_or(false))
-        return;
-    if (!Intent::startsLikeEditCommand(spoken))
-        return;
-    if (m_neighbours && m_neighbours->callInProgress())
-        return;
-    defaults->set(agentKeyTipShownKey, true);
-    m_tipTask.cancel();
-    m_tipTask = CancelToken();
-    [](QPointer<DictationController> self, Clock& clock, CancelToken token,
-        HotkeyKey key) -> QCoro::Task<void> {
-        const bool slept = co_await clock.sleep(agentKeyTipDelay, token);
-        if (!slept || token.isCancelled() || !self)
-            co_return;
-        self->showAgentKeyTip(key);
-    }(QPointer(this), m_clock, m_tipTask, SettingsStore().hotkeyKey());
-}
-
-void DictationController::showAgentKeyTip(HotkeyKey key)
-{
-    const QString modifier
-        = key == HotkeyKey::rightControl ? QStringLiteral("Shift") : QStringLiteral("Ctrl");
-    showNotice(QStringLiteral("To change selected text, hold ") + displayName(key)
-            + QStringLiteral(" + ") + modifier,
-        std::nullopt, 4);
-}
-
 void DictationController::showLearnedWords(const QStringList& words)
 {
     // Not over a running dictation: the notice waits for its end.
@@ -1386,37 +1035,6 @@ void DictationController::showLearnedWords(const QStringList& words)
         return;
     }
     emit learnedWordsToShow(words);
-}
-
-QCoro::Task<void> DictationController::undoEdit()
-{
-    QPointer<DictationController> self(this);
-    const bool undone = co_await m_editUndo->undo();
-    if (self && !undone)
-        self->showNotice(
-            QStringLiteral("Can't undo — the text has changed since"), std::nullopt, 3);
-}
-
-QCoro::Task<void> DictationController::useWhatISaid()
-{
-    QPointer<DictationController> self(this);
-    const bool undone = co_await m_editUndo->undo();
-    if (self && !undone)
-        self->showNotice(
-            QStringLiteral("Can't switch back — the text has changed since"), std::nullopt, 3);
-}
-
-QCoro::Task<void> DictationController::undoFill()
-{
-    QPointer<DictationController> self(this);
-    FormUndo result { 0, 0, true };
-    if (m_neighbours)
-        result = co_await m_neighbours->undoFormFill();
-    if (!self)
-        co_return;
-    showNotice(result.notFront ? QStringLiteral("Go back to the form to undo")
-                               : FormFill::clearedText(result.cleared, result.filled),
-        std::nullopt, 3);
 }
 
 void DictationController::settingChanged(const std::optional<QString>& key)
@@ -1436,9 +1054,6 @@ void DictationController::settingChanged(const std::optional<QString>& key)
         if (m_engineActive && apiKey())
             emit statusChanged(QStringLiteral("Ready — hold ") + displayName(settings.hotkeyKey())
                 + QStringLiteral(" to dictate"));
-    } else if (*key == QLatin1String("learnWords")) {
-        if (!settings.learnWords())
-            m_correctionWatcher->stop();
     } else if (*key == QLatin1String("accessibility")) {
         if (!m_engineActive)
             refreshReadiness();
@@ -1451,20 +1066,6 @@ void DictationController::settingChanged(const std::optional<QString>& key)
             refreshReadiness();
         }
     }
-}
-
-void DictationController::announceToneMatchingOff()
-{
-    const QString text
-        = QStringLiteral("Turned off tone matching — the second model kept misfiring. ")
-        + (SettingsStore().writingMode() == WritingMode::exact
-                ? QStringLiteral("Re-enable it in Settings → Dictation.")
-                : QStringLiteral("Smart transcription is still on."));
-    if (isRunning(m_coordinator->state())) {
-        m_pendingNotice = Notice { text, 5, std::nullopt };
-        return;
-    }
-    showNotice(text, std::nullopt, 5);
 }
 
 // News in the quiet pill: the weekly report, celebrations, learned words, meeting prompts.
@@ -1508,10 +1109,6 @@ NewsHost DictationController::newsHost()
     host.setLastLearnedWords = [self](const QStringList& words) {
         if (self)
             self->m_lastLearnedWords = words;
-    };
-    host.setLastTranscribed = [self](const QUuid& id) {
-        if (self)
-            self->m_lastTranscribed = id;
     };
     // Qt 6.4's AT-SPI bridge carries no announcements; the pill's own accessible text changes.
     return host;

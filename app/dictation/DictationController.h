@@ -31,13 +31,12 @@ namespace lumavert {
 
 class AgentStandIn;
 class CorrectionWatcher;
-class EditUndo;
 class EventTapEngine;
 class FocusedContext;
-class PreviousApp;
-class PreviousAppPaste;
+class LastDictation;
 class HistoryStore;
 class KeyboardShortcuts;
+class LandingKeeper;
 struct NewsHost;
 class MicSwitcher;
 class MusicQuieter;
@@ -89,8 +88,6 @@ public:
         std::optional<qint32> ownPID;
         // Empty: the clipboard.
         std::function<void(const QString&)> copyToClipboard;
-        // Empty: the desktop's own settings page.
-        std::function<void(SystemSettingsPane::Pane)> openSystemSettings;
         // Empty: the process's reader of the names in the frontmost window.
         WindowNames* windowNames = nullptr;
         // Empty: the process's shortcut recorder, microphone switcher, music quieter and
@@ -104,25 +101,6 @@ public:
         std::function<std::shared_ptr<TextModel>()> learningModel;
     };
 
-    using FormUndo = DictationNeighbours::FormUndo;
-
-    // Global shortcut names.
-    static inline const QString quickDraftShortcut = QStringLiteral("quickDraft");
-    static inline const QString handsFreeShortcut = QStringLiteral("handsFree");
-    static inline const QString meetingNotesShortcut = QStringLiteral("meetingNotes");
-    static inline const QString transcribeFileShortcut = QStringLiteral("transcribeFile");
-    static inline const QString pasteLastShortcut = QStringLiteral("pasteLast");
-    static inline const QString openHistoryShortcut = QStringLiteral("openHistory");
-    static inline const QString openLumavertShortcut = QStringLiteral("openLumavert");
-    static inline const QString askAIShortcut = QStringLiteral("askAI");
-    static inline const QString writingToolsShortcut = QStringLiteral("writingTools");
-    static inline const QString readScreenTextShortcut = QStringLiteral("readScreenText");
-    // Every shortcut bound at start, each to handleShortcut.
-    static const QStringList& shortcutNames();
-
-    static inline const QString agentKeyTipShownKey = QStringLiteral("agentKeyTipShown");
-    static constexpr std::chrono::milliseconds agentKeyTipDelay { 1200 };
-
     static constexpr double hintSeconds = 3;
 
     explicit DictationController(Options options, QObject* parent = nullptr);
@@ -131,6 +109,13 @@ public:
     // Whom the controller asks while it runs; null: no one, and each answer is no. Outlives
     // the controller.
     void setNeighbours(DictationNeighbours* neighbours) { m_neighbours = neighbours; }
+    DictationNeighbours* neighbours() const { return m_neighbours; }
+    // What keeps each landing's traces; null: none, and no undo is offered. Outlives the
+    // controller's landings.
+    void setLandingKeeper(LandingKeeper* keeper) { m_landingKeeper = keeper; }
+    // What pastes the last dictation again; null: nothing is pasted.
+    void setLastDictation(LastDictation* last) { m_lastDictation = last; }
+    Clock& clock() const { return m_clock; }
 
     void start(bool openMainWindow) override;
     // Starts the talk key once the key and permissions are in place, and says how ready it is.
@@ -154,12 +139,6 @@ public:
     // A notice from outside the running dictation: held back while one runs.
     void queueNotice(const QString& text, double seconds, std::optional<Earcon> sound);
 
-    // Companion windows' voice entries: the writing tools' spoken instruction and the
-    // voice-message reply.
-    bool startVoiceInstruction();
-    void cancelVoiceInstruction();
-    bool startReplyVoice() { return startHandsFree(SessionPurpose::reply); }
-    void stopReplyVoice();
     // The Ask panel's claim on Escape: while it holds, the key tap swallows a bare Escape and
     // reports it as windowEscapePressed.
     void setWindowWantsEscape(bool wants);
@@ -170,21 +149,11 @@ public:
     // The last dictation, or the newest in the history, into the front application.
     void pasteLast() override;
     std::optional<QString> lastTranscript() const override;
-    void pasteIntoPreviousApp(const QString& text);
     void handlePillAction(PillAction action);
+    bool meetingRecording() const { return m_neighbours && m_neighbours->meetingRecording(); }
+    std::optional<QString> apiKey() const;
     void handleToolbarItem(std::optional<RestingPill::ToolbarItem> item);
-    void handleShortcut(const QString& name);
-    // The second press finishes the spoken request the first one began.
-    void handleAskShortcut();
-    // After text typed over a selection that reads like an edit request: once ever, the tip
-    // that the talk key with a modifier edits the selection.
-    void offerAgentKeyTip(const QString& spoken);
-    void showAgentKeyTip(HotkeyKey key);
-    QCoro::Task<void> undoEdit();
-    QCoro::Task<void> useWhatISaid();
-    QCoro::Task<void> undoFill();
     void settingChanged(const std::optional<QString>& key);
-    void announceToneMatchingOff();
     void restPillAfterMeeting();
     // The words the correction watcher just added, for the pill's undo.
     void noteLearnedWords(QStringList words) { m_lastLearnedWords = std::move(words); }
@@ -199,9 +168,6 @@ public:
     std::shared_ptr<HistoryStore> historyStore() const { return m_options.history; }
     // What the controller was built over, for what the root makes beside it.
     const Options& options() const { return m_options; }
-    EditUndo& editUndo() { return *m_editUndo; }
-    PreviousApp& previousApp() { return *m_previousApp; }
-    bool pasteInFlight() const;
     AgentStandIn& agent() { return *m_agent; }
     // Null when a pill was given.
     PillHUDController* pillHUD() const { return m_pillHUD.get(); }
@@ -211,8 +177,6 @@ public:
     // The pill as news shows it: the weekly report, celebrations, learned words and the
     // shell's meeting prompts go through it.
     NewsHost newsHost();
-    // The last voice message or file item whose transcription finished.
-    std::optional<QUuid> lastTranscribed() const { return m_lastTranscribed; }
 
 signals:
     // Crosses from the key tap's thread to the main thread, in order.
@@ -233,8 +197,12 @@ signals:
     void learnedWordsToShow(const QStringList& words);
     // The talk key listens with a key stored: the microphone may be made ready.
     void talkKeyReady();
+    // The talk key listens, with a key stored or not.
+    void talkKeyListening();
     // The settings window at an anchor; the shell's deletes history through this controller.
     void settingsRequested(const std::optional<QString>& anchor);
+    // The desktop's own settings page, for a permission the pill asks for.
+    void systemSettingsRequested(SystemSettingsPane::Pane pane);
 
     // The readiness line and the microphone level, for the shell.
     void statusChanged(const QString& line);
@@ -244,20 +212,18 @@ signals:
     // A practice press on onboarding's talk-key step went down or ended.
     void onboardingTalkKeyHeld(bool held);
     void windowEscapePressed();
-    // The writing tools' key gesture, their toolbar button and their shortcuts
-    // ("writingTools", "readScreenText").
+    // The writing tools' key gesture and their toolbar button.
     void writingToolsGesture();
     void writingToolsToggleRequested();
-    void writingToolsShortcutPressed(const QString& name);
-    // The transcript of a spoken writing-tools instruction; empty when nothing was heard.
-    void voiceInstructionHeard(const QString& transcript);
     // Starting or stopping the meeting notes.
     void meetingNotesRequested(bool start);
     void askVoiceQuestionRequested();
     // A spoken Ask question and the folder of its session.
     void askQuestionHeard(const QString& question, const QString& folder);
-    void quickDraftToggleRequested();
-    void transcribeFilePanelRequested();
+    // The pill's undo buttons (undoEdit, useWhatISaid, undoFill), for what keeps the landings.
+    void undoRequested(PillAction action);
+    // The learned words the pill took back.
+    void wordsTakenBack(const QStringList& words);
     // Pill actions whose owner has no window yet (meeting notes panel, weekly report, …).
     void otherPillActionRequested(PillAction action);
 
@@ -272,10 +238,7 @@ private:
 
     void configureEngine();
     void bind();
-    void bindShortcuts();
-    void wireSpokenRouting();
     void observeNotifications();
-    void rememberForUndo(const DictationLanding& landing);
     void openPane(SystemSettingsPane::Pane pane);
     void stateChanged();
     void land(const DictationLanding& landing);
@@ -299,35 +262,18 @@ private:
     void publishReadiness(const QString& line, DictationPill::StatusItem statusItem);
     bool accessibilityTrusted() const;
     bool microphoneAuthorized() const;
-    bool meetingRecording() const { return m_neighbours && m_neighbours->meetingRecording(); }
-    std::optional<QString> apiKey() const;
-
-    std::optional<QUuid> m_lastTranscribed;
 
     Options m_options;
     Clock& m_clock;
     DictationNeighbours* m_neighbours = nullptr;
-    EarconPlayer* m_earcons = nullptr;
-    std::shared_ptr<KeyEvents> m_keyEvents;
+    LandingKeeper* m_landingKeeper = nullptr;
+    LastDictation* m_lastDictation = nullptr;
     std::unique_ptr<EventTapEngine> m_engine;
     std::unique_ptr<DictationCoordinator> m_coordinator;
     std::unique_ptr<PillHUDController> m_pillHUD;
     // A press held back as practice is down: what ends it is practice too.
     bool m_practicePress = false;
-    std::shared_ptr<Workspace> m_workspace;
-    std::shared_ptr<Accessibility> m_accessibility;
-    std::shared_ptr<KeySynthesizer> m_keys;
-    std::shared_ptr<FocusedContext> m_focusedContext;
     std::shared_ptr<AgentStandIn> m_agent;
-    std::unique_ptr<EditUndo> m_editUndo;
-    std::unique_ptr<PreviousApp> m_previousApp;
-    std::unique_ptr<PreviousAppPaste> m_paste;
-    // Follows the frontmost window while this controller lives.
-    WindowNames* m_windowNames = nullptr;
-    MicSwitcher* m_micSwitcher = nullptr;
-    MusicQuieter* m_musicQuieter = nullptr;
-    CorrectionWatcher* m_correctionWatcher = nullptr;
-    bool m_quietAsked = false;
     QStringList m_lastLearnedWords;
     DictationPill::State m_pillState = DictationPill::State::idleDot;
 
@@ -344,7 +290,6 @@ private:
     std::optional<qint64> m_hintUntilMs;
     // Until when a shown correction must stay visible.
     QDateTime m_correctionHoldUntil;
-    CancelToken m_tipTask;
     CancelToken m_noticeTasks;
     bool m_engineActive = false;
     int m_consecutiveSilentSessions = 0;

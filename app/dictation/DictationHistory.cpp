@@ -83,7 +83,7 @@ void DictationHistory::start(DictationCoordinator& coordinator)
             emit self->noticeReady(text, 4, Earcon::success);
     };
     m_retryQueue = std::make_unique<RetryQueue>(
-        store, m_services.transcription, m_services.makeNetworkMonitor());
+        store, m_services.transcription, std::move(m_services.networkMonitor));
     m_retryQueue->onDrained = [self](int count) {
         if (self)
             emit self->noticeReady(LandingText::queueReady(count), 4, Earcon::success);

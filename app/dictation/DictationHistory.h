@@ -40,7 +40,8 @@ public:
         // Null when the store could not be opened: history features are off.
         std::shared_ptr<HistoryStore> store;
         std::shared_ptr<TranscriptionServicing> transcription;
-        std::function<std::unique_ptr<NetworkMonitor>()> makeNetworkMonitor;
+        // What the retry queue waits on to drain.
+        std::unique_ptr<NetworkMonitor> networkMonitor;
         Clock* clock = nullptr;
     };
 

@@ -11,7 +11,10 @@
 #include "app/ask/AskServices.h"
 
 #include "app/dictation/DictationController.h"
+#include "app/dictation/DictationShortcuts.h"
+#include "app/dictation/LandingMemory.h"
 #include "app/dictation/LumavertPause.h"
+#include "app/dictation/VoiceEntries.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/DictationControllerStandIn.h"
@@ -320,15 +323,22 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
         return m_options.makeDictationController();
     if (!m_options.buildDictation && !m_options.dictationOptions)
         return std::make_unique<DictationControllerStandIn>();
-    auto controller = std::make_unique<DictationController>(
-        m_services->dictation(m_options.dictationOptions ? m_options.dictationOptions()
-                                                         : DictationController::Options {}));
+    auto controller = std::make_unique<DictationController>(m_services->dictation(
+        std::move(m_options.dictationOptions).value_or(DictationController::Options {})));
     m_dictation = controller.get();
     m_services->warmWhenReady(*m_dictation);
     m_services->keepHistory(*m_dictation);
     m_services->tellNews(*m_dictation);
-    m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock,
-        [this](const std::optional<QString>& anchor) { openSettings(anchor); });
+    m_services->surroundAudio(*m_dictation);
+    m_landings = &m_services->keepLandings(*m_dictation);
+    m_services->pasteAgain(*m_dictation);
+    m_services->tellSettingChanges(*m_dictation);
+    m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock);
+    const auto settingsAt = [this](const std::optional<QString>& anchor) { openSettings(anchor); };
+    connect(m_dictation, &DictationController::settingsRequested, this, settingsAt);
+    connect(m_dictation, &DictationController::systemSettingsRequested, this,
+        [](SystemSettingsPane::Pane pane) { SystemSettingsPane::open(pane); });
+    connect(m_dictationWindows.get(), &ShellWindows::settingsRequested, this, settingsAt);
     // Meeting prompts and call suggestions show in the controller's pill.
     m_meetingNews = std::make_unique<MeetingNews>(
         m_dictation->newsHost(), MeetingNewsServices::current(), m_clock);
@@ -344,7 +354,8 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     connect(m_dictation, &DictationController::writingToolsGesture, this, toggleWritingTools);
     connect(
         m_dictation, &DictationController::writingToolsToggleRequested, this, toggleWritingTools);
-    connect(m_dictation, &DictationController::writingToolsShortcutPressed, this,
+    m_shortcuts = &m_services->bindShortcuts(*m_dictation);
+    connect(m_shortcuts, &DictationShortcuts::writingToolsShortcutPressed, this,
         [this](const QString& name) {
             if (!m_writingTools)
                 return;
@@ -353,7 +364,8 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
             else
                 m_writingTools->toggle();
         });
-    connect(m_dictation, &DictationController::voiceInstructionHeard, this,
+    m_voiceEntries = &m_services->voiceEntries(*m_dictation);
+    connect(m_voiceEntries, &VoiceEntries::voiceInstructionHeard, this,
         [this](const QString& transcript) {
             if (m_writingTools)
                 m_writingTools->finishVoiceInstruction(transcript);
@@ -378,16 +390,15 @@ void AppDelegate::wireWritingTools()
 {
     if (!m_dictation)
         return;
-    const QPointer<DictationController> dictation(m_dictation);
     m_writingTools->startVoiceInstruction
-        = [dictation] { return dictation && dictation->startVoiceInstruction(); };
-    m_writingTools->cancelVoiceInstruction = [dictation] {
-        if (dictation)
-            dictation->cancelVoiceInstruction();
+        = [voice = m_voiceEntries] { return voice && voice->startVoiceInstruction(); };
+    m_writingTools->cancelVoiceInstruction = [voice = m_voiceEntries] {
+        if (voice)
+            voice->cancelVoiceInstruction();
     };
     // A landed result may be taken back from the pill like a dictation.
     m_writingTools->editUndo
-        = [dictation]() { return dictation ? &dictation->editUndo() : nullptr; };
+        = [landings = m_landings]() { return landings ? &landings->editUndo() : nullptr; };
 }
 
 void AppDelegate::wireAsk()
@@ -411,6 +422,9 @@ void AppDelegate::wireAsk()
     });
     connect(m_dictation, &DictationController::askVoiceQuestionRequested, m_ask.get(),
         &AskController::startVoiceQuestion);
+    if (m_shortcuts)
+        connect(m_shortcuts, &DictationShortcuts::askVoiceQuestionRequested, m_ask.get(),
+            &AskController::startVoiceQuestion);
     connect(m_dictation, &DictationController::askQuestionHeard, m_ask.get(),
         &AskController::askFromVoice);
     connect(m_dictation, &DictationController::windowEscapePressed, m_ask.get(),

@@ -7,11 +7,13 @@
 #include "platform/Clock.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace lumavert {
 
@@ -19,10 +21,13 @@ class AppServices;
 class AskController;
 class DictationNeighbours;
 class DictationController;
+class LandingMemory;
 class MeetingNews;
 class ShellWindows;
 class StatusItemController;
 class UpdateCardController;
+class DictationShortcuts;
+class VoiceEntries;
 class WeeklyReportWindowController;
 class WhatsNewWindowController;
 class WindowHost;
@@ -48,7 +53,7 @@ public:
         bool buildDictation = false;
         // Set: the real controller over these options, their services not given filled in by
         // the composition root.
-        std::function<DictationController::Options()> dictationOptions;
+        std::optional<DictationController::Options> dictationOptions;
         // Empty: the settings window.
         std::function<void(const std::optional<QString>& anchor)> showSettings;
         Clock* clock = nullptr;
@@ -123,6 +128,10 @@ private:
     std::unique_ptr<DictationNeighbours> m_neighbours;
     // The real controller when this delegate built it.
     DictationController* m_dictation = nullptr;
+    // The companion windows' voice entries beside it; they end with it.
+    QPointer<VoiceEntries> m_voiceEntries;
+    QPointer<DictationShortcuts> m_shortcuts;
+    QPointer<LandingMemory> m_landings;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DictationControlling> m_dictationController;
     std::unique_ptr<WritingToolsController> m_writingTools;

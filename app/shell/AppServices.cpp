@@ -2,13 +2,23 @@
 
 #include "app/context/AccessibilityWaker.h"
 #include "app/context/ContextHintGatherer.h"
+#include "app/context/CorrectionWatcher.h"
 #include "app/context/ScreenTextReader.h"
 #include "app/context/WindowNames.h"
+#include "app/dictation/AudioSurroundings.h"
 #include "app/dictation/DictationHistory.h"
+#include "app/dictation/DictationShortcuts.h"
 #include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/FocusedContext.h"
+#include "app/dictation/KeyboardShortcuts.h"
+#include "app/dictation/LandingMemory.h"
+#include "app/dictation/LastPaste.h"
 #include "app/dictation/LiveSessionFactory.h"
+#include "app/dictation/MicSwitcher.h"
+#include "app/dictation/MusicQuieter.h"
 #include "app/dictation/OnDeviceSpeech.h"
+#include "app/dictation/SettingNotices.h"
+#include "app/dictation/VoiceEntries.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/PillNews.h"
 #include "app/shell/WarmEnginePool.h"
@@ -199,7 +209,7 @@ DictationHistory& AppServices::keepHistory(DictationController& dictation)
     const DictationController::Options& options = dictation.options();
     auto* history = new DictationHistory(
         DictationHistory::Services { options.history, options.services.transcription,
-            options.makeNetworkMonitor, options.clock },
+            options.makeNetworkMonitor(), options.clock },
         &dictation);
     m_history = history;
     QObject::connect(&dictation, &DictationController::started, history,
@@ -237,6 +247,60 @@ PillNews& AppServices::tellNews(DictationController& dictation)
     QObject::connect(
         &dictation, &DictationController::learnedWordsToShow, news, &PillNews::showLearnedWords);
     return *news;
+}
+
+DictationShortcuts& AppServices::bindShortcuts(DictationController& dictation)
+{
+    KeyboardShortcuts* given = dictation.options().shortcuts;
+    return *new DictationShortcuts(dictation, given ? *given : KeyboardShortcuts::shared());
+}
+
+VoiceEntries& AppServices::voiceEntries(DictationController& dictation)
+{
+    return *new VoiceEntries(dictation);
+}
+
+AudioSurroundings& AppServices::surroundAudio(DictationController& dictation)
+{
+    const DictationController::Options& options = dictation.options();
+    return *new AudioSurroundings(dictation, *options.micSwitcher, *options.musicQuieter);
+}
+
+LandingMemory& AppServices::keepLandings(DictationController& dictation)
+{
+    const DictationController::Options& options = dictation.options();
+    LandingMemory::Services services;
+    services.accessibility
+        = options.accessibility ? options.accessibility : Accessibility::current();
+    services.workspace = options.workspace ? options.workspace : Workspace::current();
+    services.keys = options.keys;
+    services.focusedContext = options.focusedContext;
+    services.correctionWatcher
+        = options.correctionWatcher ? options.correctionWatcher : &CorrectionWatcher::shared();
+    services.clock = options.clock;
+    auto* memory = new LandingMemory(dictation, std::move(services));
+    dictation.setLandingKeeper(memory);
+    return *memory;
+}
+
+LastPaste& AppServices::pasteAgain(DictationController& dictation)
+{
+    const DictationController::Options& options = dictation.options();
+    LastPaste::Services services;
+    services.workspace = options.workspace ? options.workspace : Workspace::current();
+    services.accessibility
+        = options.accessibility ? options.accessibility : Accessibility::current();
+    services.keys = options.keys;
+    services.ownPID = options.ownPID;
+    services.clock = options.clock;
+    auto* paste = new LastPaste(dictation, std::move(services));
+    dictation.setLastDictation(paste);
+    return *paste;
+}
+
+SettingNotices& AppServices::tellSettingChanges(DictationController& dictation)
+{
+    return *new SettingNotices(dictation);
 }
 
 DictationHistory* AppServices::history() const
@@ -374,6 +438,11 @@ DictationController::Options AppServices::dictation(DictationController::Options
         }
         services.capture = std::make_shared<WarmCapture>(*m_warmEngines);
     }
+    if (!options.micSwitcher)
+        options.micSwitcher = &MicSwitcher::shared();
+    if (!options.musicQuieter)
+        options.musicQuieter = &MusicQuieter::shared();
+    services.capture = AudioSurroundings::switching(services.capture, *options.micSwitcher);
     if (!options.learningModel)
         options.learningModel = [apiKey]() -> std::shared_ptr<TextModel> {
             // Without a key the local spelling judgement decides alone.

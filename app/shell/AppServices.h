@@ -9,7 +9,13 @@
 
 namespace lumavert {
 
+class AudioSurroundings;
 class DictationHistory;
+class DictationShortcuts;
+class LandingMemory;
+class LastPaste;
+class SettingNotices;
+class VoiceEntries;
 class PillNews;
 class WarmEnginePool;
 
@@ -49,6 +55,23 @@ public:
     // News in the controller's quiet pill: celebrations, the weekly report, learned words. It
     // ends with the controller.
     PillNews& tellNews(DictationController& dictation);
+    // The global shortcuts beside the talk key, over the controller's recorder (the process's
+    // when none was given); bound when the controller starts, they end with it.
+    DictationShortcuts& bindShortcuts(DictationController& dictation);
+    // The companion windows' voice entries and the agent key's tip; they end with the
+    // controller.
+    VoiceEntries& voiceEntries(DictationController& dictation);
+    // The microphone switcher and the music quieter around each of the controller's
+    // dictations; they end with it.
+    AudioSurroundings& surroundAudio(DictationController& dictation);
+    // What each of the controller's landings leaves behind: the undo the pill offers, the
+    // words the correction watcher learns. It answers the controller and ends with it.
+    LandingMemory& keepLandings(DictationController& dictation);
+    // The last dictation pasted again, for the tray and the shortcut; it answers the
+    // controller and ends with it.
+    LastPaste& pasteAgain(DictationController& dictation);
+    // The notices the settings leave, in the controller's pill; they end with it.
+    SettingNotices& tellSettingChanges(DictationController& dictation);
 
 private:
     std::shared_ptr<KeySynthesizer> m_keys;

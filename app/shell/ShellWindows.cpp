@@ -12,18 +12,14 @@
 
 namespace lumavert {
 
-ShellWindows::ShellWindows(DictationController& dictation, Clock& clock,
-    std::function<void(const std::optional<QString>& anchor)> openSettings, QObject* parent)
+ShellWindows::ShellWindows(DictationController& dictation, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_dictation(dictation)
     , m_clock(clock)
-    , m_openSettings(std::move(openSettings))
 {
     connect(&dictation, &DictationController::mainRequested, this, &ShellWindows::openMain);
     connect(
         &dictation, &DictationController::onboardingRequested, this, &ShellWindows::showOnboarding);
-    connect(&dictation, &DictationController::settingsRequested, this,
-        [this](const std::optional<QString>& anchor) { m_openSettings(anchor); });
     connect(&dictation, &DictationController::levelChanged, this, [this](float level) {
         if (m_onboarding)
             m_onboarding->model().setMicLevel(level);
@@ -44,7 +40,7 @@ void ShellWindows::openMain(MainSection section)
         m_mainWindow = std::make_unique<MainWindowController>(*m_windows, m_pauseControl.get());
         MainWindowController* window = m_mainWindow.get();
         m_mainWindow->model().setActions({ .openSettings
-            = [this](const std::optional<QString>& anchor) { m_openSettings(anchor); },
+            = [this](const std::optional<QString>& anchor) { emit settingsRequested(anchor); },
             .showSetup = [this] { showOnboarding(); },
             .openUpdate = {},
             .show = [window] { window->show(window->model().selection()); } });

@@ -5,7 +5,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,9 +24,7 @@ class ShellWindows final : public QObject
     Q_OBJECT
 
 public:
-    ShellWindows(DictationController& dictation, Clock& clock,
-        std::function<void(const std::optional<QString>& anchor)> openSettings,
-        QObject* parent = nullptr);
+    ShellWindows(DictationController& dictation, Clock& clock, QObject* parent = nullptr);
     ~ShellWindows() override;
 
     void openMain(MainSection section);
@@ -39,10 +36,13 @@ public:
     MainWindowController* mainWindow() const { return m_mainWindow.get(); }
     OnboardingWindowController* onboarding() const { return m_onboarding.get(); }
 
+signals:
+    // The main window asks for settings; the shell owns that window.
+    void settingsRequested(const std::optional<QString>& anchor);
+
 private:
     DictationController& m_dictation;
     Clock& m_clock;
-    std::function<void(const std::optional<QString>&)> m_openSettings;
     std::unique_ptr<WindowHost> m_windows;
     std::unique_ptr<LumavertPauseControl> m_pauseControl;
     std::unique_ptr<MainWindowController> m_mainWindow;

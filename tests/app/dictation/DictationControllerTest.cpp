@@ -1,4 +1,7 @@
 #include "app/dictation/DictationController.h"
+#include "app/dictation/DictationShortcuts.h"
+#include "app/dictation/LastPaste.h"
+#include "app/dictation/VoiceEntries.h"
 
 #include "app/context/CorrectionWatcher.h"
 #include "app/context/WindowNames.h"
@@ -308,8 +311,6 @@ protected:
         options.keys = synthesizer;
         options.ownPID = ownPID;
         options.copyToClipboard = [this](const QString& text) { copied.append(text); };
-        options.openSystemSettings
-            = [this](SystemSettingsPane::Pane pane) { panes.push_back(pane); };
         if (!windowNames) {
             WindowNames::Dependencies names;
             names.tree = windowTree;
@@ -347,6 +348,14 @@ protected:
         controller = std::make_unique<DictationController>(root.dictation(std::move(options)));
         root.keepHistory(*controller);
         root.tellNews(*controller);
+        dictationShortcuts = &root.bindShortcuts(*controller);
+        voiceEntries = &root.voiceEntries(*controller);
+        root.surroundAudio(*controller);
+        root.keepLandings(*controller);
+        lastPaste = &root.pasteAgain(*controller);
+        root.tellSettingChanges(*controller);
+        QObject::connect(controller.get(), &DictationController::systemSettingsRequested,
+            [this](SystemSettingsPane::Pane pane) { panes.push_back(pane); });
         QObject::connect(controller.get(), &DictationController::onboardingRequested,
             [this] { ++onboardingShown; });
         QObject::connect(controller.get(), &DictationController::mainRequested,
@@ -393,6 +402,9 @@ protected:
     std::shared_ptr<FakeInserter> inserter;
     std::shared_ptr<RecordingPill> pill;
     std::shared_ptr<FakeKeyEvents> keys;
+    DictationShortcuts* dictationShortcuts = nullptr;
+    VoiceEntries* voiceEntries = nullptr;
+    LastPaste* lastPaste = nullptr;
     std::optional<QString> apiKey = QStringLiteral("AIza-test");
     bool trusted = true;
     bool microphone = true;
@@ -1188,7 +1200,7 @@ TEST_F(DictationControllerTest, undoActionsSayWhyTheyCouldNotUndo)
     struct Case
     {
         const char* action;
-        std::optional<DictationController::FormUndo> fill;
+        std::optional<DictationNeighbours::FormUndo> fill;
         QString text;
     };
     const Case cases[] = {
@@ -1196,20 +1208,20 @@ TEST_F(DictationControllerTest, undoActionsSayWhyTheyCouldNotUndo)
         { "useWhatISaid", std::nullopt,
             QStringLiteral("Can't switch back — the text has changed since") },
         { "undoFill", std::nullopt, QStringLiteral("Go back to the form to undo") },
-        { "undoFill", DictationController::FormUndo { 0, 5, true },
+        { "undoFill", DictationNeighbours::FormUndo { 0, 5, true },
             QStringLiteral("Go back to the form to undo") },
-        { "undoFill", DictationController::FormUndo { 3, 5, false },
+        { "undoFill", DictationNeighbours::FormUndo { 3, 5, false },
             QStringLiteral("Cleared 3 of 5. The rest have changed since") },
-        { "undoFill", DictationController::FormUndo { 5, 5, false },
+        { "undoFill", DictationNeighbours::FormUndo { 5, 5, false },
             QStringLiteral("Cleared what I filled in") },
-        { "undoFill", DictationController::FormUndo { 0, 5, false },
+        { "undoFill", DictationNeighbours::FormUndo { 0, 5, false },
             QStringLiteral("Nothing to clear: the fields have changed since") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         neighbours.formFill = {};
         if (c.fill)
-            neighbours.formFill = [fill = *c.fill]() -> QCoro::Task<DictationController::FormUndo> {
+            neighbours.formFill = [fill = *c.fill]() -> QCoro::Task<DictationNeighbours::FormUndo> {
                 co_return fill;
             };
         post(RestingPill::actionNotification, QString::fromLatin1(c.action));
@@ -1283,10 +1295,10 @@ TEST_F(DictationControllerTest, theHandsFreeShortcutStartsAndFinishes)
     services->upload.script.push_back(
         FakeTranscriptionService::success(QStringLiteral("hi"), QStringLiteral("Hi.")));
     make();
-    controller->handleShortcut(DictationController::handsFreeShortcut);
+    dictationShortcuts->handle(DictationShortcuts::handsFree);
     settle();
     ASSERT_EQ(state(), DictationState::Kind::recording);
-    controller->handleShortcut(DictationController::handsFreeShortcut);
+    dictationShortcuts->handle(DictationShortcuts::handsFree);
     test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
     EXPECT_EQ(controller->coordinator().state(), DictationState::done(DictationOutcome::inserted));
 }
@@ -1328,8 +1340,8 @@ TEST_F(DictationControllerTest, pasteLastFindsTheLastTextOrSaysThereIsNone)
     accessibility->setFocused(accessibility->add(QStringLiteral("field"), field));
     workspace->setFrontmost(ownPID);
     controller->pasteLast();
-    EXPECT_TRUE(controller->pasteInFlight());
-    for (int i = 0; i < 100 && controller->pasteInFlight(); ++i)
+    EXPECT_TRUE(lastPaste->inFlight());
+    for (int i = 0; i < 100 && lastPaste->inFlight(); ++i)
         advance(20ms);
     EXPECT_EQ(workspace->activations, std::vector { editor.processIdentifier });
     ASSERT_EQ(inserter->calls.size(), 3u);
@@ -1409,22 +1421,22 @@ TEST_F(DictationControllerTest, aNoticeStaysAsLongAsItsActionAsks)
 TEST_F(DictationControllerTest, companionVoiceEntriesEndOnlyTheirOwnSession)
 {
     make();
-    ASSERT_TRUE(controller->startVoiceInstruction());
+    ASSERT_TRUE(voiceEntries->startVoiceInstruction());
     settle();
     EXPECT_EQ(controller->coordinator().currentPurpose(), SessionPurpose::instruction);
-    controller->stopReplyVoice();
+    voiceEntries->stopReplyVoice();
     EXPECT_EQ(controller->coordinator().currentPurpose(), SessionPurpose::instruction);
-    controller->cancelVoiceInstruction();
+    voiceEntries->cancelVoiceInstruction();
     settle();
     EXPECT_EQ(state(), DictationState::Kind::cancelled);
 
     advance(2s);
-    ASSERT_TRUE(controller->startReplyVoice());
+    ASSERT_TRUE(voiceEntries->startReplyVoice());
     settle();
     EXPECT_EQ(controller->coordinator().currentPurpose(), SessionPurpose::reply);
-    controller->cancelVoiceInstruction();
+    voiceEntries->cancelVoiceInstruction();
     EXPECT_EQ(controller->coordinator().currentPurpose(), SessionPurpose::reply);
-    controller->stopReplyVoice();
+    voiceEntries->stopReplyVoice();
     settle();
     EXPECT_NE(state(), DictationState::Kind::recording);
 }
@@ -1435,8 +1447,8 @@ TEST_F(DictationControllerTest, theShortcutsAreBoundAtStartAndFollowANewCombinat
     int drafts = 0;
     QStringList writing;
     QObject::connect(
-        controller.get(), &DictationController::quickDraftToggleRequested, [&] { ++drafts; });
-    QObject::connect(controller.get(), &DictationController::writingToolsShortcutPressed,
+        dictationShortcuts, &DictationShortcuts::quickDraftToggleRequested, [&] { ++drafts; });
+    QObject::connect(dictationShortcuts, &DictationShortcuts::writingToolsShortcutPressed,
         [&](const QString& name) { writing.append(name); });
     const QKeyCombination ctrlAlt(Qt::ControlModifier | Qt::AltModifier, Qt::Key_N);
 
@@ -1503,8 +1515,8 @@ TEST_F(DictationControllerTest, theAskShortcutStartsASpokenRequestAndTheSecondPr
         controller.reset();
         make();
         int askPanel = 0;
-        QObject::connect(
-            controller.get(), &DictationController::askVoiceQuestionRequested, [&] { ++askPanel; });
+        QObject::connect(dictationShortcuts, &DictationShortcuts::askVoiceQuestionRequested,
+            [&] { ++askPanel; });
         QStringList requests;
         controller->agent().run = [&requests](QString spoken, DictationContext, QString, SendScope,
                                       CancelToken) -> QCoro::Task<AgentOutcome> {
@@ -1514,7 +1526,7 @@ TEST_F(DictationControllerTest, theAskShortcutStartsASpokenRequestAndTheSecondPr
         services->upload.script.push_back(FakeTranscriptionService::success(
             QStringLiteral("what is on my calendar"), QStringLiteral("What is on my calendar?")));
 
-        controller->handleShortcut(DictationController::askAIShortcut);
+        dictationShortcuts->handle(DictationShortcuts::askAI);
         settle();
         EXPECT_EQ(askPanel, c.expectSession ? 0 : 1);
         if (!c.expectSession) {
@@ -1523,7 +1535,7 @@ TEST_F(DictationControllerTest, theAskShortcutStartsASpokenRequestAndTheSecondPr
         }
         ASSERT_EQ(state(), DictationState::Kind::recording);
         EXPECT_TRUE(controller->coordinator().isAgent());
-        controller->handleShortcut(DictationController::askAIShortcut);
+        dictationShortcuts->handle(DictationShortcuts::askAI);
         settle();
         EXPECT_NE(state(), DictationState::Kind::recording);
         EXPECT_EQ(askPanel, 0);
@@ -1564,12 +1576,11 @@ TEST_F(DictationControllerTest, theAgentKeyTipIsOfferedOnceAfterAnEditRequestOve
         const auto shown = pill->shown.size();
 
         emit controller->coordinator().typedOverSelection(c.typed);
-        advance(DictationController::agentKeyTipDelay - 1ms);
+        advance(VoiceEntries::agentKeyTipDelay - 1ms);
         EXPECT_EQ(pill->shown.size(), shown);
         advance(1ms);
-        EXPECT_EQ(UserDefaults::standard()
-                      ->boolean(DictationController::agentKeyTipShownKey)
-                      .value_or(false),
+        EXPECT_EQ(
+            UserDefaults::standard()->boolean(VoiceEntries::agentKeyTipShownKey).value_or(false),
             c.tip.has_value());
         if (!c.tip) {
             EXPECT_EQ(pill->shown.size(), shown);

@@ -89,7 +89,7 @@ protected:
         options.clock = &clock;
         options.startUpdater = false;
         options.showStatusItem = false;
-        options.dictationOptions = [this] {
+        {
             DictationController::Options o;
             o.services.capture = services;
             o.services.transcription = services;
@@ -104,8 +104,8 @@ protected:
             o.microphoneAuthorized = [] { return true; };
             o.playEarcon = [](DictationController::Earcon) {};
             o.clock = &clock;
-            return o;
-        };
+            options.dictationOptions = std::move(o);
+        }
         delegate = std::make_unique<AppDelegate>(std::move(options));
         ASSERT_TRUE(delegate->applicationWillFinishLaunching({}));
         delegate->applicationDidFinishLaunching();

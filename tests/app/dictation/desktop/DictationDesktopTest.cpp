@@ -58,6 +58,10 @@ void dictateIntoGtkEntry()
     root.warmWhenReady(controller);
     // The history is kept beside the controller, as the application's root keeps it.
     root.keepHistory(controller);
+    root.surroundAudio(controller);
+    root.keepLandings(controller);
+    root.pasteAgain(controller);
+    root.tellSettingChanges(controller);
     controller.start(false);
     ASSERT_TRUE(test::spinUntil([&] { return controller.engineActive(); }, 5000));
     std::optional<QString> folder;

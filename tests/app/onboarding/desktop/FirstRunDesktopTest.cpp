@@ -54,14 +54,14 @@ void firstRun()
     options.installBackends = [] {};
     options.startUpdater = false;
     options.showStatusItem = false;
-    options.dictationOptions = [&] {
+    {
         DictationController::Options o;
         o.historyPath = session.filePath(QStringLiteral("history.sqlite"));
         o.accessibilityTrusted = [] { return true; };
         o.microphoneAuthorized = [] { return true; };
         o.playEarcon = [](DictationController::Earcon) {};
-        return o;
-    };
+        options.dictationOptions = std::move(o);
+    }
     auto delegate = std::make_unique<AppDelegate>(std::move(options));
     ASSERT_TRUE(delegate->applicationWillFinishLaunching({}));
     delegate->applicationDidFinishLaunching();

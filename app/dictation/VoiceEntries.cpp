@@ -1,0 +1,85 @@
+#include "app/dictation/VoiceEntries.h"
+
+#include "app/dictation/DictationController.h"
+#include "app/dictation/LumavertPause.h"
+#include "core/base/Intent.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QPointer>
+
+namespace lumavert {
+
+VoiceEntries::VoiceEntries(DictationController& dictation)
+    : QObject(&dictation)
+    , m_dictation(dictation)
+{
+    DictationCoordinator* coordinator = &dictation.coordinator();
+    connect(coordinator, &DictationCoordinator::typedOverSelection, this,
+        &VoiceEntries::offerAgentKeyTip);
+    connect(coordinator, &DictationCoordinator::instructionAnswered, this,
+        [this](const std::optional<QString>& text) {
+            emit voiceInstructionHeard(text.value_or(QString()));
+        });
+}
+
+VoiceEntries::~VoiceEntries()
+{
+    m_tipTask.cancel();
+}
+
+bool VoiceEntries::startVoiceInstruction()
+{
+    if (LumavertPause::shared().isPaused() || !m_dictation.engineActive())
+        return false;
+    return m_dictation.coordinator().beginTranscriptOnly(SessionPurpose::instruction);
+}
+
+void VoiceEntries::cancelVoiceInstruction()
+{
+    if (m_dictation.coordinator().currentPurpose() == SessionPurpose::instruction)
+        m_dictation.coordinator().handle(HotkeyIntent::cancel);
+}
+
+bool VoiceEntries::startReplyVoice()
+{
+    return m_dictation.startHandsFree(SessionPurpose::reply);
+}
+
+void VoiceEntries::stopReplyVoice()
+{
+    if (m_dictation.coordinator().currentPurpose() == SessionPurpose::reply)
+        m_dictation.coordinator().handle(HotkeyIntent::finalize);
+}
+
+void VoiceEntries::offerAgentKeyTip(const QString& spoken)
+{
+    const auto defaults = UserDefaults::standard();
+    if (defaults->boolean(agentKeyTipShownKey).value_or(false))
+        return;
+    if (!Intent::startsLikeEditCommand(spoken))
+        return;
+    if (m_dictation.neighbours() && m_dictation.neighbours()->callInProgress())
+        return;
+    defaults->set(agentKeyTipShownKey, true);
+    m_tipTask.cancel();
+    m_tipTask = CancelToken();
+    [](QPointer<VoiceEntries> self, Clock& clock, CancelToken token,
+        HotkeyKey key) -> QCoro::Task<void> {
+        const bool slept = co_await clock.sleep(agentKeyTipDelay, token);
+        if (!slept || token.isCancelled() || !self)
+            co_return;
+        self->showAgentKeyTip(key);
+    }(QPointer(this), m_dictation.clock(), m_tipTask, SettingsStore().hotkeyKey());
+}
+
+void VoiceEntries::showAgentKeyTip(HotkeyKey key)
+{
+    const QString modifier
+        = key == HotkeyKey::rightControl ? QStringLiteral("Shift") : QStringLiteral("Ctrl");
+    m_dictation.showNotice(QStringLiteral("To change selected text, hold ") + displayName(key)
+            + QStringLiteral(" + ") + modifier,
+        std::nullopt, 4);
+}
+
+} // namespace lumavert
