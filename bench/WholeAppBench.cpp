@@ -200,8 +200,10 @@ void restFigures(const char* when, qint64 pid, qint64 floorPid, int seconds)
     const double total = msSince(start) / 1000.0;
     const RestWindow app = restBetween(first, last, total);
     const RestWindow floor = restBetween(floorFirst, floorLast, total);
-    printf("rest %d s %s (load %s → %s), %d windows of %d s, switches of all threads:\n", seconds,
-        when, qPrintable(loadBefore), qPrintable(loadAverage()), windows, windowMs / 1000);
+    printf("rest %d s %s (load %s → %s), %d windows of %d s, switches of all threads (app %zu, "
+           "floor %zu threads):\n",
+        seconds, when, qPrintable(loadBefore), qPrintable(loadAverage()), windows, windowMs / 1000,
+        last.size(), floorLast.size());
     printf("  wake-ups per minute: app %.0f (p50 %.0f, p99 %.0f), floor %.0f (p50 %.0f, p99 "
            "%.0f)\n",
         app.wakeUpsPerMinute, percentile(wakes, 0.5), percentile(wakes, 0.99),
