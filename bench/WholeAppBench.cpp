@@ -143,6 +143,16 @@ QString loadAverage()
     return QString::fromUtf8(file.readAll()).section(u' ', 0, 2);
 }
 
+// The playback streams the process holds open on the sound server, as the server lists them.
+int openPlaybackStreams(qint64 pid)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), { QStringLiteral("list"), QStringLiteral("sink-inputs") });
+    pactl.waitForFinished(10000);
+    return int(QString::fromUtf8(pactl.readAllStandardOutput())
+                   .count(QStringLiteral("application.process.id = \"%1\"").arg(pid)));
+}
+
 struct RestWindow
 {
     double wakeUpsPerMinute = 0;
@@ -218,6 +228,8 @@ void restFigures(const char* when, qint64 pid, qint64 floorPid, int seconds)
     QStringList names;
     for (const auto& [count, name] : woken)
         names << QStringLiteral("%1 %2").arg(name).arg(count);
+    printf("  playback streams open at rest: app %d, floor %d\n", openPlaybackStreams(pid),
+        openPlaybackStreams(floorPid));
     printf("  app threads that woke: %s\n",
         names.isEmpty() ? "none" : qPrintable(names.mid(0, 6).join(QStringLiteral(", "))));
 }
