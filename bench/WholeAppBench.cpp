@@ -17,6 +17,7 @@
 #include "tests/support/XTestKey.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QProcess>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -178,6 +180,40 @@ MemoryFigures memoryOf(qint64 pid)
     return figures;
 }
 
+// Rest: every time a thread of the process ran is a context switch, voluntary or not, in
+// /proc/<pid>/task/*/status; run time per thread in nanoseconds from .../schedstat, finer than
+// the clock ticks of /proc/<pid>/stat. Threads that end between two samples drop out.
+struct ThreadTimes
+{
+    QString name;
+    long long switches = 0;
+    long long runNs = 0;
+};
+
+std::map<qint64, ThreadTimes> threadTimes(qint64 pid)
+{
+    std::map<qint64, ThreadTimes> threads;
+    const QString folder = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ThreadTimes times;
+        QFile status(folder + u'/' + tid + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:"))
+                times.name = QString::fromUtf8(line.mid(5).trimmed());
+            else if (line.startsWith("voluntary_ctxt_switches:")
+                || line.startsWith("nonvoluntary_ctxt_switches:"))
+                times.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        QFile schedstat(folder + u'/' + tid + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            times.runNs = schedstat.readAll().split(' ').value(0).toLongLong();
+        threads[tid.toLongLong()] = times;
+    }
+    return threads;
+}
+
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -219,6 +255,98 @@ void printMemory(const char* when, qint64 pid, qint64 floorPid)
         p(privateMiB, 0.99), app.libraries, p(floorResident, 0.5), p(floorResident, 0.99),
         p(floorPrivate, 0.5), floor.libraries, p(resident, 0.5) / p(floorResident, 0.5));
 }
+
+// The playback streams the process holds open on the sound server, as the server lists them.
+int openPlaybackStreams(qint64 pid)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), { QStringLiteral("list"), QStringLiteral("sink-inputs") });
+    pactl.waitForFinished(10000);
+    return int(QString::fromUtf8(pactl.readAllStandardOutput())
+                   .count(QStringLiteral("application.process.id = \"%1\"").arg(pid)));
+}
+
+struct RestWindow
+{
+    double wakeUpsPerMinute = 0;
+    double cpuPercent = 0;
+};
+
+// From one sample to the next, with the woken threads' switches added to `byThread`.
+RestWindow restBetween(const std::map<qint64, ThreadTimes>& before,
+    const std::map<qint64, ThreadTimes>& after, double seconds,
+    std::map<QString, long long>* byThread = nullptr)
+{
+    long long switches = 0;
+    long long runNs = 0;
+    for (const auto& [tid, times] : after) {
+        const auto was = before.find(tid);
+        const long long woke = times.switches - (was == before.end() ? 0 : was->second.switches);
+        switches += woke;
+        runNs += times.runNs - (was == before.end() ? 0 : was->second.runNs);
+        if (byThread && woke > 0)
+            (*byThread)[times.name] += woke;
+    }
+    return { double(switches) * 60.0 / seconds, 100.0 * double(runNs) / (seconds * 1e9) };
+}
+
+// Wake-ups per minute and CPU of the application and the floor side by side, in windows of
+// five seconds (p50, p99 over the windows), with the application's threads that woke.
+void restFigures(const char* when, qint64 pid, qint64 floorPid, int seconds)
+{
+    const int windowMs = seconds >= 10 ? 5000 : 1000;
+    const int windows = std::max(1, seconds * 1000 / windowMs);
+    const QString loadBefore = loadAverage();
+    std::vector<double> wakes, cpu, floorWakes, floorCpu;
+    std::map<QString, long long> byThread;
+    const auto first = threadTimes(pid);
+    const auto floorFirst = threadTimes(floorPid);
+    auto last = first;
+    auto floorLast = floorFirst;
+    const auto start = SteadyClock::now();
+    auto windowStart = start;
+    for (int i = 0; i < windows; ++i) {
+        spinUntil([] { return false; }, windowMs);
+        const auto now = threadTimes(pid);
+        const auto floorNow = threadTimes(floorPid);
+        const double elapsed = msSince(windowStart) / 1000.0;
+        windowStart = SteadyClock::now();
+        const RestWindow app = restBetween(last, now, elapsed, &byThread);
+        const RestWindow floor = restBetween(floorLast, floorNow, elapsed);
+        wakes.push_back(app.wakeUpsPerMinute);
+        cpu.push_back(app.cpuPercent);
+        floorWakes.push_back(floor.wakeUpsPerMinute);
+        floorCpu.push_back(floor.cpuPercent);
+        last = now;
+        floorLast = floorNow;
+    }
+    const double total = msSince(start) / 1000.0;
+    const RestWindow app = restBetween(first, last, total);
+    const RestWindow floor = restBetween(floorFirst, floorLast, total);
+    printf("rest %d s %s (load %s → %s), %d windows of %d s, switches of all threads (app %zu, "
+           "floor %zu threads):\n",
+        seconds, when, qPrintable(loadBefore), qPrintable(loadAverage()), windows, windowMs / 1000,
+        last.size(), floorLast.size());
+    printf("  wake-ups per minute: app %.0f (p50 %.0f, p99 %.0f), floor %.0f (p50 %.0f, p99 "
+           "%.0f)\n",
+        app.wakeUpsPerMinute, percentile(wakes, 0.5), percentile(wakes, 0.99),
+        floor.wakeUpsPerMinute, percentile(floorWakes, 0.5), percentile(floorWakes, 0.99));
+    printf("  CPU %% of a core: app %.3f (p50 %.3f, p99 %.3f), floor %.3f (p50 %.3f, p99 %.3f)\n",
+        app.cpuPercent, percentile(cpu, 0.5), percentile(cpu, 0.99), floor.cpuPercent,
+        percentile(floorCpu, 0.5), percentile(floorCpu, 0.99));
+    std::vector<std::pair<long long, QString>> woken;
+    for (const auto& [name, count] : byThread)
+        woken.push_back({ count, name });
+    std::sort(woken.rbegin(), woken.rend());
+    QStringList names;
+    for (const auto& [count, name] : woken)
+        names << QStringLiteral("%1 %2").arg(name).arg(count);
+    printf("  playback streams open at rest: app %d, floor %d\n", openPlaybackStreams(pid),
+        openPlaybackStreams(floorPid));
+    printf("  app threads that woke: %s\n",
+        names.isEmpty() ? "none" : qPrintable(names.mid(0, 6).join(QStringLiteral(", "))));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -304,6 +432,7 @@ int main(int argc, char** argv)
         "start-up: tray icon registered %.0f ms, talk key listening %.0f ms\n", toTray, toTalkKey);
     idleFigures("after start-up", app.pid(), idleSeconds);
     printMemory("after start-up", app.pid(), memoryFloor.processId());
+    restFigures("after start-up", app.pid(), memoryFloor.processId(), idleSeconds);
 
     static const QRegularExpression firstBuffer(QStringLiteral("first buffer: ([0-9.]+)ms"));
     XTestKey key(XK_Control_R);
@@ -368,6 +497,7 @@ int main(int argc, char** argv)
     printSeries("  of which engine start to first buffer (the app's own log)", engineFrame);
     idleFigures("after the dictations", app.pid(), idleSeconds);
     printMemory("after the dictations", app.pid(), memoryFloor.processId());
+    restFigures("after the dictations", app.pid(), memoryFloor.processId(), idleSeconds);
 
     app.quit();
     memoryFloor.terminate();

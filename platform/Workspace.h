@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,10 +35,21 @@ public:
         bool operator==(const WindowInfo&) const = default;
     };
 
+    // Held by whoever follows the frontmost application; dropping it ends the watch.
+    using Watch = std::shared_ptr<void>;
+
     virtual ~Workspace() = default;
 
     // The application whose window is active; nothing when no window is.
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    // Calls `changed` on the main thread soon after the frontmost application may have changed,
+    // until the watch is dropped; the caller asks frontmostApplication() then. Called on the
+    // main thread. A workspace that can tell nothing calls it never.
+    virtual Watch watchFrontmost(std::function<void()> changed)
+    {
+        (void)changed;
+        return std::make_shared<int>(0);
+    }
     // The application of a running process; nothing when the process shows no application.
     virtual std::optional<RunningApplication> runningApplication(qint32 pid) = 0;
     // The process's short name as the system reports it, raw bytes; empty when unknown.

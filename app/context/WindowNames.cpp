@@ -148,15 +148,13 @@ void WindowNames::start()
 {
     if (m_follow)
         return;
-    m_follow = CancelToken();
-    follow(*m_follow);
+    m_follow = m_dependencies.workspace->watchFrontmost([this] { follow(); });
+    follow();
 }
 
 void WindowNames::stop()
 {
-    // Cancelling resumes the sleeping loop at once, so its frame ends here.
-    if (m_follow)
-        std::exchange(m_follow, std::nullopt)->cancel();
+    m_follow.reset();
     if (m_pending)
         std::exchange(m_pending, std::nullopt)->cancel();
     if (m_observedPID != 0) {
@@ -165,18 +163,12 @@ void WindowNames::stop()
     }
 }
 
-QCoro::Task<> WindowNames::follow(CancelToken token)
+void WindowNames::follow()
 {
-    // The workspace reports no activations: the frontmost application is looked at each second.
-    const auto alive = m_alive;
-    while (*alive && !token.isCancelled()) {
-        const auto front = m_dependencies.workspace->frontmostApplication();
-        const qint32 pid = isReadable(front) ? front->processIdentifier : 0;
-        if (pid != m_observedPID)
-            observe(pid);
-        if (!co_await m_clock.sleep(followInterval, token))
-            break;
-    }
+    const auto front = m_dependencies.workspace->frontmostApplication();
+    const qint32 pid = isReadable(front) ? front->processIdentifier : 0;
+    if (pid != m_observedPID)
+        observe(pid);
 }
 
 void WindowNames::observe(qint32 pid)

@@ -54,7 +54,6 @@ public:
 
     static constexpr std::chrono::milliseconds messagingTimeout { 50 };
     static constexpr std::chrono::milliseconds readDelay { 400 };
-    static constexpr std::chrono::milliseconds followInterval { 1000 };
     static constexpr int elementBudget = 1500;
     static constexpr int characterBudget = 30000;
     static constexpr qint64 timeBudgetMs = 300;
@@ -72,7 +71,7 @@ public:
     void start();
     // Ends the following and any read not yet begun; start() may begin it again.
     void stop();
-    bool isFollowing() const { return m_follow.has_value(); }
+    bool isFollowing() const { return m_follow != nullptr; }
     // The names stored for the process while its window still has `title` and the read is young.
     std::optional<Names> cached(qint32 pid, const QString& title) const;
     // Asks for a read of the process after `delay`; replaces a read not yet begun.
@@ -98,7 +97,8 @@ private:
     struct Walk;
 
     QCoro::Task<> runSchedule(qint32 pid, std::chrono::milliseconds delay, CancelToken token);
-    QCoro::Task<> follow(CancelToken token);
+    // Looks at the frontmost application again, as the workspace tells of a change.
+    void follow();
     void observe(qint32 pid);
     void enqueue(qint32 pid);
     void work(qint32 pid);
@@ -115,7 +115,7 @@ private:
     QSet<qint32> m_waiting;
 
     std::optional<CancelToken> m_pending;
-    std::optional<CancelToken> m_follow;
+    Workspace::Watch m_follow;
     qint32 m_observedPID = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -10,14 +10,13 @@ PreviousApp::PreviousApp(
     , m_workspace(std::move(workspace))
     , m_ownPID(ownPID.value_or(qint32(QCoreApplication::applicationPid())))
 {
-    m_timer.setInterval(pollMs);
-    connect(&m_timer, &QTimer::timeout, this, &PreviousApp::refresh);
 }
 
 void PreviousApp::startWatching()
 {
+    if (!m_watch && m_workspace)
+        m_watch = m_workspace->watchFrontmost([this] { refresh(); });
     refresh();
-    m_timer.start();
 }
 
 void PreviousApp::refresh()

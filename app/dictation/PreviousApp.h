@@ -3,7 +3,6 @@
 #include "platform/Workspace.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -11,15 +10,12 @@
 namespace lumavert {
 
 // The last application other than this one that was in front, for sending text back to where
-// the user came from. The workspace tells no activations, so it is asked every half second.
-// Main thread.
+// the user came from. Looks again each time the workspace tells of a change. Main thread.
 class PreviousApp final : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int pollMs = 500;
-
     // `ownPID`: this process (the default reads it).
     explicit PreviousApp(std::shared_ptr<Workspace> workspace, std::optional<qint32> ownPID = {},
         QObject* parent = nullptr);
@@ -37,7 +33,7 @@ private:
     std::shared_ptr<Workspace> m_workspace;
     qint32 m_ownPID;
     std::optional<Workspace::RunningApplication> m_app;
-    QTimer m_timer;
+    Workspace::Watch m_watch;
 };
 
 } // namespace lumavert

@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -17,13 +18,27 @@ public:
     {
         m_running[application.processIdentifier] = application;
     }
-    void setFrontmost(std::optional<qint32> pid) { m_frontmost = pid; }
+    // Tells the watches, as the desktop does when the active window changes.
+    void setFrontmost(std::optional<qint32> pid)
+    {
+        m_frontmost = pid;
+        tellWatches();
+    }
+    // Watches not yet dropped.
+    int frontmostWatches() const
+    {
+        int live = 0;
+        for (const auto& watch : m_watches)
+            live += watch.expired() ? 0 : 1;
+        return live;
+    }
     void setProcessName(qint32 pid, QByteArray name) { m_names[pid] = std::move(name); }
     int frontmostQueries() const { return m_frontmostQueries; }
     // Front to back.
     void setOnScreenWindows(std::vector<WindowInfo> windows) { m_windows = std::move(windows); }
 
-    // An application that comes to the front once `queries` more questions have been asked.
+    // An application that comes to the front once `queries` more questions have been asked,
+    // unseen by the watches.
     void setFrontmostAfterQueries(int queries, qint32 pid)
     {
         m_frontmostAfter = std::pair(m_frontmostQueries + queries, pid);
@@ -38,8 +53,15 @@ public:
     {
         activations.push_back(pid);
         if (activationWorks && activationMovesFront)
-            m_frontmost = pid;
+            setFrontmost(pid);
         return activationWorks;
+    }
+
+    Watch watchFrontmost(std::function<void()> changed) override
+    {
+        auto watch = std::make_shared<std::function<void()>>(std::move(changed));
+        m_watches.push_back(watch);
+        return watch;
     }
 
     std::optional<RunningApplication> frontmostApplication() override
@@ -69,6 +91,17 @@ public:
     std::vector<WindowInfo> onScreenWindows() override { return m_windows; }
 
 private:
+    void tellWatches()
+    {
+        // A watch may be dropped or added by the one told before it.
+        const auto watches = m_watches;
+        for (const auto& weak : watches)
+            if (const auto watch = weak.lock())
+                (*watch)();
+        std::erase_if(m_watches, [](const auto& watch) { return watch.expired(); });
+    }
+
+    std::vector<std::weak_ptr<std::function<void()>>> m_watches;
     std::map<qint32, RunningApplication> m_running;
     std::map<qint32, QByteArray> m_names;
     std::vector<WindowInfo> m_windows;

@@ -77,12 +77,18 @@ void PulseCuePlayer::release(Stream* playing)
         pa_operation_cancel(playing->drain);
         pa_operation_unref(playing->drain);
     }
-    pa_stream_set_state_callback(playing->stream, nullptr, nullptr);
     pa_stream_set_write_callback(playing->stream, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(playing->stream))
-        && pa_stream_get_state(playing->stream) != PA_STREAM_UNCONNECTED)
-        pa_stream_disconnect(playing->stream);
-    pa_stream_unref(playing->stream);
+    const pa_stream_state_t state = pa_stream_get_state(playing->stream);
+    if (state == PA_STREAM_CREATING) {
+        // The server makes the stream all the same, and a stream not yet made cannot be
+        // disconnected: it is closed as soon as it is ready.
+        pa_stream_set_state_callback(playing->stream, &PulseCuePlayer::closeWhenMade, nullptr);
+    } else {
+        pa_stream_set_state_callback(playing->stream, nullptr, nullptr);
+        if (state == PA_STREAM_READY)
+            pa_stream_disconnect(playing->stream);
+        pa_stream_unref(playing->stream);
+    }
     const auto found = playing->owner->m_streams.find(playing->sound.get());
     if (found != playing->owner->m_streams.end() && found->second == playing)
         playing->owner->m_streams.erase(found);
@@ -95,6 +101,22 @@ void PulseCuePlayer::streamState(pa_stream* stream, void* self)
     const auto state = pa_stream_get_state(stream);
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
         playing->owner->release(playing);
+}
+
+void PulseCuePlayer::closeWhenMade(pa_stream* stream, void*)
+{
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        pa_stream_disconnect(stream);
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        break;
+    default:
+        break;
+    }
 }
 
 void PulseCuePlayer::streamWrite(pa_stream* stream, size_t bytes, void* self)

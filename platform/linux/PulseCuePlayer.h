@@ -28,6 +28,8 @@ private:
     void release(Stream* stream);
 
     static void streamState(pa_stream* stream, void* self);
+    // A released stream the server was still making.
+    static void closeWhenMade(pa_stream* stream, void*);
     static void streamWrite(pa_stream* stream, size_t bytes, void* self);
     static void drained(pa_stream* stream, int success, void* self);
 

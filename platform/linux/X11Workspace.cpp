@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include <X11/Xatom.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace lumavert {
 namespace {
@@ -164,7 +166,143 @@ Naming nameApplication(qint32 pid, const QByteArray& gtkApplicationID, const QBy
     return { id, name };
 }
 
+// The window manager's own window while one runs: it names it on the root, and the window
+// lives as long as the manager. One that quit leaves the root's properties behind, naming
+// windows whose numbers the server may since have given to other clients.
+Window liveManager(Display* display)
+{
+    const auto check = X11WindowProperty::cardinal(
+        display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    XWindowAttributes attributes {};
+    if (!check || *check == None || !XGetWindowAttributes(display, Window(*check), &attributes))
+        return None;
+    return Window(*check);
+}
+
 } // namespace
+
+// Waits on the X connection's socket, so that nothing runs while the desktop is still.
+struct X11Workspace::Follower
+{
+    Display* display = nullptr;
+    Atom activeWindow = None;
+    Atom managerCheck = None;
+    Window manager = None;
+    // No window manager sets the active window: the focus itself is followed.
+    bool followsFocus = false;
+    bool chosen = false;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::vector<std::weak_ptr<std::function<void()>>> watches;
+
+    ~Follower()
+    {
+        notifier.reset();
+        if (display) {
+            XCloseDisplay(display);
+            X11ErrorGuard::unregisterDisplay(display);
+        }
+    }
+
+    bool open(const QByteArray& displayName)
+    {
+        display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+        if (!display)
+            return false;
+        X11ErrorGuard::registerDisplay(display);
+        activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        managerCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        chooseWhatToFollow();
+        notifier
+            = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+        // Replies read so far may have brought events along.
+        readEvents();
+        return true;
+    }
+
+    // Without a window manager the focus moves between top-level windows, and the root hears
+    // of none of it: each top-level window is listened to, and new ones as they come. A
+    // manager's coming shows on the root, its going as its window's end.
+    void chooseWhatToFollow()
+    {
+        const Window root = DefaultRootWindow(display);
+        manager = liveManager(display);
+        const bool focus = manager == None;
+        if (manager != None)
+            XSelectInput(display, manager, StructureNotifyMask);
+        if (chosen && focus == followsFocus) {
+            XFlush(display);
+            return;
+        }
+        chosen = true;
+        followsFocus = focus;
+        XSelectInput(display, root,
+            PropertyChangeMask | (focus ? SubstructureNotifyMask | FocusChangeMask : NoEventMask));
+        Window rootReturn = None;
+        Window parent = None;
+        Window* kids = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, root, &rootReturn, &parent, &kids, &count) && kids) {
+            for (unsigned int i = 0; i < count; ++i)
+                if (kids[i] != manager)
+                    XSelectInput(display, kids[i], focus ? FocusChangeMask : NoEventMask);
+        }
+        if (kids)
+            XFree(kids);
+        XFlush(display);
+    }
+
+    void readEvents()
+    {
+        bool changed = false;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            switch (event.type) {
+            case PropertyNotify:
+                if (event.xproperty.atom == activeWindow) {
+                    changed = true;
+                } else if (event.xproperty.atom == managerCheck) {
+                    changed = true;
+                    chooseWhatToFollow();
+                }
+                break;
+            case DestroyNotify:
+                if (event.xdestroywindow.window == manager) {
+                    changed = true;
+                    chooseWhatToFollow();
+                }
+                break;
+            case FocusIn:
+            case FocusOut:
+                changed = changed || followsFocus;
+                break;
+            case CreateNotify:
+                if (followsFocus) {
+                    XSelectInput(display, event.xcreatewindow.window, FocusChangeMask);
+                    XFlush(display);
+                    // It may have taken the focus before it was listened to.
+                    changed = true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (changed)
+            tell();
+    }
+
+    void tell()
+    {
+        // A watch may be dropped or added by the one told before it.
+        const auto told = watches;
+        for (const auto& weak : told)
+            if (const auto watch = weak.lock())
+                (*watch)();
+        std::erase_if(watches, [](const auto& watch) { return watch.expired(); });
+    }
+};
 
 X11Workspace::X11Workspace(QByteArray displayName)
     : m_displayName(std::move(displayName))
@@ -173,6 +311,7 @@ X11Workspace::X11Workspace(QByteArray displayName)
 
 X11Workspace::~X11Workspace()
 {
+    m_follower.reset();
     if (m_display) {
         XCloseDisplay(m_display);
         X11ErrorGuard::unregisterDisplay(m_display);
@@ -231,18 +370,31 @@ std::optional<Workspace::RunningApplication> X11Workspace::frontmostApplication(
         return std::nullopt;
     const Window root = DefaultRootWindow(m_display);
     Window window = None;
-    if (const auto active
-        = X11WindowProperty::cardinal(m_display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW))
-        window = *active;
-    if (window == None) {
-        int revert = 0;
-        XGetInputFocus(m_display, &window, &revert);
-        if (window == PointerRoot || window == root)
-            window = None;
+    if (liveManager(m_display) != None) {
+        if (const auto active
+            = X11WindowProperty::cardinal(m_display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW))
+            window = *active;
     }
-    if (window == None)
+    if (window != None)
+        return applicationOfWindow(window);
+    int revert = 0;
+    XGetInputFocus(m_display, &window, &revert);
+    if (window == None || window == PointerRoot || window == root)
         return std::nullopt;
     return applicationOfWindow(window);
+}
+
+Workspace::Watch X11Workspace::watchFrontmost(std::function<void()> changed)
+{
+    auto watch = std::make_shared<std::function<void()>>(std::move(changed));
+    if (!m_follower) {
+        auto follower = std::make_unique<Follower>();
+        if (!follower->open(m_displayName))
+            return watch;
+        m_follower = std::move(follower);
+    }
+    m_follower->watches.push_back(watch);
+    return watch;
 }
 
 std::optional<Workspace::RunningApplication> X11Workspace::runningApplication(qint32 pid)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <memory>
 #include <mutex>
 
 typedef struct _XDisplay Display;
@@ -12,6 +13,7 @@ namespace lumavert {
 
 // The frontmost application from the X server: the window in _NET_ACTIVE_WINDOW (the input
 // focus when no window manager sets it), its _NET_WM_PID, and a name from its desktop file.
+// Changes are heard as X events on a connection of their own, read on the main thread.
 class X11Workspace final : public Workspace
 {
 public:
@@ -20,6 +22,9 @@ public:
     ~X11Workspace() override;
 
     std::optional<RunningApplication> frontmostApplication() override;
+    // PropertyNotify of the root's _NET_ACTIVE_WINDOW; while no window manager sets it, the
+    // focus changes of the top-level windows.
+    Watch watchFrontmost(std::function<void()> changed) override;
     std::optional<RunningApplication> runningApplication(qint32 pid) override;
     // From /proc.
     QByteArray processName(qint32 pid) override;
@@ -30,12 +35,16 @@ public:
     bool activate(qint32 pid) override;
 
 private:
+    struct Follower;
+
     bool open();
     std::optional<RunningApplication> applicationOfWindow(unsigned long window);
 
     QByteArray m_displayName;
     std::mutex m_mutex;
     Display* m_display = nullptr;
+    // Main thread.
+    std::unique_ptr<Follower> m_follower;
 };
 
 } // namespace lumavert

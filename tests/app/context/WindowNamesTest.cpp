@@ -449,6 +449,33 @@ TEST_F(WindowNamesTest, StartFollowsTheFrontmostReadableApplication)
     EXPECT_EQ(stored.size(), 1);
 }
 
+TEST_F(WindowNamesTest, TheFrontIsLookedAtAsTheWorkspaceTellsAndNeverAtRest)
+{
+    workspace->add({ 7, QStringLiteral("org.gnome.Terminal"), {} });
+    workspace->setFrontmost(7);
+    auto names = std::make_unique<WindowNames>(dependencies());
+    names->start();
+    const int asked = workspace->frontmostQueries();
+
+    // A minute with nothing happening: not one question, nothing waiting on the clock.
+    clock.advance(60s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(workspace->frontmostQueries(), asked);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+
+    // A change is seen as it is told, with no time passing.
+    workspace->setFrontmost(mailPid);
+    EXPECT_EQ(tree->watchedPid, mailPid);
+
+    // Stopped or gone, it listens no more.
+    names->stop();
+    EXPECT_EQ(workspace->frontmostWatches(), 0);
+    names->start();
+    EXPECT_EQ(workspace->frontmostWatches(), 1);
+    names.reset();
+    EXPECT_EQ(workspace->frontmostWatches(), 0);
+}
+
 TEST_F(WindowNamesTest, FocusChangesInsideTheApplicationComeToOneReadAfterTheLast)
 {
     workspace->add({ 7, QStringLiteral("org.gnome.Terminal"), {} });
@@ -475,7 +502,7 @@ TEST_F(WindowNamesTest, FocusChangesInsideTheApplicationComeToOneReadAfterTheLas
 
     // An application that is never read is not watched.
     workspace->setFrontmost(7);
-    clock.advance(WindowNames::followInterval);
+    clock.advance(1s);
     QCoreApplication::processEvents();
     EXPECT_EQ(tree->watchedPid, 0);
     EXPECT_FALSE(tree->onFocus);

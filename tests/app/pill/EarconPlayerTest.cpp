@@ -1,5 +1,9 @@
 #include "app/pill/EarconPlayer.h"
 
+#include "core/foundation/SettingsStore.h"
+#include "platform/fake/FakeCuePlayer.h"
+#include "platform/fake/InMemoryUserDefaults.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -54,6 +58,39 @@ TEST(EarconPlayerTest, everyCueIsAShortPcmSoundBuiltIn)
         const double seconds = double(info->dataBytes) / (info->rate * 2);
         EXPECT_GT(seconds, 0.03);
         EXPECT_LT(seconds, 0.5);
+    }
+}
+
+// Each cue reaches the process's cue player as its own resource's sound, from its beginning
+// each time, and only while sounds are on.
+TEST(EarconPlayerTest, eachCuePlaysItsOwnSoundThroughTheCuePlayerWhenSoundsAreOn)
+{
+    UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+    auto player = std::make_shared<FakeCuePlayer>();
+    EarconPlayer cues(nullptr, player);
+    for (const bool on : { true, false }) {
+        SettingsStore().setSoundsEnabled(on);
+        for (const EarconPlayer::Earcon earcon : EarconPlayer::allEarcons) {
+            SCOPED_TRACE(EarconPlayer::resource(earcon).toStdString());
+            player->played.clear();
+            cues.play(earcon);
+            cues.play(earcon);
+            if (!on) {
+                EXPECT_TRUE(player->played.empty());
+                continue;
+            }
+            const auto expected = EarconPlayer::load(EarconPlayer::resource(earcon));
+            ASSERT_TRUE(expected);
+            ASSERT_EQ(player->played.size(), 2u);
+            for (const auto& sound : player->played) {
+                ASSERT_TRUE(sound);
+                EXPECT_EQ(sound->sampleRate, expected->sampleRate);
+                EXPECT_EQ(sound->channels, expected->channels);
+                EXPECT_EQ(sound->samples, expected->samples);
+            }
+            // The same sound again, so that the player restarts it rather than adding a second.
+            EXPECT_EQ(player->played[0], player->played[1]);
+        }
     }
 }
 
