@@ -1,7 +1,15 @@
 // A data race of our own, for the thread-sanitizer run to report through its suppressions: two
-// threads write one int with nothing ordering them, either two plain threads or a QThread and the
-// main thread. The suppressions for Qt's own hand-overs must leave both reported.
+// threads write one int with nothing ordering them. The suppressions for Qt's own hand-overs must
+// leave every form reported, the ones where our code runs inside Qt's machinery too:
+// - threads: two plain threads;
+// - qthread: a QThread and the main thread;
+// - queued: a QThread and a queued call the main thread's event loop delivers;
+// - concurrent: a QtConcurrent::run task on Qt's pool and a queued call on the main thread;
+// - continuation: a QThread and a future's continuation the main thread runs.
+#include <QCoreApplication>
+#include <QPromise>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <cstring>
@@ -17,23 +25,71 @@ void bumpCounter()
         ++counter;
 }
 
+// Runs `worker` while the main thread's event loop bumps the counter in a queued call.
+template<typename StartWorker>
+int raceWithQueuedCall(int argc, char** argv, StartWorker startWorker)
+{
+    QCoreApplication app(argc, argv);
+    auto waitForWorker = startWorker();
+    QMetaObject::invokeMethod(
+        &app,
+        [&] {
+            bumpCounter();
+            waitForWorker();
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "threads") == 0) {
+    const char* mode = argc == 2 ? argv[1] : "";
+    if (std::strcmp(mode, "threads") == 0) {
         std::thread first(bumpCounter);
         std::thread second(bumpCounter);
         first.join();
         second.join();
-    } else if (argc == 2 && std::strcmp(argv[1], "qthread") == 0) {
+    } else if (std::strcmp(mode, "qthread") == 0) {
         QThread* worker = QThread::create(bumpCounter);
         worker->start();
         bumpCounter();
         worker->wait();
         delete worker;
+    } else if (std::strcmp(mode, "queued") == 0) {
+        QThread* worker = QThread::create(bumpCounter);
+        raceWithQueuedCall(argc, argv, [worker] {
+            worker->start();
+            return [worker] { worker->wait(); };
+        });
+        delete worker;
+    } else if (std::strcmp(mode, "concurrent") == 0) {
+        QFuture<void> task;
+        raceWithQueuedCall(argc, argv, [&task] {
+            task = QtConcurrent::run(bumpCounter);
+            return [&task] { task.waitForFinished(); };
+        });
+    } else if (std::strcmp(mode, "continuation") == 0) {
+        // The worker bumps after it finishes the promise, so nothing orders the two bumps.
+        QCoreApplication app(argc, argv);
+        QPromise<void> promise;
+        QThread* worker = QThread::create([&promise] {
+            promise.start();
+            promise.finish();
+            bumpCounter();
+        });
+        promise.future().then(&app, [worker] {
+            bumpCounter();
+            worker->wait();
+            QCoreApplication::quit();
+        });
+        worker->start();
+        QCoreApplication::exec();
+        delete worker;
     } else {
-        std::fprintf(stderr, "usage: %s threads|qthread\n", argv[0]);
+        std::fprintf(stderr, "usage: %s threads|qthread|queued|concurrent|continuation\n", argv[0]);
         return 2;
     }
     std::printf("%d\n", counter);
