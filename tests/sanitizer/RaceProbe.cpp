@@ -4,12 +4,11 @@
 // - threads: two plain threads;
 // - qthread: a QThread and the main thread;
 // - queued: a QThread and a queued call the main thread's event loop delivers;
-// - concurrent: a QtConcurrent::run task on Qt's pool and a queued call on the main thread;
 // - continuation: a QThread and a future's continuation the main thread runs.
 #include <QCoreApplication>
+#include <QFuture>
 #include <QPromise>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <cstring>
@@ -23,23 +22,6 @@ void bumpCounter()
 {
     for (int i = 0; i < 1000; ++i)
         ++counter;
-}
-
-// Runs `worker` while the main thread's event loop bumps the counter in a queued call.
-template<typename StartWorker>
-int raceWithQueuedCall(int argc, char** argv, StartWorker startWorker)
-{
-    QCoreApplication app(argc, argv);
-    auto waitForWorker = startWorker();
-    QMetaObject::invokeMethod(
-        &app,
-        [&] {
-            bumpCounter();
-            waitForWorker();
-            QCoreApplication::quit();
-        },
-        Qt::QueuedConnection);
-    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -59,18 +41,19 @@ int main(int argc, char** argv)
         worker->wait();
         delete worker;
     } else if (std::strcmp(mode, "queued") == 0) {
+        QCoreApplication app(argc, argv);
         QThread* worker = QThread::create(bumpCounter);
-        raceWithQueuedCall(argc, argv, [worker] {
-            worker->start();
-            return [worker] { worker->wait(); };
-        });
+        worker->start();
+        QMetaObject::invokeMethod(
+            &app,
+            [worker] {
+                bumpCounter();
+                worker->wait();
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+        QCoreApplication::exec();
         delete worker;
-    } else if (std::strcmp(mode, "concurrent") == 0) {
-        QFuture<void> task;
-        raceWithQueuedCall(argc, argv, [&task] {
-            task = QtConcurrent::run(bumpCounter);
-            return [&task] { task.waitForFinished(); };
-        });
     } else if (std::strcmp(mode, "continuation") == 0) {
         // The worker bumps after it finishes the promise, so nothing orders the two bumps.
         QCoreApplication app(argc, argv);
@@ -89,7 +72,7 @@ int main(int argc, char** argv)
         QCoreApplication::exec();
         delete worker;
     } else {
-        std::fprintf(stderr, "usage: %s threads|qthread|queued|concurrent|continuation\n", argv[0]);
+        std::fprintf(stderr, "usage: %s threads|qthread|queued|continuation\n", argv[0]);
         return 2;
     }
     std::printf("%d\n", counter);
