@@ -27,7 +27,7 @@ public:
     // aggregate: GCC 12 destroys aggregate temporaries in co_await expressions twice.
     struct Call
     {
-        Call() { }
+        Call() = default;
         Call(SendScope send, CancelToken cancel = {})
             : send(std::move(send))
             , cancel(std::move(cancel))

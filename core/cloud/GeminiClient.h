@@ -85,7 +85,7 @@ public:
     // argument inside a co_await expression.
     struct Call
     {
-        Call() { }
+        Call() = default;
         Call(SendScope send, CancelToken cancel = {})
             : send(std::move(send))
             , cancel(std::move(cancel))

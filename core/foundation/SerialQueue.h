@@ -59,6 +59,11 @@ public:
     {
         auto future = run(std::forward<F>(work));
         future.waitForFinished();
+        // The wait orders the queue's work before this point by Qt's own means, which a thread
+        // sanitizer cannot see; the lock the loop released after that work shows it the order.
+        {
+            std::lock_guard lock(m_mutex);
+        }
         if constexpr (!std::is_void_v<std::invoke_result_t<std::decay_t<F>>>)
             return future.result();
     }

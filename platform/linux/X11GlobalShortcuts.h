@@ -9,7 +9,7 @@
 #include <memory>
 
 class QSocketNotifier;
-typedef struct _XDisplay Display;
+using Display = struct _XDisplay;
 
 namespace lumavert {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-typedef struct _XDisplay Display;
+using Display = struct _XDisplay;
 
 namespace lumavert {
 

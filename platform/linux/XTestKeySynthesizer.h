@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-typedef struct _XDisplay Display;
+using Display = struct _XDisplay;
 
 namespace lumavert {
 

@@ -141,7 +141,7 @@ std::vector<QDateTime> XdgInstalledApplications::folderTimes() const
             dirs.next();
             times.push_back(dirs.fileInfo().lastModified());
         }
-        times.push_back({});
+        times.emplace_back();
     }
     return times;
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Lumavert.Ui
-import Lumavert.Shell
 
 // Up to six application icons, overlapping a little, each with a menu that moves the
 // application to another category or puts it back; then the button that adds one.

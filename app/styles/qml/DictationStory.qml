@@ -1,6 +1,5 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell
 import Lumavert.App
 
 // The dictation intro: the words come as they are spoken, the fillers and the changed mind are

@@ -1,6 +1,5 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell
 import Lumavert.App
 
 // The dictionary intro: a name heard wrong is struck out, the right spelling takes its place and

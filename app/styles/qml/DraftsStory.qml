@@ -1,6 +1,5 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell
 import Lumavert.App
 
 // The drafts intro: the quick-draft keys are pressed, the panel comes up and the draft is

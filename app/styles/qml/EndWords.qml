@@ -1,6 +1,5 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell
 import Lumavert.App
 
 // The closing words of a story: its headline, and a quieter line under it.

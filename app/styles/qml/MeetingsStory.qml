@@ -1,6 +1,5 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell
 import Lumavert.App
 
 // The meetings intro: a call is heard, and its notes come out: what was decided, then who does

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Lumavert.Ui
-import Lumavert.Shell
 import Lumavert.App
 
 // The practice sheet: hold the keys and say the sentence into the field. Starts empty each time.

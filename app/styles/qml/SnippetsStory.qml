@@ -1,6 +1,5 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell
 import Lumavert.App
 
 // The snippets intro: a few words are said, and the whole saved text is typed out.

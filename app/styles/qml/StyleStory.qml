@@ -1,6 +1,5 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell
 import Lumavert.App
 
 // The style intro: one request, written three ways: formal in an email, relaxed in a chat, and

@@ -1,6 +1,5 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell
 import Lumavert.App
 
 // The transcribe intro: a voice message is dropped in, its words are written out, and the gist

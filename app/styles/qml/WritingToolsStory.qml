@@ -1,6 +1,5 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell
 import Lumavert.App
 
 // The writing-tools intro: a wordy sentence is selected, a tool is picked, and the better

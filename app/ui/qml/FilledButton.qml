@@ -1,6 +1,6 @@
 import QtQuick
-import Lumavert.Ui
 import QtQuick.Templates as T
+import Lumavert.Ui
 
 // The filled capsule for the main action of a view.
 T.Button {

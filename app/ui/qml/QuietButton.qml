@@ -1,6 +1,6 @@
 import QtQuick
-import Lumavert.Ui
 import QtQuick.Templates as T
+import Lumavert.Ui
 
 // The quiet capsule on a neutral surface, for secondary, toolbar-like and destructive actions.
 T.Button {

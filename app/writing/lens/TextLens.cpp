@@ -64,7 +64,7 @@ public:
                     if (self)
                         self->finish(box ? std::optional(box->toAlignedRect()) : std::nullopt);
                 });
-            m_overlays.push_back(window);
+            m_overlays.emplace_back(window);
             window->show();
         }
         QPointer<LensOverlayWindow> key;

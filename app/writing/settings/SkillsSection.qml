@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Lumavert.Ui
 import Lumavert.Settings
-import Lumavert.Shell
 
 // The user's skills: every skill with its switch, a way to add one from a file and the sheet
 // that shows one's guide. Names, summaries and guides come from files: plain text everywhere.

@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic as Controls
 import Lumavert.Ui
 import Lumavert.Styles
 import Lumavert.Settings
-import Lumavert.Shell
 import Lumavert.App
 
 // The writing-tools page: how the panel opens, every built-in tool as a card, the user's own

@@ -93,7 +93,7 @@ protected:
     }();
     QQuickItem* load(const char* body)
     {
-        QByteArray qml = "import QtQuick\nimport Lumavert.Ui\nimport Lumavert.Shell\n";
+        QByteArray qml = "import QtQuick\nimport Lumavert.Ui\nimport Lumavert.Styles\n";
         qml += body;
         QQuickItem* root = harness.load(qml);
         EXPECT_NE(root, nullptr) << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();

@@ -65,6 +65,17 @@ TEST(SerialQueue, RunsInOrderOffTheCallingThread)
     EXPECT_TRUE(offThread);
 }
 
+// What was queued before a sync is done when it returns, in an order the thread sanitizer sees
+// too: the plain int is read unguarded after the sync, as a destructor reads its members.
+TEST(SerialQueue, WorkQueuedBeforeASyncIsDoneWhenItReturns)
+{
+    SerialQueue queue(QStringLiteral("ai.lumavert.test.queue"));
+    int written = 0;
+    queue.async([&] { written = 1; });
+    queue.sync([] {});
+    EXPECT_EQ(written, 1);
+}
+
 TEST(CancelToken, CallbackRunsOnceAndNotAfterRemoval)
 {
     CancelToken token;

@@ -1,6 +1,6 @@
 import QtQuick
 import Lumavert.Ui
-import Lumavert.Shell
+import Lumavert.Styles
 
 // The intro stage's pieces, frozen at a step as a still is taken. The stage is dark in either
 // appearance.
