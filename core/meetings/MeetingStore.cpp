@@ -76,7 +76,8 @@ tl::expected<void, QString> writeAtomically(const QString& path, const QByteArra
     if (path.isEmpty())
         return tl::make_unexpected(QStringLiteral("no path"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: Qt 6.4 forgets a failed buffer flush (a full disk) and commits an empty file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return tl::make_unexpected(file.errorString());
     if (!FileLayout::makePrivate(file)) {
         file.cancelWriting();
