@@ -279,8 +279,10 @@ Result<std::vector<T>> list(const QJsonObject& object, const QString& key, F rea
     const QJsonValue v = object.value(key);
     if (!v.isArray())
         return tl::make_unexpected(wrongType(key));
+    const QJsonArray array = v.toArray();
     std::vector<T> out;
-    for (const QJsonValue& element : v.toArray()) {
+    out.reserve(std::size_t(array.size()));
+    for (const QJsonValue& element : array) {
         Result<T> item = readElement(element);
         if (!item)
             return tl::make_unexpected(Error { key, item.error().text() });
@@ -475,19 +477,27 @@ QJsonObject encodeSegment(const Meeting::Segment& segment)
 
 Result<Meeting::Segment> decodeSegment(const QJsonValue& value)
 {
-    auto object = objectOf(value);
-    if (!object)
-        return tl::make_unexpected(object.error());
-    auto speaker = string(*object, QStringLiteral("speaker"));
-    auto text = string(*object, QStringLiteral("text"));
-    auto start = optional<double>(*object, QStringLiteral("start"), number);
-    if (!speaker)
-        return tl::make_unexpected(speaker.error());
-    if (!text)
-        return tl::make_unexpected(text.error());
-    if (!start)
-        return tl::make_unexpected(start.error());
-    return Meeting::Segment { *speaker, *text, *start };
+    // The bulk of an hour-long record: one pass over the members instead of a lookup per key.
+    if (!value.isObject())
+        return tl::make_unexpected(Error { {}, QStringLiteral("not an object") });
+    const QJsonObject object = value.toObject();
+    const QJsonValue speaker = object.value(QLatin1StringView("speaker"));
+    const QJsonValue text = object.value(QLatin1StringView("text"));
+    const QJsonValue start = object.value(QLatin1StringView("start"));
+    if (!speaker.isString())
+        return tl::make_unexpected(speaker.isUndefined() || speaker.isNull()
+                ? missing(QStringLiteral("speaker"))
+                : wrongType(QStringLiteral("speaker")));
+    if (!text.isString())
+        return tl::make_unexpected(text.isUndefined() || text.isNull()
+                ? missing(QStringLiteral("text"))
+                : wrongType(QStringLiteral("text")));
+    Meeting::Segment segment { speaker.toString(), text.toString(), std::nullopt };
+    if (start.isDouble())
+        segment.start = start.toDouble();
+    else if (!start.isUndefined() && !start.isNull())
+        return tl::make_unexpected(wrongType(QStringLiteral("start")));
+    return segment;
 }
 
 Result<QJsonObject> encode(const Meeting& m)
