@@ -15,6 +15,8 @@
 
 namespace lumavert {
 
+struct MyNotes;
+
 // The stored document of one item of the meetings library, kept as "meeting.json" in its own
 // folder by MeetingStore, the only code that reads or writes that file.
 struct Meeting
@@ -128,6 +130,19 @@ struct Meeting
     void saveTranslation(const QString& text, const QString& language);
     // Drops the reply dated `replacing` and any with the same text; keeps the last 20.
     void saveReply(const SavedReply& reply, const std::optional<QDateTime>& replacing = {});
+
+    // Texts shown and exported for the record (titles, durations, notes).
+    QString durationText() const;
+    QString kindWord() const;
+    QString defaultTitle() const;
+    QString displayTitle() const;
+    // The notes as Markdown, ending in one line break; headed in the notes' language.
+    QString markdown(const MyNotes& notes, bool includeTranscript) const;
+    QString markdown() const;
+    // Plain text for copying, English section words, no final line break.
+    QString plainNotes() const;
+    // A file name without extension, safe on every file system.
+    QString exportFileName() const;
 
     static QString baseLanguage(const QString& code);
     // Shortened at a word boundary with "…"; `limit` counts user-perceived characters.
