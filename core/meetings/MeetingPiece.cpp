@@ -63,6 +63,14 @@ std::optional<qsizetype> MeetingCuts::add(qint64 end)
     return qsizetype(ends.size()) - 1;
 }
 
+std::optional<std::pair<qint64, qint64>> MeetingCuts::range(qsizetype index) const
+{
+    if (index < 0 || index >= qsizetype(ends.size()))
+        return std::nullopt;
+    const qint64 start = index == 0 ? 0 : ends[std::size_t(index - 1)];
+    return std::pair { start, std::max(start, ends[std::size_t(index)]) };
+}
+
 QJsonObject MeetingCuts::toJson() const
 {
     QJsonArray array;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lumavert {
@@ -52,6 +53,8 @@ struct MeetingCuts
     // its index; otherwise leaves the list alone.
     std::optional<qsizetype> add(qint64 end);
     qint64 lastEnd() const { return ends.empty() ? 0 : ends.back(); }
+    // [start, end) of piece `index`; the end is never before the start.
+    std::optional<std::pair<qint64, qint64>> range(qsizetype index) const;
 
     QJsonObject toJson() const;
     static Json::Result<MeetingCuts> fromJson(const QJsonObject& object);
