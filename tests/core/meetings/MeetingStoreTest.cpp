@@ -457,14 +457,18 @@ TEST(MeetingStoreCrash, KilledWriterLeavesARecordThatReads)
         child.start(
             QCoreApplication::applicationFilePath(), { "--gtest_filter=MeetingStoreCrashChild.*" });
         ASSERT_TRUE(child.waitForStarted());
-        // Let it get some way into its loop, a different way each round.
+        // Let it get some way into its loop, a different way each round. Reading beside the
+        // writer must never meet a part of a file either.
         const qint64 target = lastSeen + 20 + round * 37;
+        int unreadable = 0;
         ASSERT_TRUE(test::spinUntil(
             [&] {
                 auto now = store.load(m.id);
+                unreadable += now ? 0 : 1;
                 return now && now->pieceCount.value_or(0) >= target;
             },
             60000));
+        EXPECT_EQ(unreadable, 0) << "round " << round;
         ::kill(pid_t(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(30000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
