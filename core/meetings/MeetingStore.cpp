@@ -180,10 +180,17 @@ std::optional<Meeting> MeetingStore::update(
     std::optional<Meeting> meeting = load(id);
     if (!meeting)
         return std::nullopt;
-    insideUpdate = true;
-    change(*meeting);
-    auto written = save(*meeting);
-    insideUpdate = false;
+    struct Inside
+    {
+        Inside() { insideUpdate = true; }
+        ~Inside() { insideUpdate = false; }
+    };
+    tl::expected<QString, QString> written;
+    {
+        const Inside inside; // cleared also when the change throws
+        change(*meeting);
+        written = save(*meeting);
+    }
     if (!written) {
         qCCritical(Log::history).noquote()
             << QStringLiteral("meeting store: the changed record %1 was not saved: %2")
