@@ -1,0 +1,208 @@
+#include "core/meetings/MeetingRoster.h"
+
+#include "core/meetings/MeetingPiece.h"
+
+#include <QJsonArray>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <map>
+
+#include <cmath>
+
+namespace lumavert {
+namespace {
+
+Json::Result<QStringList> stringList(const QJsonObject& object, const QString& key)
+{
+    auto array = Json::requiredArray(object, key);
+    if (!array)
+        return tl::make_unexpected(array.error());
+    QStringList out;
+    for (const QJsonValue& value : *array) {
+        if (!value.isString())
+            return tl::make_unexpected(Json::Error { key, QStringLiteral("wrong type") });
+        out.append(value.toString());
+    }
+    return out;
+}
+
+// Names are compared as canonically equivalent text.
+QString canonical(const QString& name)
+{
+    return name.normalized(QString::NormalizationForm_C);
+}
+
+bool containsName(const QStringList& names, const QString& name)
+{
+    const QString key = canonical(name);
+    return std::any_of(
+        names.begin(), names.end(), [&key](const QString& n) { return canonical(n) == key; });
+}
+
+} // namespace
+
+std::optional<QString> MeetingRoster::cleanName(const QString& raw)
+{
+    QString spaced;
+    for (char32_t c : raw.toUcs4()) {
+        const auto category = QChar::category(c);
+        const bool lineBreak = (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+        if (lineBreak || category == QChar::Other_Control || category == QChar::Other_Format)
+            spaced += u' ';
+        else
+            spaced += QString::fromUcs4(&c, 1);
+    }
+    QStringList pieces;
+    QString piece;
+    for (QChar c : spaced) {
+        if (c.isSpace()) {
+            if (!piece.isEmpty())
+                pieces << piece;
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    const QString joined = pieces.join(u' ');
+    if (joined.isEmpty())
+        return std::nullopt;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, joined);
+    qsizetype end = joined.size();
+    int count = 0;
+    for (qsizetype next = finder.toNextBoundary(); next >= 0; next = finder.toNextBoundary()) {
+        if (++count == 60) {
+            end = next;
+            break;
+        }
+    }
+    return joined.left(end);
+}
+
+void MeetingRoster::update(const QStringList& shown, const QStringList& speakingNow, double at)
+{
+    for (const QString& raw : shown) {
+        const std::optional<QString> name = cleanName(raw);
+        if (!name || containsName(people, *name) || people.size() >= maxPeople)
+            continue;
+        people << *name;
+    }
+    QStringList speaking;
+    for (const QString& raw : speakingNow) {
+        const std::optional<QString> name = cleanName(raw);
+        if (name && containsName(people, *name))
+            speaking << *name;
+    }
+    std::stable_sort(speaking.begin(), speaking.end(),
+        [](const QString& a, const QString& b) { return canonical(a) < canonical(b); });
+    if (changes.empty()) {
+        if (!speaking.isEmpty())
+            changes.push_back({ at, speaking });
+        return;
+    }
+    const QStringList& last = changes.back().speaking;
+    bool same = last.size() == speaking.size();
+    for (qsizetype i = 0; same && i < speaking.size(); ++i)
+        same = canonical(last.at(i)) == canonical(speaking.at(i));
+    if (!same)
+        changes.push_back({ at, speaking });
+}
+
+std::vector<MeetingRoster::Span> MeetingRoster::spans(double end) const
+{
+    std::vector<std::pair<QString, double>> open; // in order of opening
+    std::vector<Span> out;
+    for (const Change& change : changes) {
+        for (auto it = open.begin(); it != open.end();) {
+            if (!containsName(change.speaking, it->first)) {
+                out.push_back({ it->first, std::max(0.0, it->second - 1), change.at });
+                it = open.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const QString& name : change.speaking) {
+            const QString key = canonical(name);
+            const bool isOpen = std::any_of(open.begin(), open.end(),
+                [&key](const auto& run) { return canonical(run.first) == key; });
+            if (!isOpen)
+                open.emplace_back(name, change.at);
+        }
+    }
+    for (const auto& [name, start] : open)
+        out.push_back({ name, std::max(0.0, start - 1), std::max(end, start) });
+    std::stable_sort(
+        out.begin(), out.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    return out;
+}
+
+QString MeetingRoster::speakingTimeline(double windowStart, double windowEnd) const
+{
+    QStringList lines;
+    for (const Span& span : spans(windowEnd)) {
+        const double s = std::max(span.start, windowStart);
+        const double e = std::min(span.end, windowEnd);
+        if (!(e - s >= 0.5))
+            continue;
+        const QString name = me && span.name == *me ? QStringLiteral("You") : span.name;
+        lines << MeetingTranscript::timeLabel(s - windowStart) + QChar(0x2013)
+                + MeetingTranscript::timeLabel(e - windowStart) + u' ' + name;
+    }
+    return lines.join(u'\n');
+}
+
+QJsonObject MeetingRoster::toJson() const
+{
+    QJsonArray changeArray;
+    for (const Change& change : changes) {
+        // JSON has no form for a non-finite time; such a change cannot be told apart from 0.
+        changeArray.append(
+            QJsonObject { { QStringLiteral("at"), std::isfinite(change.at) ? change.at : 0.0 },
+                { QStringLiteral("speaking"), QJsonArray::fromStringList(change.speaking) } });
+    }
+    QJsonObject object { { QStringLiteral("app"), app },
+        { QStringLiteral("people"), QJsonArray::fromStringList(people) },
+        { QStringLiteral("changes"), changeArray } };
+    if (me)
+        object.insert(QStringLiteral("me"), *me);
+    return object;
+}
+
+Json::Result<MeetingRoster> MeetingRoster::fromJson(const QJsonObject& object)
+{
+    MeetingRoster roster;
+    auto app = Json::requiredString(object, QStringLiteral("app"));
+    if (!app)
+        return tl::make_unexpected(app.error());
+    auto people = stringList(object, QStringLiteral("people"));
+    if (!people)
+        return tl::make_unexpected(people.error());
+    auto changes = Json::requiredArray(object, QStringLiteral("changes"));
+    if (!changes)
+        return tl::make_unexpected(changes.error());
+    const QJsonValue me = object.value(QStringLiteral("me"));
+    if (!me.isUndefined() && !me.isNull() && !me.isString())
+        return tl::make_unexpected(
+            Json::Error { QStringLiteral("me"), QStringLiteral("wrong type") });
+    roster.app = *app;
+    roster.people = *people;
+    if (me.isString())
+        roster.me = me.toString();
+    for (const QJsonValue& value : *changes) {
+        if (!value.isObject())
+            return tl::make_unexpected(
+                Json::Error { QStringLiteral("changes"), QStringLiteral("not an object") });
+        auto at = Json::requiredDouble(value.toObject(), QStringLiteral("at"));
+        if (!at)
+            return tl::make_unexpected(at.error());
+        auto speaking = stringList(value.toObject(), QStringLiteral("speaking"));
+        if (!speaking)
+            return tl::make_unexpected(speaking.error());
+        roster.changes.push_back({ *at, *speaking });
+    }
+    return roster;
+}
+
+} // namespace lumavert

@@ -1,0 +1,390 @@
+#include "core/meetings/MeetingStore.h"
+
+#include "core/base/Log.h"
+#include "core/foundation/AppIdentity.h"
+#include "core/foundation/FileLayout.h"
+#include "core/foundation/NotificationCenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace lumavert {
+namespace {
+
+// One lock for every store in the process, whatever its root.
+std::mutex& storeLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Set while this thread runs a change function: a nested update would wait on itself forever.
+thread_local bool insideUpdate = false;
+
+QString folderName(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+void post(const char* name, const QUuid& id)
+{
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(name), QVariant::fromValue(id));
+}
+
+// Only a regular file is read: a FIFO or device put in a meeting folder would block or flood.
+std::optional<QByteArray> readFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+std::optional<QJsonDocument> readJson(const QString& path)
+{
+    auto bytes = readFile(path);
+    if (!bytes)
+        return std::nullopt;
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document;
+}
+
+std::optional<QJsonObject> readObject(const QString& path)
+{
+    auto document = readJson(path);
+    if (!document || !document->isObject())
+        return std::nullopt;
+    return document->object();
+}
+
+tl::expected<void, QString> writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return tl::make_unexpected(QStringLiteral("no path"));
+    QSaveFile file(path);
+    // Unbuffered: Qt 6.4 forgets a failed buffer flush (a full disk) and commits an empty file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return tl::make_unexpected(file.errorString());
+    if (!FileLayout::makePrivate(file)) {
+        file.cancelWriting();
+        file.commit();
+        return tl::make_unexpected(QStringLiteral("cannot make the file private"));
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        file.commit();
+        return tl::make_unexpected(why);
+    }
+    if (!file.commit())
+        return tl::make_unexpected(file.errorString());
+    return {};
+}
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+QString MeetingStore::defaultRoot()
+{
+    return QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("meetings"));
+}
+
+MeetingStore::MeetingStore()
+    : MeetingStore(defaultRoot())
+{
+}
+
+MeetingStore::MeetingStore(QString root)
+    : m_root(std::move(root))
+{
+}
+
+tl::expected<QString, QString> MeetingStore::save(const Meeting& meeting) const
+{
+    const QString folder = folderURL(meeting.id);
+    if (auto made = FileLayout::createPrivateFolder(folder); !made)
+        return tl::make_unexpected(QString::fromStdString(made.error().message()));
+    auto bytes = MeetingJson::toBytes(meeting);
+    if (!bytes)
+        return tl::make_unexpected(bytes.error().text());
+    const QString path = fileURL(meeting.id, QStringLiteral("meeting.json"));
+    if (auto written = writeAtomically(path, *bytes); !written)
+        return tl::make_unexpected(written.error());
+    post(meetingsDidChange, meeting.id);
+    return path;
+}
+
+std::optional<Meeting> MeetingStore::load(const QUuid& id) const
+{
+    auto bytes = readFile(fileURL(id, QStringLiteral("meeting.json")));
+    if (!bytes)
+        return std::nullopt;
+    auto meeting = MeetingJson::fromBytes(*bytes);
+    if (!meeting)
+        return std::nullopt;
+    return *meeting;
+}
+
+std::vector<Meeting> MeetingStore::loadAll() const
+{
+    const QDir root(m_root);
+    const QStringList names = root.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    std::vector<Meeting> meetings;
+    meetings.reserve(std::size_t(names.size()));
+    for (const QString& name : names) {
+        // The plain 36-character form only: QUuid would also take braces.
+        if (name.size() != 36)
+            continue;
+        const QUuid id = QUuid::fromString(name);
+        if (id.isNull() && name != u"00000000-0000-0000-0000-000000000000")
+            continue;
+        if (auto meeting = load(id))
+            meetings.push_back(std::move(*meeting));
+    }
+    std::stable_sort(meetings.begin(), meetings.end(),
+        [](const Meeting& a, const Meeting& b) { return a.startedAt > b.startedAt; });
+    return meetings;
+}
+
+std::optional<Meeting> MeetingStore::update(
+    const QUuid& id, const std::function<void(Meeting&)>& change, bool* saved) const
+{
+    if (saved)
+        *saved = false;
+    if (insideUpdate) {
+        qCCritical(Log::history).noquote()
+            << QStringLiteral("meeting store: refused an update of %1 from inside another update")
+                   .arg(folderName(id));
+        return std::nullopt;
+    }
+    std::lock_guard lock(storeLock());
+    std::optional<Meeting> meeting = load(id);
+    if (!meeting)
+        return std::nullopt;
+    struct Inside
+    {
+        Inside() { insideUpdate = true; }
+        ~Inside() { insideUpdate = false; }
+    };
+    tl::expected<QString, QString> written;
+    {
+        const Inside inside; // cleared also when the change throws
+        change(*meeting);
+        written = save(*meeting);
+    }
+    if (!written) {
+        qCCritical(Log::history).noquote()
+            << QStringLiteral("meeting store: the changed record %1 was not saved: %2")
+                   .arg(folderName(meeting->id), written.error());
+    } else if (saved) {
+        *saved = true;
+    }
+    return meeting;
+}
+
+void MeetingStore::remove(const QUuid& id) const
+{
+    QDir(folderURL(id)).removeRecursively();
+    post(meetingsDidChange, id);
+}
+
+MyNotes MeetingStore::loadMyNotes(const QUuid& id) const
+{
+    auto object = readObject(fileURL(id, QStringLiteral("my-notes.json")));
+    if (!object)
+        return {};
+    return MyNotes::fromJson(*object).value_or(MyNotes {});
+}
+
+void MeetingStore::saveMyNotes(const MyNotes& notes, const QUuid& id) const
+{
+    (void)FileLayout::createPrivateFolder(folderURL(id));
+    (void)writeAtomically(fileURL(id, QStringLiteral("my-notes.json")), compact(notes.toJson()));
+}
+
+std::optional<MeetingRoster> MeetingStore::roster(const QUuid& id) const
+{
+    auto object = readObject(fileURL(id, QStringLiteral("roster.json")));
+    if (!object)
+        return std::nullopt;
+    auto roster = MeetingRoster::fromJson(*object);
+    if (!roster)
+        return std::nullopt;
+    return *roster;
+}
+
+void MeetingStore::saveRoster(const MeetingRoster& roster, const QUuid& id) const
+{
+    (void)FileLayout::createPrivateFolder(folderURL(id));
+    (void)writeAtomically(fileURL(id, QStringLiteral("roster.json")), compact(roster.toJson()));
+}
+
+std::vector<qint64> MeetingStore::loadCuts(const QUuid& id) const
+{
+    auto object = readObject(cutsURL(id));
+    if (!object)
+        return {};
+    auto cuts = MeetingCuts::fromJson(*object);
+    return cuts ? cuts->ends : std::vector<qint64> {};
+}
+
+void MeetingStore::saveCuts(const std::vector<qint64>& ends, const QUuid& id) const
+{
+    if (!QFileInfo(folderURL(id)).isDir())
+        return;
+    (void)writeAtomically(cutsURL(id), compact(MeetingCuts { ends }.toJson()));
+}
+
+std::optional<std::vector<float>> MeetingStore::loadWaveform(const QUuid& id) const
+{
+    auto document = readJson(fileURL(id, QStringLiteral("waveform.json")));
+    if (!document || !document->isArray())
+        return std::nullopt;
+    std::vector<float> levels;
+    for (const QJsonValue& value : document->array()) {
+        if (!value.isDouble())
+            return std::nullopt;
+        levels.push_back(float(value.toDouble()));
+    }
+    return levels;
+}
+
+void MeetingStore::saveWaveform(const std::vector<float>& levels, const QUuid& id) const
+{
+    QJsonArray array;
+    for (float level : levels) {
+        if (!std::isfinite(level))
+            return;
+        array.append(double(level));
+    }
+    (void)FileLayout::createPrivateFolder(folderURL(id));
+    (void)writeAtomically(fileURL(id, QStringLiteral("waveform.json")),
+        QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+std::optional<MeetingPiece> MeetingStore::loadPiece(const QUuid& id, qint64 number) const
+{
+    auto object = readObject(pieceJSONURL(id, number));
+    if (!object)
+        return std::nullopt;
+    auto piece = MeetingPiece::fromJson(*object);
+    if (!piece)
+        return std::nullopt;
+    return *piece;
+}
+
+void MeetingStore::savePiece(const MeetingPiece& piece, const QUuid& id) const
+{
+    if (QFileInfo(folderURL(id)).isDir()) {
+        if (auto object = piece.toJson())
+            (void)writeAtomically(pieceJSONURL(id, piece.index), compact(*object));
+    }
+    post(meetingPieceDidChange, id);
+}
+
+std::vector<MeetingPiece> MeetingStore::loadPieces(const QUuid& id) const
+{
+    const std::vector<qint64> ends = loadCuts(id);
+    std::vector<MeetingPiece> pieces;
+    for (qint64 n = 0; n < qint64(ends.size()); ++n) {
+        if (auto piece = loadPiece(id, n))
+            pieces.push_back(std::move(*piece));
+    }
+    return pieces;
+}
+
+bool MeetingStore::hasRawAudio(const QUuid& id) const
+{
+    return QFileInfo::exists(fileURL(id, QStringLiteral("mic.raw")));
+}
+
+void MeetingStore::removeRawTracks(const QUuid& id) const
+{
+    QFile::remove(fileURL(id, QStringLiteral("mic.raw")));
+    QFile::remove(fileURL(id, QStringLiteral("system.raw")));
+}
+
+QString MeetingStore::folderURL(const QUuid& id) const
+{
+    return QDir(m_root).filePath(folderName(id));
+}
+
+QString MeetingStore::fileURL(const QUuid& id, const QString& name) const
+{
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/')
+        || name.contains(QChar(0)))
+        return {};
+    return folderURL(id) + u'/' + name;
+}
+
+QString MeetingStore::micCAFURL(const QUuid& id) const
+{
+    return fileURL(id, QStringLiteral("mic.caf"));
+}
+
+QString MeetingStore::systemCAFURL(const QUuid& id) const
+{
+    return fileURL(id, QStringLiteral("system.caf"));
+}
+
+QString MeetingStore::meetingAudioURL(const QUuid& id) const
+{
+    return fileURL(id, QStringLiteral("meeting.m4a"));
+}
+
+QString MeetingStore::cutsURL(const QUuid& id) const
+{
+    return fileURL(id, QStringLiteral("cuts.json"));
+}
+
+QString MeetingStore::audioURL(const QUuid& id) const
+{
+    return fileURL(id, QStringLiteral("audio.m4a"));
+}
+
+QString MeetingStore::pieceURL(const QUuid& id, qint64 number, const QString& extension) const
+{
+    return fileURL(id, QStringLiteral("piece-") + QString::number(number) + extension);
+}
+
+QString MeetingStore::pieceAudioURL(const QUuid& id, qint64 number) const
+{
+    return pieceURL(id, number, QStringLiteral(".m4a"));
+}
+
+QString MeetingStore::pieceJSONURL(const QUuid& id, qint64 number) const
+{
+    return pieceURL(id, number, QStringLiteral(".json"));
+}
+
+std::optional<QString> MeetingStore::usableSourcePath(const Meeting& meeting)
+{
+    if (!meeting.sourcePath || meeting.sourcePath->isEmpty())
+        return std::nullopt;
+    const QString& path = *meeting.sourcePath;
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || path.contains(QChar(0)) || !info.isFile() || !info.isReadable())
+        return std::nullopt;
+    return info.absoluteFilePath();
+}
+
+} // namespace lumavert

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingPiece.h"
+#include "core/meetings/MeetingRoster.h"
+#include "core/meetings/MyNotes.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <tl/expected.hpp>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace lumavert {
+
+// The meetings on disk: one folder per meeting under the root, named by its identifier in
+// upper case, holding "meeting.json" and its side files. Every write replaces its file in one
+// step (a crash leaves the old or the new file); folders are 0700, files 0600. Synchronous, on
+// the calling thread; no thread affinity.
+class MeetingStore
+{
+public:
+    static constexpr const char* meetingsDidChange = "ai.lumavert.mac.meetingsDidChange";
+    static constexpr const char* meetingPieceDidChange = "ai.lumavert.mac.meetingPieceDidChange";
+
+    // The data root + "meetings".
+    static QString defaultRoot();
+
+    MeetingStore();
+    explicit MeetingStore(QString root);
+
+    const QString& root() const { return m_root; }
+
+    // Writes a new record whole and posts meetingsDidChange; gives the path of its
+    // "meeting.json", or why it was not written.
+    tl::expected<QString, QString> save(const Meeting& meeting) const;
+    std::optional<Meeting> load(const QUuid& id) const;
+    // Newest start first; unreadable entries are skipped.
+    std::vector<Meeting> loadAll() const;
+    // Reads, changes and saves one record under the process-wide store lock; nothing when the
+    // record cannot be read. The changed record is returned also when its save failed, which
+    // is logged and told by `saved`. A call from inside a change function is refused.
+    std::optional<Meeting> update(
+        const QUuid& id, const std::function<void(Meeting&)>& change, bool* saved = nullptr) const;
+    // Removes the whole folder; posts meetingsDidChange in any case.
+    void remove(const QUuid& id) const;
+
+    MyNotes loadMyNotes(const QUuid& id) const;
+    void saveMyNotes(const MyNotes& notes, const QUuid& id) const;
+    std::optional<MeetingRoster> roster(const QUuid& id) const;
+    void saveRoster(const MeetingRoster& roster, const QUuid& id) const;
+    std::vector<qint64> loadCuts(const QUuid& id) const;
+    // Does not create the folder.
+    void saveCuts(const std::vector<qint64>& ends, const QUuid& id) const;
+    // Nothing (not an empty list) without a readable "waveform.json".
+    std::optional<std::vector<float>> loadWaveform(const QUuid& id) const;
+    // A non-finite level drops the whole save.
+    void saveWaveform(const std::vector<float>& levels, const QUuid& id) const;
+    std::optional<MeetingPiece> loadPiece(const QUuid& id, qint64 number) const;
+    // Named by the piece's own index; does not create the folder; posts meetingPieceDidChange
+    // in any case.
+    void savePiece(const MeetingPiece& piece, const QUuid& id) const;
+    // The pieces named by "cuts.json" that read, in order.
+    std::vector<MeetingPiece> loadPieces(const QUuid& id) const;
+    bool hasRawAudio(const QUuid& id) const;
+    void removeRawTracks(const QUuid& id) const;
+
+    QString folderURL(const QUuid& id) const;
+    // Empty for a name that would leave the folder ("", ".", "..", anything with "/").
+    QString fileURL(const QUuid& id, const QString& name) const;
+    QString micCAFURL(const QUuid& id) const;
+    QString systemCAFURL(const QUuid& id) const;
+    QString meetingAudioURL(const QUuid& id) const;
+    QString cutsURL(const QUuid& id) const;
+    QString audioURL(const QUuid& id) const;
+    QString pieceURL(const QUuid& id, qint64 number, const QString& extension) const;
+    QString pieceAudioURL(const QUuid& id, qint64 number) const;
+    QString pieceJSONURL(const QUuid& id, qint64 number) const;
+
+    // The record's `sourcePath` when it still names a readable regular file by an absolute
+    // path; the text in the file is not trusted.
+    static std::optional<QString> usableSourcePath(const Meeting& meeting);
+
+private:
+    QString m_root;
+};
+
+} // namespace lumavert

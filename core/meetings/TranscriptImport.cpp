@@ -1,0 +1,312 @@
+#include "core/meetings/TranscriptImport.h"
+
+#include "core/base/Text.h"
+
+#include <QStringList>
+
+#include <cstdlib>
+
+namespace lumavert::TranscriptImport {
+namespace {
+
+const IcuRegex& compiled(const IcuRegex& regex)
+{
+    if (!regex.isValid())
+        std::abort(); // a fixed pattern that does not compile is a programming error
+    return regex;
+}
+
+const IcuRegex& cueTiming()
+{
+    static const IcuRegex regex(
+        QStringLiteral("^\\s*((?:\\d{1,2}:)?\\d{1,2}:\\d{2}[.,]\\d{1,3})\\s*-->\\s*((?:\\d{1,2}:)?"
+                       "\\d{1,2}:\\d{2}[.,]\\d{1,3})"));
+    return compiled(regex);
+}
+
+const IcuRegex& speakerHeader()
+{
+    static const IcuRegex regex(
+        QStringLiteral("^(.{1,60}?)\\s+((?:\\d{1,2}:)?\\d{1,2}:\\d{2})\\s*$"));
+    return compiled(regex);
+}
+
+const IcuRegex& voiceTag()
+{
+    static const IcuRegex regex(QStringLiteral("<v(?:\\.[^ >]*)?\\s+([^>]+)>"));
+    return compiled(regex);
+}
+
+const IcuRegex& voiceTagOpening()
+{
+    static const IcuRegex regex(QStringLiteral("^<v(?:\\.[^ >]*)?\\s+"));
+    return compiled(regex);
+}
+
+const IcuRegex& anyTag()
+{
+    static const IcuRegex regex(QStringLiteral("<[^>]+>"));
+    return compiled(regex);
+}
+
+const IcuRegex& soundOnly()
+{
+    static const IcuRegex regex(QStringLiteral("^[\\[(][^\\])]*[\\])]$"));
+    return compiled(regex);
+}
+
+const IcuRegex& lineTimestamp()
+{
+    static const IcuRegex regex(QStringLiteral("^\\[?((?:\\d{1,2}:)?\\d{1,2}:\\d{2})\\]?\\s*"));
+    return compiled(regex);
+}
+
+const IcuRegex& bullet()
+{
+    static const IcuRegex regex(QString::fromUtf16(u"^[-*\u2022]\\s+"));
+    return compiled(regex);
+}
+
+const QString kSpeaker = QStringLiteral("Speaker");
+
+QString trim(const QString& text)
+{
+    return Text::trimSpacesAndTabs(text);
+}
+
+QStringList nonEmptyLines(const QString& text)
+{
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
+struct NameColon
+{
+    QString name;
+    QString text;
+};
+
+std::optional<NameColon> nameColon(const QString& line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0)
+        return std::nullopt;
+    const QString name = trim(line.left(colon));
+    const QString text = trim(line.mid(colon + 1));
+    if (name.isEmpty() || text.isEmpty() || Text::graphemeCount(name) > 40
+        || name.split(u' ', Qt::SkipEmptyParts).size() > 4 || text.startsWith(QStringLiteral("//")))
+        return std::nullopt;
+    static const QString forbidden = QStringLiteral(".?!,;\"()[]{}/\\0123456789");
+    for (QChar c : name) {
+        if (forbidden.contains(c))
+            return std::nullopt;
+    }
+    return NameColon { name, text };
+}
+
+std::vector<Meeting::Segment> cues(const QString& text)
+{
+    std::vector<Meeting::Segment> out;
+    for (const QString& block : text.split(QStringLiteral("\n\n"))) {
+        const QStringList lines = nonEmptyLines(block);
+        qsizetype timing = -1;
+        std::optional<IcuRegex::Match> match;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            match = cueTiming().firstMatch(lines[i]);
+            if (match && match->start() == 0) {
+                timing = i;
+                break;
+            }
+        }
+        if (timing < 0)
+            continue;
+        const std::optional<double> start = parseTime(match->captured(1));
+        const QString raw = lines.mid(timing + 1).join(u' ');
+        QString speaker = kSpeaker;
+        if (auto tag = voiceTag().firstMatch(raw)) {
+            QString name = voiceTagOpening().replaceAll(tag->captured(0), QString());
+            speaker = trim(name.remove(u'>'));
+        }
+        QString body = anyTag().replaceAll(raw, QString());
+        body.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        body.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        body.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        body.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+        body = trim(body);
+        if (speaker == kSpeaker) {
+            if (auto split = nameColon(body)) {
+                speaker = split->name;
+                body = split->text;
+            }
+        }
+        if (soundOnly().replaceAll(body, QString()).isEmpty())
+            continue;
+        out.push_back({ speaker, body, start });
+    }
+    return out;
+}
+
+std::vector<Meeting::Segment> merged(const std::vector<Meeting::Segment>& cues)
+{
+    std::vector<Meeting::Segment> out;
+    for (const Meeting::Segment& cue : cues) {
+        if (!out.empty()) {
+            Meeting::Segment& last = out.back();
+            if (last.speaker == cue.speaker && last.text.size() <= 399 && !last.text.endsWith(u'?')
+                && cue.start.value_or(0) - last.start.value_or(0) < 20) {
+                last.text += u' ' + cue.text;
+                continue;
+            }
+        }
+        out.push_back(cue);
+    }
+    return out;
+}
+
+std::optional<std::vector<Meeting::Segment>> timestamped(const QString& text)
+{
+    std::vector<Meeting::Segment> out;
+    std::optional<QString> speaker;
+    std::optional<double> start;
+    QStringList body;
+    int headers = 0;
+    auto flushSegment = [&] {
+        if (speaker && !body.isEmpty())
+            out.push_back({ *speaker, body.join(u' '), start });
+    };
+    for (const QString& rawLine : text.split(u'\n')) {
+        const QString line = trim(rawLine);
+        if (line.isEmpty())
+            continue;
+        auto header = speakerHeader().firstMatch(line);
+        if (header && header->start() == 0 && header->end() == line.size() && header->hasGroup(1)
+            && header->hasGroup(2)
+            && header->captured(1).split(u' ', Qt::SkipEmptyParts).size() < 6) {
+            flushSegment();
+            speaker = trim(header->captured(1));
+            start = parseTime(header->captured(2));
+            body.clear();
+            ++headers;
+            continue;
+        }
+        if (speaker)
+            body << line;
+    }
+    flushSegment();
+    if (headers < 2 || out.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::vector<Meeting::Segment> markdown(const QString& text)
+{
+    std::vector<Meeting::Segment> out;
+    int content = 0;
+    int speakers = 0;
+    for (const QString& rawLine : nonEmptyLines(text)) {
+        QString line = trim(rawLine);
+        if (line.startsWith(u'#') || line == u"---" || line.isEmpty())
+            continue;
+        ++content;
+        line = bullet().replaceAll(line, QString());
+        std::optional<double> start;
+        QString lineText = line;
+        if (auto stamp = lineTimestamp().firstMatch(line); stamp && stamp->start() == 0) {
+            QString matched = stamp->captured(0);
+            qsizetype a = 0;
+            qsizetype b = matched.size();
+            auto strip = [](QChar c) { return c == u'[' || c == u']' || c == u' '; };
+            while (a < b && strip(matched.at(a)))
+                ++a;
+            while (b > a && strip(matched.at(b - 1)))
+                --b;
+            start = parseTime(matched.mid(a, b - a));
+            lineText = line.mid(stamp->end());
+        }
+        lineText.remove(QStringLiteral("**"));
+        if (auto split = nameColon(lineText)) {
+            ++speakers;
+            out.push_back({ split->name, split->text, start });
+        } else if (!out.empty() && !start) {
+            out.back().text += u' ' + lineText;
+        } else {
+            out.push_back({ kSpeaker, lineText, start });
+        }
+    }
+    if (content > 0 && double(speakers) / double(content) < 0.3) {
+        out.clear();
+        for (const QString& paragraph : text.split(QStringLiteral("\n\n"))) {
+            QStringList kept;
+            for (const QString& rawLine : nonEmptyLines(paragraph)) {
+                const QString line = trim(rawLine);
+                if (!line.isEmpty() && !line.startsWith(u'#'))
+                    kept << line;
+            }
+            const QString joined = kept.join(u' ');
+            if (!joined.isEmpty())
+                out.push_back({ kSpeaker, joined, std::nullopt });
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<double> parseTime(const QString& text)
+{
+    QString cleaned = trim(text);
+    cleaned.replace(u',', u'.');
+    const QStringList pieces = cleaned.split(u':', Qt::SkipEmptyParts);
+    if (pieces.size() != 2 && pieces.size() != 3)
+        return std::nullopt;
+    double seconds = 0;
+    for (const QString& piece : pieces) {
+        bool ok = false;
+        const double value = piece.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        seconds = seconds * 60 + value;
+    }
+    return seconds;
+}
+
+Result parse(const QString& input, const QString& extension)
+{
+    QString text = input;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.remove(QChar(0xFEFF));
+    const QString ext = extension.toLower();
+
+    bool subtitles = ext == u"vtt" || text.startsWith(QStringLiteral("WEBVTT")) || ext == u"srt";
+    if (!subtitles) {
+        const QStringList lines = nonEmptyLines(text);
+        for (qsizetype i = 0; i < std::min<qsizetype>(6, lines.size()) && !subtitles; ++i) {
+            auto match = cueTiming().firstMatch(lines[i]);
+            subtitles = match && match->start() == 0;
+        }
+    }
+    std::vector<Meeting::Segment> segments;
+    if (subtitles)
+        segments = merged(cues(text));
+    else if (auto stamped = timestamped(text))
+        segments = std::move(*stamped);
+    else
+        segments = markdown(text);
+
+    Result result;
+    for (Meeting::Segment& segment : segments) {
+        if (!segment.text.isEmpty())
+            result.segments.push_back(std::move(segment));
+    }
+    std::optional<double> latest;
+    for (const Meeting::Segment& segment : result.segments) {
+        if (segment.start && (!latest || *segment.start > *latest))
+            latest = segment.start;
+    }
+    if (latest && *latest > 0)
+        result.duration
+            = *latest + double(Text::whitespaceWordCount(result.segments.back().text)) / 2.5;
+    return result;
+}
+
+} // namespace lumavert::TranscriptImport
