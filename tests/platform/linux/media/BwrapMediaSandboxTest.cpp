@@ -1,6 +1,8 @@
 #include "platform/linux/BwrapMediaSandbox.h"
 
+#include "core/meetings/AudioImport.h"
 #include "core/meetings/FFmpeg.h"
+#include "platform/MediaReader.h"
 #include "tests/support/LogLines.h"
 
 #include <QDir>
@@ -257,6 +259,32 @@ TEST_F(BwrapDecodeTest, APlaylistCannotReachTheHomeFolder)
     const Decoded decoded = decode(file("list.m3u8"), { 0 });
     EXPECT_TRUE(decoded.samples.empty());
     EXPECT_FALSE(info && decoded.result);
+}
+
+TEST_F(BwrapDecodeTest, ImportWritesTheTrackAndACancelKeepsTheOld)
+{
+    // No media parser in our process: the file reaches the sandboxed decoder.
+    NoMediaReader reader;
+    const QString meeting = s_folder->filePath(QStringLiteral("meetings/ONE"));
+    const auto decoded
+        = AudioImport::decode(file("talk.m4a"), meeting, false, m_sandbox, reader, {});
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->usedFFmpeg);
+    EXPECT_NEAR(decoded->seconds(), speechSeconds(), 0.1);
+    EXPECT_EQ(qint64(decoded->levels.size()), (decoded->samples + 479) / 480);
+    const QString raw = QDir(meeting).filePath(QStringLiteral("mic.raw"));
+    EXPECT_EQ(QFileInfo(raw).size(), decoded->samples * 2);
+
+    CancelToken cancel;
+    cancel.cancel();
+    EXPECT_EQ(AudioImport::decode(file("pair.mkv"), meeting, false, m_sandbox, reader, cancel),
+        tl::unexpected(AudioImport::Error(AudioImport::Cancelled {})));
+    EXPECT_EQ(QFileInfo(raw).size(), decoded->samples * 2);
+    EXPECT_EQ(QDir(meeting).entryList(QDir::Files), QStringList { QStringLiteral("mic.raw") });
+
+    for (const char* refused : { "silent.mp4", "archive.mp3" })
+        EXPECT_FALSE(AudioImport::decode(file(refused), meeting, false, m_sandbox, reader, {}));
+    EXPECT_EQ(QDir(meeting).entryList(QDir::Files), QStringList { QStringLiteral("mic.raw") });
 }
 
 TEST_F(BwrapDecodeTest, TheChildGetsNothingButItsThreeStreams)

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/base/AudioImport.h"
+#include "core/base/CancelToken.h"
+#include "core/meetings/AudioImportFailure.h"
+
+#include <QFile>
+#include <QSet>
+#include <QString>
+
+#include <tl/expected.hpp>
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace lumavert {
+
+class MediaReader;
+class MediaSandbox;
+
+// Importing an audio or video file: which files are accepted and as what, the checks before a
+// file is accepted, and its decode into "mic.raw" and levels in a meeting folder.
+namespace AudioImport {
+
+inline constexpr double maxSeconds = 14400.0;
+inline constexpr double voiceMessageMaxSeconds = 600.0;
+inline constexpr int samplesPerLevel = 480;
+
+enum class FileKind { audio, video, transcript, unknown };
+
+const QSet<QString>& audioExtensions();
+const QSet<QString>& videoExtensions();
+const QSet<QString>& transcriptExtensions();
+FileKind fileKind(const QString& path);
+
+struct Probe
+{
+    double duration = 0;
+    bool hasVideo = false;
+    bool operator==(const Probe&) const = default;
+};
+
+struct Decoded
+{
+    qint64 samples = 0;
+    std::vector<float> levels;
+    bool usedFFmpeg = false;
+    bool playable = false;
+    double seconds() const { return double(samples) / 16000.0; }
+    bool operator==(const Decoded&) const = default;
+};
+
+// Regular, readable, not empty. Files are never in a cloud here, so `notDownloaded` is not
+// raised.
+tl::expected<void, Failure> preflight(const QString& path);
+tl::expected<Probe, Failure> probe(const QString& path, MediaSandbox& sandbox, MediaReader& reader);
+bool hasRoom(const QString& folder, double seconds);
+std::vector<qint64> singleCut(qint64 total);
+QString playableURL(const QString& folder);
+
+// Receives decoded samples into "mic.raw.partial" (16-bit PCM) and keeps their levels.
+class Writer
+{
+public:
+    // 14,460 s: a minute more than the longest accepted recording.
+    static constexpr qint64 limit = 231'360'000;
+    static constexpr qsizetype pendingLimit = 160'000;
+
+    static tl::expected<Writer, Error> make(QFile& handle);
+
+    tl::expected<void, Error> append(std::span<const float> batch);
+    tl::expected<void, Error> flush();
+    tl::expected<void, Error> finish();
+
+    qint64 samples() const { return m_samples; }
+    std::vector<float> takeLevels() { return std::move(m_levels); }
+
+private:
+    explicit Writer(QFile& handle);
+
+    QFile* m_handle;
+    qint64 m_samples = 0;
+    std::vector<float> m_levels;
+    float m_sum = 0;
+    int m_count = 0;
+    std::vector<float> m_pending;
+    QByteArray m_bytes;
+};
+
+// 16-bit little-endian PCM of floats in [-1, 1]: 1 or more and not-a-number give 32,767, -1 or
+// less gives -32,767, truncated toward zero.
+void appendPcm16(std::span<const float> samples, QByteArray& bytes);
+
+// Closes the handle and deletes both partial files; never fails.
+void discardPartials(QFile& handle, const QString& rawPartial, const QString& playablePartial);
+
+// Decodes `source` into "mic.raw" in `folder`, through the platform's readers first and the
+// sandboxed decoder last. A failed or cancelled decode leaves no partial files and an earlier
+// "mic.raw" as it was. Blocks: run it off the main thread.
+tl::expected<Decoded, Error> decode(const QString& source, const QString& folder, bool makePlayable,
+    MediaSandbox& sandbox, MediaReader& reader, const CancelToken& cancel);
+
+} // namespace AudioImport
+} // namespace lumavert
