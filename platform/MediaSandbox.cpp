@@ -17,6 +17,10 @@ public:
     {
         return nullptr;
     }
+    std::unique_ptr<MediaProcess> startEncoder(const MediaCommand&, int) override
+    {
+        return nullptr;
+    }
 };
 
 SeamRegistry<MediaSandbox>& registry()

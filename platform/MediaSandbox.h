@@ -52,6 +52,15 @@ public:
     virtual std::optional<QByteArray> readErrorToEnd(std::chrono::milliseconds limit) = 0;
     // The last bytes of standard error seen so far.
     virtual QByteArray errorTail() = 0;
+    // Sends bytes to standard input (an encoder's); false when the process takes no more.
+    virtual bool write(std::span<const char> bytes)
+    {
+        (void)bytes;
+        return false;
+    }
+    // Ends standard input, so an encoder finishes its file.
+    virtual void closeInput() { }
+    // May be called from any thread.
     virtual void terminate() = 0;
     // Waits for the exit: its status, or -1 when a signal ended it.
     virtual int wait() = 0;
@@ -73,6 +82,10 @@ public:
     virtual std::unique_ptr<MediaProcess> start(
         const MediaCommand& command, int input, MediaOutput output)
         = 0;
+
+    // Starts `command` (an encoder) with what MediaProcess::write sends as its standard input and
+    // the open descriptor `output` as its standard output. Nothing when it cannot be started.
+    virtual std::unique_ptr<MediaProcess> startEncoder(const MediaCommand& command, int output) = 0;
 
     static std::shared_ptr<MediaSandbox> current();
     static void install(std::shared_ptr<MediaSandbox> sandbox);

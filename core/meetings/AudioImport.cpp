@@ -161,17 +161,80 @@ void appendPcm16(std::span<const float> samples, QByteArray& bytes)
     }
 }
 
+tl::expected<std::shared_ptr<PlayableCopy>, Error> PlayableCopy::make(
+    MediaSandbox& sandbox, const QString& location)
+{
+    std::shared_ptr<PlayableCopy> copy(new PlayableCopy);
+    copy->m_file.setFileName(location);
+    if (!copy->m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return tl::unexpected(Failure::diskFull());
+    copy->m_file.setPermissions(privateFile);
+    copy->m_encoder = FFmpeg::startEncoder(sandbox, int(copy->m_file.handle()));
+    // The encoder holds its own descriptor of the file.
+    copy->m_file.close();
+    if (!copy->m_encoder)
+        return tl::unexpected(Failure::diskFull());
+    return copy;
+}
+
+PlayableCopy::~PlayableCopy()
+{
+    if (m_encoder) {
+        m_encoder->terminate();
+        m_encoder->wait();
+    }
+}
+
+tl::expected<void, Error> PlayableCopy::write(std::span<const float> samples)
+{
+    if (!m_encoder || samples.empty())
+        return {};
+    const std::span<const char> bytes(
+        reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float));
+    if (!m_encoder->write(bytes))
+        return tl::unexpected(Failure::diskFull());
+    return {};
+}
+
+tl::expected<void, Error> PlayableCopy::finish()
+{
+    if (!m_encoder)
+        return {};
+    m_encoder->closeInput();
+    const int status = m_encoder->wait();
+    const QByteArray tail = m_encoder->errorTail();
+    m_encoder.reset();
+    if (status != 0) {
+        qCCritical(Log::session()).noquote()
+            << QStringLiteral("ffmpeg: the playable copy failed, exit %1: %2")
+                   .arg(status)
+                   .arg(QString::fromUtf8(tail));
+        return tl::unexpected(Failure::diskFull());
+    }
+    return {};
+}
+
 Writer::Writer(QFile& handle)
     : m_handle(&handle)
 {
     m_pending.reserve(size_t(pendingLimit) + 65536);
 }
 
-tl::expected<Writer, Error> Writer::make(QFile& handle)
+tl::expected<Writer, Error> Writer::make(
+    QFile& handle, bool makePlayable, const QString& copyLocation, MediaSandbox* sandbox)
 {
     if (!handle.resize(0) || !handle.seek(0))
         return tl::unexpected(FileError { QStringLiteral("emptying the partial track") });
-    return Writer(handle);
+    Writer writer(handle);
+    if (!copyLocation.isEmpty())
+        QFile::remove(copyLocation);
+    if (makePlayable && sandbox) {
+        auto copy = PlayableCopy::make(*sandbox, copyLocation);
+        if (!copy)
+            return tl::unexpected(copy.error());
+        writer.m_copy = std::move(*copy);
+    }
+    return writer;
 }
 
 tl::expected<void, Error> Writer::append(std::span<const float> batch)
@@ -202,6 +265,9 @@ tl::expected<void, Error> Writer::flush()
     appendPcm16(m_pending, m_bytes);
     if (m_handle->write(m_bytes) != m_bytes.size())
         return tl::unexpected(Failure::diskFull());
+    if (m_copy)
+        if (auto written = m_copy->write(m_pending); !written)
+            return written;
     m_pending.clear();
     return {};
 }
@@ -217,6 +283,12 @@ tl::expected<void, Error> Writer::finish()
         return flushed;
     if (!m_handle->flush())
         return tl::unexpected(Failure::diskFull());
+    if (m_copy) {
+        auto finished = m_copy->finish();
+        m_copy.reset();
+        if (!finished)
+            return finished;
+    }
     return {};
 }
 
@@ -230,8 +302,6 @@ void discardPartials(QFile& handle, const QString& rawPartial, const QString& pl
 tl::expected<Decoded, Error> decode(const QString& source, const QString& folder, bool makePlayable,
     MediaSandbox& sandbox, MediaReader& reader, const CancelToken& cancel)
 {
-    // The playable copy is not made here yet: `playable` stays false.
-    (void)makePlayable;
     if (auto checked = preflight(source); !checked)
         return tl::unexpected(checked.error());
     if (!QDir().mkpath(folder))
@@ -244,15 +314,24 @@ tl::expected<Decoded, Error> decode(const QString& source, const QString& folder
     if (!handle.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return tl::unexpected(Failure::diskFull());
     handle.setPermissions(privateFile);
+    const bool decoder = FFmpeg::isAvailable(sandbox);
+    // The copy is the decoder's work here: without one there is no copy, and no refusal either.
+    auto makeWriter = [&](bool playable) {
+        return Writer::make(handle, playable && decoder, playablePartial, &sandbox);
+    };
+    std::optional<Writer> current;
     auto fail = [&](Error error) -> tl::expected<Decoded, Error> {
+        if (current)
+            current->dropCopy();
         discardPartials(handle, rawPartial, playablePartial);
         return tl::unexpected(std::move(error));
     };
 
-    auto made = Writer::make(handle);
+    auto made = makeWriter(makePlayable);
     if (!made)
         return fail(made.error());
-    Writer writer = std::move(*made);
+    current.emplace(std::move(*made));
+    Writer& writer = *current;
     std::optional<Error> sinkError;
     const MediaReader::Sink sink = [&](std::span<const float> batch) {
         auto appended = writer.append(batch);
@@ -262,14 +341,14 @@ tl::expected<Decoded, Error> decode(const QString& source, const QString& folder
     };
     auto freshWriter = [&]() -> tl::expected<void, Error> {
         sinkError.reset();
-        auto again = Writer::make(handle);
+        writer.dropCopy();
+        auto again = makeWriter(true);
         if (!again)
             return tl::unexpected(again.error());
         writer = std::move(*again);
         return {};
     };
     using Outcome = MediaReader::Outcome;
-    const bool decoder = FFmpeg::isAvailable(sandbox);
     bool passC = false;
 
     const Outcome assetOutcome = reader.readAsset(source, sink, cancel);
@@ -339,6 +418,7 @@ tl::expected<Decoded, Error> decode(const QString& source, const QString& folder
             return fail(decoded.error());
     }
 
+    const bool copying = writer.hasCopy();
     if (auto finished = writer.finish(); !finished)
         return fail(finished.error());
     handle.close();
@@ -351,6 +431,13 @@ tl::expected<Decoded, Error> decode(const QString& source, const QString& folder
     if (!QFile::rename(rawPartial, raw))
         return tl::unexpected(FileError { QStringLiteral("moving the track into place") });
     Decoded result;
+    if (copying) {
+        const QString playable = playableURL(folder);
+        QFile::remove(playable);
+        result.playable = QFile::rename(playablePartial, playable);
+        if (!result.playable)
+            QFile::remove(playablePartial);
+    }
     result.samples = writer.samples();
     result.levels = writer.takeLevels();
     result.usedFFmpeg = passC;

@@ -10,12 +10,14 @@
 
 #include <tl/expected.hpp>
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace lumavert {
 
+class MediaProcess;
 class MediaReader;
 class MediaSandbox;
 
@@ -59,6 +61,26 @@ bool hasRoom(const QString& folder, double seconds);
 std::vector<qint64> singleCut(qint64 total);
 QString playableURL(const QString& folder);
 
+// The playable copy "audio.m4a" while it is written, encoded by the sandboxed decoder.
+class PlayableCopy
+{
+public:
+    // Fails with `diskFull` when the file cannot be made or the encoder cannot start.
+    static tl::expected<std::shared_ptr<PlayableCopy>, Error> make(
+        MediaSandbox& sandbox, const QString& location);
+    ~PlayableCopy();
+
+    tl::expected<void, Error> write(std::span<const float> samples);
+    // Ends the encoder, which completes the file.
+    tl::expected<void, Error> finish();
+
+private:
+    PlayableCopy() = default;
+
+    QFile m_file;
+    std::unique_ptr<MediaProcess> m_encoder;
+};
+
 // Receives decoded samples into "mic.raw.partial" (16-bit PCM) and keeps their levels.
 class Writer
 {
@@ -67,19 +89,25 @@ public:
     static constexpr qint64 limit = 231'360'000;
     static constexpr qsizetype pendingLimit = 160'000;
 
-    static tl::expected<Writer, Error> make(QFile& handle);
+    // With `makePlayable`, a playable copy is made at `copyLocation` too.
+    static tl::expected<Writer, Error> make(QFile& handle, bool makePlayable = false,
+        const QString& copyLocation = {}, MediaSandbox* sandbox = nullptr);
 
     tl::expected<void, Error> append(std::span<const float> batch);
     tl::expected<void, Error> flush();
     tl::expected<void, Error> finish();
 
     qint64 samples() const { return m_samples; }
+    bool hasCopy() const { return m_copy != nullptr; }
+    // Stops the copy's encoder, when there is one, before its file is discarded.
+    void dropCopy() { m_copy.reset(); }
     std::vector<float> takeLevels() { return std::move(m_levels); }
 
 private:
     explicit Writer(QFile& handle);
 
     QFile* m_handle;
+    std::shared_ptr<PlayableCopy> m_copy;
     qint64 m_samples = 0;
     std::vector<float> m_levels;
     float m_sum = 0;

@@ -291,6 +291,25 @@ QStringList decodeArguments(const std::vector<int>& positions)
     return arguments;
 }
 
+QStringList encodeArguments()
+{
+    return { QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-hide_banner"),
+        QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+        QStringLiteral("f32le"), QStringLiteral("-ar"), QStringLiteral("16000"),
+        QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-i"), QStringLiteral("pipe:0"),
+        QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-aac_coder"),
+        QStringLiteral("fast"), QStringLiteral("-b:a"), QStringLiteral("32k"), QStringLiteral("-f"),
+        QStringLiteral("ipod"), QStringLiteral("file:/dev/stdout") };
+}
+
+std::unique_ptr<MediaProcess> startEncoder(MediaSandbox& sandbox, int output)
+{
+    const auto decoder = executableURL(sandbox);
+    if (!decoder)
+        return nullptr;
+    return sandbox.startEncoder(sandbox.launchCommand(*decoder, encodeArguments()), output);
+}
+
 tl::expected<void, AudioImport::Error> decode(MediaSandbox& sandbox, const QString& path,
     const std::vector<int>& positions, const Sink& sink, const CancelToken& cancel)
 {

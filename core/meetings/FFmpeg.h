@@ -9,12 +9,14 @@
 #include <tl/expected.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace lumavert {
 
+class MediaProcess;
 class MediaSandbox;
 
 // The external media decoder ("ffmpeg"), run confined by the MediaSandbox seam. No state: every
@@ -60,6 +62,13 @@ std::vector<int> tracksToMix(const std::vector<AudioStream>& audio);
 QStringList decodeArguments(const std::vector<int>& positions);
 tl::expected<void, AudioImport::Error> decode(MediaSandbox& sandbox, const QString& path,
     const std::vector<int>& positions, const Sink& sink, const CancelToken& cancel);
+
+// The playable copy's encoder: our samples (f32le, mono, 16 kHz) on standard input, AAC in an
+// M4A on standard output, which must be a seekable file. The fast coder takes a fifth of the
+// default one's time for the same piece.
+QStringList encodeArguments();
+// Nothing when there is no decoder or it cannot start.
+std::unique_ptr<MediaProcess> startEncoder(MediaSandbox& sandbox, int output);
 
 } // namespace FFmpeg
 } // namespace lumavert

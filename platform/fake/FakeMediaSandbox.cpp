@@ -9,9 +9,10 @@ namespace lumavert {
 class FakeMediaProcess final : public MediaProcess
 {
 public:
-    FakeMediaProcess(FakeMediaSandbox& owner, FakeMediaSandbox::Run run)
+    FakeMediaProcess(FakeMediaSandbox& owner, FakeMediaSandbox::Run run, bool encoder = false)
         : m_owner(owner)
         , m_run(std::move(run))
+        , m_encoder(encoder)
     {
         m_tail.append(m_run.error.constData(), m_run.error.size());
     }
@@ -37,6 +38,21 @@ public:
 
     QByteArray errorTail() override { return m_tail.data(); }
 
+    bool write(std::span<const char> bytes) override
+    {
+        if (!m_encoder)
+            return false;
+        std::lock_guard lock(m_owner.m_mutex);
+        m_owner.m_encoded.append(bytes.data(), qsizetype(bytes.size()));
+        return true;
+    }
+
+    void closeInput() override
+    {
+        std::lock_guard lock(m_owner.m_mutex);
+        ++m_owner.m_encodersFinished;
+    }
+
     void terminate() override
     {
         std::lock_guard lock(m_owner.m_mutex);
@@ -53,6 +69,7 @@ public:
 private:
     FakeMediaSandbox& m_owner;
     FakeMediaSandbox::Run m_run;
+    const bool m_encoder;
     MediaErrorTail m_tail;
     size_t m_next = 0;
 };
@@ -73,7 +90,7 @@ std::unique_ptr<MediaProcess> FakeMediaSandbox::start(
 {
     std::lock_guard lock(m_mutex);
     const int flags = ::fcntl(input, F_GETFL);
-    m_started.push_back({ command, output, flags != -1 && (flags & O_ACCMODE) != O_WRONLY });
+    m_started.push_back({ command, output, flags != -1 && (flags & O_ACCMODE) != O_WRONLY, false });
     Run run;
     if (!m_runs.empty()) {
         run = std::move(m_runs.front());
@@ -82,6 +99,32 @@ std::unique_ptr<MediaProcess> FakeMediaSandbox::start(
     if (!run.starts)
         return nullptr;
     return std::make_unique<FakeMediaProcess>(*this, std::move(run));
+}
+
+std::unique_ptr<MediaProcess> FakeMediaSandbox::startEncoder(
+    const MediaCommand& command, int output)
+{
+    std::lock_guard lock(m_mutex);
+    const int flags = ::fcntl(output, F_GETFL);
+    m_started.push_back(
+        { command, MediaOutput::discard, flags != -1 && (flags & O_ACCMODE) != O_RDONLY, true });
+    if (!encoderStarts)
+        return nullptr;
+    Run run;
+    run.exitStatus = encoderExitStatus;
+    return std::make_unique<FakeMediaProcess>(*this, std::move(run), true);
+}
+
+QByteArray FakeMediaSandbox::encoded() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_encoded;
+}
+
+int FakeMediaSandbox::encodersFinished() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_encodersFinished;
 }
 
 std::vector<FakeMediaSandbox::Started> FakeMediaSandbox::started() const

@@ -29,9 +29,16 @@ public:
     {
         MediaCommand command;
         MediaOutput output;
-        // The input descriptor was open for reading when the run started.
+        // The input descriptor was open for reading when the run started; for an encoder, its
+        // output descriptor was open for writing.
         bool inputOpen = false;
+        bool encoder = false;
     };
+
+    // Encoders start apart from the scripted runs: they take what they are sent and end with
+    // this status.
+    bool encoderStarts = true;
+    int encoderExitStatus = 0;
 
     std::optional<QString> decoder = QStringLiteral("/opt/lumavert/ffmpeg");
 
@@ -42,7 +49,12 @@ public:
     std::unique_ptr<MediaProcess> start(
         const MediaCommand& command, int input, MediaOutput output) override;
 
+    std::unique_ptr<MediaProcess> startEncoder(const MediaCommand& command, int output) override;
+
     std::vector<Started> started() const;
+    // Everything the encoders were sent, and how many closed their input.
+    QByteArray encoded() const;
+    int encodersFinished() const;
     int terminations() const;
     int waits() const;
 
@@ -53,6 +65,8 @@ private:
     std::vector<Started> m_started;
     int m_terminations = 0;
     int m_waits = 0;
+    QByteArray m_encoded;
+    int m_encodersFinished = 0;
 };
 
 } // namespace lumavert

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +34,9 @@ bool isExecutableFile(const QString& path)
 class SpawnedProcess final : public MediaProcess
 {
 public:
-    SpawnedProcess(pid_t pid, int output, int error, bool sandboxed)
+    SpawnedProcess(pid_t pid, int input, int output, int error, bool sandboxed)
         : m_pid(pid)
+        , m_input(input)
         , m_output(output)
         , m_error(error)
         , m_sandboxed(sandboxed)
@@ -47,8 +49,44 @@ public:
             terminate();
             reap();
         }
+        closeFd(m_input);
         closeFd(m_output);
         closeFd(m_error);
+    }
+
+    bool write(std::span<const char> bytes) override
+    {
+        size_t sent = 0;
+        while (sent < bytes.size() && m_input >= 0) {
+            // Standard error is drained meanwhile, so a talkative encoder never blocks us both.
+            pollfd fds[2] = { { m_input, POLLOUT, 0 }, { m_error, POLLIN, 0 } };
+            const nfds_t count = m_error >= 0 ? 2 : 1;
+            if (::poll(fds, count, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (count == 2 && fds[1].revents != 0)
+                drainError();
+            if (fds[0].revents == 0)
+                continue;
+            // A socket, not a pipe: an encoder that died answers an error, never SIGPIPE.
+            const ssize_t put
+                = ::send(m_input, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            sent += size_t(put);
+        }
+        return sent == bytes.size();
+    }
+
+    void closeInput() override
+    {
+        if (m_input >= 0)
+            ::shutdown(m_input, SHUT_WR);
+        closeFd(m_input);
     }
 
     qint64 read(std::span<char> buffer) override
@@ -181,6 +219,7 @@ private:
     }
 
     const pid_t m_pid;
+    int m_input;
     int m_output;
     int m_error;
     const bool m_sandboxed;
@@ -268,27 +307,39 @@ MediaCommand BwrapMediaSandbox::launchCommand(const QString& decoder, const QStr
     return { resolved, arguments };
 }
 
-std::unique_ptr<MediaProcess> BwrapMediaSandbox::start(
-    const MediaCommand& command, int input, MediaOutput output)
+namespace {
+
+// Starts `command` with `input` as standard input (an encoder's socket when `encoderInput` is
+// set), standard output on `output` (a pipe when it is -1 and `outputPipe` is set, else the null
+// device) and standard error on a pipe.
+std::unique_ptr<MediaProcess> spawn(
+    const MediaCommand& command, int input, bool encoderInput, int output, bool outputPipe)
 {
-    int outputPipe[2] = { -1, -1 };
-    int errorPipe[2] = { -1, -1 };
-    if (::pipe2(errorPipe, O_CLOEXEC) != 0)
-        return nullptr;
-    if (output == MediaOutput::pipe && ::pipe2(outputPipe, O_CLOEXEC) != 0) {
-        ::close(errorPipe[0]);
-        ::close(errorPipe[1]);
+    int inputPair[2] = { -1, -1 };
+    int outputEnds[2] = { -1, -1 };
+    int errorEnds[2] = { -1, -1 };
+    auto closeAll = [&] {
+        for (int fd : { inputPair[0], inputPair[1], outputEnds[0], outputEnds[1], errorEnds[0],
+                 errorEnds[1] })
+            if (fd >= 0)
+                ::close(fd);
+    };
+    if (::pipe2(errorEnds, O_CLOEXEC) != 0 || (outputPipe && ::pipe2(outputEnds, O_CLOEXEC) != 0)
+        || (encoderInput && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputPair) != 0)) {
+        closeAll();
         return nullptr;
     }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, 0);
-    if (output == MediaOutput::pipe)
-        posix_spawn_file_actions_adddup2(&actions, outputPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, encoderInput ? inputPair[1] : input, 0);
+    if (outputPipe)
+        posix_spawn_file_actions_adddup2(&actions, outputEnds[1], 1);
+    else if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
     else
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, errorEnds[1], 2);
     // Nothing else of ours reaches the child, whatever lacks close-on-exec.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
@@ -317,17 +368,32 @@ std::unique_ptr<MediaProcess> BwrapMediaSandbox::start(
         = ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(errorPipe[1]);
-    if (outputPipe[1] >= 0)
-        ::close(outputPipe[1]);
+    // The child's ends are the child's alone.
+    for (int* fd : { &inputPair[1], &outputEnds[1], &errorEnds[1] }) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
     if (spawned != 0) {
-        ::close(errorPipe[0]);
-        if (outputPipe[0] >= 0)
-            ::close(outputPipe[0]);
+        closeAll();
         return nullptr;
     }
-    return std::make_unique<SpawnedProcess>(
-        pid, outputPipe[0], errorPipe[0], command.program == QLatin1String(bwrapPath));
+    return std::make_unique<SpawnedProcess>(pid, inputPair[0], outputEnds[0], errorEnds[0],
+        command.program == QLatin1String(BwrapMediaSandbox::bwrapPath));
+}
+
+} // namespace
+
+std::unique_ptr<MediaProcess> BwrapMediaSandbox::start(
+    const MediaCommand& command, int input, MediaOutput output)
+{
+    return spawn(command, input, false, -1, output == MediaOutput::pipe);
+}
+
+std::unique_ptr<MediaProcess> BwrapMediaSandbox::startEncoder(
+    const MediaCommand& command, int output)
+{
+    return spawn(command, -1, true, output, false);
 }
 
 } // namespace lumavert

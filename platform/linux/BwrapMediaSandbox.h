@@ -37,6 +37,7 @@ public:
     MediaCommand launchCommand(const QString& decoder, const QStringList& arguments) override;
     std::unique_ptr<MediaProcess> start(
         const MediaCommand& command, int input, MediaOutput output) override;
+    std::unique_ptr<MediaProcess> startEncoder(const MediaCommand& command, int output) override;
 
 private:
     QString m_applicationFolder;

@@ -1,4 +1,5 @@
 #include "core/meetings/AudioImport.h"
+#include "core/meetings/FFmpeg.h"
 
 #include "platform/fake/FakeMediaReader.h"
 #include "platform/fake/FakeMediaSandbox.h"
@@ -134,6 +135,15 @@ protected:
         m_sandbox.enqueue(
             { .error = QByteArray("Input #0, x, from 'file:/dev/stdin':\n") + streams });
     }
+    // The decoder's own runs, without the playable copy's encoders.
+    std::vector<FakeMediaSandbox::Started> decoderRuns() const
+    {
+        std::vector<FakeMediaSandbox::Started> runs;
+        for (const auto& run : m_sandbox.started())
+            if (!run.encoder)
+                runs.push_back(run);
+        return runs;
+    }
     tl::expected<AudioImport::Decoded, AudioImport::Error> decode()
     {
         return AudioImport::decode(m_source, m_meeting, false, m_sandbox, m_reader, m_cancel);
@@ -164,7 +174,16 @@ TEST_F(AudioImportDecodeTest, ThePlatformReadersComeFirst)
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->samples, 1);
     EXPECT_EQ(rawBytes().size(), 2);
-    EXPECT_TRUE(m_sandbox.started().empty());
+    EXPECT_TRUE(decoderRuns().empty());
+    // The file reader always makes a playable copy: the encoder got the same samples.
+    EXPECT_TRUE(decoded->playable);
+    EXPECT_EQ(m_sandbox.encoded(), floats({ 0.25f }));
+    EXPECT_EQ(m_sandbox.encodersFinished(), 1);
+    const auto started = m_sandbox.started();
+    ASSERT_FALSE(started.empty());
+    EXPECT_TRUE(started.back().encoder && started.back().inputOpen);
+    EXPECT_EQ(started.back().command.arguments.mid(1), FFmpeg::encodeArguments());
+    EXPECT_TRUE(QFile::exists(AudioImport::playableURL(m_meeting)));
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
@@ -208,14 +227,17 @@ TEST_F(AudioImportDecodeTest, TheSandboxedDecoderComesLast)
     m_sandbox.enqueue({ .output = { floats({ 0.5f, 0.5f, 0.5f }) } });
     const auto decoded = decode();
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(*decoded, (AudioImport::Decoded { 3, { 0.5f }, true, false }));
-    const auto started = m_sandbox.started();
+    EXPECT_EQ(*decoded, (AudioImport::Decoded { 3, { 0.5f }, true, true }));
+    const auto started = decoderRuns();
     ASSERT_EQ(started.size(), 3u);
     EXPECT_TRUE(started[1].command.arguments.contains(QStringLiteral("-filter_complex")));
     EXPECT_TRUE(started[2].command.arguments.contains(QStringLiteral("0:a:0")));
     EXPECT_TRUE(log.lines().contains(
         QStringLiteral("ffmpeg: mixing 3 tracks failed (.m4a); trying the first")));
     EXPECT_EQ(rawBytes().size(), 6);
+    // Only the last writer's copy took samples: the failed mix's were discarded with it.
+    EXPECT_EQ(m_sandbox.encoded(), floats({ 0.5f, 0.5f, 0.5f }));
+    EXPECT_TRUE(decoded->playable);
 }
 
 TEST_F(AudioImportDecodeTest, ACancelledDecodeKeepsTheEarlierTrack)
@@ -226,7 +248,7 @@ TEST_F(AudioImportDecodeTest, ACancelledDecodeKeepsTheEarlierTrack)
     m_sandbox.enqueue({ .output = { floats({ 0.5f }), floats({ 0.5f }) } });
     m_cancel.cancel();
     EXPECT_EQ(decode(), tl::unexpected(AudioImport::Error(AudioImport::Cancelled {})));
-    EXPECT_EQ(m_sandbox.started().size(), 2u);
+    EXPECT_EQ(decoderRuns().size(), 2u);
     EXPECT_GE(m_sandbox.terminations(), 1);
     EXPECT_EQ(rawBytes(), QByteArray("earlier import"));
     EXPECT_TRUE(leftovers().isEmpty());

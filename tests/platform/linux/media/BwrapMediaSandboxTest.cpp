@@ -274,17 +274,25 @@ TEST_F(BwrapDecodeTest, ImportWritesTheTrackAndACancelKeepsTheOld)
     EXPECT_EQ(qint64(decoded->levels.size()), (decoded->samples + 479) / 480);
     const QString raw = QDir(meeting).filePath(QStringLiteral("mic.raw"));
     EXPECT_EQ(QFileInfo(raw).size(), decoded->samples * 2);
+    // The sandboxed decoder always leaves a playable copy, an M4A of the same length.
+    ASSERT_TRUE(decoded->playable);
+    const auto copy = FFmpeg::probe(m_sandbox, AudioImport::playableURL(meeting));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->audio.size(), 1u);
+    ASSERT_TRUE(copy->duration);
+    EXPECT_NEAR(*copy->duration, speechSeconds(), 0.2);
+    const QStringList kept { QStringLiteral("audio.m4a"), QStringLiteral("mic.raw") };
 
     CancelToken cancel;
     cancel.cancel();
     EXPECT_EQ(AudioImport::decode(file("pair.mkv"), meeting, false, m_sandbox, reader, cancel),
         tl::unexpected(AudioImport::Error(AudioImport::Cancelled {})));
     EXPECT_EQ(QFileInfo(raw).size(), decoded->samples * 2);
-    EXPECT_EQ(QDir(meeting).entryList(QDir::Files), QStringList { QStringLiteral("mic.raw") });
+    EXPECT_EQ(QDir(meeting).entryList(QDir::Files), kept);
 
     for (const char* refused : { "silent.mp4", "archive.mp3" })
         EXPECT_FALSE(AudioImport::decode(file(refused), meeting, false, m_sandbox, reader, {}));
-    EXPECT_EQ(QDir(meeting).entryList(QDir::Files), QStringList { QStringLiteral("mic.raw") });
+    EXPECT_EQ(QDir(meeting).entryList(QDir::Files), kept);
 }
 
 TEST_F(BwrapDecodeTest, TheChildGetsNothingButItsThreeStreams)
