@@ -1,7 +1,10 @@
 #include "core/meetings/AudioImport.h"
 
 #include "core/base/Log.h"
+#include "core/base/Text.h"
+#include "core/finishing/OutputLanguage.h"
 #include "core/meetings/FFmpeg.h"
+#include "platform/LanguageIdentifier.h"
 #include "platform/MediaReader.h"
 #include "platform/MediaSandbox.h"
 
@@ -146,6 +149,19 @@ std::vector<qint64> singleCut(qint64 total)
 QString playableURL(const QString& folder)
 {
     return QDir(folder).filePath(QStringLiteral("audio.m4a"));
+}
+
+std::optional<QString> detectLanguage(const QString& text, const LanguageIdentifier& identifier)
+{
+    const QString trimmed = text.trimmed();
+    if (Text::graphemeCount(trimmed) < 3)
+        return std::nullopt;
+    if (auto persian = OutputLanguage::persianLettersLanguage(trimmed))
+        return persian;
+    const auto hypotheses = identifier.hypotheses(trimmed, 1);
+    if (hypotheses.empty() || hypotheses.front().probability < 0.5)
+        return std::nullopt;
+    return hypotheses.front().language.section(QLatin1Char('-'), 0, 0);
 }
 
 void appendPcm16(std::span<const float> samples, QByteArray& bytes)

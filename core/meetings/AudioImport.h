@@ -17,6 +17,7 @@
 
 namespace lumavert {
 
+class LanguageIdentifier;
 class MediaProcess;
 class MediaReader;
 class MediaSandbox;
@@ -60,6 +61,9 @@ tl::expected<Probe, Failure> probe(const QString& path, MediaSandbox& sandbox, M
 bool hasRoom(const QString& folder, double seconds);
 std::vector<qint64> singleCut(qint64 total);
 QString playableURL(const QString& folder);
+// The language of a text (a code without region, "zh" for "zh-Hans"); nothing for fewer than
+// three characters or an unsure guess.
+std::optional<QString> detectLanguage(const QString& text, const LanguageIdentifier& identifier);
 
 // The playable copy "audio.m4a" while it is written, encoded by the sandboxed decoder.
 class PlayableCopy

@@ -1,6 +1,7 @@
 #include "core/meetings/AudioImport.h"
 #include "core/meetings/FFmpeg.h"
 
+#include "platform/fake/FakeLanguageIdentifier.h"
 #include "platform/fake/FakeMediaReader.h"
 #include "platform/fake/FakeMediaSandbox.h"
 #include "tests/support/LogLines.h"
@@ -96,6 +97,30 @@ TEST(AudioImportRoomTest, MeasuresTheNearestExistingFolder)
     EXPECT_FALSE(AudioImport::hasRoom(deep, 1e15));
     EXPECT_EQ(AudioImport::singleCut(0), std::vector<qint64> {});
     EXPECT_EQ(AudioImport::singleCut(5), std::vector<qint64> { 5 });
+}
+
+TEST(AudioImportLanguageTest, NamesTheLanguageOfAText)
+{
+    FakeLanguageIdentifier identifier;
+    identifier.setFallback({ { QStringLiteral("en"), 0.9 } });
+    identifier.setHypotheses(QStringLiteral("Bonjour à tous"), { { QStringLiteral("fr"), 0.5 } });
+    identifier.setHypotheses(
+        QStringLiteral("大家好，我们开始吧"), { { QStringLiteral("zh-Hans"), 0.8 } });
+    identifier.setHypotheses(QStringLiteral("hmm yes"), { { QStringLiteral("de"), 0.49 } });
+    const struct
+    {
+        QString text;
+        std::optional<QString> language;
+    } cases[] = {
+        { QStringLiteral("  hi \n"), std::nullopt },
+        { QStringLiteral(" Bonjour à tous\n"), QStringLiteral("fr") },
+        { QStringLiteral("大家好，我们开始吧"), QStringLiteral("zh") },
+        { QStringLiteral("hmm yes"), std::nullopt },
+        { QStringLiteral("سلام دوستان، خوش آمدید"), QStringLiteral("fa") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AudioImport::detectLanguage(c.text, identifier), c.language)
+            << c.text.toStdString();
 }
 
 // The decode's passes over the fake readers and the fake sandboxed decoder.
