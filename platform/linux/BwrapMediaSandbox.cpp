@@ -177,11 +177,15 @@ private:
         return m_reaped;
     }
 
+    // Waits for the exit without reaping, then reaps under the lock: terminate() on another
+    // thread never signals a pid that may already be reused.
     void reap()
     {
+        siginfo_t info {};
+        while (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) { }
+        std::lock_guard lock(m_mutex);
         int status = 0;
         while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
-        std::lock_guard lock(m_mutex);
         m_reaped = true;
         m_status = status;
     }
