@@ -126,8 +126,10 @@ protected:
                     "The meeting starts at nine. We talk about the budget, the plan for the "
                     "spring, and who writes the notes." }))
             return false;
-        // Without -movflags faststart the index lands after the data.
-        const bool made = ffmpeg({ "-i", speech, "-c:a", "aac", file("talk.m4a") })
+        // Without -movflags faststart the index lands after the data; five times the speech,
+        // so that the index lies beyond what the decoder could read back without seeking.
+        const bool made
+            = ffmpeg({ "-stream_loop", "4", "-i", speech, "-c:a", "aac", file("talk.m4a") })
             && ffmpeg({ "-i", speech, "-f", "lavfi", "-t", "3", "-i", "anullsrc=r=22050:cl=mono",
                 "-map", "1:a", "-map", "0:a", "-c:a", "flac", "-metadata:s:a:0", "language=eng",
                 "-metadata:s:a:1", "language=deu", "-disposition:a:0", "0", "-disposition:a:1",
@@ -188,6 +190,7 @@ protected:
     {
         return double(QFileInfo(file("speech.wav")).size() - 44) / 2 / 22050;
     }
+    static double talkSeconds() { return 5 * speechSeconds(); }
 
     BwrapMediaSandbox m_sandbox;
     static inline QTemporaryDir* s_folder = nullptr;
@@ -202,10 +205,10 @@ TEST_F(BwrapDecodeTest, SeekableInputDecodesAnIndexAtTheEnd)
         ASSERT_TRUE(info) << name << " " << info.error().message().toStdString();
         ASSERT_EQ(info->audio.size(), 1u);
         ASSERT_TRUE(info->duration);
-        EXPECT_NEAR(*info->duration, speechSeconds(), 0.1);
+        EXPECT_NEAR(*info->duration, talkSeconds(), 0.1);
         const Decoded decoded = decode(file(name), FFmpeg::tracksToMix(info->audio));
         ASSERT_TRUE(decoded.result) << name;
-        EXPECT_NEAR(double(decoded.samples.size()) / 16000, speechSeconds(), 0.1) << name;
+        EXPECT_NEAR(double(decoded.samples.size()) / 16000, talkSeconds(), 0.1) << name;
         EXPECT_GT(decoded.rms(), 0.01) << name;
     }
 }
@@ -270,7 +273,7 @@ TEST_F(BwrapDecodeTest, ImportWritesTheTrackAndACancelKeepsTheOld)
         = AudioImport::decode(file("talk.m4a"), meeting, false, m_sandbox, reader, {});
     ASSERT_TRUE(decoded);
     EXPECT_TRUE(decoded->usedFFmpeg);
-    EXPECT_NEAR(decoded->seconds(), speechSeconds(), 0.1);
+    EXPECT_NEAR(decoded->seconds(), talkSeconds(), 0.1);
     EXPECT_EQ(qint64(decoded->levels.size()), (decoded->samples + 479) / 480);
     const QString raw = QDir(meeting).filePath(QStringLiteral("mic.raw"));
     EXPECT_EQ(QFileInfo(raw).size(), decoded->samples * 2);
@@ -280,7 +283,7 @@ TEST_F(BwrapDecodeTest, ImportWritesTheTrackAndACancelKeepsTheOld)
     ASSERT_TRUE(copy);
     ASSERT_EQ(copy->audio.size(), 1u);
     ASSERT_TRUE(copy->duration);
-    EXPECT_NEAR(*copy->duration, speechSeconds(), 0.2);
+    EXPECT_NEAR(*copy->duration, talkSeconds(), 0.2);
     const QStringList kept { QStringLiteral("audio.m4a"), QStringLiteral("mic.raw") };
 
     CancelToken cancel;
