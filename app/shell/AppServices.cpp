@@ -47,6 +47,7 @@
 #include "platform/InstalledApplications.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/LoginItem.h"
+#include "platform/MediaReader.h"
 #include "platform/OnDeviceRecognizer.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
@@ -64,6 +65,7 @@
 #include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/AtspiTextSelection.h"
 #include "platform/linux/AtspiWindowTree.h"
+#include "platform/linux/BwrapMediaSandbox.h"
 #include "platform/linux/Cld2LanguageIdentifier.h"
 #include "platform/linux/DBusAccessibilitySwitch.h"
 #include "platform/linux/DBusPowerState.h"
@@ -178,6 +180,9 @@ void AppServices::installBackends()
     AccessibilityReader::install(std::make_shared<AtspiAccessibilityReader>());
     AccessibilitySwitch::install(std::make_shared<DBusAccessibilitySwitch>());
     SpellChecker::install(std::make_shared<EnchantSpellChecker>());
+    // No media parser in our process: imported files go to the sandboxed decoder.
+    MediaSandbox::install(std::make_shared<BwrapMediaSandbox>());
+    MediaReader::install(std::make_shared<NoMediaReader>());
     AudioDevices::install(std::make_shared<PulseAudioDevices>());
     AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
     // Before the microphone switcher and the music quieter first take them.
