@@ -4,6 +4,7 @@
 #include "core/base/Text.h"
 #include "core/finishing/OutputLanguage.h"
 #include "core/meetings/FFmpeg.h"
+#include "core/meetings/MeetingStream.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/MediaReader.h"
 #include "platform/MediaSandbox.h"
@@ -166,15 +167,7 @@ std::optional<QString> detectLanguage(const QString& text, const LanguageIdentif
 
 void appendPcm16(std::span<const float> samples, QByteArray& bytes)
 {
-    const qsizetype start = bytes.size();
-    bytes.resize(start + qsizetype(samples.size()) * 2);
-    char* out = bytes.data() + start;
-    for (const float x : samples) {
-        const float v = (x >= 1.0f || std::isnan(x)) ? 32767.0f : std::max(x, -1.0f) * 32767.0f;
-        const auto sample = static_cast<qint16>(v);
-        *out++ = char(sample & 0xFF);
-        *out++ = char((sample >> 8) & 0xFF);
-    }
+    MeetingStream::appendPcm16(samples, bytes);
 }
 
 tl::expected<std::shared_ptr<PlayableCopy>, Error> PlayableCopy::make(

@@ -7,15 +7,22 @@ namespace lumavert {
 
 QByteArray MeetingStream::pcm16(const std::vector<float>& samples)
 {
-    QByteArray bytes(qsizetype(samples.size() * 2), Qt::Uninitialized);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const float x = samples[i];
+    QByteArray bytes;
+    appendPcm16(samples, bytes);
+    return bytes;
+}
+
+void MeetingStream::appendPcm16(std::span<const float> samples, QByteArray& bytes)
+{
+    const qsizetype start = bytes.size();
+    bytes.resize(start + qsizetype(samples.size()) * 2);
+    char* out = bytes.data() + start;
+    for (const float x : samples) {
         const float v = (x >= 1.0f || std::isnan(x)) ? 32767.0f : std::max(x, -1.0f) * 32767.0f;
         const auto value = quint16(qint16(v));
-        bytes[qsizetype(2 * i)] = char(value & 0xff);
-        bytes[qsizetype(2 * i + 1)] = char(value >> 8);
+        *out++ = char(value & 0xff);
+        *out++ = char(value >> 8);
     }
-    return bytes;
 }
 
 std::vector<float> MeetingStream::floats(const QByteArray& bytes)

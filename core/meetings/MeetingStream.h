@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,8 @@ inline constexpr double minSpeechSeconds = 0.6;
 // Little-endian 16-bit samples: 1 or more and NaN give 32,767, the rest max(x, -1) × 32,767
 // truncated, so -1 gives -32,767.
 QByteArray pcm16(const std::vector<float>& samples);
+// The same samples appended to `bytes`, for a writer that gathers them batch by batch.
+void appendPcm16(std::span<const float> samples, QByteArray& bytes);
 // Each 16-bit sample divided by 32,767; an odd last byte is ignored.
 std::vector<float> floats(const QByteArray& bytes);
 // Exactly `count` samples, the two tracks summed and clamped to [-1, 1]; NaN gives 1.
