@@ -128,7 +128,7 @@ tl::expected<Probe, Failure> probe(const QString& path, MediaSandbox& sandbox, M
 bool hasRoom(const QString& folder, double seconds)
 {
     const double bytes = std::isfinite(seconds) && seconds > 0 ? seconds * 36000 * 1.3 : 0;
-    if (bytes >= double(std::numeric_limits<qint64>::max() / 2))
+    if (bytes >= double(std::numeric_limits<qint64>::max()) / 2)
         return false;
     const qint64 needed = qint64(bytes) + 50'000'000;
     QString path = QDir::cleanPath(folder);

@@ -29,6 +29,8 @@ private:
 
 // Fills an api struct: the listed functions' pointers, typed from the library's own header.
 // Gives false when any of them is missing, so a library too old or absent reads as none.
+// The argument names a declaration, so it cannot be parenthesised.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define LUMAVERT_LAZY_FIELD(function) decltype(&::function) function = nullptr;
 #define LUMAVERT_LAZY_RESOLVE(function)                                                            \
     api.function = reinterpret_cast<decltype(&::function)>(library.symbol(#function));             \
