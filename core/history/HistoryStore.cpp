@@ -197,6 +197,24 @@ SqliteResult<SqliteDatabase> openConfigured(const QString& path, bool probe)
     return db;
 }
 
+// The identifiers recorded in schema_migrations.
+SqliteResult<QSet<QString>> appliedMigrations(SqliteDatabase& db)
+{
+    auto applied = db.prepare(QStringLiteral("SELECT identifier FROM schema_migrations"));
+    if (!applied)
+        return tl::make_unexpected(applied.error());
+    QSet<QString> done;
+    for (;;) {
+        auto row = applied->step();
+        if (!row)
+            return tl::make_unexpected(row.error());
+        if (!*row)
+            break;
+        done.insert(applied->text(0));
+    }
+    return done;
+}
+
 // Whether every migration is recorded already: the open then writes nothing, and the page check
 // may run after start.
 SqliteResult<bool> isCurrent(SqliteDatabase& db)
@@ -210,20 +228,11 @@ SqliteResult<bool> isCurrent(SqliteDatabase& db)
         return tl::make_unexpected(found.error());
     if (!*found || table->integer(0) == 0)
         return false;
-    auto applied = db.prepare(QStringLiteral("SELECT identifier FROM schema_migrations"));
-    if (!applied)
-        return tl::make_unexpected(applied.error());
-    QSet<QString> done;
-    for (;;) {
-        auto row = applied->step();
-        if (!row)
-            return tl::make_unexpected(row.error());
-        if (!*row)
-            break;
-        done.insert(applied->text(0));
-    }
+    const auto done = appliedMigrations(db);
+    if (!done)
+        return tl::make_unexpected(done.error());
     for (const Migration& migration : migrations()) {
-        if (!done.contains(migration.identifier))
+        if (!done->contains(migration.identifier))
             return false;
     }
     return true;
@@ -301,20 +310,11 @@ SqliteResult<void> migrate(SqliteDatabase& db)
                                                   "(identifier TEXT NOT NULL PRIMARY KEY)"));
             !done)
             return done;
-        auto applied = db.prepare(QStringLiteral("SELECT identifier FROM schema_migrations"));
-        if (!applied)
-            return tl::make_unexpected(applied.error());
-        QSet<QString> done;
-        for (;;) {
-            auto row = applied->step();
-            if (!row)
-                return tl::make_unexpected(row.error());
-            if (!*row)
-                break;
-            done.insert(applied->text(0));
-        }
+        const auto done = appliedMigrations(db);
+        if (!done)
+            return tl::make_unexpected(done.error());
         for (const Migration& migration : migrations()) {
-            if (done.contains(migration.identifier))
+            if (done->contains(migration.identifier))
                 continue;
             for (const QString& sql : migration.statements) {
                 if (auto ran = db.execute(sql); !ran)
