@@ -406,8 +406,8 @@ TEST_F(MeetingStoreTest, PathsStayInsideTheMeetingFolder)
     EXPECT_EQ(store.meetingAudioURL(id), folder + "/meeting.m4a");
     EXPECT_EQ(store.cutsURL(id), folder + "/cuts.json");
     EXPECT_EQ(store.audioURL(id), folder + "/audio.m4a");
-    EXPECT_EQ(store.pieceAudioURL(id, 3), folder + "/piece-3.m4a");
-    EXPECT_EQ(store.pieceJSONURL(id, 12), folder + "/piece-12.json");
+    EXPECT_EQ(store.pieceAudioURL(id, 3), folder + QStringLiteral("/piece-%1.m4a").arg(3));
+    EXPECT_EQ(store.pieceJSONURL(id, 12), folder + QStringLiteral("/piece-%1.json").arg(12));
     EXPECT_EQ(store.fileURL(id, ".hidden"), folder + "/.hidden");
     for (const QString& name : { QString(), QStringLiteral("."), QStringLiteral(".."),
              QStringLiteral("../other"), QStringLiteral("a/b"), QStringLiteral("/etc/passwd") })
