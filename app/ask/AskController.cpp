@@ -323,7 +323,7 @@ void AskController::showPreparedMessage(
 
 void AskController::startVoiceQuestion()
 {
-    if (!m_services.hasKey || !m_services.hasKey()) {
+    if (!m_services.account || !m_services.account->hasKey()) {
         emit noticeRequested(QStringLiteral("Add your Gemini key to ask Lumavert."));
         return;
     }
@@ -348,7 +348,7 @@ void AskController::captureTarget()
 
 void AskController::openMine(const QSet<LocalAsk::Kind>& kinds)
 {
-    if (!m_services.hasKey || !m_services.hasKey()) {
+    if (!m_services.account || !m_services.account->hasKey()) {
         emit noticeRequested(
             QStringLiteral("Add your Gemini key in Settings to ask about your notes"));
         return;
@@ -655,7 +655,7 @@ QCoro::Task<> AskController::answerTask(QPointer<AskController> self, Answering 
     // The web, grounded on Google Search unless a rate limit paused it.
     Clock& clock = *a.services.clock;
     const auto defaults = a.services.defaults ? a.services.defaults : UserDefaults::standard();
-    const QUrl endpoint = a.services.endpoint ? a.services.endpoint() : QUrl();
+    const QUrl endpoint = a.services.account ? a.services.account->endpoint() : QUrl();
     const auto pausedUntil = defaults->date(noSearchUntilKey);
     bool search = !pausedUntil || clock.now() > *pausedUntil;
     SendContext context(QStringLiteral("ask"));

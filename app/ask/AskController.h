@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ask/AgentDecider.h"
+#include "app/ask/AskAccount.h"
 #include "app/ask/AskExchangeList.h"
 #include "app/ask/AskPanel.h"
 #include "app/ask/LocalAskAnswering.h"
@@ -103,8 +104,8 @@ public:
         std::shared_ptr<AgentDecider> decider;
         std::shared_ptr<LocalAskAnswering> notes;
         std::shared_ptr<GeminiClient> gemini;
-        std::function<QUrl()> endpoint;
-        std::function<bool()> hasKey;
+        // Null: no key, so nothing is asked.
+        std::shared_ptr<const AskAccount> account;
         // Where "askNoSearchUntil" and "askCostNoteShown" live; null: the standard defaults.
         std::shared_ptr<UserDefaults> defaults;
         // The application's own store, for receipts; null: receipts are dropped.

@@ -26,6 +26,18 @@ public:
     }
 };
 
+// The stored key, the endpoint setting and the personal dictionary.
+class StoredAskAccount : public AskAccount
+{
+public:
+    QUrl endpoint() const override { return SettingsStore().geminiConfig().endpoint; }
+    bool hasKey() const override { return KeychainStore::apiKey().has_value(); }
+    QStringList vocabulary(int budget, const QDateTime& now) const override
+    {
+        return DictionaryStore::vocabularyTerms(budget, now);
+    }
+};
+
 } // namespace
 
 AskController::Services installed(
@@ -33,10 +45,9 @@ AskController::Services installed(
 {
     AskController::Services services;
     auto client = std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
-    const auto endpoint = [] { return SettingsStore().geminiConfig().endpoint; };
+    const auto account = std::make_shared<StoredAskAccount>();
     services.gemini = client;
-    services.endpoint = endpoint;
-    services.hasKey = [] { return KeychainStore::apiKey().has_value(); };
+    services.account = account;
     const QString userName = SettingsStore::accountFullName();
     services.decider = std::make_shared<ModelAgentDecider>(
         GeminiTextModel::storedKeyModels([client] { return client; }),
@@ -44,11 +55,8 @@ AskController::Services installed(
     LocalAskLibrary::Services library;
     library.history = history;
     library.gemini = client;
-    library.endpoint = endpoint;
+    library.account = account;
     library.languages = LanguageIdentifier::current();
-    library.vocabulary = [](int budget, const QDateTime& now) {
-        return DictionaryStore::vocabularyTerms(budget, now);
-    };
     services.notes = std::make_shared<LocalAskLibrary>(std::move(library));
     services.history = std::move(history);
     services.workspace = Workspace::current();

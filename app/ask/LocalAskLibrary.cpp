@@ -176,7 +176,7 @@ QCoro::Task<LocalAskLibrary::Result> LocalAskLibrary::answer(QString question,
     // The frame keeps what it uses: the caller may let go of the library meanwhile.
     const Services services = m_services;
     const QDateTime now = services.clock->now();
-    const QUrl endpoint = services.endpoint ? services.endpoint() : QUrl();
+    const QUrl endpoint = services.account ? services.account->endpoint() : QUrl();
     const LocalAskLibrary reader(services);
     QFuture<std::vector<LocalAsk::Document>> reading
         = QtConcurrent::run([reader, kinds] { return reader.loadDocuments(kinds); });
@@ -221,7 +221,7 @@ QCoro::Task<LocalAskLibrary::Result> LocalAskLibrary::answer(QString question,
     }
 
     QStringList names
-        = services.vocabulary ? services.vocabulary(vocabularyBudget, now) : QStringList();
+        = services.account ? services.account->vocabulary(vocabularyBudget, now) : QStringList();
     for (const LocalAsk::Hit& hit : gathered.hits) {
         for (const QString& person : hit.document.people) {
             if (!names.contains(person))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ask/AskAccount.h"
 #include "app/ask/LocalAskAnswering.h"
 #include "core/history/DictationRecord.h"
 #include "core/history/Draft.h"
@@ -33,10 +34,9 @@ public:
         // The application's own store; null: no dictations are searched.
         std::shared_ptr<HistoryStore> history;
         std::shared_ptr<GeminiClient> gemini;
-        std::function<QUrl()> endpoint;
+        // The endpoint and the dictionary's terms; null: the default endpoint, no terms.
+        std::shared_ptr<const AskAccount> account;
         std::shared_ptr<LanguageIdentifier> languages;
-        // The personal dictionary's terms within a byte budget.
-        std::function<QStringList(int budget, const QDateTime& now)> vocabulary;
         Clock* clock = &Clock::system();
     };
 

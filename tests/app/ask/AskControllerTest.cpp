@@ -1,4 +1,5 @@
 #include "app/ask/AskController.h"
+#include "tests/app/ask/FakeAskAccount.h"
 
 #include "core/foundation/AppIdentity.h"
 #include "core/history/AgentActivity.h"
@@ -64,8 +65,7 @@ protected:
         s.decider = decider;
         s.notes = notes;
         s.gemini = gemini;
-        s.endpoint = [] { return QUrl(QStringLiteral("http://127.0.0.1:9/")); };
-        s.hasKey = [this] { return hasKey; };
+        s.account = account;
         s.defaults = UserDefaults::standard();
         s.history = history;
         s.workspace = workspace;
@@ -128,7 +128,7 @@ protected:
         = *HistoryStore::open(QDir(dir.path()).filePath(QStringLiteral("history.sqlite")),
             QDir(dir.path()).filePath(QStringLiteral("recordings")));
     test::FakePanel panel;
-    bool hasKey = true;
+    std::shared_ptr<test::FakeAskAccount> account = std::make_shared<test::FakeAskAccount>();
     std::unique_ptr<AskController> controller;
 };
 
@@ -273,7 +273,7 @@ TEST_F(AskControllerTest, theTargetIsNeverThisApplication)
 
 TEST_F(AskControllerTest, withoutAKeyOnlyTheNoticeShows)
 {
-    hasKey = false;
+    account->key = false;
     QStringList notices;
     QObject::connect(controller.get(), &AskController::noticeRequested,
         [&](const QString& text) { notices << text; });
@@ -289,7 +289,7 @@ TEST_F(AskControllerTest, withoutAKeyOnlyTheNoticeShows)
     EXPECT_EQ(controller->scope(), AskController::Scope::web);
     EXPECT_EQ(voice, 0);
 
-    hasKey = true;
+    account->key = true;
     controller->openMine({ LocalAsk::Kind::draft });
     EXPECT_EQ(controller->scopeLabel(), QStringLiteral("your drafts"));
     EXPECT_EQ(controller->focusRequest(), 1);

@@ -1,4 +1,5 @@
 #include "app/ask/LocalAskLibrary.h"
+#include "tests/app/ask/FakeAskAccount.h"
 
 #include "core/foundation/AppIdentity.h"
 #include "core/history/DraftStore.h"
@@ -81,10 +82,11 @@ protected:
         s.draftsFolder = drafts;
         s.history = history;
         s.gemini = shared;
-        s.endpoint = [this] { return server.endpoint(); };
+        auto account = std::make_shared<test::FakeAskAccount>();
+        account->url = server.endpoint();
+        account->terms = { QStringLiteral("Zanele") };
+        s.account = account;
         s.languages = languages;
-        s.vocabulary
-            = [](int, const QDateTime&) { return QStringList { QStringLiteral("Zanele") }; };
         s.clock = &clock;
         return LocalAskLibrary(s);
     }
