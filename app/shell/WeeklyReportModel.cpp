@@ -1,4 +1,5 @@
 #include "app/shell/WeeklyReportModel.h"
+#include "core/base/SaveFile.h"
 
 #include "core/base/Log.h"
 
@@ -110,7 +111,7 @@ void WeeklyReportModel::show(const QString& reportKey, const QString& html)
 bool WeeklyReportModel::writePdf(const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!openToSave(file)) {
         fail(QStringLiteral("Couldn't save the report as PDF."), file.errorString());
         return false;
     }
@@ -132,7 +133,7 @@ bool WeeklyReportModel::writePdf(const QString& path)
 bool WeeklyReportModel::writeHtml(const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_html.toUtf8()) < 0 || !file.commit()) {
+    if (!openToSave(file) || file.write(m_html.toUtf8()) < 0 || !file.commit()) {
         fail(QStringLiteral("Couldn't save the report."), file.errorString());
         return false;
     }

@@ -1,4 +1,5 @@
 #include "app/updates/Updater.h"
+#include "core/base/SaveFile.h"
 
 #include "app/updates/UpdateFeedConfig.h"
 #include "app/updates/UpdateSignature.h"
@@ -244,7 +245,7 @@ tl::expected<QString, Updater::CheckError> Updater::keep(
         return tl::make_unexpected(CheckError::storage);
     const QString path = folder + QLatin1Char('/') + packageFileName(url);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(package) != package.size() || !file.commit())
+    if (!openToSave(file) || file.write(package) != package.size() || !file.commit())
         return tl::make_unexpected(CheckError::storage);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;

@@ -1,4 +1,5 @@
 #include "core/cloud/PcmAudioFile.h"
+#include "core/base/SaveFile.h"
 
 #include <QSaveFile>
 #include <QtEndian>
@@ -271,7 +272,7 @@ tl::expected<void, QString> PcmAudioFile::writeCaf(
         return tl::unexpected(QStringLiteral("The audio format is not valid."));
     QFile::remove(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openToSave(file))
         return tl::unexpected(file.errorString());
 
     QByteArray head;

@@ -1,4 +1,5 @@
 #include "core/finishing/OrdinaryWords.h"
+#include "core/base/SaveFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -171,7 +172,7 @@ void OrdinaryWords::build(const QByteArray& key)
     QByteArray words = sortedWords();
     QDir().mkpath(m_cacheFolder);
     QSaveFile out(cacheFile());
-    const bool written = out.open(QIODevice::WriteOnly)
+    const bool written = openToSave(out)
         && out.write(kMark + key + ' ' + QByteArray::number(words.size()) + '\n') > 0
         && out.write(words) == words.size() && out.commit();
     if (!written || !mapCache(key)) {

@@ -1,4 +1,5 @@
 #include "core/history/AgentActivity.h"
+#include "core/base/SaveFile.h"
 
 #include "core/base/Text.h"
 #include "core/foundation/FileLayout.h"
@@ -148,8 +149,7 @@ void AgentActivity::write(const AgentActivity& activity, const QString& sessionF
         return;
     const QByteArray bytes = QJsonDocument(copy.toJson()).toJson(QJsonDocument::Compact);
     QSaveFile file(QDir(sessionFolder).filePath(fileName));
-    if (file.open(QIODevice::WriteOnly) && FileLayout::makePrivate(file)
-        && file.write(bytes) == bytes.size())
+    if (openToSave(file) && FileLayout::makePrivate(file) && file.write(bytes) == bytes.size())
         file.commit();
 }
 

@@ -1,4 +1,5 @@
 #include "core/insights/WritingToolsLog.h"
+#include "core/base/SaveFile.h"
 
 #include "core/foundation/AppIdentity.h"
 
@@ -121,7 +122,7 @@ void WritingToolsLog::append(const WritingToolsUse& use) const
     (void)QDir().mkpath(QFileInfo(m_url).absolutePath());
     // A failed write leaves the old file as it was.
     QSaveFile file(m_url);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size())
+    if (!openToSave(file) || file.write(*bytes) != bytes->size())
         return;
     (void)file.commit();
 }

@@ -1,4 +1,5 @@
 #include "core/writing/SkillStore.h"
+#include "core/base/SaveFile.h"
 
 #include "core/base/Text.h"
 #include "core/foundation/AppIdentity.h"
@@ -159,7 +160,7 @@ tl::expected<Skill, SkillStore::ImportProblem> SkillStore::importSkill(const QSt
         stem = base + QLatin1Char('-') + QString::number(n);
 
     QSaveFile file(directory + QLatin1Char('/') + stem + QStringLiteral(".md"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text->toUtf8()) < 0 || !file.commit())
+    if (!openToSave(file) || file.write(text->toUtf8()) < 0 || !file.commit())
         return tl::make_unexpected(ImportProblem::fileError(file.errorString()));
 
     const QString id = addedPrefix + stem;

@@ -1,4 +1,5 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "core/base/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,7 +85,7 @@ tl::expected<void, QString> XdgAutostartLoginItem::registerItem()
     if (!QDir().mkpath(m_folder))
         return tl::make_unexpected(QStringLiteral("cannot create %1").arg(m_folder));
     QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openToSave(file))
         return tl::make_unexpected(file.errorString());
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"

@@ -4,6 +4,7 @@
 #include "app/styles/TourAnchors.h"
 #include "core/foundation/SettingsStore.h"
 #include "tests/support/FakePauseControl.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -82,6 +83,32 @@ TEST(WeeklyReportModel, FileAndFirstNames)
     EXPECT_EQ(WeeklyReportModel::firstName(QStringLiteral("Ada Lovelace")), QStringLiteral("Ada"));
     EXPECT_EQ(WeeklyReportModel::firstName(QStringLiteral("  Ada  King")), QStringLiteral("Ada"));
     EXPECT_EQ(WeeklyReportModel::firstName(QString()), QString());
+}
+
+TEST(WeeklyReportModel, AReportThatCannotBeWrittenIsAFailureAndKeepsTheOldFile)
+{
+    for (const char* extension : { "pdf", "html" }) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("week.") + QLatin1String(extension));
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+        old.close();
+        WeeklyReportModel model;
+        model.show(QStringLiteral("report-2026-12-14"), QStringLiteral("<p>Your week</p>"));
+        bool written = true;
+        {
+            test::FullDisk full;
+            ASSERT_TRUE(full.isFull());
+            written = QLatin1String(extension) == QLatin1String("pdf") ? model.writePdf(path)
+                                                                       : model.writeHtml(path);
+        }
+        EXPECT_FALSE(written) << extension;
+        EXPECT_FALSE(model.error().isEmpty()) << extension;
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("kept")) << extension;
+    }
 }
 
 TEST(WeeklyReportModel, SharesIntoAPrivateFolderOfItsOwn)

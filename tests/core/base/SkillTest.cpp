@@ -3,6 +3,7 @@
 #include "core/writing/SkillStore.h"
 #include "core/writing/StarterSkills.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -329,6 +330,21 @@ TEST_F(SkillStoreTest, ImportRefusals)
     // A folder brings its SKILL.md.
     writeFile(temp.path() + "/in/Weekly Report/SKILL.md", "# Weekly\n\nEvery Friday.");
     EXPECT_EQ(s.importSkill(temp.path() + "/in/Weekly Report")->id, "added.weekly-report");
+}
+
+TEST_F(SkillStoreTest, AnImportThatCannotBeWrittenIsRefusedAndLeavesNoSkill)
+{
+    const SkillStore s = store();
+    writeFile(temp.path() + "/in/Memo.md", "---\nname: Memo\n---\nShort.");
+    tl::expected<Skill, SkillStore::ImportProblem> imported;
+    {
+        test::FullDisk full;
+        ASSERT_TRUE(full.isFull());
+        imported = s.importSkill(temp.path() + "/in/Memo.md");
+    }
+    EXPECT_FALSE(imported);
+    EXPECT_FALSE(QFile::exists(folder() + "/memo.md"));
+    EXPECT_FALSE(idsOf(s.skills()).contains("added.memo"));
 }
 
 TEST_F(SkillStoreTest, RemoveStaysInsideTheFolder)

@@ -1,6 +1,7 @@
 #include "core/cloud/PcmAudioFile.h"
 #include "core/cloud/FLACEncoder.h"
 #include "core/cloud/LongDictation.h"
+#include "tests/support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,20 @@ TEST_F(PcmAudioFileTest, AChunkSizeBeyondTheFileEndsTheScan)
 
 // A FIFO or a folder in a recording's place: refused at once, never waited on or read, even
 // when something writes a sound file into the FIFO.
+TEST_F(PcmAudioFileTest, AShortTakeThatCannotBeWrittenIsAFailure)
+{
+    const QString path = dir.filePath(QStringLiteral("take.caf"));
+    const std::vector<qint16> samples(800, 1200);
+    tl::expected<void, QString> written;
+    {
+        test::FullDisk full;
+        ASSERT_TRUE(full.isFull());
+        written = PcmAudioFile::writeCaf(path, 16000, 1, samples);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST_F(PcmAudioFileTest, OnlyRegularFilesAreRead)
 {
     std::signal(SIGPIPE, SIG_IGN); // the writer below may find its reader gone

@@ -1,4 +1,5 @@
 #include "core/history/AgentActivity.h"
+#include "tests/support/FullDisk.h"
 
 #include "core/base/Text.h"
 
@@ -125,6 +126,18 @@ TEST(AgentActivity, UpdateKeepsOtherFieldsAndNeverReplacesABadFile)
     QTemporaryDir empty;
     AgentActivity::update(empty.path(), [](AgentActivity&) {});
     EXPECT_FALSE(QFile::exists(QDir(empty.path()).filePath(AgentActivity::fileName)));
+}
+
+TEST(AgentActivity, AnUpdateOnAFullDiskKeepsTheActivityBefore)
+{
+    QTemporaryDir dir;
+    AgentActivity::write(fullActivity(), dir.path());
+    {
+        test::FullDisk full;
+        ASSERT_TRUE(full.isFull());
+        AgentActivity::update(dir.path(), [](AgentActivity& a) { a.turns.clear(); });
+    }
+    EXPECT_EQ(AgentActivity::read(dir.path()), fullActivity());
 }
 
 TEST(AgentActivity, Headlines)

@@ -1,4 +1,5 @@
 #include "core/insights/WritingToolsLog.h"
+#include "tests/support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,6 +145,18 @@ TEST_F(WritingToolsLogTest, aFullLogDropsItsEarliestEntry)
     ASSERT_EQ(uses.size(), size_t(WritingToolsLog::limit));
     EXPECT_EQ(uses.front(), full[1]);
     EXPECT_EQ(uses.back(), use);
+}
+
+TEST_F(WritingToolsLogTest, anAppendOnAFullDiskKeepsTheEntriesBefore)
+{
+    const WritingToolsLog log(path());
+    log.append(use);
+    {
+        test::FullDisk full;
+        ASSERT_TRUE(full.isFull());
+        log.append(use);
+    }
+    EXPECT_EQ(log.read(), std::vector<WritingToolsUse> { use });
 }
 
 TEST_F(WritingToolsLogTest, clearRemovesTheFileAndIsHarmlessWithoutOne)

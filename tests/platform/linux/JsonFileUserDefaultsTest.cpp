@@ -1,4 +1,5 @@
 #include "platform/linux/JsonFileUserDefaults.h"
+#include "tests/support/FullDisk.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -95,4 +96,25 @@ TEST(JsonFileUserDefaults, TemporaryFilesLeftByAKillAreRemoved)
         EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
     for (const QString& name : kept)
         EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
+}
+
+TEST(JsonFileUserDefaults, AFullDiskKeepsTheSettingsLastSaved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/ai.lumavert.mac.json";
+    JsonFileUserDefaultsBackend backend(dir.path());
+    auto d = backend.open("ai.lumavert.mac");
+    d->set("name", QStringLiteral("kept"));
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray saved = before.readAll();
+    ASSERT_FALSE(saved.isEmpty());
+    {
+        test::FullDisk full;
+        ASSERT_TRUE(full.isFull());
+        d->set("name", QStringLiteral("lost"));
+    }
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), saved);
 }

@@ -1,4 +1,5 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "tests/support/FullDisk.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -55,6 +56,18 @@ TEST(XdgAutostartLoginItem, TheDesktopStartsThisProgramAsALoginLaunch)
         EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
         EXPECT_TRUE(item.unregisterItem());
     }
+}
+
+TEST(XdgAutostartLoginItem, AnEntryThatCannotBeWrittenIsAFailure)
+{
+    QTemporaryDir folder;
+    XdgAutostartLoginItem item(folder.path(), QStringLiteral("/usr/bin/lumavert"));
+    {
+        test::FullDisk full;
+        ASSERT_TRUE(full.isFull());
+        EXPECT_FALSE(item.registerItem());
+    }
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
 }
 
 TEST(XdgAutostartLoginItem, AnEntryTheUserSwitchedOffIsNotEnabled)
