@@ -3,6 +3,7 @@
 #include "core/base/AudioImport.h"
 #include "core/base/CancelToken.h"
 #include "core/meetings/AudioImportFailure.h"
+#include "core/meetings/Meeting.h"
 
 #include <QFile>
 #include <QSet>
@@ -17,6 +18,7 @@
 
 namespace lumavert {
 
+struct ChunkPolicy;
 class LanguageIdentifier;
 class MediaProcess;
 class MediaReader;
@@ -36,6 +38,9 @@ const QSet<QString>& audioExtensions();
 const QSet<QString>& videoExtensions();
 const QSet<QString>& transcriptExtensions();
 FileKind fileKind(const QString& path);
+// A video is a recording; any other file a voice message up to `voiceMessageMaxSeconds`, a
+// recording beyond (and when the length is not a number).
+Meeting::Kind meetingKind(FileKind kind, double seconds);
 
 struct Probe
 {
@@ -58,7 +63,13 @@ struct Decoded
 // raised.
 tl::expected<void, Failure> preflight(const QString& path);
 tl::expected<Probe, Failure> probe(const QString& path, MediaSandbox& sandbox, MediaReader& reader);
+// Bytes a decode of `seconds` may take on disk: 30% above the decoded data, plus 50 MB.
+qint64 roomNeeded(double seconds);
+// Whether the volume of `folder` (or of its nearest existing parent) has `roomNeeded`; true when
+// its free space cannot be read.
 bool hasRoom(const QString& folder, double seconds);
+// The planner's cut points under a policy; only its minimum, maximum and pause are read.
+std::vector<qint64> cuts(std::span<const float> levels, qint64 total, const ChunkPolicy& policy);
 std::vector<qint64> singleCut(qint64 total);
 QString playableURL(const QString& folder);
 // The language of a text (a code without region, "zh" for "zh-Hans"); nothing for fewer than

@@ -1,5 +1,6 @@
 #include "core/meetings/AudioImport.h"
 #include "core/meetings/FFmpeg.h"
+#include "core/meetings/MeetingPiece.h"
 
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "platform/fake/FakeMediaReader.h"
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <limits>
 
 namespace lumavert {
 namespace {
@@ -88,8 +90,64 @@ TEST(AudioImportPreflightTest, RefusesWhatIsNoFile)
     EXPECT_EQ(AudioImport::preflight(folder.path()), tl::unexpected(Failure::unreadable({})));
 }
 
+TEST(AudioImportKindTest, MeetingKindByFileAndLength)
+{
+    using Kind = Meeting::Kind;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        FileKind file;
+        double seconds;
+        Kind kind;
+    } cases[] = {
+        { FileKind::audio, 600, Kind::voiceMessage },
+        { FileKind::audio, 600.5, Kind::recording },
+        { FileKind::audio, 0, Kind::voiceMessage },
+        { FileKind::audio, nan, Kind::recording },
+        { FileKind::unknown, 30, Kind::voiceMessage },
+        { FileKind::unknown, 3600, Kind::recording },
+        { FileKind::video, 30, Kind::recording },
+        { FileKind::video, nan, Kind::recording },
+        { FileKind::transcript, 30, Kind::transcript },
+        { FileKind::transcript, 3600, Kind::transcript },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AudioImport::meetingKind(c.file, c.seconds), c.kind)
+            << int(c.file) << " " << c.seconds;
+}
+
+TEST(AudioImportCutsTest, ImportPolicyReadsItsThreeLimits)
+{
+    constexpr qint64 rate = 16000;
+    const std::vector<float> steady(size_t(1000 * rate / 480 + 1), 0.1f);
+    const ChunkPolicy policy = ChunkPolicy::imported();
+    EXPECT_EQ(AudioImport::cuts(steady, 1000 * rate, policy),
+        (std::vector<qint64> { 6'720'000, 13'440'000, 16'000'000 }));
+    // A short tail stays with the piece before it.
+    EXPECT_EQ(AudioImport::cuts(steady, 450 * rate, policy), std::vector<qint64> { 7'200'000 });
+    EXPECT_EQ(AudioImport::cuts(steady, 420 * rate, policy), std::vector<qint64> { 6'720'000 });
+    EXPECT_EQ(AudioImport::cuts({}, 0, policy), std::vector<qint64> {});
+    // A pause after the minimum cuts there: the quiet level and on-demand minimum are not read.
+    std::vector<float> paused = steady;
+    for (size_t i = size_t(200 * rate / 480); i < size_t(201 * rate / 480); ++i)
+        paused[i] = 0.0f;
+    ChunkPolicy loud = policy;
+    loud.quietLevel = 1.0f;
+    loud.onDemandMinimum = 500;
+    const auto cut = AudioImport::cuts(paused, 1000 * rate, loud);
+    EXPECT_EQ(cut, AudioImport::cuts(paused, 1000 * rate, 150, 420, 0.7));
+    ASSERT_FALSE(cut.empty());
+    EXPECT_NEAR(double(cut.front()) / rate, 200.4, 0.1);
+}
+
 TEST(AudioImportRoomTest, MeasuresTheNearestExistingFolder)
 {
+    EXPECT_EQ(AudioImport::roomNeeded(0), 50'000'000);
+    EXPECT_EQ(AudioImport::roomNeeded(3600), 218'480'000);
+    EXPECT_EQ(AudioImport::roomNeeded(-5), 50'000'000);
+    EXPECT_EQ(AudioImport::roomNeeded(std::numeric_limits<double>::quiet_NaN()), 50'000'000);
+    EXPECT_EQ(AudioImport::roomNeeded(1e300), std::numeric_limits<qint64>::max());
+
     QTemporaryDir folder;
     const QString deep = folder.filePath(QStringLiteral("a/b/c"));
     EXPECT_EQ(AudioImport::hasRoom(deep, 3600), AudioImport::hasRoom(folder.path(), 3600));
