@@ -195,6 +195,16 @@ std::optional<QString> detectLanguage(const QString& text, const LanguageIdentif
     return hypotheses.front().language.section(QLatin1Char('-'), 0, 0);
 }
 
+std::function<std::optional<QString>(const QString&)> languageDetector(
+    std::shared_ptr<const LanguageIdentifier> identifier)
+{
+    return [identifier = std::move(identifier)](const QString& text) -> std::optional<QString> {
+        if (!identifier)
+            return std::nullopt;
+        return detectLanguage(text, *identifier);
+    };
+}
+
 void appendPcm16(std::span<const float> samples, QByteArray& bytes)
 {
     MeetingStream::appendPcm16(samples, bytes);

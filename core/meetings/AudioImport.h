@@ -11,6 +11,7 @@
 
 #include <tl/expected.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -75,6 +76,9 @@ QString playableURL(const QString& folder);
 // The language of a text (a code without region, "zh" for "zh-Hans"); nothing for fewer than
 // three characters or an unsure guess.
 std::optional<QString> detectLanguage(const QString& text, const LanguageIdentifier& identifier);
+// `detectLanguage` over `identifier`, as the meeting notes' headings install it.
+std::function<std::optional<QString>(const QString&)> languageDetector(
+    std::shared_ptr<const LanguageIdentifier> identifier);
 
 // The playable copy "audio.m4a" while it is written, encoded by the sandboxed decoder.
 class PlayableCopy

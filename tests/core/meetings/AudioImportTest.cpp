@@ -1,6 +1,7 @@
 #include "core/meetings/AudioImport.h"
 #include "core/meetings/FFmpeg.h"
 #include "core/meetings/MeetingPiece.h"
+#include "core/meetings/NotesHeadings.h"
 
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "platform/fake/FakeMediaReader.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -179,6 +181,59 @@ TEST(AudioImportLanguageTest, NamesTheLanguageOfAText)
     for (const auto& c : cases)
         EXPECT_EQ(AudioImport::detectLanguage(c.text, identifier), c.language)
             << c.text.toStdString();
+}
+
+TEST(AudioImportLanguageTest, NotesHeadingsFollowTheDetectedLanguage)
+{
+    auto identifier = std::make_shared<FakeLanguageIdentifier>();
+    identifier->setHypotheses(QStringLiteral("Wir liefern am Montag Alle sind einverstanden"),
+        { { QStringLiteral("de-DE"), 0.9 } });
+    Meeting meeting;
+    meeting.summary = QStringLiteral("Wir liefern am Montag");
+    meeting.keyPoints = QStringList { QStringLiteral("Alle sind einverstanden") };
+    NotesHeadings::setLanguageDetector(AudioImport::languageDetector(identifier));
+    EXPECT_EQ(NotesHeadings::forMeeting(meeting).summary, u"Zusammenfassung");
+    // The notes' own language wins; an unsure guess is English.
+    meeting.notesLanguage = QStringLiteral("fr");
+    EXPECT_EQ(NotesHeadings::forMeeting(meeting).summary, u"Résumé");
+    meeting.notesLanguage.reset();
+    meeting.summary = QStringLiteral("ok");
+    meeting.keyPoints.reset();
+    EXPECT_EQ(NotesHeadings::forMeeting(meeting).summary, u"Summary");
+    NotesHeadings::setLanguageDetector({});
+    meeting.summary = QStringLiteral("Wir liefern am Montag");
+    meeting.keyPoints = QStringList { QStringLiteral("Alle sind einverstanden") };
+    EXPECT_EQ(NotesHeadings::forMeeting(meeting).summary, u"Summary");
+}
+
+TEST(AudioImportWriterTest, BatchPastTheLimitIsRefusedBeforeItIsRead)
+{
+    QTemporaryDir folder;
+    QFile handle(folder.filePath(QStringLiteral("mic.raw.partial")));
+    ASSERT_TRUE(handle.open(QIODevice::WriteOnly));
+    auto writer = AudioImport::Writer::make(handle);
+    ASSERT_TRUE(writer);
+    const std::vector<float> second(16000, 0.25f);
+    ASSERT_TRUE(writer->append(second));
+    // Five hours' worth would not fit in memory here: an untouched mapping stands in for it,
+    // which the writer must refuse without reading.
+    const qint64 count = AudioImport::Writer::limit - 16000 + 1;
+    const size_t bytes = size_t(count) * sizeof(float);
+    void* mapped
+        = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const auto refused
+        = writer->append(std::span<const float>(static_cast<const float*>(mapped), size_t(count)));
+    ::munmap(mapped, bytes);
+    ASSERT_FALSE(refused);
+    const auto* failure = std::get_if<Failure>(&refused.error());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(*failure, Failure::tooLong(double(AudioImport::Writer::limit + 1) / 16000.0));
+    EXPECT_EQ(failure->message(),
+        u"This recording is 4 h 1 min long. Lumavert can transcribe up to 4 hours.");
+    EXPECT_EQ(writer->samples(), 16000);
+    ASSERT_TRUE(writer->finish());
+    EXPECT_EQ(handle.size(), 32000);
 }
 
 // The decode's passes over the fake readers and the fake sandboxed decoder.
