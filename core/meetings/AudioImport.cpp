@@ -205,11 +205,6 @@ std::function<std::optional<QString>(const QString&)> languageDetector(
     };
 }
 
-void appendPcm16(std::span<const float> samples, QByteArray& bytes)
-{
-    MeetingStream::appendPcm16(samples, bytes);
-}
-
 tl::expected<std::shared_ptr<PlayableCopy>, Error> PlayableCopy::make(
     MediaSandbox& sandbox, const QString& location)
 {
@@ -311,7 +306,7 @@ tl::expected<void, Error> Writer::flush()
     if (m_pending.empty())
         return {};
     m_bytes.clear();
-    appendPcm16(m_pending, m_bytes);
+    MeetingStream::appendPcm16(m_pending, m_bytes);
     if (m_handle->write(m_bytes) != m_bytes.size())
         return tl::unexpected(Failure::diskFull());
     if (m_copy)

@@ -135,10 +135,6 @@ private:
     QByteArray m_bytes;
 };
 
-// 16-bit little-endian PCM of floats in [-1, 1]: 1 or more and not-a-number give 32,767, -1 or
-// less gives -32,767, truncated toward zero.
-void appendPcm16(std::span<const float> samples, QByteArray& bytes);
-
 // Closes the handle and deletes both partial files; never fails.
 void discardPartials(QFile& handle, const QString& rawPartial, const QString& playablePartial);
 

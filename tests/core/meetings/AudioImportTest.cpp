@@ -1,6 +1,7 @@
 #include "core/meetings/AudioImport.h"
 #include "core/meetings/FFmpeg.h"
 #include "core/meetings/MeetingPiece.h"
+#include "core/meetings/MeetingStream.h"
 #include "core/meetings/NotesHeadings.h"
 
 #include "platform/fake/FakeLanguageIdentifier.h"
@@ -15,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstring>
 #include <limits>
 
@@ -56,7 +59,7 @@ TEST(AudioImportWriterTest, LevelsAndSamples)
 {
     QByteArray pcm;
     const float samples[] = { 1.5f, -1.5f, 0.5f, -0.00002f, std::nanf("") };
-    AudioImport::appendPcm16(samples, pcm);
+    MeetingStream::appendPcm16(samples, pcm);
     ASSERT_EQ(pcm.size(), 10);
     const qint16 expected[] = { 32767, -32767, 16383, 0, 32767 };
     EXPECT_EQ(std::memcmp(pcm.constData(), expected, sizeof expected), 0);
@@ -376,6 +379,29 @@ TEST_F(AudioImportDecodeTest, TheSandboxedDecoderComesLast)
     // Only the last writer's copy took samples: the failed mix's were discarded with it.
     EXPECT_EQ(m_sandbox.encoded(), floats({ 0.5f, 0.5f, 0.5f }));
     EXPECT_TRUE(decoded->playable);
+}
+
+TEST_F(AudioImportDecodeTest, AFullDiskKeepsTheEarlierTrack)
+{
+    // Half a second stays in the file's write buffer until the last flush; twenty seconds are
+    // written as they come.
+    for (const size_t count : { size_t(8000), size_t(320000) }) {
+        m_reader.asset = { { std::vector<float>(count, 0.5f) }, Outcome::done };
+        m_reader.audioFile = m_reader.asset;
+        m_sandbox.decoder.reset();
+        rlimit previous {};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = previous;
+        full.rlim_cur = 10000; // a write that grows a file past this fails as on a full disk
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        const auto decoded = decode();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousSignal);
+        EXPECT_EQ(decoded, tl::unexpected(AudioImport::Error(Failure::diskFull()))) << count;
+        EXPECT_EQ(rawBytes(), QByteArray("earlier import")) << count;
+        EXPECT_TRUE(leftovers().isEmpty()) << count;
+    }
 }
 
 TEST_F(AudioImportDecodeTest, ACancelledDecodeKeepsTheEarlierTrack)
