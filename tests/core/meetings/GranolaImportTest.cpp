@@ -1,4 +1,5 @@
 #include "core/meetings/GranolaImport.h"
+#include "fuzz/MeetingTextInvariants.h"
 
 #include <QTimeZone>
 
@@ -50,6 +51,10 @@ TEST(GranolaImport, RecognisesTheExportByItsHeader)
         { "header then blank lines", "document_title,summary\n\n\n", 0 },
         { "header alone", "document_title,summary", 0 },
     };
+    // A name given twice: its first column.
+    const auto twice = itemsOf("summary,document_title,Summary\nfirst,A,second\n");
+    ASSERT_EQ(twice.size(), 1u);
+    EXPECT_EQ(twice[0].meeting.summary, u"first");
     for (const Case& c : cases) {
         const auto items = GranolaImport::items(c.text, kNow);
         ASSERT_EQ(items.has_value(), c.items.has_value()) << c.name;
@@ -248,20 +253,8 @@ TEST(GranolaImport, CsvReaderFuzz)
         QString text;
         for (int k = pick(40); k > 0; --k)
             text += wild[pick(std::size(wild))];
-        const std::vector<QStringList> rows = GranolaImport::parseCSV(text);
-        for (const QStringList& row : rows) {
-            ASSERT_NE(row, QStringList { "" }) << "a blank line is dropped";
-            for (const QString& cell : row)
-                ASSERT_FALSE(cell.contains(QChar(0xFEFF)));
-        }
-        ASSERT_EQ(GranolaImport::parseCSV(u"\uFEFF"_qs + text), rows);
-        QString lf = text;
-        lf.remove(u'\r');
-        QString crlf = lf;
-        crlf.replace(u"\n"_qs, u"\r\n"_qs);
-        ASSERT_EQ(GranolaImport::parseCSV(crlf), GranolaImport::parseCSV(lf));
-        // Never fails, whatever the header.
-        (void)GranolaImport::items(u"document_title,notes\n"_qs + text, kNow);
-        (void)GranolaImport::items(text, kNow);
+        const QStringList violations = fuzz::csvViolations(text);
+        ASSERT_TRUE(violations.isEmpty())
+            << violations.join("; ").toStdString() << " in " << text.toStdString();
     }
 }
