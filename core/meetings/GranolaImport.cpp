@@ -4,6 +4,7 @@
 #include "core/meetings/TranscriptImport.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -104,23 +105,39 @@ std::vector<QStringList> parseCSV(const QString& text)
     // Marks first, so that a mark between a carriage return and its line feed ends the line.
     source.remove(QChar(0xFEFF));
     source.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // A quote, comma or line feed with a combining mark on it is an ordinary character.
-    const QStringList characters = Text::graphemes(source);
+    // A quote, comma or line feed with a combining mark on it is an ordinary character. The
+    // characters are walked in place: an export of many megabytes is not split into strings.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, source);
+    const QStringView all(source);
+    qsizetype at = 0;
+    auto next = [&]() -> QStringView {
+        const qsizetype end = finder.toNextBoundary();
+        const qsizetype stop = end < 0 ? all.size() : end;
+        const QStringView c = all.sliced(at, stop - at);
+        at = stop;
+        return c;
+    };
     std::vector<QStringList> rows;
     QStringList row;
     QString field;
     bool quoted = false;
-    for (qsizetype i = 0; i < characters.size(); ++i) {
-        const QString& c = characters.at(i);
+    // The character after a closing quote, read ahead and handled outside the quotes.
+    QStringView pending;
+    while (!pending.isEmpty() || at < all.size()) {
+        const QStringView c = pending.isEmpty() ? next() : pending;
+        pending = QStringView();
         if (quoted) {
             if (c != quote) {
                 field += c;
-            } else if (i + 1 < characters.size() && characters.at(i + 1) == quote) {
-                field += quote;
-                ++i;
-            } else {
-                quoted = false;
+                continue;
             }
+            const QStringView after = at < all.size() ? next() : QStringView();
+            if (after == quote) {
+                field += quote;
+                continue;
+            }
+            quoted = false;
+            pending = after;
             continue;
         }
         if (c == quote && field.isEmpty()) {
