@@ -35,6 +35,8 @@
 #include "core/history/HistoryStore.h"
 #include "core/input/AudioInputDevices.h"
 #include "core/input/InsertionCoordinator.h"
+#include "core/meetings/AudioImport.h"
+#include "core/meetings/NotesHeadings.h"
 #include "core/writing/GeminiTextModel.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/AccessibilitySwitch.h"
@@ -176,6 +178,9 @@ void AppServices::installBackends()
     Pasteboard::install(std::make_shared<QClipboardPasteboard>());
     PowerState::install(std::make_shared<DBusPowerState>());
     LanguageIdentifier::install(std::make_shared<Cld2LanguageIdentifier>());
+    // Meeting notes are headed in the language their summary is written in.
+    NotesHeadings::setLanguageDetector(
+        AudioImport::languageDetector(LanguageIdentifier::current()));
     OnDeviceRecognizer::install(std::make_shared<PocketsphinxRecognizer>());
     AccessibilityReader::install(std::make_shared<AtspiAccessibilityReader>());
     AccessibilitySwitch::install(std::make_shared<DBusAccessibilitySwitch>());

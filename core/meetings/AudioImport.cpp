@@ -4,6 +4,7 @@
 #include "core/base/Text.h"
 #include "core/finishing/OutputLanguage.h"
 #include "core/meetings/FFmpeg.h"
+#include "core/meetings/MeetingPiece.h"
 #include "core/meetings/MeetingStream.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/MediaReader.h"
@@ -125,12 +126,41 @@ tl::expected<Probe, Failure> probe(const QString& path, MediaSandbox& sandbox, M
     return Probe { std::isfinite(duration) && duration >= 0 ? duration : 0, info->hasVideo };
 }
 
-bool hasRoom(const QString& folder, double seconds)
+Meeting::Kind meetingKind(FileKind kind, double seconds)
+{
+    switch (kind) {
+    case FileKind::video:
+        return Meeting::Kind::recording;
+    case FileKind::transcript:
+        return Meeting::Kind::transcript;
+    case FileKind::audio:
+    case FileKind::unknown:
+        break;
+    }
+    // Not a number compares false: a recording.
+    return seconds <= voiceMessageMaxSeconds ? Meeting::Kind::voiceMessage
+                                             : Meeting::Kind::recording;
+}
+
+qint64 roomNeeded(double seconds)
 {
     const double bytes = std::isfinite(seconds) && seconds > 0 ? seconds * 36000 * 1.3 : 0;
+    // Past any disk: the caller refuses it.
     if (bytes >= double(std::numeric_limits<qint64>::max()) / 2)
+        return std::numeric_limits<qint64>::max();
+    return qint64(bytes) + 50'000'000;
+}
+
+std::vector<qint64> cuts(std::span<const float> levels, qint64 total, const ChunkPolicy& policy)
+{
+    return cuts(levels, total, policy.minimum, policy.maximum, policy.pause);
+}
+
+bool hasRoom(const QString& folder, double seconds)
+{
+    const qint64 needed = roomNeeded(seconds);
+    if (needed == std::numeric_limits<qint64>::max())
         return false;
-    const qint64 needed = qint64(bytes) + 50'000'000;
     QString path = QDir::cleanPath(folder);
     while (!QFileInfo::exists(path) && path.count(QLatin1Char('/')) >= 2)
         path = QFileInfo(path).path();
@@ -165,9 +195,14 @@ std::optional<QString> detectLanguage(const QString& text, const LanguageIdentif
     return hypotheses.front().language.section(QLatin1Char('-'), 0, 0);
 }
 
-void appendPcm16(std::span<const float> samples, QByteArray& bytes)
+std::function<std::optional<QString>(const QString&)> languageDetector(
+    std::shared_ptr<const LanguageIdentifier> identifier)
 {
-    MeetingStream::appendPcm16(samples, bytes);
+    return [identifier = std::move(identifier)](const QString& text) -> std::optional<QString> {
+        if (!identifier)
+            return std::nullopt;
+        return detectLanguage(text, *identifier);
+    };
 }
 
 tl::expected<std::shared_ptr<PlayableCopy>, Error> PlayableCopy::make(
@@ -271,7 +306,7 @@ tl::expected<void, Error> Writer::flush()
     if (m_pending.empty())
         return {};
     m_bytes.clear();
-    appendPcm16(m_pending, m_bytes);
+    MeetingStream::appendPcm16(m_pending, m_bytes);
     if (m_handle->write(m_bytes) != m_bytes.size())
         return tl::unexpected(Failure::diskFull());
     if (m_copy)

@@ -3,6 +3,7 @@
 #include "core/base/AudioImport.h"
 #include "core/base/CancelToken.h"
 #include "core/meetings/AudioImportFailure.h"
+#include "core/meetings/Meeting.h"
 
 #include <QFile>
 #include <QSet>
@@ -10,6 +11,7 @@
 
 #include <tl/expected.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +19,7 @@
 
 namespace lumavert {
 
+struct ChunkPolicy;
 class LanguageIdentifier;
 class MediaProcess;
 class MediaReader;
@@ -36,6 +39,9 @@ const QSet<QString>& audioExtensions();
 const QSet<QString>& videoExtensions();
 const QSet<QString>& transcriptExtensions();
 FileKind fileKind(const QString& path);
+// A video is a recording; any other file a voice message up to `voiceMessageMaxSeconds`, a
+// recording beyond (and when the length is not a number).
+Meeting::Kind meetingKind(FileKind kind, double seconds);
 
 struct Probe
 {
@@ -58,12 +64,21 @@ struct Decoded
 // raised.
 tl::expected<void, Failure> preflight(const QString& path);
 tl::expected<Probe, Failure> probe(const QString& path, MediaSandbox& sandbox, MediaReader& reader);
+// Bytes a decode of `seconds` may take on disk: 30% above the decoded data, plus 50 MB.
+qint64 roomNeeded(double seconds);
+// Whether the volume of `folder` (or of its nearest existing parent) has `roomNeeded`; true when
+// its free space cannot be read.
 bool hasRoom(const QString& folder, double seconds);
+// The planner's cut points under a policy; only its minimum, maximum and pause are read.
+std::vector<qint64> cuts(std::span<const float> levels, qint64 total, const ChunkPolicy& policy);
 std::vector<qint64> singleCut(qint64 total);
 QString playableURL(const QString& folder);
 // The language of a text (a code without region, "zh" for "zh-Hans"); nothing for fewer than
 // three characters or an unsure guess.
 std::optional<QString> detectLanguage(const QString& text, const LanguageIdentifier& identifier);
+// `detectLanguage` over `identifier`, as the meeting notes' headings install it.
+std::function<std::optional<QString>(const QString&)> languageDetector(
+    std::shared_ptr<const LanguageIdentifier> identifier);
 
 // The playable copy "audio.m4a" while it is written, encoded by the sandboxed decoder.
 class PlayableCopy
@@ -119,10 +134,6 @@ private:
     std::vector<float> m_pending;
     QByteArray m_bytes;
 };
-
-// 16-bit little-endian PCM of floats in [-1, 1]: 1 or more and not-a-number give 32,767, -1 or
-// less gives -32,767, truncated toward zero.
-void appendPcm16(std::span<const float> samples, QByteArray& bytes);
 
 // Closes the handle and deletes both partial files; never fails.
 void discardPartials(QFile& handle, const QString& rawPartial, const QString& playablePartial);

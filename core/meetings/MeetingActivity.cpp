@@ -1,10 +1,10 @@
 #include "core/meetings/MeetingActivity.h"
 
 #include "core/meetings/MeetingPiece.h"
+#include "core/meetings/MeetingStore.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -14,10 +14,10 @@ namespace lumavert {
 
 std::vector<float> MeetingCapture::readSamples(const QString& path, qint64 first, qint64 end)
 {
-    if (first < 0 || end <= first || !QFileInfo(path).isFile())
+    if (first < 0 || end <= first)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(2 * first))
+    QFile file;
+    if (!MeetingStore::openRegularFile(file, path) || !file.seek(2 * first))
         return {};
     const QByteArray bytes = file.read(2 * (end - first));
     std::vector<float> samples(std::size_t(bytes.size() / 2));

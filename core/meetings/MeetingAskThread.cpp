@@ -5,7 +5,6 @@
 #include "core/meetings/MeetingStore.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,10 +31,8 @@ std::vector<MeetingAskThread::Exchange> MeetingAskThread::recent(int count) cons
 MeetingAskThread MeetingAskThread::load(const QUuid& id, const MeetingStore& store)
 {
     const QString path = store.fileURL(id, QStringLiteral("asks.json"));
-    if (!QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!MeetingStore::openRegularFile(file, path))
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     const QJsonValue exchanges = document.object().value(QStringLiteral("exchanges"));

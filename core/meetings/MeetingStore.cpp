@@ -12,6 +12,10 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -42,11 +46,8 @@ void post(const char* name, const QUuid& id)
 // Only a regular file is read: a FIFO or device put in a meeting folder would block or flood.
 std::optional<QByteArray> readFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!MeetingStore::openRegularFile(file, path))
         return std::nullopt;
     return file.readAll();
 }
@@ -101,6 +102,28 @@ QByteArray compact(const QJsonObject& object)
 }
 
 } // namespace
+
+bool MeetingStore::openRegularFile(QFile& file, const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    // Checked on the open descriptor, so nothing can be swapped in between the check and the
+    // read.
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 QString MeetingStore::defaultRoot()
 {

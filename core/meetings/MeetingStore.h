@@ -5,6 +5,7 @@
 #include "core/meetings/MeetingRoster.h"
 #include "core/meetings/MyNotes.h"
 
+#include <QFile>
 #include <QString>
 #include <QUuid>
 
@@ -83,6 +84,9 @@ public:
     // The record's `sourcePath` when it still names a readable regular file by an absolute
     // path; the text in the file is not trusted.
     static std::optional<QString> usableSourcePath(const Meeting& meeting);
+    // Opens a file of a meeting folder for reading only when it is a regular file itself: a
+    // link is not followed, and a FIFO put there is neither waited on nor read.
+    static bool openRegularFile(QFile& file, const QString& path);
 
 private:
     QString m_root;

@@ -1,5 +1,8 @@
 #include "core/meetings/AudioImport.h"
 #include "core/meetings/FFmpeg.h"
+#include "core/meetings/MeetingPiece.h"
+#include "core/meetings/MeetingStream.h"
+#include "core/meetings/NotesHeadings.h"
 
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "platform/fake/FakeMediaReader.h"
@@ -12,9 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstring>
+#include <limits>
 
 namespace lumavert {
 namespace {
@@ -52,7 +59,7 @@ TEST(AudioImportWriterTest, LevelsAndSamples)
 {
     QByteArray pcm;
     const float samples[] = { 1.5f, -1.5f, 0.5f, -0.00002f, std::nanf("") };
-    AudioImport::appendPcm16(samples, pcm);
+    MeetingStream::appendPcm16(samples, pcm);
     ASSERT_EQ(pcm.size(), 10);
     const qint16 expected[] = { 32767, -32767, 16383, 0, 32767 };
     EXPECT_EQ(std::memcmp(pcm.constData(), expected, sizeof expected), 0);
@@ -88,8 +95,64 @@ TEST(AudioImportPreflightTest, RefusesWhatIsNoFile)
     EXPECT_EQ(AudioImport::preflight(folder.path()), tl::unexpected(Failure::unreadable({})));
 }
 
+TEST(AudioImportKindTest, MeetingKindByFileAndLength)
+{
+    using Kind = Meeting::Kind;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        FileKind file;
+        double seconds;
+        Kind kind;
+    } cases[] = {
+        { FileKind::audio, 600, Kind::voiceMessage },
+        { FileKind::audio, 600.5, Kind::recording },
+        { FileKind::audio, 0, Kind::voiceMessage },
+        { FileKind::audio, nan, Kind::recording },
+        { FileKind::unknown, 30, Kind::voiceMessage },
+        { FileKind::unknown, 3600, Kind::recording },
+        { FileKind::video, 30, Kind::recording },
+        { FileKind::video, nan, Kind::recording },
+        { FileKind::transcript, 30, Kind::transcript },
+        { FileKind::transcript, 3600, Kind::transcript },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AudioImport::meetingKind(c.file, c.seconds), c.kind)
+            << int(c.file) << " " << c.seconds;
+}
+
+TEST(AudioImportCutsTest, ImportPolicyReadsItsThreeLimits)
+{
+    constexpr qint64 rate = 16000;
+    const std::vector<float> steady(size_t(1000 * rate / 480 + 1), 0.1f);
+    const ChunkPolicy policy = ChunkPolicy::imported();
+    EXPECT_EQ(AudioImport::cuts(steady, 1000 * rate, policy),
+        (std::vector<qint64> { 6'720'000, 13'440'000, 16'000'000 }));
+    // A short tail stays with the piece before it.
+    EXPECT_EQ(AudioImport::cuts(steady, 450 * rate, policy), std::vector<qint64> { 7'200'000 });
+    EXPECT_EQ(AudioImport::cuts(steady, 420 * rate, policy), std::vector<qint64> { 6'720'000 });
+    EXPECT_EQ(AudioImport::cuts({}, 0, policy), std::vector<qint64> {});
+    // A pause after the minimum cuts there: the quiet level and on-demand minimum are not read.
+    std::vector<float> paused = steady;
+    for (size_t i = size_t(200 * rate / 480); i < size_t(201 * rate / 480); ++i)
+        paused[i] = 0.0f;
+    ChunkPolicy loud = policy;
+    loud.quietLevel = 1.0f;
+    loud.onDemandMinimum = 500;
+    const auto cut = AudioImport::cuts(paused, 1000 * rate, loud);
+    EXPECT_EQ(cut, AudioImport::cuts(paused, 1000 * rate, 150, 420, 0.7));
+    ASSERT_FALSE(cut.empty());
+    EXPECT_NEAR(double(cut.front()) / rate, 200.4, 0.1);
+}
+
 TEST(AudioImportRoomTest, MeasuresTheNearestExistingFolder)
 {
+    EXPECT_EQ(AudioImport::roomNeeded(0), 50'000'000);
+    EXPECT_EQ(AudioImport::roomNeeded(3600), 218'480'000);
+    EXPECT_EQ(AudioImport::roomNeeded(-5), 50'000'000);
+    EXPECT_EQ(AudioImport::roomNeeded(std::numeric_limits<double>::quiet_NaN()), 50'000'000);
+    EXPECT_EQ(AudioImport::roomNeeded(1e300), std::numeric_limits<qint64>::max());
+
     QTemporaryDir folder;
     const QString deep = folder.filePath(QStringLiteral("a/b/c"));
     EXPECT_EQ(AudioImport::hasRoom(deep, 3600), AudioImport::hasRoom(folder.path(), 3600));
@@ -121,6 +184,59 @@ TEST(AudioImportLanguageTest, NamesTheLanguageOfAText)
     for (const auto& c : cases)
         EXPECT_EQ(AudioImport::detectLanguage(c.text, identifier), c.language)
             << c.text.toStdString();
+}
+
+TEST(AudioImportLanguageTest, NotesHeadingsFollowTheDetectedLanguage)
+{
+    auto identifier = std::make_shared<FakeLanguageIdentifier>();
+    identifier->setHypotheses(QStringLiteral("Wir liefern am Montag Alle sind einverstanden"),
+        { { QStringLiteral("de-DE"), 0.9 } });
+    Meeting meeting;
+    meeting.summary = QStringLiteral("Wir liefern am Montag");
+    meeting.keyPoints = QStringList { QStringLiteral("Alle sind einverstanden") };
+    NotesHeadings::setLanguageDetector(AudioImport::languageDetector(identifier));
+    EXPECT_EQ(NotesHeadings::forMeeting(meeting).summary, u"Zusammenfassung");
+    // The notes' own language wins; an unsure guess is English.
+    meeting.notesLanguage = QStringLiteral("fr");
+    EXPECT_EQ(NotesHeadings::forMeeting(meeting).summary, u"Résumé");
+    meeting.notesLanguage.reset();
+    meeting.summary = QStringLiteral("ok");
+    meeting.keyPoints.reset();
+    EXPECT_EQ(NotesHeadings::forMeeting(meeting).summary, u"Summary");
+    NotesHeadings::setLanguageDetector({});
+    meeting.summary = QStringLiteral("Wir liefern am Montag");
+    meeting.keyPoints = QStringList { QStringLiteral("Alle sind einverstanden") };
+    EXPECT_EQ(NotesHeadings::forMeeting(meeting).summary, u"Summary");
+}
+
+TEST(AudioImportWriterTest, BatchPastTheLimitIsRefusedBeforeItIsRead)
+{
+    QTemporaryDir folder;
+    QFile handle(folder.filePath(QStringLiteral("mic.raw.partial")));
+    ASSERT_TRUE(handle.open(QIODevice::WriteOnly));
+    auto writer = AudioImport::Writer::make(handle);
+    ASSERT_TRUE(writer);
+    const std::vector<float> second(16000, 0.25f);
+    ASSERT_TRUE(writer->append(second));
+    // Five hours' worth would not fit in memory here: an untouched mapping stands in for it,
+    // which the writer must refuse without reading.
+    const qint64 count = AudioImport::Writer::limit - 16000 + 1;
+    const size_t bytes = size_t(count) * sizeof(float);
+    void* mapped
+        = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const auto refused
+        = writer->append(std::span<const float>(static_cast<const float*>(mapped), size_t(count)));
+    ::munmap(mapped, bytes);
+    ASSERT_FALSE(refused);
+    const auto* failure = std::get_if<Failure>(&refused.error());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(*failure, Failure::tooLong(double(AudioImport::Writer::limit + 1) / 16000.0));
+    EXPECT_EQ(failure->message(),
+        u"This recording is 4 h 1 min long. Lumavert can transcribe up to 4 hours.");
+    EXPECT_EQ(writer->samples(), 16000);
+    ASSERT_TRUE(writer->finish());
+    EXPECT_EQ(handle.size(), 32000);
 }
 
 // The decode's passes over the fake readers and the fake sandboxed decoder.
@@ -263,6 +379,29 @@ TEST_F(AudioImportDecodeTest, TheSandboxedDecoderComesLast)
     // Only the last writer's copy took samples: the failed mix's were discarded with it.
     EXPECT_EQ(m_sandbox.encoded(), floats({ 0.5f, 0.5f, 0.5f }));
     EXPECT_TRUE(decoded->playable);
+}
+
+TEST_F(AudioImportDecodeTest, AFullDiskKeepsTheEarlierTrack)
+{
+    // Half a second stays in the file's write buffer until the last flush; twenty seconds are
+    // written as they come.
+    for (const size_t count : { size_t(8000), size_t(320000) }) {
+        m_reader.asset = { { std::vector<float>(count, 0.5f) }, Outcome::done };
+        m_reader.audioFile = m_reader.asset;
+        m_sandbox.decoder.reset();
+        rlimit previous {};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = previous;
+        full.rlim_cur = 10000; // a write that grows a file past this fails as on a full disk
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        const auto decoded = decode();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousSignal);
+        EXPECT_EQ(decoded, tl::unexpected(AudioImport::Error(Failure::diskFull()))) << count;
+        EXPECT_EQ(rawBytes(), QByteArray("earlier import")) << count;
+        EXPECT_TRUE(leftovers().isEmpty()) << count;
+    }
 }
 
 TEST_F(AudioImportDecodeTest, ACancelledDecodeKeepsTheEarlierTrack)

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 using namespace lumavert;
 
 namespace {
@@ -45,6 +49,30 @@ TEST(MeetingAskThread, LivesInAsksJsonOnlyWhileItHasExchanges)
     MeetingAskThread {}.save(id, store);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(MeetingAskThread::load(id, store).isEmpty());
+}
+
+TEST(MeetingAskThread, AFullDiskKeepsTheSavedThread)
+{
+    QTemporaryDir dir;
+    const MeetingStore store(dir.path());
+    const QUuid id = QUuid::createUuid();
+    const MeetingAskThread first { { exchange(1) } };
+    first.save(id, store);
+    ASSERT_EQ(MeetingAskThread::load(id, store), first);
+
+    rlimit previous {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = previous;
+    full.rlim_cur = 0; // any write that grows a file fails as on a full disk
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    MeetingAskThread { { exchange(1), exchange(2) } }.save(id, store);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+
+    EXPECT_EQ(MeetingAskThread::load(id, store), first);
+    EXPECT_EQ(QDir(store.folderURL(id)).entryList(QDir::Files | QDir::Hidden),
+        QStringList { "asks.json" });
 }
 
 TEST(MeetingAskThread, DamagedFilesLoadAsAnEmptyThread)

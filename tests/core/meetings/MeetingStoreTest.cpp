@@ -1,6 +1,8 @@
 #include "core/meetings/MeetingStore.h"
 
 #include "core/foundation/NotificationCenter.h"
+#include "core/meetings/MeetingActivity.h"
+#include "core/meetings/MeetingAskThread.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
@@ -160,6 +162,25 @@ TEST_F(MeetingStoreTest, AFifoOrALinkInPlaceOfTheRecordIsNeitherReadNorFollowed)
     ASSERT_TRUE(QFile::link(outside, linkedPath));
     EXPECT_FALSE(store.save(linked).has_value());
     EXPECT_EQ(readBytes(outside), "mine");
+
+    // Nor is one read through, even when it names a record that reads.
+    const Meeting elsewhere = saved();
+    const QString copy = dir.path() + "/copy.json";
+    ASSERT_TRUE(QFile::copy(store.fileURL(elsewhere.id, "meeting.json"), copy));
+    ASSERT_TRUE(writeFile(outside, readBytes(copy)));
+    EXPECT_FALSE(store.load(linked.id));
+    EXPECT_EQ(store.loadAll().size(), 1u);
+    const MeetingAskThread thread {
+        { { QUuid::createUuid(), "Q", "A", QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC) } }
+    };
+    thread.save(elsewhere.id, store);
+    const QString asks = store.fileURL(elsewhere.id, "asks.json");
+    ASSERT_EQ(MeetingAskThread::load(elsewhere.id, store), thread);
+    ASSERT_TRUE(QFile::link(asks, store.fileURL(linked.id, "asks.json")));
+    EXPECT_TRUE(MeetingAskThread::load(linked.id, store).isEmpty());
+    ASSERT_TRUE(QFile::link(copy, store.fileURL(linked.id, "mic.raw")));
+    EXPECT_TRUE(MeetingCapture::readSamples(store.fileURL(linked.id, "mic.raw"), 0, 10).empty());
+    EXPECT_EQ(MeetingCapture::readSamples(copy, 0, 10).size(), 10u);
 }
 
 TEST_F(MeetingStoreTest, UpdateChangesUnderTheLockAndSkipsUnreadableRecords)
