@@ -1,4 +1,5 @@
 #include "core/meetings/MeetingAskThread.h"
+#include "core/base/SaveFile.h"
 
 #include "core/foundation/FileLayout.h"
 #include "core/meetings/Meeting.h"
@@ -76,7 +77,7 @@ void MeetingAskThread::save(const QUuid& id, const MeetingStore& store) const
         QJsonObject { { QStringLiteral("exchanges"),
             array } }).toJson(QJsonDocument::Compact);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !FileLayout::makePrivate(file))
+    if (!openToSave(file) || !FileLayout::makePrivate(file))
         return;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

@@ -1,4 +1,5 @@
 #include "core/meetings/MeetingStore.h"
+#include "core/base/SaveFile.h"
 
 #include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
@@ -77,8 +78,7 @@ tl::expected<void, QString> writeAtomically(const QString& path, const QByteArra
     if (path.isEmpty())
         return tl::make_unexpected(QStringLiteral("no path"));
     QSaveFile file(path);
-    // Unbuffered: Qt 6.4 forgets a failed buffer flush (a full disk) and commits an empty file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!openToSave(file))
         return tl::make_unexpected(file.errorString());
     if (!FileLayout::makePrivate(file)) {
         file.cancelWriting();
