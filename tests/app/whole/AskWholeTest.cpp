@@ -1,0 +1,136 @@
+#include "tests/app/whole/WholeAppTest.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace lumavert::test {
+namespace {
+
+// Run in each appearance, as the user may have either.
+class AskWholeTest : public WholeAppTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+const QString kQuestion = QStringLiteral("When does the last train to Lyon leave tonight?");
+
+QByteArray webAnswer()
+{
+    const QJsonObject chunk { { "web",
+        QJsonObject { { "uri", "https://www.sncf-connect.com" }, { "title", "SNCF Connect" } } } };
+    const QJsonObject grounding { { "groundingChunks", QJsonArray { chunk } },
+        { "webSearchQueries", QJsonArray { "last train Paris Lyon" } } };
+    const QJsonObject candidate { { "finishReason", "STOP" }, { "groundingMetadata", grounding },
+        { "content",
+            QJsonObject { { "parts",
+                QJsonArray { QJsonObject { { "text",
+                    "The last **TGV** leaves Paris Gare de Lyon at 21:59 and arrives at "
+                    "23:56." } } } } } } };
+    return QJsonDocument(QJsonObject { { "candidates", QJsonArray { candidate } } })
+        .toJson(QJsonDocument::Compact);
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The mapped window titled `title`: its id, or nothing.
+std::optional<QString> mappedWindow(const QString& title)
+{
+    const QString tree = run(QStringLiteral("xwininfo"), { "-root", "-tree" });
+    const QRegularExpression line(
+        QStringLiteral("(0x[0-9a-f]+) \"") + QRegularExpression::escape(title) + u'"');
+    const auto match = line.match(tree);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString info = run(QStringLiteral("xwininfo"), { "-id", match.captured(1) });
+    if (!info.contains(QStringLiteral("IsViewable")))
+        return std::nullopt;
+    return match.captured(1);
+}
+
+void pressShortcut()
+{
+    run(QStringLiteral("xdotool"), { "key", "--clearmodifiers", "ctrl+alt+a" });
+}
+
+// The "askAI" shortcut starts a spoken question; the panel opens over the user's window without
+// taking the focus, shows the answer from the web with its sources, and Escape (claimed while
+// it is up) closes it.
+TEST_P(AskWholeTest, ASpokenQuestionOpensThePanelWithItsAnswerWithoutTakingTheFocus)
+{
+    const QString appearance = QString::fromLatin1(GetParam());
+    m_home->set(QStringLiteral("appearanceMode"), appearance);
+    answerWith(kQuestion);
+    m_server->enqueue("/v1beta/models/gemini-3.5-flash:generateContent",
+        FakeGeminiServer::Answer::json(200, webAnswer()));
+    m_home->set(QStringLiteral("shortcut.askAI"), QStringLiteral("Ctrl+Alt+A"));
+    // The voice agent is not built: the shortcut asks in the panel.
+    m_home->set(QStringLiteral("voiceCommands"), false);
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    const qsizetype from = app->log().size();
+    pressShortcut();
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    spinUntil([] { return false; }, 400);
+    pressShortcut();
+
+    std::optional<QString> panel;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            panel = mappedWindow(QStringLiteral("Ask Lumavert"));
+            return panel.has_value();
+        },
+        30000))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return !m_server->requests("/v1beta/models/gemini-3.5-flash:generateContent").isEmpty();
+        },
+        20000))
+        << app->log().mid(from).toStdString();
+    // The answer's motion and reveal.
+    spinUntil([] { return false; }, 1500);
+    const auto asked = m_server->requests("/v1beta/models/gemini-3.5-flash:generateContent");
+    EXPECT_TRUE(asked.first().body.contains(kQuestion.toUtf8()));
+
+    // Shown over the user's window, which keeps the focus.
+    EXPECT_TRUE(m_field->isActive());
+    const QString state = run(QStringLiteral("xprop"), { "-id", *panel, "_NET_WM_STATE" });
+    EXPECT_TRUE(state.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << state.toStdString();
+    // On every desktop.
+    const QString desktop = run(QStringLiteral("xprop"), { "-id", *panel, "_NET_WM_DESKTOP" });
+    EXPECT_TRUE(desktop.contains(QStringLiteral("4294967295"))) << desktop.toStdString();
+    const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        run(QStringLiteral("import"),
+            { "-window", "root",
+                shots + QStringLiteral("/ask-whole-") + appearance + QStringLiteral(".png") });
+    }
+
+    // Escape belongs to the panel while it is up: it closes it, and the field keeps the focus.
+    run(QStringLiteral("xdotool"), { "key", "Escape" });
+    EXPECT_TRUE(spinUntil([&] { return !mappedWindow(QStringLiteral("Ask Lumavert")); }, 5000))
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(m_field->isActive());
+    EXPECT_TRUE(app->quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, AskWholeTest, ::testing::Values("light", "dark"),
+    [](const auto& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace lumavert::test
