@@ -133,6 +133,19 @@ void AskPanelWindow::setAcceptsFocus(bool accepts)
     XSetWMHints(display, window, target);
     if (hints)
         XFree(hints);
+    // Nor WM_TAKE_FOCUS: the window manager would hand the focus over through it on a click.
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (XGetWMProtocols(display, window, &protocols, &count)) {
+        const Atom takeFocus = atom(display, "WM_TAKE_FOCUS");
+        std::vector<Atom> kept;
+        for (int i = 0; i < count; ++i) {
+            if (protocols[i] != takeFocus)
+                kept.push_back(protocols[i]);
+        }
+        XSetWMProtocols(display, window, kept.data(), int(kept.size()));
+        XFree(protocols);
+    }
     XFlush(display);
 }
 

@@ -1,3 +1,4 @@
+#include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/WholeAppTest.h"
 
 #include <QDir>
@@ -56,6 +57,54 @@ std::optional<QString> mappedWindow(const QString& title)
     if (!info.contains(QStringLiteral("IsViewable")))
         return std::nullopt;
     return match.captured(1);
+}
+
+// The agent's decision on a typed follow-up: text to write at the user's cursor.
+QByteArray writtenAnswer()
+{
+    const QJsonObject candidate { { "finishReason", "STOP" },
+        { "content",
+            QJsonObject { { "parts",
+                QJsonArray { QJsonObject {
+                    { "text", "<write>Last TGV at 21:59, in Lyon at 23:56.</write>" } } } } } } };
+    return QJsonDocument(QJsonObject { { "candidates", QJsonArray { candidate } } })
+        .toJson(QJsonDocument::Compact);
+}
+
+// The panel's element of this name, as a screen reader finds it.
+std::optional<AccessibleNode> element(AppAccessibleTree& tree, const QString& name)
+{
+    std::optional<AccessibleNode> found;
+    spinUntil(
+        [&] {
+            for (const AccessibleNode& node : tree.walk(QStringLiteral("Ask Lumavert"))) {
+                if (node.name == name) {
+                    found = node;
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000);
+    return found;
+}
+
+bool click(AppAccessibleTree& tree, const AccessibleNode& node)
+{
+    const auto box = tree.extents(node);
+    if (!box)
+        return false;
+    const QPoint centre = box->center().toPoint();
+    run(QStringLiteral("xdotool"),
+        { "mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()), "click",
+            "1" });
+    return true;
+}
+
+QString activeWindow()
+{
+    return QStringLiteral("0x%1").arg(
+        run(QStringLiteral("xdotool"), { "getactivewindow" }).trimmed().toULongLong(), 0, 16);
 }
 
 void pressShortcut()
@@ -120,6 +169,47 @@ TEST_P(AskWholeTest, ASpokenQuestionOpensThePanelWithItsAnswerWithoutTakingTheFo
             { "-window", "root",
                 shots + QStringLiteral("/ask-whole-") + appearance + QStringLiteral(".png") });
     }
+
+    // A click in the follow-up field gives the panel the keyboard; a typed question is asked.
+    m_server->enqueue("/v1beta/models/gemini-3.5-flash:generateContent",
+        FakeGeminiServer::Answer::json(200, writtenAnswer()));
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication());
+    const auto field = element(tree, QStringLiteral("Ask a follow-up…"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(click(tree, *field));
+    EXPECT_TRUE(spinUntil([&] { return activeWindow() == *panel; }, 5000))
+        << activeWindow().toStdString();
+    run(QStringLiteral("xdotool"), { "type", "--delay", "20", "Make it a short note" });
+    run(QStringLiteral("xdotool"), { "key", "Return" });
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return m_server->requests("/v1beta/models/gemini-3.5-flash:generateContent").size()
+                == 2;
+        },
+        20000))
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(m_server->requests("/v1beta/models/gemini-3.5-flash:generateContent")
+                    .last()
+                    .body.contains("Make it a short note"));
+
+    // Insert puts the paste-ready answer into the user's entry, and the panel comes back.
+    const auto insert = element(tree, QStringLiteral("Insert"));
+    ASSERT_TRUE(insert) << app->log().mid(from).toStdString();
+    spinUntil([] { return false; }, 800);
+    ASSERT_TRUE(click(tree, *insert));
+    EXPECT_TRUE(spinUntil(
+        [&] { return fieldText() == QStringLiteral("Last TGV at 21:59, in Lyon at 23:56."); },
+        10000))
+        << fieldText().toStdString() << "\n"
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(
+        spinUntil([&] { return mappedWindow(QStringLiteral("Ask Lumavert")).has_value(); }, 5000));
+    if (!shots.isEmpty())
+        run(QStringLiteral("import"),
+            { "-window", "root",
+                shots + QStringLiteral("/ask-whole-inserted-") + appearance
+                    + QStringLiteral(".png") });
 
     // Escape belongs to the panel while it is up: it closes it, and the field keeps the focus.
     run(QStringLiteral("xdotool"), { "key", "Escape" });
