@@ -13,9 +13,26 @@
 namespace lumavert::test {
 namespace {
 
-// Run in each appearance, as the user may have either.
-class AskWholeTest : public WholeAppTest, public ::testing::WithParamInterface<const char*>
+// Run in each appearance, and with and without a compositor: without one the window is the
+// card's size, with one it has a clear margin around the card for its shadow.
+struct Desktop
 {
+    const char* appearance;
+    bool composited;
+};
+
+class AskWholeTest : public WholeAppTest, public ::testing::WithParamInterface<Desktop>
+{
+protected:
+    void TearDown() override
+    {
+        if (m_compositor.state() != QProcess::NotRunning) {
+            m_compositor.terminate();
+            m_compositor.waitForFinished(5000);
+        }
+        WholeAppTest::TearDown();
+    }
+    QProcess m_compositor;
 };
 
 const QString kQuestion = QStringLiteral("When does the last train to Lyon leave tonight?");
@@ -107,6 +124,13 @@ QString activeWindow()
         run(QStringLiteral("xdotool"), { "getactivewindow" }).trimmed().toULongLong(), 0, 16);
 }
 
+int windowWidth(const QString& id)
+{
+    const QString info = run(QStringLiteral("xwininfo"), { "-id", id });
+    const auto match = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(info);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
 void pressShortcut()
 {
     run(QStringLiteral("xdotool"), { "key", "--clearmodifiers", "ctrl+alt+a" });
@@ -117,8 +141,14 @@ void pressShortcut()
 // it is up) closes it.
 TEST_P(AskWholeTest, ASpokenQuestionOpensThePanelWithItsAnswerWithoutTakingTheFocus)
 {
-    const QString appearance = QString::fromLatin1(GetParam());
-    m_home->set(QStringLiteral("appearanceMode"), appearance);
+    const QString appearance = QString::fromLatin1(GetParam().appearance)
+        + (GetParam().composited ? QStringLiteral("-composited") : QString());
+    m_home->set(QStringLiteral("appearanceMode"), QString::fromLatin1(GetParam().appearance));
+    if (GetParam().composited) {
+        m_compositor.start(QStringLiteral("xcompmgr"), {});
+        ASSERT_TRUE(m_compositor.waitForStarted());
+        spinUntil([] { return false; }, 500);
+    }
     answerWith(kQuestion);
     m_server->enqueue("/v1beta/models/gemini-3.5-flash:generateContent",
         FakeGeminiServer::Answer::json(200, webAnswer()));
@@ -155,6 +185,7 @@ TEST_P(AskWholeTest, ASpokenQuestionOpensThePanelWithItsAnswerWithoutTakingTheFo
     const auto asked = m_server->requests("/v1beta/models/gemini-3.5-flash:generateContent");
     EXPECT_TRUE(asked.first().body.contains(kQuestion.toUtf8()));
 
+    EXPECT_EQ(windowWidth(*panel), GetParam().composited ? 648 : 560);
     // Shown over the user's window, which keeps the focus.
     EXPECT_TRUE(m_field->isActive());
     const QString state = run(QStringLiteral("xprop"), { "-id", *panel, "_NET_WM_STATE" });
@@ -219,8 +250,13 @@ TEST_P(AskWholeTest, ASpokenQuestionOpensThePanelWithItsAnswerWithoutTakingTheFo
     EXPECT_TRUE(app->quit());
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, AskWholeTest, ::testing::Values("light", "dark"),
-    [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Desktops, AskWholeTest,
+    ::testing::Values(Desktop { "light", false }, Desktop { "dark", false },
+        Desktop { "light", true }, Desktop { "dark", true }),
+    [](const auto& info) {
+        return std::string(info.param.appearance)
+            + (info.param.composited ? "_composited" : "_bare");
+    });
 
 } // namespace
 } // namespace lumavert::test
