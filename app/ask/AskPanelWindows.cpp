@@ -173,6 +173,11 @@ private:
 
 } // namespace
 
+void AskPanelWindows::setModel(AskPanelModel* model)
+{
+    m_model = model;
+}
+
 std::unique_ptr<AskPanelSurface> AskPanelWindows::make()
 {
     return std::make_unique<WindowSurface>(m_model);

@@ -16,7 +16,7 @@ public:
     AskPanelWindows() = default;
 
     // The model the view binds to; set before the first show.
-    void setModel(AskPanelModel* model) { m_model = model; }
+    void setModel(AskPanelModel* model);
     // Where a click on the dimming goes.
     void setController(AskPanelController* controller) { m_controller = controller; }
 
