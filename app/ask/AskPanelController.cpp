@@ -169,7 +169,7 @@ void AskPanelController::setHost(QWindow* host)
         m_maker->dim(host, true);
     QObject::disconnect(m_activation);
     // A free panel stays over other applications; a hosted one goes and comes with this one.
-    if (host) {
+    if (host && qGuiApp) {
         m_activation = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &AskPanelController::hostActivation);
     }

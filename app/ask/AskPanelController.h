@@ -21,19 +21,6 @@ namespace lumavert {
 
 class AskController;
 
-// Makes the window the Ask card is drawn in, on the panel's first show.
-class AskPanelSurfaceMaker
-{
-public:
-    virtual ~AskPanelSurfaceMaker() = default;
-    virtual std::unique_ptr<AskPanelSurface> make() = 0;
-    // A window of this application that may host the panel: the focused one, else the first
-    // visible one that is not a panel; none otherwise.
-    virtual QWindow* appWindow() const = 0;
-    // Lays the dimming over a host window; the dimmer asks to hide the panel when clicked.
-    virtual void dim(QWindow* host, bool on) = 0;
-};
-
 // The window side of the Ask panel: puts the card on screen and takes it off with its motion,
 // places and sizes it at the bottom of the screen under the pointer (or of the window of this
 // application that hosts it), claims the Escape key while it is up, and offers its follow-up

@@ -3,6 +3,10 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+
+class QWindow;
+
 namespace lumavert {
 
 // The window the Ask card is drawn in, as the panel's controller moves it. The real one is
@@ -31,6 +35,19 @@ public:
     // Whether the user types in the follow-up field now, and typing into it.
     virtual bool fieldTakesTyping() const = 0;
     virtual void typeIntoField(const QString& text) = 0;
+};
+
+// Makes the window the Ask card is drawn in, on the panel's first show.
+class AskPanelSurfaceMaker
+{
+public:
+    virtual ~AskPanelSurfaceMaker() = default;
+    virtual std::unique_ptr<AskPanelSurface> make() = 0;
+    // A window of this application that may host the panel: the focused one, else the first
+    // visible one that is not a panel; none otherwise.
+    virtual QWindow* appWindow() const = 0;
+    // Lays the dimming over a host window; the dimmer asks to hide the panel when clicked.
+    virtual void dim(QWindow* host, bool on) = 0;
 };
 
 } // namespace lumavert
