@@ -796,6 +796,30 @@ QCoro::Task<> AskController::insertTask(QPointer<AskController> self, Inserting 
         self->m_panel->orderFront();
 }
 
+void AskController::copyAnswer(int index)
+{
+    if (index < 0 || index >= int(m_exchanges.size()) || !m_exchanges[size_t(index)].answer)
+        return;
+    putOnPasteboard(AskEngine::plainText(m_exchanges[size_t(index)].answer->text));
+    emit noticeRequested(QStringLiteral("Copied"));
+}
+
+bool AskController::canInsert(int index) const
+{
+    if (index < 0 || index >= int(m_exchanges.size()) || !m_target || !m_services.workspace)
+        return false;
+    const auto& answer = m_exchanges[size_t(index)].answer;
+    if (!answer || !answer->written)
+        return false;
+    const auto running = m_services.workspace->runningApplication(m_target->pid);
+    return running && unlessEmpty(running->bundleIdentifier) == m_target->bundleID;
+}
+
+void AskController::openSource(LocalAsk::Kind kind, const QString& id)
+{
+    emit sourceRequested(kind, id);
+}
+
 void AskController::toggleEditing(const QUuid& id)
 {
     const int index = indexOf(id);

@@ -179,6 +179,12 @@ public:
     // Using an answer.
     void insertAnswer(const AskAnswer& answer);
     Q_INVOKABLE void insertAnswer(int index);
+    // The answer's plain text on the clipboard, with the notice "Copied".
+    Q_INVOKABLE void copyAnswer(int index);
+    // A paste-ready answer and an application to put it in that still runs.
+    Q_INVOKABLE bool canInsert(int index) const;
+    // One of the user's own items an answer cites, as the panel read it from its link.
+    void openSource(LocalAsk::Kind kind, const QString& id);
     Q_INVOKABLE void toggleEditing(const QUuid& id);
     Q_INVOKABLE void updateDraft(const QUuid& id, const QString& text);
     Q_INVOKABLE void sendMessage(const QUuid& id);

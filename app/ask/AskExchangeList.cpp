@@ -93,6 +93,10 @@ QVariant AskExchangeList::data(const QModelIndex& index, int role) const
         return e.send ? e.send->prepared.person : QString();
     case messageAppRole:
         return e.send ? e.send->prepared.appName : QString();
+    case messageChatRole:
+        return e.send ? e.send->prepared.chat : QString();
+    case messageKindRole:
+        return e.send ? e.send->prepared.kind.value_or(QString()) : QString();
     default:
         return {};
     }
@@ -107,7 +111,8 @@ QHash<int, QByteArray> AskExchangeList::roleNames() const
         { withoutSearchRole, "withoutSearch" }, { stoppedRole, "stopped" },
         { hasMessageRole, "hasMessage" }, { messagePhaseRole, "messagePhase" },
         { messageDraftRole, "messageDraft" }, { messageFailureRole, "messageFailure" },
-        { messagePersonRole, "messagePerson" }, { messageAppRole, "messageApp" } };
+        { messagePersonRole, "messagePerson" }, { messageAppRole, "messageApp" },
+        { messageChatRole, "messageChat" }, { messageKindRole, "messageKind" } };
 }
 
 } // namespace lumavert

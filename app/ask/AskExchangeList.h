@@ -16,7 +16,8 @@ class AskController;
 // one), `hasAnswer`, `written` (paste-ready text), `heading`, `sources` (list of {title, url}),
 // `searchQueries` (list of text), `error` (empty without one), `withoutSearch`, `stopped`,
 // `hasMessage`, `messagePhase` (the phase's name: "ready", "editing", "sending", "sent",
-// "cancelled", "failed"), `messageDraft`, `messageFailure`, `messagePerson`, `messageApp`.
+// "cancelled", "failed"), `messageDraft`, `messageFailure`, `messagePerson`, `messageApp`,
+// `messageChat`, `messageKind` (empty without one).
 class AskExchangeList final : public QAbstractListModel
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
         messageFailureRole,
         messagePersonRole,
         messageAppRole,
+        messageChatRole,
+        messageKindRole,
     };
 
     explicit AskExchangeList(const AskController& controller, QObject* parent = nullptr);

@@ -8,10 +8,14 @@
 #include "app/settings/SettingsWindowController.h"
 
 #include "app/ask/AskController.h"
+#include "app/ask/AskPanelController.h"
+#include "app/ask/AskPanelModel.h"
+#include "app/ask/AskPanelWindows.h"
 #include "app/ask/AskServices.h"
 
 #include "app/dictation/DictationController.h"
 #include "app/dictation/DictationShortcuts.h"
+#include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/LandingMemory.h"
 #include "app/dictation/LumavertPause.h"
 #include "app/dictation/VoiceEntries.h"
@@ -38,6 +42,7 @@
 #include "platform/AudioInput.h"
 #include "platform/AudioOutputs.h"
 #include "platform/CuePlayer.h"
+#include "platform/DesktopAppearance.h"
 #include "platform/GlobalShortcuts.h"
 #include "platform/InstalledApplications.h"
 #include "platform/LanguageIdentifier.h"
@@ -409,10 +414,12 @@ void AppDelegate::wireAsk()
         if (m_dictationController)
             m_dictationController->showNotice(notice, std::nullopt, 2.5);
     });
-    // Offered in the menu once the panel shows the answers.
-    if (m_statusItem)
-        connect(m_statusItem->action(StatusItemController::Command::openAskAI), &QAction::triggered,
-            m_ask.get(), &AskController::startVoiceQuestion);
+    wireAskPanel();
+    if (m_statusItem) {
+        QAction* askItem = m_statusItem->action(StatusItemController::Command::openAskAI);
+        connect(askItem, &QAction::triggered, m_ask.get(), &AskController::startVoiceQuestion);
+        askItem->setVisible(true);
+    }
     if (!m_dictation)
         return;
     const QPointer<DictationController> dictation(m_dictation);
@@ -431,6 +438,30 @@ void AppDelegate::wireAsk()
         &AskController::escapePressed);
     connect(m_ask.get(), &AskController::escapeClaimChanged, m_dictation,
         &DictationController::setWindowWantsEscape);
+}
+
+void AppDelegate::wireAskPanel()
+{
+    auto windows = std::make_unique<AskPanelWindows>();
+    AskPanelWindows* maker = windows.get();
+    m_askPanel = std::make_shared<AskPanelController>(
+        std::move(windows), m_clock, DesktopAppearance::current());
+    m_askPanel->setConversation(m_ask.get());
+    m_ask->setPanel(m_askPanel.get());
+    m_askPanelModel = std::make_unique<AskPanelModel>(*m_ask, *m_askPanel);
+    maker->setModel(m_askPanelModel.get());
+    maker->setController(m_askPanel.get());
+    connect(m_askPanelModel.get(), &AskPanelModel::browserRequested, this,
+        [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    // This application's own links pass the URL commands' gates like any other link.
+    connect(
+        m_askPanelModel.get(), &AskPanelModel::urlCommandRequested, this, [this](const QUrl& url) {
+            if (m_urlCommands)
+                m_urlCommands->parseURLCommand(url.toString());
+        });
+    // Dictation goes into the panel's field while the user types there.
+    if (DraftAwareInserter* inserter = m_services->draftAwareInserter())
+        inserter->addInAppField(m_askPanel);
 }
 
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)

@@ -19,6 +19,8 @@ namespace lumavert {
 
 class AppServices;
 class AskController;
+class AskPanelController;
+class AskPanelModel;
 class DictationNeighbours;
 class DictationController;
 class LandingMemory;
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<DictationControlling> makeDictation();
     void wireWritingTools();
     void wireAsk();
+    void wireAskPanel();
 
     Options m_options;
     Clock& m_clock;
@@ -136,6 +139,10 @@ private:
     std::unique_ptr<DictationControlling> m_dictationController;
     std::unique_ptr<WritingToolsController> m_writingTools;
     std::unique_ptr<AskController> m_ask;
+    // The Ask panel's window side and its view's model, made with the conversation; shared, as
+    // dictation's inserter holds the panel's field weakly.
+    std::shared_ptr<AskPanelController> m_askPanel;
+    std::unique_ptr<AskPanelModel> m_askPanelModel;
     std::unique_ptr<UrlCommands> m_urlCommands;
     std::unique_ptr<WindowHost> m_windows;
     std::unique_ptr<WhatsNewWindowController> m_whatsNew;

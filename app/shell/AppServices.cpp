@@ -423,8 +423,9 @@ DictationController::Options AppServices::dictation(DictationController::Options
         insertion.clock = &clock;
         insertion.fitToSurroundings
             = [](const QString& word) { return CommonWords::contains(word); };
-        services.insertion = std::make_shared<DraftAwareInserter>(
+        m_draftAware = std::make_shared<DraftAwareInserter>(
             std::make_shared<InsertionCoordinator>(std::move(insertion)));
+        services.insertion = m_draftAware;
     }
     if (!services.capture) {
         if (!m_warmEngines) {

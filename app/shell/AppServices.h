@@ -12,6 +12,7 @@ namespace lumavert {
 class AudioSurroundings;
 class DictationHistory;
 class DictationShortcuts;
+class DraftAwareInserter;
 class LandingMemory;
 class LastPaste;
 class SettingNotices;
@@ -72,8 +73,12 @@ public:
     LastPaste& pasteAgain(DictationController& dictation);
     // The notices the settings leave, in the controller's pill; they end with it.
     SettingNotices& tellSettingChanges(DictationController& dictation);
+    // The insertion dictation() built, which asks this application's own fields first; null
+    // when the options brought their own.
+    DraftAwareInserter* draftAwareInserter() const { return m_draftAware.get(); }
 
 private:
+    std::shared_ptr<DraftAwareInserter> m_draftAware;
     std::shared_ptr<KeySynthesizer> m_keys;
     // The warm microphone engines of the capture this root made.
     std::unique_ptr<WarmEnginePool> m_warmEngines;

@@ -1,0 +1,239 @@
+#include "app/ask/AskPanelWindows.h"
+
+#include "app/ask/AskPanelModel.h"
+#include "app/ask/AskPanelWindow.h"
+#include "app/ask/qml/AskModule.h"
+#include "app/ui/LumavertThemeStore.h"
+#include "app/writing/WritingToolsPanelWindow.h"
+#include "core/base/Log.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickPaintedItem>
+#include <QScreen>
+
+#include <functional>
+
+namespace lumavert {
+
+namespace {
+
+const char* dimmerName = "askDimmer";
+
+// The tint over a window that hosts the panel: it takes every click (the window's own
+// controls stay out of reach) and a click anywhere hides the panel.
+class AskDimmer final : public QQuickPaintedItem
+{
+public:
+    AskDimmer(QQuickItem* parent, std::function<void()> clicked)
+        : QQuickPaintedItem(parent)
+        , m_clicked(std::move(clicked))
+        , m_dark(LumavertThemeStore::shared().isDark())
+    {
+        setObjectName(QString::fromLatin1(dimmerName));
+        setAcceptedMouseButtons(Qt::AllButtons);
+        setAcceptHoverEvents(true);
+        setZ(1e6);
+    }
+
+    void paint(QPainter* painter) override
+    {
+        painter->fillRect(boundingRect(), QColor(0, 0, 0, m_dark ? 102 : 46));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton && m_clicked)
+            m_clicked();
+    }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
+
+private:
+    std::function<void()> m_clicked;
+    bool m_dark = false;
+};
+
+class WindowSurface final : public AskPanelSurface
+{
+public:
+    explicit WindowSurface(QPointer<AskPanelModel> model)
+        : m_model(std::move(model))
+        , m_composited(WritingToolsPanelWindow::compositorRuns())
+    {
+    }
+    ~WindowSurface() override { release(); }
+
+    bool isVisible() const override { return m_window && m_window->isVisible(); }
+    QRectF frame() const override { return m_window ? QRectF(m_window->geometry()) : QRectF(); }
+    void setFrame(const QRectF& frame) override
+    {
+        if (!ensure())
+            return;
+        m_window->setGeometry(frame.toAlignedRect());
+        if (m_view)
+            m_view->setSize(m_window->size());
+    }
+    void orderFront() override
+    {
+        if (!ensure())
+            return;
+        m_window->show();
+        m_window->raise();
+    }
+    void orderOut() override
+    {
+        if (m_window)
+            m_window->hide();
+    }
+    void release() override
+    {
+        // Later, as a click in the view may have asked for it: the view before its window.
+        if (m_view)
+            m_view->deleteLater();
+        if (m_window) {
+            m_window->hide();
+            m_window->deleteLater();
+        }
+        m_view = nullptr;
+        m_window = nullptr;
+    }
+    void makeKey() override
+    {
+        if (!ensure())
+            return;
+        m_window->takeFocus();
+        if (m_view)
+            QMetaObject::invokeMethod(m_view, "focusField");
+    }
+    double margin() const override { return m_composited ? AskPanelPlacement::shadowMargin : 0; }
+    QRectF screenArea() const override
+    {
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        return screen ? QRectF(screen->availableGeometry()) : QRectF();
+    }
+    bool fieldTakesTyping() const override { return field() != nullptr; }
+    void typeIntoField(const QString& text) override
+    {
+        if (QQuickItem* item = field()) {
+            const int position = item->property("cursorPosition").toInt();
+            QMetaObject::invokeMethod(item, "insert", Q_ARG(int, position), Q_ARG(QString, text));
+        }
+    }
+
+private:
+    QQuickItem* field() const
+    {
+        if (!m_window || !m_window->isVisible() || !m_window->isActive())
+            return nullptr;
+        QQuickItem* item = m_window->activeFocusItem();
+        return item && item->objectName() == QLatin1String("followUp") ? item : nullptr;
+    }
+
+    bool ensure()
+    {
+        if (m_window)
+            return true;
+        if (!m_model)
+            return false;
+        auto* window = new AskPanelWindow(m_composited);
+        auto* engine = new QQmlEngine(window);
+        AskModule::prepare(*engine);
+        QQmlComponent component(engine, QUrl(QString::fromLatin1(AskModule::panelViewUrl)));
+        QObject* object = component.createWithInitialProperties(
+            { { QStringLiteral("panel"), QVariant::fromValue<QObject*>(m_model.data()) } });
+        auto* view = qobject_cast<QQuickItem*>(object);
+        if (!view) {
+            qCWarning(Log::session())
+                << "ask: the panel failed to load:" << component.errorString();
+            delete object;
+            delete window;
+            return false;
+        }
+        view->setParent(window);
+        view->setParentItem(window->contentItem());
+        m_window = window;
+        m_view = view;
+        return true;
+    }
+
+    QPointer<AskPanelModel> m_model;
+    const bool m_composited;
+    QPointer<AskPanelWindow> m_window;
+    QPointer<QQuickItem> m_view;
+};
+
+} // namespace
+
+void AskPanelWindows::setModel(AskPanelModel* model)
+{
+    m_model = model;
+}
+
+std::unique_ptr<AskPanelSurface> AskPanelWindows::make()
+{
+    return std::make_unique<WindowSurface>(m_model);
+}
+
+QWindow* AskPanelWindows::appWindow() const
+{
+    const auto hostable = [](QWindow* window) {
+        return window && window->isVisible() && !qobject_cast<AskPanelWindow*>(window)
+            && (window->flags() & Qt::WindowType_Mask) != Qt::Tool
+            && (window->flags() & Qt::WindowType_Mask) != Qt::Popup;
+    };
+    if (QWindow* focused = QGuiApplication::focusWindow(); hostable(focused))
+        return focused;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (hostable(window))
+            return window;
+    }
+    return nullptr;
+}
+
+void AskPanelWindows::dim(QWindow* host, bool on)
+{
+    auto* quick = qobject_cast<QQuickWindow*>(host);
+    // Only this application's own scene can carry the dimming.
+    if (!quick)
+        return;
+    QQuickItem* root = quick->contentItem();
+    if (!on) {
+        for (QQuickItem* child : root->childItems()) {
+            if (child->objectName() != QLatin1String(dimmerName))
+                continue;
+            child->setObjectName(QString());
+            auto* fade = new QPropertyAnimation(child, "opacity", child);
+            fade->setDuration(200);
+            fade->setEndValue(0.0);
+            QObject::connect(fade, &QPropertyAnimation::finished, child, &QObject::deleteLater);
+            fade->start();
+        }
+        return;
+    }
+    QPointer<AskPanelController> controller = m_controller;
+    auto* dimmer = new AskDimmer(root, [controller] {
+        if (controller)
+            controller->hide();
+    });
+    dimmer->setSize(root->size());
+    QObject::connect(
+        root, &QQuickItem::widthChanged, dimmer, [dimmer, root] { dimmer->setSize(root->size()); });
+    QObject::connect(root, &QQuickItem::heightChanged, dimmer,
+        [dimmer, root] { dimmer->setSize(root->size()); });
+    dimmer->setOpacity(0);
+    auto* fade = new QPropertyAnimation(dimmer, "opacity", dimmer);
+    fade->setDuration(250);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace lumavert

@@ -1,0 +1,121 @@
+#include "app/ask/AskController.h"
+#include "app/ask/AskPanelController.h"
+#include "app/ask/AskPanelWindows.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeDesktopAppearance.h"
+#include "tests/app/ask/AskPanelFakes.h"
+#include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+class AskPanelHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sharedStore();
+        backend = test::freshDefaults();
+        auto maker = std::make_unique<test::FakeSurfaceMaker>();
+        windows = maker.get();
+        panel = std::make_unique<AskPanelController>(
+            std::move(maker), clock, std::make_shared<FakeDesktopAppearance>());
+        AskController::Services services;
+        services.clock = &clock;
+        ask = std::make_unique<AskController>(services);
+        ask->setPanel(panel.get());
+        panel->setConversation(ask.get());
+        host.setGeometry(100, 80, 900, 600);
+        host.show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        ask.reset();
+        clock.advance(std::chrono::seconds(1));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    std::shared_ptr<InMemoryUserDefaultsBackend> backend;
+    FakeClock clock;
+    test::FakeSurfaceMaker* windows = nullptr;
+    std::unique_ptr<AskPanelController> panel;
+    std::unique_ptr<AskController> ask;
+    QQuickWindow host;
+};
+
+TEST_F(AskPanelHostTest, aHostedPanelSitsInItsHostAndAHideFreesItFirst)
+{
+    panel->show();
+    QCoreApplication::processEvents();
+    panel->setHost(&host);
+    EXPECT_TRUE(panel->motion()->hosted());
+    EXPECT_EQ(windows->dims, 1);
+    const QRectF hostFrame(host.frameGeometry());
+    // The card's bottom 24 above the host's, the window's bottom a margin below that.
+    EXPECT_DOUBLE_EQ(windows->made->current.bottom(), hostFrame.bottom() - 24 + 44);
+    EXPECT_DOUBLE_EQ(windows->made->current.center().x(), hostFrame.center().x());
+
+    // The same host again changes nothing: no dimming flicker, no placement.
+    const size_t frames = windows->made->frames.size();
+    panel->setHost(&host);
+    EXPECT_EQ(windows->dims, 1);
+    EXPECT_EQ(windows->made->frames.size(), frames);
+
+    // A hidden host is no host for placement, though the panel stays hosted.
+    host.hide();
+    panel->place(false);
+    EXPECT_DOUBLE_EQ(windows->made->current.bottom(), windows->made->area.bottom() - 64 + 44);
+    EXPECT_TRUE(panel->motion()->hosted());
+    host.show();
+    QCoreApplication::processEvents();
+
+    panel->hide();
+    EXPECT_FALSE(panel->motion()->hosted());
+    EXPECT_EQ(windows->dims, 2);
+    EXPECT_DOUBLE_EQ(windows->made->current.bottom(), windows->made->area.bottom() - 64 + 44);
+}
+
+TEST_F(AskPanelHostTest, theDimmingTakesEveryClickAndALeftClickHidesThePanel)
+{
+    AskPanelWindows dimming;
+    dimming.setController(panel.get());
+    panel->show();
+    QCoreApplication::processEvents();
+    dimming.dim(&host, true);
+    QQuickItem* dimmer = nullptr;
+    for (QQuickItem* child : host.contentItem()->childItems())
+        if (child->objectName() == QLatin1String("askDimmer"))
+            dimmer = child;
+    ASSERT_TRUE(dimmer);
+    EXPECT_EQ(dimmer->size(), QSizeF(host.size()));
+
+    // Scrolling is swallowed; the panel stays.
+    const QPointF inside(450, 20);
+    QWheelEvent wheel(inside, host.mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&host, &wheel);
+    EXPECT_TRUE(panel->motion()->presented());
+
+    QMouseEvent press(QEvent::MouseButtonPress, inside, host.mapToGlobal(inside), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&host, &press);
+    EXPECT_FALSE(panel->motion()->presented());
+
+    dimming.dim(&host, false);
+    for (QQuickItem* child : host.contentItem()->childItems())
+        EXPECT_NE(child->objectName(), QLatin1String("askDimmer"));
+}
+
+} // namespace
+} // namespace lumavert

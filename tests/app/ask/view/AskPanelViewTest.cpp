@@ -1,0 +1,249 @@
+#include "app/ask/AskController.h"
+#include "app/ask/AskPanelController.h"
+#include "app/ask/AskPanelModel.h"
+#include "app/ask/qml/AskModule.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeDesktopAppearance.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "tests/app/ask/AskFakes.h"
+#include "tests/app/ask/AskPanelFakes.h"
+#include "tests/app/ask/FakeAskAccount.h"
+#include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QQmlContext>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace lumavert {
+namespace {
+
+using namespace std::chrono_literals;
+using Exchange = AskController::Exchange;
+using Phase = AskController::Send::Phase;
+
+const Workspace::RunningApplication editor { 501, QStringLiteral("org.gnome.TextEditor"),
+    QStringLiteral("Text Editor") };
+
+Exchange answered(const QString& question, const QString& text,
+    std::vector<AskAnswer::Source> sources = {}, QStringList queries = {}, bool written = false)
+{
+    Exchange e;
+    e.question = question;
+    AskAnswer a;
+    a.text = text;
+    a.sources = std::move(sources);
+    a.searchQueries = std::move(queries);
+    a.written = written;
+    e.answer = a;
+    return e;
+}
+
+Exchange offered(Phase phase, QString failure = {})
+{
+    Exchange e;
+    e.question = QStringLiteral("Tell Sam I'm running late");
+    MessageSender::Prepared prepared;
+    prepared.chat = QStringLiteral("Sam Rivera");
+    prepared.appName = QStringLiteral("Signal");
+    prepared.kind = QStringLiteral("Group");
+    prepared.text = QStringLiteral("Running about ten minutes late, sorry!");
+    e.send = AskController::Send { prepared, prepared.text, phase, std::move(failure) };
+    return e;
+}
+
+AskAnswer::Source web(const char* title, const char* url)
+{
+    return { QString::fromUtf8(title), QUrl(QString::fromUtf8(url)) };
+}
+
+// One phase of the panel: what the conversation holds, what must show and what must not.
+struct Scene
+{
+    const char* name;
+    std::function<void(AskController&)> prepare;
+    QStringList shown;
+    QStringList hidden;
+};
+
+void PrintTo(const Scene& scene, std::ostream* os)
+{
+    *os << scene.name;
+}
+
+const Scene scenes[] = {
+    { "empty", {}, { "statusTitle", "placeholder", "inputCapsule", "close" },
+        { "actionRow", "subtitle", "thinkingLines" } },
+    { "thinking",
+        [](AskController& ask) {
+            ask.captureTarget();
+            ask.ask(QStringLiteral("When does the last train to Lyon leave?"));
+        },
+        { "thinkingLines", "stopAnswer", "subtitle", "questionBubble" },
+        { "copyAnswer", "insertAnswer" } },
+    { "answer",
+        [](AskController& ask) {
+            ask.captureTarget();
+            ask.appendExchange(answered(QStringLiteral("When does the last train to Lyon leave?"),
+                QStringLiteral("The last **TGV** leaves Paris Gare de Lyon at `21:59`:\n\n"
+                               "- arrives at 23:56\n- seats from €29\n1. book early"),
+                { web("SNCF Connect", "https://www.sncf-connect.com"),
+                    web("Trainline", "https://www.thetrainline.com"),
+                    web("Rome2Rio", "https://www.rome2rio.com"),
+                    web("Seat61", "https://www.seat61.com") },
+                { QStringLiteral("last train Paris Lyon"), QStringLiteral("TGV timetable") },
+                true));
+        },
+        { "answerText", "sourceChip", "moreChip", "searchChip", "copyAnswer", "insertAnswer" },
+        { "thinkingLines", "stopAnswer", "localSources" } },
+    { "local-sources",
+        [](AskController& ask) {
+            ask.openMine({ LocalAsk::Kind::draft, LocalAsk::Kind::meeting });
+            ask.appendExchange(answered(QStringLiteral("What did I decide about the offsite?"),
+                QStringLiteral("You chose the lake house for the second week of June."),
+                { web("Offsite notes", "lumavert-local://draft/1"),
+                    web("Planning call", "lumavert-local://meeting/2"),
+                    web("A page", "https://example.org"),
+                    web("Budget", "lumavert-local://draft/3") }));
+        },
+        { "localSources", "localSource", "moreSources", "copyAnswer" }, { "webSources" } },
+    { "right-to-left",
+        [](AskController& ask) {
+            ask.appendExchange(answered(QStringLiteral("מתי הרכבת האחרונה?"),
+                QStringLiteral("הרכבת האחרונה יוצאת ב-23:10 מתחנת Tel Aviv Savidor.")));
+        },
+        { "answerText", "copyAnswer" }, {} },
+    { "error",
+        [](AskController& ask) {
+            Exchange e;
+            e.question = QStringLiteral("Summarise this page");
+            e.error = QStringLiteral("You're offline. Check your connection and try again.");
+            ask.appendExchange(e);
+        },
+        { "errorRow", "retry" }, { "actionRow", "thinkingLines" } },
+    { "stopped",
+        [](AskController& ask) {
+            Exchange e;
+            e.question = QStringLiteral("Summarise this page");
+            e.stopped = true;
+            ask.appendExchange(e);
+        },
+        { "stoppedRow", "stoppedRetry" }, { "thinkingLines" } },
+    { "message-ready", [](AskController& ask) { ask.appendExchange(offered(Phase::ready)); },
+        { "sendBlock", "editMessage", "dontSend", "sendMessage" }, { "messageEditor" } },
+    { "message-editing", [](AskController& ask) { ask.appendExchange(offered(Phase::editing)); },
+        { "messageEditor", "sendMessage" }, { "messageText" } },
+    { "message-sent", [](AskController& ask) { ask.appendExchange(offered(Phase::sent)); },
+        { "sent" }, { "editMessage" } },
+    { "message-cancelled",
+        [](AskController& ask) { ask.appendExchange(offered(Phase::cancelled)); }, { "notSent" },
+        { "sendMessage" } },
+    { "message-failed",
+        [](AskController& ask) {
+            ask.appendExchange(offered(Phase::failed,
+                QStringLiteral(
+                    "Sam Rivera's chat isn't open in Signal any more. Nothing was sent.")));
+        },
+        { "sendFailed", "copyMessage" }, { "sendMessage" } },
+};
+
+class AskPanelViewTest : public ::testing::TestWithParam<Scene>
+{
+protected:
+    void SetUp() override { backend = test::freshDefaults(); }
+    void TearDown() override
+    {
+        sharedStore().setAppearance(AppearanceMode::system);
+        QCoreApplication::sendPostedEvents();
+    }
+
+    std::shared_ptr<InMemoryUserDefaultsBackend> backend;
+};
+
+TEST_P(AskPanelViewTest, drawsItsPhaseLightAndDarkWithoutWarnings)
+{
+    const Scene& scene = GetParam();
+    const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(mode == AppearanceMode::light ? "light" : "dark");
+        sharedStore().setAppearance(mode);
+        FakeClock clock;
+        auto workspace = std::make_shared<FakeWorkspace>();
+        workspace->add(editor);
+        workspace->setFrontmost(editor.processIdentifier);
+        AskController::Services services;
+        services.gemini = std::make_shared<test::FakeGemini>(clock);
+        services.account = std::make_shared<test::FakeAskAccount>();
+        services.workspace = workspace;
+        services.clock = &clock;
+        services.defaults = UserDefaults::standard();
+        AskController ask(services);
+        auto maker = std::make_unique<test::FakeSurfaceMaker>();
+        AskPanelController panel(
+            std::move(maker), clock, std::make_shared<FakeDesktopAppearance>());
+        ask.setPanel(&panel);
+        panel.setConversation(&ask);
+        AskPanelModel model(ask, panel);
+        if (scene.prepare)
+            scene.prepare(ask);
+        panel.show();
+
+        auto harness
+            = QmlHarness([](QQmlEngine& engine) { AskModule::prepare(engine); }, QSize(648, 300));
+        harness.engine().rootContext()->setContextProperty(QStringLiteral("thePanel"), &model);
+        QQuickItem* view = harness.load(
+            "import QtQuick\nimport Lumavert.Ask\nAskPanelView { panel: thePanel }\n");
+        ASSERT_TRUE(view);
+        // The window follows the height the view reports, as the real one does.
+        QDeadlineTimer deadline(4000);
+        while (!deadline.hasExpired()) {
+            const QSize wanted(648, int(std::ceil(panel.motion()->target().height() + 88)));
+            if (harness.window().size() != wanted)
+                harness.window().resize(wanted);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (view->property("progress").toDouble() >= 1 && harness.find("content")
+                && harness.find("content")->opacity() >= 1
+                && std::abs(
+                       view->property("drawnHeight").toDouble() - panel.motion()->card().height())
+                    < 0.5)
+                break;
+        }
+        harness.settle();
+        for (const QString& name : scene.shown) {
+            auto* item = harness.find(name);
+            EXPECT_TRUE(item && item->isVisible()) << name.toStdString();
+        }
+        for (const QString& name : scene.hidden) {
+            auto* item = harness.find(name);
+            EXPECT_TRUE(!item || !item->isVisible()) << name.toStdString();
+        }
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            const QString file = QStringLiteral("%1/ask-%2-%3.png")
+                                     .arg(shots, QString::fromLatin1(scene.name),
+                                         mode == AppearanceMode::light ? QStringLiteral("light")
+                                                                       : QStringLiteral("dark"));
+            EXPECT_TRUE(harness.grab().save(file)) << file.toStdString();
+        }
+        ask.reset();
+        clock.advance(5s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, AskPanelViewTest, ::testing::ValuesIn(scenes), [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == '-')
+                c = '_';
+        return name;
+    });
+
+} // namespace
+} // namespace lumavert
