@@ -152,3 +152,15 @@ std::vector<QRect> ReferenceMarks::frames() const
 }
 
 } // namespace lumavert
+
+namespace lumavert {
+
+std::vector<QWindow*> ReferenceMarks::windows() const
+{
+    std::vector<QWindow*> windows;
+    for (const auto& window : m_windows)
+        windows.push_back(window.get());
+    return windows;
+}
+
+} // namespace lumavert

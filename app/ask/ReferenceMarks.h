@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QWindow>
 
 #include <memory>
 #include <vector>
@@ -38,8 +39,9 @@ public:
     static QRectF frameFor(const QRectF& rectangle);
     // The outline of a mark of `size`, scaled about its centre.
     static QPainterPath outline(const QSizeF& size, double scale);
-    // The window frames of the marks on screen.
+    // The window frames of the marks on screen, and their windows.
     std::vector<QRect> frames() const;
+    std::vector<QWindow*> windows() const;
 
 private:
     std::vector<std::unique_ptr<ReferenceMarkWindow>> m_windows;

@@ -188,10 +188,12 @@ protected:
     {
         std::optional<T> result;
         bool done = false;
-        auto driver = [&]() -> QCoro::Task<> {
+        // A named lambda: the coroutine reads its captures through it.
+        const auto driverBody = [&]() -> QCoro::Task<> {
             result = co_await std::move(task);
             done = true;
-        }();
+        };
+        auto driver = driverBody();
         for (int i = 0; i < 200 && !done; ++i) {
             QCoreApplication::processEvents();
             if (!done && !clock.advanceToNextSleeper())
@@ -205,9 +207,11 @@ protected:
     std::optional<std::optional<CapturedSelection>> capture()
     {
         std::optional<std::optional<CapturedSelection>> result;
-        auto driver = [&]() -> QCoro::Task<> {
+        // A named lambda: the coroutine reads its captures through it.
+        const auto driverBody = [&]() -> QCoro::Task<> {
             result = co_await reader().capture(std::chrono::hours(1), clock);
-        }();
+        };
+        auto driver = driverBody();
         for (int i = 0; i < 2000 && !result; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
             clock.advance(std::chrono::milliseconds(10));
