@@ -1,6 +1,11 @@
 #include "app/ask/InkArrow.h"
+#include "app/ask/ReferenceFinder.h"
 #include "app/ask/ReferenceMarks.h"
+#include "app/context/SelectionGeometry.h"
 
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiTextSelection.h"
+#include "platform/linux/AtspiWindowTree.h"
 #include "platform/linux/X11Workspace.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/TestSupport.h"
@@ -90,6 +95,53 @@ TEST(ReferenceMarksDesktopTest, aMarkFloatsOverTheTextAndTakesNoClick)
                 return false;
         return true;
     }));
+}
+
+// A referenced text in a GTK entry is found over AT-SPI, on its line inside the entry's window;
+// a text the window does not show is not.
+TEST(ReferenceMarksDesktopTest, aReferencedTextIsFoundWhereTheWindowShowsIt)
+{
+    if (!test::hasDesktopSession())
+        GTEST_SKIP() << "needs the desktop session";
+    test::WindowManager windowManager;
+    ASSERT_TRUE(windowManager.isReady());
+    auto workspace = std::make_shared<X11Workspace>();
+    Accessibility::install(std::make_shared<AtspiAccessibility>());
+    TextSelection::install(std::make_shared<AtspiTextSelection>(workspace));
+    WindowTree::install(std::make_shared<AtspiWindowTree>());
+    test::DesktopField field(test::DesktopField::Kind::gtk);
+    ASSERT_TRUE(field.isReady());
+    ASSERT_EQ(field.ask(QStringLiteral("set the report is due on Friday 0")), QStringLiteral("ok"));
+    ASSERT_TRUE(field.activate());
+    std::optional<QRectF> frame;
+    ASSERT_TRUE(test::spinUntil([&] {
+        for (const auto& window :
+            workspace->clientWindows().value_or(std::vector<Workspace::ClientWindow> {}))
+            if (window.processIdentifier == qint32(field.pid()))
+                frame = window.frame;
+        return frame.has_value();
+    }));
+
+    ReferenceFinder finder;
+    std::vector<QRectF> found;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            found = finder.find(QStringLiteral("DUE on  friday"), qint32(field.pid()),
+                SelectionGeometry::screens());
+            return !found.empty();
+        },
+        20000));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(frame->contains(found[0])) << found[0].x() << "," << found[0].y();
+    EXPECT_GT(found[0].width(), 20);
+    EXPECT_TRUE(finder
+                    .find(QStringLiteral("not in the window"), qint32(field.pid()),
+                        SelectionGeometry::screens())
+                    .empty());
+
+    WindowTree::install(nullptr);
+    TextSelection::install(nullptr);
+    Accessibility::install(nullptr);
 }
 
 // The arrow flies its course to the end and leaves the screen, with no window left behind.
