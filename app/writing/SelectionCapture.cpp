@@ -134,21 +134,19 @@ SelectionCapture::Read SelectionCapture::read()
         if (range)
             seen.selectedLength = range->length;
         if (value && range && range->location >= 0 && range->length > 0
-            && range->location + range->length <= value->size()) {
+            && range->location + range->length <= value->size())
             seen.selection = value->mid(range->location, range->length);
+        if (seen.selection && !isBlank(*seen.selection)) {
+            captured.text = *seen.selection;
             captured.element = element;
             captured.range = range;
             captured.editable = role != Accessibility::Role::terminal
                 && m_accessibility->canSetSelectedText(*element, timeout);
             captured.anchor = m_selection->bounds(*element, *range, timeout);
-            if (!isBlank(*seen.selection)) {
-                captured.text = *seen.selection;
-                return result;
-            }
-        } else {
-            result.element = element;
-            result.range = range;
+            return result;
         }
+        result.element = element;
+        result.range = range;
     }
 
     // No selection over accessibility: the primary selection, when this application owns it.
