@@ -1,12 +1,13 @@
-// Asking about the user's own notes at the size of a long-used installation: 3,000 dictations
-// and 200 drafts. Figures (p50 and p99 of single calls, in milliseconds, with the load average):
-// reading the library into documents, and reading it and gathering the hits of a two-term plan,
-// the local work of one question before its answer request. The reference beside them is the
+// Asking about the user's own notes at the size of a long-used installation: 3,000 dictations,
+// 200 drafts and 100 meetings. Figures (p50 and p99 of single calls, in milliseconds, with the load
+// average): reading the library into documents, and reading it and gathering the hits of a two-term
+// plan, the local work of one question before its answer request. The reference beside them is the
 // history store's own read of the 3,000 rows, which the reading cannot beat.
 
 #include "app/ask/LocalAskLibrary.h"
 #include "core/history/DraftStore.h"
 #include "core/history/HistoryStore.h"
+#include "core/meetings/MeetingStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ using namespace lumavert;
 
 constexpr int kDictations = 3000;
 constexpr int kDrafts = 200;
+constexpr int kMeetings = 100;
 const QDateTime kStart(QDate(2025, 6, 1), QTime(8, 0), Qt::UTC);
 
 QString sentence(std::mt19937& random, int words)
@@ -48,6 +50,7 @@ struct Library
     QTemporaryDir dir;
     std::shared_ptr<HistoryStore> store;
     QString drafts;
+    QString meetings;
 };
 
 Library& library()
@@ -75,6 +78,21 @@ Library& library()
             const QDateTime when = kStart.addDays(i);
             drafts.save(Draft(QUuid::createUuid(), sentence(random, length(random) * 3), when));
         }
+        l->meetings = l->dir.filePath(QStringLiteral("meetings"));
+        const MeetingStore meetings(l->meetings);
+        for (int i = 0; i < kMeetings; ++i) {
+            Meeting meeting(QUuid::createUuid(), kStart.addDays(i), false);
+            meeting.title = sentence(random, 4);
+            meeting.status = Meeting::Status::ready();
+            meeting.duration = 1800;
+            meeting.summary = sentence(random, 40);
+            meeting.actionItems = { sentence(random, 8), sentence(random, 8) };
+            for (int s = 0; s < 120; ++s)
+                meeting.transcript.push_back(
+                    { s % 2 ? QStringLiteral("Ana") : QStringLiteral("Rui"),
+                        sentence(random, length(random)), double(s * 15) });
+            meetings.save(meeting);
+        }
         return l;
     }();
     return *instance;
@@ -84,6 +102,7 @@ LocalAskLibrary reader()
 {
     LocalAskLibrary::Services services;
     services.draftsFolder = library().drafts;
+    services.meetingsFolder = library().meetings;
     services.history = library().store;
     return LocalAskLibrary(services);
 }

@@ -39,6 +39,8 @@ public:
     virtual bool keyDown(const Key& key, Modifiers modifiers) = 0;
     // Releases the key, then the modifiers.
     virtual bool keyUp(const Key& key, Modifiers modifiers) = 0;
+    // The modifiers held down now, by the user or anyone; none where that cannot be read.
+    virtual Modifiers heldModifiers() { return noModifier; }
 };
 
 } // namespace lumavert

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,22 @@ public:
         bool operator==(const WindowInfo&) const = default;
     };
 
+    // A window the window manager lists as its client, for readers that must know whose it is.
+    struct ClientWindow
+    {
+        // 0 when the window names no process.
+        qint32 processIdentifier = 0;
+        // As applications are named; empty when unknown.
+        QString bundleIdentifier;
+        // The window's class names (instance and class), which name its program too.
+        QStringList classNames;
+        QString title;
+        // Desktop pixels, origin at the top left of the desktop, the window manager's frame
+        // around the window included.
+        QRectF frame;
+        bool operator==(const ClientWindow&) const = default;
+    };
+
     // Held by whoever follows the frontmost application; dropping it ends the watch.
     using Watch = std::shared_ptr<void>;
 
@@ -56,6 +73,9 @@ public:
     virtual QByteArray processName(qint32 pid) = 0;
     // The windows on screen, front to back; empty when the desktop does not tell.
     virtual std::vector<WindowInfo> onScreenWindows() { return {}; }
+    // The window manager's client windows that are on screen, bottom to top; nothing when no
+    // window manager lists its clients.
+    virtual std::optional<std::vector<ClientWindow>> clientWindows() { return std::nullopt; }
     // Asks the desktop to bring the application's window to the front. True when the request
     // was sent; whether it came true shows in frontmostApplication() later.
     virtual bool activate(qint32 pid)

@@ -3,6 +3,9 @@
 #include "core/base/Text.h"
 #include "core/history/DraftStore.h"
 #include "core/history/HistoryStore.h"
+#include "core/meetings/MeetingRoster.h"
+#include "core/meetings/MeetingStore.h"
+#include "core/meetings/MyNotes.h"
 
 #include <QFuture>
 #include <QHash>
@@ -34,6 +37,35 @@ QString englishName(const QString& code)
     if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
         return {};
     return QLocale::languageToString(locale.language());
+}
+
+QString kindWord(Meeting::Kind kind)
+{
+    switch (kind) {
+    case Meeting::Kind::voiceMessage:
+        return QStringLiteral("Voice message");
+    case Meeting::Kind::recording:
+        return QStringLiteral("Recording");
+    case Meeting::Kind::transcript:
+        return QStringLiteral("Transcript");
+    case Meeting::Kind::meeting:
+        break;
+    }
+    return QStringLiteral("Meeting");
+}
+
+// Names the transcript gives its speakers, in order, each once; generic labels are no one.
+QStringList speakers(const std::vector<Meeting::Segment>& transcript)
+{
+    static const QRegularExpression generic(QStringLiteral("^Speaker \\d+$"));
+    QStringList names;
+    for (const Meeting::Segment& segment : transcript) {
+        if (segment.speaker.isEmpty() || generic.match(segment.speaker).hasMatch()
+            || names.contains(segment.speaker))
+            continue;
+        names << segment.speaker;
+    }
+    return names;
 }
 
 } // namespace
@@ -108,6 +140,52 @@ std::optional<LocalAsk::Document> LocalAskLibrary::dictationDocument(const Dicta
     return document;
 }
 
+LocalAsk::Document LocalAskLibrary::meetingDocument(
+    const Meeting& meeting, const MeetingStore& store)
+{
+    QStringList sections;
+    if (!meeting.summary.isEmpty())
+        sections << meeting.summary;
+    appendSection(QStringLiteral("Key points"), meeting.keyPoints, sections);
+    appendSection(QStringLiteral("Decisions"), meeting.decisions, sections);
+    appendSection(QStringLiteral("Open questions"), meeting.openQuestions, sections);
+    appendSection(QStringLiteral("Next steps"), meeting.actionItems, sections);
+    for (const Meeting::Topic& topic : meeting.topics.value_or(std::vector<Meeting::Topic> {}))
+        appendSection(topic.title, topic.points, sections);
+    QStringList own;
+    for (const MyNotes::Line& line : store.loadMyNotes(meeting.id).lines)
+        own << line.text;
+    appendSection(QStringLiteral("The user's own notes"), own, sections);
+
+    QStringList lines;
+    for (const Meeting::Segment& segment : meeting.transcript)
+        lines << segment.speaker + QStringLiteral(": ") + segment.text;
+    const QString transcript = lines.join(QLatin1Char('\n'));
+
+    LocalAsk::Document document;
+    document.id = meeting.id.toString(QUuid::WithoutBraces).toUpper();
+    const bool transcription = meeting.isTranscription();
+    document.kind = transcription ? LocalAsk::Kind::transcription : LocalAsk::Kind::meeting;
+    const QString word = kindWord(meeting.kind());
+    document.title = meeting.title.isEmpty() ? word : meeting.title;
+    document.date = meeting.startedAt;
+    document.text = (QStringList { document.title } + sections + QStringList { transcript })
+                        .join(QLatin1Char('\n'));
+    document.notes = sections.join(QStringLiteral("\n\n"));
+    document.transcript = transcript;
+    document.duration = meeting.duration;
+    if (meeting.attendees && !meeting.attendees->isEmpty()) {
+        document.people = *meeting.attendees;
+    } else if (const auto roster = store.roster(meeting.id); roster && !roster->people.isEmpty()) {
+        document.people = roster->people;
+    } else {
+        document.people = speakers(meeting.transcript);
+    }
+    if (transcription)
+        document.label = word;
+    return document;
+}
+
 std::vector<LocalAsk::Document> LocalAskLibrary::loadDocuments(
     const QSet<LocalAsk::Kind>& kinds) const
 {
@@ -119,6 +197,20 @@ std::vector<LocalAsk::Document> LocalAskLibrary::loadDocuments(
         for (const Draft& draft : drafts.loadAll()) {
             if (auto document = draftDocument(draft))
                 documents.push_back(std::move(*document));
+        }
+    }
+    if (kinds.contains(LocalAsk::Kind::meeting) || kinds.contains(LocalAsk::Kind::transcription)) {
+        const MeetingStore meetings = m_services.meetingsFolder.isEmpty()
+            ? MeetingStore()
+            : MeetingStore(m_services.meetingsFolder);
+        for (const Meeting& meeting : meetings.loadAll()) {
+            // Recording, processing or failed: nothing to search yet.
+            if (meeting.status.value != Meeting::Status::Case::ready)
+                continue;
+            const LocalAsk::Kind kind = meeting.isTranscription() ? LocalAsk::Kind::transcription
+                                                                  : LocalAsk::Kind::meeting;
+            if (kinds.contains(kind))
+                documents.push_back(meetingDocument(meeting, meetings));
         }
     }
     // The application's one connection: a second one would migrate the file under the writer.

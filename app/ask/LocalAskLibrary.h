@@ -4,6 +4,7 @@
 #include "app/ask/LocalAskAnswering.h"
 #include "core/history/DictationRecord.h"
 #include "core/history/Draft.h"
+#include "core/meetings/Meeting.h"
 #include "platform/Clock.h"
 #include "platform/LanguageIdentifier.h"
 
@@ -19,11 +20,11 @@
 namespace lumavert {
 
 class HistoryStore;
+class MeetingStore;
 
-// Answers questions about the user's own drafts and dictations: reads them into documents,
-// plans the search when no plan came with the question, and asks the model over the hits,
-// whose citations become links into the library. Meetings and transcriptions join once their
-// store exists.
+// Answers questions about the user's own drafts, meetings, transcriptions and dictations: reads
+// them into documents, plans the search when no plan came with the question, and asks the model
+// over the hits, whose citations become links into the library.
 class LocalAskLibrary final : public LocalAskAnswering
 {
 public:
@@ -31,6 +32,8 @@ public:
     {
         // The drafts folder; empty: the data root's.
         QString draftsFolder;
+        // The meetings folder; empty: the data root's.
+        QString meetingsFolder;
         // The application's own store; null: no dictations are searched.
         std::shared_ptr<HistoryStore> history;
         std::shared_ptr<GeminiClient> gemini;
@@ -62,6 +65,9 @@ public:
     std::vector<LocalAsk::Document> loadDocuments(const QSet<LocalAsk::Kind>& kinds) const;
     static std::optional<LocalAsk::Document> draftDocument(const Draft& draft);
     static std::optional<LocalAsk::Document> dictationDocument(const DictationRecord& record);
+    // A meeting, voice message, recording or imported transcript with its notes, its own notes
+    // and its people, read from `store`.
+    static LocalAsk::Document meetingDocument(const Meeting& meeting, const MeetingStore& store);
     // "Heading:\n- item\n- item"; nothing for no non-empty item.
     static void appendSection(
         const QString& heading, const std::optional<QStringList>& items, QStringList& sections);

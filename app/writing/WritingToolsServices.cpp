@@ -69,9 +69,11 @@ WritingToolsController::Services installed(std::shared_ptr<KeySynthesizer> keys)
     services.landing.workspace = workspace;
     services.landing.selection = selection;
     services.landing.pasteboard = pasteboard;
+    // Where accessibility shows no selection, a copy may still find one.
+    auto capture = std::make_shared<SelectionCapture>(
+        accessibility, workspace, selection, SelectionCapture::Copying { pasteboard, keys });
     services.landing.inserter = std::make_shared<InsertionCoordinator>(
         InsertionCoordinator::Services { accessibility, workspace, pasteboard, std::move(keys) });
-    auto capture = std::make_shared<SelectionCapture>(accessibility, workspace, selection);
     services.capture = [capture](std::chrono::milliseconds budget) {
         return capture->capture(budget, Clock::system());
     };

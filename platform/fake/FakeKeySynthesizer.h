@@ -28,6 +28,18 @@ public:
     bool keyDown(const Key& key, Modifiers modifiers) override;
     bool keyUp(const Key& key, Modifiers modifiers) override;
 
+    // The modifiers each heldModifiers() call reports, in turn; the last one stays.
+    std::vector<Modifiers> held;
+    Modifiers heldModifiers() override
+    {
+        if (held.empty())
+            return noModifier;
+        const Modifiers now = held.front();
+        if (held.size() > 1)
+            held.erase(held.begin());
+        return now;
+    }
+
     void attach(FakeKeyEvents* keyboard);
     // While failing, nothing is posted and both calls answer false.
     void setFailing(bool failing);

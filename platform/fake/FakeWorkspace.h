@@ -36,6 +36,9 @@ public:
     int frontmostQueries() const { return m_frontmostQueries; }
     // Front to back.
     void setOnScreenWindows(std::vector<WindowInfo> windows) { m_windows = std::move(windows); }
+    // Bottom to top; nothing: no window manager lists its clients.
+    std::optional<std::vector<ClientWindow>> clients;
+    std::optional<std::vector<ClientWindow>> clientWindows() override { return clients; }
 
     // An application that comes to the front once `queries` more questions have been asked,
     // unseen by the watches.

@@ -136,9 +136,15 @@ QClipboardPasteboard::QClipboardPasteboard(QObject* parent)
     : QObject(parent)
 {
     if (QClipboard* board = clipboard()) {
+        // Qt hears XFixes' selection-owner events: another client took the clipboard, also
+        // from a third one (a copy into it is seen only so).
         connect(board, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard)
+            if (mode != QClipboard::Clipboard)
+                return;
+            if (m_ours)
                 noteExternalChange();
+            else if (!m_writing)
+                ++m_changeCount;
         });
     }
 }
@@ -197,8 +203,10 @@ std::vector<Pasteboard::Item> QClipboardPasteboard::items()
 
 void QClipboardPasteboard::clearContents()
 {
+    m_writing = true;
     if (QClipboard* board = clipboard())
         board->clear(QClipboard::Clipboard);
+    m_writing = false;
     m_ours.clear();
     ++m_changeCount;
 }

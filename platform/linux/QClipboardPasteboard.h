@@ -11,7 +11,8 @@ namespace lumavert {
 
 // The X clipboard (CLIPBOARD selection) through QClipboard; needs a QGuiApplication. X11 has one
 // item per clipboard, so at most one item is reported and only the first one written. The
-// change count grows with every write here and whenever another client takes the clipboard.
+// change count grows with every write here and whenever another client takes the clipboard,
+// from us or from anyone else.
 class QClipboardPasteboard final : public QObject, public Pasteboard
 {
     Q_OBJECT
@@ -34,6 +35,8 @@ private:
     void own(QMimeData* data);
 
     qint64 m_changeCount = 0;
+    // Our own write is under way: its change is counted once, by the write.
+    bool m_writing = false;
     QPointer<QMimeData> m_ours;
 };
 

@@ -520,3 +520,89 @@ bool X11Workspace::activate(qint32 pid)
 }
 
 } // namespace lumavert
+
+namespace lumavert {
+
+std::optional<std::vector<Workspace::ClientWindow>> X11Workspace::clientWindows()
+{
+    std::lock_guard lock(m_mutex);
+    if (!open() || liveManager(m_display) == None)
+        return std::nullopt;
+    const Window root = DefaultRootWindow(m_display);
+    const Atom stacking = XInternAtom(m_display, "_NET_CLIENT_LIST_STACKING", True);
+    if (stacking == None)
+        return std::nullopt;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, root, stacking, 0, 4096, False, XA_WINDOW, &actualType,
+            &format, &count, &after, &data)
+        != Success)
+        return std::nullopt;
+    // A manager that keeps no such list: no way to tell whose pixels are whose.
+    if (actualType != XA_WINDOW || format != 32) {
+        if (data)
+            XFree(data);
+        return std::nullopt;
+    }
+    std::vector<unsigned long> stack;
+    if (data) {
+        const auto* items = reinterpret_cast<unsigned long*>(data);
+        stack.assign(items, items + count);
+        XFree(data);
+    }
+
+    std::vector<ClientWindow> windows;
+    for (const Window window : stack) {
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(m_display, window, &attributes)
+            || attributes.map_state != IsViewable)
+            continue;
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(m_display, window, root, 0, 0, &x, &y, &child))
+            continue;
+        QRectF frame(x, y, attributes.width, attributes.height);
+        // The decoration shows the title too.
+        const auto extents = listProperty(m_display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        if (extents.size() == 4)
+            frame.adjust(
+                -double(extents[0]), -double(extents[2]), double(extents[1]), double(extents[3]));
+
+        ClientWindow client;
+        client.frame = frame;
+        const auto pid = X11WindowProperty::processID(m_display, window);
+        client.processIdentifier = pid ? qint32(*pid) : 0;
+        XClassHint hint { nullptr, nullptr };
+        QByteArray instance;
+        QByteArray windowClass;
+        if (XGetClassHint(m_display, window, &hint)) {
+            instance = hint.res_name;
+            windowClass = hint.res_class;
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        for (const QByteArray& name : { instance, windowClass })
+            if (!name.isEmpty())
+                client.classNames << QString::fromUtf8(name);
+        client.bundleIdentifier = nameApplication(client.processIdentifier,
+            stringProperty(m_display, window, "_GTK_APPLICATION_ID"), instance, windowClass)
+                                      .id;
+        QByteArray title = stringProperty(m_display, window, "_NET_WM_NAME");
+        if (title.isEmpty()) {
+            char* name = nullptr;
+            if (XFetchName(m_display, window, &name) && name) {
+                title = name;
+                XFree(name);
+            }
+        }
+        client.title = QString::fromUtf8(title);
+        windows.push_back(std::move(client));
+    }
+    return windows;
+}
+
+} // namespace lumavert

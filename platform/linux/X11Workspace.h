@@ -30,6 +30,8 @@ public:
     QByteArray processName(qint32 pid) override;
     // From the window manager's stacking list; without one, the root window's children.
     std::vector<WindowInfo> onScreenWindows() override;
+    // From _NET_CLIENT_LIST_STACKING, with _NET_FRAME_EXTENTS around each window.
+    std::optional<std::vector<ClientWindow>> clientWindows() override;
     // A _NET_ACTIVE_WINDOW request for the process's window; false without a window manager
     // that lists its clients.
     bool activate(qint32 pid) override;

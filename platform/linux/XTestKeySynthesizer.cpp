@@ -52,6 +52,33 @@ bool XTestKeySynthesizer::keyUp(const Key& key, Modifiers modifiers)
     return post(key, modifiers, false);
 }
 
+KeySynthesizer::Modifiers XTestKeySynthesizer::heldModifiers()
+{
+    std::lock_guard lock(m_mutex);
+    if (!open())
+        return noModifier;
+    Window root = None;
+    Window child = None;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(
+            m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return noModifier;
+    Modifiers held = noModifier;
+    if (mask & ShiftMask)
+        held |= shift;
+    if (mask & ControlMask)
+        held |= control;
+    if (mask & Mod1Mask)
+        held |= alt;
+    if (mask & Mod4Mask)
+        held |= super;
+    return held;
+}
+
 bool XTestKeySynthesizer::open()
 {
     if (m_display)

@@ -21,6 +21,8 @@ public:
 
     bool keyDown(const Key& key, Modifiers modifiers) override;
     bool keyUp(const Key& key, Modifiers modifiers) override;
+    // From the pointer's modifier state (Shift, Control, Mod1 for Alt, Mod4 for Super).
+    Modifiers heldModifiers() override;
 
 private:
     bool open();

@@ -59,6 +59,8 @@ public:
     }
 
     bool isReady() const { return !m_window.isEmpty(); }
+    // The window's X id, as xdotool takes it.
+    const QString& window() const { return m_window; }
     qint64 pid() const { return m_process.processId(); }
 
     // Gives the window the keyboard focus (there is no window manager to do it).

@@ -6,6 +6,9 @@
 #include "core/history/HistoryStore.h"
 #include "core/history/SendLedger.h"
 #include "core/history/SessionMeta.h"
+#include "core/meetings/MeetingRoster.h"
+#include "core/meetings/MeetingStore.h"
+#include "core/meetings/MyNotes.h"
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 
@@ -57,6 +60,7 @@ protected:
     {
         drafts = QDir(dir.path()).filePath(QStringLiteral("Drafts"));
         QDir().mkpath(drafts);
+        meetingsFolder = QDir(dir.path()).filePath(QStringLiteral("meetings"));
         history = *HistoryStore::open(QDir(dir.path()).filePath(QStringLiteral("history.sqlite")),
             QDir(dir.path()).filePath(QStringLiteral("recordings")));
         shared = std::shared_ptr<GeminiClient>(client.release());
@@ -80,6 +84,7 @@ protected:
     {
         LocalAskLibrary::Services s;
         s.draftsFolder = drafts;
+        s.meetingsFolder = meetingsFolder;
         s.history = history;
         s.gemini = shared;
         auto account = std::make_shared<test::FakeAskAccount>();
@@ -100,8 +105,24 @@ protected:
             .result();
     }
 
+    Meeting meeting(const QString& title, Meeting::Status status = Meeting::Status::ready())
+    {
+        // Stored dates are whole seconds.
+        const QDateTime started = QDateTime::fromSecsSinceEpoch(
+            clock.now().addDays(-1).toSecsSinceEpoch() - (++meetings), Qt::UTC);
+        Meeting record(QUuid::createUuid(), started, false);
+        record.title = title;
+        record.status = status;
+        record.duration = 600;
+        record.transcript
+            = { { QStringLiteral("Ines"), QStringLiteral("The Lisbon office opens"), 0.0 } };
+        return record;
+    }
+
     QTemporaryDir dir;
     QString drafts;
+    QString meetingsFolder;
+    int meetings = 0;
     std::shared_ptr<HistoryStore> history;
     std::shared_ptr<GeminiClient> shared;
     std::shared_ptr<FakeLanguageIdentifier> languages = std::make_shared<FakeLanguageIdentifier>();
@@ -272,6 +293,102 @@ TEST_F(LocalAskLibraryTest, AFailedModelCallIsTheFailure)
     ASSERT_FALSE(result);
     ASSERT_TRUE(result.error().error);
     EXPECT_EQ(result.error().error->kind(), TranscriptionError::Case::auth);
+}
+
+} // namespace
+} // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+TEST_F(LocalAskLibraryTest, MeetingsBecomeDocumentsWithTheirNotesAndPeople)
+{
+    const MeetingStore store(meetingsFolder);
+    Meeting full = meeting(QStringLiteral("Office move"));
+    full.summary = QStringLiteral("We move in May.");
+    full.keyPoints = QStringList { QStringLiteral("Lisbon"), QString() };
+    full.actionItems = { QStringLiteral("Book vans") };
+    full.topics
+        = std::vector<Meeting::Topic> { { QString(), std::nullopt, { QStringLiteral("Desks") } } };
+    full.attendees = QStringList { QStringLiteral("Ines"), QStringLiteral("Tom") };
+    ASSERT_TRUE(store.save(full));
+    store.saveMyNotes({ { { QStringLiteral("ask about parking"), 12.0 } } }, full.id);
+
+    const LocalAsk::Document document = LocalAskLibrary::meetingDocument(full, store);
+    EXPECT_EQ(document.kind, Kind::meeting);
+    EXPECT_EQ(document.id, full.id.toString(QUuid::WithoutBraces).toUpper());
+    const QString notes = QStringLiteral("We move in May.\n\nKey points:\n- Lisbon\n\nNext "
+                                         "steps:\n- Book vans\n\n:\n- Desks\n\nThe user's "
+                                         "own notes:\n- ask about parking");
+    EXPECT_EQ(document.notes, notes);
+    EXPECT_EQ(document.transcript, QStringLiteral("Ines: The Lisbon office opens"));
+    EXPECT_EQ(document.text,
+        QStringLiteral("Office move\n")
+            + QString(notes).replace(QStringLiteral("\n\n"), QStringLiteral("\n"))
+            + QStringLiteral("\nInes: The Lisbon office opens"));
+    EXPECT_EQ(document.duration, 600.0);
+    EXPECT_EQ(document.people, full.attendees);
+    EXPECT_FALSE(document.label);
+
+    // Nothing but a transcript; people from the roster, else from the speakers.
+    Meeting bare = meeting(QString());
+    bare.transcript = { { QStringLiteral("Speaker 1"), QStringLiteral("hi"), std::nullopt },
+        { QStringLiteral("Ana"), QStringLiteral("hello"), std::nullopt },
+        { QString(), QStringLiteral("..."), std::nullopt },
+        { QStringLiteral("speaker 2"), QStringLiteral("yo"), std::nullopt },
+        { QStringLiteral("Ana"), QStringLiteral("bye"), std::nullopt } };
+    ASSERT_TRUE(store.save(bare));
+    const LocalAsk::Document plain = LocalAskLibrary::meetingDocument(bare, store);
+    EXPECT_EQ(plain.title, QStringLiteral("Meeting"));
+    EXPECT_EQ(plain.notes, QString());
+    EXPECT_EQ(plain.text,
+        QStringLiteral("Meeting\nSpeaker 1: hi\nAna: hello\n: ...\nspeaker 2: yo\nAna: bye"));
+    EXPECT_EQ(plain.people, QStringList({ QStringLiteral("Ana"), QStringLiteral("speaker 2") }));
+    MeetingRoster roster;
+    roster.people = { QStringLiteral("Rui") };
+    store.saveRoster(roster, bare.id);
+    EXPECT_EQ(LocalAskLibrary::meetingDocument(bare, store).people,
+        QStringList({ QStringLiteral("Rui") }));
+
+    Meeting voice = meeting(QString());
+    voice.setKind(Meeting::Kind::voiceMessage);
+    const LocalAsk::Document message = LocalAskLibrary::meetingDocument(voice, store);
+    EXPECT_EQ(message.kind, Kind::transcription);
+    EXPECT_EQ(message.title, QStringLiteral("Voice message"));
+    EXPECT_EQ(message.label, QStringLiteral("Voice message"));
+}
+
+TEST_F(LocalAskLibraryTest, OnlyFinishedMeetingsOfTheAskedKindsAreSearched)
+{
+    const MeetingStore store(meetingsFolder);
+    ASSERT_TRUE(store.save(meeting(QStringLiteral("ready one"))));
+    ASSERT_TRUE(store.save(meeting(QStringLiteral("recording"), Meeting::Status::recording())));
+    ASSERT_TRUE(store.save(meeting(QStringLiteral("processing"), Meeting::Status::processing())));
+    ASSERT_TRUE(store.save(
+        meeting(QStringLiteral("failed"), Meeting::Status::failed(QStringLiteral("x")))));
+    Meeting voice = meeting(QStringLiteral("voice note"));
+    voice.setKind(Meeting::Kind::voiceMessage);
+    ASSERT_TRUE(store.save(voice));
+
+    const auto titles = [&](const QSet<Kind>& kinds) {
+        QStringList found;
+        for (const LocalAsk::Document& document : library().loadDocuments(kinds))
+            found << document.title;
+        return found;
+    };
+    EXPECT_EQ(titles({ Kind::meeting }), QStringList({ QStringLiteral("ready one") }));
+    EXPECT_EQ(titles({ Kind::transcription }), QStringList({ QStringLiteral("voice note") }));
+    EXPECT_EQ(titles({ Kind::draft, Kind::dictation }), QStringList());
+
+    // And an answer cites a meeting by its own link.
+    server.enqueue(planPath, Answer::json(200, generated(R"({"terms":["lisbon","office"]})")));
+    server.enqueue(answerPath, Answer::json(200, generated(QStringLiteral("It opens [1]."))));
+    const auto result = ask(QStringLiteral("When does the Lisbon office open?"), { Kind::meeting });
+    ASSERT_TRUE(result && *result);
+    ASSERT_EQ((*result)->sources.size(), 1u);
+    EXPECT_EQ((*result)->sources[0].url.host(), QStringLiteral("meeting"));
+    EXPECT_TRUE(server.requests(answerPath)[0].body.contains("Lisbon office opens"));
+    EXPECT_TRUE(server.requests(answerPath)[0].body.contains("Ines"));
 }
 
 } // namespace

@@ -1,8 +1,14 @@
 #include "app/writing/SelectionCapture.h"
 
+#include "core/input/PasteInserter.h"
 #include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeKeySynthesizer.h"
+#include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeTextSelection.h"
 #include "platform/fake/FakeWorkspace.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +93,14 @@ INSTANTIATE_TEST_SUITE_P(SelectionCapture, SelectionCaptureTest,
         Case { "caret only: primary of the same app", gedit, Role::textField, emoji,
             Accessibility::Range { 4, 0 }, Primary { QStringLiteral("there"), editorPID },
             QStringLiteral("there"), true, true, false },
+        // Only blanks selected: nothing read, so the next way is tried.
+        Case { "blank selection: primary of the same app", gedit, Role::textArea,
+            QStringLiteral("a \n  b"), Accessibility::Range { 1, 4 },
+            Primary { QStringLiteral("b"), editorPID }, QStringLiteral("b"), true, true, false },
+        // What is read stays as read, spaces and all.
+        Case { "selection with spaces around it", gedit, Role::textArea,
+            QStringLiteral("x  word  y"), Accessibility::Range { 1, 8 }, std::nullopt,
+            QStringLiteral("  word  "), true, false, true },
         Case { "primary of another app", gedit, Role::textField, emoji,
             Accessibility::Range { 4, 0 }, Primary { QStringLiteral("elsewhere"), otherPID },
             QString(), false, false, false },
@@ -130,6 +144,216 @@ TEST(SelectionCaptureFocusTest, theFocusedElementsOwnerIsTheApplication)
     EXPECT_EQ(captured.text, QStringLiteral("word"));
     EXPECT_EQ(captured.appPID, editorPID);
     EXPECT_EQ(captured.appName, QStringLiteral("Editor"));
+}
+
+} // namespace
+} // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+const QString userClip = QStringLiteral("the user's own clipboard");
+
+Pasteboard::Item plain(const QString& text)
+{
+    return { { Pasteboard::plainTextType, text.toUtf8() } };
+}
+
+// A text area that shows no selected text over accessibility, in an application whose Ctrl+C
+// puts `copies` on the clipboard.
+class SelectionCopyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        workspace->add({ editorPID, QStringLiteral("org.gnome.gedit"), QStringLiteral("Editor") });
+        workspace->add({ otherPID, QStringLiteral("org.other.App"), QStringLiteral("Other") });
+        workspace->setFrontmost(editorPID);
+        FakeAccessibility::Node node;
+        node.pid = editorPID;
+        node.role = Role::textArea;
+        tree->setFocused(tree->add(QStringLiteral("field"), node));
+        pasteboard->writeItems({ plain(userClip) });
+        keys->onKeyDown = [this](const KeySynthesizer::Key& key, KeySynthesizer::Modifiers mods) {
+            if (key == KeySynthesizer::Key::ofLetter(QLatin1Char('c'))
+                && mods == KeySynthesizer::control && copies)
+                pasteboard->writeFromOtherApplication({ *copies });
+        };
+    }
+
+    void setApp(const QString& bundle)
+    {
+        workspace->add({ editorPID, bundle, QStringLiteral("App") });
+    }
+
+    SelectionCapture reader()
+    {
+        return SelectionCapture(tree, workspace, selection, { pasteboard, keys });
+    }
+
+    // Runs a task on the fake clock to its end; nothing when it never ends.
+    template<typename T> std::optional<T> run(QCoro::Task<T> task)
+    {
+        std::optional<T> result;
+        bool done = false;
+        // A named lambda: the coroutine reads its captures through it.
+        const auto driverBody = [&]() -> QCoro::Task<> {
+            result = co_await std::move(task);
+            done = true;
+        };
+        auto driver = driverBody();
+        for (int i = 0; i < 200 && !done; ++i) {
+            QCoreApplication::processEvents();
+            if (!done && !clock.advanceToNextSleeper())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return done ? result : std::nullopt;
+    }
+
+    // A capture: its read ends on a worker thread, well within a budget the fake clock never
+    // reaches, and its copy waits on the fake clock.
+    std::optional<std::optional<CapturedSelection>> capture()
+    {
+        std::optional<std::optional<CapturedSelection>> result;
+        // A named lambda: the coroutine reads its captures through it.
+        const auto driverBody = [&]() -> QCoro::Task<> {
+            result = co_await reader().capture(std::chrono::hours(1), clock);
+        };
+        auto driver = driverBody();
+        for (int i = 0; i < 2000 && !result; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            clock.advance(std::chrono::milliseconds(10));
+        }
+        return result;
+    }
+
+    int copyPresses() const
+    {
+        int presses = 0;
+        for (const auto& posted : keys->posted())
+            presses += posted.down && posted.key == KeySynthesizer::Key::ofLetter(QLatin1Char('c'));
+        return presses;
+    }
+
+    std::shared_ptr<FakeAccessibility> tree = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeTextSelection> selection = std::make_shared<FakeTextSelection>(tree);
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeKeySynthesizer> keys = std::make_shared<FakeKeySynthesizer>();
+    FakeClock clock;
+    std::optional<Pasteboard::Item> copies = plain(QStringLiteral(" copied words "));
+};
+
+TEST_F(SelectionCopyTest, copiesWhatAccessibilityHidAndRestoresTheClipboard)
+{
+    const auto captured = capture();
+    ASSERT_TRUE(captured && *captured);
+    EXPECT_EQ((*captured)->text, QStringLiteral(" copied words "));
+    EXPECT_TRUE((*captured)->copied);
+    EXPECT_TRUE((*captured)->editable);
+    EXPECT_EQ(copyPresses(), 1);
+    EXPECT_EQ(pasteboard->readPlainText(), userClip);
+}
+
+TEST_F(SelectionCopyTest, neverCopiesWhereCtrlCDoesHarm)
+{
+    struct Case
+    {
+        const char* name;
+        QString bundle;
+        Role role;
+    };
+    const Case cases[] = {
+        { "terminal", QStringLiteral("org.gnome.Terminal"), Role::textArea },
+        { "terminal role", QStringLiteral("org.gnome.gedit"), Role::terminal },
+        { "password manager", QStringLiteral("org.keepassxc.KeePassXC"), Role::textArea },
+        { "keyring prompt", QStringLiteral("gcr-prompter"), Role::textArea },
+        { "polkit agent", QStringLiteral("polkit-gnome-authentication-agent-1"), Role::textArea },
+        { "password field", QStringLiteral("org.gnome.gedit"), Role::passwordText },
+    };
+    for (const Case& c : cases) {
+        setApp(c.bundle);
+        FakeAccessibility::Node node;
+        node.pid = editorPID;
+        node.role = c.role;
+        tree->setFocused(tree->add(QString::fromLatin1(c.name), node));
+        const auto captured = capture();
+        ASSERT_TRUE(captured && *captured) << c.name;
+        EXPECT_TRUE((*captured)->text.isEmpty()) << c.name;
+    }
+    EXPECT_EQ(copyPresses(), 0);
+    EXPECT_EQ(pasteboard->readPlainText(), userClip);
+}
+
+TEST_F(SelectionCopyTest, aCaretWithoutSelectionIsNotCopied)
+{
+    FakeAccessibility::Node node;
+    node.pid = editorPID;
+    node.role = Role::textArea;
+    node.value = QStringLiteral("text");
+    node.selection = Accessibility::Range { 2, 0 };
+    tree->setFocused(tree->add(QStringLiteral("caret"), node));
+    const auto captured = capture();
+    ASSERT_TRUE(captured && *captured);
+    EXPECT_TRUE((*captured)->text.isEmpty());
+    EXPECT_EQ(copyPresses(), 0);
+}
+
+TEST_F(SelectionCopyTest, waitsForTheUsersModifiersToComeUp)
+{
+    keys->held = { KeySynthesizer::alt, KeySynthesizer::alt, KeySynthesizer::alt,
+        KeySynthesizer::noModifier };
+    const qint64 start = clock.monotonicMs();
+    qint64 pressedAt = -1;
+    const auto copy = keys->onKeyDown;
+    keys->onKeyDown = [&](const KeySynthesizer::Key& key, KeySynthesizer::Modifiers mods) {
+        pressedAt = clock.monotonicMs() - start;
+        copy(key, mods);
+    };
+    EXPECT_EQ(run(reader().copyThroughPasteboard(editorPID, clock)),
+        std::optional<std::optional<QString>>(QStringLiteral(" copied words ")));
+    EXPECT_EQ(pressedAt, 60);
+}
+
+TEST_F(SelectionCopyTest, doesNotCopyOnceAnotherApplicationCameToTheFront)
+{
+    keys->held = { KeySynthesizer::shift, KeySynthesizer::noModifier };
+    // The user switches windows while the copy waits for Shift.
+    workspace->setFrontmostAfterQueries(1, otherPID);
+    EXPECT_EQ(run(reader().copyThroughPasteboard(editorPID, clock)),
+        std::optional<std::optional<QString>>(std::optional<QString>()));
+    EXPECT_EQ(copyPresses(), 0);
+    EXPECT_EQ(pasteboard->readPlainText(), userClip);
+}
+
+TEST_F(SelectionCopyTest, aCopyThatNeverComesLeavesTheClipboardAlone)
+{
+    copies.reset();
+    const qint64 changes = pasteboard->changeCount();
+    const qint64 start = clock.monotonicMs();
+    EXPECT_EQ(run(reader().copyThroughPasteboard(editorPID, clock)),
+        std::optional<std::optional<QString>>(std::optional<QString>()));
+    EXPECT_EQ(clock.monotonicMs() - start, PasteInserter::keyGap.count() + 25 * 20 + 150);
+    EXPECT_EQ(pasteboard->changeCount(), changes);
+    EXPECT_EQ(copyPresses(), 1);
+}
+
+TEST_F(SelectionCopyTest, anEditorsCopyOfNoSelectionIsNotASelection)
+{
+    copies = Pasteboard::Item { { Pasteboard::plainTextType, "whole line\n" },
+        { SelectionCapture::editorDataType, R"({"version":1,"isFromEmptySelection" : true})" } };
+    EXPECT_EQ(run(reader().copyThroughPasteboard(editorPID, clock)),
+        std::optional<std::optional<QString>>(std::optional<QString>()));
+    EXPECT_EQ(pasteboard->readPlainText(), userClip);
+}
+
+TEST_F(SelectionCopyTest, failedKeysLeaveTheClipboardUntouched)
+{
+    keys->setFailing(true);
+    const qint64 changes = pasteboard->changeCount();
+    EXPECT_EQ(run(reader().copyThroughPasteboard(editorPID, clock)),
+        std::optional<std::optional<QString>>(std::optional<QString>()));
+    EXPECT_EQ(pasteboard->changeCount(), changes);
 }
 
 } // namespace

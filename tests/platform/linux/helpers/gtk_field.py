@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-# A GTK 3 window with one entry, driven over stdin: "text", "set TEXT POSITION", "copy TEXT",
+# A GTK 3 window with one entry, driven over stdin: "text", "set TEXT POSITION",
+# "select START END", "copy TEXT",
 # "clip", "quit". Prints "ready XID" once shown; every answer is one line.
 import sys
 
@@ -37,6 +38,10 @@ def on_line(source, condition):
         text, _, position = argument.rpartition(" ")
         entry.set_text(text)
         entry.set_position(int(position))
+        reply("ok")
+    elif command == "select":
+        start, _, end = argument.partition(" ")
+        entry.select_region(int(start), int(end))
         reply("ok")
     elif command == "copy":
         clipboard.set_text(argument, -1)
