@@ -383,7 +383,10 @@ void WindowNames::store(qint32 pid, const QString& title, const Names& names)
             m_entries.erase(oldest);
         }
     }
-    emit stored(pid);
+    // The store runs on the queue's thread; listeners expect the object's own thread, as for
+    // any of its signals. A call still queued when the object goes is dropped with it.
+    QMetaObject::invokeMethod(
+        this, [this, pid] { emit stored(pid); }, Qt::QueuedConnection);
 }
 
 std::optional<WindowNames::Names> WindowNames::cached(qint32 pid, const QString& title) const

@@ -84,7 +84,8 @@ public:
     Read read(qint32 pid) const;
 
 signals:
-    // A read of the process was stored (also when it found a private window).
+    // A read of the process was stored (also when it found a private window); told on the
+    // object's own thread.
     void stored(qint32 pid);
 
 private:

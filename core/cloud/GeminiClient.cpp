@@ -5,6 +5,7 @@
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/LowDelay.h"
 #include "core/cloud/ReplyFinished.h"
+#include "core/cloud/ReplySent.h"
 #include "core/cloud/TimeoutPolicy.h"
 
 #include <QJsonArray>
@@ -261,15 +262,12 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     };
     auto race = std::make_shared<Race>();
     QPointer<QNetworkReply> guard(reply);
-    auto sent = std::make_shared<bool>(false);
+    auto* sent = new ReplySent(reply);
     // Stage marks for the key-up to text figures; the path carries no key.
     const QString path = request.url().path();
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [sent, path] {
-        *sent = true;
+    QObject::connect(sent, &ReplySent::requestSent, sent, [path] {
         qCDebug(Log::transcription()).noquote() << QStringLiteral("request sent: %1").arg(path);
     });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-        [sent](qint64 bytes, qint64) { *sent = *sent || bytes > 0; });
 
     CancelToken stopTimer;
     if (deadline > 0) {
@@ -304,7 +302,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
 
     result.cancelled = race->cancelled;
     result.deadlineExceeded = race->deadlineExceeded;
-    result.sent = *sent;
+    result.sent = sent->sent();
     result.error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())

@@ -1,5 +1,7 @@
 #include "core/cloud/LowDelay.h"
 
+#include "core/cloud/ReplySent.h"
+
 #include <QNetworkReply>
 #include <QUrl>
 
@@ -79,15 +81,9 @@ void follow(QNetworkReply* reply)
     applyToPort(port);
     // A new connection exists by the time the request is on it; the pieces the kernel holds
     // back then leave at once.
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [port] { applyToPort(port); });
-    auto once = std::make_shared<bool>(false);
-    QObject::connect(
-        reply, &QNetworkReply::uploadProgress, reply, [port, once](qint64 sent, qint64) {
-            if (sent > 0 && !*once) {
-                *once = true;
-                applyToPort(port);
-            }
-        });
+    auto* sent = new ReplySent(reply);
+    QObject::connect(sent, &ReplySent::requestSent, sent, [port] { applyToPort(port); });
+    QObject::connect(sent, &ReplySent::firstBytesSent, sent, [port] { applyToPort(port); });
 }
 
 } // namespace lumavert::LowDelay

@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -401,6 +402,19 @@ TEST_F(WindowNamesTest, PrivateWindowsStoreEmptyLists)
     ASSERT_TRUE(readNow(names, mailPid));
     EXPECT_EQ(names.cached(mailPid, QStringLiteral("Private Browsing — Mozilla Firefox")),
         WindowNames::Names {});
+}
+
+TEST_F(WindowNamesTest, AStoredReadIsToldOnTheObjectsOwnThread)
+{
+    // The read runs on the queue's thread; a listener on the object's thread must not be
+    // called from there.
+    WindowNames names(dependencies());
+    std::atomic<QThread*> toldOn { nullptr };
+    QObject::connect(
+        &names, &WindowNames::stored, &names, [&] { toldOn = QThread::currentThread(); },
+        Qt::DirectConnection);
+    ASSERT_TRUE(readNow(names, mailPid));
+    EXPECT_EQ(toldOn.load(), names.thread());
 }
 
 TEST_F(WindowNamesTest, RapidRequestsCollapseIntoOneReadAfterTheLast)
