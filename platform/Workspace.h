@@ -56,6 +56,13 @@ public:
     virtual QByteArray processName(qint32 pid) = 0;
     // The windows on screen, front to back; empty when the desktop does not tell.
     virtual std::vector<WindowInfo> onScreenWindows() { return {}; }
+    // The title of the application's window: its active window when that is the application's,
+    // else its top-most one; nothing when it shows no window or the desktop does not tell.
+    virtual std::optional<QString> windowTitle(const QString& bundleIdentifier)
+    {
+        (void)bundleIdentifier;
+        return std::nullopt;
+    }
     // Asks the desktop to bring the application's window to the front. True when the request
     // was sent; whether it came true shows in frontmostApplication() later.
     virtual bool activate(qint32 pid)

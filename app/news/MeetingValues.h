@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/meetings/CallSignal.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -27,16 +29,6 @@ struct Event
     bool operator==(const Event&) const = default;
 };
 } // namespace CalendarMatch
-
-namespace CallSignal {
-// A call seen in a call application or browser.
-struct Call
-{
-    QString bundleIdentifier;
-    QString name;
-    bool operator==(const Call&) const = default;
-};
-} // namespace CallSignal
 
 // The fields of a stored meeting the notices read.
 struct MeetingSummary

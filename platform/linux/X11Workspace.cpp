@@ -520,3 +520,54 @@ bool X11Workspace::activate(qint32 pid)
 }
 
 } // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+std::optional<QString> titleOf(Display* display, Window window)
+{
+    const QByteArray name = stringProperty(display, window, "_NET_WM_NAME");
+    if (!name.isEmpty())
+        return QString::fromUtf8(name);
+    XTextProperty text {};
+    if (!XGetWMName(display, window, &text) || !text.value)
+        return std::nullopt;
+    // WM_NAME is Latin-1 or compound text; a title read wrong is better than none.
+    std::optional<QString> title;
+    if (text.format == 8)
+        title = QString::fromLatin1(reinterpret_cast<const char*>(text.value), int(text.nitems));
+    XFree(text.value);
+    return title;
+}
+
+} // namespace
+
+std::optional<QString> X11Workspace::windowTitle(const QString& bundleIdentifier)
+{
+    if (bundleIdentifier.isEmpty())
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    if (!open())
+        return std::nullopt;
+    const Window root = DefaultRootWindow(m_display);
+    auto belongs = [&](Window window) {
+        const auto application = applicationOfWindow(window);
+        return application && application->bundleIdentifier == bundleIdentifier;
+    };
+    if (liveManager(m_display) != None) {
+        if (const auto active
+            = X11WindowProperty::cardinal(m_display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+            active && *active != None && belongs(*active))
+            return titleOf(m_display, *active);
+    }
+    // Bottom to top.
+    const std::vector<unsigned long> stack
+        = listProperty(m_display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (belongs(*it))
+            return titleOf(m_display, *it);
+    }
+    return std::nullopt;
+}
+
+} // namespace lumavert

@@ -30,6 +30,9 @@ public:
     QByteArray processName(qint32 pid) override;
     // From the window manager's stacking list; without one, the root window's children.
     std::vector<WindowInfo> onScreenWindows() override;
+    // _NET_WM_NAME, else WM_NAME, of the active window when it is the application's, else of
+    // its top-most window in the window manager's stacking list.
+    std::optional<QString> windowTitle(const QString& bundleIdentifier) override;
     // A _NET_ACTIVE_WINDOW request for the process's window; false without a window manager
     // that lists its clients.
     bool activate(qint32 pid) override;
