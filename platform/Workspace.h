@@ -57,7 +57,8 @@ public:
     // The windows on screen, front to back; empty when the desktop does not tell.
     virtual std::vector<WindowInfo> onScreenWindows() { return {}; }
     // The title of the application's window: its active window when that is the application's,
-    // else its top-most one; nothing when it shows no window or the desktop does not tell.
+    // else its top-most one; nothing when it shows no window or the desktop does not tell. The id
+    // is compared without case, and also names its variants ("firefox" finds "firefox-esr").
     virtual std::optional<QString> windowTitle(const QString& bundleIdentifier)
     {
         (void)bundleIdentifier;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/meetings/CalendarMatch.h"
 #include "core/meetings/CallSignal.h"
 
 #include <QDateTime>
@@ -19,16 +20,6 @@ struct Warning
     bool operator==(const Warning&) const = default;
 };
 } // namespace RecordingHealth
-
-namespace CalendarMatch {
-struct Event
-{
-    QString identifier;
-    QString title;
-    QDateTime start;
-    bool operator==(const Event&) const = default;
-};
-} // namespace CalendarMatch
 
 // The fields of a stored meeting the notices read.
 struct MeetingSummary

@@ -22,7 +22,7 @@ public:
         // The display name the caller chose.
         QString name;
         // The poll at which this call was first heard.
-        QDateTime startedAt;
+        QDateTime startedAt {};
         bool operator==(const Call&) const = default;
     };
 

@@ -550,9 +550,17 @@ std::optional<QString> X11Workspace::windowTitle(const QString& bundleIdentifier
     if (!open())
         return std::nullopt;
     const Window root = DefaultRootWindow(m_display);
+    // A browser's table id names its family: "firefox" also finds "firefox-esr", and a window
+    // named only by its class ("Chromium") still counts.
     auto belongs = [&](Window window) {
         const auto application = applicationOfWindow(window);
-        return application && application->bundleIdentifier == bundleIdentifier;
+        if (!application)
+            return false;
+        const QString id = application->bundleIdentifier;
+        if (id.compare(bundleIdentifier, Qt::CaseInsensitive) == 0)
+            return true;
+        return id.startsWith(bundleIdentifier, Qt::CaseInsensitive)
+            && QStringLiteral("-.").contains(id.at(bundleIdentifier.size()));
     };
     if (liveManager(m_display) != None) {
         if (const auto active
