@@ -1,4 +1,5 @@
 #include "core/meetings/CallTreeSnapshot.h"
+#include "tests/core/meetings/CallTreeBuilder.h"
 
 #include <QJsonDocument>
 
@@ -25,39 +26,6 @@ CallTreeSnapshot text(const QString& value)
 {
     return node(Role::staticText, value);
 }
-
-// A snapshot that counts every node read, to show what a walk's budget lets it touch.
-class CountingNode
-{
-public:
-    CountingNode(CallTreeSnapshot snapshot, std::shared_ptr<int> reads)
-        : m_snapshot(std::move(snapshot))
-        , m_reads(std::move(reads))
-    {
-    }
-    std::optional<Role> role() const
-    {
-        ++*m_reads;
-        return m_snapshot.role();
-    }
-    QStringList classes() const { return m_snapshot.classes(); }
-    std::optional<QString> identifier() const { return m_snapshot.identifier(); }
-    std::optional<QString> value() const { return m_snapshot.value(); }
-    std::optional<QString> title() const { return m_snapshot.title(); }
-    std::optional<QString> label() const { return m_snapshot.label(); }
-    std::optional<QString> url() const { return m_snapshot.url(); }
-    QList<CountingNode> children() const
-    {
-        QList<CountingNode> wrapped;
-        for (const auto& child : m_snapshot.children())
-            wrapped.append(CountingNode(child, m_reads));
-        return wrapped;
-    }
-
-private:
-    CallTreeSnapshot m_snapshot;
-    std::shared_ptr<int> m_reads;
-};
 
 QStringList values(const std::vector<CallTreeSnapshot>& nodes)
 {
@@ -109,28 +77,36 @@ TEST(CallTreeWalkTest, NoBudgetReadsNoNode)
     struct Case
     {
         const char* name;
-        std::function<bool(const CountingNode&)> walk;
+        std::function<bool(const test::CountingNode&)> walk;
     };
-    auto any = [](const CountingNode& each) { return each.role().has_value(); };
+    auto any = [](const test::CountingNode& each) { return each.role().has_value(); };
     const Case cases[] = {
         { "allMatches 0",
-            [&](const CountingNode& r) { return !CallTree::allMatches(r, 0, any).empty(); } },
+            [&](const test::CountingNode& r) { return !CallTree::allMatches(r, 0, any).empty(); } },
         { "allMatches -1",
-            [&](const CountingNode& r) { return !CallTree::allMatches(r, -1, any).empty(); } },
+            [&](const test::CountingNode& r) {
+                return !CallTree::allMatches(r, -1, any).empty();
+            } },
         { "firstMatch 0",
-            [&](const CountingNode& r) { return CallTree::firstMatch(r, 0, any).has_value(); } },
+            [&](const test::CountingNode& r) {
+                return CallTree::firstMatch(r, 0, any).has_value();
+            } },
         { "lastMatches limit 0",
-            [&](const CountingNode& r) { return !CallTree::lastMatches(r, 0, 9, any).empty(); } },
+            [&](const test::CountingNode& r) {
+                return !CallTree::lastMatches(r, 0, 9, any).empty();
+            } },
         { "lastMatches visits 0",
-            [&](const CountingNode& r) { return !CallTree::lastMatches(r, 9, 0, any).empty(); } },
+            [&](const test::CountingNode& r) {
+                return !CallTree::lastMatches(r, 9, 0, any).empty();
+            } },
     };
     for (const auto& c : cases) {
         auto reads = std::make_shared<int>(0);
-        EXPECT_FALSE(c.walk(CountingNode(sample(), reads))) << c.name;
+        EXPECT_FALSE(c.walk(test::CountingNode(sample(), reads))) << c.name;
         EXPECT_EQ(*reads, 0) << c.name;
     }
     auto reads = std::make_shared<int>(0);
-    CallTree::allMatches(CountingNode(sample(), reads), 2, any);
+    CallTree::allMatches(test::CountingNode(sample(), reads), 2, any);
     EXPECT_EQ(*reads, 2);
 }
 
