@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowManager.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -96,6 +97,32 @@ TEST(CallDetectionDesktopTest, ABrowserMeetingRecordingTheMicrophoneIsOfferedOnc
 
     // The program's own capture never counts: seen as ours, the browser's recorder is passed.
     EXPECT_EQ(heard(audio, workspace, recorder), std::nullopt);
+}
+
+// A loopback module records from the microphone for the server itself: no program's call.
+TEST(CallDetectionDesktopTest, TheServersOwnRecordingIsNoProgram)
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "no sound server";
+    QLockFile sessionLock(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/lumavert-pulse-tests.lock");
+    ASSERT_TRUE(sessionLock.tryLock(100000));
+    QProcess load;
+    load.start("pactl",
+        { "load-module", "module-loopback", "source=lumavert_mic", "sink=lumavert_null",
+            "source_dont_move=true" });
+    ASSERT_TRUE(load.waitForFinished(10000));
+    const QByteArray module = load.readAllStandardOutput().trimmed();
+    ASSERT_FALSE(module.isEmpty());
+    PulseProcessAudio audio;
+    // The loopback's stream is listed by the server at once; give it a moment to run.
+    QDeadlineTimer settle(1000);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto users
+        = MicActivity::processesUsingInput(audio, qint32(QCoreApplication::applicationPid()));
+    QProcess::execute("pactl", { "unload-module", QString::fromLatin1(module) });
+    EXPECT_TRUE(users.empty()) << users.size() << " users, first "
+                               << users.front().bundleID.toStdString();
 }
 
 } // namespace
