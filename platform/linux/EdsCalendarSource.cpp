@@ -1,4 +1,5 @@
 #include "platform/linux/EdsCalendarSource.h"
+#include "platform/linux/LazyLibrary.h"
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -11,10 +12,67 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <memory>
 #include <vector>
 
 namespace lumavert {
 namespace {
+
+// The calendar libraries are opened when the calendars are first wanted: they bring in some
+// twenty libraries that an application nobody asks for calendars need not map.
+#define LUMAVERT_ECAL_FUNCTIONS(X)                                                                 \
+    X(e_source_registry_new)                                                                       \
+    X(e_source_registry_new_finish)                                                                \
+    X(e_source_registry_list_enabled)                                                              \
+    X(e_cal_client_connect)                                                                        \
+    X(e_cal_client_connect_finish)                                                                 \
+    X(e_cal_client_get_view)                                                                       \
+    X(e_cal_client_get_view_finish)                                                                \
+    X(e_cal_client_view_start)                                                                     \
+    X(e_cal_client_view_stop)                                                                      \
+    X(e_cal_client_generate_instances)                                                             \
+    X(i_cal_time_get_timezone)                                                                     \
+    X(i_cal_time_is_utc)                                                                           \
+    X(i_cal_time_as_timet_with_zone)                                                               \
+    X(i_cal_time_get_year)                                                                         \
+    X(i_cal_time_get_month)                                                                        \
+    X(i_cal_time_get_day)                                                                          \
+    X(i_cal_time_get_hour)                                                                         \
+    X(i_cal_time_get_minute)                                                                       \
+    X(i_cal_time_get_second)                                                                       \
+    X(i_cal_time_is_date)                                                                          \
+    X(i_cal_component_get_first_property)                                                          \
+    X(i_cal_component_get_next_property)                                                           \
+    X(i_cal_property_get_attendee)                                                                 \
+    X(i_cal_property_get_first_parameter)                                                          \
+    X(i_cal_parameter_get_cn)                                                                      \
+    X(i_cal_property_get_url)                                                                      \
+    X(i_cal_component_get_uid)                                                                     \
+    X(i_cal_component_get_summary)                                                                 \
+    X(i_cal_component_get_location)                                                                \
+    X(i_cal_component_get_description)
+
+struct EcalApi
+{
+    LUMAVERT_ECAL_FUNCTIONS(LUMAVERT_LAZY_FIELD)
+};
+
+// Null when the library is missing or too old.
+const EcalApi* ecal()
+{
+    static const std::unique_ptr<EcalApi> api = [] {
+        static LazyLibrary library({ LUMAVERT_ECAL_LIBRARY });
+        auto found = std::make_unique<EcalApi>();
+        bool complete = true;
+        auto& resolved = *found;
+        {
+            auto& api = resolved;
+            LUMAVERT_ECAL_FUNCTIONS(LUMAVERT_LAZY_RESOLVE)
+        }
+        return complete ? std::move(found) : nullptr;
+    }();
+    return api.get();
+}
 
 QString text(const char* value)
 {
@@ -32,18 +90,18 @@ QDateTime dateTime(ICalTime* time)
 {
     if (!time)
         return {};
-    ICalTimezone* zone = i_cal_time_get_timezone(time);
-    if (zone || i_cal_time_is_utc(time)) {
-        const time_t seconds = i_cal_time_as_timet_with_zone(time, zone);
+    ICalTimezone* zone = ecal()->i_cal_time_get_timezone(time);
+    if (zone || ecal()->i_cal_time_is_utc(time)) {
+        const time_t seconds = ecal()->i_cal_time_as_timet_with_zone(time, zone);
         return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
     }
     // A floating time, or a date: the user's own clock.
-    const QDate date(
-        i_cal_time_get_year(time), i_cal_time_get_month(time), i_cal_time_get_day(time));
-    const QTime clock = i_cal_time_is_date(time)
+    const QDate date(ecal()->i_cal_time_get_year(time), ecal()->i_cal_time_get_month(time),
+        ecal()->i_cal_time_get_day(time));
+    const QTime clock = ecal()->i_cal_time_is_date(time)
         ? QTime(0, 0)
-        : QTime(
-            i_cal_time_get_hour(time), i_cal_time_get_minute(time), i_cal_time_get_second(time));
+        : QTime(ecal()->i_cal_time_get_hour(time), ecal()->i_cal_time_get_minute(time),
+            ecal()->i_cal_time_get_second(time));
     return QDateTime(date, clock, Qt::LocalTime).toUTC();
 }
 
@@ -51,18 +109,18 @@ std::vector<CalendarAttendee> attendees(ICalComponent* component)
 {
     std::vector<CalendarAttendee> found;
     for (ICalProperty* property
-         = i_cal_component_get_first_property(component, I_CAL_ATTENDEE_PROPERTY);
+         = ecal()->i_cal_component_get_first_property(component, I_CAL_ATTENDEE_PROPERTY);
          property;
-         property = i_cal_component_get_next_property(component, I_CAL_ATTENDEE_PROPERTY)) {
+         property = ecal()->i_cal_component_get_next_property(component, I_CAL_ATTENDEE_PROPERTY)) {
         CalendarAttendee attendee;
-        QString address = text(i_cal_property_get_attendee(property));
+        QString address = text(ecal()->i_cal_property_get_attendee(property));
         if (address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
             address = address.mid(7);
         if (!address.isEmpty())
             attendee.email = address;
         if (ICalParameter* name
-            = i_cal_property_get_first_parameter(property, I_CAL_CN_PARAMETER)) {
-            attendee.name = optionalText(i_cal_parameter_get_cn(name));
+            = ecal()->i_cal_property_get_first_parameter(property, I_CAL_CN_PARAMETER)) {
+            attendee.name = optionalText(ecal()->i_cal_parameter_get_cn(name));
             g_object_unref(name);
         }
         g_object_unref(property);
@@ -74,10 +132,11 @@ std::vector<CalendarAttendee> attendees(ICalComponent* component)
 
 std::optional<QString> url(ICalComponent* component)
 {
-    ICalProperty* property = i_cal_component_get_first_property(component, I_CAL_URL_PROPERTY);
+    ICalProperty* property
+        = ecal()->i_cal_component_get_first_property(component, I_CAL_URL_PROPERTY);
     if (!property)
         return std::nullopt;
-    auto value = optionalText(i_cal_property_get_url(property));
+    auto value = optionalText(ecal()->i_cal_property_get_url(property));
     g_object_unref(property);
     return value;
 }
@@ -106,15 +165,15 @@ gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, g
     if (!*collection)
         return FALSE;
     CalendarEvent event;
-    event.id = text(i_cal_component_get_uid(component));
-    event.title = text(i_cal_component_get_summary(component));
+    event.id = text(ecal()->i_cal_component_get_uid(component));
+    event.title = text(ecal()->i_cal_component_get_summary(component));
     event.start = dateTime(start);
     event.end = dateTime(end);
-    event.isAllDay = start && i_cal_time_is_date(start);
+    event.isAllDay = start && ecal()->i_cal_time_is_date(start);
     event.attendees = attendees(component);
     event.url = url(component);
-    event.location = optionalText(i_cal_component_get_location(component));
-    event.notes = optionalText(i_cal_component_get_description(component));
+    event.location = optionalText(ecal()->i_cal_component_get_location(component));
+    event.notes = optionalText(ecal()->i_cal_component_get_description(component));
     (*collection)->events.push_back(std::move(event));
     return TRUE;
 }
@@ -152,7 +211,11 @@ struct EdsCalendarSource::Private
         if (started)
             return;
         started = true;
-        e_source_registry_new(cancellable, &Private::registryReady, this);
+        if (!ecal()) {
+            failed = true;
+            return;
+        }
+        ecal()->e_source_registry_new(cancellable, &Private::registryReady, this);
     }
 
     void settleIfDone()
@@ -166,11 +229,12 @@ struct EdsCalendarSource::Private
         for (auto* client : clients)
             g_object_unref(client);
         clients.clear();
-        GList* sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
+        GList* sources
+            = ecal()->e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
         for (GList* item = sources; item; item = item->next) {
             ++opening;
-            e_cal_client_connect(E_SOURCE(item->data), E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 10,
-                cancellable, &Private::clientConnected, this);
+            ecal()->e_cal_client_connect(static_cast<ESource*>(item->data),
+                E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 10, cancellable, &Private::clientConnected, this);
         }
         g_list_free_full(sources, g_object_unref);
     }
@@ -178,7 +242,7 @@ struct EdsCalendarSource::Private
     static void registryReady(GObject*, GAsyncResult* result, gpointer data)
     {
         GError* error = nullptr;
-        ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
+        ESourceRegistry* registry = ecal()->e_source_registry_new_finish(result, &error);
         if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
             g_error_free(error);
             return;
@@ -210,7 +274,7 @@ struct EdsCalendarSource::Private
     static void clientConnected(GObject*, GAsyncResult* result, gpointer data)
     {
         GError* error = nullptr;
-        EClient* client = e_cal_client_connect_finish(result, &error);
+        EClient* client = ecal()->e_cal_client_connect_finish(result, &error);
         if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
             g_error_free(error);
             return;
@@ -218,9 +282,9 @@ struct EdsCalendarSource::Private
         auto* self = static_cast<Private*>(data);
         g_clear_error(&error);
         if (client) {
-            self->clients.push_back(E_CAL_CLIENT(client));
-            e_cal_client_get_view(
-                E_CAL_CLIENT(client), "#t", self->cancellable, &Private::viewReady, self);
+            self->clients.push_back(reinterpret_cast<ECalClient*>(client));
+            ecal()->e_cal_client_get_view(reinterpret_cast<ECalClient*>(client), "#t",
+                self->cancellable, &Private::viewReady, self);
         }
         --self->opening;
         self->settleIfDone();
@@ -230,8 +294,8 @@ struct EdsCalendarSource::Private
     {
         ECalClientView* view = nullptr;
         GError* error = nullptr;
-        const gboolean made
-            = e_cal_client_get_view_finish(E_CAL_CLIENT(source), result, &view, &error);
+        const gboolean made = ecal()->e_cal_client_get_view_finish(
+            reinterpret_cast<ECalClient*>(source), result, &view, &error);
         if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
             g_error_free(error);
             return;
@@ -242,7 +306,7 @@ struct EdsCalendarSource::Private
         auto* self = static_cast<Private*>(data);
         for (const char* name : { "objects-added", "objects-modified", "objects-removed" })
             g_signal_connect_swapped(view, name, G_CALLBACK(&Private::objectsChanged), self);
-        e_cal_client_view_start(view, nullptr);
+        ecal()->e_cal_client_view_start(view, nullptr);
         self->views.push_back(view);
     }
 
@@ -264,7 +328,7 @@ EdsCalendarSource::~EdsCalendarSource()
     g_cancellable_cancel(d->cancellable);
     for (auto* view : d->views) {
         g_signal_handlers_disconnect_by_data(view, d.get());
-        e_cal_client_view_stop(view, nullptr);
+        ecal()->e_cal_client_view_stop(view, nullptr);
         g_object_unref(view);
     }
     for (auto* client : d->clients)
@@ -305,7 +369,7 @@ QCoro::Task<std::vector<CalendarEvent>> EdsCalendarSource::events(QDateTime from
     auto collection = std::make_unique<Collection>();
     collection->pending = int(d->clients.size());
     for (auto* client : d->clients)
-        e_cal_client_generate_instances(client, time_t(from.toSecsSinceEpoch()),
+        ecal()->e_cal_client_generate_instances(client, time_t(from.toSecsSinceEpoch()),
             time_t(to.toSecsSinceEpoch()), d->cancellable, addInstance,
             new QPointer<Collection>(collection.get()), instancesDone);
     co_await qCoro(collection.get(), &Collection::done);
