@@ -76,6 +76,14 @@ public:
     // The window manager's client windows that are on screen, bottom to top; nothing when no
     // window manager lists its clients.
     virtual std::optional<std::vector<ClientWindow>> clientWindows() { return std::nullopt; }
+    // The title of the application's window: its active window when that is the application's,
+    // else its top-most one; nothing when it shows no window or the desktop does not tell. The id
+    // is compared without case, and also names its variants ("firefox" finds "firefox-esr").
+    virtual std::optional<QString> windowTitle(const QString& bundleIdentifier)
+    {
+        (void)bundleIdentifier;
+        return std::nullopt;
+    }
     // Asks the desktop to bring the application's window to the front. True when the request
     // was sent; whether it came true shows in frontmostApplication() later.
     virtual bool activate(qint32 pid)

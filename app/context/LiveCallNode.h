@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/context/CallTreeNode.h"
+#include "core/meetings/CallTreeNode.h"
 #include "platform/AccessibilityReader.h"
 
 #include <QList>

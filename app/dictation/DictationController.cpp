@@ -23,6 +23,7 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/input/EventTapEngine.h"
+#include "core/meetings/RestingPillState.h"
 #include "platform/Accessibility.h"
 #include "platform/PowerState.h"
 #include "platform/UserDefaults.h"
@@ -594,10 +595,14 @@ void DictationController::showPill(
 
 DictationPill::State DictationController::restingPillState() const
 {
-    if (meetingRecording())
-        return DictationPill::State::idleDot;
-    return SettingsStore().showIdleIndicator() ? DictationPill::State::idleDot
-                                               : DictationPill::State::hidden;
+    // The recording's start is the meeting island's to show; here it only has to exist.
+    const auto meetingSince
+        = meetingRecording() ? std::optional<QDateTime>(QDateTime()) : std::nullopt;
+    const auto resting
+        = RestingPillState::decide(meetingSince, std::nullopt, SettingsStore().showIdleIndicator());
+    // The meeting's state and an offer show over the dot.
+    return resting.kind == RestingPillState::Kind::hidden ? DictationPill::State::hidden
+                                                          : DictationPill::State::idleDot;
 }
 
 void DictationController::restPillAfterMeeting()

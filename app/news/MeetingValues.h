@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/meetings/CalendarMatch.h"
+#include "core/meetings/CallSignal.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -17,26 +20,6 @@ struct Warning
     bool operator==(const Warning&) const = default;
 };
 } // namespace RecordingHealth
-
-namespace CalendarMatch {
-struct Event
-{
-    QString identifier;
-    QString title;
-    QDateTime start;
-    bool operator==(const Event&) const = default;
-};
-} // namespace CalendarMatch
-
-namespace CallSignal {
-// A call seen in a call application or browser.
-struct Call
-{
-    QString bundleIdentifier;
-    QString name;
-    bool operator==(const Call&) const = default;
-};
-} // namespace CallSignal
 
 // The fields of a stored meeting the notices read.
 struct MeetingSummary

@@ -72,6 +72,7 @@
 #include "platform/linux/DBusAccessibilitySwitch.h"
 #include "platform/linux/DBusPowerState.h"
 #include "platform/linux/DesktopSettingsPanes.h"
+#include "platform/linux/EdsCalendarSource.h"
 #include "platform/linux/EnchantSpellChecker.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 #include "platform/linux/LibsecretSecretStore.h"
@@ -200,6 +201,7 @@ void AppServices::installBackends()
     GlobalShortcuts::install(std::make_shared<X11GlobalShortcuts>());
     ScreenGrab::install(std::make_shared<QtScreenGrab>());
     TextRecognizer::install(std::make_shared<TesseractTextRecognizer>());
+    CalendarSource::install(std::make_shared<EdsCalendarSource>());
 }
 
 void AppServices::installDesktopAppearance()

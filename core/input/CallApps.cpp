@@ -80,4 +80,23 @@ std::optional<Match> match(const QString& bundleID)
     return std::nullopt;
 }
 
+std::optional<QString> meetingName(const QString& title)
+{
+    const QString lower = title.toLower();
+    auto has = [&lower](const char* part) { return lower.contains(QLatin1String(part)); };
+    if (lower.startsWith(QLatin1String("meet - ")) || has("meet.google.com") || has("google meet"))
+        return QStringLiteral("Google Meet");
+    if (has("microsoft teams") || has("teams.microsoft.com") || has("teams.live.com"))
+        return QStringLiteral("Microsoft Teams");
+    // Tested in this order: a title naming two services takes the first.
+    for (const char* service : { "zoom", "whereby", "webex", "jitsi" }) {
+        if (has(service)) {
+            QString name = QString::fromLatin1(service);
+            name[0] = name[0].toUpper();
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace lumavert::CallApps

@@ -42,5 +42,8 @@ extern const std::array<Browser, 23> browsers;
 
 std::optional<Match> match(const QString& bundleID);
 
+// The meeting service a browser window's title names ("Google Meet", "Zoom" …), or none.
+std::optional<QString> meetingName(const QString& title);
+
 } // namespace CallApps
 } // namespace lumavert

@@ -51,6 +51,16 @@ public:
     bool activationMovesFront = true;
     std::vector<qint32> activations;
     void remove(qint32 pid) { m_running.erase(pid); }
+    // Window titles by application id.
+    std::map<QString, QString> titles;
+
+    std::optional<QString> windowTitle(const QString& bundleIdentifier) override
+    {
+        const auto found = titles.find(bundleIdentifier);
+        if (found == titles.end())
+            return std::nullopt;
+        return found->second;
+    }
 
     bool activate(qint32 pid) override
     {

@@ -51,8 +51,10 @@ void collectSourceOutput(pa_context*, const pa_source_output_info* info, int eol
         streams->connection->signal();
         return;
     }
+    // A stream without a client is the server's own (a loopback module), no program's.
     streams->recording.push_back(Stream { info->index, processID(info->proplist),
-        PulseProcessAudio::applicationID(info->proplist), info->corked == 0, info->source });
+        PulseProcessAudio::applicationID(info->proplist),
+        info->corked == 0 && info->client != PA_INVALID_INDEX, info->source });
 }
 
 void collectSource(pa_context*, const pa_source_info* info, int eol, void* data)

@@ -522,6 +522,25 @@ bool X11Workspace::activate(qint32 pid)
 } // namespace lumavert
 
 namespace lumavert {
+namespace {
+
+std::optional<QString> titleOf(Display* display, Window window)
+{
+    const QByteArray name = stringProperty(display, window, "_NET_WM_NAME");
+    if (!name.isEmpty())
+        return QString::fromUtf8(name);
+    XTextProperty text {};
+    if (!XGetWMName(display, window, &text) || !text.value)
+        return std::nullopt;
+    // WM_NAME is Latin-1 or compound text; a title read wrong is better than none.
+    std::optional<QString> title;
+    if (text.format == 8)
+        title = QString::fromLatin1(reinterpret_cast<const char*>(text.value), int(text.nitems));
+    XFree(text.value);
+    return title;
+}
+
+} // namespace
 
 std::optional<std::vector<Workspace::ClientWindow>> X11Workspace::clientWindows()
 {
@@ -591,18 +610,46 @@ std::optional<std::vector<Workspace::ClientWindow>> X11Workspace::clientWindows(
         client.bundleIdentifier = nameApplication(client.processIdentifier,
             stringProperty(m_display, window, "_GTK_APPLICATION_ID"), instance, windowClass)
                                       .id;
-        QByteArray title = stringProperty(m_display, window, "_NET_WM_NAME");
-        if (title.isEmpty()) {
-            char* name = nullptr;
-            if (XFetchName(m_display, window, &name) && name) {
-                title = name;
-                XFree(name);
-            }
-        }
-        client.title = QString::fromUtf8(title);
+        client.title = titleOf(m_display, window).value_or(QString());
         windows.push_back(std::move(client));
     }
     return windows;
+}
+
+std::optional<QString> X11Workspace::windowTitle(const QString& bundleIdentifier)
+{
+    if (bundleIdentifier.isEmpty())
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    if (!open())
+        return std::nullopt;
+    const Window root = DefaultRootWindow(m_display);
+    // A browser's table id names its family: "firefox" also finds "firefox-esr", and a window
+    // named only by its class ("Chromium") still counts.
+    auto belongs = [&](Window window) {
+        const auto application = applicationOfWindow(window);
+        if (!application)
+            return false;
+        const QString id = application->bundleIdentifier;
+        if (id.compare(bundleIdentifier, Qt::CaseInsensitive) == 0)
+            return true;
+        return id.startsWith(bundleIdentifier, Qt::CaseInsensitive)
+            && QStringLiteral("-.").contains(id.at(bundleIdentifier.size()));
+    };
+    if (liveManager(m_display) != None) {
+        if (const auto active
+            = X11WindowProperty::cardinal(m_display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+            active && *active != None && belongs(*active))
+            return titleOf(m_display, *active);
+    }
+    // Bottom to top.
+    const std::vector<unsigned long> stack
+        = listProperty(m_display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (belongs(*it))
+            return titleOf(m_display, *it);
+    }
+    return std::nullopt;
 }
 
 } // namespace lumavert

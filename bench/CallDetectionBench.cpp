@@ -1,0 +1,161 @@
+// Call detection's per-poll and per-tick work. Figures (p50 and p99 of single calls, in
+// milliseconds, with the load average), each beside its goal: a MicActivity poll on the real
+// PulseAudio backend (goal p50 <= 2 ms; the detector polls every 2 s, every 0.5 s while a
+// meeting records; run under scripts/desktop-session, skipped without a sound server), each
+// reader over a stored call window (goal <= 1 ms) and over a generated window of 20,000 nodes
+// (goal <= 20 ms; the speaker watcher reads several times a second).
+
+#include "core/meetings/CallTreeSnapshot.h"
+#include "core/meetings/MeetReader.h"
+#include "core/meetings/MicActivity.h"
+#include "core/meetings/TeamsReader.h"
+#include "core/meetings/ZoomReader.h"
+#include "platform/linux/PulseProcessAudio.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace lumavert;
+using Role = Accessibility::Role;
+
+template<typename Call> void timeCalls(benchmark::State& state, double goalMs, Call&& call)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        call();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["goal_ms"] = goalMs;
+    double load[1] = { 0 };
+    if (getloadavg(load, 1) == 1)
+        state.counters["load1"] = load[0];
+}
+
+CallTreeSnapshot node(std::optional<Role> role, QStringList classes = {},
+    std::optional<QString> value = {}, std::optional<QString> label = {})
+{
+    CallTreeSnapshot made;
+    made.m_role = role;
+    made.m_classes = std::move(classes);
+    made.m_value = std::move(value);
+    made.m_label = std::move(label);
+    return made;
+}
+
+CallTreeSnapshot meetFixture()
+{
+    QFile file(QStringLiteral(
+        LUMAVERT_SOURCE_DIR "/tests/core/meetings/fixtures/calls/meet-captions-on.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return CallTreeSnapshot::fromJson(QJsonDocument::fromJson(file.readAll()).object())
+        .value_or(CallTreeSnapshot {});
+}
+
+// A page of `count` nodes: rows of unmarked groups with a few texts each, the reader's
+// elements (if any) at the end, where a walk reaches them last.
+CallTreeSnapshot page(int count, QList<CallTreeSnapshot> tail = {})
+{
+    CallTreeSnapshot root = node(Role::webArea);
+    int made = 1;
+    while (made + 6 < count) {
+        CallTreeSnapshot row = node(Role::group, { QStringLiteral("row") });
+        for (int i = 0; i < 5; ++i)
+            row.m_children.append(node(Role::staticText, {}, QStringLiteral("cell %1").arg(made)));
+        root.m_children.append(std::move(row));
+        made += 6;
+    }
+    root.m_children.append(tail);
+    return root;
+}
+
+void BM_MicActivityPoll(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        state.SkipWithError("no sound server");
+        return;
+    }
+    PulseProcessAudio audio;
+    const qint32 own = qint32(QCoreApplication::applicationPid());
+    size_t users = 0;
+    timeCalls(state, 2.0, [&] { users = MicActivity::processesUsingInput(audio, own).size(); });
+    state.counters["users"] = double(users);
+}
+BENCHMARK(BM_MicActivityPoll)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+void BM_MeetReaderFixture(benchmark::State& state)
+{
+    const auto window = meetFixture();
+    const auto& markers = CallMarkers::builtIn().meet;
+    size_t found = 0;
+    timeCalls(state, 1.0, [&] {
+        found = MeetReader::tiles(window, markers).size()
+            + MeetReader::captions(window, markers).size();
+    });
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_MeetReaderFixture)->Unit(benchmark::kMillisecond)->Iterations(500)->UseRealTime();
+
+void BM_ReadersOver20000Nodes(benchmark::State& state)
+{
+    const auto& markers = CallMarkers::builtIn();
+    // Meet and Teams read nothing marked: every walk runs to its budget.
+    const auto meet = page(20'000);
+    const auto teams = page(20'000);
+    const auto zoom = page(20'000,
+        { node(Role::tabGroup, {}, {}, QStringLiteral("Dana, audio muted")),
+            node(Role::tabGroup, {}, {}, QStringLiteral("Lee")) });
+    size_t found = 0;
+    switch (state.range(0)) {
+    case 0:
+        timeCalls(state, 20.0, [&] {
+            found = MeetReader::tiles(meet, markers.meet).size()
+                + MeetReader::captions(meet, markers.meet).size();
+        });
+        break;
+    case 1:
+        timeCalls(state, 20.0, [&] {
+            const auto tiles = ZoomReader::tiles(zoom, markers.zoom);
+            found = tiles.size() + ZoomReader::captions(tiles, zoom, markers.zoom).size();
+        });
+        break;
+    default:
+        timeCalls(state, 20.0, [&] {
+            found = TeamsReader::tiles(teams, markers.teams).size()
+                + TeamsReader::captions(teams, markers.teams).size();
+        });
+    }
+    state.SetLabel(state.range(0) == 0 ? "meet" : state.range(0) == 1 ? "zoom" : "teams");
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_ReadersOver20000Nodes)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
