@@ -131,7 +131,8 @@ std::vector<KeyUpStage> keyUpStages()
 std::vector<KeyUpStage> keyDownStages()
 {
     return {
-        { "key-down seen", QStringLiteral("state → warming"), {} },
+        { "key-down seen", QStringLiteral("begin: talk key down"), {} },
+        { "start of the dictation", QStringLiteral("state → warming"), {} },
         { "until the engine started", QStringLiteral("capture start: "), {} },
         { "first buffer", QStringLiteral("first buffer: "), {} },
     };
@@ -452,6 +453,8 @@ int main(int argc, char** argv)
     std::vector<double> warmFrame;
     std::vector<double> engineFrame;
     std::vector<KeyUpStage> downStages = keyDownStages();
+    static const QRegularExpression captureStart(QStringLiteral("capture start: ([0-9.]+)ms"));
+    std::vector<double> engineStart;
     for (int round = 0; round < rounds; ++round) {
         field.ask(QStringLiteral("set  0"));
         spinUntil([] { return false; }, 300);
@@ -476,11 +479,14 @@ int main(int argc, char** argv)
             if (const auto at = stampOf(log, QStringLiteral("first buffer: "), from))
                 frame = std::max(0.0, *at - monotonicMs(keyDown));
             (round == 0 ? coldFrame : warmFrame).push_back(*frame);
+            if (const auto started = captureStart.match(log, from); started.hasMatch() && round > 0)
+                engineStart.push_back(started.captured(1).toDouble());
             double previous = monotonicMs(keyDown);
+            // A line an older build does not write joins its stage to the next.
             for (KeyUpStage& stage : downStages) {
                 const std::optional<double> at = stampOf(log, stage.mark, from);
                 if (!at)
-                    break;
+                    continue;
                 if (round > 0)
                     stage.ms.push_back(std::max(0.0, *at - previous));
                 previous = *at;
@@ -527,6 +533,7 @@ int main(int argc, char** argv)
     printStage("warm (whole)", warmFrame);
     for (const KeyUpStage& stage : downStages)
         printStage(stage.name, stage.ms);
+    printStage("  of which the engine's start", engineStart);
     printStage("floor: engine start to buffer", engineFrame);
     idleFigures("after the dictations", app.pid(), idleSeconds);
     printMemory("after the dictations", app.pid(), memoryFloor.processId());

@@ -69,6 +69,8 @@ bool SessionStart::begin()
         return false;
     }
 
+    // Stamps where the key-down's work on the main thread begins.
+    qCInfo(Log::session()) << "begin: talk key down";
     m_host.returnToIdle();
     m_host.setCoachingHint(std::nullopt);
     m_host.setIsAgent(false);
