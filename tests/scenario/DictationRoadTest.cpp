@@ -9,6 +9,8 @@ using Kind = DictationState::Kind;
 
 class DictationRoad : public DictationScenario
 {
+protected:
+    int enginesStarted() const { return engines.empty() ? 0 : engines.back()->startCalls; }
 };
 
 TEST_F(DictationRoad, UploadRoadGoesThroughEveryStateAndRecordsTheSession)
@@ -326,11 +328,11 @@ TEST_F(DictationRoad, TheTargetIsReadOnceTheMicrophoneStarted)
     std::vector<int> startedAtStyle;
     workspaceHints = [this, &startedAtHints](const DictationContext& read) {
         EXPECT_EQ(read.targetAppName, QStringLiteral("Text Editor"));
-        startedAtHints.push_back(engine().startCalls);
+        startedAtHints.push_back(enginesStarted());
         return std::optional<SharedTask<QStringList>>();
     };
     styleSample = [this, &startedAtStyle](const DictationContext&) {
-        startedAtStyle.push_back(engine().startCalls);
+        startedAtStyle.push_back(enginesStarted());
         return std::optional<SharedTask<QStringList>>();
     };
     make();
