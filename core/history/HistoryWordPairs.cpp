@@ -192,8 +192,10 @@ std::optional<QString> query(const QString& search)
     const std::vector<Word> words = wordsOf(utf8.constData(), int(utf8.size()));
     if (words.size() < 2)
         return std::nullopt;
-    // The last word may go on in the row when the search ends inside it.
-    const bool lastIsOpen = words.back().end == int(utf8.size());
+    // The last word may go on in the row when the search ends inside it; only one shorter than
+    // the pairs keep of it needs a prefix.
+    const bool lastIsOpen
+        = words.back().end == int(utf8.size()) && words.back().text.size() < size_t(kStartLength);
     QStringList pairs;
     for (size_t i = 0; i + 1 < words.size(); ++i) {
         QString pair = QLatin1Char('"') + QString::fromStdU32String(words[i].text)

@@ -17,12 +17,13 @@ namespace lumavert {
 //
 // Words are runs of letters, digits and marks, with ASCII letters folded as LIKE folds them; every
 // other character separates. A pair's first word keeps its last kEndLength characters, its second
-// its first kStartLength, on both sides, so that the terms stay short.
+// its first kStartLength, on both sides: the terms stay few and short, and a search that ends
+// inside a word looks up an exact term as soon as that word has kStartLength characters.
 namespace HistoryWordPairs {
 
 inline constexpr char tokenizerName[] = "lumavert_pairs";
-inline constexpr int kEndLength = 8;
-inline constexpr int kStartLength = 24;
+inline constexpr int kEndLength = 5;
+inline constexpr int kStartLength = 3;
 
 // Makes the tokenizer known to the connection; every connection that writes the table needs it.
 bool registerTokenizer(sqlite3* db);

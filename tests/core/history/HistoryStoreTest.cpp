@@ -808,13 +808,14 @@ TEST_F(HistoryStoreTest, ReindexRebuildsASearchIndexThatLostItsRows)
 TEST(HistoryWordPairs, PairsAreIndexedWithTheFirstWordsEndingsAndQueriedByTheirLongest)
 {
     EXPECT_EQ(HistoryWordPairs::terms(QStringLiteral("Big, Review")),
-        (QStringList { "g review", "ig review", "big review" }));
+        (QStringList { "g rev", "ig rev", "big rev" }));
     EXPECT_EQ(HistoryWordPairs::terms(QStringLiteral("one")), QStringList {});
-    // Endings of at most eight characters, starts of at most twenty-four.
-    const QStringList terms = HistoryWordPairs::terms(
-        QStringLiteral("internationalization abcdefghijklmnopqrstuvwxyz0123"));
-    ASSERT_EQ(terms.size(), 8);
-    EXPECT_EQ(terms.back(), QStringLiteral("lization abcdefghijklmnopqrstuvwx"));
+    EXPECT_EQ(HistoryWordPairs::terms(QStringLiteral("a b")), QStringList { "a b" });
+    // Endings of at most five characters, starts of at most three.
+    const QStringList terms
+        = HistoryWordPairs::terms(QStringLiteral("internationalization Ärgerlich"));
+    ASSERT_EQ(terms.size(), 5);
+    EXPECT_EQ(terms.back(), QStringLiteral("ation Ärg"));
 
     struct Case
     {
@@ -824,11 +825,13 @@ TEST(HistoryWordPairs, PairsAreIndexedWithTheFirstWordsEndingsAndQueriedByTheirL
     const std::vector<Case> cases {
         { QStringLiteral("budget"), std::nullopt },
         { QStringLiteral(" budget, "), std::nullopt },
-        { QStringLiteral("Budget REVIEW"), QStringLiteral("\"budget review\" *") },
+        { QStringLiteral("Budget REVIEW"), QStringLiteral("\"budget review\"") },
+        // A last word shorter than what the pairs keep of it is a prefix.
+        { QStringLiteral("budget re"), QStringLiteral("\"budget re\" *") },
         // A search that ends between words needs the last one whole.
         { QStringLiteral("budget review "), QStringLiteral("\"budget review\"") },
         { QStringLiteral("udget, review and"),
-            QStringLiteral("\"udget review\" AND \"review and\" *") },
+            QStringLiteral("\"udget review\" AND \"review and\"") },
         { QStringLiteral("Émile's"), QStringLiteral("\"Émile s\" *") },
     };
     for (const Case& c : cases)
@@ -877,7 +880,7 @@ TEST_F(HistoryStoreTest, SearchesOfSeveralWordsAnswerAsLikeDoes)
         "get  rev", "t r", "budget review moved", "über straße", "Über Straße", "Über Str",
         "internationalization localizationlocalizationlocalization d",
         "ation localizationlocalizationlocal", "mail budget", "budget review ", " review",
-        "2024 rep", "the 2024", "review budget" };
+        "2024 rep", "the 2024", "review budget", "budget r", "moved bu" };
     for (const QString& search : searches) {
         std::vector<QString> expected;
         for (const DictationRecord& row : all) {
