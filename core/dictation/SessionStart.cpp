@@ -71,6 +71,13 @@ bool SessionStart::begin()
 
     // Stamps where the key-down's work on the main thread begins.
     qCInfo(Log::session()) << "begin: talk key down";
+    // The engine starts at the next turn, ahead of whatever the start of the dictation queues
+    // (the pill's first frame, the cue): it finds its run here once it is made.
+    const auto starting = std::make_shared<std::weak_ptr<DictationRun>>();
+    m_host.post([starting](DictationStageHost& host) {
+        if (const std::shared_ptr<DictationRun> held = starting->lock())
+            CaptureStart(host, held).start();
+    });
     m_host.returnToIdle();
     m_host.setCoachingHint(std::nullopt);
     m_host.setIsAgent(false);
@@ -116,11 +123,7 @@ bool SessionStart::begin()
     else
         m_host.setAudioFlowing(false);
 
-    std::weak_ptr<DictationRun> weakRun = run;
-    m_host.post([weakRun](DictationStageHost& host) {
-        if (const std::shared_ptr<DictationRun> held = weakRun.lock())
-            CaptureStart(host, held).start();
-    });
+    *starting = run;
     return true;
 }
 
