@@ -299,6 +299,26 @@ void BM_OpenThenCheck(benchmark::State& state)
 }
 BENCHMARK(BM_OpenThenCheck)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// The word-pair index built from every row, as its migration does once on an older file.
+void BM_BuildWordPairIndex(benchmark::State& state)
+{
+    Filled& f = filled();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(f.store->path()).constData(), &db) != SQLITE_OK
+        || !HistoryWordPairs::registerTokenizer(db)) {
+        state.SkipWithError("cannot open the file");
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    timeCalls(state, [&] {
+        sqlite3_exec(db, "INSERT INTO dictation_pairs (dictation_pairs) VALUES ('rebuild')",
+            nullptr, nullptr, nullptr);
+    });
+    sqlite3_close(db);
+}
+BENCHMARK(BM_BuildWordPairIndex)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 // A changed row between two statistics calls, as when a dictation lands while the page is open.
 void BM_StatisticsAfterUpsert(benchmark::State& state)
 {
