@@ -6,6 +6,7 @@
 // milliseconds: the goal is p50 <= 5 ms for every search.
 
 #include "core/history/HistoryStore.h"
+#include "core/history/HistoryWordPairs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -172,27 +173,34 @@ const std::vector<SearchShape>& searchShapes()
     return shapes;
 }
 
-// The trigram index's own answer to a search of three characters and more: the newest rows'
-// keys, with no row read. Timed beside each search, it shows what the index costs and what is
-// ours.
+// The index's own answer to a search of three characters and more (the word pairs of several
+// words, the trigrams of one): the newest rows' keys, with no row read. Timed beside each search,
+// it shows what the index costs and what is ours.
 class IndexOnly
 {
 public:
     IndexOnly(const QString& path, const QString& text, int limit)
     {
-        if (text.toUcs4().size() < 3
+        // Several words go to the word-pair index, as the store sends them.
+        const std::optional<QString> pairs = HistoryWordPairs::query(text);
+        if ((!pairs && text.toUcs4().size() < 3)
             || sqlite3_open_v2(
                    QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr)
                 != SQLITE_OK
+            || !HistoryWordPairs::registerTokenizer(m_db)
             || sqlite3_prepare_v2(m_db,
-                   "SELECT rowid FROM dictation_search WHERE dictation_search MATCH ? "
-                   "ORDER BY rowid DESC LIMIT ?",
+                   pairs ? "SELECT rowid FROM dictation_pairs WHERE dictation_pairs MATCH ? "
+                           "ORDER BY rowid DESC LIMIT ?"
+                         : "SELECT rowid FROM dictation_search WHERE dictation_search MATCH ? "
+                           "ORDER BY rowid DESC LIMIT ?",
                    -1, &m_statement, nullptr)
                 != SQLITE_OK)
             return;
-        m_phrase = (QLatin1Char('"')
-            + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'))
-                       .toUtf8();
+        m_phrase = pairs
+            ? pairs->toUtf8()
+            : (QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                + QLatin1Char('"'))
+                  .toUtf8();
         m_limit = limit;
     }
     ~IndexOnly()
@@ -290,6 +298,26 @@ void BM_OpenThenCheck(benchmark::State& state)
     });
 }
 BENCHMARK(BM_OpenThenCheck)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// The word-pair index built from every row, as its migration does once on an older file.
+void BM_BuildWordPairIndex(benchmark::State& state)
+{
+    Filled& f = filled();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(f.store->path()).constData(), &db) != SQLITE_OK
+        || !HistoryWordPairs::registerTokenizer(db)) {
+        state.SkipWithError("cannot open the file");
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    timeCalls(state, [&] {
+        sqlite3_exec(db, "INSERT INTO dictation_pairs (dictation_pairs) VALUES ('rebuild')",
+            nullptr, nullptr, nullptr);
+    });
+    sqlite3_close(db);
+}
+BENCHMARK(BM_BuildWordPairIndex)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // A changed row between two statistics calls, as when a dictation lands while the page is open.
 void BM_StatisticsAfterUpsert(benchmark::State& state)

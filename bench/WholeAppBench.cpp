@@ -126,6 +126,18 @@ std::vector<KeyUpStage> keyUpStages()
     };
 }
 
+// Every stage between key-down and the first captured frame, from the same log lines: what runs
+// on the main thread before the engine starts shows as the second stage.
+std::vector<KeyUpStage> keyDownStages()
+{
+    return {
+        { "key-down seen", QStringLiteral("begin: talk key down"), {} },
+        { "start of the dictation", QStringLiteral("state → warming"), {} },
+        { "until the engine started", QStringLiteral("capture start: "), {} },
+        { "first buffer", QStringLiteral("first buffer: "), {} },
+    };
+}
+
 // The monotonic milliseconds of the first line holding `mark` at or after `from`.
 std::optional<double> stampOf(const QString& log, const QString& mark, qsizetype from)
 {
@@ -440,6 +452,9 @@ int main(int argc, char** argv)
     std::vector<double> coldFrame;
     std::vector<double> warmFrame;
     std::vector<double> engineFrame;
+    std::vector<KeyUpStage> downStages = keyDownStages();
+    static const QRegularExpression captureStart(QStringLiteral("capture start: ([0-9.]+)ms"));
+    std::vector<double> engineStart;
     for (int round = 0; round < rounds; ++round) {
         field.ask(QStringLiteral("set  0"));
         spinUntil([] { return false; }, 300);
@@ -458,8 +473,25 @@ int main(int argc, char** argv)
                 return frame.has_value();
             },
             10000);
-        if (frame)
+        if (frame) {
+            // The line's own stamp, finer than the turn that read it.
+            const QString log = app.log();
+            if (const auto at = stampOf(log, QStringLiteral("first buffer: "), from))
+                frame = std::max(0.0, *at - monotonicMs(keyDown));
             (round == 0 ? coldFrame : warmFrame).push_back(*frame);
+            if (const auto started = captureStart.match(log, from); started.hasMatch() && round > 0)
+                engineStart.push_back(started.captured(1).toDouble());
+            double previous = monotonicMs(keyDown);
+            // A line an older build does not write joins its stage to the next.
+            for (KeyUpStage& stage : downStages) {
+                const std::optional<double> at = stampOf(log, stage.mark, from);
+                if (!at)
+                    continue;
+                if (round > 0)
+                    stage.ms.push_back(std::max(0.0, *at - previous));
+                previous = *at;
+            }
+        }
         runProgram(QStringLiteral("paplay"),
             { QStringLiteral("-d"), QStringLiteral("lumavert_null"), speech });
         spinUntil([] { return false; }, 300);
@@ -495,6 +527,14 @@ int main(int argc, char** argv)
     printSeries("key-down to first frame, cold (first capture after launch)", coldFrame);
     printSeries("key-down to first frame, warm", warmFrame);
     printSeries("  of which engine start to first buffer (the app's own log)", engineFrame);
+    printf("key-down to first frame (goal: p50 <= 15 ms warm, <= 60 ms cold; floor: the sound "
+           "server's own start to first buffer):\n");
+    printStage("cold (first after launch)", coldFrame);
+    printStage("warm (whole)", warmFrame);
+    for (const KeyUpStage& stage : downStages)
+        printStage(stage.name, stage.ms);
+    printStage("  of which the engine's start", engineStart);
+    printStage("floor: engine start to buffer", engineFrame);
     idleFigures("after the dictations", app.pid(), idleSeconds);
     printMemory("after the dictations", app.pid(), memoryFloor.processId());
     restFigures("after the dictations", app.pid(), memoryFloor.processId(), idleSeconds);

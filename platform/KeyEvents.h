@@ -147,6 +147,9 @@ public:
     virtual void stop() = 0;
     virtual bool isEnabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
+    // Whether the system may switch the tap off without a notice, so that only a look now and
+    // then finds it off.
+    virtual bool mayBeDisabledSilently() const { return true; }
     // Callable from any thread.
     virtual void setSwallowing(const Swallowing& swallowing) = 0;
     // Whether this keyboard ever reports the key (most PC keyboards never send fn).

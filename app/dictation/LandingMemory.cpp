@@ -35,8 +35,9 @@ LandingMemory::LandingMemory(DictationController& dictation, Services services)
     connect(coordinator, &DictationCoordinator::stateChanged, this,
         [this, coordinator, warming = false]() mutable {
             const bool now = coordinator->state().kind() == DictationState::Kind::warming;
-            // The last dictation's field is judged as it stands before this one types.
-            if (now && !warming)
+            // The last dictation's field is judged as it stands before this one types, once
+            // this one's microphone started (or would not), so that its read never delays it.
+            if (!now && warming)
                 m_services.correctionWatcher->finishNow();
             warming = now;
         });

@@ -1,6 +1,7 @@
 #include "core/dictation/CaptureStart.h"
 
 #include "core/dictation/RecordingCap.h"
+#include "core/dictation/SessionStart.h"
 
 #include "core/base/Log.h"
 #include "core/foundation/Deadline.h"
@@ -31,6 +32,8 @@ void CaptureStart::start()
     const std::shared_ptr<AudioCapturing> engine = run.capture.engine;
     if (ended() || !engine || c.state().kind() != DictationState::Kind::warming) {
         qCInfo(Log::audio()) << "engine start skipped — session moved on before the mic came up";
+        if (!ended())
+            SessionStart::readTarget(c, heldRun());
         return;
     }
 
@@ -55,8 +58,6 @@ void CaptureStart::start()
             held->lastInterim = text;
             self->setPartialTranscript(text);
         });
-
-        openLiveSession(hostRef(), heldRun());
     }
 
     const std::optional<QString> hint
@@ -85,6 +86,11 @@ void CaptureStart::start()
     FlowTrace::shared().markSession(
         QStringLiteral("micStarted"), sessionID, FlowTrace::uptimeNanoseconds());
     c.apply(DictationEvent(DictationEvent::Kind::engineStarted));
+    // The reads of the desktop come after the microphone, so that they never delay its first
+    // frame; the live session waits for the hint words they start.
+    SessionStart::readTarget(c, heldRun());
+    if (run.live)
+        openLiveSession(hostRef(), heldRun());
     if (hint)
         c.setCoachingHint(hint);
     if (c.takePendingLockIn())

@@ -69,6 +69,15 @@ bool SessionStart::begin()
         return false;
     }
 
+    // Stamps where the key-down's work on the main thread begins.
+    qCInfo(Log::session()) << "begin: talk key down";
+    // The engine starts at the next turn, ahead of whatever the start of the dictation queues
+    // (the pill's first frame, the cue): it finds its run here once it is made.
+    const auto starting = std::make_shared<std::weak_ptr<DictationRun>>();
+    m_host.post([starting](DictationStageHost& host) {
+        if (const std::shared_ptr<DictationRun> held = starting->lock())
+            CaptureStart(host, held).start();
+    });
     m_host.returnToIdle();
     m_host.setCoachingHint(std::nullopt);
     m_host.setIsAgent(false);
@@ -89,44 +98,20 @@ bool SessionStart::begin()
         return false;
     }
 
-    SessionMeta meta(id, startedAt, SessionMeta::Status::recording);
-
-    DictationContext context
-        = m_host.services().context ? m_host.services().context->context() : DictationContext {};
-    FlowTrace::shared().markSession(
-        QStringLiteral("contextRead"), id, FlowTrace::uptimeNanoseconds());
+    // The target is read once the microphone is on (readTarget), so that no read of the desktop
+    // delays the first captured frame.
     const SessionPurpose purpose = m_host.requestedPurpose().value_or(SessionPurpose::dictation);
+    DictationContext context;
     context.purpose = purpose;
-
-    const QString folderPath = *folder;
-    auto run = std::make_shared<DictationRun>(DictationRun::Record {
-        id, folderPath, startedAt, context, meta, 1.0f, std::nullopt, std::nullopt });
-
-    if ((purpose == SessionPurpose::dictation || purpose == SessionPurpose::agent)
-        && m_host.services().context) {
-        if (auto words = m_host.services().context->workspaceHints(context))
-            run->hints = SharedTask<QStringList>(
-                collectHints(*words, run->ledger, m_host.services().context));
-    }
-    if (purpose == SessionPurpose::dictation && m_host.services().context)
-        run->styleSample = m_host.services().context->styleSample(context);
-    if (purpose == SessionPurpose::dictation && m_host.services().context
-        && m_host.settings().matchChatLanguage())
-        run->chatLanguage = m_host.services().context->chatLanguage(context);
-
-    auto optionalText
-        = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
-    meta.targetAppBundleID = optionalText(context.targetAppBundleID);
-    meta.aiSource = optionalText(context.aiSource);
-    if (context.writingMode)
-        meta.writingMode = rawValue(*context.writingMode);
+    SessionMeta meta(id, startedAt, SessionMeta::Status::recording);
     if (isTranscriptOnly(purpose)) {
         meta.purpose = toRaw(purpose);
         meta.errorCode = toRaw(purpose);
     }
-    meta.targetAppName = optionalText(context.targetAppName);
+    const QString folderPath = *folder;
     meta.writeInBackground(folderPath);
-    run->record.meta = meta;
+    auto run = std::make_shared<DictationRun>(DictationRun::Record {
+        id, folderPath, startedAt, context, meta, 1.0f, std::nullopt, std::nullopt });
     run->capture.noiseHandling = m_host.settings().noiseHandlingEnabled();
     m_host.startRun(run);
 
@@ -138,12 +123,43 @@ bool SessionStart::begin()
     else
         m_host.setAudioFlowing(false);
 
-    std::weak_ptr<DictationRun> weakRun = run;
-    m_host.post([weakRun](DictationStageHost& host) {
-        if (const std::shared_ptr<DictationRun> held = weakRun.lock())
-            CaptureStart(host, held).start();
-    });
+    *starting = run;
     return true;
+}
+
+void SessionStart::readTarget(DictationStageHost& host, const std::shared_ptr<DictationRun>& run)
+{
+    const std::shared_ptr<DictationContextSource> source = host.services().context;
+    if (run->ended() || !source)
+        return;
+    DictationRun::Record& record = run->record;
+    DictationContext context = source->context();
+    FlowTrace::shared().markSession(
+        QStringLiteral("contextRead"), record.id, FlowTrace::uptimeNanoseconds());
+    // What the dictation decided since its start stays.
+    context.purpose = record.context.purpose;
+    context.selectedText = record.context.selectedText;
+    record.context = context;
+    const SessionPurpose purpose = context.purpose;
+
+    if (purpose == SessionPurpose::dictation || purpose == SessionPurpose::agent) {
+        if (auto words = source->workspaceHints(context))
+            run->hints = SharedTask<QStringList>(collectHints(*words, run->ledger, source));
+    }
+    if (purpose == SessionPurpose::dictation)
+        run->styleSample = source->styleSample(context);
+    if (purpose == SessionPurpose::dictation && host.settings().matchChatLanguage())
+        run->chatLanguage = source->chatLanguage(context);
+
+    auto optionalText
+        = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
+    SessionMeta& meta = record.meta;
+    meta.targetAppBundleID = optionalText(context.targetAppBundleID);
+    meta.aiSource = optionalText(context.aiSource);
+    if (context.writingMode)
+        meta.writingMode = rawValue(*context.writingMode);
+    meta.targetAppName = optionalText(context.targetAppName);
+    meta.writeInBackground(record.folder);
 }
 
 void SessionStart::installEngineHandlers(

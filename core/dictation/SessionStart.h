@@ -17,6 +17,9 @@ public:
 
     // Whether a dictation started; a running one, secure input or a missing folder refuse it.
     bool begin();
+    // Reads the target of a running dictation (the context and the readings started for it) and
+    // writes it into its record; called once the microphone started, or would have.
+    static void readTarget(DictationStageHost& host, const std::shared_ptr<DictationRun>& run);
 
 private:
     void installEngineHandlers(AudioCapturing& engine, const std::shared_ptr<DictationRun>& run);

@@ -4,6 +4,7 @@
 #include "core/base/Text.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/history/HistoryWordPairs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -33,6 +34,8 @@ const QString kColumns = QStringLiteral(
 
 const QString kRebuildSearch
     = QStringLiteral("INSERT INTO dictation_search (dictation_search) VALUES ('rebuild')");
+const QString kRebuildPairs
+    = QStringLiteral("INSERT INTO dictation_pairs (dictation_pairs) VALUES ('rebuild')");
 
 // Fewer characters than a trigram: the index cannot answer, LIKE does.
 constexpr qsizetype kIndexedSearchLength = 3;
@@ -146,6 +149,41 @@ const std::vector<Migration>& migrations()
                                "wordCount, durationSeconds) WHERE cleanedTranscript IS NOT NULL"),
             },
             countExistingWords },
+        // Searches of several words: the word-pair index (HistoryWordPairs), kept like the
+        // trigram one and read newest first the same way. It stores no positions: each term
+        // is looked up on its own.
+        { QStringLiteral("v5-wordPairs"),
+            {
+                QStringLiteral("CREATE VIRTUAL TABLE dictation_pairs USING fts5("
+                               "rawTranscript, cleanedTranscript, targetAppName, "
+                               "content='dictation', content_rowid='searchOrder', "
+                               "tokenize='")
+                    + QLatin1String(HistoryWordPairs::tokenizerName)
+                    + QStringLiteral("', detail=none)"),
+                QStringLiteral("CREATE TRIGGER dictation_pairs_insert AFTER INSERT ON dictation "
+                               "BEGIN INSERT INTO dictation_pairs "
+                               "(rowid, rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                               "(new.searchOrder, new.rawTranscript, new.cleanedTranscript, "
+                               "new.targetAppName); END"),
+                QStringLiteral("CREATE TRIGGER dictation_pairs_delete AFTER DELETE ON dictation "
+                               "BEGIN INSERT INTO dictation_pairs (dictation_pairs, rowid, "
+                               "rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                               "('delete', old.searchOrder, old.rawTranscript, "
+                               "old.cleanedTranscript, old.targetAppName); END"),
+                QStringLiteral(
+                    "CREATE TRIGGER dictation_pairs_update AFTER UPDATE OF searchOrder, "
+                    "rawTranscript, cleanedTranscript, targetAppName ON dictation "
+                    "BEGIN INSERT INTO dictation_pairs (dictation_pairs, rowid, "
+                    "rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                    "('delete', old.searchOrder, old.rawTranscript, old.cleanedTranscript, "
+                    "old.targetAppName); "
+                    "INSERT INTO dictation_pairs "
+                    "(rowid, rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                    "(new.searchOrder, new.rawTranscript, new.cleanedTranscript, "
+                    "new.targetAppName); "
+                    "END"),
+                kRebuildPairs,
+            } },
     };
     return list;
 }
@@ -184,6 +222,10 @@ SqliteResult<SqliteDatabase> openConfigured(const QString& path, bool probe)
     auto db = SqliteDatabase::open(path);
     if (!db)
         return db;
+    // The word-pair index's triggers and queries need its tokenizer on every connection.
+    if (!HistoryWordPairs::registerTokenizer(db->handle()))
+        return tl::make_unexpected(SqliteError { SQLITE_ERROR, SQLITE_ERROR,
+            QStringLiteral("the word-pair tokenizer could not be registered") });
     db->setBusyTimeout(kBusyTimeoutMs);
     for (const QString& pragma : { QStringLiteral("PRAGMA journal_mode = WAL"),
              QStringLiteral("PRAGMA synchronous = NORMAL") }) {
@@ -560,6 +602,8 @@ bool HistoryStore::rebuildSearch(const SqliteError& found)
     qCWarning(Log::history).noquote()
         << QStringLiteral("HistoryStore: search index damaged (%1) — rebuilding").arg(found.text());
     auto rebuilt = noted(m_db.execute(kRebuildSearch));
+    if (rebuilt)
+        rebuilt = noted(m_db.execute(kRebuildPairs));
     if (!rebuilt)
         qCWarning(Log::history).noquote()
             << QStringLiteral("HistoryStore: search index rebuild failed: %1")
@@ -890,6 +934,9 @@ void HistoryStore::reindex(const QString& recordingsFolder)
     const bool sound = m_queue.sync([&] {
         auto checked = m_db.execute(QStringLiteral(
             "INSERT INTO dictation_search (dictation_search, rank) VALUES ('integrity-check', 1)"));
+        if (checked)
+            checked = m_db.execute(QStringLiteral("INSERT INTO dictation_pairs (dictation_pairs, "
+                                                  "rank) VALUES ('integrity-check', 1)"));
         return checked || rebuildSearch(checked.error());
     });
     if (!sound)
@@ -956,14 +1003,20 @@ std::vector<DictationRecord> HistoryStore::visibleRecords(
     const bool searching = search && !isBlankSearch(*search);
     // The index only narrows the rows down, newest first; LIKE still decides, so a match is
     // exactly what it was without the index (which folds case beyond ASCII, LIKE does not).
-    const bool indexed = searching && codePoints(*search) >= kIndexedSearchLength;
+    // Two words and more: their pairs; fewer, the trigrams of one.
+    const std::optional<QString> pairs
+        = searching ? HistoryWordPairs::query(*search) : std::nullopt;
+    const bool indexed = searching && (pairs || codePoints(*search) >= kIndexedSearchLength);
+    const QString index
+        = pairs ? QStringLiteral("dictation_pairs") : QStringLiteral("dictation_search");
     QString sql;
     if (indexed) {
         sql = QStringLiteral("SELECT ") + qualifiedColumns()
-            + QStringLiteral(" FROM dictation_search CROSS JOIN dictation "
-                             "ON dictation.searchOrder = dictation_search.rowid "
-                             "WHERE dictation_search MATCH ? AND "
-                             "(dictation.rawTranscript LIKE ? ESCAPE '\\' OR "
+            + QStringLiteral(" FROM %1 CROSS JOIN dictation "
+                             "ON dictation.searchOrder = %1.rowid "
+                             "WHERE %1 MATCH ? AND ")
+                  .arg(index)
+            + QStringLiteral("(dictation.rawTranscript LIKE ? ESCAPE '\\' OR "
                              "dictation.cleanedTranscript LIKE ? ESCAPE '\\' OR "
                              "dictation.targetAppName LIKE ? ESCAPE '\\') AND ")
             + QString(visible)
@@ -971,7 +1024,7 @@ std::vector<DictationRecord> HistoryStore::visibleRecords(
                       QStringLiteral("rawTranscript"), QStringLiteral("dictation.rawTranscript"))
                   .replace(QStringLiteral("cleanedTranscript"),
                       QStringLiteral("dictation.cleanedTranscript"))
-            + QStringLiteral(" ORDER BY dictation_search.rowid DESC LIMIT ?");
+            + QStringLiteral(" ORDER BY %1.rowid DESC LIMIT ?").arg(index);
     } else {
         sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM dictation WHERE ");
         if (searching) {
@@ -980,7 +1033,7 @@ std::vector<DictationRecord> HistoryStore::visibleRecords(
         }
         sql += visible + QStringLiteral(" ORDER BY startedAt DESC LIMIT ?");
     }
-    const QString phrase = indexed ? searchPhrase(*search) : QString();
+    const QString phrase = pairs ? *pairs : indexed ? searchPhrase(*search) : QString();
     const QString pattern = searching ? likePattern(*search) : QString();
     auto rows = query(sql, [&](SqliteStatement& statement) {
         int index = 1;

@@ -95,6 +95,8 @@ public:
     static SqliteResult<SqliteDatabase> open(const QString& path);
 
     bool isOpen() const { return m_db != nullptr; }
+    // For what the wrapper does not cover (registering a tokenizer).
+    sqlite3* handle() const { return m_db; }
     void setBusyTimeout(int milliseconds);
 
     SqliteResult<SqliteStatement> prepare(const QString& sql);

@@ -74,7 +74,10 @@ bool EventTapEngine::start()
             std::lock_guard lock(m_lock);
             updateSwallowingLocked();
         }
-        startHealthTimer();
+        // The look every five seconds is for a tap the system may switch off unannounced;
+        // without one the engine wakes for nothing.
+        if (m_events.mayBeDisabledSilently())
+            startHealthTimer();
     }
     return running;
 }

@@ -92,6 +92,18 @@ void FakeKeyEvents::reportRunning()
     status(Status::running, {});
 }
 
+bool FakeKeyEvents::mayBeDisabledSilently() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_disabledOnlyWithNotice;
+}
+
+void FakeKeyEvents::setDisabledOnlyWithNotice()
+{
+    std::lock_guard lock(m_mutex);
+    m_disabledOnlyWithNotice = true;
+}
+
 void FakeKeyEvents::setUnobservable(Key key)
 {
     std::lock_guard lock(m_mutex);

@@ -21,6 +21,7 @@ public:
     void setEnabled(bool enabled) override;
     void setSwallowing(const Swallowing& swallowing) override;
     bool canObserve(Key key) const override;
+    bool mayBeDisabledSilently() const override;
 
     // The next start() reports failure with this detail.
     void failNextStart(const QString& detail);
@@ -29,6 +30,8 @@ public:
     // Reports `running` late, for a start that stayed quiet.
     void reportRunning();
     void setUnobservable(Key key);
+    // A keyboard whose tap is only ever switched off with a notice.
+    void setDisabledOnlyWithNotice();
     bool isStarted() const;
     int startCount() const;
 
@@ -58,6 +61,7 @@ private:
     std::optional<QString> m_failNext;
     bool m_quietNext = false;
     std::set<Key> m_unobservable;
+    bool m_disabledOnlyWithNotice = false;
     std::set<Key> m_modifiersDown;
     Swallowing m_swallowing;
     std::vector<Event> m_passed;

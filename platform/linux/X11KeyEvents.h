@@ -29,6 +29,8 @@ public:
     void setEnabled(bool enabled) override;
     void setSwallowing(const Swallowing& swallowing) override;
     bool canObserve(Key key) const override;
+    // Only setEnabled switches it off; a lost display ends its thread, which reports that.
+    bool mayBeDisabledSilently() const override { return false; }
 
 private:
     struct Session;

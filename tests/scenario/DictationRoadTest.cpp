@@ -1,5 +1,7 @@
 #include "tests/scenario/DictationScenario.h"
 
+#include "core/history/SessionMetaWriter.h"
+
 namespace lumavert::test {
 namespace {
 
@@ -7,6 +9,8 @@ using Kind = DictationState::Kind;
 
 class DictationRoad : public DictationScenario
 {
+protected:
+    int enginesStarted() const { return engines.empty() ? 0 : engines.back()->startCalls; }
 };
 
 TEST_F(DictationRoad, UploadRoadGoesThroughEveryStateAndRecordsTheSession)
@@ -312,6 +316,40 @@ TEST_F(DictationRoad, CapTimersDoNothingOnceTheDictationMovedOn)
     EXPECT_FALSE(coordinator->coachingHint().has_value());
     EXPECT_EQ(inserter->calls.size(), 1u);
     EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
+// What reads the desktop (the target, the hint words, the style sample) never delays the first
+// frame: it runs once the microphone started, and still fills the record and the readings.
+TEST_F(DictationRoad, TheTargetIsReadOnceTheMicrophoneStarted)
+{
+    context.targetAppName = QStringLiteral("Text Editor");
+    context.targetAppBundleID = QStringLiteral("org.gnome.TextEditor");
+    std::vector<int> startedAtHints;
+    std::vector<int> startedAtStyle;
+    workspaceHints = [this, &startedAtHints](const DictationContext& read) {
+        EXPECT_EQ(read.targetAppName, QStringLiteral("Text Editor"));
+        startedAtHints.push_back(enginesStarted());
+        return std::optional<SharedTask<QStringList>>();
+    };
+    styleSample = [this, &startedAtStyle](const DictationContext&) {
+        startedAtStyle.push_back(enginesStarted());
+        return std::optional<SharedTask<QStringList>>();
+    };
+    make();
+    ASSERT_TRUE(coordinator->handle(HotkeyIntent::begin));
+    const QString folder = *coordinator->activeSessionFolder();
+    EXPECT_TRUE(enginesStartedAtContextRead.empty()) << "nothing is read before the engine starts";
+    settle();
+    EXPECT_EQ(enginesStartedAtContextRead, std::vector { 1 });
+    EXPECT_EQ(startedAtHints, std::vector { 1 });
+    EXPECT_EQ(startedAtStyle, std::vector { 1 });
+    ASSERT_TRUE(coordinator->session().has_value());
+    EXPECT_EQ(coordinator->session()->context.targetAppName, QStringLiteral("Text Editor"));
+    SessionMetaWriter::shared().waitForIdle();
+    const auto meta = record(folder);
+    ASSERT_TRUE(meta.has_value());
+    EXPECT_EQ(meta->targetAppName, std::optional(QStringLiteral("Text Editor")));
+    EXPECT_EQ(meta->targetAppBundleID, std::optional(QStringLiteral("org.gnome.TextEditor")));
 }
 
 TEST_F(DictationRoad, PendingLockFromWarmingIsAppliedWhenTheEngineStarts)

@@ -146,6 +146,8 @@ protected:
     bool noiseHandling = false;
     AudioCaptureResult nextStop;
     DictationContext context;
+    // At each read of the context: how often the newest engine had started.
+    std::vector<int> enginesStartedAtContextRead;
     // The target's selection as read at key-up.
     std::optional<QString> selection;
     std::function<QCoro::Task<FinishResult>(QString, FinishingPlan, DictationContext, SendScope)>
@@ -262,7 +264,12 @@ protected:
             return m_agentCommand(spoken, context, folder, scope, stop);
         }
 
-        DictationContext context() override { return m_scenario.context; }
+        DictationContext context() override
+        {
+            m_scenario.enginesStartedAtContextRead.push_back(
+                m_scenario.engines.empty() ? 0 : m_scenario.engines.back()->startCalls);
+            return m_scenario.context;
+        }
         std::optional<QString> selectedText() override { return m_scenario.selection; }
         std::optional<SharedTask<QStringList>> workspaceHints(
             const DictationContext& context) override

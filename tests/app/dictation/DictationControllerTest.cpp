@@ -1765,6 +1765,47 @@ TEST_F(DictationControllerTest, correctionsOfAPlainDictationTeachWordsThatThePil
     EXPECT_EQ(pill->lastNotice()->text, QStringLiteral("Removed “Corvex” from Words"));
 }
 
+// The next key-down judges the last field, but only once its own microphone started: the read
+// of the field never delays the first frame.
+TEST_F(DictationControllerTest, theLastFieldIsJudgedOnceTheNextMicrophoneStarted)
+{
+    spelling->addLanguage(QStringLiteral("en_US"),
+        { QStringLiteral("talk"), QStringLiteral("to"), QStringLiteral("the"),
+            QStringLiteral("team") });
+    FakeAccessibilityReader::Node field;
+    field.role = Accessibility::Role::textField;
+    field.text = QStringLiteral("Note: ");
+    reader->add(QStringLiteral("field"), field);
+    services->upload.script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("talk to the korvex team"), QStringLiteral("talk to the korvex team")));
+    insertion = std::make_shared<ReadableFieldInserter>(*reader, clock);
+    make();
+    dictate();
+    ASSERT_TRUE(watcher->isWatching());
+    const auto fieldElement = FakeAccessibilityReader::element(QStringLiteral("field"));
+    const QString typed = reader->text(fieldElement, 0, -1, 100ms).value_or(QString());
+    reader->changeText(QStringLiteral("field"), QString(typed).replace("korvex", "Corvex"));
+
+    std::optional<bool> watchingAtKeyDown;
+    std::optional<int> startedWhenJudged;
+    QObject::connect(
+        &controller->coordinator(), &DictationCoordinator::stateChanged, controller.get(), [&] {
+            if (controller->coordinator().state().kind() == DictationState::Kind::warming)
+                watchingAtKeyDown = watcher->isWatching();
+            if (!watcher->isWatching() && !startedWhenJudged)
+                startedWhenJudged = services->engines.back()->startCalls;
+        });
+    keys->pressModifier(keyCode(HotkeyKey::rightControl));
+    settle();
+    EXPECT_EQ(watchingAtKeyDown, std::optional(true));
+    EXPECT_EQ(startedWhenJudged, std::optional(1));
+    EXPECT_FALSE(watcher->isWatching());
+    EXPECT_TRUE(
+        test::spinUntil([this] { return !controller->lastLearnedWords().isEmpty(); }, 2000));
+    keys->releaseModifier(keyCode(HotkeyKey::rightControl));
+    settle();
+}
+
 TEST_F(DictationControllerTest, dictatedDictionaryWordsCountAsUsedAndLeadTheNextVocabulary)
 {
     ASSERT_TRUE(DictionaryStore::add(QStringLiteral("Quillon")));

@@ -174,7 +174,10 @@ LumavertProcess::LumavertProcess(const AppHome& home, const QStringList& argumen
         environment.remove(QString::fromLatin1(proxy));
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(LUMAVERT_EXECUTABLE), arguments);
+    // A benchmark may run another build beside this one.
+    m_process.start(
+        qEnvironmentVariable("LUMAVERT_EXECUTABLE", QStringLiteral(LUMAVERT_EXECUTABLE)),
+        arguments);
     m_process.waitForStarted(10000);
     m_logFile = home.root() + QStringLiteral("/logs/lumavert-%1.log").arg(m_process.processId());
 }

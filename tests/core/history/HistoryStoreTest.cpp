@@ -1,5 +1,6 @@
 #include "core/history/HistoryStore.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/history/HistoryWordPairs.h"
 #include "tests/core/history/LogCapture.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TestSupport.h"
@@ -469,7 +470,8 @@ TEST_F(HistoryStoreTest, AFileThatIsNoDatabaseIsSetAsideAndReplaced)
     RawDb raw(dbPath);
     EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid"),
         (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage"),
-            QStringLiteral("v3-search"), QStringLiteral("v4-wordCount") }));
+            QStringLiteral("v3-search"), QStringLiteral("v4-wordCount"),
+            QStringLiteral("v5-wordPairs") }));
     // The twelve columns of a row, the order key of the search index and the word count.
     const QStringList columns
         = raw.column("SELECT name FROM pragma_table_info('dictation') ORDER BY cid");
@@ -536,7 +538,8 @@ TEST_F(HistoryStoreTest, MigrationsRunOnceAndKeepOlderRows)
     RawDb raw(dbPath);
     EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid"),
         (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage"),
-            QStringLiteral("v3-search"), QStringLiteral("v4-wordCount") }));
+            QStringLiteral("v3-search"), QStringLiteral("v4-wordCount"),
+            QStringLiteral("v5-wordPairs") }));
 }
 
 TEST_F(HistoryStoreTest, AFailedMigrationFailsTheOpenWithoutQuarantine)
@@ -800,6 +803,141 @@ TEST_F(HistoryStoreTest, ReindexRebuildsASearchIndexThatLostItsRows)
     store->reindex(recordings);
     EXPECT_EQ(log.count(QStringLiteral("search index damaged")), 2);
     EXPECT_EQ(store->visibleRecords(QStringLiteral("findable"), 10).size(), 1u);
+}
+
+TEST(HistoryWordPairs, PairsAreIndexedWithTheFirstWordsEndingsAndQueriedByTheirLongest)
+{
+    EXPECT_EQ(HistoryWordPairs::terms(QStringLiteral("Big, Review")),
+        (QStringList { "g rev", "ig rev", "big rev" }));
+    EXPECT_EQ(HistoryWordPairs::terms(QStringLiteral("one")), QStringList {});
+    EXPECT_EQ(HistoryWordPairs::terms(QStringLiteral("a b")), QStringList { "a b" });
+    // Endings of at most five characters, starts of at most three.
+    const QStringList terms
+        = HistoryWordPairs::terms(QStringLiteral("internationalization Ärgerlich"));
+    ASSERT_EQ(terms.size(), 5);
+    EXPECT_EQ(terms.back(), QStringLiteral("ation Ärg"));
+
+    struct Case
+    {
+        QString search;
+        std::optional<QString> query;
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("budget"), std::nullopt },
+        { QStringLiteral(" budget, "), std::nullopt },
+        { QStringLiteral("Budget REVIEW"), QStringLiteral("\"budget review\"") },
+        // A last word shorter than what the pairs keep of it is a prefix.
+        { QStringLiteral("budget re"), QStringLiteral("\"budget re\" *") },
+        // A search that ends between words needs the last one whole.
+        { QStringLiteral("budget review "), QStringLiteral("\"budget review\"") },
+        { QStringLiteral("udget, review and"),
+            QStringLiteral("\"udget review\" AND \"review and\"") },
+        { QStringLiteral("Émile's"), QStringLiteral("\"Émile s\" *") },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HistoryWordPairs::query(c.search), c.query) << c.search.toStdString();
+}
+
+// Every search of several words finds exactly the rows a plain LIKE over the columns finds:
+// words cut at either end, other separators, ASCII case, letters beyond ASCII, long words.
+TEST_F(HistoryStoreTest, SearchesOfSeveralWordsAnswerAsLikeDoes)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    const std::vector<Session> sessions {
+        { "plain", Status::inserted, "the budget review moved", {}, "Mail", 4, {}, 1 },
+        { "glued", Status::inserted, "subbudget reviewing", {}, "Mail", 4, {}, 2 },
+        { "comma", Status::inserted, "budget, review", {}, "Mail", 4, {}, 3 },
+        { "cased", Status::inserted, {}, "BUDGET Review", "Mail", 4, {}, 4 },
+        { "twoSpaces", Status::inserted, "budget  review", {}, "Mail", 4, {}, 5 },
+        { "german", Status::inserted, "Über Straße", {}, "Text Editor", 4, {}, 6 },
+        { "long", Status::inserted,
+            "internationalization localizationlocalizationlocalization done", {}, "Mail", 4, {},
+            7 },
+        { "apps", Status::inserted, "budget", {}, "Budget Review", 4, {}, 8 },
+        { "split", Status::inserted, "budget", "review", "Mail", 4, {}, 9 },
+        { "numbers", Status::inserted, "the 2024 report", {}, "Mail", 4, {}, 10 },
+    };
+    for (const auto& session : sessions)
+        addSession(*store, session);
+    const auto folded = [](const QString& text) {
+        QString out = text;
+        for (QChar& c : out) {
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + 32);
+        }
+        return out;
+    };
+    const auto likeMatches = [&](const DictationRecord& row, const QString& search) {
+        for (const auto& column : { row.rawTranscript, row.cleanedTranscript, row.targetAppName }) {
+            if (column && folded(*column).contains(folded(search)))
+                return true;
+        }
+        return false;
+    };
+    const std::vector<DictationRecord> all = store->visibleRecords(std::nullopt, 100);
+    const QStringList searches { "budget review", "udget revi", "budget, review", "BUDGET review",
+        "get  rev", "t r", "budget review moved", "über straße", "Über Straße", "Über Str",
+        "internationalization localizationlocalizationlocalization d",
+        "ation localizationlocalizationlocal", "mail budget", "budget review ", " review",
+        "2024 rep", "the 2024", "review budget", "budget r", "moved bu" };
+    for (const QString& search : searches) {
+        std::vector<QString> expected;
+        for (const DictationRecord& row : all) {
+            if (likeMatches(row, search))
+                expected.push_back(names({ row }).front());
+        }
+        EXPECT_EQ(names(store->visibleRecords(search, 100)), expected)
+            << "search: " << search.toStdString();
+    }
+}
+
+// A database of the previous version, with rows in it, gets the word-pair index built from them
+// and kept from then on; what it found before it still finds.
+TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsWordPairIndexBuilt)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    addSession(*store, { "first", Status::inserted, "the budget review moved", {}, "Mail", 4 });
+    addSession(*store, { "second", Status::inserted, "a budget reviewer", {}, "Mail", 4, {}, 1 });
+    store.reset();
+    {
+        // The previous version's file: no word-pair index, its rows written without one.
+        RawDb raw(dbPath);
+        ASSERT_TRUE(HistoryWordPairs::registerTokenizer(raw.db));
+        ASSERT_EQ(raw.exec("DROP TRIGGER dictation_pairs_insert; DROP TRIGGER "
+                           "dictation_pairs_delete; DROP TRIGGER dictation_pairs_update; "
+                           "DROP TABLE dictation_pairs; "
+                           "DELETE FROM schema_migrations WHERE identifier = 'v5-wordPairs';"),
+            SQLITE_OK);
+    }
+    {
+        RawDb old(dbPath);
+        ASSERT_EQ(old.exec("UPDATE dictation SET rawTranscript = 'budget review again' "
+                           "WHERE rawTranscript = 'a budget reviewer'"),
+            SQLITE_OK);
+    }
+    store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(names(store->visibleRecords(QStringLiteral("budget review"), 10)),
+        (std::vector<QString> { "second", "first" }));
+    EXPECT_EQ(names(store->visibleRecords(QStringLiteral("review again"), 10)),
+        std::vector<QString> { "second" });
+    {
+        RawDb raw(dbPath);
+        ASSERT_TRUE(HistoryWordPairs::registerTokenizer(raw.db));
+        EXPECT_EQ(raw.column("SELECT count(*) FROM dictation_pairs "
+                             "WHERE dictation_pairs MATCH '\"budget review\"'"),
+            QStringList { "2" });
+        EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid").last(),
+            QStringLiteral("v5-wordPairs"));
+    }
+    // Rows keep changing through it.
+    addSession(*store, { "third", Status::inserted, "budget review later", {}, {}, 4, {}, 2 });
+    EXPECT_EQ(names(store->visibleRecords(QStringLiteral("review later"), 10)),
+        std::vector<QString> { "third" });
+    store->deleteRecord(idOf("third"), false);
+    EXPECT_TRUE(store->visibleRecords(QStringLiteral("review later"), 10).empty());
 }
 
 TEST(HistoryStoreDates, StoredDatesReadByPosition)

@@ -467,6 +467,19 @@ TEST_F(EventTapEngineTest, DisabledTapIsRevivedByItsNoticeOrByTheHealthCheck)
     EXPECT_EQ(revived, 2) << "a healthy tap is left alone";
 }
 
+TEST_F(EventTapEngineTest, ATapSwitchedOffOnlyWithANoticeHasNoHealthCheck)
+{
+    keyboard.setDisabledOnlyWithNotice();
+    startEngine();
+    engine->drainTimerQueue();
+    EXPECT_EQ(clock.pendingSleepers(), 0) << "nothing wakes the engine at rest";
+    keyboard.disableWithNotice();
+    EXPECT_TRUE(keyboard.isEnabled());
+    EXPECT_EQ(revived, 1);
+    EXPECT_EQ(talkDown(), D::swallow);
+    EXPECT_EQ(take(), std::vector { I::begin });
+}
+
 TEST_F(EventTapEngineTest, StopTearsTheTapDown)
 {
     startEngine();

@@ -1,0 +1,222 @@
+#include "core/history/HistoryWordPairs.h"
+
+#include <QChar>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace lumavert::HistoryWordPairs {
+namespace {
+
+struct Word
+{
+    std::u32string text; // folded
+    int start = 0; // byte offsets in the tokenized text
+    int end = 0;
+};
+
+bool isWordCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// LIKE folds ASCII letters only; so does the index, so that a LIKE match is always an index match.
+char32_t folded(char32_t c)
+{
+    return c >= u'A' && c <= u'Z' ? c + 32 : c;
+}
+
+// One character from UTF-8 at `at`, which moves past it; a broken sequence reads as U+FFFD.
+char32_t decode(const unsigned char* text, int size, int& at)
+{
+    const unsigned char lead = text[at++];
+    if (lead < 0x80)
+        return lead;
+    int more = 0;
+    char32_t c = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1;
+        c = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2;
+        c = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3;
+        c = lead & 0x07;
+    } else {
+        return 0xFFFD;
+    }
+    for (int i = 0; i < more; ++i) {
+        if (at >= size || (text[at] & 0xC0) != 0x80)
+            return 0xFFFD;
+        c = (c << 6) | (text[at++] & 0x3F);
+    }
+    return c;
+}
+
+void append(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+std::vector<Word> wordsOf(const char* text, int size)
+{
+    std::vector<Word> words;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    Word current;
+    int at = 0;
+    while (at < size) {
+        const int start = at;
+        const char32_t c = decode(bytes, size, at);
+        if (isWordCharacter(c)) {
+            if (current.text.empty())
+                current.start = start;
+            current.text += folded(c);
+            current.end = at;
+        } else if (!current.text.empty()) {
+            words.push_back(std::move(current));
+            current = {};
+        }
+    }
+    if (!current.text.empty())
+        words.push_back(std::move(current));
+    return words;
+}
+
+// The term of a pair whose first word ends with the last `endLength` characters of `first`.
+std::string pairTerm(const std::u32string& first, size_t endLength, const std::u32string& second)
+{
+    std::string term;
+    for (size_t i = first.size() - endLength; i < first.size(); ++i)
+        append(term, first[i]);
+    term += ' ';
+    const size_t startLength = std::min(second.size(), size_t(kStartLength));
+    for (size_t i = 0; i < startLength; ++i)
+        append(term, second[i]);
+    return term;
+}
+
+using TokenCallback = int (*)(void*, int, const char*, int, int, int);
+
+// A row's text: every pair of neighbours, with every ending of the first word up to its length.
+// A query's text: its pairs with the first word's longest ending only.
+int tokenize(
+    Fts5Tokenizer*, void* context, int flags, const char* text, int size, TokenCallback token)
+{
+    const std::vector<Word> words = wordsOf(text, size);
+    const bool query = (flags & FTS5_TOKENIZE_QUERY) != 0;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        const std::u32string& first = words[i].text;
+        const size_t longest = std::min(first.size(), size_t(kEndLength));
+        for (size_t length = query ? longest : 1; length <= longest; ++length) {
+            const std::string term = pairTerm(first, length, words[i + 1].text);
+            if (const int rc = token(
+                    context, 0, term.data(), int(term.size()), words[i].start, words[i + 1].end);
+                rc != SQLITE_OK)
+                return rc;
+        }
+    }
+    return SQLITE_OK;
+}
+
+int create(void*, const char**, int, Fts5Tokenizer** made)
+{
+    // The tokenizer keeps no state; any non-null handle will do.
+    static int instance = 0;
+    *made = reinterpret_cast<Fts5Tokenizer*>(&instance);
+    return SQLITE_OK;
+}
+
+void destroy(Fts5Tokenizer*) { }
+
+fts5_api* fts5Of(sqlite3* db)
+{
+    fts5_api* api = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_pointer(statement, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+        sqlite3_step(statement);
+    }
+    sqlite3_finalize(statement);
+    return api;
+}
+
+} // namespace
+
+bool registerTokenizer(sqlite3* db)
+{
+    fts5_api* api = fts5Of(db);
+    if (!api)
+        return false;
+    static fts5_tokenizer tokenizer { create, destroy, tokenize };
+    return api->xCreateTokenizer(api, tokenizerName, nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}
+
+std::optional<QString> query(const QString& search)
+{
+    const QByteArray utf8 = search.toUtf8();
+    const std::vector<Word> words = wordsOf(utf8.constData(), int(utf8.size()));
+    if (words.size() < 2)
+        return std::nullopt;
+    // The last word may go on in the row when the search ends inside it; only one shorter than
+    // the pairs keep of it needs a prefix.
+    const bool lastIsOpen
+        = words.back().end == int(utf8.size()) && words.back().text.size() < size_t(kStartLength);
+    QStringList pairs;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        QString pair = QLatin1Char('"') + QString::fromStdU32String(words[i].text)
+            + QLatin1Char(' ') + QString::fromStdU32String(words[i + 1].text) + QLatin1Char('"');
+        if (i + 2 == words.size() && lastIsOpen)
+            pair += QStringLiteral(" *");
+        pairs << pair;
+    }
+    return pairs.join(QStringLiteral(" AND "));
+}
+
+QStringList terms(const QString& text)
+{
+    QStringList list;
+    const QByteArray utf8 = text.toUtf8();
+    tokenize(nullptr, &list, 0, utf8.constData(), int(utf8.size()),
+        [](void* context, int, const char* term, int size, int, int) {
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(term, size));
+            return SQLITE_OK;
+        });
+    return list;
+}
+
+} // namespace lumavert::HistoryWordPairs
