@@ -1,26 +1,67 @@
 #pragma once
 
+#include "app/dictation/LocalTextTargets.h"
 #include "core/base/TextInserting.h"
+#include "platform/Pasteboard.h"
+
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace lumavert {
 
 // Puts a dictation into this application's own draft editor when one takes typing, otherwise
-// hands it to the fallback. There is no draft editor yet, so every text goes to the fallback.
+// hands it to the fallback. A dictation aimed at this application never goes to the fallback:
+// it lands in a draft editor, in the focused field, or on the clipboard.
 class DraftAwareInserter final : public TextInserting
 {
 public:
+    // A range of the draft's text in UTF-16 units.
+    struct Range
+    {
+        int start = 0;
+        int length = 0;
+        bool operator==(const Range&) const = default;
+    };
+    // The part of a draft a spoken edit is about, as it was when the dictation began.
+    struct EditTarget
+    {
+        Range range;
+        QString text;
+    };
+
     explicit DraftAwareInserter(std::shared_ptr<TextInserting> fallback);
 
+    // The application's own fields, this process and the clipboard a refused text goes to.
+    // Without targets every text goes to the fallback.
+    void setLocalTargets(
+        LocalTextTargets* targets, qint32 ownPID, std::shared_ptr<Pasteboard> pasteboard);
+
     QCoro::Task<InsertionOutcome> insert(QString text, DictationContext context) override;
+    // Puts the text into the editor: at its caret with case and spacing fitted, over its
+    // selection, or in place of the edit target when `replacing`. False when nothing changed.
+    bool insert(const QString& text, bool replacing, LocalTextView& view);
 
     // Whether the last insertion went into the draft editor.
     bool lastLandedInDraft() const { return m_lastLandedInDraft; }
+    // Set when a dictation starts; each is used once.
+    void setStartSelection(std::optional<Range> range) { m_startSelection = range; }
+    void setEditTarget(std::optional<EditTarget> target) { m_editTarget = std::move(target); }
+    const std::optional<Range>& startSelection() const { return m_startSelection; }
+    const std::optional<EditTarget>& editTarget() const { return m_editTarget; }
 
 private:
+    bool replaceTarget(const QString& text, LocalTextView& view);
+    void copy(const QString& text);
+
     std::shared_ptr<TextInserting> m_fallback;
+    LocalTextTargets* m_targets = nullptr;
+    qint32 m_ownPID = 0;
+    std::shared_ptr<Pasteboard> m_pasteboard;
     bool m_lastLandedInDraft = false;
+    std::optional<Range> m_startSelection;
+    std::optional<EditTarget> m_editTarget;
 };
 
 } // namespace lumavert

@@ -91,6 +91,7 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgInstalledApplications.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QtConcurrent>
@@ -418,8 +419,13 @@ DictationController::Options AppServices::dictation(DictationController::Options
         insertion.clock = &clock;
         insertion.fitToSurroundings
             = [](const QString& word) { return CommonWords::contains(word); };
-        services.insertion = std::make_shared<DraftAwareInserter>(
+        auto inserter = std::make_shared<DraftAwareInserter>(
             std::make_shared<InsertionCoordinator>(std::move(insertion)));
+        if (m_localTargets)
+            inserter->setLocalTargets(m_localTargets,
+                options.ownPID.value_or(qint32(QCoreApplication::applicationPid())),
+                Pasteboard::current());
+        services.insertion = std::move(inserter);
     }
     if (!services.capture) {
         if (!m_warmEngines) {

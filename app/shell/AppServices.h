@@ -13,6 +13,7 @@ class AudioSurroundings;
 class DictationHistory;
 class DictationShortcuts;
 class LandingMemory;
+class LocalTextTargets;
 class LastPaste;
 class SettingNotices;
 class VoiceEntries;
@@ -73,7 +74,12 @@ public:
     // The notices the settings leave, in the controller's pill; they end with it.
     SettingNotices& tellSettingChanges(DictationController& dictation);
 
+    // The application's own text fields that the dictation inserter tries first; before
+    // dictation().
+    void setLocalTextTargets(LocalTextTargets* targets) { m_localTargets = targets; }
+
 private:
+    LocalTextTargets* m_localTargets = nullptr;
     std::shared_ptr<KeySynthesizer> m_keys;
     // The warm microphone engines of the capture this root made.
     std::unique_ptr<WarmEnginePool> m_warmEngines;
