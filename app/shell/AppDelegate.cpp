@@ -276,10 +276,9 @@ void AppDelegate::applicationDidFinishLaunching()
     services.openSettings = [this](const std::optional<QString>& anchor) { openSettings(anchor); };
     services.openTranscribe = [this] { m_dictationController->openTranscribe(); };
     services.newDraft = [this] {
+        m_dictationController->newDraft();
         if (m_quickDraft)
             m_quickDraft->show(std::nullopt, true, nullptr);
-        else
-            m_dictationController->newDraft();
     };
     services.showOnboarding = [this] { m_dictationController->showOnboarding(); };
     services.startHandsFree
