@@ -151,8 +151,7 @@ int main(int argc, char** argv)
         const auto start = SteadyClock::now();
         controller.toggle();
         bool swapped = false;
-        QObject::connect(
-            controller.window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
+        QObject::connect(controller.window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
         test::spinUntil([&] { return swapped; }, 10000);
         first.push_back(msSince(start));
         controller.putAway();
