@@ -70,6 +70,23 @@ void DraftAwareInserter::setLocalTargets(
     m_pasteboard = std::move(pasteboard);
 }
 
+void DraftAwareInserter::setSpelling(
+    std::shared_ptr<SpellChecker> spelling, const QString& language)
+{
+    m_spelling = std::move(spelling);
+    m_language = language;
+}
+
+bool DraftAwareInserter::shouldLowercase(const QString& word) const
+{
+    if (!m_spelling)
+        return CommonWords::contains(word);
+    if (word.isEmpty() || !m_spelling->isCorrect(word, m_language))
+        return false;
+    const QString capitalised = word.left(1).toUpper() + word.mid(1);
+    return m_spelling->isCorrect(capitalised, m_language);
+}
+
 QCoro::Task<InsertionOutcome> DraftAwareInserter::insert(QString text, DictationContext context)
 {
     m_lastLandedInDraft = false;
@@ -128,7 +145,7 @@ bool DraftAwareInserter::insert(const QString& text, bool replacing, LocalTextVi
     const QString before = whole.left(point);
     const QString after = whole.mid(point);
     QString fitted = DraftText::fitForInsertion(
-        text, before, after, [](const QString& word) { return CommonWords::contains(word); });
+        text, before, after, [this](const QString& word) { return shouldLowercase(word); });
     fitted = DraftText::spaceForInsertion(
         fitted, scalarBefore(whole, point), scalarAfter(whole, point));
     return view.replace(point, 0, fitted);

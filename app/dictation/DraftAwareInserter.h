@@ -3,6 +3,7 @@
 #include "app/dictation/LocalTextTargets.h"
 #include "core/base/TextInserting.h"
 #include "platform/Pasteboard.h"
+#include "platform/SpellChecker.h"
 
 #include <QString>
 
@@ -38,6 +39,13 @@ public:
     void setLocalTargets(
         LocalTextTargets* targets, qint32 ownPID, std::shared_ptr<Pasteboard> pasteboard);
 
+    // The dictionary that says whether a capitalised word may lose its capital inside a
+    // sentence, in this language; without one, the list of common words does.
+    void setSpelling(std::shared_ptr<SpellChecker> spelling, const QString& language);
+    // Whether a word (lower case) may lose its capital: spelled right in lower case and
+    // capitalised, and no name. No name tagger runs here, so no word counts as a name.
+    bool shouldLowercase(const QString& word) const;
+
     QCoro::Task<InsertionOutcome> insert(QString text, DictationContext context) override;
     // Puts the text into the editor: at its caret with case and spacing fitted, over its
     // selection, or in place of the edit target when `replacing`. False when nothing changed.
@@ -59,6 +67,8 @@ private:
     LocalTextTargets* m_targets = nullptr;
     qint32 m_ownPID = 0;
     std::shared_ptr<Pasteboard> m_pasteboard;
+    std::shared_ptr<SpellChecker> m_spelling;
+    QString m_language;
     bool m_lastLandedInDraft = false;
     std::optional<Range> m_startSelection;
     std::optional<EditTarget> m_editTarget;

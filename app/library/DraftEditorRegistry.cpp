@@ -1,5 +1,7 @@
 #include "app/library/DraftEditorRegistry.h"
 
+#include "app/library/DraftSpelling.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -77,6 +79,12 @@ void DraftEditorRegistry::registerEditor(QQuickItem* editor)
     if (!editor)
         return;
     m_current = editor;
+    if (m_spelling && !m_language.isEmpty()) {
+        auto* document = editor->property("textDocument").value<QQuickTextDocument*>();
+        QTextDocument* text = document ? document->textDocument() : nullptr;
+        if (text && !text->findChild<DraftSpelling*>())
+            new DraftSpelling(text, m_spelling, m_language);
+    }
     std::erase_if(m_all, [](const QPointer<QQuickItem>& item) { return item.isNull(); });
     if (std::find(m_all.begin(), m_all.end(), editor) == m_all.end())
         m_all.emplace_back(editor);
@@ -91,6 +99,13 @@ QQuickItem* DraftEditorRegistry::activeItem() const
         return item;
     }
     return nullptr;
+}
+
+void DraftEditorRegistry::setSpelling(
+    std::shared_ptr<SpellChecker> spelling, const QString& language)
+{
+    m_spelling = std::move(spelling);
+    m_language = language;
 }
 
 LocalTextView* DraftEditorRegistry::activeDraftEditor()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dictation/LocalTextTargets.h"
+#include "platform/SpellChecker.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,6 +49,9 @@ public:
 
     explicit DraftEditorRegistry(QObject* parent = nullptr);
 
+    // Misspelled words are underlined in every editor registered after this.
+    void setSpelling(std::shared_ptr<SpellChecker> spelling, const QString& language);
+
     // Called by an editor when it is made and whenever it takes the focus.
     Q_INVOKABLE void registerEditor(QQuickItem* editor);
 
@@ -69,6 +73,8 @@ private:
     QPointer<QQuickItem> m_current;
     std::vector<QPointer<QQuickItem>> m_all;
     QuickTextView m_active;
+    std::shared_ptr<SpellChecker> m_spelling;
+    QString m_language;
 };
 
 } // namespace lumavert

@@ -19,6 +19,7 @@
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/SettingNotices.h"
 #include "app/dictation/VoiceEntries.h"
+#include "app/library/DraftSpelling.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/PillNews.h"
 #include "app/shell/WarmEnginePool.h"
@@ -93,6 +94,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -421,10 +423,17 @@ DictationController::Options AppServices::dictation(DictationController::Options
             = [](const QString& word) { return CommonWords::contains(word); };
         auto inserter = std::make_shared<DraftAwareInserter>(
             std::make_shared<InsertionCoordinator>(std::move(insertion)));
-        if (m_localTargets)
+        if (m_localTargets) {
             inserter->setLocalTargets(m_localTargets,
                 options.ownPID.value_or(qint32(QCoreApplication::applicationPid())),
                 Pasteboard::current());
+            if (auto spelling = SpellChecker::current()) {
+                const QString language = DraftSpelling::languageFor(
+                    spelling->availableLanguages(), QLocale::system().name());
+                if (!language.isEmpty())
+                    inserter->setSpelling(std::move(spelling), language);
+            }
+        }
         services.insertion = std::move(inserter);
     }
     if (!services.capture) {

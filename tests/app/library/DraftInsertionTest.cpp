@@ -1,6 +1,7 @@
 #include "app/dictation/DraftAwareInserter.h"
 
 #include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeSpellChecker.h"
 #include "tests/support/FakeInserter.h"
 
 #include <qcoro/qcorotask.h>
@@ -195,6 +196,32 @@ TEST_F(DraftInsertionTest, ASpokenEditReplacesItsTargetOrNothing)
             fallback->calls.clear();
         }
     }
+}
+
+TEST_F(DraftInsertionTest, TheDictionarySaysWhichCapitalsGo)
+{
+    auto spelling = std::make_shared<FakeSpellChecker>();
+    // "paris" is only known capitalised, as a name is; "the" both ways.
+    spelling->addLanguage(QStringLiteral("en_US"), { "the", "meeting", "went" });
+    inserter.setSpelling(spelling, QStringLiteral("en_US"));
+    targets.active = &view;
+    struct Case
+    {
+        const char* spoken;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "The meeting went well.", "We met, the meeting went well." },
+        { "Paris was lovely.", "We met, Paris was lovely." },
+        { "Zorbly things.", "We met, Zorbly things." },
+    };
+    for (const Case& c : cases) {
+        view.caretAt(QStringLiteral("We met,|"));
+        insert(QString::fromUtf8(c.spoken), context(ownPID));
+        EXPECT_EQ(view.value, QString::fromUtf8(c.expected)) << c.spoken;
+    }
+    EXPECT_TRUE(inserter.shouldLowercase(QStringLiteral("the")));
+    EXPECT_FALSE(inserter.shouldLowercase(QStringLiteral("paris")));
 }
 
 TEST_F(DraftInsertionTest, ASelectionMadeWhileSpeakingStays)

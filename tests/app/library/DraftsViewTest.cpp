@@ -5,6 +5,7 @@
 #include "app/ui/AppearanceMode.h"
 #include "core/history/DraftText.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeSpellChecker.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
@@ -12,8 +13,12 @@
 
 #include <QDir>
 #include <QQmlContext>
+#include <QQuickTextDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +211,31 @@ TEST_F(DraftsViewTest, EachDraftKeepsItsOwnUndo)
     h.settle();
     EXPECT_NE(model.currentText(), "Alpha one");
     EXPECT_TRUE(model.currentText().startsWith("Alpha"));
+    expectNoWarnings();
+}
+
+TEST_F(DraftsViewTest, MisspelledWordsAreUnderlinedAsTyped)
+{
+    auto spelling = std::make_shared<FakeSpellChecker>();
+    spelling->addLanguage(QStringLiteral("en_US"), { "hello", "world", "don't" });
+    editors.setSpelling(spelling, QStringLiteral("en_US"));
+    auto h = harness(QSize(480, 360));
+    model.requestFocus();
+    ASSERT_TRUE(loadPanel(h));
+    QQuickItem* field = openField(h);
+    ASSERT_TRUE(field);
+    type(h, "hello wrold, don't");
+    h.settle();
+    auto* document = field->property("textDocument").value<QQuickTextDocument*>();
+    ASSERT_TRUE(document);
+    QList<std::pair<int, int>> underlined;
+    for (const QTextLayout::FormatRange& range :
+        document->textDocument()->firstBlock().layout()->formats()) {
+        if (range.format.fontUnderline())
+            underlined << std::pair(range.start, range.length);
+    }
+    EXPECT_EQ(underlined, (QList<std::pair<int, int>> { { 6, 5 } }));
+    EXPECT_EQ(model.currentText(), "hello wrold, don't"); // marks only, the text is untouched
     expectNoWarnings();
 }
 
