@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
+#include <QLocale>
 
 namespace lumavert {
 namespace {
@@ -70,21 +71,34 @@ void DraftAwareInserter::setLocalTargets(
     m_pasteboard = std::move(pasteboard);
 }
 
-void DraftAwareInserter::setSpelling(
-    std::shared_ptr<SpellChecker> spelling, const QString& language)
+void DraftAwareInserter::setSpelling(std::shared_ptr<SpellChecker> spelling)
 {
     m_spelling = std::move(spelling);
-    m_language = language;
+    m_language.reset();
+}
+
+QString DraftAwareInserter::spellingLanguage(const QStringList& available, const QString& locale)
+{
+    for (const QString& candidate :
+        { locale, locale.section(u'_', 0, 0), QStringLiteral("en_US"), QStringLiteral("en") }) {
+        if (!candidate.isEmpty() && available.contains(candidate))
+            return candidate;
+    }
+    return {};
 }
 
 bool DraftAwareInserter::shouldLowercase(const QString& word) const
 {
     if (!m_spelling)
         return CommonWords::contains(word);
-    if (word.isEmpty() || !m_spelling->isCorrect(word, m_language))
+    if (!m_language)
+        m_language = spellingLanguage(m_spelling->availableLanguages(), QLocale::system().name());
+    if (m_language->isEmpty())
+        return CommonWords::contains(word);
+    if (word.isEmpty() || !m_spelling->isCorrect(word, *m_language))
         return false;
     const QString capitalised = word.left(1).toUpper() + word.mid(1);
-    return m_spelling->isCorrect(capitalised, m_language);
+    return m_spelling->isCorrect(capitalised, *m_language);
 }
 
 QCoro::Task<InsertionOutcome> DraftAwareInserter::insert(QString text, DictationContext context)

@@ -40,8 +40,11 @@ public:
         LocalTextTargets* targets, qint32 ownPID, std::shared_ptr<Pasteboard> pasteboard);
 
     // The dictionary that says whether a capitalised word may lose its capital inside a
-    // sentence, in this language; without one, the list of common words does.
-    void setSpelling(std::shared_ptr<SpellChecker> spelling, const QString& language);
+    // sentence; without one, the list of common words does. Its language is chosen at the
+    // first question, so the dictionaries load only when a draft takes a dictation.
+    void setSpelling(std::shared_ptr<SpellChecker> spelling);
+    // The user's language when a dictionary is there for it, else English, else none.
+    static QString spellingLanguage(const QStringList& available, const QString& locale);
     // Whether a word (lower case) may lose its capital: spelled right in lower case and
     // capitalised, and no name. No name tagger runs here, so no word counts as a name.
     bool shouldLowercase(const QString& word) const;
@@ -68,7 +71,7 @@ private:
     qint32 m_ownPID = 0;
     std::shared_ptr<Pasteboard> m_pasteboard;
     std::shared_ptr<SpellChecker> m_spelling;
-    QString m_language;
+    mutable std::optional<QString> m_language;
     bool m_lastLandedInDraft = false;
     std::optional<Range> m_startSelection;
     std::optional<EditTarget> m_editTarget;

@@ -1,10 +1,12 @@
 #include "app/library/DraftEditorRegistry.h"
 
+#include "app/dictation/DraftAwareInserter.h"
 #include "app/library/DraftSpelling.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QLocale>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QTextCursor>
@@ -79,11 +81,14 @@ void DraftEditorRegistry::registerEditor(QQuickItem* editor)
     if (!editor)
         return;
     m_current = editor;
-    if (m_spelling && !m_language.isEmpty()) {
+    if (m_spelling && !m_language)
+        m_language = DraftAwareInserter::spellingLanguage(
+            m_spelling->availableLanguages(), QLocale::system().name());
+    if (m_spelling && !m_language->isEmpty()) {
         auto* document = editor->property("textDocument").value<QQuickTextDocument*>();
         QTextDocument* text = document ? document->textDocument() : nullptr;
         if (text && !text->findChild<DraftSpelling*>())
-            new DraftSpelling(text, m_spelling, m_language);
+            new DraftSpelling(text, m_spelling, *m_language);
     }
     std::erase_if(m_all, [](const QPointer<QQuickItem>& item) { return item.isNull(); });
     if (std::find(m_all.begin(), m_all.end(), editor) == m_all.end())
@@ -105,7 +110,7 @@ void DraftEditorRegistry::setSpelling(
     std::shared_ptr<SpellChecker> spelling, const QString& language)
 {
     m_spelling = std::move(spelling);
-    m_language = language;
+    m_language = language.isEmpty() ? std::nullopt : std::optional(language);
 }
 
 LocalTextView* DraftEditorRegistry::activeDraftEditor()

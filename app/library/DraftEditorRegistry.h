@@ -49,8 +49,10 @@ public:
 
     explicit DraftEditorRegistry(QObject* parent = nullptr);
 
-    // Misspelled words are underlined in every editor registered after this.
-    void setSpelling(std::shared_ptr<SpellChecker> spelling, const QString& language);
+    // Misspelled words are underlined in every editor registered after this; the language is
+    // chosen when the first editor registers, so the dictionaries load only then. An empty
+    // language: the user's.
+    void setSpelling(std::shared_ptr<SpellChecker> spelling, const QString& language = {});
 
     // Called by an editor when it is made and whenever it takes the focus.
     Q_INVOKABLE void registerEditor(QQuickItem* editor);
@@ -74,7 +76,7 @@ private:
     std::vector<QPointer<QQuickItem>> m_all;
     QuickTextView m_active;
     std::shared_ptr<SpellChecker> m_spelling;
-    QString m_language;
+    std::optional<QString> m_language;
 };
 
 } // namespace lumavert

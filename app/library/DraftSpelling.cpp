@@ -13,16 +13,6 @@ DraftSpelling::DraftSpelling(
 {
 }
 
-QString DraftSpelling::languageFor(const QStringList& available, const QString& locale)
-{
-    for (const QString& candidate :
-        { locale, locale.section(u'_', 0, 0), QStringLiteral("en_US"), QStringLiteral("en") }) {
-        if (!candidate.isEmpty() && available.contains(candidate))
-            return candidate;
-    }
-    return {};
-}
-
 void DraftSpelling::highlightBlock(const QString& text)
 {
     if (!m_spelling || m_language.isEmpty())

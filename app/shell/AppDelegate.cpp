@@ -19,7 +19,6 @@
 #include "app/dictation/PreviousApp.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/library/DraftEditorRegistry.h"
-#include "app/library/DraftSpelling.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/QuickDraftController.h"
 #include "app/library/qml/LibraryModule.h"
@@ -68,7 +67,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -459,9 +457,7 @@ void AppDelegate::makeDrafts()
     m_draftEditors = std::make_unique<DraftEditorRegistry>();
     m_drafts = std::make_unique<DraftsModel>(std::make_shared<DraftStore>(), m_clock);
     m_drafts->setEditors(m_draftEditors.get());
-    if (auto spelling = SpellChecker::current())
-        m_draftEditors->setSpelling(spelling,
-            DraftSpelling::languageFor(spelling->availableLanguages(), QLocale::system().name()));
+    m_draftEditors->setSpelling(SpellChecker::current());
     m_services->setLocalTextTargets(m_draftEditors.get());
 }
 

@@ -19,7 +19,6 @@
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/SettingNotices.h"
 #include "app/dictation/VoiceEntries.h"
-#include "app/library/DraftSpelling.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/PillNews.h"
 #include "app/shell/WarmEnginePool.h"
@@ -94,7 +93,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -427,12 +425,7 @@ DictationController::Options AppServices::dictation(DictationController::Options
             inserter->setLocalTargets(m_localTargets,
                 options.ownPID.value_or(qint32(QCoreApplication::applicationPid())),
                 Pasteboard::current());
-            if (auto spelling = SpellChecker::current()) {
-                const QString language = DraftSpelling::languageFor(
-                    spelling->availableLanguages(), QLocale::system().name());
-                if (!language.isEmpty())
-                    inserter->setSpelling(std::move(spelling), language);
-            }
+            inserter->setSpelling(SpellChecker::current());
         }
         services.insertion = std::move(inserter);
     }

@@ -203,7 +203,7 @@ TEST_F(DraftInsertionTest, TheDictionarySaysWhichCapitalsGo)
     auto spelling = std::make_shared<FakeSpellChecker>();
     // "paris" is only known capitalised, as a name is; "the" both ways.
     spelling->addLanguage(QStringLiteral("en_US"), { "the", "meeting", "went" });
-    inserter.setSpelling(spelling, QStringLiteral("en_US"));
+    inserter.setSpelling(spelling);
     targets.active = &view;
     struct Case
     {
@@ -221,6 +221,11 @@ TEST_F(DraftInsertionTest, TheDictionarySaysWhichCapitalsGo)
         EXPECT_EQ(view.value, QString::fromUtf8(c.expected)) << c.spoken;
     }
     EXPECT_TRUE(inserter.shouldLowercase(QStringLiteral("the")));
+    const QStringList installed { "de", "en_GB", "en_US" };
+    EXPECT_EQ(DraftAwareInserter::spellingLanguage(installed, "en_GB"), "en_GB");
+    EXPECT_EQ(DraftAwareInserter::spellingLanguage(installed, "de_AT"), "de");
+    EXPECT_EQ(DraftAwareInserter::spellingLanguage(installed, "fr_FR"), "en_US");
+    EXPECT_EQ(DraftAwareInserter::spellingLanguage({ "fr" }, "C"), "");
     EXPECT_FALSE(inserter.shouldLowercase(QStringLiteral("paris")));
 }
 
