@@ -135,6 +135,20 @@ QCoro::Task<InsertionOutcome> DraftAwareInserter::insert(QString text, Dictation
     co_return co_await fallback->insert(std::move(text), std::move(context));
 }
 
+std::optional<QString> DraftAwareInserter::takeDraftSelection()
+{
+    m_editTarget.reset();
+    LocalTextView* view = m_targets ? m_targets->activeDraftEditor() : nullptr;
+    if (!view || view->selectionLength() <= 0)
+        return std::nullopt;
+    const Range range { view->selectionStart(), view->selectionLength() };
+    const QString selected = view->text().mid(range.start, range.length);
+    if (selected.trimmed().isEmpty())
+        return std::nullopt;
+    m_editTarget = EditTarget { range, selected };
+    return selected;
+}
+
 bool DraftAwareInserter::insert(const QString& text, bool replacing, LocalTextView& view)
 {
     view.commitPreedit();

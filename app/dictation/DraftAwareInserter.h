@@ -15,7 +15,7 @@ namespace lumavert {
 // Puts a dictation into this application's own draft editor when one takes typing, otherwise
 // hands it to the fallback. A dictation aimed at this application never goes to the fallback:
 // it lands in a draft editor, in the focused field, or on the clipboard.
-class DraftAwareInserter final : public TextInserting
+class DraftAwareInserter final : public TextInserting, public LocalEditTarget
 {
 public:
     // A range of the draft's text in UTF-16 units.
@@ -53,6 +53,8 @@ public:
     // Puts the text into the editor: at its caret with case and spacing fitted, over its
     // selection, or in place of the edit target when `replacing`. False when nothing changed.
     bool insert(const QString& text, bool replacing, LocalTextView& view);
+
+    std::optional<QString> takeDraftSelection() override;
 
     // Whether the last insertion went into the draft editor.
     bool lastLandedInDraft() const { return m_lastLandedInDraft; }

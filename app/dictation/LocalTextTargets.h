@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace lumavert {
 
 // A text field of this application as a dictation edits it. Positions and lengths are UTF-16
@@ -32,6 +34,17 @@ public:
     // Whether the active draft editor is in the quick-draft panel, which takes a dictation while
     // another application is in front.
     virtual bool activeEditorInPanel() const = 0;
+};
+
+// What a dictation may edit in this application's own fields: asked when the dictation's
+// selection is read. Main thread.
+class LocalEditTarget
+{
+public:
+    virtual ~LocalEditTarget() = default;
+    // The active draft editor's selection when it is not blank, kept as the part a spoken edit
+    // replaces; none otherwise (and nothing kept).
+    virtual std::optional<QString> takeDraftSelection() = 0;
 };
 
 } // namespace lumavert

@@ -426,6 +426,8 @@ DictationController::Options AppServices::dictation(DictationController::Options
                 options.ownPID.value_or(qint32(QCoreApplication::applicationPid())),
                 Pasteboard::current());
             inserter->setSpelling(SpellChecker::current());
+            if (options.focusedContext)
+                options.focusedContext->setLocalEditTarget(inserter);
         }
         services.insertion = std::move(inserter);
     }

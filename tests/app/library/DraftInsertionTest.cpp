@@ -1,5 +1,11 @@
 #include "app/dictation/DraftAwareInserter.h"
 
+#include "app/dictation/FocusedContext.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "tests/support/TestSupport.h"
+
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSpellChecker.h"
 #include "tests/support/FakeInserter.h"
@@ -227,6 +233,51 @@ TEST_F(DraftInsertionTest, TheDictionarySaysWhichCapitalsGo)
     EXPECT_EQ(DraftAwareInserter::spellingLanguage(installed, "fr_FR"), "en_US");
     EXPECT_EQ(DraftAwareInserter::spellingLanguage({ "fr" }, "C"), "");
     EXPECT_FALSE(inserter.shouldLowercase(QStringLiteral("paris")));
+}
+
+TEST_F(DraftInsertionTest, ADraftSelectionBecomesTheSpokenEditsTarget)
+{
+    targets.active = &view;
+    view.caretAt("Dear Sam, [see you soon] and thanks");
+    const auto selected = inserter.takeDraftSelection();
+    ASSERT_EQ(selected, std::optional<QString>("see you soon"));
+    // The selection moves before the result comes: the target is still found.
+    view.value.prepend(QStringLiteral("Hi. "));
+    view.start = 0;
+    view.length = 0;
+    EXPECT_EQ(insert("I look forward to seeing you", context(ownPID, *selected)),
+        InsertionOutcome::inserted);
+    EXPECT_EQ(view.value, "Hi. Dear Sam, I look forward to seeing you and thanks");
+
+    for (const QString& marked : { QString("no [   ] words"), QString("a caret|") }) {
+        view.caretAt(marked);
+        EXPECT_FALSE(inserter.takeDraftSelection()) << marked.toStdString();
+        EXPECT_FALSE(inserter.editTarget()) << marked.toStdString();
+    }
+    targets.active = nullptr;
+    EXPECT_FALSE(inserter.takeDraftSelection());
+}
+
+TEST_F(DraftInsertionTest, WithThisAppInFrontTheContextReadsTheDraftsSelection)
+{
+    test::freshDefaults();
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->add(Workspace::RunningApplication { ownPID, "lumavert", "Lumavert" });
+    workspace->setFrontmost(ownPID);
+    FocusedContext context(std::make_shared<FakeAccessibility>(), workspace, ownPID);
+    EXPECT_FALSE(context.selectedText()); // no target given: nothing of ours is edited
+
+    auto shared = std::make_shared<DraftAwareInserter>(fallback);
+    shared->setLocalTargets(&targets, ownPID, pasteboard);
+    context.setLocalEditTarget(shared);
+    targets.active = &view;
+    view.caretAt("one [two] three");
+    EXPECT_EQ(context.selectedText(), std::optional<QString>("two"));
+    ASSERT_TRUE(shared->editTarget());
+    EXPECT_EQ(shared->editTarget()->range, (DraftAwareInserter::Range { 4, 3 }));
+
+    SettingsStore().setVoiceCommands(false);
+    EXPECT_FALSE(context.selectedText());
 }
 
 TEST_F(DraftInsertionTest, ASelectionMadeWhileSpeakingStays)
