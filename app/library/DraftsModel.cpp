@@ -1,7 +1,9 @@
 #include "app/library/DraftsModel.h"
 
 #include "app/library/DraftEditorRegistry.h"
+#include "core/base/WritingToolsError.h"
 #include "core/history/DraftText.h"
+#include "core/writing/WritingToolsEngine.h"
 
 #include <QSet>
 
@@ -53,6 +55,7 @@ DraftsModel::~DraftsModel()
         m_saveToken->cancel();
     if (m_deletedToken)
         m_deletedToken->cancel();
+    m_lifetime.cancel();
 }
 
 int DraftsModel::rowCount(const QModelIndex& parent) const
@@ -369,6 +372,86 @@ QString DraftsModel::selectedOrAllText() const
         return view.selectionLength() > 0 ? view.selectedText() : view.text();
     }
     return m_current.text;
+}
+
+void DraftsModel::polish(const QString& tool, const QString& option)
+{
+    if (const auto found = WritingTool::fromRaw(tool))
+        polish(*found, option.isEmpty() ? std::nullopt : std::optional(option));
+}
+
+void DraftsModel::polish(WritingTool tool, const std::optional<QString>& option)
+{
+    if (!m_working.isEmpty() || !m_editors || !m_editors->currentEditor())
+        return;
+    const QuickTextView view(m_editors->currentEditor());
+    const QString whole = view.text();
+    int start = view.selectionStart();
+    int length = view.selectionLength();
+    if (length < 1) {
+        start = 0;
+        length = int(whole.size());
+    }
+    const QString text = whole.mid(start, length);
+    if (text.trimmed().isEmpty()) {
+        setStatus(blankText);
+        return;
+    }
+    if (text.size() > WritingToolsEngine::maxTextCharacters) {
+        setStatus(WritingToolsError(WritingToolsError::Case::tooLong).message());
+        return;
+    }
+    if (!m_backend) {
+        setStatus(WritingToolsError(WritingToolsError::Case::unavailable).message());
+        return;
+    }
+    setWorking(tool.progressText());
+    setStatus(QString());
+    runPolish(WritingRequest(tool, text, option), m_current.id, start, length);
+}
+
+QCoro::Task<> DraftsModel::runPolish(WritingRequest request, QUuid draft, int start, int length)
+{
+    QPointer<DraftsModel> self(this);
+    const std::shared_ptr<WritingBackend> backend = m_backend;
+    const QString sent = request.text;
+    TextModel::Call call;
+    call.cancel = m_lifetime;
+    const TextModel::Result result
+        = co_await backend->run(std::move(request), std::nullopt, std::move(call));
+    if (!self || self->m_lifetime.isCancelled())
+        co_return;
+    self->setWorking(QString());
+    if (self->m_current.id != draft)
+        co_return; // another draft is open now: the result is dropped
+    if (!result) {
+        self->setStatus(result.error().message());
+        co_return;
+    }
+    if (WritingToolsEngine::isSameText(*result, sent)) {
+        self->setStatus(sameText);
+        co_return;
+    }
+    QQuickItem* editor = self->m_editors ? self->m_editors->currentEditor() : nullptr;
+    if (editor && editor->window()) {
+        QuickTextView view(editor);
+        const QString now = view.text();
+        if (now.size() < start + length || now.mid(start, length) != sent)
+            co_return; // the text under the range changed meanwhile
+        if (!view.replace(start, length, *result))
+            co_return;
+        editor->forceActiveFocus();
+        self->setStatus(changedText);
+        co_return;
+    }
+    Draft changed = self->m_current;
+    if (changed.text.size() < start + length || changed.text.mid(start, length) != sent)
+        co_return;
+    changed.text.replace(start, length, *result);
+    changed.updated = self->m_clock.now();
+    self->setCurrent(changed);
+    self->save(changed);
+    self->setStatus(changedText);
 }
 
 QString DraftsModel::currentId() const

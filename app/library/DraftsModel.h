@@ -2,6 +2,8 @@
 
 #include "app/library/DraftEditorRegistry.h"
 #include "core/base/CancelToken.h"
+#include "core/base/WritingTool.h"
+#include "core/cloud/WritingBackend.h"
 #include "core/history/Draft.h"
 #include "core/history/DraftStore.h"
 #include "platform/Clock.h"
@@ -72,6 +74,15 @@ public:
     Q_INVOKABLE void undoDelete();
     // The editor's selection, or the whole open draft when nothing is selected.
     Q_INVOKABLE QString selectedOrAllText() const;
+    // Polishes the editor's selection, or the whole open draft, with a writing tool ("magicFix",
+    // "concise", "changeTone" with a tone, "instruct" with the instruction); the result replaces
+    // exactly what was sent, as one undo step. Progress in `working`, the outcome in `status`.
+    Q_INVOKABLE void polish(const QString& tool, const QString& option = {});
+    void polish(WritingTool tool, const std::optional<QString>& option);
+
+    static inline const QString blankText = QStringLiteral("Write or say something first.");
+    static inline const QString sameText = QStringLiteral("Already reads well.");
+    static inline const QString changedText = QStringLiteral("Changed — Ctrl+Z to undo.");
 
     void save(const Draft& draft);
     void select(const QUuid& id);
@@ -100,6 +111,11 @@ public:
 
     // Where the selection of the open draft is read.
     void setEditors(DraftEditorRegistry* editors) { m_editors = editors; }
+    // The writing tools' engine; without one a polish says Gemini is not answering.
+    void setWritingBackend(std::shared_ptr<WritingBackend> backend)
+    {
+        m_backend = std::move(backend);
+    }
     // The progress line of a running polish; while set the editor is locked.
     void setWorking(const QString& working);
     void setStatus(const QString& status);
@@ -125,10 +141,14 @@ private:
     void retryFailed(const QUuid& except);
     void setLastDeleted(std::optional<Draft> draft);
     void refreshList();
+    QCoro::Task<> runPolish(WritingRequest request, QUuid draft, int start, int length);
 
     std::shared_ptr<DraftStoring> m_store;
     Clock& m_clock;
     QPointer<DraftEditorRegistry> m_editors;
+    std::shared_ptr<WritingBackend> m_backend;
+    // Ends the running polish's wait when the model goes.
+    CancelToken m_lifetime;
     std::vector<Draft> m_drafts;
     Draft m_current;
     QString m_query;

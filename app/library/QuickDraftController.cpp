@@ -5,6 +5,7 @@
 #include "app/library/DraftsModel.h"
 #include "app/library/qml/LibraryModule.h"
 #include "core/base/Log.h"
+#include "core/foundation/NotificationCenter.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -116,6 +117,8 @@ QuickDraftController::QuickDraftController(Services services, QObject* parent)
     if (m_services.previousApp)
         connect(m_services.previousApp, &PreviousApp::appChanged, this,
             &QuickDraftController::previousAppChanged);
+    NotificationCenter::defaultCenter().observe(
+        focusPolish, [this](const QVariant&) { emit polishRequested(); }, this);
 }
 
 QuickDraftController::~QuickDraftController()

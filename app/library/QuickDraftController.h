@@ -82,6 +82,9 @@ public:
         QString shortcutText;
     };
 
+    // Posted in this process only, with no object, when the writing-tools shortcut is pressed
+    // while a draft editor takes typing: the panel shows its polish bar instead.
+    static inline const QString focusPolish = QStringLiteral("ai.lumavert.focusPolish");
     static inline const QString frameKey = QStringLiteral("NSWindow Frame LumavertQuickDraft");
     static constexpr std::chrono::seconds sameDraftWindow { 120 };
     static inline const QString viewUrl
@@ -123,6 +126,8 @@ signals:
     void pasteRequested(const QString& text);
     // The panel has gone; the main window should open at the drafts page.
     void openDraftsRequested();
+    // The polish bar shows, its instruction field focused.
+    void polishRequested();
 
 private:
     bool makePanel();

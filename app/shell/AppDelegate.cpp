@@ -307,8 +307,11 @@ void AppDelegate::applicationDidFinishLaunching()
 
     controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty());
     m_dictationController = std::move(controller);
-    m_writingTools = std::make_unique<WritingToolsController>(
-        WritingToolsServices::installed(m_services->keys()));
+    auto writingServices = WritingToolsServices::installed(m_services->keys());
+    // The drafts polish with the writing tools' one engine.
+    if (m_drafts)
+        m_drafts->setWritingBackend(writingServices.model.engine);
+    m_writingTools = std::make_unique<WritingToolsController>(std::move(writingServices));
     m_writingTools->showNotice = [this](const QString& notice) {
         if (m_dictationController)
             m_dictationController->showNotice(notice, std::nullopt, 2.5);
@@ -380,6 +383,9 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
                 return;
             if (name == QLatin1String("readScreenText"))
                 m_writingTools->readScreenText();
+            else if (m_draftEditors && m_draftEditors->hasActiveEditor())
+                // A draft editor takes typing: its own polish bar answers the shortcut.
+                NotificationCenter::defaultCenter().post(QuickDraftController::focusPolish);
             else
                 m_writingTools->toggle();
         });

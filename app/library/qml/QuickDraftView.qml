@@ -14,6 +14,9 @@ Item {
     property var panel
 
     readonly property bool blank: !model || model.currentBlank
+    // The user asked for the polish bar; it also shows while a polish runs or has news.
+    property bool polishing: false
+    readonly property bool showsPolishBar: polishing || (model && (model.working !== "" || model.status !== ""))
     readonly property bool empty: !model || model.currentText === ""
 
     function wordsText(count) {
@@ -30,7 +33,19 @@ Item {
     }
     Shortcut {
         sequence: "Escape"
-        onActivated: if (view.controller) view.controller.putAway()
+        onActivated: {
+            if (view.polishing)
+                view.polishing = false
+            else if (view.controller)
+                view.controller.putAway()
+        }
+    }
+    Connections {
+        target: view.controller
+        function onPolishRequested() {
+            view.polishing = true
+            Qt.callLater(function() { if (polishBar.item) polishBar.item.focusInstruction() })
+        }
     }
 
     Rectangle {
@@ -163,7 +178,7 @@ Item {
         }
         Item {
             width: parent.width
-            height: parent.height - header.height - footer.height - 1
+            height: parent.height - header.height - footer.height - polishArea.height - 1
 
             DraftEditor {
                 id: editor
@@ -211,6 +226,19 @@ Item {
                 }
             }
         }
+        Item {
+            id: polishArea
+            width: parent.width
+            height: polishBar.item ? polishBar.item.implicitHeight + 8 : 0
+            Loader {
+                id: polishBar
+                objectName: "polishBar"
+                x: 12
+                width: parent.width - 24
+                active: view.showsPolishBar
+                sourceComponent: PolishBar { model: view.model }
+            }
+        }
         Rectangle {
             width: parent.width
             height: 0.5
@@ -226,6 +254,39 @@ Item {
                 anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
+
+                Item {
+                    id: polishToggle
+                    objectName: "polishToggle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 32
+                    height: 32
+                    enabled: !view.blank
+                    opacity: enabled ? 1 : 0.4
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Polish"
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: width / 2
+                        color: view.polishing ? Tokens.primary : Tokens.primaryContainer
+                    }
+                    Icon {
+                        anchors.centerIn: parent
+                        size: 13
+                        name: "sparkles"
+                        color: view.polishing ? Tokens.inkOnPrimary : Tokens.onPrimaryContainer
+                    }
+                    MouseArea {
+                        id: polishMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: view.polishing = !view.polishing
+                    }
+                    ShellToolTip {
+                        shown: polishMouse.containsMouse
+                        text: "Polish: fix, shorten, or say what to change"
+                    }
+                }
 
                 Row {
                     objectName: "undoDelete"

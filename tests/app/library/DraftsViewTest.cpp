@@ -3,6 +3,7 @@
 #include "app/library/QuickDraftController.h"
 #include "app/library/qml/LibraryModule.h"
 #include "app/ui/AppearanceMode.h"
+#include "core/base/WritingToolsError.h"
 #include "core/history/DraftText.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSpellChecker.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <coroutine>
 #include <map>
 
 namespace lumavert {
@@ -43,6 +46,43 @@ QList<QQuickItem*> allNamed(QQuickItem* root, const QString& name)
     return found;
 }
 
+// Answers every writing request with `answer`, at once or, with `hold`, when released.
+class FakeBackend final : public WritingBackend
+{
+public:
+    TextModel::Result answer = QString();
+    bool hold = false;
+    QStringList sent;
+
+    QCoro::Task<TextModel::Result> run(
+        WritingRequest request, std::optional<QString>, TextModel::Call) override
+    {
+        sent << request.text;
+        if (hold) {
+            Wait wait { this };
+            co_await wait;
+        }
+        co_return answer;
+    }
+    QCoro::Task<bool> supportsAllTools() override { co_return true; }
+    void release()
+    {
+        if (auto handle = std::exchange(m_waiting, {}))
+            handle.resume();
+    }
+    bool waiting() const { return bool(m_waiting); }
+
+private:
+    struct Wait
+    {
+        FakeBackend* backend;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { backend->m_waiting = handle; }
+        void await_resume() const noexcept { }
+    };
+    std::coroutine_handle<> m_waiting;
+};
+
 class MemoryStore final : public DraftStoring
 {
 public:
@@ -51,6 +91,9 @@ public:
         std::vector<Draft> all;
         for (const auto& [id, draft] : files)
             all.push_back(draft);
+        // As the store gives them: newest first.
+        std::stable_sort(all.begin(), all.end(),
+            [](const Draft& a, const Draft& b) { return a.updated > b.updated; });
         return all;
     }
     bool save(const Draft& draft) const override
@@ -67,7 +110,11 @@ public:
 class DraftsViewTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { test::freshDefaults(); }
+    void SetUp() override
+    {
+        test::freshDefaults();
+        model.setEditors(&editors);
+    }
     void TearDown() override { sharedStore().setAppearance(AppearanceMode::system); }
 
     Draft stored(const QString& text, int daysAgo, bool pinned = false)
@@ -236,6 +283,109 @@ TEST_F(DraftsViewTest, MisspelledWordsAreUnderlinedAsTyped)
     }
     EXPECT_EQ(underlined, (QList<std::pair<int, int>> { { 6, 5 } }));
     EXPECT_EQ(model.currentText(), "hello wrold, don't"); // marks only, the text is untouched
+    expectNoWarnings();
+}
+
+TEST_F(DraftsViewTest, PolishReplacesWhatWasSentAsOneUndoStep)
+{
+    auto backend = std::make_shared<FakeBackend>();
+    model.setWritingBackend(backend);
+    const Draft d = stored("hello wrld. this is fine.", 1);
+    auto h = harness(QSize(480, 360));
+    model.requestFocus();
+    ASSERT_TRUE(loadPanel(h));
+    QQuickItem* field = openField(h);
+    ASSERT_TRUE(field);
+
+    // A selection: only it is sent and replaced.
+    field->setProperty("cursorPosition", 0);
+    QMetaObject::invokeMethod(field, "select", Q_ARG(int, 0), Q_ARG(int, 11));
+    backend->answer = QStringLiteral("Hello world.");
+    model.polish(WritingTool::magicFix, std::nullopt);
+    h.settle();
+    ASSERT_EQ(backend->sent, QStringList { "hello wrld." });
+    EXPECT_EQ(model.currentText(), "Hello world. this is fine.");
+    EXPECT_EQ(model.status(), DraftsModel::changedText);
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 12);
+    QTest::keySequence(&h.window(), QKeySequence::Undo);
+    h.settle();
+    EXPECT_EQ(model.currentText(), "hello wrld. this is fine."); // one step back
+
+    // No selection: the whole text; an answer that only differs in spaces changes nothing.
+    field->setProperty("cursorPosition", 3);
+    backend->answer = QStringLiteral("  hello wrld.   this is fine. ");
+    model.polish(WritingTool::concise, std::nullopt);
+    h.settle();
+    EXPECT_EQ(backend->sent.last(), "hello wrld. this is fine.");
+    EXPECT_EQ(model.status(), DraftsModel::sameText);
+    EXPECT_EQ(model.currentText(), "hello wrld. this is fine.");
+
+    // A failure says why.
+    backend->answer = tl::unexpected(WritingToolsError(WritingToolsError::Case::noKey));
+    model.polish(WritingTool::magicFix, std::nullopt);
+    EXPECT_EQ(model.status(), WritingToolsError(WritingToolsError::Case::noKey).message());
+    EXPECT_TRUE(model.working().isEmpty());
+    QQuickItem* bar = h.find("polishBar");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->property("active").toBool()); // the status keeps the bar up
+    save(h, "panel-polish", AppearanceMode::system);
+    expectNoWarnings();
+    (void)d;
+}
+
+TEST_F(DraftsViewTest, PolishChecksBeforeItSendsAndDropsALateAnswer)
+{
+    auto backend = std::make_shared<FakeBackend>();
+    const Draft a = stored("First draft text.", 2);
+    const Draft b = stored("Second draft text.", 1);
+    auto h = harness(QSize(480, 360));
+    model.requestFocus();
+    ASSERT_TRUE(loadPanel(h));
+    ASSERT_TRUE(openField(h));
+
+    model.polish(WritingTool::magicFix, std::nullopt); // no engine
+    EXPECT_EQ(model.status(), WritingToolsError(WritingToolsError::Case::unavailable).message());
+    model.setWritingBackend(backend);
+
+    model.setText(QString(8001, u'a'), model.currentId());
+    h.settle();
+    model.polish(WritingTool::magicFix, std::nullopt);
+    EXPECT_EQ(model.status(), WritingToolsError(WritingToolsError::Case::tooLong).message());
+    model.setText(QStringLiteral("   "), model.currentId());
+    h.settle();
+    model.polish(WritingTool::magicFix, std::nullopt);
+    EXPECT_EQ(model.status(), DraftsModel::blankText);
+    EXPECT_TRUE(backend->sent.isEmpty());
+
+    // The text changes under the range while the engine works: nothing is replaced.
+    model.setText(QStringLiteral("Second draft text."), model.currentId());
+    h.settle();
+    backend->hold = true;
+    backend->answer = QStringLiteral("Polished.");
+    model.polish(WritingTool::magicFix, std::nullopt);
+    EXPECT_FALSE(model.working().isEmpty());
+    EXPECT_TRUE(openField(h)->property("readOnly").toBool());
+    model.polish(WritingTool::concise, std::nullopt); // one at a time
+    EXPECT_EQ(backend->sent.size(), 1);
+    model.setText(QStringLiteral("Second draft, changed."), model.currentId());
+    h.settle();
+    backend->release();
+    h.settle();
+    EXPECT_EQ(model.currentText(), "Second draft, changed.");
+    EXPECT_TRUE(model.status().isEmpty());
+    EXPECT_FALSE(openField(h)->property("readOnly").toBool());
+
+    // Another draft opened while the engine works: the answer is dropped.
+    model.polish(WritingTool::magicFix, std::nullopt);
+    ASSERT_TRUE(backend->waiting());
+    model.select(a.id);
+    backend->release();
+    h.settle();
+    EXPECT_EQ(model.currentText(), "First draft text.");
+    EXPECT_TRUE(model.status().isEmpty()) << model.status().toStdString();
+    EXPECT_TRUE(model.working().isEmpty());
+    EXPECT_EQ(model.current().id, a.id);
+    (void)b;
     expectNoWarnings();
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace lumavert {
@@ -24,6 +25,9 @@ public:
         std::vector<Draft> all;
         for (const auto& [id, draft] : files)
             all.push_back(draft);
+        // As the store gives them: newest first.
+        std::stable_sort(all.begin(), all.end(),
+            [](const Draft& a, const Draft& b) { return a.updated > b.updated; });
         return all;
     }
     bool save(const Draft& draft) const override
