@@ -692,7 +692,7 @@ void DictationController::openTranscribe()
 
 void DictationController::newDraft()
 {
-    qCInfo(Log::session) << "drafts not built yet";
+    // The shell opens the new draft in the quick-draft panel.
 }
 
 void DictationController::showOnboarding()

@@ -74,9 +74,10 @@ std::optional<QString> FocusedContext::selectedText()
     const qint32 own = m_ownPID.value_or(qint32(QCoreApplication::applicationPid()));
     const auto front = m_workspace->frontmostApplication();
     if (front && front->processIdentifier == own) {
-        // This application has no text of its own that a spoken edit may change yet.
+        // Of this application's own text only a draft's selection may be changed by voice.
         m_otherAppSelection.reset();
-        return std::nullopt;
+        const auto local = m_local.lock();
+        return local ? local->takeDraftSelection() : std::nullopt;
     }
     const auto element = m_accessibility->focusedElement(selectionTimeout);
     if (!element)

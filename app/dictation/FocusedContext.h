@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictation/LocalTextTargets.h"
 #include "core/dictation/DictationContextSource.h"
 #include "core/finishing/ChatLanguageDecider.h"
 #include "platform/Accessibility.h"
@@ -47,6 +48,9 @@ public:
     std::optional<QString> selectedText() override;
     const std::optional<Selection>& otherAppSelection() const { return m_otherAppSelection; }
 
+    // This application's own fields, for a spoken edit of a draft while it is in front.
+    void setLocalEditTarget(std::weak_ptr<LocalEditTarget> target) { m_local = std::move(target); }
+
     // The readings started for a dictation; without their readers, none.
     void setHints(std::shared_ptr<ContextHintGatherer> hints) { m_hints = std::move(hints); }
     void setChatLanguage(std::shared_ptr<ChatLanguageDecider> decider)
@@ -64,6 +68,7 @@ public:
 
 private:
     std::shared_ptr<ContextHintGatherer> m_hints;
+    std::weak_ptr<LocalEditTarget> m_local;
     std::shared_ptr<ChatLanguageDecider> m_chatLanguage;
     std::shared_ptr<Accessibility> m_accessibility;
     std::shared_ptr<Workspace> m_workspace;

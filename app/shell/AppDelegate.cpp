@@ -16,9 +16,16 @@
 #include "app/dictation/DictationController.h"
 #include "app/dictation/DictationShortcuts.h"
 #include "app/dictation/DraftAwareInserter.h"
+#include "app/dictation/KeyboardShortcuts.h"
 #include "app/dictation/LandingMemory.h"
+#include "app/dictation/LastPaste.h"
 #include "app/dictation/LumavertPause.h"
+#include "app/dictation/PreviousApp.h"
 #include "app/dictation/VoiceEntries.h"
+#include "app/library/DraftEditorRegistry.h"
+#include "app/library/DraftsModel.h"
+#include "app/library/QuickDraftController.h"
+#include "app/library/qml/LibraryModule.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/DictationControllerStandIn.h"
@@ -33,11 +40,14 @@
 #include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
+#include "core/foundation/HotkeyKey.h"
 #include "core/foundation/LegacyIdentityMigration.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/ReleaseInfo.h"
 #include "core/foundation/SettingsMigrations.h"
+#include "core/foundation/SettingsStore.h"
 #include "core/foundation/SnippetStore.h"
+#include "core/history/DraftStore.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
 #include "platform/AudioOutputs.h"
@@ -52,6 +62,7 @@
 #include "platform/ProcessAudio.h"
 #include "platform/ScreenGrab.h"
 #include "platform/SecretStore.h"
+#include "platform/SpellChecker.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/TextRecognizer.h"
 
@@ -145,6 +156,8 @@ AppDelegate::AppDelegate()
 
 AppDelegate::~AppDelegate()
 {
+    // The panel's view binds to the model: it goes first.
+    m_quickDraft.reset();
     QDesktopServices::unsetUrlHandler(ownScheme);
     if (m_updateCard)
         Updater::shared().setActivitySource(nullptr);
@@ -260,6 +273,7 @@ void AppDelegate::applicationDidFinishLaunching()
             FileLayout::tightenPermissions(root);
     });
 
+    makeDrafts();
     auto controller = makeDictation();
 
     UrlCommands::Services services;
@@ -267,7 +281,11 @@ void AppDelegate::applicationDidFinishLaunching()
     services.openMain = [this](MainSection section) { m_dictationController->openMain(section); };
     services.openSettings = [this](const std::optional<QString>& anchor) { openSettings(anchor); };
     services.openTranscribe = [this] { m_dictationController->openTranscribe(); };
-    services.newDraft = [this] { m_dictationController->newDraft(); };
+    services.newDraft = [this] {
+        m_dictationController->newDraft();
+        if (m_quickDraft)
+            m_quickDraft->show(std::nullopt, true, nullptr);
+    };
     services.showOnboarding = [this] { m_dictationController->showOnboarding(); };
     services.startHandsFree
         = [this](SessionPurpose purpose) { m_dictationController->startHandsFree(purpose); };
@@ -294,8 +312,11 @@ void AppDelegate::applicationDidFinishLaunching()
 
     controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty());
     m_dictationController = std::move(controller);
-    m_writingTools = std::make_unique<WritingToolsController>(
-        WritingToolsServices::installed(m_services->keys()));
+    auto writingServices = WritingToolsServices::installed(m_services->keys());
+    // The drafts polish with the writing tools' one engine.
+    if (m_drafts)
+        m_drafts->setWritingBackend(writingServices.model.engine);
+    m_writingTools = std::make_unique<WritingToolsController>(std::move(writingServices));
     m_writingTools->showNotice = [this](const QString& notice) {
         if (m_dictationController)
             m_dictationController->showNotice(notice, std::nullopt, 2.5);
@@ -307,6 +328,7 @@ void AppDelegate::applicationDidFinishLaunching()
     };
     wireWritingTools();
     wireAsk();
+    wireDrafts();
 
     if (m_options.startUpdater) {
         wireUpdates();
@@ -336,7 +358,7 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     m_services->tellNews(*m_dictation);
     m_services->surroundAudio(*m_dictation);
     m_landings = &m_services->keepLandings(*m_dictation);
-    m_services->pasteAgain(*m_dictation);
+    m_lastPaste = &m_services->pasteAgain(*m_dictation);
     m_services->tellSettingChanges(*m_dictation);
     m_dictationWindows = std::make_unique<ShellWindows>(*m_dictation, m_clock);
     const auto settingsAt = [this](const std::optional<QString>& anchor) { openSettings(anchor); };
@@ -366,6 +388,9 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
                 return;
             if (name == QLatin1String("readScreenText"))
                 m_writingTools->readScreenText();
+            else if (m_draftEditors && m_draftEditors->hasActiveEditor())
+                // A draft editor takes typing: its own polish bar answers the shortcut.
+                NotificationCenter::defaultCenter().post(QuickDraftController::focusPolish);
             else
                 m_writingTools->toggle();
         });
@@ -462,6 +487,74 @@ void AppDelegate::wireAskPanel()
     // Dictation goes into the panel's field while the user types there.
     if (DraftAwareInserter* inserter = m_services->draftAwareInserter())
         inserter->addInAppField(m_askPanel);
+}
+
+void AppDelegate::makeDrafts()
+{
+    m_draftEditors = std::make_unique<DraftEditorRegistry>();
+    m_drafts = std::make_unique<DraftsModel>(std::make_shared<DraftStore>(), m_clock);
+    m_drafts->setEditors(m_draftEditors.get());
+    m_draftEditors->setSpelling(SpellChecker::current());
+    m_services->setLocalTextTargets(m_draftEditors.get());
+}
+
+void AppDelegate::wireDrafts()
+{
+    m_draftsPreviousApp = std::make_unique<PreviousApp>(Workspace::current());
+    m_draftsPreviousApp->startWatching();
+    QuickDraftController::Services services;
+    services.model = m_drafts.get();
+    services.editors = m_draftEditors.get();
+    services.previousApp = m_draftsPreviousApp.get();
+    services.workspace = Workspace::current();
+    services.clock = &m_clock;
+    // Chosen once: a later change of the talk key shows after a restart.
+    const QString talkKey = shortName(SettingsStore().hotkeyKey());
+    // Inside the sentence: "Hold right Ctrl and speak".
+    services.talkKeyName = talkKey.left(1).toLower() + talkKey.mid(1);
+    services.shortcutText = KeyboardShortcuts::shared().display(DictationShortcuts::quickDraft);
+    m_quickDraft = std::make_unique<QuickDraftController>(std::move(services));
+    connect(&KeyboardShortcuts::shared(), &KeyboardShortcuts::changed, m_quickDraft.get(),
+        [panel = m_quickDraft.get()](const QString& name) {
+            if (name == DictationShortcuts::quickDraft)
+                panel->setShortcutText(KeyboardShortcuts::shared().display(name));
+        });
+    connect(m_quickDraft.get(), &QuickDraftController::pasteRequested, this,
+        [this](const QString& text) {
+            if (m_lastPaste)
+                m_lastPaste->pasteIntoPreviousApp(text);
+        });
+    connect(m_quickDraft.get(), &QuickDraftController::openDraftsRequested, this, [this] {
+        if (m_dictationController)
+            m_dictationController->openMain(MainSection::drafts);
+    });
+    if (m_shortcuts)
+        connect(m_shortcuts, &DictationShortcuts::quickDraftToggleRequested, m_quickDraft.get(),
+            &QuickDraftController::toggle);
+    if (m_statusItem) {
+        using Command = StatusItemController::Command;
+        QAction* quick = m_statusItem->action(Command::quickDraft);
+        quick->setVisible(true);
+        connect(
+            quick, &QAction::triggered, m_quickDraft.get(),
+            [panel = m_quickDraft.get()] { panel->show(std::nullopt, false, nullptr); },
+            Qt::QueuedConnection);
+        QAction* fresh = m_statusItem->action(Command::newDraft);
+        fresh->setVisible(true);
+        connect(
+            fresh, &QAction::triggered, m_quickDraft.get(),
+            [panel = m_quickDraft.get()] { panel->show(std::nullopt, true, nullptr); },
+            Qt::QueuedConnection);
+    }
+    if (m_dictationWindows) {
+        const QVariantMap properties { { QStringLiteral("model"),
+                                           QVariant::fromValue<QObject*>(m_drafts.get()) },
+            { QStringLiteral("controller"), QVariant::fromValue<QObject*>(m_quickDraft.get()) } };
+        const QVariantMap page { { QStringLiteral("source"),
+                                     QString::fromLatin1(LibraryModule::draftsPageUrl) },
+            { QStringLiteral("properties"), properties } };
+        m_dictationWindows->setPages({ { MainSections::rawValue(MainSection::drafts), page } });
+    }
 }
 
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)
@@ -679,6 +772,8 @@ void AppDelegate::openSettings(const std::optional<QString>& anchor)
 
 void AppDelegate::applicationShouldTerminate()
 {
+    if (m_drafts)
+        m_drafts->saveNow();
     if (!m_dictationController)
         return;
     m_dictationController->finalizeForTermination();

@@ -29,6 +29,11 @@ class ShellWindows;
 class StatusItemController;
 class UpdateCardController;
 class DictationShortcuts;
+class DraftEditorRegistry;
+class DraftsModel;
+class LastPaste;
+class PreviousApp;
+class QuickDraftController;
 class VoiceEntries;
 class WeeklyReportWindowController;
 class WhatsNewWindowController;
@@ -106,6 +111,9 @@ public:
     UpdatePrompt::Activity activity() const;
 
     AppServices& services() { return *m_services; }
+    // The drafts, their editors and the quick-draft panel; made at launch.
+    DraftsModel* drafts() const { return m_drafts.get(); }
+    QuickDraftController* quickDraft() const { return m_quickDraft.get(); }
     // The real controller and its windows, when this delegate built it.
     DictationController* dictation() const { return m_dictation; }
     ShellWindows* dictationWindows() const { return m_dictationWindows.get(); }
@@ -123,6 +131,10 @@ private:
     void wireWritingTools();
     void wireAsk();
     void wireAskPanel();
+    // Before the controller: the inserter tries the draft editors first.
+    void makeDrafts();
+    // After it: the shortcut, the tray, the main window's page, the paste.
+    void wireDrafts();
 
     Options m_options;
     Clock& m_clock;
@@ -155,6 +167,11 @@ private:
     // Before the controller whose signals it follows.
     std::unique_ptr<ShellWindows> m_dictationWindows;
     std::unique_ptr<MeetingNews> m_meetingNews;
+    QPointer<LastPaste> m_lastPaste;
+    std::unique_ptr<DraftEditorRegistry> m_draftEditors;
+    std::unique_ptr<DraftsModel> m_drafts;
+    std::unique_ptr<PreviousApp> m_draftsPreviousApp;
+    std::unique_ptr<QuickDraftController> m_quickDraft;
 };
 
 } // namespace lumavert

@@ -94,6 +94,7 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgInstalledApplications.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QtConcurrent>
@@ -427,6 +428,14 @@ DictationController::Options AppServices::dictation(DictationController::Options
             = [](const QString& word) { return CommonWords::contains(word); };
         m_draftAware = std::make_shared<DraftAwareInserter>(
             std::make_shared<InsertionCoordinator>(std::move(insertion)));
+        if (m_localTargets) {
+            m_draftAware->setLocalTargets(m_localTargets,
+                options.ownPID.value_or(qint32(QCoreApplication::applicationPid())),
+                Pasteboard::current());
+            m_draftAware->setSpelling(SpellChecker::current());
+            if (options.focusedContext)
+                options.focusedContext->setLocalEditTarget(m_draftAware);
+        }
         services.insertion = m_draftAware;
     }
     if (!services.capture) {

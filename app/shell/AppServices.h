@@ -14,6 +14,7 @@ class DictationHistory;
 class DictationShortcuts;
 class DraftAwareInserter;
 class LandingMemory;
+class LocalTextTargets;
 class LastPaste;
 class SettingNotices;
 class VoiceEntries;
@@ -77,8 +78,13 @@ public:
     // when the options brought their own.
     DraftAwareInserter* draftAwareInserter() const { return m_draftAware.get(); }
 
+    // The application's own text fields that the dictation inserter tries first; before
+    // dictation().
+    void setLocalTextTargets(LocalTextTargets* targets) { m_localTargets = targets; }
+
 private:
     std::shared_ptr<DraftAwareInserter> m_draftAware;
+    LocalTextTargets* m_localTargets = nullptr;
     std::shared_ptr<KeySynthesizer> m_keys;
     // The warm microphone engines of the capture this root made.
     std::unique_ptr<WarmEnginePool> m_warmEngines;

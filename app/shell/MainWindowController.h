@@ -46,7 +46,13 @@ public:
     QQuickWindow* window() const { return m_window; }
 
     void show(MainSection section);
-    void setPages(const QVariantMap& pages) { m_pages = pages; }
+    // Also given to a window already open, which shows them from its next section change.
+    void setPages(const QVariantMap& pages)
+    {
+        m_pages = pages;
+        if (m_window)
+            m_window->setProperty("pages", pages);
+    }
 
 private:
     void keepFrame();

@@ -38,6 +38,7 @@ void ShellWindows::openMain(MainSection section)
         m_windows = std::make_unique<WindowHost>();
         m_pauseControl = std::make_unique<LumavertPauseControl>(LumavertPause::shared(), m_clock);
         m_mainWindow = std::make_unique<MainWindowController>(*m_windows, m_pauseControl.get());
+        m_mainWindow->setPages(m_pages);
         MainWindowController* window = m_mainWindow.get();
         m_mainWindow->model().setActions({ .openSettings
             = [this](const std::optional<QString>& anchor) { emit settingsRequested(anchor); },
@@ -51,6 +52,13 @@ void ShellWindows::openMain(MainSection section)
         showUpdate();
     }
     m_mainWindow->show(section);
+}
+
+void ShellWindows::setPages(const QVariantMap& pages)
+{
+    m_pages = pages;
+    if (m_mainWindow)
+        m_mainWindow->setPages(pages);
 }
 
 void ShellWindows::showOnboarding()

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 
 #include <QObject>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ public:
     ~ShellWindows() override;
 
     void openMain(MainSection section);
+    // The main window's pages by section raw value (see MainWindowController::setPages).
+    void setPages(const QVariantMap& pages);
     void showOnboarding();
     // Onboarding shows its talk-key step: a press there is practice, not a dictation.
     bool onboardingAtTalkKey() const;
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<LumavertPauseControl> m_pauseControl;
     std::unique_ptr<MainWindowController> m_mainWindow;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
+    QVariantMap m_pages;
 };
 
 } // namespace lumavert

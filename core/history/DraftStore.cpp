@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -46,14 +47,23 @@ std::vector<Draft> DraftStore::loadAll() const
     }
     std::stable_sort(drafts.begin(), drafts.end(),
         [](const Draft& a, const Draft& b) { return a.updated > b.updated; });
-    return drafts;
+    // A copied or renamed file repeats an identifier: the list keeps it once, the newer.
+    std::vector<Draft> unique;
+    QSet<QUuid> seen;
+    for (Draft& draft : drafts) {
+        if (seen.contains(draft.id))
+            continue;
+        seen.insert(draft.id);
+        unique.push_back(std::move(draft));
+    }
+    return unique;
 }
 
-void DraftStore::save(const Draft& draft) const
+bool DraftStore::save(const Draft& draft) const
 {
     if (DraftText::isBlank(draft)) {
         remove(draft.id);
-        return;
+        return true;
     }
     QString error;
     if (!FileLayout::createPrivateFolder(m_directory)) {
@@ -61,16 +71,20 @@ void DraftStore::save(const Draft& draft) const
     } else {
         const QByteArray bytes = QJsonDocument(draft.toJson()).toJson(QJsonDocument::Indented);
         QSaveFile file(QDir(m_directory).filePath(Draft::fileName(draft.id)));
-        if (!file.open(QIODevice::WriteOnly) || !FileLayout::makePrivate(file)
-            || file.write(bytes) != bytes.size() || !file.commit())
+        // Unbuffered: Qt 6.4 forgets a failed buffer flush (a full disk) and commits an empty
+        // file in place of the old one.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+            || !FileLayout::makePrivate(file) || file.write(bytes) != bytes.size()
+            || !file.commit())
             error = file.errorString();
     }
     if (!error.isEmpty()) {
         qCCritical(Log::history()).noquote()
             << QStringLiteral("DraftStore: save failed (%1)").arg(error);
-        return;
+        return false;
     }
     NotificationCenter::defaultCenter().post(draftsChanged);
+    return true;
 }
 
 void DraftStore::remove(const QUuid& id) const

@@ -73,10 +73,14 @@ QString trimmedOfWhiteSpace(const QString& text)
         reinterpret_cast<const char32_t*>(scalars.constData()) + start, end - start);
 }
 
-std::optional<char32_t> lastNonSpace(const QString& text)
+// The character before the point that decides the case, going back over spaces but not over a
+// line break: a new line starts a sentence.
+std::optional<char32_t> caseDecider(const QString& text)
 {
     const QList<uint> scalars = text.toUcs4();
     for (auto it = scalars.crbegin(); it != scalars.crend(); ++it) {
+        if (isLineBreak(*it))
+            return std::nullopt;
         if (!isSpace(*it))
             return *it;
     }
@@ -188,7 +192,7 @@ QString fitForInsertion(const QString& text, const QString& before, const QStrin
     if (fitted.isEmpty())
         return text;
 
-    if (const auto previous = lastNonSpace(before)) {
+    if (const auto previous = caseDecider(before)) {
         if (isLetterOrDigit(*previous) || *previous == U',')
             fitted = lowerFirstCommonWord(fitted, isCommonWord);
     }

@@ -73,7 +73,7 @@ Rectangle {
                 if (raw === "dictation" && main.model && !main.model.historyAvailable)
                     return historyUnavailable
                 if (main.pages[raw] !== undefined)
-                    return main.pages[raw]
+                    return main.pages[raw].source !== undefined ? givenPage : main.pages[raw]
                 if (raw === "writingTools")
                     return writingToolsSection
                 if (raw === "dictation")
@@ -100,6 +100,16 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 16
             y: (main.toolbarHeight - height) / 2
+        }
+    }
+    Component {
+        id: givenPage
+        // A page given by its address and the properties it is made with.
+        Loader {
+            Component.onCompleted: {
+                const entry = main.pages[main.model.selection]
+                setSource(entry.source, entry.properties)
+            }
         }
     }
     Component {

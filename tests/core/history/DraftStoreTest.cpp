@@ -1,6 +1,7 @@
 #include "core/history/DraftStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/DraftText.h"
+#include "tests/support/LogLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,9 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace lumavert;
 
@@ -139,9 +143,55 @@ TEST_F(DraftStoreTest, SaveIntoUnwritablePlaceFailsQuietly)
 {
     writeFile(QStringLiteral("x"), "not a folder");
     DraftStore blocked(QDir(store.directory()).filePath(QStringLiteral("x")));
-    blocked.save(draft(QStringLiteral("text")));
+    EXPECT_FALSE(blocked.save(draft(QStringLiteral("text"))));
     EXPECT_EQ(posts, 0);
     EXPECT_TRUE(blocked.loadAll().empty());
+}
+
+TEST_F(DraftStoreTest, SaveOnAFullDiskKeepsTheOldFileAndSaysSo)
+{
+    Draft d = draft(QStringLiteral("the first words"));
+    ASSERT_TRUE(store.save(d));
+    QFile before(pathOf(d));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+    const int postsBefore = posts;
+    test::LogLines log;
+
+    rlimit previous {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = previous;
+    full.rlim_cur = 0; // any write that grows a file fails as on a full disk
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    d.text = QStringLiteral("the second words, longer");
+    const bool saved = store.save(d);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(posts, postsBefore);
+    QFile after(pathOf(d));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+    EXPECT_EQ(log.lines().filter("DraftStore: save failed").size(), 1);
+    EXPECT_EQ(QDir(store.directory()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(DraftStoreTest, TwoFilesOfOneIdentifierLoadOnceTheNewer)
+{
+    const Draft older = draft(QStringLiteral("older copy"), 100);
+    Draft newer = older;
+    newer.text = QStringLiteral("newer copy");
+    newer.updated = at(200);
+    const Draft other = draft(QStringLiteral("other"), 150);
+    store.save(other);
+    // A copy left beside the file, under another name, sorting before and after it.
+    writeFile(QStringLiteral("0 copy.json"), QJsonDocument(older.toJson()).toJson());
+    writeFile(Draft::fileName(newer.id), QJsonDocument(newer.toJson()).toJson());
+    writeFile(QStringLiteral("zz copy.json"), QJsonDocument(older.toJson()).toJson());
+    EXPECT_EQ(store.loadAll(), (std::vector<Draft> { newer, other }));
 }
 
 TEST(DraftText, TitlesAndPreviews)
@@ -202,6 +252,8 @@ TEST(DraftText, FittingDictatedText)
         { "ellipsis stays", "Well...", "", "then", "Well..." },
         { "period before punctuation", "Done.", "", " !", "Done." },
         { "only white space", "  \n", "a", "b", "  \n" },
+        { "start of a new line keeps capital", "The next", "first line\n", "", "The next" },
+        { "spaces after a new line", "The next", "first line,\n  ", "", "The next" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(DraftText::fitForInsertion(c.text, c.before, c.after, common), c.expected)

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QRect>
+#include <QUuid>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+
+namespace lumavert {
+
+class DraftEditorRegistry;
+class DraftsModel;
+class PreviousApp;
+
+// The quick-draft panel's window: a tool window without a frame, above the others and on every
+// workspace. It takes the keyboard like any window (X11 has no non-activating panel), and is
+// moved and resized through the window manager.
+class QuickDraftWindow final : public QQuickWindow
+{
+    Q_OBJECT
+
+public:
+    explicit QuickDraftWindow(QWindow* parent = nullptr);
+
+    Q_INVOKABLE bool beginMove() { return startSystemMove(); }
+    // `edges`: Qt::Edges as an integer.
+    Q_INVOKABLE bool beginResize(int edges) { return startSystemResize(Qt::Edges(edges)); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// Where the panel goes when it is shown hidden: in the bottom-right corner of the window it is
+// shown over, else where the user left it, else centred on the screen under the pointer with
+// its top 12 % of the screen's height below the top of the free area.
+namespace QuickDraftPlacement {
+inline constexpr QSize normalSize { 480, 360 };
+inline constexpr QSize minimumSize { 380, 240 };
+QRect frame(const std::optional<QRect>& parent, const std::optional<QRect>& kept,
+    const std::optional<QRect>& screenUnderPointer);
+// The expanded frame: the parent less 40 on each side, else the screen less 15 % left and right
+// and 12 % top and bottom.
+QRect expanded(const std::optional<QRect>& parent, const QRect& screen);
+} // namespace QuickDraftPlacement
+
+// The quick draft: a small floating panel over any application, on a draft of the drafts
+// model. Shown on the shortcut, the tray's item and the drafts page; put away, it hands the
+// focus back to where the user came from. Made once at the composition root. Main thread.
+class QuickDraftController final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
+    Q_PROPERTY(QString pasteTitle READ pasteTitle NOTIFY previousAppChanged)
+    Q_PROPERTY(bool canPaste READ canPaste NOTIFY previousAppChanged)
+    Q_PROPERTY(QString pasteHelp READ pasteHelp NOTIFY previousAppChanged)
+    Q_PROPERTY(QString talkKeyName READ talkKeyName CONSTANT)
+    Q_PROPERTY(QStringList shortcutKeys READ shortcutKeys NOTIFY shortcutChanged)
+    Q_PROPERTY(QString shortcutText READ shortcutText NOTIFY shortcutChanged)
+
+public:
+    struct Services
+    {
+        DraftsModel* model = nullptr;
+        DraftEditorRegistry* editors = nullptr;
+        PreviousApp* previousApp = nullptr;
+        std::shared_ptr<Workspace> workspace;
+        std::shared_ptr<UserDefaults> defaults;
+        Clock* clock = nullptr;
+        // The name of the talk key, and the shortcut's text ("Ctrl+Alt+N"), empty when none.
+        QString talkKeyName;
+        QString shortcutText;
+    };
+
+    // Posted in this process only, with no object, when the writing-tools shortcut is pressed
+    // while a draft editor takes typing: the panel shows its polish bar instead.
+    static inline const QString focusPolish = QStringLiteral("ai.lumavert.focusPolish");
+    static inline const QString frameKey = QStringLiteral("NSWindow Frame LumavertQuickDraft");
+    static constexpr std::chrono::seconds sameDraftWindow { 120 };
+    static inline const QString viewUrl
+        = QStringLiteral("qrc:/qt/qml/Lumavert/Library/QuickDraftView.qml");
+
+    explicit QuickDraftController(Services services, QObject* parent = nullptr);
+    ~QuickDraftController() override;
+
+    // Puts the panel away when it is shown and active; otherwise shows it.
+    void toggle();
+    // `draft`: opens that draft; none and `fresh`: a new one; none otherwise: the draft shown
+    // last when that was within two minutes. `parent`: the window the panel comes up over.
+    void show(const std::optional<QUuid>& draft, bool fresh, QWindow* parent);
+    Q_INVOKABLE void showDraft(const QString& id);
+    Q_INVOKABLE void showNew();
+    // Saves, hides the panel and gives the focus back.
+    Q_INVOKABLE void putAway();
+    Q_INVOKABLE void toggleExpanded();
+    // Saves and sends the selection, or the whole draft, to the application the user came from.
+    Q_INVOKABLE void paste();
+    Q_INVOKABLE void openDrafts();
+    void setShortcutText(const QString& text);
+
+    QuickDraftWindow* window() const { return m_window; }
+    bool isShown() const { return m_window && m_window->isVisible(); }
+    bool expanded() const { return m_expanded; }
+    QString pasteTitle() const;
+    bool canPaste() const;
+    QString pasteHelp() const;
+    QString talkKeyName() const { return m_services.talkKeyName; }
+    QString shortcutText() const { return m_services.shortcutText; }
+    QStringList shortcutKeys() const;
+
+signals:
+    void expandedChanged();
+    void previousAppChanged();
+    void shortcutChanged();
+    // The panel has gone; the text goes into the application the user came from.
+    void pasteRequested(const QString& text);
+    // The panel has gone; the main window should open at the drafts page.
+    void openDraftsRequested();
+    // The polish bar shows, its instruction field focused.
+    void polishRequested();
+
+private:
+    bool makePanel();
+    void place(QWindow* parent);
+    void keepFrame();
+    void noteShown();
+
+    Services m_services;
+    QPointer<QuickDraftWindow> m_window;
+    QQmlEngine* m_engine = nullptr;
+    QPointer<QWindow> m_parent;
+    bool m_openedInside = false;
+    bool m_expanded = false;
+    std::optional<QRect> m_normalFrame;
+    std::optional<QUuid> m_lastShownId;
+    qint64 m_lastShownAt = 0;
+};
+
+} // namespace lumavert

@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Lumavert.Ui
+
+// The open draft's plain-text editor. Each draft shown keeps its own text field, so its undo
+// history survives a switch to another draft and back; setting a field's text empties that
+// history, so a field is rewritten only when the model changed the draft itself.
+Item {
+    id: editor
+
+    // DraftsModel and DraftEditorRegistry.
+    property var model
+    property var editors
+    // No typing while set (a polish runs).
+    property bool locked: false
+    // The drafts shown so far in this editor, in the order they were opened: appended to, never
+    // reset, so the fields already made keep their undo.
+    ListModel { id: shown }
+    readonly property Item openField: fieldFor(model ? model.currentId : "")
+
+    function fieldFor(id) {
+        for (let i = 0; i < panes.count; ++i) {
+            const pane = panes.itemAt(i)
+            if (pane && pane.draftId === id)
+                return pane.field
+        }
+        return null
+    }
+    function noteOpen() {
+        if (!model)
+            return
+        const id = model.currentId
+        for (let i = 0; i < shown.count; ++i) {
+            if (shown.get(i).draftId === id)
+                return
+        }
+        shown.append({ draftId: id })
+    }
+    function focusOpen() {
+        const field = openField
+        if (field)
+            field.forceActiveFocus()
+    }
+
+    Component.onCompleted: {
+        noteOpen()
+        Qt.callLater(focusOpen)
+    }
+    Connections {
+        target: editor.model
+        function onCurrentChanged() { editor.noteOpen() }
+        function onFocusRequestChanged() { Qt.callLater(editor.focusOpen) }
+    }
+
+    Repeater {
+        id: panes
+        model: shown
+
+        Controls.ScrollView {
+            id: pane
+
+            required property string draftId
+            readonly property bool isOpen: editor.model && draftId === editor.model.currentId
+            readonly property alias field: area
+
+            anchors.fill: parent
+            visible: isOpen
+            clip: true
+            Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+
+            function sync(atEnd) {
+                if (!isOpen || area.editing)
+                    return
+                if (area.text !== editor.model.currentText) {
+                    area.applying = true
+                    area.text = editor.model.currentText
+                    area.applying = false
+                }
+                if (atEnd)
+                    area.cursorPosition = area.length
+            }
+            onIsOpenChanged: sync(true)
+            Component.onCompleted: sync(true)
+            Connections {
+                target: editor.model
+                function onCurrentChanged() { pane.sync(false) }
+            }
+
+            Controls.TextArea {
+                id: area
+                objectName: pane.isOpen ? "draftEditor" : "hiddenDraftEditor"
+
+                // While the field hands the user's own change to the model, or takes the model's.
+                property bool editing: false
+                property bool applying: false
+
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                readOnly: editor.locked
+                persistentSelection: true
+                selectByMouse: true
+                leftPadding: 24
+                rightPadding: 24
+                topPadding: 12
+                bottomPadding: 12
+                font: Typography.sized(15, Font.Normal)
+                color: Tokens.ink
+                selectionColor: Tokens.selection
+                selectedTextColor: Tokens.ink
+                background: null
+                Accessible.name: "Draft"
+
+                Component.onCompleted: editor.editors && editor.editors.registerEditor(area)
+                onActiveFocusChanged: {
+                    if (activeFocus && editor.editors)
+                        editor.editors.registerEditor(area)
+                }
+                onTextChanged: {
+                    if (applying || !pane.isOpen || !editor.model)
+                        return
+                    editing = true
+                    editor.model.setText(text, pane.draftId)
+                    editing = false
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class QQmlEngine;
+
+namespace lumavert::LibraryModule {
+
+inline constexpr const char* draftsPageUrl = "qrc:/qt/qml/Lumavert/Library/DraftsPage.qml";
+
+// Makes Lumavert.Library and the design system importable in `engine`.
+void prepare(QQmlEngine& engine);
+
+} // namespace lumavert::LibraryModule

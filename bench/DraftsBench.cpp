@@ -1,0 +1,176 @@
+// The drafts on the main thread: what one keystroke in the open draft costs with 1,000 stored
+// drafts, beside the same keystroke with none; and the quick-draft shortcut to the panel's first
+// frame, beside a bare window's first frame. Run under scripts/desktop-session with a window
+// manager; the first argument is the number of rounds (200 keystrokes, 20 panels).
+
+#include "app/library/DraftEditorRegistry.h"
+#include "app/library/DraftsModel.h"
+#include "app/library/QuickDraftController.h"
+#include "core/history/DraftText.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/support/TestSupport.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <vector>
+
+using namespace lumavert;
+using namespace std::chrono_literals;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double msSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+double load()
+{
+    double one[1] {};
+    return getloadavg(one, 1) == 1 ? one[0] : -1;
+}
+
+void report(const char* what, const std::vector<double>& samples)
+{
+    printf("  %-40s load %5.2f  rounds %4zu  p50 %8.3f ms  p99 %8.3f ms\n", what, load(),
+        samples.size(), percentile(samples, 0.5), percentile(samples, 0.99));
+}
+
+class MemoryStore final : public DraftStoring
+{
+public:
+    std::vector<Draft> loadAll() const override
+    {
+        std::vector<Draft> all;
+        for (const auto& [id, draft] : files)
+            all.push_back(draft);
+        return all;
+    }
+    bool save(const Draft& draft) const override
+    {
+        files[draft.id] = draft;
+        return true;
+    }
+    void remove(const QUuid& id) const override { files.erase(id); }
+    mutable std::map<QUuid, Draft> files;
+};
+
+std::vector<double> keystrokes(int stored, int rounds)
+{
+    FakeClock clock;
+    auto store = std::make_shared<MemoryStore>();
+    for (int i = 0; i < stored; ++i) {
+        Draft d(QUuid::createUuid(),
+            QStringLiteral("Draft %1\nSome words about the thing, and a few more of them").arg(i),
+            clock.now().addSecs(-3600 - i));
+        d.pinned = i % 50 == 0;
+        store->files[d.id] = d;
+    }
+    DraftsModel model(store, clock);
+    model.requestFocus();
+    model.newDraft();
+    QString text = QStringLiteral("Dear Sam, ");
+    model.setText(text, model.currentId());
+    std::vector<double> samples;
+    for (int i = 0; i < rounds; ++i) {
+        text.append(QChar(u'a' + i % 26));
+        const auto start = SteadyClock::now();
+        model.setText(text, model.currentId());
+        samples.push_back(msSince(start));
+        clock.advance(100ms);
+    }
+    return samples;
+}
+
+// From the call until the window's first frame is on screen.
+double firstFrame(QQuickWindow& window, const std::function<void()>& show)
+{
+    bool swapped = false;
+    const auto connection
+        = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    const auto start = SteadyClock::now();
+    show();
+    test::spinUntil([&] { return swapped; }, 10000);
+    QObject::disconnect(connection);
+    return msSince(start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("DISPLAY")) {
+        fprintf(stderr, "needs a desktop session: scripts/desktop-session %s\n", argv[0]);
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.mac.*=false"));
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+    test::freshDefaults();
+
+    printf("A keystroke in the open draft (main thread):\n");
+    report("with 1,000 stored drafts", keystrokes(1000, rounds));
+    report("floor: with no stored draft", keystrokes(0, rounds));
+
+    printf("The quick-draft shortcut to the panel's first frame:\n");
+    FakeClock clock;
+    DraftsModel model(std::make_shared<MemoryStore>(), clock);
+    DraftEditorRegistry editors;
+    QuickDraftController::Services services;
+    services.model = &model;
+    services.editors = &editors;
+    services.clock = &clock;
+    services.defaults = std::make_shared<InMemoryUserDefaults>();
+    services.talkKeyName = QStringLiteral("right Ctrl");
+    services.shortcutText = QStringLiteral("Ctrl+Alt+N");
+    QuickDraftController controller(services);
+    std::vector<double> first;
+    std::vector<double> later;
+    {
+        // The panel is made on the first show; time that apart.
+        const auto start = SteadyClock::now();
+        controller.toggle();
+        bool swapped = false;
+        QObject::connect(controller.window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
+        test::spinUntil([&] { return swapped; }, 10000);
+        first.push_back(msSince(start));
+        controller.putAway();
+        test::spinUntil([] { return false; }, 100);
+    }
+    const int panels = std::max(1, rounds / 10);
+    for (int i = 0; i < panels; ++i) {
+        later.push_back(firstFrame(*controller.window(), [&] { controller.toggle(); }));
+        controller.putAway();
+        test::spinUntil([] { return false; }, 50);
+    }
+    std::vector<double> floor;
+    for (int i = 0; i < panels; ++i) {
+        QQuickWindow bare;
+        bare.resize(480, 360);
+        floor.push_back(firstFrame(bare, [&] { bare.show(); }));
+    }
+    report("first show (the panel is made)", first);
+    report("later shows", later);
+    report("floor: a bare Qt Quick window", floor);
+    return 0;
+}

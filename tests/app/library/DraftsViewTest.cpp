@@ -1,0 +1,458 @@
+#include "app/library/DraftEditorRegistry.h"
+#include "app/library/DraftsModel.h"
+#include "app/library/QuickDraftController.h"
+#include "app/library/qml/LibraryModule.h"
+#include "app/ui/AppearanceMode.h"
+#include "core/base/WritingToolsError.h"
+#include "core/history/DraftText.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeSpellChecker.h"
+#include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/QmlHarness.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQuickTextDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <coroutine>
+#include <map>
+
+namespace lumavert {
+namespace {
+
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
+{
+    if (item->objectName() == name && item->isVisible())
+        found << item;
+    for (QQuickItem* child : item->childItems())
+        collect(child, name, found);
+}
+
+// Visible items of a name, in the visual tree's order.
+QList<QQuickItem*> allNamed(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> found;
+    collect(root, name, found);
+    return found;
+}
+
+// Answers every writing request with `answer`, at once or, with `hold`, when released.
+class FakeBackend final : public WritingBackend
+{
+public:
+    TextModel::Result answer = QString();
+    bool hold = false;
+    QStringList sent;
+
+    QCoro::Task<TextModel::Result> run(
+        WritingRequest request, std::optional<QString>, TextModel::Call) override
+    {
+        sent << request.text;
+        if (hold) {
+            Wait wait { this };
+            co_await wait;
+        }
+        co_return answer;
+    }
+    QCoro::Task<bool> supportsAllTools() override { co_return true; }
+    void release()
+    {
+        if (auto handle = std::exchange(m_waiting, {}))
+            handle.resume();
+    }
+    bool waiting() const { return bool(m_waiting); }
+
+private:
+    struct Wait
+    {
+        FakeBackend* backend;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { backend->m_waiting = handle; }
+        void await_resume() const noexcept { }
+    };
+    std::coroutine_handle<> m_waiting;
+};
+
+class MemoryStore final : public DraftStoring
+{
+public:
+    std::vector<Draft> loadAll() const override
+    {
+        std::vector<Draft> all;
+        for (const auto& [id, draft] : files)
+            all.push_back(draft);
+        // As the store gives them: newest first.
+        std::stable_sort(all.begin(), all.end(),
+            [](const Draft& a, const Draft& b) { return a.updated > b.updated; });
+        return all;
+    }
+    bool save(const Draft& draft) const override
+    {
+        files[draft.id] = draft;
+        return true;
+    }
+    void remove(const QUuid& id) const override { files.erase(id); }
+    mutable std::map<QUuid, Draft> files;
+};
+
+// The quick-draft view and the drafts page offscreen, light and dark, with no QML warning;
+// with LUMAVERT_SCREENSHOT_DIR set each is saved there for a person to look at.
+class DraftsViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::freshDefaults();
+        model.setEditors(&editors);
+    }
+    void TearDown() override { sharedStore().setAppearance(AppearanceMode::system); }
+
+    Draft stored(const QString& text, int daysAgo, bool pinned = false)
+    {
+        Draft d(QUuid::createUuid(), text, clock.now().addDays(-daysAgo - 1),
+            clock.now().addDays(-daysAgo));
+        d.pinned = pinned;
+        store->files[d.id] = d;
+        return d;
+    }
+
+    static QmlHarness harness(QSize size)
+    {
+        sharedStore();
+        return QmlHarness([](QQmlEngine& engine) { LibraryModule::prepare(engine); }, size);
+    }
+
+    QQuickItem* loadPanel(QmlHarness& h)
+    {
+        h.engine().rootContext()->setContextProperty(QStringLiteral("draftsModel"), &model);
+        h.engine().rootContext()->setContextProperty(QStringLiteral("draftEditors"), &editors);
+        h.engine().rootContext()->setContextProperty(QStringLiteral("quickDraft"), &controller);
+        return h.load("import QtQuick\nimport Lumavert.Library\n"
+                      "QuickDraftView { objectName: 'view'; width: 480; height: 360;"
+                      " model: draftsModel; editors: draftEditors; controller: quickDraft }\n");
+    }
+
+    static void save(QmlHarness& h, const QString& name, AppearanceMode mode)
+    {
+        const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        h.grab().save(QDir(shots).filePath(
+            QStringLiteral("drafts-%1-%2.png").arg(name, AppearanceModes::rawValue(mode))));
+    }
+    static void expectNoWarnings()
+    {
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+    }
+    static void type(QmlHarness& h, const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(&h.window(), *c);
+    }
+    QQuickItem* openField(QmlHarness& h)
+    {
+        h.settle();
+        return h.find("draftEditor");
+    }
+
+    FakeClock clock;
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    DraftsModel model { store, clock };
+    DraftEditorRegistry editors;
+    QuickDraftController controller { [this] {
+        QuickDraftController::Services s;
+        s.model = &model;
+        s.editors = &editors;
+        s.clock = &clock;
+        s.defaults = std::make_shared<InMemoryUserDefaults>();
+        s.talkKeyName = QStringLiteral("right Ctrl");
+        s.shortcutText = QStringLiteral("Ctrl+Alt+N");
+        return s;
+    }() };
+};
+
+TEST_F(DraftsViewTest, EmptyPanelShowsTheHintAndTakesTheFocus)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        auto h = harness(QSize(480, 360));
+        model.requestFocus();
+        ASSERT_TRUE(loadPanel(h));
+        QQuickItem* field = openField(h);
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(field->hasActiveFocus());
+        EXPECT_EQ(editors.currentEditor(), field);
+        EXPECT_TRUE(h.find("emptyHint")->isVisible());
+        EXPECT_EQ(h.find("panelTitle")->property("text").toString(), "New draft");
+        EXPECT_FALSE(h.find("wordCount")->isVisible());
+        EXPECT_FALSE(h.find("pasteButton")->isEnabled());
+        EXPECT_EQ(h.find("pasteButton")->property("text").toString(), "Paste");
+        EXPECT_EQ(controller.shortcutKeys(), (QStringList { "Ctrl", "Alt", "N" }));
+        save(h, "panel-empty", mode);
+        expectNoWarnings();
+    }
+}
+
+TEST_F(DraftsViewTest, OneKeystrokeIsOneChangeAndTheFieldIsNotRewritten)
+{
+    auto h = harness(QSize(480, 360));
+    model.requestFocus();
+    ASSERT_TRUE(loadPanel(h));
+    QQuickItem* field = openField(h);
+    ASSERT_TRUE(field);
+    type(h, "Hello");
+    h.settle();
+    QSignalSpy changes(&model, &DraftsModel::currentChanged);
+    QTest::keyClick(&h.window(), Qt::Key_Left);
+    QTest::keyClick(&h.window(), 'p');
+    h.settle();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(model.currentText(), "Hellpo");
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 5); // the caret stayed where it was
+    EXPECT_EQ(h.find("panelTitle")->property("text").toString(), "Hellpo");
+    EXPECT_EQ(h.find("wordCount")->property("text").toString(), "· 1 word");
+    EXPECT_FALSE(h.find("emptyHint")->isVisible());
+    expectNoWarnings();
+}
+
+TEST_F(DraftsViewTest, EachDraftKeepsItsOwnUndo)
+{
+    const Draft a = stored("Alpha", 2);
+    const Draft b = stored("Beta", 1);
+    auto h = harness(QSize(480, 360));
+    model.requestFocus();
+    model.select(a.id);
+    ASSERT_TRUE(loadPanel(h));
+    QQuickItem* field = openField(h);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 5); // the caret at the end
+    type(h, " one");
+    h.settle();
+    EXPECT_EQ(model.currentText(), "Alpha one");
+
+    model.select(b.id);
+    field = openField(h);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("text").toString(), "Beta");
+    QTest::keySequence(&h.window(), QKeySequence::Undo);
+    h.settle();
+    EXPECT_EQ(model.currentText(), "Beta"); // nothing of A is undone here
+
+    model.select(a.id);
+    field = openField(h);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("text").toString(), "Alpha one");
+    QTest::keySequence(&h.window(), QKeySequence::Undo);
+    h.settle();
+    EXPECT_NE(model.currentText(), "Alpha one");
+    EXPECT_TRUE(model.currentText().startsWith("Alpha"));
+    expectNoWarnings();
+}
+
+TEST_F(DraftsViewTest, MisspelledWordsAreUnderlinedAsTyped)
+{
+    auto spelling = std::make_shared<FakeSpellChecker>();
+    spelling->addLanguage(QStringLiteral("en_US"), { "hello", "world", "don't" });
+    editors.setSpelling(spelling, QStringLiteral("en_US"));
+    auto h = harness(QSize(480, 360));
+    model.requestFocus();
+    ASSERT_TRUE(loadPanel(h));
+    QQuickItem* field = openField(h);
+    ASSERT_TRUE(field);
+    type(h, "hello wrold, don't");
+    h.settle();
+    auto* document = field->property("textDocument").value<QQuickTextDocument*>();
+    ASSERT_TRUE(document);
+    QList<std::pair<int, int>> underlined;
+    for (const QTextLayout::FormatRange& range :
+        document->textDocument()->firstBlock().layout()->formats()) {
+        if (range.format.fontUnderline())
+            underlined << std::pair(range.start, range.length);
+    }
+    EXPECT_EQ(underlined, (QList<std::pair<int, int>> { { 6, 5 } }));
+    EXPECT_EQ(model.currentText(), "hello wrold, don't"); // marks only, the text is untouched
+    expectNoWarnings();
+}
+
+TEST_F(DraftsViewTest, PolishReplacesWhatWasSentAsOneUndoStep)
+{
+    auto backend = std::make_shared<FakeBackend>();
+    model.setWritingBackend(backend);
+    const Draft d = stored("hello wrld. this is fine.", 1);
+    auto h = harness(QSize(480, 360));
+    model.requestFocus();
+    ASSERT_TRUE(loadPanel(h));
+    QQuickItem* field = openField(h);
+    ASSERT_TRUE(field);
+
+    // A selection: only it is sent and replaced.
+    field->setProperty("cursorPosition", 0);
+    QMetaObject::invokeMethod(field, "select", Q_ARG(int, 0), Q_ARG(int, 11));
+    backend->answer = QStringLiteral("Hello world.");
+    model.polish(WritingTool::magicFix, std::nullopt);
+    h.settle();
+    ASSERT_EQ(backend->sent, QStringList { "hello wrld." });
+    EXPECT_EQ(model.currentText(), "Hello world. this is fine.");
+    EXPECT_EQ(model.status(), DraftsModel::changedText);
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 12);
+    QTest::keySequence(&h.window(), QKeySequence::Undo);
+    h.settle();
+    EXPECT_EQ(model.currentText(), "hello wrld. this is fine."); // one step back
+
+    // No selection: the whole text; an answer that only differs in spaces changes nothing.
+    field->setProperty("cursorPosition", 3);
+    backend->answer = QStringLiteral("  hello wrld.   this is fine. ");
+    model.polish(WritingTool::concise, std::nullopt);
+    h.settle();
+    EXPECT_EQ(backend->sent.last(), "hello wrld. this is fine.");
+    EXPECT_EQ(model.status(), DraftsModel::sameText);
+    EXPECT_EQ(model.currentText(), "hello wrld. this is fine.");
+
+    // A failure says why.
+    backend->answer = tl::unexpected(WritingToolsError(WritingToolsError::Case::noKey));
+    model.polish(WritingTool::magicFix, std::nullopt);
+    EXPECT_EQ(model.status(), WritingToolsError(WritingToolsError::Case::noKey).message());
+    EXPECT_TRUE(model.working().isEmpty());
+    QQuickItem* bar = h.find("polishBar");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->property("active").toBool()); // the status keeps the bar up
+    save(h, "panel-polish", AppearanceMode::system);
+    expectNoWarnings();
+    (void)d;
+}
+
+TEST_F(DraftsViewTest, PolishChecksBeforeItSendsAndDropsALateAnswer)
+{
+    auto backend = std::make_shared<FakeBackend>();
+    const Draft a = stored("First draft text.", 2);
+    const Draft b = stored("Second draft text.", 1);
+    auto h = harness(QSize(480, 360));
+    model.requestFocus();
+    ASSERT_TRUE(loadPanel(h));
+    ASSERT_TRUE(openField(h));
+
+    model.polish(WritingTool::magicFix, std::nullopt); // no engine
+    EXPECT_EQ(model.status(), WritingToolsError(WritingToolsError::Case::unavailable).message());
+    model.setWritingBackend(backend);
+
+    model.setText(QString(8001, u'a'), model.currentId());
+    h.settle();
+    model.polish(WritingTool::magicFix, std::nullopt);
+    EXPECT_EQ(model.status(), WritingToolsError(WritingToolsError::Case::tooLong).message());
+    model.setText(QStringLiteral("   "), model.currentId());
+    h.settle();
+    model.polish(WritingTool::magicFix, std::nullopt);
+    EXPECT_EQ(model.status(), DraftsModel::blankText);
+    EXPECT_TRUE(backend->sent.isEmpty());
+
+    // The text changes under the range while the engine works: nothing is replaced.
+    model.setText(QStringLiteral("Second draft text."), model.currentId());
+    h.settle();
+    backend->hold = true;
+    backend->answer = QStringLiteral("Polished.");
+    model.polish(WritingTool::magicFix, std::nullopt);
+    EXPECT_FALSE(model.working().isEmpty());
+    EXPECT_TRUE(openField(h)->property("readOnly").toBool());
+    model.polish(WritingTool::concise, std::nullopt); // one at a time
+    EXPECT_EQ(backend->sent.size(), 1);
+    model.setText(QStringLiteral("Second draft, changed."), model.currentId());
+    h.settle();
+    backend->release();
+    h.settle();
+    EXPECT_EQ(model.currentText(), "Second draft, changed.");
+    EXPECT_TRUE(model.status().isEmpty());
+    EXPECT_FALSE(openField(h)->property("readOnly").toBool());
+
+    // Another draft opened while the engine works: the answer is dropped.
+    model.polish(WritingTool::magicFix, std::nullopt);
+    ASSERT_TRUE(backend->waiting());
+    model.select(a.id);
+    backend->release();
+    h.settle();
+    EXPECT_EQ(model.currentText(), "First draft text.");
+    EXPECT_TRUE(model.status().isEmpty()) << model.status().toStdString();
+    EXPECT_TRUE(model.working().isEmpty());
+    EXPECT_EQ(model.current().id, a.id);
+    (void)b;
+    expectNoWarnings();
+}
+
+TEST_F(DraftsViewTest, LockedWhilePolishingAndEditableAfter)
+{
+    stored("Steady", 1);
+    auto h = harness(QSize(480, 360));
+    model.requestFocus();
+    ASSERT_TRUE(loadPanel(h));
+    QQuickItem* field = openField(h);
+    ASSERT_TRUE(field);
+    model.setWorking(QStringLiteral("Polishing…"));
+    h.settle();
+    type(h, "x");
+    h.settle();
+    EXPECT_EQ(model.currentText(), "Steady");
+    EXPECT_EQ(editors.activeDraftEditor(), nullptr);
+    model.setWorking(QString());
+    h.settle();
+    type(h, "!");
+    h.settle();
+    EXPECT_EQ(model.currentText(), "Steady!");
+    expectNoWarnings();
+}
+
+TEST_F(DraftsViewTest, PageShowsCardsOrTheEmptyState)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        {
+            auto h = harness(QSize(900, 640));
+            h.engine().rootContext()->setContextProperty(QStringLiteral("draftsModel"), &model);
+            h.engine().rootContext()->setContextProperty(QStringLiteral("quickDraft"), &controller);
+            ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Library\n"
+                               "DraftsPage { anchors.fill: parent; model: draftsModel;"
+                               " controller: quickDraft }\n"));
+            EXPECT_TRUE(h.find("emptyState")->isVisible());
+            EXPECT_FALSE(h.find("draftList")->isVisible());
+            save(h, "page-empty", mode);
+            expectNoWarnings();
+        }
+    }
+    stored("Groceries\nmilk, eggs, <b>bread</b>", 3, true);
+    stored("Reply to Sam about Thursday", 1);
+    stored("An idea for the talk: start with the question everyone asks", 0);
+    DraftsModel filled(store, clock);
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        auto h = harness(QSize(900, 640));
+        h.engine().rootContext()->setContextProperty(QStringLiteral("draftsModel"), &filled);
+        h.engine().rootContext()->setContextProperty(QStringLiteral("quickDraft"), &controller);
+        ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Library\n"
+                           "DraftsPage { anchors.fill: parent; model: draftsModel;"
+                           " controller: quickDraft }\n"));
+        EXPECT_FALSE(h.find("emptyState")->isVisible());
+        EXPECT_TRUE(h.find("draftList")->isVisible());
+        const QList<QQuickItem*> cards = allNamed(h.window().contentItem(), "draftCard");
+        ASSERT_EQ(cards.size(), 3);
+        EXPECT_EQ(h.findIn(cards[0], "cardTitle")->property("text").toString(), "Groceries");
+        filled.remove(filled.visibleDrafts().back().id.toString(QUuid::WithoutBraces));
+        h.settle();
+        EXPECT_TRUE(h.find("undoToast")->isVisible());
+        save(h, "page-list", mode);
+        filled.undoDelete();
+        expectNoWarnings();
+    }
+}
+
+} // namespace
+} // namespace lumavert
