@@ -1,0 +1,351 @@
+#include "core/meetings/MeetingCapture.h"
+
+#include "platform/fake/FakeAudioInput.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeSystemAudio.h"
+#include "tests/support/LogLines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace lumavert {
+namespace {
+
+constexpr quint64 originNs = 1000000000000ull;
+// One sample at 16 kHz, in nanoseconds.
+constexpr quint64 sampleNs = 62500;
+
+class MeetingCaptureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.filePath(QStringLiteral("meeting"));
+        host = originNs;
+    }
+    void TearDown() override
+    {
+        if (capture)
+            capture->stop();
+    }
+
+    std::shared_ptr<MeetingCapture> make()
+    {
+        MeetingCapture::Dependencies deps;
+        deps.microphone = mics->factory();
+        deps.systemAudio = system;
+        deps.clock = &clock;
+        deps.hostNowNs = [this] { return host.load(); };
+        capture = MeetingCapture::create(folder, deps);
+        return capture;
+    }
+    std::shared_ptr<MeetingCapture> started(bool systemWanted = true)
+    {
+        make();
+        const auto result = capture->start(systemWanted);
+        EXPECT_TRUE(result.has_value()) << qPrintable(result.error());
+        return capture;
+    }
+
+    static quint64 at(qint64 sample) { return originNs + quint64(sample) * sampleNs; }
+
+    // A 16 kHz mono block of `count` samples of `value`, first frame at timeline sample `start`.
+    bool micBlock(qint64 start, qint64 count, qint16 value = 1000)
+    {
+        samples.assign(std::size_t(count), value);
+        const AudioBufferView view { { 16000, 1, AudioFormat::SampleFormat::int16, true },
+            samples.data(), quint32(count), at(start) };
+        return mics->deliver(view);
+    }
+    bool systemBlock(qint64 start, qint64 count, float value = 0.25f)
+    {
+        floatSamples.assign(std::size_t(count), value);
+        const AudioBufferView view { { 16000, 1, AudioFormat::SampleFormat::float32, true },
+            floatSamples.data(), quint32(count), at(start) };
+        return system->deliver(view);
+    }
+    void tick()
+    {
+        clock.advance(std::chrono::milliseconds(MeetingCapture::drainMs));
+        capture->settle();
+    }
+    QByteArray track(const char* name) const
+    {
+        QFile file(QDir(folder).filePath(QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static std::vector<qint16> pcm(const QByteArray& bytes)
+    {
+        std::vector<qint16> out(std::size_t(bytes.size() / 2));
+        memcpy(out.data(), bytes.constData(), out.size() * 2);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    std::atomic<quint64> host;
+    FakeClock clock;
+    std::shared_ptr<FakeAudioSystem> mics = FakeAudioSystem::create();
+    std::shared_ptr<FakeSystemAudio> system = FakeSystemAudio::create();
+    std::shared_ptr<MeetingCapture> capture;
+    std::vector<qint16> samples;
+    std::vector<float> floatSamples;
+};
+
+TEST_F(MeetingCaptureTest, BlocksLandOnTheTimelinePaddedOrTrimmedBeyondTheTolerance)
+{
+    struct Case
+    {
+        const char* name;
+        qint64 secondStart;
+        qint64 expectedLength;
+        qint64 zerosBetween;
+    };
+    // The first block fills [0, 1600); the second, of 1600 samples, starts where the case says.
+    const Case cases[] = {
+        { "exactly after", 1600, 3200, 0 },
+        { "800 late is appended", 2400, 3200, 0 },
+        { "801 late is padded", 2401, 4001, 801 },
+        { "800 early is appended", 800, 3200, 0 },
+        { "801 early is trimmed", 799, 1600 + 799, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        started(false);
+        ASSERT_TRUE(micBlock(0, 1600, 1000));
+        tick();
+        ASSERT_TRUE(micBlock(c.secondStart, 1600, 2000));
+        capture->stop();
+        const auto written = pcm(track("mic.raw"));
+        ASSERT_EQ(qint64(written.size()), c.expectedLength);
+        EXPECT_EQ(written[1599], 1000 * 32767 / 32768);
+        for (qint64 k = 1600; k < 1600 + c.zerosBetween; ++k)
+            ASSERT_EQ(written[std::size_t(k)], 0) << k;
+        EXPECT_NE(written.back(), 0);
+        capture.reset();
+    }
+}
+
+TEST_F(MeetingCaptureTest, MetersAndDecimationFromAStereoFloatMicrophone)
+{
+    mics->setInputFormat({ 48000, 2, AudioFormat::SampleFormat::float32, true });
+    started(false);
+    // 0.1 s of exact zeros, then the same with one non-zero sample.
+    std::vector<float> stereo(9600, 0.0f);
+    ASSERT_TRUE(mics->deliverFloat(stereo, 48000, 2));
+    EXPECT_TRUE(capture->micAllZero());
+    EXPECT_EQ(capture->micLevel(), 0.0f);
+    stereo[5] = 0.5f;
+    host = at(1600);
+    ASSERT_TRUE(mics->deliverFloat(stereo, 48000, 2));
+    EXPECT_FALSE(capture->micAllZero());
+    EXPECT_GT(capture->micLevel(), 0.0f);
+    capture->stop();
+    // 2 × 4,800 frames at 48 kHz are 3,200 samples at 16 kHz, stamped with their arrival.
+    EXPECT_EQ(pcm(track("mic.raw")).size(), 3200u);
+}
+
+TEST_F(MeetingCaptureTest, DrainedSamplesAreOnDiskBeforeStopAndFlushedEveryFiveSeconds)
+{
+    started(false);
+    ASSERT_TRUE(micBlock(0, 4000));
+    tick();
+    // A killed process loses only what the drain had not yet taken.
+    EXPECT_EQ(track("mic.raw").size(), 8000);
+    ASSERT_TRUE(micBlock(4000, 4000));
+    EXPECT_EQ(track("mic.raw").size(), 8000);
+    EXPECT_EQ(capture->syncs(), 0);
+    for (int i = 1; i < MeetingCapture::syncEveryDrains; ++i)
+        tick();
+    EXPECT_EQ(capture->syncs(), 1);
+    EXPECT_EQ(track("mic.raw").size(), 16000);
+}
+
+TEST_F(MeetingCaptureTest, StartAppendsToExistingTracksAndStopReportsTheLongerTrack)
+{
+    QDir().mkpath(folder);
+    {
+        QFile existing(QDir(folder).filePath(QStringLiteral("mic.raw")));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write(QByteArray(2000, '\x01'));
+    }
+    started(true);
+    ASSERT_TRUE(micBlock(1000, 1600));
+    ASSERT_TRUE(systemBlock(0, 4000));
+    capture->stop();
+    const QByteArray mic = track("mic.raw");
+    EXPECT_EQ(mic.size(), 2 * 2600);
+    EXPECT_EQ(mic.left(2000), QByteArray(2000, '\x01'));
+    EXPECT_EQ(MeetingCapture::recordedSamples(folder), 4000);
+    EXPECT_EQ(
+        MeetingCapture::readSamples(QDir(folder).filePath(QStringLiteral("system.raw")), 3990, 5000)
+            .size(),
+        10u);
+}
+
+TEST_F(MeetingCaptureTest, MicrophoneThatCannotOpenFailsTheStart)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(FakeAudioSystem&)> arrange;
+        QString reason;
+    };
+    const Case cases[] = {
+        { "no device",
+            [](FakeAudioSystem& s) {
+                s.setInputFormat({ 0, 0 });
+            },
+            QStringLiteral("no input format") },
+        { "open refused", [](FakeAudioSystem& s) { s.refuseOpens(1, QStringLiteral("busy")); },
+            QStringLiteral("busy") },
+        { "start failed", [](FakeAudioSystem& s) { s.failStarts(1, QStringLiteral("gone")); },
+            QStringLiteral("gone") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mics = FakeAudioSystem::create();
+        c.arrange(*mics);
+        make();
+        const auto result = capture->start(true);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), c.reason);
+        EXPECT_FALSE(system->running());
+        capture.reset();
+    }
+}
+
+TEST_F(MeetingCaptureTest, StaleRequestsRebuildOnceAtATimeUpToTheLimit)
+{
+    test::LogLines log;
+    started(false);
+    EXPECT_FALSE(capture->micStale());
+    host = at(32001);
+    EXPECT_TRUE(capture->micStale());
+    // Ten ticks that all see the same stale microphone cost one rebuild, not ten.
+    for (int i = 0; i < 10; ++i)
+        capture->rebuildMicIfStale();
+    capture->settle();
+    EXPECT_EQ(capture->micRebuilds(), 1);
+    EXPECT_EQ(mics->graphsMade(), 2);
+    // Staleness now counts from the rebuild.
+    EXPECT_FALSE(capture->micStale());
+    ASSERT_TRUE(micBlock(32001, 160));
+
+    for (int i = 0; i < 40; ++i) {
+        host = host + 2100000000ull;
+        capture->rebuildMicIfStale();
+        capture->settle();
+    }
+    EXPECT_EQ(capture->micRebuilds(), 41);
+    EXPECT_EQ(mics->graphsMade(), 1 + MeetingCapture::rebuildLimit);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("meeting: mic rebuilt (stale)")).size(), 30);
+    EXPECT_EQ(
+        log.lines().filter(QStringLiteral("mic rebuild limit reached — leaving it down")).size(),
+        11);
+}
+
+TEST_F(MeetingCaptureTest, ConfigurationChangeRebuildsOnlyAStreamThatStopped)
+{
+    test::LogLines log;
+    started(false);
+    mics->changeConfiguration(false);
+    capture->settle();
+    EXPECT_EQ(capture->micRebuilds(), 0);
+    mics->changeConfiguration(true);
+    capture->settle();
+    EXPECT_EQ(capture->micRebuilds(), 1);
+    EXPECT_EQ(mics->graphsMade(), 2);
+    EXPECT_TRUE(micBlock(0, 160));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("meeting: mic rebuilt (config change)")).size(), 1);
+
+    mics->failStarts(1, QStringLiteral("gone"));
+    mics->changeConfiguration(true);
+    capture->settle();
+    EXPECT_EQ(log.lines().filter(QStringLiteral("meeting: mic rebuild failed (gone)")).size(), 1);
+    capture->stop();
+    mics->changeConfiguration(true);
+    capture->settle();
+    EXPECT_EQ(capture->micRebuilds(), 2);
+}
+
+TEST_F(MeetingCaptureTest, CallAudioIsRecordedAndFollowsTheDefaultOutput)
+{
+    test::LogLines log;
+    started(true);
+    EXPECT_TRUE(capture->capturingSystemAudio());
+    QByteArray heard;
+    capture->setSystemListener([&heard](const QByteArray& bytes) { heard += bytes; });
+    ASSERT_TRUE(systemBlock(0, 1600));
+    tick();
+    EXPECT_TRUE(capture->systemHeard());
+
+    system->changeDefaultOutput();
+    capture->settle();
+    EXPECT_EQ(system->tapsMade(), 2);
+    EXPECT_TRUE(system->running());
+    EXPECT_EQ(log.lines()
+                  .filter(QStringLiteral("meeting: output device changed — call audio follows it"))
+                  .size(),
+        1);
+    // The new tap's audio goes on along the same timeline, the gap filled with silence.
+    ASSERT_TRUE(systemBlock(8000, 1600));
+    capture->stop();
+    EXPECT_EQ(track("system.raw").size(), 2 * 9600);
+    EXPECT_EQ(heard, track("system.raw"));
+    EXPECT_FALSE(system->running());
+    EXPECT_EQ(system->observers(), 0);
+    system->changeDefaultOutput();
+    EXPECT_EQ(system->tapsMade(), 2);
+}
+
+TEST_F(MeetingCaptureTest, WithoutAnOutputDeviceTheMicrophoneRecordsAlone)
+{
+    test::LogLines log;
+    system->refuseStarts(SystemAudioTap::Failure { SystemAudioTap::Error::noOutputDevice, 0 });
+    started(true);
+    EXPECT_FALSE(capture->capturingSystemAudio());
+    EXPECT_EQ(log.lines()
+                  .filter(QStringLiteral("meeting: system audio unavailable: noOutputDevice"))
+                  .size(),
+        1);
+    ASSERT_TRUE(micBlock(0, 1600));
+    // A sink that appears later brings call audio in.
+    system->refuseStarts(std::nullopt);
+    system->changeDefaultOutput();
+    capture->settle();
+    EXPECT_TRUE(capture->capturingSystemAudio());
+    ASSERT_TRUE(systemBlock(0, 800));
+    capture->stop();
+    EXPECT_EQ(MeetingCapture::recordedSamples(folder), 1600);
+    EXPECT_EQ(track("system.raw").size(), 1600);
+}
+
+TEST_F(MeetingCaptureTest, AnIdleMonitorCountsAsSilentAfterHalfASecond)
+{
+    started(true);
+    ASSERT_TRUE(systemBlock(0, 1600, 0.25f));
+    host = at(1600) + 400000000ull;
+    EXPECT_FALSE(capture->systemAllZero());
+    host = at(0) + 500000001ull;
+    EXPECT_TRUE(capture->systemAllZero());
+    ASSERT_TRUE(systemBlock(8000, 160, 0.25f));
+    EXPECT_FALSE(capture->systemAllZero());
+    // Without call audio the flag is the last buffer's only.
+    capture->stop();
+    capture.reset();
+    QDir(folder).removeRecursively();
+    started(false);
+    host = at(160000);
+    EXPECT_FALSE(capture->systemAllZero());
+}
+
+} // namespace
+} // namespace lumavert
