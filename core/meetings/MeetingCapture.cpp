@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/QueueLabels.h"
+#include "core/meetings/AudioImport.h"
 #include "core/meetings/MeetingStore.h"
 #include "platform/Clock.h"
 
@@ -523,6 +524,49 @@ int MeetingCapture::micRebuilds() const
 int MeetingCapture::syncs() const
 {
     return m_syncs;
+}
+
+tl::expected<MeetingCapture::PieceAudio, QString> MeetingCapture::pieceAudio(MediaSandbox& sandbox,
+    const QString& folder, qint64 from, qint64 to, const QString& destination, bool normalise)
+{
+    const qint64 count = to - from;
+    if (count < qint64(MeetingStream::sampleRate))
+        return PieceAudio {};
+    const QDir dir(folder);
+    const auto mic = readSamples(dir.filePath(QStringLiteral("mic.raw")), from, to);
+    const auto system = readSamples(dir.filePath(QStringLiteral("system.raw")), from, to);
+    std::vector<float> mixed = MeetingStream::mix(mic, system, count);
+    if (normalise) {
+        const auto gain = MeetingStream::normalizingGain(mixed);
+        if (!gain)
+            return PieceAudio {};
+        if (*gain != 1.0f) {
+            for (float& sample : mixed)
+                sample *= *gain;
+        }
+    } else if (MeetingStream::speechSeconds(mixed)
+        < MeetingStream::speechThreshold(double(count) / MeetingStream::sampleRate)) {
+        return PieceAudio {};
+    }
+    const QFileInfo target(destination);
+    const QString partial = target.dir().filePath(
+        QStringLiteral(".") + target.fileName() + QStringLiteral(".partial.m4a"));
+    QFile::remove(partial);
+    const auto failed
+        = [](const AudioImport::Error&) { return QStringLiteral("piece encoding failed"); };
+    {
+        auto copy = AudioImport::PlayableCopy::make(sandbox, partial);
+        if (!copy)
+            return tl::make_unexpected(failed(copy.error()));
+        if (auto written = (*copy)->write(mixed); !written)
+            return tl::make_unexpected(failed(written.error()));
+        if (auto finished = (*copy)->finish(); !finished)
+            return tl::make_unexpected(failed(finished.error()));
+    }
+    QFile::remove(destination);
+    if (!QFile::rename(partial, destination))
+        return tl::make_unexpected(QStringLiteral("the piece file could not be moved"));
+    return PieceAudio { destination };
 }
 
 qint64 MeetingCapture::recordedSamples(const QString& folder)

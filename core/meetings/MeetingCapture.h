@@ -21,6 +21,7 @@
 namespace lumavert {
 
 class Clock;
+class MediaSandbox;
 
 // One meeting recorded as two raw 16 kHz tracks, "mic.raw" and "system.raw", on one monotonic
 // timeline: sample k of either track was heard k / 16,000 s after the origin.
@@ -80,6 +81,18 @@ public:
     int micRebuilds() const;
     // Times both tracks were flushed to the disk while recording.
     int syncs() const;
+
+    // The encoded audio of one piece, or none when the piece is silent.
+    struct PieceAudio
+    {
+        std::optional<QString> audio;
+        bool operator==(const PieceAudio&) const = default;
+    };
+    // Samples [from, to) of both tracks, mixed and encoded as AAC into `destination` through a
+    // hidden partial file. Normalising (imported recordings) lifts a quiet piece and skips the
+    // speech test; otherwise a piece with too little speech is silent. Under a second is silent.
+    static tl::expected<PieceAudio, QString> pieceAudio(MediaSandbox& sandbox,
+        const QString& folder, qint64 from, qint64 to, const QString& destination, bool normalise);
 
     // The larger track's length in samples; a missing file counts 0.
     static qint64 recordedSamples(const QString& folder);

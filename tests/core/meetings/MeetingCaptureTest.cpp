@@ -2,16 +2,19 @@
 
 #include "platform/fake/FakeAudioInput.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeMediaSandbox.h"
 #include "platform/fake/FakeSystemAudio.h"
 #include "tests/support/LogLines.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace lumavert {
 namespace {
@@ -345,6 +348,123 @@ TEST_F(MeetingCaptureTest, AnIdleMonitorCountsAsSilentAfterHalfASecond)
     started(false);
     host = at(160000);
     EXPECT_FALSE(capture->systemAllZero());
+}
+
+} // namespace
+} // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+class PieceAudioTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    void writeTrack(const char* name, const std::vector<float>& samples)
+    {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(MeetingStream::pcm16(samples));
+    }
+    tl::expected<MeetingCapture::PieceAudio, QString> piece(qint64 from, qint64 to, bool normalise)
+    {
+        return MeetingCapture::pieceAudio(*sandbox, dir.path(), from, to, destination(), normalise);
+    }
+    QString destination() const { return dir.filePath(QStringLiteral("piece-0.m4a")); }
+    std::vector<float> encoded() const
+    {
+        const QByteArray bytes = sandbox->encoded();
+        std::vector<float> out(std::size_t(bytes.size()) / sizeof(float));
+        memcpy(out.data(), bytes.constData(), out.size() * sizeof(float));
+        return out;
+    }
+    static float peakOf(const std::vector<float>& samples)
+    {
+        float peak = 0;
+        for (float s : samples)
+            peak = std::max(peak, std::fabs(s));
+        return peak;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakeMediaSandbox> sandbox = std::make_unique<FakeMediaSandbox>();
+};
+
+TEST_F(PieceAudioTest, UnderASecondIsSilentWithoutReadingOrEncoding)
+{
+    writeTrack("mic.raw", std::vector<float>(32000, 0.5f));
+    const auto shortPiece = piece(0, 15999, true);
+    ASSERT_TRUE(shortPiece.has_value());
+    EXPECT_FALSE(shortPiece->audio);
+    EXPECT_TRUE(sandbox->started().empty());
+    const auto second = piece(0, 16000, true);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->audio, destination());
+    EXPECT_EQ(encoded().size(), 16000u);
+    EXPECT_TRUE(QFileInfo::exists(destination()));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral(".piece-0.m4a.partial.m4a"))));
+}
+
+TEST_F(PieceAudioTest, NormalisingLiftsQuietPiecesUpToTwentyTimes)
+{
+    struct Case
+    {
+        float peak;
+        std::optional<float> encodedPeak;
+    };
+    const Case cases[] = { { 0.0005f, std::nullopt }, { 0.05f, 0.7f }, { 0.02f, 0.4f },
+        { 0.55f, 0.55f }, { 0.8f, 0.8f } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.peak);
+        sandbox = std::make_unique<FakeMediaSandbox>();
+        // The call track carries the loud half: the two tracks are summed.
+        std::vector<float> mic(32000, 0.0f);
+        std::vector<float> system(32000, 0.0f);
+        for (int i = 0; i < 16000; i += 40)
+            system[std::size_t(i)] = c.peak;
+        mic[20000] = c.peak / 2;
+        writeTrack("mic.raw", mic);
+        writeTrack("system.raw", system);
+        const auto result = piece(0, 32000, true);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->audio.has_value(), c.encodedPeak.has_value());
+        if (c.encodedPeak) {
+            const auto samples = encoded();
+            ASSERT_EQ(samples.size(), 32000u);
+            EXPECT_NEAR(peakOf(samples), *c.encodedPeak, 2e-3f);
+            EXPECT_NEAR(samples[20000] * 2, *c.encodedPeak, 2e-3f);
+        }
+    }
+}
+
+TEST_F(PieceAudioTest, ALivePieceNeedsItsShareOfSpeech)
+{
+    // A 60-s piece needs 0.78 s: 26 frames of 30 ms.
+    for (const int frames : { 25, 26 }) {
+        SCOPED_TRACE(frames);
+        sandbox = std::make_unique<FakeMediaSandbox>();
+        std::vector<float> mic(60 * 16000, 0.0f);
+        for (int f = 0; f < frames; ++f)
+            std::fill_n(mic.begin() + 480 * (100 + 3 * f), 480, 0.3f);
+        writeTrack("mic.raw", mic);
+        QFile::remove(dir.filePath(QStringLiteral("system.raw")));
+        const auto result = piece(0, 60 * 16000, false);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->audio.has_value(), frames == 26);
+        // No gain on the live road.
+        if (result->audio) {
+            EXPECT_NEAR(peakOf(encoded()), 0.3f, 1e-3f);
+        }
+    }
+}
+
+TEST_F(PieceAudioTest, AnEncoderThatFailsIsAnError)
+{
+    writeTrack("mic.raw", std::vector<float>(32000, 0.5f));
+    sandbox->encoderExitStatus = 1;
+    EXPECT_FALSE(piece(0, 32000, true).has_value());
+    EXPECT_FALSE(QFileInfo::exists(destination()));
 }
 
 } // namespace
