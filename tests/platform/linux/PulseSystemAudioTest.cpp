@@ -3,10 +3,13 @@
 #include "platform/linux/PulseAudioInput.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <signal.h>
 #include <time.h>
 
 namespace lumavert {
@@ -224,6 +228,58 @@ TEST_F(PulseSystemAudioTest, AClickLandsAtTheSameSampleOnBothTracks)
     ASSERT_GE(mic, 0);
     ASSERT_GE(system, 0);
     EXPECT_LE(std::llabs(mic - system), MeetingStream::tolerance) << mic << " vs " << system;
+}
+
+// Run only as the child of the test below: records into the folder it is given until killed.
+TEST(PulseSystemAudioChild, DISABLED_RecordsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable("LUMAVERT_TEST_RECORD_FOLDER");
+    ASSERT_FALSE(folder.isEmpty());
+    auto connection = PulseConnection::shared();
+    ASSERT_TRUE(connection->ensureConnected());
+    MeetingCapture::Dependencies deps;
+    deps.microphone = [connection] { return std::make_shared<PulseAudioInput>(connection); };
+    deps.systemAudio = std::make_shared<PulseSystemAudio>(connection);
+    const quint64 origin = monotonicNs();
+    auto capture = MeetingCapture::create(folder, deps);
+    ASSERT_TRUE(capture->start(true).has_value());
+    QSaveFile marker(QDir(folder).filePath(QStringLiteral("origin")));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write(QByteArray::number(origin));
+    ASSERT_TRUE(marker.commit());
+    test::spinUntil([] { return false; }, 100000);
+}
+
+// A killed recorder loses only what its drain had not yet written: under a second.
+TEST_F(PulseSystemAudioTest, AKilledRecordingKeepsAllButItsLastSecond)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("killed"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMAVERT_TEST_RECORD_FOLDER"), folder);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+        { "--gtest_filter=PulseSystemAudioChild.DISABLED_RecordsUntilKilled",
+            "--gtest_also_run_disabled_tests" });
+    ASSERT_TRUE(child.waitForStarted());
+    const QString originFile = QDir(folder).filePath(QStringLiteral("origin"));
+    ASSERT_TRUE(test::spinUntil([&] { return QFileInfo::exists(originFile); }, 20000));
+    QFile file(originFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const quint64 origin = file.readAll().toULongLong();
+    // Three seconds in, the microphone has long been flowing.
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return MeetingCapture::recordedSamples(folder) >= 3 * 16000; }, 20000));
+    const quint64 killedAt = monotonicNs();
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(10000));
+
+    const qint64 heard = qint64((killedAt - origin) * 16000 / 1000000000ull);
+    const qint64 micSamples
+        = QFileInfo(QDir(folder).filePath(QStringLiteral("mic.raw"))).size() / 2;
+    EXPECT_GE(micSamples, heard - 16000) << micSamples << " of " << heard;
+    EXPECT_LE(micSamples, heard + MeetingStream::tolerance);
+    EXPECT_EQ(QFileInfo(QDir(folder).filePath(QStringLiteral("system.raw"))).size() % 2, 0);
 }
 
 } // namespace
