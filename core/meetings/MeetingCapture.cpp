@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/QueueLabels.h"
 #include "core/meetings/AudioImport.h"
+#include "core/meetings/FFmpeg.h"
 #include "core/meetings/MeetingStore.h"
 #include "platform/Clock.h"
 
@@ -567,6 +568,64 @@ tl::expected<MeetingCapture::PieceAudio, QString> MeetingCapture::pieceAudio(Med
     if (!QFile::rename(partial, destination))
         return tl::make_unexpected(QStringLiteral("the piece file could not be moved"));
     return PieceAudio { destination };
+}
+
+tl::expected<qint64, AudioImport::Error> MeetingCapture::writeTrack(MediaSandbox& sandbox,
+    const QString& source, const QString& destination, double offset, const CancelToken& cancel)
+{
+    const auto info = FFmpeg::probe(sandbox, source);
+    if (!info)
+        return tl::make_unexpected(info.error());
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return tl::make_unexpected(AudioImport::FileError { out.errorString() });
+    const qint64 lead = MeetingStream::samples(std::max(offset, 0.0));
+    if (lead >= 1 && out.write(QByteArray(lead * 2, '\0')) != lead * 2)
+        return tl::make_unexpected(AudioImport::FileError { out.errorString() });
+    qint64 skip = offset <= 0 ? MeetingStream::samples(-offset) : 0;
+    qint64 total = 0;
+    QByteArray bytes;
+    const FFmpeg::Sink sink
+        = [&](std::span<const float> batch) -> tl::expected<void, AudioImport::Error> {
+        const qint64 dropped = std::min<qint64>(skip, qint64(batch.size()));
+        skip -= dropped;
+        const auto kept = batch.subspan(std::size_t(dropped));
+        bytes.clear();
+        MeetingStream::appendPcm16(kept, bytes);
+        if (out.write(bytes) != bytes.size())
+            return tl::make_unexpected(AudioImport::FileError { out.errorString() });
+        total += qint64(kept.size());
+        return {};
+    };
+    const auto decoded
+        = FFmpeg::decode(sandbox, source, FFmpeg::tracksToMix(info->audio), sink, cancel);
+    if (!decoded)
+        return tl::make_unexpected(decoded.error());
+    out.close();
+    return lead + total;
+}
+
+tl::expected<qint64, AudioImport::Error> MeetingCapture::writeTracks(MediaSandbox& sandbox,
+    const QString& folder, const QString& micFile, const std::optional<QString>& callFile,
+    double offset, const CancelToken& cancel)
+{
+    if (!QDir().mkpath(folder))
+        return tl::make_unexpected(AudioImport::FileError { QStringLiteral("the meeting folder") });
+    const QDir dir(folder);
+    const auto mic
+        = writeTrack(sandbox, micFile, dir.filePath(QStringLiteral("mic.raw")), 0, cancel);
+    if (!mic)
+        return mic;
+    qint64 system = 0;
+    if (callFile && QFileInfo::exists(*callFile)) {
+        const auto call = writeTrack(
+            sandbox, *callFile, dir.filePath(QStringLiteral("system.raw")), offset, cancel);
+        // A call track that failed half-way would be read as part of the recording.
+        if (!call)
+            QFile::remove(dir.filePath(QStringLiteral("system.raw")));
+        system = call.value_or(0);
+    }
+    return std::max(*mic, system);
 }
 
 qint64 MeetingCapture::recordedSamples(const QString& folder)

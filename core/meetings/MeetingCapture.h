@@ -2,6 +2,7 @@
 
 #include "core/base/CancelToken.h"
 #include "core/foundation/SerialQueue.h"
+#include "core/meetings/AudioImportFailure.h"
 #include "core/meetings/MeetingStream.h"
 #include "platform/AudioInput.h"
 #include "platform/SystemAudioTap.h"
@@ -93,6 +94,16 @@ public:
     // speech test; otherwise a piece with too little speech is silent. Under a second is silent.
     static tl::expected<PieceAudio, QString> pieceAudio(MediaSandbox& sandbox,
         const QString& folder, qint64 from, qint64 to, const QString& destination, bool normalise);
+
+    // Recorded audio files decoded (in the sandbox) into "mic.raw" and "system.raw"; gives the
+    // recording's length in samples. A positive offset starts the call audio that many seconds
+    // late, a negative one drops its first seconds. Call-audio failures count it as empty.
+    static tl::expected<qint64, AudioImport::Error> writeTracks(MediaSandbox& sandbox,
+        const QString& folder, const QString& micFile, const std::optional<QString>& callFile,
+        double offset, const CancelToken& cancel = {});
+    static tl::expected<qint64, AudioImport::Error> writeTrack(MediaSandbox& sandbox,
+        const QString& source, const QString& destination, double offset,
+        const CancelToken& cancel = {});
 
     // The larger track's length in samples; a missing file counts 0.
     static qint64 recordedSamples(const QString& folder);

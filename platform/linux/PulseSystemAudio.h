@@ -36,7 +36,8 @@ private:
 class PulseSystemAudio final : public SystemAudio
 {
 public:
-    explicit PulseSystemAudio(std::shared_ptr<PulseConnection> connection);
+    explicit PulseSystemAudio(
+        std::shared_ptr<PulseConnection> connection = PulseConnection::shared());
 
     std::unique_ptr<SystemAudioTap> makeTap() override;
     ObserverId observeDefaultOutput(std::function<void()> observer) override;

@@ -469,3 +469,88 @@ TEST_F(PieceAudioTest, AnEncoderThatFailsIsAnError)
 
 } // namespace
 } // namespace lumavert
+
+namespace lumavert {
+namespace {
+
+class WriteTracksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* name : { "mic.m4a", "call.m4a" }) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not really audio");
+        }
+    }
+    // One probe and one decode of `values`, or a decode that fails.
+    void enqueueTrack(const std::vector<float>& values, int exitStatus = 0)
+    {
+        sandbox.enqueue({ .error = QByteArray("Input #0, x, from 'file:/dev/stdin':\n"
+                                              "  Stream #0:0: Audio: a\n") });
+        sandbox.enqueue({ .output = { QByteArray(reinterpret_cast<const char*>(values.data()),
+                              qsizetype(values.size() * 4)) },
+            .exitStatus = exitStatus });
+    }
+    tl::expected<qint64, AudioImport::Error> write(std::optional<QString> call, double offset)
+    {
+        return MeetingCapture::writeTracks(
+            sandbox, folder(), dir.filePath("mic.m4a"), call, offset);
+    }
+    QString folder() const { return dir.filePath(QStringLiteral("meeting")); }
+    std::vector<float> track(const char* name) const
+    {
+        return MeetingCapture::readSamples(
+            QDir(folder()).filePath(QLatin1String(name)), 0, 1 << 20);
+    }
+
+    QTemporaryDir dir;
+    FakeMediaSandbox sandbox;
+};
+
+TEST_F(WriteTracksTest, TheCallTrackIsShiftedByItsOffset)
+{
+    struct Case
+    {
+        double offset;
+        std::size_t zeros;
+        std::size_t kept;
+    };
+    // 0.5 s late: 8,000 samples of silence first; 2 samples early: the first two dropped.
+    for (const Case& c : { Case { 0.5, 8000, 4 }, Case { -2.0 / 16000, 0, 2 }, Case { 0, 0, 4 } }) {
+        SCOPED_TRACE(c.offset);
+        enqueueTrack({ 0.5f, 0.5f, 0.5f });
+        enqueueTrack({ 0.1f, 0.2f, 0.3f, 0.4f });
+        const auto length = write(dir.filePath("call.m4a"), c.offset);
+        ASSERT_TRUE(length.has_value());
+        const auto system = track("system.raw");
+        ASSERT_EQ(system.size(), c.zeros + c.kept);
+        EXPECT_EQ(*length, qint64(std::max<std::size_t>(3, system.size())));
+        EXPECT_EQ(track("mic.raw").size(), 3u);
+        for (std::size_t i = 0; i < c.zeros; ++i)
+            ASSERT_EQ(system[i], 0.0f);
+        EXPECT_NEAR(system.back(), 0.4f, 1e-4f);
+        EXPECT_NEAR(system[c.zeros], 0.1f * float(5 - c.kept), 1e-4f);
+    }
+}
+
+TEST_F(WriteTracksTest, CallAudioFailuresCountAsNoCallTrack)
+{
+    enqueueTrack({ 0.5f, 0.5f, 0.5f });
+    EXPECT_EQ(write(dir.filePath("absent.m4a"), 0), 3);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath("system.raw")));
+
+    enqueueTrack({ 0.5f, 0.5f, 0.5f });
+    enqueueTrack(std::vector<float>(100, 0.2f), 1);
+    EXPECT_EQ(write(dir.filePath("call.m4a"), 0), 3);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath("system.raw")));
+
+    // The microphone's own failure is the recording's.
+    enqueueTrack({ 0.5f }, 1);
+    EXPECT_FALSE(write(std::nullopt, 0).has_value());
+}
+
+} // namespace
+} // namespace lumavert
