@@ -231,10 +231,11 @@ TEST_F(PulseSystemAudioTest, AClickLandsAtTheSameSampleOnBothTracks)
 }
 
 // Run only as the child of the test below: records into the folder it is given until killed.
-TEST(PulseSystemAudioChild, DISABLED_RecordsUntilKilled)
+TEST(PulseSystemAudioChild, RecordsUntilKilled)
 {
     const QString folder = qEnvironmentVariable("LUMAVERT_TEST_RECORD_FOLDER");
-    ASSERT_FALSE(folder.isEmpty());
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by AKilledRecordingKeepsAllButItsLastSecond";
     auto connection = PulseConnection::shared();
     ASSERT_TRUE(connection->ensureConnected());
     MeetingCapture::Dependencies deps;
@@ -259,8 +260,7 @@ TEST_F(PulseSystemAudioTest, AKilledRecordingKeepsAllButItsLastSecond)
     environment.insert(QStringLiteral("LUMAVERT_TEST_RECORD_FOLDER"), folder);
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
-        { "--gtest_filter=PulseSystemAudioChild.DISABLED_RecordsUntilKilled",
-            "--gtest_also_run_disabled_tests" });
+        { "--gtest_filter=PulseSystemAudioChild.RecordsUntilKilled" });
     ASSERT_TRUE(child.waitForStarted());
     const QString originFile = QDir(folder).filePath(QStringLiteral("origin"));
     ASSERT_TRUE(test::spinUntil([&] { return QFileInfo::exists(originFile); }, 20000));
