@@ -83,6 +83,7 @@
 #include "platform/linux/PulseAudioOutputs.h"
 #include "platform/linux/PulseCuePlayer.h"
 #include "platform/linux/PulseProcessAudio.h"
+#include "platform/linux/PulseSystemAudio.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/QtScreenGrab.h"
@@ -196,6 +197,8 @@ void AppServices::installBackends()
     AudioOutputs::install(std::make_shared<PulseAudioOutputs>());
     CuePlayer::install(std::make_shared<PulseCuePlayer>());
     ProcessAudio::install(std::make_shared<PulseProcessAudio>());
+    // Call audio for meeting recordings: the default sink's monitor.
+    SystemAudio::install(std::make_shared<PulseSystemAudio>());
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
     InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
     SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());

@@ -12,23 +12,6 @@
 
 namespace lumavert {
 
-std::vector<float> MeetingCapture::readSamples(const QString& path, qint64 first, qint64 end)
-{
-    if (first < 0 || end <= first)
-        return {};
-    QFile file;
-    if (!MeetingStore::openRegularFile(file, path) || !file.seek(2 * first))
-        return {};
-    const QByteArray bytes = file.read(2 * (end - first));
-    std::vector<float> samples(std::size_t(bytes.size() / 2));
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto value = qint16(quint16(data[2 * i]) | quint16(data[2 * i + 1] << 8));
-        samples[i] = float(value) / 32767.0f;
-    }
-    return samples;
-}
-
 std::optional<MeetingActivity::Who> MeetingActivity::whoFromRaw(const QString& raw)
 {
     if (raw == u"you")

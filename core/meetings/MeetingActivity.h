@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingCapture.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace lumavert {
-
-namespace MeetingCapture {
-// Samples [first, end) of a raw 16 kHz 16-bit mono track, each divided by 32,767; fewer when the
-// file ends early, none when it cannot be read.
-std::vector<float> readSamples(const QString& path, qint64 first, qint64 end);
-} // namespace MeetingCapture
 
 // Who talked when in a stretch of a recording, from the loudness of the microphone and
 // call-audio tracks. Times are seconds from the first sample measured.

@@ -124,4 +124,17 @@ QString MeetingTranscript::timeLabel(double seconds)
     return QString::asprintf("%lld:%02lld:%02lld", whole / 3600, (whole / 60) % 60, whole % 60);
 }
 
+QStringList MeetingTranscript::textLines(const std::vector<Meeting::Segment>& segments)
+{
+    QStringList lines;
+    lines.reserve(qsizetype(segments.size()));
+    for (const auto& segment : segments) {
+        QString line;
+        if (segment.start)
+            line = QLatin1Char('[') + timeLabel(*segment.start) + QStringLiteral("] ");
+        lines.append(line + segment.speaker + QStringLiteral(": ") + segment.text);
+    }
+    return lines;
+}
+
 } // namespace lumavert

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -69,6 +70,8 @@ std::vector<float> bars(const std::vector<float>& levels, int count);
 namespace MeetingTranscript {
 // "mm:ss" below an hour, "h:mm:ss" from an hour on; negative times count as 0.
 QString timeLabel(double seconds);
+// "[mm:ss] Speaker: text" per segment, "Speaker: text" for one without a start.
+QStringList textLines(const std::vector<Meeting::Segment>& segments);
 } // namespace MeetingTranscript
 
 } // namespace lumavert

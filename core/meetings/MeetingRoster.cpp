@@ -1,8 +1,11 @@
 #include "core/meetings/MeetingRoster.h"
 
+#include "core/base/Text.h"
+
 #include "core/meetings/MeetingPiece.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -203,6 +206,37 @@ Json::Result<MeetingRoster> MeetingRoster::fromJson(const QJsonObject& object)
         roster.changes.push_back({ *at, *speaking });
     }
     return roster;
+}
+
+std::vector<Meeting::Segment> MeetingRoster::relabelSelf(std::vector<Meeting::Segment> segments,
+    const QStringList& people, const std::optional<QString>& ownName)
+{
+    if (!ownName)
+        return segments;
+    const auto firstWordOf = [](const QString& name) -> std::optional<QString> {
+        const QStringList words
+            = name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            return std::nullopt;
+        return words.first();
+    };
+    std::optional<QString> firstWord = firstWordOf(*ownName);
+    if (firstWord) {
+        for (const QString& person : people) {
+            if (person != *ownName && firstWordOf(person) == firstWord) {
+                firstWord.reset();
+                break;
+            }
+        }
+    }
+    const QString own = Text::foldCaseAndDiacritics(*ownName);
+    const QString first = firstWord ? Text::foldCaseAndDiacritics(*firstWord) : QString();
+    for (Meeting::Segment& segment : segments) {
+        const QString speaker = Text::foldCaseAndDiacritics(segment.speaker);
+        if (speaker == own || (firstWord && speaker == first))
+            segment.speaker = QStringLiteral("You");
+    }
+    return segments;
 }
 
 } // namespace lumavert

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/Json.h"
+#include "core/meetings/Meeting.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -48,6 +49,15 @@ struct MeetingRoster
     std::vector<Span> spans(double end) const;
     // "00:01–00:09 Ann" lines within the window, times relative to its start; `me` as "You".
     QString speakingTimeline(double windowStart, double windowEnd) const;
+
+    // The person's own name, or its first word when no one else shares that word, becomes "You"
+    // (ignoring case and diacritics); every other speaker stays as it was.
+    static std::vector<Meeting::Segment> relabelSelf(std::vector<Meeting::Segment> segments,
+        const QStringList& people, const std::optional<QString>& ownName);
+    std::vector<Meeting::Segment> relabelSelf(std::vector<Meeting::Segment> segments) const
+    {
+        return relabelSelf(std::move(segments), people, me);
+    }
 
     QJsonObject toJson() const;
     static Json::Result<MeetingRoster> fromJson(const QJsonObject& object);

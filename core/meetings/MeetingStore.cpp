@@ -315,13 +315,15 @@ std::optional<MeetingPiece> MeetingStore::loadPiece(const QUuid& id, qint64 numb
     return *piece;
 }
 
-void MeetingStore::savePiece(const MeetingPiece& piece, const QUuid& id) const
+bool MeetingStore::savePiece(const MeetingPiece& piece, const QUuid& id) const
 {
+    bool wrote = false;
     if (QFileInfo(folderURL(id)).isDir()) {
         if (auto object = piece.toJson())
-            (void)writeAtomically(pieceJSONURL(id, piece.index), compact(*object));
+            wrote = writeAtomically(pieceJSONURL(id, piece.index), compact(*object)).has_value();
     }
     post(meetingPieceDidChange, id);
+    return wrote;
 }
 
 std::vector<MeetingPiece> MeetingStore::loadPieces(const QUuid& id) const

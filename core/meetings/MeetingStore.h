@@ -62,8 +62,8 @@ public:
     void saveWaveform(const std::vector<float>& levels, const QUuid& id) const;
     std::optional<MeetingPiece> loadPiece(const QUuid& id, qint64 number) const;
     // Named by the piece's own index; does not create the folder; posts meetingPieceDidChange
-    // in any case.
-    void savePiece(const MeetingPiece& piece, const QUuid& id) const;
+    // in any case. False when nothing was written, so that the caller can retry the piece.
+    bool savePiece(const MeetingPiece& piece, const QUuid& id) const;
     // The pieces named by "cuts.json" that read, in order.
     std::vector<MeetingPiece> loadPieces(const QUuid& id) const;
     bool hasRawAudio(const QUuid& id) const;

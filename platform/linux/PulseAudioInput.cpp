@@ -120,8 +120,10 @@ tl::expected<void, QString> PulseAudioInput::connectStream(bool corked)
     attributes.prebuf = uint32_t(-1);
     attributes.minreq = uint32_t(-1);
     attributes.fragsize = m_bufferFrames * 2;
-    auto flags = pa_stream_flags_t(
-        PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | (corked ? PA_STREAM_START_CORKED : 0));
+    // Timing updates give the latency that dates each buffer's first frame.
+    auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE
+        | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
+        | (corked ? PA_STREAM_START_CORKED : 0));
     const QByteArray source = m_source.toUtf8();
     if (pa_stream_connect_record(m_stream, source.constData(), &attributes, flags) < 0)
         return tl::make_unexpected(
@@ -237,7 +239,17 @@ void PulseAudioInput::streamRead(pa_stream* stream, size_t, void* self)
             return;
         // A hole (data == nullptr) carries no samples.
         if (data && input->m_running && input->m_callback) {
-            const AudioBufferView view { captureFormat(), data, quint32(bytes / 2), monotonicNs() };
+            const quint32 frames = quint32(bytes / 2);
+            // Dated by its first frame: a record stream's latency runs from its oldest unread
+            // frame, which is this buffer's first; without timing, the buffer's length.
+            pa_usec_t latency = 0;
+            int negative = 0;
+            const bool timed = pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative;
+            const quint64 arrival = monotonicNs();
+            const quint64 back
+                = timed ? latency * 1000ull : quint64(frames) * 1000000000ull / 16000;
+            const AudioBufferView view { captureFormat(), data, frames,
+                arrival > back ? arrival - back : 0 };
             input->m_callback(view);
         }
         pa_stream_drop(stream);

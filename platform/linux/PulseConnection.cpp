@@ -108,9 +108,13 @@ bool PulseConnection::connect()
         m_context,
         [](pa_context*, const pa_server_info* info, void* self) {
             auto* connection = static_cast<PulseConnection*>(self);
-            if (info)
+            if (info) {
                 connection->m_defaultSource
                     = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
+                connection->m_defaultSink
+                    = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
+                connection->m_sinkSeen = true;
+            }
             connection->signal();
         },
         this);
@@ -197,6 +201,15 @@ PulseConnection::ObserverId PulseConnection::observeDefaultSource(
     return id;
 }
 
+PulseConnection::ObserverId PulseConnection::observeDefaultSink(
+    std::function<void(const QString&)> observer)
+{
+    Lock lock(*this);
+    const ObserverId id = ++m_nextObserver;
+    m_sinkObservers.emplace(id, std::move(observer));
+    return id;
+}
+
 PulseConnection::ObserverId PulseConnection::observeSourceList(std::function<void()> observer)
 {
     Lock lock(*this);
@@ -210,6 +223,7 @@ void PulseConnection::removeObserver(ObserverId id)
     Lock lock(*this);
     m_defaultObservers.erase(id);
     m_listObservers.erase(id);
+    m_sinkObservers.erase(id);
 }
 
 void PulseConnection::contextState(pa_context*, void* self)
@@ -244,6 +258,18 @@ void PulseConnection::serverInfo(pa_context*, const pa_server_info* info, void* 
     auto* connection = static_cast<PulseConnection*>(self);
     if (!info)
         return;
+    const QString sink = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
+    if (sink != connection->m_defaultSink) {
+        const bool first = !connection->m_sinkSeen;
+        connection->m_sinkSeen = true;
+        connection->m_defaultSink = sink;
+        // The first answer is what was already there, not a change.
+        if (!first) {
+            const auto observers = connection->m_sinkObservers;
+            for (const auto& [id, observer] : observers)
+                observer(sink);
+        }
+    }
     const QString name
         = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
     if (name == connection->m_defaultSource)

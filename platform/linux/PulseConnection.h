@@ -65,6 +65,8 @@ public:
     using ObserverId = int;
     // The server's default source changed to `name` (empty when there is none).
     ObserverId observeDefaultSource(std::function<void(const QString& name)> observer);
+    // The server's default sink changed to `name` (empty when there is none).
+    ObserverId observeDefaultSink(std::function<void(const QString& name)> observer);
     // A source appeared or went away.
     ObserverId observeSourceList(std::function<void()> observer);
     void removeObserver(ObserverId id);
@@ -90,6 +92,9 @@ private:
     ObserverId m_nextObserver = 0;
     std::map<ObserverId, std::function<void(const QString&)>> m_defaultObservers;
     std::map<ObserverId, std::function<void()>> m_listObservers;
+    QString m_defaultSink;
+    bool m_sinkSeen = false;
+    std::map<ObserverId, std::function<void(const QString&)>> m_sinkObservers;
 };
 
 } // namespace lumavert

@@ -75,3 +75,45 @@ TEST(MeetingRoster, SpansAndTimeline)
     EXPECT_EQ(edge.speakingTimeline(10.5, 100), u"00:00\u201300:00 A\n00:08\u201300:10 B"_qs);
     EXPECT_EQ(edge.speakingTimeline(20.51, 100), "");
 }
+
+TEST(MeetingRoster, RelabelSelfTurnsTheOwnNameIntoYou)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList people;
+        std::optional<QString> me;
+        QStringList speakers;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { "no own name", { "Ann Lee" }, std::nullopt, { "Ann Lee", "Ann" }, { "Ann Lee", "Ann" } },
+        { "whole name, any case and accents", { "José Díaz", "Bo" }, QStringLiteral("José Díaz"),
+            { "jose diaz", "JOSÉ DÍAZ", "Bo" }, { "You", "You", "Bo" } },
+        { "first word alone", { "Ann Lee", "Bo Chan" }, QStringLiteral("Ann Lee"),
+            { "ann", "Bo", "Lee" }, { "You", "Bo", "Lee" } },
+        { "first word shared with another", { "Ann Lee", "Ann Park" }, QStringLiteral("Ann Lee"),
+            { "Ann", "Ann Lee", "Ann Park" }, { "Ann", "You", "Ann Park" } },
+        { "a shared word counts only exactly", { "Ann Lee", "ann Park" }, QStringLiteral("Ann Lee"),
+            { "Ann" }, { "You" } },
+        { "an own name of white space only", { "Bo" }, QStringLiteral("  "), { "Bo", "  " },
+            { "Bo", "You" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Meeting::Segment> segments;
+        for (const QString& speaker : c.speakers)
+            segments.push_back({ speaker, QStringLiteral("text"), 1.0 });
+        const auto relabelled = MeetingRoster::relabelSelf(segments, c.people, c.me);
+        ASSERT_EQ(relabelled.size(), segments.size());
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            EXPECT_EQ(relabelled[i].speaker, c.expected[qsizetype(i)]);
+            EXPECT_EQ(relabelled[i].text, segments[i].text);
+            EXPECT_EQ(relabelled[i].start, segments[i].start);
+        }
+    }
+    MeetingRoster roster;
+    roster.people = { "Ann Lee" };
+    roster.me = QStringLiteral("Ann Lee");
+    EXPECT_EQ(roster.relabelSelf({ { "Ann", "hi", std::nullopt } }).front().speaker, "You");
+}

@@ -335,7 +335,7 @@ TEST_F(MeetingStoreTest, PiecesAndCuts)
 {
     Posts posts(MeetingStore::meetingPieceDidChange);
     const QUuid homeless = QUuid::createUuid();
-    store.savePiece({ 0, 0, 420, { { "You", "Hi", 1.0 } }, std::nullopt }, homeless);
+    EXPECT_FALSE(store.savePiece({ 0, 0, 420, { { "You", "Hi", 1.0 } }, std::nullopt }, homeless));
     store.saveCuts({ 16000 }, homeless);
     EXPECT_FALSE(QFileInfo::exists(store.folderURL(homeless)));
     EXPECT_EQ(posts.ids(), QList<QUuid> { homeless });
@@ -348,15 +348,18 @@ TEST_F(MeetingStoreTest, PiecesAndCuts)
     const MeetingPiece p2 { 2, 840, 420, {}, std::nullopt };
     const MeetingPiece p3 { 3, 1260, 10, {}, std::nullopt };
     for (const MeetingPiece& p : { p0, p2, p3 })
-        store.savePiece(p, m.id);
+        EXPECT_TRUE(store.savePiece(p, m.id));
     EXPECT_EQ(modeOf(store.pieceJSONURL(m.id, 0)), 0600);
     EXPECT_EQ(store.loadPiece(m.id, 0), p0);
     EXPECT_FALSE(store.loadPiece(m.id, 1));
     EXPECT_EQ(store.loadPieces(m.id), (std::vector<MeetingPiece> { p0, p2 }));
     // A piece that cannot be encoded is dropped; the notification still goes out.
-    store.savePiece({ 1, std::nan(""), 1, {}, std::nullopt }, m.id);
+    EXPECT_FALSE(store.savePiece({ 1, std::nan(""), 1, {}, std::nullopt }, m.id));
     EXPECT_FALSE(QFileInfo::exists(store.pieceJSONURL(m.id, 1)));
-    EXPECT_EQ(posts.ids().size(), 5);
+    // A write that fails is told, so that the pipeline can try the piece again.
+    ASSERT_TRUE(QDir().mkpath(store.pieceJSONURL(m.id, 4)));
+    EXPECT_FALSE(store.savePiece({ 4, 1680, 10, {}, std::nullopt }, m.id));
+    EXPECT_EQ(posts.ids().size(), 6);
 
     // Unreadable cuts read as none, and so as no pieces.
     for (const QByteArray& bad :

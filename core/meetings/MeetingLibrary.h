@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/meetings/Meeting.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace lumavert {
+
+// Search, series and folders of the meetings library; pure functions over loaded records.
+namespace MeetingLibrary {
+
+struct Match
+{
+    QUuid id;
+    // Where a word was found, when the title alone does not show every word.
+    std::optional<QString> snippet;
+    bool operator==(const Match&) const = default;
+};
+
+// Every word (ignoring case and diacritics) somewhere in the meeting; in the order given.
+std::vector<Match> search(const QString& query, const std::vector<Meeting>& meetings,
+    const std::function<QString(const Meeting&)>& ownNotes);
+// About 30 characters before the word and 50 after, cut at spaces, "…" where text was left out.
+QString snippet(const QString& text, const QString& word);
+std::optional<QString> series(const Meeting& meeting);
+// Calendar titles shared by two meetings or more (ignoring case), newest series first.
+QStringList seriesNames(const std::vector<Meeting>& meetings);
+bool isInSeries(const Meeting& meeting, const QString& name);
+// The folders in use, in a file browser's order.
+QStringList folderNames(const std::vector<Meeting>& meetings);
+// The tasks of action items "Owner: task" whose owner is the user.
+QStringList myTasks(const QStringList& actionItems, const QString& userName);
+
+} // namespace MeetingLibrary
+
+namespace MeetingText {
+// "- " and "* " list markers as "• ", and every "**" removed.
+QString bulletLines(const QString& text);
+} // namespace MeetingText
+
+} // namespace lumavert

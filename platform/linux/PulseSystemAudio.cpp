@@ -1,0 +1,195 @@
+#include "platform/linux/PulseSystemAudio.h"
+
+#include <time.h>
+
+namespace lumavert {
+namespace {
+
+constexpr quint32 tapRate = 16000;
+
+quint64 monotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return quint64(now.tv_sec) * 1000000000ull + quint64(now.tv_nsec);
+}
+
+int contextError(PulseConnection& connection)
+{
+    return connection.context() ? pa_context_errno(connection.context()) : PA_ERR_CONNECTIONREFUSED;
+}
+
+} // namespace
+
+PulseSystemAudioTap::PulseSystemAudioTap(std::shared_ptr<PulseConnection> connection)
+    : m_connection(std::move(connection))
+{
+}
+
+PulseSystemAudioTap::~PulseSystemAudioTap()
+{
+    stop();
+}
+
+tl::expected<void, SystemAudioTap::Failure> PulseSystemAudioTap::start(Handler handler)
+{
+    if (!m_connection->ensureConnected())
+        return tl::make_unexpected(Failure { Error::tap, PA_ERR_CONNECTIONREFUSED });
+    PulseConnection::Lock lock(*m_connection);
+    if (m_stream)
+        return tl::make_unexpected(Failure { Error::start, PA_ERR_EXIST });
+    const auto defaults = m_connection->askDefaults();
+    if (!defaults || defaults->sink.isEmpty())
+        return tl::make_unexpected(Failure { Error::noOutputDevice, 0 });
+    struct Query
+    {
+        PulseConnection* connection;
+        QByteArray monitor;
+    } query { m_connection.get(), {} };
+    const QByteArray sink = defaults->sink;
+    m_connection->await(pa_context_get_sink_info_by_name(
+        m_connection->context(), sink.constData(),
+        [](pa_context*, const pa_sink_info* info, int eol, void* data) {
+            auto* query = static_cast<Query*>(data);
+            if (!eol && info && info->monitor_source_name)
+                query->monitor = QByteArray(info->monitor_source_name);
+            query->connection->signal();
+        },
+        &query));
+    // A default that names no sink, or a sink without a monitor, is no output to follow.
+    if (query.monitor.isEmpty())
+        return tl::make_unexpected(Failure { Error::noOutputDevice, 0 });
+
+    const pa_sample_spec spec { PA_SAMPLE_FLOAT32LE, tapRate, 1 };
+    if (!pa_sample_spec_valid(&spec))
+        return tl::make_unexpected(Failure { Error::format, 0 });
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Lumavert");
+    pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, "Lumavert Meeting");
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
+    m_stream = pa_stream_new_with_proplist(
+        m_connection->context(), "Lumavert Meeting", &spec, nullptr, properties);
+    pa_proplist_free(properties);
+    if (!m_stream)
+        return tl::make_unexpected(Failure { Error::tap, contextError(*m_connection) });
+    m_handler = std::move(handler);
+    pa_stream_set_read_callback(m_stream, &PulseSystemAudioTap::streamRead, this);
+    pa_stream_set_state_callback(m_stream, &PulseSystemAudioTap::streamState, this);
+
+    // About 100 ms a buffer: the drain writes every 250 ms.
+    pa_buffer_attr attributes;
+    attributes.maxlength = uint32_t(-1);
+    attributes.tlength = uint32_t(-1);
+    attributes.prebuf = uint32_t(-1);
+    attributes.minreq = uint32_t(-1);
+    attributes.fragsize = tapRate / 10 * sizeof(float);
+    // Pinned to this monitor: a new default sink makes the owner start a new tap.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE
+        | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_record(m_stream, query.monitor.constData(), &attributes, flags) < 0) {
+        const int status = contextError(*m_connection);
+        release();
+        return tl::make_unexpected(Failure { Error::start, status });
+    }
+    const bool settled = m_connection->waitUntil(
+        [this] {
+            const auto state = pa_stream_get_state(m_stream);
+            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+        },
+        3000);
+    if (!settled || pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+        const int status = settled ? contextError(*m_connection) : PA_ERR_TIMEOUT;
+        release();
+        return tl::make_unexpected(Failure { Error::start, status });
+    }
+    m_monitor = query.monitor;
+    return {};
+}
+
+void PulseSystemAudioTap::stop()
+{
+    PulseConnection::Lock lock(*m_connection);
+    release();
+}
+
+QByteArray PulseSystemAudioTap::monitorName() const
+{
+    PulseConnection::Lock lock(*m_connection);
+    return m_monitor;
+}
+
+void PulseSystemAudioTap::release()
+{
+    // With the lock held; the callbacks run only with it held, so none runs after this.
+    if (m_stream) {
+        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        if (pa_stream_get_state(m_stream) != PA_STREAM_UNCONNECTED)
+            pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
+    m_handler = {};
+    m_monitor.clear();
+}
+
+void PulseSystemAudioTap::streamRead(pa_stream* stream, size_t, void* self)
+{
+    auto* tap = static_cast<PulseSystemAudioTap*>(self);
+    while (pa_stream_readable_size(stream) > 0) {
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+            return;
+        const quint64 arrival = monotonicNs();
+        if (data && tap->m_handler) {
+            const quint32 frames = quint32(bytes / sizeof(float));
+            // Dated by its first frame: a record stream's latency runs from its oldest unread
+            // frame, which is this buffer's first; without timing, the buffer's length.
+            pa_usec_t latency = 0;
+            int negative = 0;
+            const bool timed = pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative;
+            const quint64 back
+                = timed ? latency * 1000ull : quint64(frames) * 1000000000ull / tapRate;
+            const AudioBufferView view {
+                AudioFormat { double(tapRate), 1, AudioFormat::SampleFormat::float32, true },
+                data,
+                frames,
+                arrival > back ? arrival - back : 0,
+            };
+            tap->m_handler(view);
+        }
+        pa_stream_drop(stream);
+    }
+}
+
+void PulseSystemAudioTap::streamState(pa_stream*, void* self)
+{
+    static_cast<PulseSystemAudioTap*>(self)->m_connection->signal();
+}
+
+PulseSystemAudio::PulseSystemAudio(std::shared_ptr<PulseConnection> connection)
+    : m_connection(std::move(connection))
+{
+}
+
+std::unique_ptr<SystemAudioTap> PulseSystemAudio::makeTap()
+{
+    return std::make_unique<PulseSystemAudioTap>(m_connection);
+}
+
+SystemAudio::ObserverId PulseSystemAudio::observeDefaultOutput(std::function<void()> observer)
+{
+    if (!m_connection->ensureConnected())
+        return 0;
+    return m_connection->observeDefaultSink(
+        [observer = std::move(observer)](const QString&) { observer(); });
+}
+
+void PulseSystemAudio::removeObserver(ObserverId id)
+{
+    if (id)
+        m_connection->removeObserver(id);
+}
+
+} // namespace lumavert

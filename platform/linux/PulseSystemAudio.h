@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/SystemAudioTap.h"
+#include "platform/linux/PulseConnection.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <memory>
+
+namespace lumavert {
+
+// Call audio from the default sink's monitor: a record stream that leaves playback untouched.
+class PulseSystemAudioTap final : public SystemAudioTap
+{
+public:
+    explicit PulseSystemAudioTap(std::shared_ptr<PulseConnection> connection);
+    ~PulseSystemAudioTap() override;
+
+    tl::expected<void, Failure> start(Handler handler) override;
+    void stop() override;
+
+    // The monitor source the running stream records, for tests and logs.
+    QByteArray monitorName() const;
+
+private:
+    static void streamRead(pa_stream* stream, size_t bytes, void* self);
+    static void streamState(pa_stream* stream, void* self);
+    void release();
+
+    std::shared_ptr<PulseConnection> m_connection;
+    pa_stream* m_stream = nullptr;
+    Handler m_handler;
+    QByteArray m_monitor;
+};
+
+class PulseSystemAudio final : public SystemAudio
+{
+public:
+    explicit PulseSystemAudio(
+        std::shared_ptr<PulseConnection> connection = PulseConnection::shared());
+
+    std::unique_ptr<SystemAudioTap> makeTap() override;
+    ObserverId observeDefaultOutput(std::function<void()> observer) override;
+    void removeObserver(ObserverId id) override;
+
+private:
+    std::shared_ptr<PulseConnection> m_connection;
+};
+
+} // namespace lumavert
