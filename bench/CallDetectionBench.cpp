@@ -3,14 +3,21 @@
 // PulseAudio backend (goal p50 <= 2 ms; the detector polls every 2 s, every 0.5 s while a
 // meeting records; run under scripts/desktop-session, skipped without a sound server), each
 // reader over a stored call window (goal <= 1 ms) and over a generated window of 20,000 nodes
-// (goal <= 20 ms; the speaker watcher reads several times a second).
+// (goal <= 20 ms; the speaker watcher reads several times a second). And the cost per node of
+// walking a live window over AT-SPI, which sets the speaker watcher's node budget: a GTK window
+// of many widgets in another process, walked as the readers walk (class names and children of
+// each node) and captured whole (every attribute), under scripts/desktop-session.
 
+#include "app/context/LiveCallNode.h"
 #include "core/meetings/CallTreeSnapshot.h"
 #include "core/meetings/MeetReader.h"
 #include "core/meetings/MicActivity.h"
 #include "core/meetings/TeamsReader.h"
 #include "core/meetings/ZoomReader.h"
+#include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/PulseProcessAudio.h"
+#include "tests/support/DesktopField.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -148,6 +155,66 @@ BENCHMARK(BM_ReadersOver20000Nodes)
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30)
+    ->UseRealTime();
+
+// Walks the live window of a GTK process of `rows` rows (a label, a button and an entry each,
+// about 1,000 accessible nodes for 250 rows). Prints each walk's time and the microseconds per
+// node visited at p50 and p99: a budget times the p99 figure is how long one watcher's walk may
+// block its thread.
+void BM_LiveAtspiWalk(benchmark::State& state)
+{
+    if (!test::hasDesktopSession()) {
+        state.SkipWithError("no desktop session");
+        return;
+    }
+    auto reader = std::make_shared<AtspiAccessibilityReader>();
+    test::DesktopField field(
+        QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/widget_grid.py"),
+        { QString::number(state.range(1)) });
+    QList<LiveCallNode> windows;
+    if (!reader->isConnected() || !field.isReady()
+        || !test::spinUntil(
+            [&] {
+                windows = LiveCallNode::windows(reader, qint32(field.pid()));
+                return !windows.isEmpty();
+            },
+            15000)) {
+        state.SkipWithError("no accessible window");
+        return;
+    }
+    const LiveCallNode root = windows.first();
+    const bool whole = state.range(0) == 1;
+    const QStringList marked { QStringLiteral("lumavert-none") };
+    int visited = 0;
+    CallTreeSnapshot window;
+    timeCalls(state, 0.0, [&] {
+        if (whole) {
+            window = CallTreeSnapshot::capture(root, 1'000'000, 1000, 200);
+        } else {
+            visited = 0;
+            CallTree::allMatches(root, 1'000'000, [&](const LiveCallNode& node) {
+                ++visited;
+                return CallTree::hasAnyClass(node, marked);
+            });
+        }
+    });
+    if (whole)
+        visited = int(CallTree::allMatches(window, 1'000'000, [](const CallTreeSnapshot&) {
+            return true;
+        }).size());
+    state.counters.erase("goal_ms");
+    state.counters["nodes"] = double(visited);
+    if (visited > 0) {
+        state.counters["p50_us_per_node"] = state.counters["p50_ms"] * 1000.0 / visited;
+        state.counters["p99_us_per_node"] = state.counters["p99_ms"] * 1000.0 / visited;
+    }
+    state.SetLabel(whole ? "capture, every attribute" : "reader walk, classes and children");
+}
+BENCHMARK(BM_LiveAtspiWalk)
+    ->Args({ 0, 250 })
+    ->Args({ 1, 250 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
     ->UseRealTime();
 
 } // namespace
