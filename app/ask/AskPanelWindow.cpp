@@ -1,6 +1,7 @@
 #include "app/ask/AskPanelWindow.h"
 
 #include "app/ask/AskPanelPlacement.h"
+#include "app/ui/X11Windows.h"
 #include "app/writing/WritingToolsPanelWindow.h"
 
 #include <QGuiApplication>
@@ -17,38 +18,6 @@
 #include <vector>
 
 namespace lumavert {
-
-namespace {
-
-Display* x11Display()
-{
-    const auto* x11
-        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
-
-Atom atom(Display* display, const char* name)
-{
-    return XInternAtom(display, name, False);
-}
-
-void setShape(Display* display, ::Window window, int kind, const QRegion* region)
-{
-    if (!region) {
-        XFixesSetWindowShapeRegion(display, window, kind, 0, 0, None);
-        return;
-    }
-    std::vector<XRectangle> rects;
-    for (const QRect& rect : *region)
-        rects.push_back(
-            { short(rect.x()), short(rect.y()), static_cast<unsigned short>(rect.width()),
-                static_cast<unsigned short>(rect.height()) });
-    const XserverRegion shape = XFixesCreateRegion(display, rects.data(), int(rects.size()));
-    XFixesSetWindowShapeRegion(display, window, kind, 0, 0, shape);
-    XFixesDestroyRegion(display, shape);
-}
-
-} // namespace
 
 AskPanelWindow::AskPanelWindow(bool composited, QWindow* parent)
     : QQuickWindow(parent)
@@ -98,21 +67,11 @@ void AskPanelWindow::showEvent(QShowEvent* event)
 
 void AskPanelWindow::applyHints()
 {
-    Display* display = x11Display();
+    Display* display = X11Windows::display();
     if (!display)
         return;
     const ::Window window = ::Window(winId());
-    std::vector<Atom> states { atom(display, "_NET_WM_STATE_ABOVE"),
-        atom(display, "_NET_WM_STATE_STICKY"), atom(display, "_NET_WM_STATE_SKIP_TASKBAR"),
-        atom(display, "_NET_WM_STATE_SKIP_PAGER") };
-    XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-        reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
-    unsigned long allDesktops = 0xFFFFFFFF;
-    XChangeProperty(display, window, atom(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32,
-        PropModeReplace, reinterpret_cast<unsigned char*>(&allDesktops), 1);
-    const char* role = WritingToolsPanelWindow::overlayRole;
-    XChangeProperty(display, window, atom(display, "WM_WINDOW_ROLE"), XA_STRING, 8, PropModeReplace,
-        reinterpret_cast<const unsigned char*>(role), int(qstrlen(role)));
+    X11Windows::floatEverywhere(display, window, WritingToolsPanelWindow::overlayRole);
     XFlush(display);
     setAcceptsFocus(m_acceptsFocus);
 }
@@ -120,38 +79,18 @@ void AskPanelWindow::applyHints()
 void AskPanelWindow::setAcceptsFocus(bool accepts)
 {
     m_acceptsFocus = accepts;
-    Display* display = x11Display();
+    Display* display = X11Windows::display();
     if (!display || !handle())
         return;
     // Without the input hint a click on the panel leaves the focus in the user's application.
     const ::Window window = ::Window(winId());
-    XWMHints* hints = XGetWMHints(display, window);
-    XWMHints fresh {};
-    XWMHints* target = hints ? hints : &fresh;
-    target->flags |= InputHint;
-    target->input = accepts ? True : False;
-    XSetWMHints(display, window, target);
-    if (hints)
-        XFree(hints);
-    // Nor WM_TAKE_FOCUS: the window manager would hand the focus over through it on a click.
-    Atom* protocols = nullptr;
-    int count = 0;
-    if (XGetWMProtocols(display, window, &protocols, &count)) {
-        const Atom takeFocus = atom(display, "WM_TAKE_FOCUS");
-        std::vector<Atom> kept;
-        for (int i = 0; i < count; ++i) {
-            if (protocols[i] != takeFocus)
-                kept.push_back(protocols[i]);
-        }
-        XSetWMProtocols(display, window, kept.data(), int(kept.size()));
-        XFree(protocols);
-    }
+    X11Windows::setTakesFocus(display, window, accepts);
     XFlush(display);
 }
 
 void AskPanelWindow::applyShape()
 {
-    Display* display = x11Display();
+    Display* display = X11Windows::display();
     if (!display || !handle())
         return;
     const double ratio = devicePixelRatio() > 0 ? devicePixelRatio() : 1;
@@ -164,12 +103,14 @@ void AskPanelWindow::applyShape()
         drawn = QRegion(outline.toFillPolygon().toPolygon());
     }
     if (m_composited) {
-        setShape(display, window, ShapeBounding, nullptr);
-        setShape(display, window, ShapeInput, &drawn);
+        X11Windows::setShape(display, window, ShapeBounding, std::nullopt);
+        X11Windows::setShape(display, window, ShapeInput, drawn);
     } else {
         // A window with nothing drawn yet is left whole until its view says what it draws.
-        setShape(display, window, ShapeBounding, m_drawn.isEmpty() ? nullptr : &drawn);
-        setShape(display, window, ShapeInput, m_drawn.isEmpty() ? nullptr : &drawn);
+        X11Windows::setShape(display, window, ShapeBounding,
+            m_drawn.isEmpty() ? std::nullopt : std::optional<QRegion>(drawn));
+        X11Windows::setShape(display, window, ShapeInput,
+            m_drawn.isEmpty() ? std::nullopt : std::optional<QRegion>(drawn));
     }
     XFlush(display);
 }

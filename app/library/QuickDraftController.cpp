@@ -4,6 +4,7 @@
 #include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/qml/LibraryModule.h"
+#include "app/ui/X11Windows.h"
 #include "core/base/Log.h"
 #include "core/foundation/NotificationCenter.h"
 
@@ -22,13 +23,6 @@
 
 namespace lumavert {
 namespace {
-
-Display* x11Display()
-{
-    const auto* x11
-        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
 
 std::optional<QRect> parseFrame(const std::optional<QString>& text)
 {
@@ -65,7 +59,7 @@ QuickDraftWindow::QuickDraftWindow(QWindow* parent)
 void QuickDraftWindow::showEvent(QShowEvent* event)
 {
     // Above the others, on every workspace, out of the taskbar and pager.
-    if (Display* display = x11Display()) {
+    if (Display* display = X11Windows::display()) {
         const ::Window window = ::Window(winId());
         std::vector<Atom> states { XInternAtom(display, "_NET_WM_STATE_ABOVE", False),
             XInternAtom(display, "_NET_WM_STATE_STICKY", False),

@@ -1,6 +1,7 @@
 #include "app/pill/PillWindow.h"
 
 #include "app/pill/PillPlacement.h"
+#include "app/ui/X11Windows.h"
 
 #include <QGuiApplication>
 
@@ -15,21 +16,6 @@
 #include <vector>
 
 namespace lumavert {
-namespace {
-
-Display* x11Display()
-{
-    const auto* x11
-        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
-
-Atom atom(Display* display, const char* name)
-{
-    return XInternAtom(display, name, False);
-}
-
-} // namespace
 
 PillWindow::PillWindow(QWindow* parent)
     : QQuickWindow(parent)
@@ -109,17 +95,15 @@ void PillWindow::showEvent(QShowEvent* event)
     // drops _NET_WM_STATE whenever the window is withdrawn.
     applyWindowHints();
     applyInputRegion();
-    if (Display* display = x11Display()) {
-        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
-        m_composited = XGetSelectionOwner(display, atom(display, name.constData())) != None;
-    }
+    if (X11Windows::display())
+        m_composited = X11Windows::compositorRuns();
     applyOutline();
     QQuickWindow::showEvent(event);
 }
 
 void PillWindow::applyOutline()
 {
-    Display* display = x11Display();
+    Display* display = X11Windows::display();
     if (!display || !handle())
         return;
     const ::Window window = ::Window(winId());
@@ -141,49 +125,21 @@ void PillWindow::applyOutline()
 
 void PillWindow::applyWindowHints()
 {
-    Display* display = x11Display();
+    Display* display = X11Windows::display();
     if (!display)
         return;
     const ::Window window = ::Window(winId());
 
-    std::vector<Atom> states { atom(display, "_NET_WM_STATE_ABOVE"),
-        atom(display, "_NET_WM_STATE_STICKY"), atom(display, "_NET_WM_STATE_SKIP_TASKBAR"),
-        atom(display, "_NET_WM_STATE_SKIP_PAGER") };
-    XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-        reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
-    unsigned long allDesktops = 0xFFFFFFFF;
-    XChangeProperty(display, window, atom(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32,
-        PropModeReplace, reinterpret_cast<unsigned char*>(&allDesktops), 1);
-    XChangeProperty(display, window, atom(display, "WM_WINDOW_ROLE"), XA_STRING, 8, PropModeReplace,
-        reinterpret_cast<const unsigned char*>(overlayRole), int(qstrlen(overlayRole)));
+    X11Windows::floatEverywhere(display, window, overlayRole);
 
     // No input hint and no WM_TAKE_FOCUS: the window manager has no way to hand it the focus.
-    XWMHints* hints = XGetWMHints(display, window);
-    XWMHints fresh {};
-    XWMHints* target = hints ? hints : &fresh;
-    target->flags |= InputHint;
-    target->input = False;
-    XSetWMHints(display, window, target);
-    if (hints)
-        XFree(hints);
-    Atom* protocols = nullptr;
-    int count = 0;
-    if (XGetWMProtocols(display, window, &protocols, &count)) {
-        const Atom takeFocus = atom(display, "WM_TAKE_FOCUS");
-        std::vector<Atom> kept;
-        for (int i = 0; i < count; ++i) {
-            if (protocols[i] != takeFocus)
-                kept.push_back(protocols[i]);
-        }
-        XSetWMProtocols(display, window, kept.data(), int(kept.size()));
-        XFree(protocols);
-    }
+    X11Windows::setTakesFocus(display, window, false);
     XFlush(display);
 }
 
 void PillWindow::applyInputRegion()
 {
-    Display* display = x11Display();
+    Display* display = X11Windows::display();
     if (!display || !handle())
         return;
     const double ratio = devicePixelRatio();

@@ -1,5 +1,7 @@
 #include "app/writing/WritingToolsPanelWindow.h"
 
+#include "app/ui/X11Windows.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainterPath>
@@ -16,48 +18,9 @@
 
 namespace lumavert {
 
-namespace {
-
-Display* x11Display()
-{
-    const auto* x11
-        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
-
-// The region's rectangles, as X11 takes them.
-std::vector<XRectangle> rectanglesOf(const QRegion& region)
-{
-    std::vector<XRectangle> rects;
-    for (const QRect& rect : region)
-        rects.push_back(
-            { short(rect.x()), short(rect.y()), static_cast<unsigned short>(rect.width()),
-                static_cast<unsigned short>(rect.height()) });
-    return rects;
-}
-
-void setShape(Display* display, ::Window window, int kind, const std::optional<QRegion>& region)
-{
-    if (!region) {
-        // No shape of this kind: the whole window.
-        XFixesSetWindowShapeRegion(display, window, kind, 0, 0, None);
-        return;
-    }
-    std::vector<XRectangle> rects = rectanglesOf(*region);
-    const XserverRegion shape = XFixesCreateRegion(display, rects.data(), int(rects.size()));
-    XFixesSetWindowShapeRegion(display, window, kind, 0, 0, shape);
-    XFixesDestroyRegion(display, shape);
-}
-
-} // namespace
-
 bool WritingToolsPanelWindow::compositorRuns()
 {
-    Display* display = x11Display();
-    if (!display)
-        return true;
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
-    return XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != None;
+    return X11Windows::compositorRuns();
 }
 
 WritingToolsPanelWindow::WritingToolsPanelWindow(QWindow* parent)
@@ -83,7 +46,7 @@ void WritingToolsPanelWindow::keyPressEvent(QKeyEvent* event)
 void WritingToolsPanelWindow::showEvent(QShowEvent* event)
 {
     // Read by the window manager when it takes the window on.
-    if (Display* display = x11Display()) {
+    if (Display* display = X11Windows::display()) {
         const ::Window window = ::Window(winId());
         std::vector<Atom> states { XInternAtom(display, "_NET_WM_STATE_ABOVE", False),
             XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
@@ -107,7 +70,7 @@ void WritingToolsPanelWindow::resizeEvent(QResizeEvent* event)
 
 void WritingToolsPanelWindow::applyShape()
 {
-    Display* display = x11Display();
+    Display* display = X11Windows::display();
     if (!display || !handle())
         return;
     const double ratio = devicePixelRatio() > 0 ? devicePixelRatio() : 1;
@@ -117,14 +80,14 @@ void WritingToolsPanelWindow::applyShape()
     const ::Window window = ::Window(winId());
     if (m_composited) {
         // The shadow is drawn, but clicks on it belong to the window below.
-        setShape(display, window, ShapeBounding, std::nullopt);
-        setShape(display, window, ShapeInput, QRegion(card));
+        X11Windows::setShape(display, window, ShapeBounding, std::nullopt);
+        X11Windows::setShape(display, window, ShapeInput, QRegion(card));
     } else {
         QPainterPath outline;
         outline.addRoundedRect(QRectF(card), cardRadius * ratio, cardRadius * ratio);
         const QRegion rounded(outline.toFillPolygon().toPolygon());
-        setShape(display, window, ShapeBounding, rounded);
-        setShape(display, window, ShapeInput, rounded);
+        X11Windows::setShape(display, window, ShapeBounding, rounded);
+        X11Windows::setShape(display, window, ShapeInput, rounded);
     }
     XFlush(display);
 }

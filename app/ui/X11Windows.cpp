@@ -1,0 +1,93 @@
+#include "app/ui/X11Windows.h"
+
+#include <QGuiApplication>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <vector>
+
+namespace lumavert::X11Windows {
+namespace {
+
+Atom atom(Display* display, const char* name)
+{
+    return XInternAtom(display, name, False);
+}
+
+} // namespace
+
+Display* display()
+{
+    const auto* x11
+        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+bool compositorRuns()
+{
+    Display* x = display();
+    if (!x)
+        return true;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(x));
+    return XGetSelectionOwner(x, atom(x, name.constData())) != None;
+}
+
+void floatEverywhere(Display* display, unsigned long window, const char* role)
+{
+    std::vector<Atom> states { atom(display, "_NET_WM_STATE_ABOVE"),
+        atom(display, "_NET_WM_STATE_STICKY"), atom(display, "_NET_WM_STATE_SKIP_TASKBAR"),
+        atom(display, "_NET_WM_STATE_SKIP_PAGER") };
+    XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+        reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
+    unsigned long allDesktops = 0xFFFFFFFF;
+    XChangeProperty(display, window, atom(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32,
+        PropModeReplace, reinterpret_cast<unsigned char*>(&allDesktops), 1);
+    XChangeProperty(display, window, atom(display, "WM_WINDOW_ROLE"), XA_STRING, 8, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(role), int(qstrlen(role)));
+}
+
+void setTakesFocus(Display* display, unsigned long window, bool takes)
+{
+    XWMHints* hints = XGetWMHints(display, window);
+    XWMHints fresh {};
+    XWMHints* target = hints ? hints : &fresh;
+    target->flags |= InputHint;
+    target->input = takes ? True : False;
+    XSetWMHints(display, window, target);
+    if (hints)
+        XFree(hints);
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (XGetWMProtocols(display, window, &protocols, &count)) {
+        const Atom takeFocus = atom(display, "WM_TAKE_FOCUS");
+        std::vector<Atom> kept;
+        for (int i = 0; i < count; ++i) {
+            if (protocols[i] != takeFocus)
+                kept.push_back(protocols[i]);
+        }
+        XSetWMProtocols(display, window, kept.data(), int(kept.size()));
+        XFree(protocols);
+    }
+}
+
+void setShape(
+    Display* display, unsigned long window, int kind, const std::optional<QRegion>& region)
+{
+    if (!region) {
+        XFixesSetWindowShapeRegion(display, window, kind, 0, 0, None);
+        return;
+    }
+    std::vector<XRectangle> rects;
+    for (const QRect& rect : *region)
+        rects.push_back(
+            { short(rect.x()), short(rect.y()), static_cast<unsigned short>(rect.width()),
+                static_cast<unsigned short>(rect.height()) });
+    const XserverRegion shape = XFixesCreateRegion(display, rects.data(), int(rects.size()));
+    XFixesSetWindowShapeRegion(display, window, kind, 0, 0, shape);
+    XFixesDestroyRegion(display, shape);
+}
+
+} // namespace lumavert::X11Windows

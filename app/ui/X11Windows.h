@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRegion>
+
+#include <optional>
+
+struct _XDisplay;
+
+namespace lumavert::X11Windows {
+
+// What our floating windows (the pill, the panels, the quick draft) ask of the X window manager
+// directly, where Qt has no word for it. Window ids are Xlib's.
+
+// The display Qt runs on; none off X11.
+_XDisplay* display();
+
+// Whether a compositing manager owns the screen's _NET_WM_CM_S selection; true off X11, where
+// the desktop composites.
+bool compositorRuns();
+
+// Above the others, on every desktop, out of the taskbar and the pager, with its role.
+void floatEverywhere(_XDisplay* display, unsigned long window, const char* role);
+
+// Whether a click may give the window the focus: the input hint, and WM_TAKE_FOCUS left out (the
+// window manager would hand the focus over through it).
+void setTakesFocus(_XDisplay* display, unsigned long window, bool takes);
+
+// A shape of one kind (ShapeBounding, ShapeInput) in device pixels; none: the whole window.
+void setShape(
+    _XDisplay* display, unsigned long window, int kind, const std::optional<QRegion>& region);
+
+} // namespace lumavert::X11Windows
