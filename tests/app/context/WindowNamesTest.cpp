@@ -156,7 +156,8 @@ protected:
         QSignalSpy stored(&names, &WindowNames::stored);
         names.schedule(pid, 0ms);
         clock.advance(0ms);
-        return test::spinUntil([&] { return stored.size() > 0; }, 3000);
+        // A bound for a slow machine (a sanitizer's build under load), not a figure.
+        return test::spinUntil([&] { return stored.size() > 0; }, 30000);
     }
 
     std::shared_ptr<FakeTree> tree = std::make_shared<FakeTree>();

@@ -9,6 +9,7 @@
 #include "platform/fake/FakeWorkspace.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,9 @@ protected:
         };
         auto driver = driverBody();
         for (int i = 0; i < 2000 && !result; ++i) {
+            // The read runs on the pool: the fake time moves on only once it is done, however
+            // slow the machine.
+            QThreadPool::globalInstance()->waitForDone(30000);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
             clock.advance(std::chrono::milliseconds(10));
         }
