@@ -87,6 +87,7 @@ void AskPanelController::show()
 
 void AskPanelController::hide()
 {
+    emit hiding();
     claimEscape(false);
     if (!isVisible()) {
         setHost(nullptr);

@@ -69,6 +69,8 @@ public:
     int placements() const { return m_placements; }
 
 signals:
+    // At every hide, before its closing motion: what marks the screen for an answer goes now.
+    void hiding();
     // After a hide's closing motion, when the window has gone.
     void closed();
 

@@ -158,6 +158,14 @@ void DraftsModel::select(const QUuid& id)
     bumpFocus();
 }
 
+bool DraftsModel::holds(const QUuid& id)
+{
+    load();
+    return !id.isNull() && std::any_of(m_drafts.begin(), m_drafts.end(), [&](const Draft& d) {
+        return d.id == id;
+    });
+}
+
 void DraftsModel::setText(const QString& text, const QString& id)
 {
     if (idOf(id) != m_current.id || text == m_current.text)

@@ -87,6 +87,8 @@ public:
     void save(const Draft& draft);
     void select(const QUuid& id);
 
+    // Whether a stored draft has this id; loads the drafts the first time.
+    bool holds(const QUuid& id);
     const std::vector<Draft>& drafts() const { return m_drafts; }
     const Draft& current() const { return m_current; }
     const std::optional<Draft>& lastDeleted() const { return m_lastDeleted; }

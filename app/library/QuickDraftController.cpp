@@ -134,6 +134,15 @@ void QuickDraftController::showDraft(const QString& id)
     show(QUuid::fromString(id), false, QGuiApplication::focusWindow());
 }
 
+bool QuickDraftController::showStored(const QString& id, QWindow* parent)
+{
+    const QUuid draft = QUuid::fromString(id);
+    if (!m_services.model->holds(draft))
+        return false;
+    show(draft, false, parent);
+    return true;
+}
+
 void QuickDraftController::showNew()
 {
     show(std::nullopt, true, QGuiApplication::focusWindow());

@@ -99,6 +99,9 @@ public:
     // last when that was within two minutes. `parent`: the window the panel comes up over.
     void show(const std::optional<QUuid>& draft, bool fresh, QWindow* parent);
     Q_INVOKABLE void showDraft(const QString& id);
+    // Shows the panel on the stored draft with this id (any form QUuid reads); false, and
+    // nothing shown or changed, when no stored draft has it.
+    bool showStored(const QString& id, QWindow* parent);
     Q_INVOKABLE void showNew();
     // Saves, hides the panel and gives the focus back.
     Q_INVOKABLE void putAway();

@@ -12,6 +12,9 @@
 #include "app/ask/AskPanelModel.h"
 #include "app/ask/AskPanelWindows.h"
 #include "app/ask/AskServices.h"
+#include "app/ask/ReferenceFinder.h"
+#include "app/ask/ReferenceHighlight.h"
+#include "app/ask/ReferenceMarks.h"
 
 #include "app/dictation/DictationController.h"
 #include "app/dictation/DictationShortcuts.h"
@@ -29,6 +32,7 @@
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/DictationControllerStandIn.h"
+#include "app/shell/MainWindowController.h"
 #include "app/shell/ShellWindows.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/shell/WeeklyReportWindowController.h"
@@ -440,6 +444,7 @@ void AppDelegate::wireAsk()
             m_dictationController->showNotice(notice, std::nullopt, 2.5);
     });
     wireAskPanel();
+    connect(m_ask.get(), &AskController::sourceRequested, this, &AppDelegate::openAskSource);
     if (m_statusItem) {
         QAction* askItem = m_statusItem->action(StatusItemController::Command::openAskAI);
         connect(askItem, &QAction::triggered, m_ask.get(), &AskController::startVoiceQuestion);
@@ -487,6 +492,28 @@ void AppDelegate::wireAskPanel()
     // Dictation goes into the panel's field while the user types there.
     if (DraftAwareInserter* inserter = m_services->draftAwareInserter())
         inserter->addInAppField(m_askPanel);
+    m_referenceHighlight = std::make_unique<ReferenceHighlight>(
+        std::make_shared<ReferenceFinder>(), std::make_shared<ReferenceMarks>());
+    connect(m_askPanel.get(), &AskPanelController::hiding, m_referenceHighlight.get(),
+        &ReferenceHighlight::clear);
+}
+
+void AppDelegate::openAskSource(LocalAsk::Kind kind, const QString& id)
+{
+    // The id comes from a model's answer: it is never logged.
+    if (kind != LocalAsk::Kind::draft) {
+        qCInfo(Log::session, "Ask source of kind %s: no page opens it yet",
+            qUtf8Printable(LocalAsk::rawValue(kind)));
+        return;
+    }
+    if (!m_quickDraft || !m_drafts || !m_drafts->holds(QUuid::fromString(id))) {
+        qCInfo(Log::session, "Ask source: no stored draft has that id");
+        return;
+    }
+    if (m_dictationController)
+        m_dictationController->openMain(MainSection::drafts);
+    MainWindowController* main = m_dictationWindows ? m_dictationWindows->mainWindow() : nullptr;
+    m_quickDraft->showStored(id, main ? main->window() : nullptr);
 }
 
 void AppDelegate::makeDrafts()

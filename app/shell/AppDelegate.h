@@ -4,6 +4,7 @@
 #include "app/dictation/DictationControlling.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UrlCommands.h"
+#include "core/agent/LocalAsk.h"
 #include "platform/Clock.h"
 
 #include <QObject>
@@ -33,6 +34,7 @@ class DraftEditorRegistry;
 class DraftsModel;
 class LastPaste;
 class PreviousApp;
+class ReferenceHighlight;
 class QuickDraftController;
 class VoiceEntries;
 class WeeklyReportWindowController;
@@ -102,6 +104,9 @@ public:
     WritingToolsController* writingTools() const { return m_writingTools.get(); }
     // The Ask conversation: the tray, the pill's Ask button and spoken questions reach it.
     AskController* ask() const { return m_ask.get(); }
+    // The marks over what a screen answer points at: shown by the voice agent, cleared at
+    // every hide of the Ask panel.
+    ReferenceHighlight* referenceHighlight() const { return m_referenceHighlight.get(); }
     UrlCommands& urlCommands() { return *m_urlCommands; }
     UpdateCardController* updateCard() const { return m_updateCard.get(); }
     // Null before launch has finished; without a panel it has no icon until one appears.
@@ -131,6 +136,8 @@ private:
     void wireWritingTools();
     void wireAsk();
     void wireAskPanel();
+    // A cited item of the user's own: only a stored one opens, on its page.
+    void openAskSource(LocalAsk::Kind kind, const QString& id);
     // Before the controller: the inserter tries the draft editors first.
     void makeDrafts();
     // After it: the shortcut, the tray, the main window's page, the paste.
@@ -155,6 +162,7 @@ private:
     // dictation's inserter holds the panel's field weakly.
     std::shared_ptr<AskPanelController> m_askPanel;
     std::unique_ptr<AskPanelModel> m_askPanelModel;
+    std::unique_ptr<ReferenceHighlight> m_referenceHighlight;
     std::unique_ptr<UrlCommands> m_urlCommands;
     std::unique_ptr<WindowHost> m_windows;
     std::unique_ptr<WhatsNewWindowController> m_whatsNew;

@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,24 @@ TEST_F(AskPanelControllerTest, aHideClosesThenOrdersOutAndResetsAfterTheMotion)
     panel->hide();
     EXPECT_EQ(ask->exchangeCount(), 0);
     EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
+// The marks over an answer's references go with every hide, at once: before the closing
+// motion, and when the panel was not on screen.
+TEST_F(AskPanelControllerTest, everyHideSaysSoBeforeItsClosingMotion)
+{
+    QSignalSpy hiding(panel.get(), &AskPanelController::hiding);
+    QSignalSpy closed(panel.get(), &AskPanelController::closed);
+    panel->show();
+    nextTurn();
+    EXPECT_EQ(hiding.size(), 0);
+    panel->hide();
+    EXPECT_EQ(hiding.size(), 1);
+    EXPECT_EQ(closed.size(), 0);
+    clock.advance(320ms);
+    EXPECT_EQ(closed.size(), 1);
+    panel->hide();
+    EXPECT_EQ(hiding.size(), 2);
 }
 
 TEST_F(AskPanelControllerTest, aShowDuringTheClosingMotionKeepsThePanelAndItsConversation)

@@ -144,6 +144,35 @@ TEST_F(QuickDraftControllerTest, ADraftOpenedElsewhereMeansANewOne)
     EXPECT_TRUE(model.currentText().isEmpty());
 }
 
+// An answer's source link names a draft: only a stored one opens, in the form the links
+// write (upper case, no braces); any other id leaves the panel and the open draft alone.
+TEST_F(QuickDraftControllerTest, ASourceLinkOpensOnlyAStoredDraft)
+{
+    Draft older(QUuid::createUuid(), QStringLiteral("Older notes"), clock.now().addDays(-2));
+    Draft cited(QUuid::createUuid(), QStringLiteral("The cited plan"), clock.now().addDays(-1));
+    store->files[older.id] = older;
+    store->files[cited.id] = cited;
+    model.newDraft(); // open, blank and never written
+    const QUuid unsaved = model.current().id;
+    const qint64 focus = model.focusRequest();
+
+    const QString notStored[] = { QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+        unsaved.toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("not-an-id"), QString(),
+        QUuid().toString() };
+    for (const QString& id : notStored) {
+        EXPECT_FALSE(controller.showStored(id, nullptr)) << qPrintable(id);
+        EXPECT_FALSE(controller.window()) << qPrintable(id);
+        EXPECT_EQ(model.current().id, unsaved) << qPrintable(id);
+        EXPECT_EQ(model.focusRequest(), focus) << qPrintable(id);
+    }
+
+    EXPECT_TRUE(controller.showStored(cited.id.toString(QUuid::WithoutBraces).toUpper(), nullptr));
+    EXPECT_TRUE(controller.isShown());
+    EXPECT_EQ(model.current().id, cited.id);
+    EXPECT_EQ(model.currentText(), QStringLiteral("The cited plan"));
+    EXPECT_GT(model.focusRequest(), focus);
+}
+
 TEST_F(QuickDraftControllerTest, ExpandingAndBackKeepsTheFrame)
 {
     controller.show(std::nullopt, false, nullptr);

@@ -1,5 +1,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/ask/AskController.h"
+#include "app/library/DraftsModel.h"
+#include "app/library/QuickDraftController.h"
 #include "app/pill/RestingPill.h"
 #include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
@@ -440,6 +442,52 @@ TEST_F(AppDelegateTest, TheTraysAskItemReachesTheAskController)
     EXPECT_EQ(
         calls, QStringList { QStringLiteral("notice Add your Gemini key to ask Lumavert. [-]") });
     SecretStore::install(nullptr);
+}
+
+// A source chip of the user's own opens only a stored draft, on the drafts page; other kinds
+// and ids not stored open nothing, and the log never holds the id a model gave.
+TEST_F(AppDelegateTest, AnAnswersOwnSourceOpensOnlyAStoredDraft)
+{
+    AppDelegate delegate(options());
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(delegate.ask() && delegate.drafts() && delegate.quickDraft());
+    EXPECT_TRUE(delegate.referenceHighlight());
+    const Draft cited(QUuid::createUuid(), QStringLiteral("The cited plan"), clock.now());
+    delegate.drafts()->save(cited);
+    delegate.drafts()->newDraft();
+    const QUuid open = delegate.drafts()->current().id;
+    const QString citedId = cited.id.toString(QUuid::WithoutBraces).toUpper();
+    const QString unknownId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    calls.clear();
+
+    test::LogLines logs;
+    struct Case
+    {
+        LocalAsk::Kind kind;
+        QString id;
+    };
+    const Case nothing[] = { { LocalAsk::Kind::draft, unknownId },
+        { LocalAsk::Kind::draft, QStringLiteral("../Drafts") },
+        { LocalAsk::Kind::meeting, citedId }, { LocalAsk::Kind::transcription, citedId },
+        { LocalAsk::Kind::dictation, citedId } };
+    for (const Case& c : nothing) {
+        delegate.ask()->openSource(c.kind, c.id);
+        settle();
+        EXPECT_TRUE(calls.isEmpty()) << qPrintable(LocalAsk::rawValue(c.kind) + u' ' + c.id);
+        EXPECT_FALSE(delegate.quickDraft()->isShown());
+    }
+    EXPECT_EQ(delegate.drafts()->current().id, open);
+    EXPECT_EQ(logs.lines().filter(QStringLiteral("Ask source")).size(), 5);
+    EXPECT_EQ(logs.lines().filter(citedId, Qt::CaseInsensitive).size(), 0);
+    EXPECT_EQ(logs.lines().filter(unknownId, Qt::CaseInsensitive).size(), 0);
+
+    delegate.ask()->openSource(LocalAsk::Kind::draft, citedId);
+    settle();
+    EXPECT_EQ(calls, QStringList { QStringLiteral("main drafts") });
+    EXPECT_TRUE(delegate.quickDraft()->isShown());
+    EXPECT_EQ(delegate.drafts()->current().id, cited.id);
+    delegate.quickDraft()->putAway();
 }
 
 } // namespace
