@@ -126,7 +126,7 @@ std::optional<ScreenCapture::Capture> ScreenCapture::capture(std::optional<qint3
             continue;
         const QRect geometry = window->frameGeometry();
         const double ratio = window->devicePixelRatio();
-        own.push_back(QRectF(QPointF(geometry.topLeft()), QSizeF(geometry.size()) * ratio));
+        own.emplace_back(QPointF(geometry.topLeft()), QSizeF(geometry.size()) * ratio);
     }
     return capture(displays, QCursor::pos(), pid, own);
 }

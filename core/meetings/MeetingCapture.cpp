@@ -13,10 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace lumavert {

@@ -1,6 +1,6 @@
 #include "platform/linux/PulseSystemAudio.h"
 
-#include <time.h>
+#include <ctime>
 
 namespace lumavert {
 namespace {
