@@ -371,7 +371,7 @@ protected:
     {
         return MeetingCapture::pieceAudio(*sandbox, dir.path(), from, to, destination(), normalise);
     }
-    QString destination() const { return dir.filePath(QStringLiteral("piece-0.m4a")); }
+    QString destination() const { return dir.filePath(QStringLiteral("first.m4a")); }
     std::vector<float> encoded() const
     {
         const QByteArray bytes = sandbox->encoded();
@@ -403,7 +403,7 @@ TEST_F(PieceAudioTest, UnderASecondIsSilentWithoutReadingOrEncoding)
     EXPECT_EQ(second->audio, destination());
     EXPECT_EQ(encoded().size(), 16000u);
     EXPECT_TRUE(QFileInfo::exists(destination()));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral(".piece-0.m4a.partial.m4a"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral(".first.m4a.partial.m4a"))));
 }
 
 TEST_F(PieceAudioTest, NormalisingLiftsQuietPiecesUpToTwentyTimes)
