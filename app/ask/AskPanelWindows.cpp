@@ -17,8 +17,6 @@
 #include <QQuickPaintedItem>
 #include <QScreen>
 
-#include <functional>
-
 namespace lumavert {
 
 namespace {
@@ -30,9 +28,9 @@ const char* dimmerName = "askDimmer";
 class AskDimmer final : public QQuickPaintedItem
 {
 public:
-    AskDimmer(QQuickItem* parent, std::function<void()> clicked)
+    AskDimmer(QQuickItem* parent, AskPanelController* panel)
         : QQuickPaintedItem(parent)
-        , m_clicked(std::move(clicked))
+        , m_panel(panel)
         , m_dark(LumavertThemeStore::shared().isDark())
     {
         setObjectName(QString::fromLatin1(dimmerName));
@@ -50,13 +48,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
-        if (event->button() == Qt::LeftButton && m_clicked)
-            m_clicked();
+        if (event->button() == Qt::LeftButton && m_panel)
+            m_panel->hide();
     }
     void wheelEvent(QWheelEvent* event) override { event->accept(); }
 
 private:
-    std::function<void()> m_clicked;
+    QPointer<AskPanelController> m_panel;
     bool m_dark = false;
 };
 
@@ -219,11 +217,7 @@ void AskPanelWindows::dim(QWindow* host, bool on)
         }
         return;
     }
-    QPointer<AskPanelController> controller = m_controller;
-    auto* dimmer = new AskDimmer(root, [controller] {
-        if (controller)
-            controller->hide();
-    });
+    auto* dimmer = new AskDimmer(root, m_controller);
     dimmer->setSize(root->size());
     QObject::connect(
         root, &QQuickItem::widthChanged, dimmer, [dimmer, root] { dimmer->setSize(root->size()); });

@@ -250,6 +250,7 @@ Item {
                             width: parent.width
                             visible: view.panel !== null && view.panel.showCostNote
                             text: "Answers can search Google on your key (shared with anything else using it; 5,000 free searches a month on paid keys)."
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font: Typography.sized(11, Font.Normal)
                             color: Tokens.floatingInk(0.6)

@@ -74,6 +74,7 @@ Column {
                 width: parent.width
                 visible: exchange.body === "answer" && exchange.withoutSearch
                 text: "Answered without Google Search — your key's plan doesn't include it."
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Typography.sized(11, Font.Normal)
                 color: Tokens.floatingInk(0.6)
@@ -143,6 +144,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             width: exchange.width - stoppedRetry.width - 8
             text: "Stopped."
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Typography.sized(11, Font.Normal)
             color: Tokens.floatingInk(0.6)

@@ -173,6 +173,7 @@ Column {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Sent"
+                textFormat: Text.PlainText
                 font: Typography.sized(13, Font.DemiBold)
                 color: Tokens.success
             }
