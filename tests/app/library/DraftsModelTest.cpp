@@ -1,4 +1,5 @@
 #include "app/library/DraftsModel.h"
+#include "tests/app/library/MemoryDraftStore.h"
 
 #include "core/history/DraftText.h"
 #include "platform/fake/FakeClock.h"
@@ -11,42 +12,6 @@ using namespace lumavert;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Keeps the drafts in memory and counts what reaches it; `failing` makes every write fail.
-class CountingStore final : public DraftStoring
-{
-public:
-    std::vector<Draft> loadAll() const override
-    {
-        std::vector<Draft> all;
-        for (const auto& [id, draft] : files)
-            all.push_back(draft);
-        std::stable_sort(all.begin(), all.end(),
-            [](const Draft& a, const Draft& b) { return a.updated > b.updated; });
-        return all;
-    }
-    bool save(const Draft& draft) const override
-    {
-        writes.push_back(draft);
-        if (failing)
-            return false;
-        if (DraftText::isBlank(draft))
-            files.erase(draft.id);
-        else
-            files[draft.id] = draft;
-        return true;
-    }
-    void remove(const QUuid& id) const override
-    {
-        removals.push_back(id);
-        files.erase(id);
-    }
-
-    mutable std::map<QUuid, Draft> files;
-    mutable std::vector<Draft> writes;
-    mutable std::vector<QUuid> removals;
-    bool failing = false;
-};
 
 class DraftsModelTest : public ::testing::Test
 {
@@ -69,7 +34,7 @@ protected:
     }
 
     FakeClock clock;
-    std::shared_ptr<CountingStore> store = std::make_shared<CountingStore>();
+    std::shared_ptr<test::MemoryDraftStore> store = std::make_shared<test::MemoryDraftStore>();
     DraftsModel model { store, clock };
 };
 

@@ -8,6 +8,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSpellChecker.h"
 #include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/app/library/MemoryDraftStore.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
 #include "tests/support/TestSupport.h"
@@ -83,28 +84,6 @@ private:
     std::coroutine_handle<> m_waiting;
 };
 
-class MemoryStore final : public DraftStoring
-{
-public:
-    std::vector<Draft> loadAll() const override
-    {
-        std::vector<Draft> all;
-        for (const auto& [id, draft] : files)
-            all.push_back(draft);
-        // As the store gives them: newest first.
-        std::stable_sort(all.begin(), all.end(),
-            [](const Draft& a, const Draft& b) { return a.updated > b.updated; });
-        return all;
-    }
-    bool save(const Draft& draft) const override
-    {
-        files[draft.id] = draft;
-        return true;
-    }
-    void remove(const QUuid& id) const override { files.erase(id); }
-    mutable std::map<QUuid, Draft> files;
-};
-
 // The quick-draft view and the drafts page offscreen, light and dark, with no QML warning;
 // with LUMAVERT_SCREENSHOT_DIR set each is saved there for a person to look at.
 class DraftsViewTest : public ::testing::Test
@@ -168,7 +147,7 @@ protected:
     }
 
     FakeClock clock;
-    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::shared_ptr<test::MemoryDraftStore> store = std::make_shared<test::MemoryDraftStore>();
     DraftsModel model { store, clock };
     DraftEditorRegistry editors;
     QuickDraftController controller { [this] {

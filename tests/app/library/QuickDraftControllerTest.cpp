@@ -4,6 +4,7 @@
 #include "core/history/DraftText.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/app/library/MemoryDraftStore.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,31 +17,6 @@ namespace lumavert {
 namespace {
 
 using namespace std::chrono_literals;
-
-class MemoryStore final : public DraftStoring
-{
-public:
-    std::vector<Draft> loadAll() const override
-    {
-        std::vector<Draft> all;
-        for (const auto& [id, draft] : files)
-            all.push_back(draft);
-        // As the store gives them: newest first.
-        std::stable_sort(all.begin(), all.end(),
-            [](const Draft& a, const Draft& b) { return a.updated > b.updated; });
-        return all;
-    }
-    bool save(const Draft& draft) const override
-    {
-        if (DraftText::isBlank(draft))
-            files.erase(draft.id);
-        else
-            files[draft.id] = draft;
-        return true;
-    }
-    void remove(const QUuid& id) const override { files.erase(id); }
-    mutable std::map<QUuid, Draft> files;
-};
 
 TEST(QuickDraftPlacement, WhereThePanelGoes)
 {
@@ -78,7 +54,7 @@ protected:
     }
 
     FakeClock clock;
-    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::shared_ptr<test::MemoryDraftStore> store = std::make_shared<test::MemoryDraftStore>();
     DraftsModel model { store, clock };
     DraftEditorRegistry editors;
     std::shared_ptr<UserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
