@@ -76,6 +76,13 @@ TEST(MeetingText, GenericLabelsAndTheLoneSpeaker)
     auto three = two;
     three.push_back({ "Speaker 3", "c", 2.0 });
     EXPECT_EQ(MeetingText::nameLoneSpeaker(three, { "Ann" }), three);
+    const std::vector<Meeting::Segment> named { { "You", "a", 0.0 }, { "Guest", "b", 1.0 } };
+    EXPECT_EQ(MeetingText::nameLoneSpeaker(named, { "Ann" }), named);
+
+    Meeting labelled = sample();
+    labelled.transcript = { { "You", "a", 0.0 }, { "Speaker 1", "b", 1.0 }, { "Guest", "c", 2.0 },
+        { "Speaker 1", "d", 3.0 }, { "Speaker", "e", 4.0 } };
+    EXPECT_EQ(MeetingText::unnamedSpeakers(labelled), (QStringList { "Speaker 1", "Speaker" }));
 }
 
 TEST(MeetingText, EditLineAndEscape)
