@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -290,15 +291,19 @@ void BM_PieceEncode(benchmark::State& state)
         // The mixed samples as the encoder receives them, for the bare coders.
         const QString mixed = piece.dir.filePath(QStringLiteral("mixed.f32"));
         {
-            const auto samples = MeetingStream::mix(
-                MeetingCapture::readSamples(piece.dir.filePath("mic.raw"), 0, pieceSamples),
-                MeetingCapture::readSamples(piece.dir.filePath("system.raw"), 0, pieceSamples),
-                pieceSamples);
             QFile file(mixed);
-            if (!file.open(QIODevice::WriteOnly)
-                || file.write(reinterpret_cast<const char*>(samples.data()),
-                       qint64(samples.size() * sizeof(float)))
-                    != qint64(samples.size() * sizeof(float))) {
+            bool written = file.open(QIODevice::WriteOnly);
+            constexpr qint64 block = 48000;
+            for (qint64 at = 0; written && at < pieceSamples; at += block) {
+                const qint64 end = std::min(pieceSamples, at + block);
+                const auto samples = MeetingStream::mix(
+                    MeetingCapture::readSamples(piece.dir.filePath("mic.raw"), at, end),
+                    MeetingCapture::readSamples(piece.dir.filePath("system.raw"), at, end),
+                    end - at);
+                const auto bytes = qint64(samples.size() * sizeof(float));
+                written = file.write(reinterpret_cast<const char*>(samples.data()), bytes) == bytes;
+            }
+            if (!written) {
                 state.SkipWithError("the mixed samples could not be written");
                 return;
             }
@@ -372,6 +377,8 @@ void BM_PieceJobsMemory(benchmark::State& state)
         for (int trial = 0; trial < 3; ++trial) {
             for (const int jobs : { 1, parallel }) {
                 std::atomic<int> done { 0 };
+                // Heap kept from before would hide what the jobs take.
+                malloc_trim(0);
                 const double baseline = statusMiB("VmRSS:");
                 resetPeak();
                 std::vector<std::thread> threads;
