@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -161,13 +162,28 @@ std::vector<Meeting::Segment> cues(const QString& text)
     return out;
 }
 
+// Counts only as far as it needs: a segment far over the limit is not counted whole per cue.
+bool atMostCharacters(const QString& text, int limit)
+{
+    if (text.size() <= limit)
+        return true;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    for (qsizetype next = finder.toNextBoundary(); next >= 0; next = finder.toNextBoundary()) {
+        if (++count > limit)
+            return false;
+    }
+    return true;
+}
+
 std::vector<Meeting::Segment> merged(const std::vector<Meeting::Segment>& cues)
 {
     std::vector<Meeting::Segment> out;
     for (const Meeting::Segment& cue : cues) {
         if (!out.empty()) {
             Meeting::Segment& last = out.back();
-            if (last.speaker == cue.speaker && last.text.size() <= 399 && !last.text.endsWith(u'?')
+            if (last.speaker == cue.speaker && atMostCharacters(last.text, 399)
+                && !last.text.endsWith(u'?')
                 && cue.start.value_or(0) - last.start.value_or(0) < 20) {
                 last.text += u' ' + cue.text;
                 continue;

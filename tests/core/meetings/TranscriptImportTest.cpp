@@ -70,6 +70,13 @@ TEST(TranscriptImport, Subtitles)
                    .arg(i)
                    .arg(QString(200, u'w'));
     EXPECT_EQ(segmentsOf(srt, "srt").size(), 2u);
+
+    // The 400-character stop counts characters, not UTF-16 units.
+    const QString faces = u"\U0001F600"_qs.repeated(300);
+    const auto wide = segmentsOf("1\n00:00:01,000 --> 00:00:02,000\nA: " + faces
+            + "\n\n2\n00:00:03,000 --> 00:00:04,000\nA: more\n",
+        "srt");
+    EXPECT_EQ(wide, (std::vector<Segment> { { "A", faces + " more", 1.0 } }));
 }
 
 TEST(TranscriptImport, TimestampedAndMarkdown)
