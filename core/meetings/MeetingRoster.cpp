@@ -6,7 +6,6 @@
 #include "core/meetings/SpeakerMatch.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -350,8 +349,7 @@ std::vector<Meeting::Segment> MeetingRoster::relabelSelf(std::vector<Meeting::Se
     if (!ownName)
         return segments;
     const auto firstWordOf = [](const QString& name) -> std::optional<QString> {
-        const QStringList words
-            = name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList words = Text::splitAtWhitespace(name);
         if (words.isEmpty())
             return std::nullopt;
         return words.first();

@@ -98,6 +98,8 @@ TEST(MeetingRoster, RelabelSelfTurnsTheOwnNameIntoYou)
             { "Ann" }, { "You" } },
         { "an own name of white space only", { "Bo" }, QStringLiteral("  "), { "Bo", "  " },
             { "Bo", "You" } },
+        { "the first word ends at any white space", { "Ann\u2003Lee" }, u"Ann\u2003Lee"_qs,
+            { "Ann" }, { "You" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
