@@ -99,7 +99,8 @@ struct Person
 
 bool isGeneric(const QString& label)
 {
-    static const IcuRegex generic(QStringLiteral("Speaker( \\d+)?"));
+    // Labels come from a model's answer: the step limit bounds even this simple pattern.
+    static const IcuRegex generic(QStringLiteral("Speaker( \\d+)?"), IcuRegex::NoOptions, 50);
     return generic.matchesWhole(label);
 }
 
