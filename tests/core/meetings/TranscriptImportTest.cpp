@@ -104,6 +104,9 @@ TEST(TranscriptImport, TimestampedAndMarkdown)
             "more\nand another\n",
             { { "Speaker", "First line second line.", std::nullopt },
                 { "Speaker", "Another: paragraph here and one more and another", std::nullopt } } },
+        { "a cue timing after the first six lines is not subtitles",
+            "a\nb\nc\nd\ne\nf\n00:01.000 --> 00:02.000\nHi there\n",
+            { { "Speaker", "a b c d e f 00:01.000 --> 00:02.000 Hi there", std::nullopt } } },
         { "empty", "", {} },
     };
     for (const Case& c : cases)
