@@ -38,9 +38,7 @@ public:
     QCoro::Task<tl::expected<QByteArray, LiveTransportError>> receive() override;
     void close() override;
 
-    // "<close code> <reason>" once the server closed the socket with a code; nothing while it
-    // is open or after `close`.
-    std::optional<QString> closeDescription() const;
+    std::optional<QString> closeDescription() const override;
 
     struct Channel;
 
