@@ -3,13 +3,16 @@
 #include "app/news/MeetingCalendarWatching.h"
 #include "app/news/MeetingControlling.h"
 #include "core/foundation/KeychainStore.h"
+#include "platform/ProcessAudio.h"
 #include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeProcessAudio.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 
 #include <QSignalSpy>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,37 @@ public:
     void startWatching() override { }
     std::optional<QDateTime> lastOfferAt() const override { return offeredAt; }
     std::optional<QDateTime> offeredAt;
+};
+
+// The sound server's streams as the test sets them; a listing can be held back.
+class TestAudio final : public ProcessAudio
+{
+public:
+    std::vector<AudioProcessSnapshot> processes() override
+    {
+        std::unique_lock lock(m_mutex);
+        m_released.wait(lock, [this] { return !holdListing; });
+        return m_processes;
+    }
+    void setProcesses(std::vector<AudioProcessSnapshot> processes)
+    {
+        std::lock_guard lock(m_mutex);
+        m_processes = std::move(processes);
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            holdListing = false;
+        }
+        m_released.notify_all();
+    }
+    bool holdListing = false;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::vector<AudioProcessSnapshot> m_processes;
 };
 
 AudioProcessSnapshot recorder(qint32 pid, const char* id)
@@ -66,9 +100,12 @@ protected:
     {
         QSignalSpy scanned(&detector(), &MeetingDetector::scanned);
         detector().poll();
-        if (!detector().scanning())
+        // A quick scan may be over before poll() returns.
+        if (scanned.count() == 0 && !detector().scanning())
             return false;
-        EXPECT_TRUE(scanned.wait(5000));
+        if (scanned.count() == 0) {
+            EXPECT_TRUE(scanned.wait(5000));
+        }
         return true;
     }
 
@@ -78,7 +115,7 @@ protected:
     }
 
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
-    std::shared_ptr<FakeProcessAudio> audio = std::make_shared<FakeProcessAudio>();
+    std::shared_ptr<TestAudio> audio = std::make_shared<TestAudio>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
@@ -132,8 +169,15 @@ TEST_F(MeetingDetectorTest, WithoutSuggestionsOrAKeyOnlyARecordingScans)
         MeetingDetector detector(services);
         controller->recording = false;
         QSignalSpy scanned(&detector, &MeetingDetector::scanned);
-        detector.poll();
-        ASSERT_TRUE(scanned.wait(5000));
+        const auto scan = [&] {
+            const auto before = scanned.count();
+            detector.poll();
+            if (scanned.count() == before && detector.scanning()) {
+                EXPECT_TRUE(scanned.wait(5000));
+            }
+            return scanned.count() > before;
+        };
+        ASSERT_TRUE(scan());
         ASSERT_TRUE(detector.suggestion());
 
         if (c.suggestionsOff)
@@ -143,15 +187,12 @@ TEST_F(MeetingDetectorTest, WithoutSuggestionsOrAKeyOnlyARecordingScans)
             clock->advance(31s);
         }
         hear({});
-        detector.poll();
-        EXPECT_FALSE(detector.scanning());
+        EXPECT_FALSE(scan());
         EXPECT_FALSE(detector.suggestion());
         EXPECT_TRUE(detector.callActive()) << "nothing was scanned";
 
         controller->recording = true;
-        detector.poll();
-        EXPECT_TRUE(detector.scanning());
-        ASSERT_TRUE(scanned.wait(5000));
+        EXPECT_TRUE(scan());
         EXPECT_FALSE(detector.callActive());
         ASSERT_TRUE(KeychainStore::save(QStringLiteral("AIza-test-key")));
         clock->advance(31s);
@@ -267,15 +308,20 @@ TEST_F(MeetingDetectorTest, AnOfferSoonAfterTheCalendarsReminderIsDroppedForGood
             clock, controller, calendar, 1 });
         hear({ recorder(40, "us.zoom.Zoom") });
         QSignalSpy scanned(&detector, &MeetingDetector::scanned);
-        detector.poll();
-        ASSERT_TRUE(scanned.wait(5000));
+        const auto scan = [&] {
+            const auto before = scanned.count();
+            detector.poll();
+            if (scanned.count() == before) {
+                EXPECT_TRUE(scanned.wait(5000));
+            }
+        };
+        scan();
         EXPECT_EQ(detector.suggestion().has_value(), c.offered);
 
         // Later, the same call is not offered again.
         clock->advance(1000s);
         calendar->offeredAt.reset();
-        detector.poll();
-        ASSERT_TRUE(scanned.wait(5000));
+        scan();
         EXPECT_EQ(detector.suggestion().has_value(), c.offered);
     }
 }
@@ -314,11 +360,15 @@ TEST_F(MeetingDetectorTest, TheIntervalFollowsThePhaseAndASecondTickWaitsForTheS
     EXPECT_TRUE(detector().timerRunning());
     hear({ recorder(40, "us.zoom.Zoom") });
     controller->recording = true;
+    // The scan's listing waits until the test lets it go.
+    audio->holdListing = true;
     QSignalSpy scanned(&detector(), &MeetingDetector::scanned);
     detector().poll();
     EXPECT_EQ(detector().interval(), MeetingDetector::recordingInterval);
+    EXPECT_TRUE(detector().scanning());
     // A tick while the scan runs is dropped.
     detector().poll();
+    audio->release();
     ASSERT_TRUE(scanned.wait(5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(scanned.count(), 1);
