@@ -319,12 +319,23 @@ struct IcuRegex::Impl
 {
     std::unique_ptr<icu::RegexPattern> pattern;
     QString error;
+    int timeLimit = 0;
+
+    std::unique_ptr<icu::RegexMatcher> matcher(
+        const icu::UnicodeString& input, UErrorCode& status) const
+    {
+        std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(input, status));
+        if (U_SUCCESS(status) && timeLimit > 0)
+            m->setTimeLimit(timeLimit, status);
+        return m;
+    }
 };
 
-IcuRegex::IcuRegex(const QString& pattern, int options)
+IcuRegex::IcuRegex(const QString& pattern, int options, int timeLimit)
     : m_pattern(pattern)
     , d(new Impl)
 {
+    d->timeLimit = timeLimit;
     UParseError parseError {};
     UErrorCode status = U_ZERO_ERROR;
     d->pattern.reset(
@@ -385,7 +396,7 @@ bool IcuRegex::matchesWhole(const QString& text) const
         return false;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = aliasIcu(text);
-    std::unique_ptr<icu::RegexMatcher> matcher(d->pattern->matcher(input, status));
+    std::unique_ptr<icu::RegexMatcher> matcher = d->matcher(input, status);
     return U_SUCCESS(status) && matcher->matches(status) && U_SUCCESS(status);
 }
 
@@ -395,7 +406,7 @@ std::optional<IcuRegex::Match> IcuRegex::firstMatch(const QString& text, int fro
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = aliasIcu(text);
-    std::unique_ptr<icu::RegexMatcher> matcher(d->pattern->matcher(input, status));
+    std::unique_ptr<icu::RegexMatcher> matcher = d->matcher(input, status);
     if (U_FAILURE(status) || !matcher->find(from, status) || U_FAILURE(status))
         return std::nullopt;
     return matchFrom(*matcher, text);
@@ -408,7 +419,7 @@ std::vector<IcuRegex::Match> IcuRegex::allMatches(const QString& text) const
         return matches;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = aliasIcu(text);
-    std::unique_ptr<icu::RegexMatcher> matcher(d->pattern->matcher(input, status));
+    std::unique_ptr<icu::RegexMatcher> matcher = d->matcher(input, status);
     if (U_FAILURE(status))
         return matches;
     while (matcher->find(status) && U_SUCCESS(status))
@@ -422,7 +433,7 @@ QString IcuRegex::replaceAll(const QString& text, const QString& replacement) co
         return text;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = aliasIcu(text);
-    std::unique_ptr<icu::RegexMatcher> matcher(d->pattern->matcher(input, status));
+    std::unique_ptr<icu::RegexMatcher> matcher = d->matcher(input, status);
     if (U_FAILURE(status))
         return text;
     const icu::UnicodeString out = matcher->replaceAll(toIcu(replacement), status);
@@ -435,7 +446,7 @@ QString IcuRegex::replaceFirst(const QString& text, const QString& replacement) 
         return text;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = aliasIcu(text);
-    std::unique_ptr<icu::RegexMatcher> matcher(d->pattern->matcher(input, status));
+    std::unique_ptr<icu::RegexMatcher> matcher = d->matcher(input, status);
     if (U_FAILURE(status))
         return text;
     const icu::UnicodeString out = matcher->replaceFirst(toIcu(replacement), status);

@@ -100,7 +100,10 @@ public:
         }
     };
 
-    explicit IcuRegex(const QString& pattern, int options = NoOptions);
+    // `timeLimit` > 0 bounds each match in ICU's engine steps (of the order of milliseconds):
+    // a match that runs out finds nothing and a replacement gives the text unchanged. Meant for
+    // patterns run on text from outside.
+    explicit IcuRegex(const QString& pattern, int options = NoOptions, int timeLimit = 0);
     ~IcuRegex();
     IcuRegex(IcuRegex&&) noexcept;
     IcuRegex& operator=(IcuRegex&&) noexcept;

@@ -3,7 +3,9 @@
 
 #include "core/foundation/FileLayout.h"
 #include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingPiece.h"
 #include "core/meetings/MeetingStore.h"
+#include "core/meetings/MyNotes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -109,6 +111,38 @@ std::optional<double> parseTime(const QString& text)
     if (values.size() == 2)
         return values[0] * 60 + values[1];
     return std::nullopt;
+}
+
+std::optional<QString> prompt(const QString& question, const Meeting& meeting, const MyNotes& notes,
+    const std::vector<MeetingAskThread::Exchange>& earlier)
+{
+    if (meeting.transcript.empty() && notes.isBlank())
+        return std::nullopt;
+    QStringList sections { QStringLiteral(
+        "Answer the question about this meeting using ONLY the transcript and notes below. Be "
+        "brief: a sentence or a few bullet points. If the answer isn't in them, say so plainly. "
+        "Answer in the language the question is written in, even when the meeting was in another "
+        "language. \"You\" in the transcript is the person asking: address them as \"you\". "
+        "After a point taken from the transcript, put the time of its line in square brackets, "
+        "exactly as written there, like [12:04]: at most one time per point, and only times that "
+        "appear in the transcript.") };
+    if (!earlier.empty()) {
+        QStringList exchanges;
+        for (const MeetingAskThread::Exchange& exchange : earlier)
+            exchanges << QStringLiteral("Q: ") + exchange.question + QStringLiteral("\nA: ")
+                    + exchange.answer;
+        sections << QStringLiteral("Earlier questions in this conversation:\n")
+                + exchanges.join(QStringLiteral("\n\n"));
+    }
+    sections << QStringLiteral("Question: ") + question;
+    if (!meeting.summary.isEmpty())
+        sections << QStringLiteral("Summary:\n") + meeting.summary;
+    if (!notes.isBlank())
+        sections << QStringLiteral("The person's own notes:\n") + notes.timedLines().join(u'\n');
+    if (!meeting.transcript.empty())
+        sections << QStringLiteral("Transcript:\n")
+                + MeetingTranscript::textLines(meeting.transcript).join(u'\n');
+    return sections.join(QStringLiteral("\n\n"));
 }
 
 Cited cited(const QString& answer)

@@ -14,6 +14,8 @@
 namespace lumavert {
 
 class MeetingStore;
+struct Meeting;
+struct MyNotes;
 
 // The one constructor through which patterns are compiled; the error carries ICU's text.
 tl::expected<IcuRegex, QString> makeRegex(
@@ -55,6 +57,11 @@ struct Cited
     bool operator==(const Cited&) const = default;
 };
 
+// The request that answers one question from the meeting's transcript, summary and the person's
+// notes, after the earlier exchanges (oldest first); nothing when there is nothing to answer
+// from.
+std::optional<QString> prompt(const QString& question, const Meeting& meeting, const MyNotes& notes,
+    const std::vector<MeetingAskThread::Exchange>& earlier);
 // Takes the bracketed times ("[12:34]", "[1:02:03; 5:00]") out of an answer.
 Cited cited(const QString& answer);
 // "m:ss" or "h:mm:ss" in seconds; none when a later part is 60 or more.

@@ -3,13 +3,14 @@
 #include "core/base/Text.h"
 
 #include "core/meetings/MeetingPiece.h"
+#include "core/meetings/SpeakerMatch.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include <cmath>
 
@@ -98,8 +99,9 @@ void MeetingRoster::update(const QStringList& shown, const QStringList& speaking
         if (name && containsName(people, *name))
             speaking << *name;
     }
-    std::stable_sort(speaking.begin(), speaking.end(),
-        [](const QString& a, const QString& b) { return canonical(a) < canonical(b); });
+    std::stable_sort(speaking.begin(), speaking.end(), [](const QString& a, const QString& b) {
+        return SpeakerMatch::codePointLess(canonical(a), canonical(b));
+    });
     if (changes.empty()) {
         if (!speaking.isEmpty())
             changes.push_back({ at, speaking });
@@ -149,7 +151,8 @@ QString MeetingRoster::speakingTimeline(double windowStart, double windowEnd) co
         const double e = std::min(span.end, windowEnd);
         if (!(e - s >= 0.5))
             continue;
-        const QString name = me && span.name == *me ? QStringLiteral("You") : span.name;
+        const QString name
+            = me && canonical(span.name) == canonical(*me) ? QStringLiteral("You") : span.name;
         lines << MeetingTranscript::timeLabel(s - windowStart) + QChar(0x2013)
                 + MeetingTranscript::timeLabel(e - windowStart) + u' ' + name;
     }
@@ -208,14 +211,145 @@ Json::Result<MeetingRoster> MeetingRoster::fromJson(const QJsonObject& object)
     return roster;
 }
 
+namespace {
+
+// Seconds per name, in the order names were first met.
+struct Seconds
+{
+    std::vector<std::pair<QString, double>> entries;
+
+    void add(const QString& name, double seconds)
+    {
+        const QString key = canonical(name);
+        for (auto& [n, s] : entries) {
+            if (n == key) {
+                s += seconds;
+                return;
+            }
+        }
+        entries.emplace_back(key, seconds);
+    }
+    double of(const QString& name) const
+    {
+        const QString key = canonical(name);
+        for (const auto& [n, s] : entries)
+            if (n == key)
+                return s;
+        return 0;
+    }
+};
+
+} // namespace
+
+std::vector<Meeting::Segment> MeetingRoster::nameSpeakers(
+    std::vector<Meeting::Segment> segments, double end) const
+{
+    constexpr double longestWindow = 15;
+    constexpr double selfMinimum = 3;
+    constexpr double namingMinimum = 3;
+    constexpr double namingShare = 0.6;
+
+    const std::vector<Span> speaking = spans(end);
+    if (speaking.empty())
+        return relabelSelf(std::move(segments));
+
+    Seconds own;
+    Seconds other;
+    std::vector<std::pair<QString, Seconds>> labels; // generic label → seconds per person
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (!segments[i].start)
+            continue;
+        const double s = *segments[i].start;
+        std::optional<double> next;
+        for (std::size_t j = i + 1; j < segments.size() && !next; ++j)
+            if (segments[j].start && *segments[j].start > s)
+                next = segments[j].start;
+        const double windowEnd = std::min(s + longestWindow, next.value_or(std::max(end, s + 1)));
+        const QString& speaker = segments[i].speaker;
+        const bool generic = SpeakerMatch::isGeneric(speaker);
+        for (const Span& span : speaking) {
+            const double overlap = std::min(span.end, windowEnd) - std::max(span.start, s);
+            if (!(overlap > 0))
+                continue;
+            (speaker == u"You" ? own : other).add(span.name, overlap);
+            if (!generic)
+                continue;
+            const QString label = canonical(speaker);
+            auto entry = std::find_if(
+                labels.begin(), labels.end(), [&](const auto& e) { return e.first == label; });
+            if (entry == labels.end()) {
+                labels.emplace_back(label, Seconds {});
+                entry = labels.end() - 1;
+            }
+            entry->second.add(span.name, overlap);
+        }
+    }
+
+    std::set<QString> self;
+    for (const auto& [name, seconds] : own.entries)
+        if (seconds >= selfMinimum && seconds > 2 * other.of(name))
+            self.insert(name);
+    if (me)
+        self.insert(canonical(*me));
+
+    struct Candidate
+    {
+        QString label;
+        QString person;
+        double seconds = 0;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& [label, seconds] : labels) {
+        double total = 0;
+        std::optional<std::pair<QString, double>> best;
+        for (const auto& [person, s] : seconds.entries) {
+            if (self.count(person))
+                continue;
+            total += s;
+            if (!best || s > best->second)
+                best = std::pair { person, s };
+        }
+        if (best && best->second >= namingMinimum && best->second >= namingShare * total)
+            candidates.push_back({ label, best->first, best->second });
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+        [](const Candidate& a, const Candidate& b) { return a.seconds > b.seconds; });
+
+    std::set<QString> existing;
+    for (const Meeting::Segment& segment : segments)
+        existing.insert(canonical(segment.speaker));
+    std::map<QString, QString> assigned; // label → person
+    std::set<QString> taken;
+    for (const Candidate& candidate : candidates) {
+        if (taken.count(candidate.person) || existing.count(candidate.person))
+            continue;
+        assigned[candidate.label] = candidate.person;
+        taken.insert(candidate.person);
+    }
+    // The person's name as the roster spells it.
+    const auto spelled = [this](const QString& key) {
+        for (const QString& person : people)
+            if (canonical(person) == key)
+                return person;
+        return key;
+    };
+    for (Meeting::Segment& segment : segments) {
+        const auto it = assigned.find(canonical(segment.speaker));
+        if (it != assigned.end())
+            segment.speaker = spelled(it->second);
+        if (me && canonical(segment.speaker) == canonical(*me))
+            segment.speaker = QStringLiteral("You");
+    }
+    return segments;
+}
+
 std::vector<Meeting::Segment> MeetingRoster::relabelSelf(std::vector<Meeting::Segment> segments,
     const QStringList& people, const std::optional<QString>& ownName)
 {
     if (!ownName)
         return segments;
     const auto firstWordOf = [](const QString& name) -> std::optional<QString> {
-        const QStringList words
-            = name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList words = Text::splitAtWhitespace(name);
         if (words.isEmpty())
             return std::nullopt;
         return words.first();
@@ -223,7 +357,9 @@ std::vector<Meeting::Segment> MeetingRoster::relabelSelf(std::vector<Meeting::Se
     std::optional<QString> firstWord = firstWordOf(*ownName);
     if (firstWord) {
         for (const QString& person : people) {
-            if (person != *ownName && firstWordOf(person) == firstWord) {
+            const std::optional<QString> theirs = firstWordOf(person);
+            if (canonical(person) != canonical(*ownName) && theirs
+                && canonical(*theirs) == canonical(*firstWord)) {
                 firstWord.reset();
                 break;
             }

@@ -50,6 +50,11 @@ struct MeetingRoster
     // "00:01–00:09 Ann" lines within the window, times relative to its start; `me` as "You".
     QString speakingTimeline(double windowStart, double windowEnd) const;
 
+    // Each generic label ("Speaker", "Speaker 2") named after the participant whose speaking
+    // clearly overlaps its lines, and the own name as "You"; `end` closes open speaking runs.
+    std::vector<Meeting::Segment> nameSpeakers(
+        std::vector<Meeting::Segment> segments, double end) const;
+
     // The person's own name, or its first word when no one else shares that word, becomes "You"
     // (ignoring case and diacritics); every other speaker stays as it was.
     static std::vector<Meeting::Segment> relabelSelf(std::vector<Meeting::Segment> segments,

@@ -1,8 +1,11 @@
 #include "core/meetings/MyNotes.h"
 
+#include <QHash>
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace lumavert {
 namespace {
@@ -20,6 +23,34 @@ QStringView trimmedOfSpacesAndTabs(const QString& text)
 }
 
 } // namespace
+
+QString MyNotes::text() const
+{
+    QStringList texts;
+    for (const Line& line : lines)
+        texts << line.text;
+    return texts.join(u'\n');
+}
+
+std::vector<MyNotes::Line> MyNotes::update(
+    const std::vector<Line>& current, const QString& edited, std::optional<double> at)
+{
+    // Each text's unused old lines, first first: a pasted long note stays linear.
+    QHash<QString, std::deque<const Line*>> pool;
+    for (const Line& line : current)
+        pool[line.text].push_back(&line);
+    std::vector<Line> out;
+    for (const QString& piece : edited.split(u'\n')) {
+        const auto reused = pool.find(piece);
+        if (reused != pool.end() && !reused->empty()) {
+            out.push_back(*reused->front());
+            reused->pop_front();
+        } else {
+            out.push_back({ piece, trimmedOfSpacesAndTabs(piece).isEmpty() ? std::nullopt : at });
+        }
+    }
+    return out;
+}
 
 bool MyNotes::isBlank() const
 {
@@ -40,7 +71,8 @@ QStringList MyNotes::timedLines() const
             out.append(line.text);
             continue;
         }
-        const double at = std::isfinite(*line.at) ? std::max(0.0, *line.at) : 0.0;
+        // Clamped so that the cast stays defined; no meeting runs for 30,000 years.
+        const double at = std::isfinite(*line.at) ? std::clamp(*line.at, 0.0, 1e12) : 0.0;
         const qint64 whole = qint64(at);
         out.append(QString::asprintf("[%02lld:%02lld] ", whole / 60, whole % 60) + line.text);
     }

@@ -25,6 +25,13 @@ struct MyNotes
     std::vector<Line> lines;
     bool operator==(const MyNotes&) const = default;
 
+    // The lines joined with line feeds, as the editors show them.
+    QString text() const;
+    // The lines for an edited text: a line whose text is unchanged keeps its time (each old line
+    // is reused once); a new line that is not blank takes `at`.
+    static std::vector<Line> update(
+        const std::vector<Line>& current, const QString& edited, std::optional<double> at);
+
     // True when every line is empty once spaces and tabs are trimmed (and for no lines).
     bool isBlank() const;
     // The non-blank lines as typed, each led by "[mm:ss] " when it has a time.

@@ -2,12 +2,22 @@
 
 #include "core/base/Text.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTextBoundaryFinder>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 namespace lumavert::TranscriptImport {
 namespace {
+
+// Steps of ICU's engine one match on the imported text may take (some tens of milliseconds): a
+// line built to make a pattern backtrack finds nothing instead of holding the import.
+constexpr int timeLimit = 100;
 
 const IcuRegex& compiled(const IcuRegex& regex)
 {
@@ -20,50 +30,57 @@ const IcuRegex& cueTiming()
 {
     static const IcuRegex regex(
         QStringLiteral("^\\s*((?:\\d{1,2}:)?\\d{1,2}:\\d{2}[.,]\\d{1,3})\\s*-->\\s*((?:\\d{1,2}:)?"
-                       "\\d{1,2}:\\d{2}[.,]\\d{1,3})"));
+                       "\\d{1,2}:\\d{2}[.,]\\d{1,3})"),
+        IcuRegex::NoOptions, timeLimit);
     return compiled(regex);
 }
 
 const IcuRegex& speakerHeader()
 {
     static const IcuRegex regex(
-        QStringLiteral("^(.{1,60}?)\\s+((?:\\d{1,2}:)?\\d{1,2}:\\d{2})\\s*$"));
+        QStringLiteral("^(.{1,60}?)\\s+((?:\\d{1,2}:)?\\d{1,2}:\\d{2})\\s*$"), IcuRegex::NoOptions,
+        timeLimit);
     return compiled(regex);
 }
 
 const IcuRegex& voiceTag()
 {
-    static const IcuRegex regex(QStringLiteral("<v(?:\\.[^ >]*)?\\s+([^>]+)>"));
+    static const IcuRegex regex(
+        QStringLiteral("<v(?:\\.[^ >]*)?\\s+([^>]+)>"), IcuRegex::NoOptions, timeLimit);
     return compiled(regex);
 }
 
 const IcuRegex& voiceTagOpening()
 {
-    static const IcuRegex regex(QStringLiteral("^<v(?:\\.[^ >]*)?\\s+"));
+    static const IcuRegex regex(
+        QStringLiteral("^<v(?:\\.[^ >]*)?\\s+"), IcuRegex::NoOptions, timeLimit);
     return compiled(regex);
 }
 
 const IcuRegex& anyTag()
 {
-    static const IcuRegex regex(QStringLiteral("<[^>]+>"));
+    static const IcuRegex regex(QStringLiteral("<[^>]+>"), IcuRegex::NoOptions, timeLimit);
     return compiled(regex);
 }
 
 const IcuRegex& soundOnly()
 {
-    static const IcuRegex regex(QStringLiteral("^[\\[(][^\\])]*[\\])]$"));
+    static const IcuRegex regex(
+        QStringLiteral("^[\\[(][^\\])]*[\\])]$"), IcuRegex::NoOptions, timeLimit);
     return compiled(regex);
 }
 
 const IcuRegex& lineTimestamp()
 {
-    static const IcuRegex regex(QStringLiteral("^\\[?((?:\\d{1,2}:)?\\d{1,2}:\\d{2})\\]?\\s*"));
+    static const IcuRegex regex(QStringLiteral("^\\[?((?:\\d{1,2}:)?\\d{1,2}:\\d{2})\\]?\\s*"),
+        IcuRegex::NoOptions, timeLimit);
     return compiled(regex);
 }
 
 const IcuRegex& bullet()
 {
-    static const IcuRegex regex(QString::fromUtf16(u"^[-*\u2022]\\s+"));
+    static const IcuRegex regex(
+        QString::fromUtf16(u"^[-*\u2022]\\s+"), IcuRegex::NoOptions, timeLimit);
     return compiled(regex);
 }
 
@@ -145,13 +162,28 @@ std::vector<Meeting::Segment> cues(const QString& text)
     return out;
 }
 
+// Counts only as far as it needs: a segment far over the limit is not counted whole per cue.
+bool atMostCharacters(const QString& text, int limit)
+{
+    if (text.size() <= limit)
+        return true;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    for (qsizetype next = finder.toNextBoundary(); next >= 0; next = finder.toNextBoundary()) {
+        if (++count > limit)
+            return false;
+    }
+    return true;
+}
+
 std::vector<Meeting::Segment> merged(const std::vector<Meeting::Segment>& cues)
 {
     std::vector<Meeting::Segment> out;
     for (const Meeting::Segment& cue : cues) {
         if (!out.empty()) {
             Meeting::Segment& last = out.back();
-            if (last.speaker == cue.speaker && last.text.size() <= 399 && !last.text.endsWith(u'?')
+            if (last.speaker == cue.speaker && atMostCharacters(last.text, 399)
+                && !last.text.endsWith(u'?')
                 && cue.start.value_or(0) - last.start.value_or(0) < 20) {
                 last.text += u' ' + cue.text;
                 continue;
@@ -269,8 +301,32 @@ std::optional<double> parseTime(const QString& text)
     return seconds;
 }
 
+std::optional<QString> readFile(const QString& path)
+{
+    // Non-blocking open and a check on the open descriptor: a FIFO or device is never waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info
+    {
+    };
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // The file may have grown since the check.
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
 Result parse(const QString& input, const QString& extension)
 {
+    if (input.size() > maxBytes)
+        return {};
     QString text = input;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');

@@ -155,6 +155,20 @@ TEST(IcuRegex, MatchesTheCallersTextInPlace)
     EXPECT_EQ(word.replaceAll(QString(), QStringLiteral("x")), QString());
 }
 
+// A pattern that backtracks without end on hostile text gives up within its step budget.
+TEST(IcuRegex, ATimeLimitEndsARunawayMatch)
+{
+    const QString hostile = QString(32, u'a') + u'!';
+    const IcuRegex bounded(QStringLiteral("^(a+)+$"), IcuRegex::NoOptions, 5);
+    EXPECT_FALSE(bounded.firstMatch(hostile));
+    EXPECT_FALSE(bounded.matchesWhole(hostile));
+    EXPECT_TRUE(bounded.allMatches(hostile).empty());
+    EXPECT_EQ(bounded.replaceAll(hostile, QStringLiteral("x")), hostile);
+    // Ordinary text still matches under the limit.
+    EXPECT_TRUE(bounded.matchesWhole(QStringLiteral("aaaa")));
+    EXPECT_EQ(bounded.replaceAll(QStringLiteral("aaa"), QStringLiteral("x")), QStringLiteral("x"));
+}
+
 TEST(Text, WhitespaceWordCountCountsRunsBetweenSpaces)
 {
     struct Case

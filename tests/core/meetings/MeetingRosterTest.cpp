@@ -98,6 +98,8 @@ TEST(MeetingRoster, RelabelSelfTurnsTheOwnNameIntoYou)
             { "Ann" }, { "You" } },
         { "an own name of white space only", { "Bo" }, QStringLiteral("  "), { "Bo", "  " },
             { "Bo", "You" } },
+        { "the first word ends at any white space", { "Ann\u2003Lee" }, u"Ann\u2003Lee"_qs,
+            { "Ann" }, { "You" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,4 +118,91 @@ TEST(MeetingRoster, RelabelSelfTurnsTheOwnNameIntoYou)
     roster.people = { "Ann Lee" };
     roster.me = QStringLiteral("Ann Lee");
     EXPECT_EQ(roster.relabelSelf({ { "Ann", "hi", std::nullopt } }).front().speaker, "You");
+}
+
+// Names that are canonically equal are one name everywhere, and the speaking list is in
+// code-point order (not UTF-16 order, which puts characters beyond U+FFFF first).
+TEST(MeetingRoster, NamesCompareAsCanonicalTextInCodePointOrder)
+{
+    MeetingRoster roster;
+    const QString fullwidth = u"\uFF21"_qs;
+    const QString bold = u"\U0001D400"_qs;
+    roster.update({ bold, fullwidth }, { bold, fullwidth }, 1);
+    ASSERT_EQ(roster.changes.size(), 1u);
+    EXPECT_EQ(roster.changes[0].speaking, (QStringList { fullwidth, bold }));
+
+    MeetingRoster own;
+    own.people = { u"Jos\u00e9"_qs };
+    own.me = u"Jos\u00e9"_qs;
+    own.changes = { { 1, { u"Jose\u0301"_qs } }, { 5, {} } };
+    EXPECT_EQ(own.speakingTimeline(0, 10), u"00:00\u201300:05 You"_qs);
+
+    // Another person whose first name is the same text in another form makes it ambiguous.
+    const auto relabelled = MeetingRoster::relabelSelf({ { u"Jos\u00e9"_qs, "hi", 1.0 } },
+        { u"Jos\u00e9 D\u00edaz"_qs, u"Jose\u0301 Ruiz"_qs }, u"Jos\u00e9 D\u00edaz"_qs);
+    EXPECT_EQ(relabelled.front().speaker, u"Jos\u00e9"_qs);
+}
+
+TEST(MeetingRoster, NameSpeakersFromSpeakingSpans)
+{
+    using Changes = std::vector<MeetingRoster::Change>;
+    using Lines = std::vector<std::pair<QString, std::optional<double>>>;
+    struct Case
+    {
+        const char* name;
+        Changes changes;
+        Lines lines;
+        double end;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { "10 s against 5 s names the first",
+            { { 1, { "Ann" } }, { 10, {} }, { 11, { "Bo" } }, { 15, {} } },
+            { { "Speaker 1", 0.0 } }, 15, { "Ann" } },
+        { "10 s against 8 s stays generic",
+            { { 1, { "Ann" } }, { 10, {} }, { 11, { "Bo" } }, { 18, {} } },
+            { { "Speaker 1", 0.0 }, { "Speaker 1", 15.0 } }, 30, { "Speaker 1", "Speaker 1" } },
+        { "2.9 s alone stays generic", { { 1, { "Ann" } }, { 2.9, {} } }, { { "Speaker 1", 0.0 } },
+            20, { "Speaker 1" } },
+        { "8 s on own lines and 4 s elsewhere: not the person recording",
+            { { 1, { "Ann" } }, { 12, {} } }, { { "You", 0.0 }, { "Speaker 1", 8.0 } }, 12,
+            { "You", "Ann" } },
+        { "8 s on own lines and 3.9 s elsewhere: the person recording names nobody",
+            { { 1, { "Ann" } }, { 11.9, {} } }, { { "You", 0.0 }, { "Speaker 1", 8.0 } }, 11.9,
+            { "You", "Speaker 1" } },
+        { "one person for two labels goes to the one with more seconds",
+            { { 1, { "Ann" } }, { 27, { "Bo" } } }, { { "Speaker 1", 0.0 }, { "Speaker 2", 15.0 } },
+            30, { "Ann", "Speaker 2" } },
+        { "a name already standing as a label names nothing", { { 1, { "Ann" } }, { 12, {} } },
+            { { "Speaker 1", 0.0 }, { "Ann", std::nullopt } }, 20, { "Speaker 1", "Ann" } },
+        { "without start times only the own name becomes You", { { 1, { "Ann" } }, { 12, {} } },
+            { { "Speaker 1", std::nullopt }, { "Me", std::nullopt }, { "me", std::nullopt } }, 20,
+            { "Speaker 1", "You", "me" } },
+        { "a last line's window ends a second after it when the call ends sooner",
+            { { 50, { "Ann" } }, { 200, {} } }, { { "Speaker 1", 100.0 } }, 100.4,
+            { "Speaker 1" } },
+        { "a last line's window runs 15 s when the call goes on",
+            { { 50, { "Ann" } }, { 200, {} } }, { { "Speaker 1", 100.0 } }, 130, { "Ann" } },
+        { "no spans: the own name and its first word become You", {},
+            { { "Speaker 1", 0.0 }, { "me", 1.0 } }, 20, { "Speaker 1", "You" } },
+        { "lower case and a letter after the number are not generic",
+            { { 1, { "Ann" } }, { 12, {} } }, { { "speaker 1", 0.0 }, { "Speaker 1a", 4.0 } }, 12,
+            { "speaker 1", "Speaker 1a" } },
+    };
+    for (const Case& c : cases) {
+        MeetingRoster roster;
+        roster.people = { "Ann", "Bo", "Me" };
+        roster.me = "Me";
+        roster.changes = c.changes;
+        std::vector<Meeting::Segment> segments;
+        for (const auto& [speaker, start] : c.lines)
+            segments.push_back({ speaker, QStringLiteral("words"), start });
+        const auto named = roster.nameSpeakers(segments, c.end);
+        QStringList speakers;
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            speakers << named[i].speaker;
+            EXPECT_EQ(named[i].start, segments[i].start) << c.name;
+        }
+        EXPECT_EQ(speakers, c.expected) << c.name;
+    }
 }

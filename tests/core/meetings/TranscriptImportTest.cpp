@@ -1,6 +1,11 @@
 #include "core/meetings/TranscriptImport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace lumavert;
 
@@ -65,6 +70,13 @@ TEST(TranscriptImport, Subtitles)
                    .arg(i)
                    .arg(QString(200, u'w'));
     EXPECT_EQ(segmentsOf(srt, "srt").size(), 2u);
+
+    // The 400-character stop counts characters, not UTF-16 units.
+    const QString faces = u"\U0001F600"_qs.repeated(300);
+    const auto wide = segmentsOf("1\n00:00:01,000 --> 00:00:02,000\nA: " + faces
+            + "\n\n2\n00:00:03,000 --> 00:00:04,000\nA: more\n",
+        "srt");
+    EXPECT_EQ(wide, (std::vector<Segment> { { "A", faces + " more", 1.0 } }));
 }
 
 TEST(TranscriptImport, TimestampedAndMarkdown)
@@ -92,6 +104,9 @@ TEST(TranscriptImport, TimestampedAndMarkdown)
             "more\nand another\n",
             { { "Speaker", "First line second line.", std::nullopt },
                 { "Speaker", "Another: paragraph here and one more and another", std::nullopt } } },
+        { "a cue timing after the first six lines is not subtitles",
+            "a\nb\nc\nd\ne\nf\n00:01.000 --> 00:02.000\nHi there\n",
+            { { "Speaker", "a b c d e f 00:01.000 --> 00:02.000 Hi there", std::nullopt } } },
         { "empty", "", {} },
     };
     for (const Case& c : cases)
@@ -117,4 +132,43 @@ TEST(TranscriptImport, DurationAndTimes)
     };
     for (const auto& [text, seconds] : times)
         EXPECT_EQ(TranscriptImport::parseTime(text), seconds) << text.toStdString();
+}
+
+// Text from outside is bounded: a line built to make the patterns backtrack is read without
+// them, and an import beyond the size cap is not read at all.
+TEST(TranscriptImport, HostileAndOversizedInput)
+{
+    const QString hostile = QStringLiteral("<v x").repeated(50'000);
+    const auto result
+        = TranscriptImport::parse("1\n00:00:01,000 --> 00:00:02,000\n" + hostile, "srt");
+    ASSERT_EQ(result.segments.size(), 1u);
+    EXPECT_EQ(result.segments[0].speaker, "Speaker");
+    EXPECT_EQ(result.segments[0].start, 1.0);
+
+    EXPECT_EQ(TranscriptImport::parse(QString(TranscriptImport::maxBytes + 1, u'a'), "txt"),
+        TranscriptImport::Result {});
+
+    QTemporaryDir dir;
+    const QString small = dir.filePath("talk.srt");
+    {
+        QFile file(small);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(u"Ann: caf\u00e9\n"_qs.toUtf8());
+    }
+    EXPECT_EQ(TranscriptImport::readFile(small), u"Ann: caf\u00e9\n"_qs);
+    EXPECT_FALSE(TranscriptImport::readFile(dir.filePath("missing.srt")));
+    EXPECT_FALSE(TranscriptImport::readFile(dir.path()));
+
+    const QString big = dir.filePath("big.txt");
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(TranscriptImport::maxBytes + 1)); // sparse: takes no disk
+    }
+    EXPECT_FALSE(TranscriptImport::readFile(big));
+
+    // A FIFO is refused, not waited on.
+    const QString fifo = dir.filePath("pipe.vtt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(TranscriptImport::readFile(fifo));
 }
