@@ -268,7 +268,7 @@ void MeetingSpeakerWatcher::process(const Target& target, const Reading& reading
         m_dirty = true;
     const qint64 at = nowMs();
     if (m_dirty && (!m_lastSave || at - *m_lastSave > saveGapMs)) {
-        m_owner.save(m_roster, m_roster.app, m_captions.lines());
+        m_owner.save(m_roster, MeetingCaptions { m_roster.app, m_captions.lines() });
         m_dirty = false;
         m_lastSave = at;
     }
@@ -279,7 +279,7 @@ void MeetingSpeakerWatcher::stop()
     m_timer.stop();
     m_queue.sync([this] {
         if (!m_roster.isEmpty() || !m_captions.lines().empty())
-            m_owner.save(m_roster, m_roster.app, m_captions.lines());
+            m_owner.save(m_roster, MeetingCaptions { m_roster.app, m_captions.lines() });
         if (m_services.exposer)
             for (const qint32 pid : std::as_const(m_exposed))
                 m_services.exposer->unexpose(pid);

@@ -4,6 +4,7 @@
 #include "core/foundation/SerialQueue.h"
 #include "core/meetings/CallMarkers.h"
 #include "core/meetings/CaptionMerger.h"
+#include "core/meetings/MeetingCaptions.h"
 #include "core/meetings/MeetingRoster.h"
 
 #include <QObject>
@@ -57,9 +58,7 @@ public:
         virtual ~Owner() = default;
         // Seconds since the recording started.
         virtual double recordingSeconds() = 0;
-        virtual void save(const MeetingRoster& roster, const QString& app,
-            const std::vector<CaptionMerger::Line>& lines)
-            = 0;
+        virtual void save(const MeetingRoster& roster, const MeetingCaptions& captions) = 0;
         virtual void live(const MeetingLiveCall& call) = 0;
     };
 

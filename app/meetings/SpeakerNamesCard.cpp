@@ -1,5 +1,6 @@
 #include "app/meetings/SpeakerNamesCard.h"
 
+#include "core/meetings/MeetingPiece.h"
 #include "core/meetings/MeetingText.h"
 #include "core/meetings/TranscriptTiming.h"
 #include "platform/Clock.h"
@@ -35,20 +36,11 @@ SpeakerNamesCard::~SpeakerNamesCard()
         m_clip->cancel();
 }
 
-QStringList SpeakerNamesCard::labels(const Meeting& meeting)
-{
-    QStringList labels;
-    for (const auto& segment : meeting.transcript)
-        if (!labels.contains(segment.speaker))
-            labels << segment.speaker;
-    return labels;
-}
-
 QStringList SpeakerNamesCard::speakers() const
 {
     if (!m_editing)
         return MeetingText::unnamedSpeakers(m_meeting);
-    QStringList listed = labels(m_meeting);
+    QStringList listed = MeetingTranscript::speakers(m_meeting.transcript);
     listed.removeAll(you);
     return listed;
 }
@@ -78,7 +70,7 @@ bool SpeakerNamesCard::needsTypedName(const QString& label) const
 
 QStringList SpeakerNamesCard::candidates(const QString& label) const
 {
-    const QStringList all = labels(m_meeting);
+    const QStringList all = MeetingTranscript::speakers(m_meeting.transcript);
     QStringList taken;
     for (auto it = m_names.cbegin(); it != m_names.cend(); ++it)
         if (it.key() != label)
@@ -92,7 +84,7 @@ QStringList SpeakerNamesCard::candidates(const QString& label) const
 
 QVariantList SpeakerNamesCard::rows() const
 {
-    const QStringList all = labels(m_meeting);
+    const QStringList all = MeetingTranscript::speakers(m_meeting.transcript);
     QVariantList rows;
     for (const QString& label : speakers()) {
         const auto guessed = guess(label);

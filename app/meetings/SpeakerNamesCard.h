@@ -70,8 +70,6 @@ public:
 
     // A speaker's share of the conversation's characters, in whole percent.
     static qint64 share(const Meeting& meeting, const QString& label);
-    // The distinct labels of the transcript, in order of first appearance.
-    static QStringList labels(const Meeting& meeting);
 
 signals:
     void rowsChanged();

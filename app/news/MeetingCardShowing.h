@@ -38,7 +38,7 @@ public:
         static Content warningCard(RecordingHealth::Warning warning)
         {
             Content content = make(Kind::warning);
-            content.warning = std::move(warning);
+            content.warning = warning;
             return content;
         }
         static Content ending(QDateTime until)

@@ -2,6 +2,7 @@
 
 #include "core/meetings/CalendarMatch.h"
 #include "core/meetings/CallSignal.h"
+#include "core/meetings/RecordingHealth.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,15 +12,8 @@
 
 namespace lumavert {
 
-// The values the meeting subsystems hand to the pill's news.
-namespace RecordingHealth {
-// A problem with the recording in progress, in the words shown on the card.
-struct Warning
-{
-    QString message;
-    bool operator==(const Warning&) const = default;
-};
-} // namespace RecordingHealth
+// The values the meeting subsystems hand to the pill's news (a recording's warnings are
+// RecordingHealth::Warning, passed on to the card unchanged).
 
 // The fields of a stored meeting the notices read.
 struct MeetingSummary

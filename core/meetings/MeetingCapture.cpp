@@ -24,6 +24,8 @@ namespace {
 
 constexpr quint64 staleNs = 2000000000ull;
 constexpr quint64 idleMonitorNs = 500000000ull;
+// Three seconds of a piece, in whole speech frames so that frames never straddle two blocks.
+constexpr qint64 pieceBlock = 100 * qint64(MeetingStream::speechFrame);
 
 quint64 monotonicNs()
 {
@@ -533,21 +535,39 @@ tl::expected<MeetingCapture::PieceAudio, QString> MeetingCapture::pieceAudio(Med
     const qint64 count = to - from;
     if (count < qint64(MeetingStream::sampleRate))
         return PieceAudio {};
+    // Mixed a block at a time, twice (measure, then encode), so that a job holds a few
+    // seconds of samples instead of whole tracks. The tracks' lengths are taken once: samples
+    // the drain appends in between do not change what the second pass mixes.
     const QDir dir(folder);
-    const auto mic = readSamples(dir.filePath(QStringLiteral("mic.raw")), from, to);
-    const auto system = readSamples(dir.filePath(QStringLiteral("system.raw")), from, to);
-    std::vector<float> mixed = MeetingStream::mix(mic, system, count);
+    const QString micPath = dir.filePath(QStringLiteral("mic.raw"));
+    const QString systemPath = dir.filePath(QStringLiteral("system.raw"));
+    const qint64 micEnd = std::min(to, QFileInfo(micPath).size() / 2);
+    const qint64 systemEnd = std::min(to, QFileInfo(systemPath).size() / 2);
+    const auto forEachBlock = [&](const auto& use) {
+        for (qint64 at = from; at < to; at += pieceBlock) {
+            const qint64 end = std::min(to, at + pieceBlock);
+            use(MeetingStream::mix(readSamples(micPath, at, std::min(end, micEnd)),
+                readSamples(systemPath, at, std::min(end, systemEnd)), end - at));
+        }
+    };
+    std::optional<float> gain;
     if (normalise) {
-        const auto gain = MeetingStream::normalizingGain(mixed);
+        float peak = 0;
+        forEachBlock([&peak](const std::vector<float>& mixed) {
+            for (float sample : mixed)
+                peak = std::max(peak, std::fabs(sample));
+        });
+        gain = MeetingStream::gainForPeak(peak);
         if (!gain)
             return PieceAudio {};
-        if (*gain != 1.0f) {
-            for (float& sample : mixed)
-                sample *= *gain;
-        }
-    } else if (MeetingStream::speechSeconds(mixed)
-        < MeetingStream::speechThreshold(double(count) / MeetingStream::sampleRate)) {
-        return PieceAudio {};
+    } else {
+        std::vector<float> levels;
+        forEachBlock([&levels](const std::vector<float>& mixed) {
+            MeetingStream::appendFrameLevels(mixed, levels);
+        });
+        if (MeetingStream::speechSecondsOfFrames(levels)
+            < MeetingStream::speechThreshold(double(count) / MeetingStream::sampleRate))
+            return PieceAudio {};
     }
     const QFileInfo target(destination);
     const QString partial = target.dir().filePath(
@@ -559,8 +579,19 @@ tl::expected<MeetingCapture::PieceAudio, QString> MeetingCapture::pieceAudio(Med
         auto copy = AudioImport::PlayableCopy::make(sandbox, partial);
         if (!copy)
             return tl::make_unexpected(failed(copy.error()));
-        if (auto written = (*copy)->write(mixed); !written)
-            return tl::make_unexpected(failed(written.error()));
+        std::optional<AudioImport::Error> error;
+        forEachBlock([&](std::vector<float> mixed) {
+            if (error)
+                return;
+            if (gain && *gain != 1.0f) {
+                for (float& sample : mixed)
+                    sample *= *gain;
+            }
+            if (auto written = (*copy)->write(mixed); !written)
+                error = written.error();
+        });
+        if (error)
+            return tl::make_unexpected(failed(*error));
         if (auto finished = (*copy)->finish(); !finished)
             return tl::make_unexpected(failed(finished.error()));
     }

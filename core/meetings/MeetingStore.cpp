@@ -261,6 +261,39 @@ void MeetingStore::saveRoster(const MeetingRoster& roster, const QUuid& id) cons
     (void)writeAtomically(fileURL(id, QStringLiteral("roster.json")), compact(roster.toJson()));
 }
 
+std::optional<MeetingCaptions> MeetingStore::captions(const QUuid& id) const
+{
+    auto object = readObject(fileURL(id, QStringLiteral("captions.json")));
+    if (!object)
+        return std::nullopt;
+    auto captions = MeetingCaptions::fromJson(*object);
+    if (!captions)
+        return std::nullopt;
+    return *captions;
+}
+
+void MeetingStore::saveCaptions(const MeetingCaptions& captions, const QUuid& id) const
+{
+    // JSON holds no such number: the file would no longer read, so the last good one stays.
+    const bool finite = std::all_of(
+        captions.lines.begin(), captions.lines.end(), [](const CaptionMerger::Line& line) {
+            return std::isfinite(line.start) && std::isfinite(line.updated);
+        });
+    if (!finite)
+        return;
+    (void)FileLayout::createPrivateFolder(folderURL(id));
+    (void)writeAtomically(fileURL(id, QStringLiteral("captions.json")), compact(captions.toJson()));
+}
+
+void MeetingStore::saveCallWindow(
+    const MeetingRoster& roster, const MeetingCaptions& captions, const QUuid& id) const
+{
+    if (!roster.isEmpty())
+        saveRoster(roster, id);
+    if (!captions.isEmpty())
+        saveCaptions(captions, id);
+}
+
 std::vector<qint64> MeetingStore::loadCuts(const QUuid& id) const
 {
     auto object = readObject(cutsURL(id));

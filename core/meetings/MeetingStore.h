@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingCaptions.h"
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/MeetingRoster.h"
 #include "core/meetings/MyNotes.h"
@@ -53,6 +54,14 @@ public:
     void saveMyNotes(const MyNotes& notes, const QUuid& id) const;
     std::optional<MeetingRoster> roster(const QUuid& id) const;
     void saveRoster(const MeetingRoster& roster, const QUuid& id) const;
+    // Nothing for a missing, unreadable or undecodable "captions.json".
+    std::optional<MeetingCaptions> captions(const QUuid& id) const;
+    // Makes the folder; a failed write, or a time that is not finite, leaves the previous file.
+    void saveCaptions(const MeetingCaptions& captions, const QUuid& id) const;
+    // What the call window gave: the roster unless it names no one, then the captions unless
+    // they have no lines, so that a good file is never replaced by an empty one.
+    void saveCallWindow(
+        const MeetingRoster& roster, const MeetingCaptions& captions, const QUuid& id) const;
     std::vector<qint64> loadCuts(const QUuid& id) const;
     // Does not create the folder.
     void saveCuts(const std::vector<qint64>& ends, const QUuid& id) const;

@@ -59,6 +59,11 @@ std::optional<float> MeetingStream::normalizingGain(const std::vector<float>& sa
     float peak = 0;
     for (float s : samples)
         peak = std::max(peak, std::fabs(s));
+    return gainForPeak(peak);
+}
+
+std::optional<float> MeetingStream::gainForPeak(float peak)
+{
     if (peak < 0.001f)
         return std::nullopt;
     if (peak < 0.5f)
@@ -68,21 +73,32 @@ std::optional<float> MeetingStream::normalizingGain(const std::vector<float>& sa
 
 double MeetingStream::speechSeconds(const std::vector<float>& samples)
 {
-    constexpr std::size_t frame = 480;
-    if (samples.size() < frame)
-        return 0;
-    std::vector<float> rms(samples.size() / frame);
-    for (std::size_t f = 0; f < rms.size(); ++f) {
+    std::vector<float> levels;
+    appendFrameLevels(samples, levels);
+    return speechSecondsOfFrames(levels);
+}
+
+void MeetingStream::appendFrameLevels(std::span<const float> samples, std::vector<float>& levels)
+{
+    const std::size_t frames = samples.size() / speechFrame;
+    levels.reserve(levels.size() + frames);
+    for (std::size_t f = 0; f < frames; ++f) {
         float sum = 0;
-        for (std::size_t i = 0; i < frame; ++i)
-            sum += samples[f * frame + i] * samples[f * frame + i];
-        rms[f] = std::sqrt(sum / float(frame));
+        for (std::size_t i = 0; i < speechFrame; ++i)
+            sum += samples[f * speechFrame + i] * samples[f * speechFrame + i];
+        levels.push_back(std::sqrt(sum / float(speechFrame)));
     }
-    std::vector<float> sorted = rms;
+}
+
+double MeetingStream::speechSecondsOfFrames(const std::vector<float>& levels)
+{
+    if (levels.empty())
+        return 0;
+    std::vector<float> sorted = levels;
     std::sort(sorted.begin(), sorted.end());
     const double threshold = std::max(double(sorted[sorted.size() / 10]) * 5.6, 0.01);
     const auto loud = std::count_if(
-        rms.begin(), rms.end(), [threshold](float r) { return double(r) > threshold; });
+        levels.begin(), levels.end(), [threshold](float r) { return double(r) > threshold; });
     return double(loud) * 0.03;
 }
 

@@ -28,8 +28,16 @@ std::vector<float> floats(const QByteArray& bytes);
 std::vector<float> mix(const std::vector<float>& a, const std::vector<float>& b, qint64 count);
 // The gain that brings a quiet piece's peak to 0.7 (at most 20); none for silence.
 std::optional<float> normalizingGain(const std::vector<float>& samples);
+// The same from the piece's peak, for a piece measured a block at a time.
+std::optional<float> gainForPeak(float peak);
 // Seconds of 30-ms frames louder than the piece's own noise floor allows.
 double speechSeconds(const std::vector<float>& samples);
+// The samples of one 30-ms frame.
+inline constexpr std::size_t speechFrame = 480;
+// The loudness (root mean square) of each whole frame of `samples`, appended to `levels`.
+void appendFrameLevels(std::span<const float> samples, std::vector<float>& levels);
+// speechSeconds from the frame levels of the whole piece.
+double speechSecondsOfFrames(const std::vector<float>& levels);
 // Speech a piece of `duration` seconds needs: 1.3 % of it, within [0.6, 2.0] s.
 double speechThreshold(double duration);
 // Seconds to a sample position, halves away from zero, 0 when negative.

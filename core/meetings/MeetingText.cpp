@@ -1,5 +1,9 @@
 #include "core/meetings/MeetingText.h"
 
+#include "core/meetings/MeetingPiece.h"
+#include "core/meetings/NotesHeadings.h"
+
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -166,6 +170,144 @@ QString escape(const QString& text)
     out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
     out.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
     return out;
+}
+
+QString dateText(const QDateTime& startedAt)
+{
+    // One format for every rendering, made once.
+    static const QString format = [] {
+        const QLocale locale;
+        return locale.dateFormat(QLocale::LongFormat) + QLatin1Char(' ')
+            + locale.timeFormat(QLocale::ShortFormat);
+    }();
+    return QLocale().toString(startedAt.toLocalTime(), format);
+}
+
+QString htmlList(const QStringList& items, bool checkboxes)
+{
+    QString out = QStringLiteral("<ul>");
+    for (const QString& item : items) {
+        out += QStringLiteral("<li dir=\"auto\">");
+        if (checkboxes)
+            out += QStringLiteral("\u2610 ");
+        out += escape(item) + QStringLiteral("</li>");
+    }
+    return out + QStringLiteral("</ul>");
+}
+
+QString htmlTranscriptLine(const QString& line)
+{
+    const qsizetype colon = line.indexOf(QStringLiteral(": "));
+    if (colon < 0)
+        return QStringLiteral("<p dir=\"auto\">") + escape(line) + QStringLiteral("</p>");
+    return QStringLiteral("<p dir=\"auto\"><b>") + escape(line.left(colon))
+        + QStringLiteral("</b>: ") + escape(line.mid(colon + 2)) + QStringLiteral("</p>");
+}
+
+QString html(const Meeting& meeting, const MyNotes& notes, bool includeTranscript)
+{
+    const NotesHeadings headings = NotesHeadings::forMeeting(meeting);
+    QStringList parts;
+    const auto heading = [&parts](const QString& text) {
+        parts << QStringLiteral("<h2 dir=\"auto\">") + escape(text) + QStringLiteral("</h2>");
+    };
+    const auto section = [&](const QString& title, const QStringList& items, bool checkboxes) {
+        if (items.isEmpty())
+            return;
+        heading(title);
+        parts << htmlList(items, checkboxes);
+    };
+    parts << QStringLiteral("<meta charset=\"utf-8\"><h1 dir=\"auto\">")
+            + escape(meeting.defaultTitle()) + QStringLiteral("</h1>");
+    parts << QStringLiteral("<p><i>") + escape(dateText(meeting.startedAt))
+            + QStringLiteral(" \u00b7 ") + escape(meeting.durationText())
+            + QStringLiteral("</i></p>");
+    if (!meeting.summary.isEmpty()) {
+        heading(headings.summary);
+        parts << QStringLiteral("<p dir=\"auto\">") + escape(meeting.summary)
+                + QStringLiteral("</p>");
+    }
+    section(headings.keyPoints, meeting.keyPoints.value_or(QStringList {}), false);
+    if (!notes.isBlank())
+        section(headings.myNotes, notes.timedLines(), false);
+    section(headings.decisions, meeting.decisions.value_or(QStringList {}), false);
+    section(headings.openQuestions, meeting.openQuestions.value_or(QStringList {}), false);
+    section(headings.nextSteps, meeting.actionItems, true);
+    if (meeting.topics && !meeting.topics->empty()) {
+        heading(headings.discussion);
+        for (const Meeting::Topic& topic : *meeting.topics) {
+            QString title = QStringLiteral("<h3 dir=\"auto\">") + escape(topic.title);
+            if (topic.start) {
+                title += QStringLiteral(" <small>") + MeetingTranscript::timeLabel(*topic.start)
+                    + QStringLiteral("</small>");
+            }
+            parts << title + QStringLiteral("</h3>") << htmlList(topic.points, false);
+        }
+    }
+    if (includeTranscript && !meeting.transcript.empty()) {
+        heading(headings.transcript);
+        for (const QString& line : MeetingTranscript::textLines(meeting.transcript))
+            parts << htmlTranscriptLine(line);
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+QString bullet(QString item)
+{
+    return QStringLiteral("\u2022 ") + item.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+} // namespace
+
+QString plainText(const Meeting& meeting, const MyNotes& notes)
+{
+    const NotesHeadings headings = NotesHeadings::forMeeting(meeting);
+    QStringList lines;
+    lines << meeting.defaultTitle()
+          << dateText(meeting.startedAt) + QStringLiteral(" \u00b7 ") + meeting.durationText()
+          << QString();
+    if (!meeting.summary.isEmpty())
+        lines << meeting.summary << QString();
+    const std::pair<QString, QStringList> sections[] = {
+        { headings.keyPoints, meeting.keyPoints.value_or(QStringList {}) },
+        { headings.myNotes, notes.timedLines() },
+        { headings.decisions, meeting.decisions.value_or(QStringList {}) },
+        { headings.openQuestions, meeting.openQuestions.value_or(QStringList {}) },
+        { headings.nextSteps, meeting.actionItems },
+    };
+    for (const auto& [title, items] : sections) {
+        if (items.isEmpty())
+            continue;
+        lines << title;
+        for (const QString& item : items)
+            lines << bullet(item);
+        lines << QString();
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+QString fullText(const Meeting& meeting, const MyNotes& notes)
+{
+    const NotesHeadings headings = NotesHeadings::forMeeting(meeting);
+    QStringList lines { plainText(meeting, notes) };
+    if (meeting.topics && !meeting.topics->empty()) {
+        lines << QString() << headings.discussion;
+        for (const Meeting::Topic& topic : *meeting.topics) {
+            QString title = topic.title;
+            if (topic.start)
+                title += QStringLiteral(" (") + MeetingTranscript::timeLabel(*topic.start) + u')';
+            lines << QString() << title;
+            for (const QString& point : topic.points)
+                lines << bullet(point);
+        }
+    }
+    if (!meeting.transcript.empty()) {
+        lines << QString() << headings.transcript << QString()
+              << MeetingTranscript::textLines(meeting.transcript);
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 } // namespace lumavert::MeetingText

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/meetings/Meeting.h"
+#include "core/meetings/MyNotes.h"
+
+#include <QDateTime>
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +31,36 @@ std::vector<Meeting::Segment> nameLoneSpeaker(
 Meeting editLine(Meeting meeting, qsizetype index, const QString& text);
 // "&", "<", ">" and the double quote as entities, in that order.
 QString escape(const QString& text);
+
+// The record with a notes answer's summary, key points, action items, decisions, open questions
+// and topics (not its title or transcript). `Notes` is the notes answer (MeetingNotes::Result)
+// or any type with those fields.
+template<typename Notes> Meeting applyNotes(Meeting meeting, const Notes& notes)
+{
+    const auto texts = [](const auto& items) { return QStringList(items.begin(), items.end()); };
+    meeting.summary = notes.summary;
+    meeting.keyPoints = texts(notes.keyPoints);
+    meeting.actionItems = texts(notes.actionItems);
+    meeting.decisions = texts(notes.decisions);
+    meeting.openQuestions = texts(notes.openQuestions);
+    meeting.topics = std::vector<Meeting::Topic>(notes.topics.begin(), notes.topics.end());
+    return meeting;
+}
+
+// The start of a meeting as the renderings show it: the long date and the short time of the
+// current locale, in local time.
+QString dateText(const QDateTime& startedAt);
+// The notes as an HTML fragment, every text from the record or the notes escaped; for the HTML
+// flavour of copied notes and for printing.
+QString html(const Meeting& meeting, const MyNotes& notes, bool includeTranscript);
+// "<ul>" of "<li>" items, each led by a ballot box with `checkboxes`.
+QString htmlList(const QStringList& items, bool checkboxes);
+// A transcript line with the part before its first ": " in bold.
+QString htmlTranscriptLine(const QString& line);
+// The notes as plain text: title, date, summary and the bulleted sections; no escaping.
+QString plainText(const Meeting& meeting, const MyNotes& notes);
+// The text export: the plain text, then the topics and the transcript; ends in a line break.
+QString fullText(const Meeting& meeting, const MyNotes& notes);
 
 } // namespace MeetingText
 } // namespace lumavert

@@ -19,10 +19,9 @@ class Owner final : public MeetingSpeakerWatcher::Owner
 {
 public:
     double recordingSeconds() override { return seconds; }
-    void save(const MeetingRoster& roster, const QString& app,
-        const std::vector<CaptionMerger::Line>& lines) override
+    void save(const MeetingRoster& roster, const MeetingCaptions& captions) override
     {
-        saves.push_back({ roster, app, lines });
+        saves.push_back({ roster, captions.app, captions.lines });
     }
     void live(const MeetingLiveCall& call) override { lives.push_back(call); }
 

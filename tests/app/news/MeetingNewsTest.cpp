@@ -192,8 +192,7 @@ TEST_F(MeetingNewsTest, CardsComeAndGoOnlyForTheirOwnKind)
     news().handleMeetingEvent({ Event::CallEndedCountdown { std::nullopt } });
     EXPECT_FALSE(meetings.card->shown);
 
-    news().handleMeetingEvent(
-        { Event::Warning { RecordingHealth::Warning { QStringLiteral("The call is silent") } } });
+    news().handleMeetingEvent({ Event::Warning { RecordingHealth::Warning::noCallAudio } });
     ASSERT_TRUE(meetings.card->shown);
     EXPECT_EQ(meetings.card->shown->kind, Card::Kind::warning);
     EXPECT_EQ(meetings.card->requests.back().hideAfter, std::nullopt);
@@ -333,7 +332,7 @@ TEST_F(MeetingNewsTest, GoneNewsTakesNoEvents)
 TEST(MeetingCardRulesTest, UrgentCardsKeepTheirPlace)
 {
     using Kind = Card::Kind;
-    const std::optional<Card> warning = Card::warningCard({ QStringLiteral("x") });
+    const std::optional<Card> warning = Card::warningCard(RecordingHealth::Warning::micDead);
     const std::optional<Card> suggestion = Card::suggestion(QStringLiteral("Zoom"));
     EXPECT_TRUE(StandInMeetingCard::keeps(warning, Kind::suggestion));
     EXPECT_TRUE(StandInMeetingCard::keeps(warning, Kind::upcoming));

@@ -459,6 +459,40 @@ TEST_F(PieceAudioTest, ALivePieceNeedsItsShareOfSpeech)
     }
 }
 
+TEST_F(PieceAudioTest, ALongPieceIsTheWholeMixOfItsRange)
+{
+    // Ten seconds from an odd start: the microphone ends inside the piece, the call runs on.
+    const qint64 from = 12345;
+    const qint64 to = from + 10 * 16000;
+    std::vector<float> mic(std::size_t(from + 6 * 16000 + 77));
+    std::vector<float> system(std::size_t(to + 16000));
+    for (std::size_t i = 0; i < mic.size(); ++i)
+        mic[i] = (i / 480) % 7 == 0 ? 0.2f * float(std::sin(double(i) * 0.3)) : 0;
+    for (std::size_t i = 0; i < system.size(); ++i)
+        system[i] = (i / 480) % 5 == 2 ? 0.1f * float(std::sin(double(i) * 0.011)) : 0;
+    writeTrack("mic.raw", mic);
+    writeTrack("system.raw", system);
+    const auto whole
+        = MeetingStream::mix(MeetingCapture::readSamples(dir.filePath("mic.raw"), from, to),
+            MeetingCapture::readSamples(dir.filePath("system.raw"), from, to), to - from);
+    ASSERT_GT(MeetingStream::speechSeconds(whole), MeetingStream::speechThreshold(10));
+    const float gain = *MeetingStream::normalizingGain(whole);
+    ASSERT_GT(gain, 1.0f);
+    for (const bool normalise : { false, true }) {
+        SCOPED_TRACE(normalise);
+        sandbox = std::make_unique<FakeMediaSandbox>();
+        const auto result = piece(from, to, normalise);
+        ASSERT_TRUE(result.has_value());
+        ASSERT_TRUE(result->audio);
+        std::vector<float> expected = whole;
+        if (normalise) {
+            for (float& sample : expected)
+                sample *= gain;
+        }
+        EXPECT_EQ(encoded(), expected);
+    }
+}
+
 TEST_F(PieceAudioTest, AnEncoderThatFailsIsAnError)
 {
     writeTrack("mic.raw", std::vector<float>(32000, 0.5f));

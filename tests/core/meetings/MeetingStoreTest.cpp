@@ -406,6 +406,63 @@ TEST_F(MeetingStoreTest, SideFilesReadAbsentOrEmptyWhenMissingOrBroken)
     EXPECT_FALSE(store.roster(id));
 }
 
+TEST_F(MeetingStoreTest, CaptionsFileRoundTripsAndReadsNothingWhenBroken)
+{
+    const QUuid id = QUuid::createUuid();
+    EXPECT_FALSE(store.captions(id));
+    const MeetingCaptions captions { "Zoom",
+        { { "Ann", "Hello there", 1.5, 4.25, std::nullopt }, { "Me", "Hi", 5, 6, true } } };
+    // The folder does not exist yet: saving makes it.
+    store.saveCaptions(captions, id);
+    EXPECT_EQ(store.captions(id), captions);
+    EXPECT_EQ(modeOf(store.fileURL(id, "captions.json")), 0600);
+    MeetingCaptions broken = captions;
+    broken.lines[1].updated = std::nan("");
+    store.saveCaptions(broken, id);
+    EXPECT_EQ(store.captions(id), captions);
+
+    const struct
+    {
+        const char* file;
+        bool loads;
+    } files[] = {
+        { R"({"app":"Zoom"})", false },
+        { R"({"lines":[]})", false },
+        { R"({"app":"Zoom","lines":3})", false },
+        { R"({"app":7,"lines":[]})", false },
+        { R"({"app":"Zoom","lines":[{"speaker":"A","text":"x","start":1}]})", false },
+        { R"({"app":"Zoom","lines":[1]})", false },
+        { R"({"app":"Zoom","lines":[)", false },
+        { R"(["app","lines"])", false },
+        { R"({"app":"Teams","lines":[],"extra":{"x":1}})", true },
+    };
+    for (const auto& f : files) {
+        ASSERT_TRUE(writeFile(store.fileURL(id, "captions.json"), f.file));
+        EXPECT_EQ(store.captions(id).has_value(), f.loads) << f.file;
+    }
+    EXPECT_EQ(store.captions(id), (MeetingCaptions { "Teams", {} }));
+}
+
+TEST_F(MeetingStoreTest, TheCallWindowNeverReplacesAFileWithAnEmptyOne)
+{
+    const QUuid id = QUuid::createUuid();
+    const MeetingRoster roster { "Zoom", { "Ann" }, std::nullopt, {} };
+    const MeetingCaptions captions { "Zoom", { { "Ann", "Hello", 1, 2, std::nullopt } } };
+    store.saveCallWindow(roster, captions, id);
+    EXPECT_EQ(store.roster(id), roster);
+    EXPECT_EQ(store.captions(id), captions);
+
+    store.saveCallWindow({ "Zoom", {}, "Me", {} }, { "Zoom", {} }, id);
+    EXPECT_EQ(store.roster(id), roster);
+    EXPECT_EQ(store.captions(id), captions);
+
+    // A roster that names no one does not hold back the captions.
+    const MeetingCaptions more { "Zoom",
+        { captions.lines[0], { "Bo", "Yes", 3, 4, std::nullopt } } };
+    store.saveCallWindow({ "Zoom", {}, std::nullopt, {} }, more, id);
+    EXPECT_EQ(store.captions(id), more);
+}
+
 TEST_F(MeetingStoreTest, RawTracks)
 {
     const Meeting m = saved();

@@ -1,4 +1,5 @@
 #include "core/meetings/MeetingText.h"
+#include "core/meetings/NotesHeadings.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,13 @@ TEST(MeetingText, GenericLabelsAndTheLoneSpeaker)
     auto three = two;
     three.push_back({ "Speaker 3", "c", 2.0 });
     EXPECT_EQ(MeetingText::nameLoneSpeaker(three, { "Ann" }), three);
+    const std::vector<Meeting::Segment> named { { "You", "a", 0.0 }, { "Guest", "b", 1.0 } };
+    EXPECT_EQ(MeetingText::nameLoneSpeaker(named, { "Ann" }), named);
+
+    Meeting labelled = sample();
+    labelled.transcript = { { "You", "a", 0.0 }, { "Speaker 1", "b", 1.0 }, { "Guest", "c", 2.0 },
+        { "Speaker 1", "d", 3.0 }, { "Speaker", "e", 4.0 } };
+    EXPECT_EQ(MeetingText::unnamedSpeakers(labelled), (QStringList { "Speaker 1", "Speaker" }));
 }
 
 TEST(MeetingText, EditLineAndEscape)
@@ -90,6 +98,153 @@ TEST(MeetingText, EditLineAndEscape)
     EXPECT_EQ(removed.notesOutdated, true);
     EXPECT_EQ(MeetingText::escape("<a href=\"x\">&amp;</a>"),
         "&lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt;");
+}
+
+// A record with every section the renderings write, texts from the model full of markup.
+Meeting rendered()
+{
+    Meeting m(QUuid::createUuid(), QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC), true);
+    m.title = QStringLiteral("Plan <b> & \"go\"");
+    m.duration = 125;
+    m.summary = QStringLiteral("We chose A&B <over> C.");
+    m.keyPoints = QStringList { QStringLiteral("&lt; stays text"), QStringLiteral("two\nlines") };
+    m.decisions = QStringList { QStringLiteral("Ship") };
+    m.openQuestions = QStringList {};
+    m.actionItems = { QStringLiteral("Ann: send <it>") };
+    m.topics = std::vector<Meeting::Topic> {
+        { QStringLiteral("Launch <date>"), 65.0,
+            { QStringLiteral("moved"), QStringLiteral("a\nb") } },
+        { QStringLiteral("Other"), std::nullopt, {} },
+    };
+    m.transcript = { { QStringLiteral("Ann"), QStringLiteral("Hi <all>"), 3.0 },
+        { QStringLiteral("You"), QStringLiteral("ok: fine"), std::nullopt } };
+    return m;
+}
+
+const MyNotes notes { { { QStringLiteral("call <Bo>"), 61.0 }, { QStringLiteral("  "), 70.0 } } };
+
+TEST(MeetingText, HtmlEscapesEveryTextOnceInSectionOrder)
+{
+    const Meeting m = rendered();
+    const QString date = MeetingText::dateText(m.startedAt);
+    const QStringList expected {
+        "<meta charset=\"utf-8\"><h1 dir=\"auto\">Plan &lt;b&gt; &amp; &quot;go&quot;</h1>",
+        "<p><i>" + MeetingText::escape(date) + " \u00b7 2 min</i></p>",
+        "<h2 dir=\"auto\">Summary</h2>",
+        "<p dir=\"auto\">We chose A&amp;B &lt;over&gt; C.</p>",
+        "<h2 dir=\"auto\">Key points</h2>",
+        "<ul><li dir=\"auto\">&amp;lt; stays text</li><li dir=\"auto\">two\nlines</li></ul>",
+        "<h2 dir=\"auto\">My notes</h2>",
+        "<ul><li dir=\"auto\">[01:01] call &lt;Bo&gt;</li></ul>",
+        "<h2 dir=\"auto\">Decisions</h2>",
+        "<ul><li dir=\"auto\">Ship</li></ul>",
+        "<h2 dir=\"auto\">Next steps</h2>",
+        "<ul><li dir=\"auto\">\u2610 Ann: send &lt;it&gt;</li></ul>",
+        "<h2 dir=\"auto\">Discussion</h2>",
+        "<h3 dir=\"auto\">Launch &lt;date&gt; <small>01:05</small></h3>",
+        "<ul><li dir=\"auto\">moved</li><li dir=\"auto\">a\nb</li></ul>",
+        "<h3 dir=\"auto\">Other</h3>",
+        "<ul></ul>",
+    };
+    EXPECT_EQ(MeetingText::html(m, notes, false), expected.join('\n'));
+    // The transcript only when asked for; a line without ": " has no bold part.
+    const QStringList transcript {
+        "<h2 dir=\"auto\">Transcript</h2>",
+        "<p dir=\"auto\"><b>[00:03] Ann</b>: Hi &lt;all&gt;</p>",
+        "<p dir=\"auto\"><b>You</b>: ok: fine</p>",
+    };
+    EXPECT_EQ(MeetingText::html(m, notes, true), (expected + transcript).join('\n'));
+    EXPECT_EQ(MeetingText::htmlTranscriptLine("no colon <here>"),
+        "<p dir=\"auto\">no colon &lt;here&gt;</p>");
+
+    Meeting german = m;
+    german.notesLanguage = QStringLiteral("de");
+    EXPECT_TRUE(MeetingText::html(german, {}, false)
+                    .contains("<h2 dir=\"auto\">" + NotesHeadings::forLanguage("de").summary));
+}
+
+TEST(MeetingText, PlainAndFullText)
+{
+    const Meeting m = rendered();
+    const QString date = MeetingText::dateText(m.startedAt);
+    const QStringList plain {
+        "Plan <b> & \"go\"",
+        date + " \u00b7 2 min",
+        "",
+        "We chose A&B <over> C.",
+        "",
+        "Key points",
+        "\u2022 &lt; stays text",
+        "\u2022 two lines",
+        "",
+        "My notes",
+        "\u2022 [01:01] call <Bo>",
+        "",
+        "Decisions",
+        "\u2022 Ship",
+        "",
+        "Next steps",
+        "\u2022 Ann: send <it>",
+    };
+    EXPECT_EQ(MeetingText::plainText(m, notes), plain.join('\n'));
+    const QStringList full = plain
+        + QStringList { "", "Discussion", "", "Launch <date> (01:05)", "\u2022 moved", "\u2022 a b",
+              "", "Other", "", "Transcript", "", "[00:03] Ann: Hi <all>", "You: ok: fine" };
+    EXPECT_EQ(MeetingText::fullText(m, notes), full.join('\n') + '\n');
+}
+
+TEST(MeetingText, AMeetingWithoutNotesRendersTitleAndDateOnly)
+{
+    Meeting m(QUuid::createUuid(), QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC), false);
+    m.keyPoints = QStringList {};
+    m.topics = std::vector<Meeting::Topic> {};
+    const QString date = MeetingText::dateText(m.startedAt);
+    const QString title = m.defaultTitle();
+    EXPECT_EQ(MeetingText::html(m, {}, true),
+        "<meta charset=\"utf-8\"><h1 dir=\"auto\">" + MeetingText::escape(title) + "</h1>\n<p><i>"
+            + MeetingText::escape(date) + " \u00b7 \u2014</i></p>");
+    EXPECT_EQ(
+        MeetingText::plainText(m, { { { " \t", 3.0 } } }), title + '\n' + date + " \u00b7 \u2014");
+    EXPECT_EQ(MeetingText::fullText(m, {}), title + '\n' + date + " \u00b7 \u2014\n");
+    EXPECT_EQ(MeetingText::htmlList({}, true), "<ul></ul>");
+}
+
+// The notes answer as the notes reader gives it.
+struct NotesAnswer
+{
+    QString title;
+    QString summary;
+    QStringList actionItems;
+    QStringList keyPoints;
+    std::vector<Meeting::Segment> transcript;
+    QStringList decisions;
+    QStringList openQuestions;
+    std::vector<Meeting::Topic> topics;
+    QString json;
+};
+
+TEST(MeetingText, ApplyNotesCopiesTheNotesButNotTitleOrTranscript)
+{
+    const Meeting m = rendered();
+    const NotesAnswer answer { "New title", "New summary", { "You: call" }, { "k" },
+        { { "X", "y", 1.0 } }, {}, { "q?" }, { { "T", 4.0, { "p" } } }, "{}" };
+    const Meeting applied = MeetingText::applyNotes(m, answer);
+    EXPECT_EQ(applied.title, m.title);
+    EXPECT_EQ(applied.transcript, m.transcript);
+    EXPECT_EQ(applied.summary, "New summary");
+    EXPECT_EQ(applied.actionItems, QStringList { "You: call" });
+    EXPECT_EQ(applied.keyPoints, QStringList { "k" });
+    EXPECT_EQ(applied.decisions, QStringList {});
+    EXPECT_EQ(applied.openQuestions, QStringList { "q?" });
+    EXPECT_EQ(applied.topics, (std::vector<Meeting::Topic> { { "T", 4.0, { "p" } } }));
+    Meeting rest = applied;
+    rest.summary = m.summary;
+    rest.actionItems = m.actionItems;
+    rest.keyPoints = m.keyPoints;
+    rest.decisions = m.decisions;
+    rest.openQuestions = m.openQuestions;
+    rest.topics = m.topics;
+    EXPECT_EQ(rest, m);
 }
 
 } // namespace
