@@ -2,7 +2,10 @@
 
 #include "app/news/MeetingValues.h"
 
+#include <QDateTime>
+
 #include <functional>
+#include <optional>
 
 namespace lumavert {
 
@@ -15,6 +18,8 @@ public:
     // Called on the main thread, once per event, shortly before it starts.
     std::function<void(const CalendarMatch::Event&)> onRemind;
     virtual void startWatching() = 0;
+    // When the reminder last offered a meeting; none when it never has.
+    virtual std::optional<QDateTime> lastOfferAt() const { return std::nullopt; }
 };
 
 } // namespace lumavert

@@ -45,6 +45,9 @@ public:
     virtual QCoro::Task<tl::expected<QByteArray, LiveTransportError>> receive() = 0;
     // Ends the connection; safe to call more than once.
     virtual void close() = 0;
+    // "<close code> <reason>" once the server closed the connection with a code; nothing while
+    // it is open, after `close`, or where the transport cannot tell.
+    virtual std::optional<QString> closeDescription() const { return std::nullopt; }
 };
 
 } // namespace lumavert

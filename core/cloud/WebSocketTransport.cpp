@@ -158,6 +158,9 @@ QCoro::Task<tl::expected<void, LiveTransportError>> WebSocketTransport::connect(
 
     // Owned by the channel, so it goes with it at the latest.
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &channel.context);
+    // A reply is a few kilobytes; nothing from outside may grow the heap without bound.
+    socket->setMaxAllowedIncomingMessageSize(maxIncomingBytes);
+    socket->setMaxAllowedIncomingFrameSize(maxIncomingBytes);
     channel.socket = socket;
     channel.failure.reset();
     channel.open = false;

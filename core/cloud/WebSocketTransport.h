@@ -17,6 +17,9 @@ class WebSocketTransport final : public LiveTransport
 public:
     using ApiKey = std::function<QString()>;
 
+    // The largest message or frame taken from the server.
+    static constexpr quint64 maxIncomingBytes = 8 * 1024 * 1024;
+
     static constexpr const char* livePath
         = "/ws/google.ai.generativelanguage.v1beta.GenerativeService.BidiGenerateContent";
     // wss://generativelanguage.googleapis.com + livePath
@@ -38,9 +41,7 @@ public:
     QCoro::Task<tl::expected<QByteArray, LiveTransportError>> receive() override;
     void close() override;
 
-    // "<close code> <reason>" once the server closed the socket with a code; nothing while it
-    // is open or after `close`.
-    std::optional<QString> closeDescription() const;
+    std::optional<QString> closeDescription() const override;
 
     struct Channel;
 

@@ -27,6 +27,7 @@ public:
     QCoro::Task<tl::expected<void, LiveTransportError>> send(QByteArray message) override;
     QCoro::Task<tl::expected<QByteArray, LiveTransportError>> receive() override;
     void close() override;
+    std::optional<QString> closeDescription() const override { return closedWith; }
 
     // A message from the server.
     void push(const QByteArray& message);
@@ -45,6 +46,8 @@ public:
     // Sends from this one on never complete until the transport closes.
     int holdSendsFrom = -1;
     std::optional<LiveTransportError> connectFailure;
+    // What closeDescription() answers.
+    std::optional<QString> closedWith;
 
     QList<QJsonObject> sent() const { return m_sent; }
     // The kinds of what was sent, in order: "setup", "activityStart", "audio", "activityEnd".

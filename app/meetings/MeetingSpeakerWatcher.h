@@ -1,0 +1,151 @@
+#pragma once
+
+#include "app/context/LiveCallNode.h"
+#include "core/foundation/SerialQueue.h"
+#include "core/meetings/CallMarkers.h"
+#include "core/meetings/CaptionMerger.h"
+#include "core/meetings/MeetingCaptions.h"
+#include "core/meetings/MeetingRoster.h"
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace lumavert {
+
+class CallMarkerStore;
+class Clock;
+class Workspace;
+
+// What the call window shows now: who speaks, the newest caption line and all of them, with
+// the user's own name as "You".
+struct MeetingLiveCall
+{
+    QString app;
+    QStringList speaking;
+    std::optional<CaptionMerger::Line> line;
+    std::vector<CaptionMerger::Line> captions;
+    bool operator==(const MeetingLiveCall&) const = default;
+};
+
+// Reads the call application's own window about three times a second while a meeting records:
+// who is in the call, who speaks, the live captions. Keeps the meeting's roster and merged
+// caption lines, hands them to its owner to store, and tells the owner what the window shows.
+// Every read and every change of its state happens on its own queue.
+class MeetingSpeakerWatcher final : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Source { meet, meetPicture, zoomApp, zoomWeb, teamsApp, teamsWeb };
+
+    struct Target
+    {
+        Source source = Source::meet;
+        LiveCallNode root;
+    };
+
+    // The owner's side; its members are called on the watcher's queue.
+    class Owner
+    {
+    public:
+        virtual ~Owner() = default;
+        // Seconds since the recording started.
+        virtual double recordingSeconds() = 0;
+        virtual void save(const MeetingRoster& roster, const MeetingCaptions& captions) = 0;
+        virtual void live(const MeetingLiveCall& call) = 0;
+    };
+
+    // Switches an application's accessibility tree on for as long as the recording lasts.
+    class Exposer
+    {
+    public:
+        virtual ~Exposer() = default;
+        virtual void expose(qint32 pid, const QString& appID) = 0;
+        virtual void unexpose(qint32 pid) = 0;
+    };
+
+    struct Services
+    {
+        std::shared_ptr<AccessibilityReader> reader;
+        std::shared_ptr<Workspace> workspace;
+        // None: the built-in markers.
+        std::shared_ptr<CallMarkerStore> markers;
+        std::shared_ptr<Exposer> exposer;
+        Clock* clock = nullptr;
+        LiveCallNode::Timeout timeout { 300 };
+    };
+
+    static constexpr std::chrono::milliseconds firstPoll { 1000 };
+    static constexpr std::chrono::milliseconds pollPeriod { 350 };
+    static constexpr qint64 searchGapMs = 5000;
+    static constexpr qint64 saveGapMs = 5000;
+    static constexpr qint64 exposeAgainMs = 30000;
+    static constexpr int webAreaWalk = 3000;
+    static constexpr int pictureWalk = 400;
+    static constexpr int exposedProbeWalk = 80;
+    static constexpr int exposedNodes = 60;
+
+    MeetingSpeakerWatcher(Services services, Owner& owner, QString userName);
+    ~MeetingSpeakerWatcher() override;
+
+    static QString appName(Source source);
+
+    void start();
+    // Ends the poll, stores what was gathered and switches off the trees it switched on.
+    void stop();
+    // One poll, run on the queue and waited for.
+    void pollNow();
+
+    // The window of the last call window adopted; any thread.
+    std::optional<AccessibilityReader::Element> callWindow() const;
+
+    // Every place a call of a known service may show now, best first. On the queue.
+    std::vector<Target> findTargets(const CallMarkers& markers);
+    static std::optional<QString> meetPictureCode(const LiveCallNode& window);
+
+    // For tests.
+    const MeetingRoster& roster() const { return m_roster; }
+    const std::vector<CaptionMerger::Line>& captionLines() const { return m_captions.lines(); }
+
+private:
+    struct Reading
+    {
+        std::vector<CallTile> tiles;
+        std::vector<MeetReader::Caption> captions;
+    };
+    void poll();
+    Reading read(const Target& target, const CallMarkers& markers) const;
+    void process(const Target& target, const Reading& reading);
+    CallMarkers currentMarkers() const;
+    std::optional<AccessibilityReader::Element> windowOf(
+        const AccessibilityReader::Element& element) const;
+    qint64 nowMs() const;
+
+    Services m_services;
+    Owner& m_owner;
+    QString m_userName;
+    SerialQueue m_queue;
+    QTimer m_timer;
+    std::atomic<bool> m_pollQueued { false };
+    std::optional<MeetingLiveCall> m_lastLive;
+    MeetingRoster m_roster;
+    CaptionMerger m_captions;
+    std::optional<QSet<QString>> m_baseline;
+    std::optional<Target> m_target;
+    QSet<qint32> m_exposed;
+    std::optional<qint64> m_lastSave;
+    std::optional<qint64> m_lastSearch;
+    std::optional<qint64> m_lastExpose;
+    mutable std::mutex m_windowLock;
+    std::optional<AccessibilityReader::Element> m_callWindow;
+    bool m_dirty = false;
+};
+
+} // namespace lumavert

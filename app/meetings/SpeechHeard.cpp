@@ -1,0 +1,33 @@
+#include "app/meetings/SpeechHeard.h"
+
+#include "platform/SpeechClassifier.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+namespace lumavert::SpeechHeard {
+
+std::optional<double> highestConfidence(const SpeechClassifier& classifier, const QString& path)
+{
+    const auto windows = classifier.speechWindows(path);
+    if (!windows || windows->empty())
+        return std::nullopt;
+    double highest = 0;
+    // One loud window decides, not the average.
+    for (const auto& confidence : *windows)
+        highest = std::max(highest, confidence.value_or(0));
+    return highest;
+}
+
+QCoro::Task<std::optional<double>> likelihood(QString path)
+{
+    auto analysis = QtConcurrent::run([classifier = SpeechClassifier::current(), path] {
+        return highestConfidence(*classifier, path);
+    });
+    co_return co_await analysis;
+}
+
+} // namespace lumavert::SpeechHeard

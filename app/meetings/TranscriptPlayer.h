@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+namespace lumavert {
+
+// The meeting page's player of a meeting's audio, as the speaker names card uses it.
+class TranscriptPlayer : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+public:
+    using QObject::QObject;
+
+    // The meeting's audio is on this computer.
+    virtual bool available() const = 0;
+    virtual bool playing() const = 0;
+    // Plays from `seconds` into the meeting; refused while a meeting records.
+    virtual void play(double seconds) = 0;
+    virtual void pause() = 0;
+
+signals:
+    void availableChanged();
+    void playingChanged();
+};
+
+// Until the meeting page brings its player: no audio to play.
+class NoTranscriptPlayer final : public TranscriptPlayer
+{
+public:
+    using TranscriptPlayer::TranscriptPlayer;
+    bool available() const override { return false; }
+    bool playing() const override { return false; }
+    void play(double) override { }
+    void pause() override { }
+};
+
+} // namespace lumavert
