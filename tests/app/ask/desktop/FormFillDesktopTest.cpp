@@ -241,6 +241,8 @@ TEST(FormFillDesktopTest, theOverlayFollowsTheFormsWindowAndTakesNoClick)
     EXPECT_TRUE(test::spinUntil([&] { return !overlay.window()->isVisible(); }, 5000));
     compositor.terminate();
     compositor.waitForFinished(3000);
+    // The next test sees a screen with no compositor, as it began.
+    EXPECT_TRUE(test::spinUntil([] { return !X11Windows::compositorRuns(); }));
 }
 
 // The key-events backend counts raw presses of the left button anywhere, and no other button.
