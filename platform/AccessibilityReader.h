@@ -83,6 +83,46 @@ public:
         const Element& element, std::function<void()> changed)
         = 0;
 
+    // What a form filler asks of a field: its states, its label element, whether it takes edited
+    // text, and moving the keyboard focus to it. A backend that cannot tell answers nothing.
+    struct States
+    {
+        bool enabled = false;
+        bool focused = false;
+        bool editable = false;
+        // A window or frame that is the active one.
+        bool active = false;
+        bool operator==(const States&) const = default;
+    };
+    virtual std::optional<States> states(const Element& element, Timeout timeout)
+    {
+        (void)element;
+        (void)timeout;
+        return std::nullopt;
+    }
+    // The elements that label this one (a label beside a field).
+    virtual std::optional<QList<Element>> labelledBy(const Element& element, Timeout timeout)
+    {
+        (void)element;
+        (void)timeout;
+        return std::nullopt;
+    }
+    // Whether the element's text can be edited through the accessibility interface.
+    virtual std::optional<bool> offersEditableText(const Element& element, Timeout timeout)
+    {
+        (void)element;
+        (void)timeout;
+        return std::nullopt;
+    }
+    // Asks the application to give the element the keyboard focus; false when it refused or did
+    // not answer.
+    virtual bool grabFocus(const Element& element, Timeout timeout)
+    {
+        (void)element;
+        (void)timeout;
+        return false;
+    }
+
     // The process's backend, installed at start-up; one that sees no application until then.
     static std::shared_ptr<AccessibilityReader> current();
     static void install(std::shared_ptr<AccessibilityReader> reader);

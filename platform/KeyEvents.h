@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace lumavert {
 
@@ -154,6 +155,11 @@ public:
     virtual void setSwallowing(const Swallowing& swallowing) = 0;
     // Whether this keyboard ever reports the key (most PC keyboards never send fn).
     virtual bool canObserve(Key key) const = 0;
+
+    // How many times the left mouse button went down since the tap started (any device, any
+    // window), so that a caller noting the count can tell whether the user clicked since;
+    // nothing when this keyboard's tap does not see the pointer or is not running.
+    virtual std::optional<quint64> leftButtonPresses() const { return std::nullopt; }
 };
 
 } // namespace lumavert

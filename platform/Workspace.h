@@ -49,6 +49,10 @@ public:
         // Desktop pixels, origin at the top left of the desktop, the window manager's frame
         // around the window included.
         QRectF frame;
+        // The window's id on the display (an X11 window); 0 when unknown.
+        quint64 window = 0;
+        // The window's own area, without the window manager's frame; empty when unknown.
+        QRectF clientFrame {};
         bool operator==(const ClientWindow&) const = default;
     };
 

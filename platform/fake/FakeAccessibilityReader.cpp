@@ -265,3 +265,71 @@ std::unique_ptr<AccessibilityReader::TextWatch> FakeAccessibilityReader::watchTe
 }
 
 } // namespace lumavert
+
+namespace lumavert {
+
+std::optional<AccessibilityReader::States> FakeAccessibilityReader::states(
+    const Element& element, Timeout timeout)
+{
+    return read<States>(element, timeout, [](const Node& node) { return node.states; });
+}
+
+std::optional<QList<AccessibilityReader::Element>> FakeAccessibilityReader::labelledBy(
+    const Element& element, Timeout timeout)
+{
+    return read<QList<Element>>(
+        element, timeout, [](const Node& node) -> std::optional<QList<Element>> {
+            if (!node.labelledBy)
+                return std::nullopt;
+            QList<Element> labels;
+            for (const QString& key : *node.labelledBy)
+                labels.append(FakeAccessibilityReader::element(key));
+            return labels;
+        });
+}
+
+std::optional<bool> FakeAccessibilityReader::offersEditableText(
+    const Element& element, Timeout timeout)
+{
+    return read<bool>(element, timeout, [](const Node& node) { return node.editableText; });
+}
+
+bool FakeAccessibilityReader::grabFocus(const Element& element, Timeout timeout)
+{
+    ++m_calls;
+    if (onCall)
+        onCall(element);
+    std::lock_guard lock(m_mutex);
+    m_timeouts.push_back(timeout);
+    const QString key = element.path.mid(1);
+    const auto found = m_nodes.find(key);
+    if (element.service != fakeService || found == m_nodes.end() || found->second.refusesFocus)
+        return false;
+    // The application whose tree holds the element, found through the children lists.
+    const std::function<bool(const QString&, int)> holds = [&](const QString& from, int depth) {
+        if (from == key)
+            return true;
+        const auto node = m_nodes.find(from);
+        if (depth > 64 || node == m_nodes.end() || !node->second.children)
+            return false;
+        for (const QString& child : *node->second.children)
+            if (holds(child, depth + 1))
+                return true;
+        return false;
+    };
+    for (auto& [name, node] : m_nodes) {
+        if (!node.pid || !holds(name, 0))
+            continue;
+        if (node.focusedElement) {
+            if (auto previous = m_nodes.find(*node.focusedElement);
+                previous != m_nodes.end() && previous->second.states)
+                previous->second.states->focused = false;
+        }
+        node.focusedElement = key;
+    }
+    if (found->second.states)
+        found->second.states->focused = true;
+    return true;
+}
+
+} // namespace lumavert

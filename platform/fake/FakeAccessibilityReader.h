@@ -43,6 +43,12 @@ public:
         // Application nodes: their focused window and element.
         std::optional<QString> focusedWindow;
         std::optional<QString> focusedElement;
+        // For form fields; nothing: cannot be read.
+        std::optional<States> states;
+        std::optional<QStringList> labelledBy;
+        std::optional<bool> editableText;
+        // Whether asking for the focus is refused.
+        bool refusesFocus = false;
     };
 
     // Runs before every call, outside the lock, with the element asked about (the application
@@ -85,6 +91,12 @@ public:
     std::optional<QString> linkTarget(const Element& element, Timeout timeout) override;
     std::unique_ptr<TextWatch> watchText(
         const Element& element, std::function<void()> changed) override;
+    std::optional<States> states(const Element& element, Timeout timeout) override;
+    std::optional<QList<Element>> labelledBy(const Element& element, Timeout timeout) override;
+    std::optional<bool> offersEditableText(const Element& element, Timeout timeout) override;
+    // Makes the element its application's focused one (the application whose tree holds it) and
+    // sets its focused state.
+    bool grabFocus(const Element& element, Timeout timeout) override;
 
 private:
     class Watch;

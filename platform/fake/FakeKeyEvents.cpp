@@ -216,3 +216,27 @@ KeyEvents::Modifiers FakeKeyEvents::modifiersLocked() const
 }
 
 } // namespace lumavert
+
+namespace lumavert {
+
+std::optional<quint64> FakeKeyEvents::leftButtonPresses() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_pointerUnseen)
+        return std::nullopt;
+    return m_leftPresses;
+}
+
+void FakeKeyEvents::pressLeftButton()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_leftPresses;
+}
+
+void FakeKeyEvents::setPointerUnseen(bool unseen)
+{
+    std::lock_guard lock(m_mutex);
+    m_pointerUnseen = unseen;
+}
+
+} // namespace lumavert

@@ -22,6 +22,11 @@ public:
     void setSwallowing(const Swallowing& swallowing) override;
     bool canObserve(Key key) const override;
     bool mayBeDisabledSilently() const override;
+    std::optional<quint64> leftButtonPresses() const override;
+    // The user presses the left mouse button somewhere.
+    void pressLeftButton();
+    // The pointer goes unseen, as a tap that is not running.
+    void setPointerUnseen(bool unseen);
 
     // The next start() reports failure with this detail.
     void failNextStart(const QString& detail);
@@ -65,6 +70,8 @@ private:
     std::set<Key> m_modifiersDown;
     Swallowing m_swallowing;
     std::vector<Event> m_passed;
+    quint64 m_leftPresses = 0;
+    bool m_pointerUnseen = false;
 };
 
 } // namespace lumavert

@@ -410,3 +410,66 @@ std::unique_ptr<AccessibilityReader::TextWatch> AtspiAccessibilityReader::watchT
 } // namespace lumavert
 
 #include "AtspiAccessibilityReader.moc"
+
+namespace lumavert {
+namespace {
+
+constexpr int stateEnabled = 8;
+constexpr quint32 relationLabelledBy = 2;
+
+} // namespace
+
+std::optional<AccessibilityReader::States> AtspiAccessibilityReader::states(
+    const Element& element, Timeout timeout)
+{
+    const auto bits = m_bus.states(element, timeout);
+    if (!bits)
+        return std::nullopt;
+    return States { Atspi::has(*bits, stateEnabled), Atspi::has(*bits, Atspi::stateFocused),
+        Atspi::has(*bits, Atspi::stateEditable), Atspi::has(*bits, Atspi::stateActive) };
+}
+
+std::optional<QList<AccessibilityReader::Element>> AtspiAccessibilityReader::labelledBy(
+    const Element& element, Timeout timeout)
+{
+    const auto reply = m_bus.call(
+        element, Atspi::accessibleInterface, QStringLiteral("GetRelationSet"), {}, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    const auto argument = reply->constFirst().value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::ArrayType)
+        return std::nullopt;
+    QList<Element> labels;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        quint32 type = 0;
+        argument.beginStructure();
+        argument >> type;
+        const QList<Element> targets = AtspiBus::readElements(argument);
+        argument.endStructure();
+        if (type == relationLabelledBy)
+            labels.append(targets);
+    }
+    argument.endArray();
+    return labels;
+}
+
+std::optional<bool> AtspiAccessibilityReader::offersEditableText(
+    const Element& element, Timeout timeout)
+{
+    const auto reply = m_bus.call(
+        element, Atspi::accessibleInterface, QStringLiteral("GetInterfaces"), {}, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return qdbus_cast<QStringList>(reply->constFirst())
+        .contains(QStringLiteral("org.a11y.atspi.EditableText"));
+}
+
+bool AtspiAccessibilityReader::grabFocus(const Element& element, Timeout timeout)
+{
+    const auto reply = m_bus.call(element, QStringLiteral("org.a11y.atspi.Component"),
+        QStringLiteral("GrabFocus"), {}, timeout);
+    return reply && !reply->isEmpty() && reply->constFirst().toBool();
+}
+
+} // namespace lumavert

@@ -46,6 +46,10 @@ public:
     std::optional<QString> linkTarget(const Element& element, Timeout timeout) override;
     std::unique_ptr<TextWatch> watchText(
         const Element& element, std::function<void()> changed) override;
+    std::optional<States> states(const Element& element, Timeout timeout) override;
+    std::optional<QList<Element>> labelledBy(const Element& element, Timeout timeout) override;
+    std::optional<bool> offersEditableText(const Element& element, Timeout timeout) override;
+    bool grabFocus(const Element& element, Timeout timeout) override;
 
 private:
     class Watch;

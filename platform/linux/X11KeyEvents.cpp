@@ -367,6 +367,7 @@ void X11KeyEvents::run()
     unsigned char maskBits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(maskBits, XI_RawKeyPress);
     XISetMask(maskBits, XI_RawKeyRelease);
+    XISetMask(maskBits, XI_RawButtonPress);
     XIEventMask mask { XIAllMasterDevices, int(sizeof(maskBits)), maskBits };
     XISelectEvents(display, session.root, &mask, 1);
     XSync(display, False);
@@ -410,6 +411,13 @@ void X11KeyEvents::run()
                 || !XGetEventData(display, &event.xcookie))
                 continue; // includes the core key presses our grabs bring
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+            if (event.xcookie.evtype == XI_RawButtonPress) {
+                // Button 1 is the left button; wheel turns come as buttons 4 to 7.
+                if (raw->detail == 1)
+                    ++m_leftPresses;
+                XFreeEventData(display, &event.xcookie);
+                continue;
+            }
             const int keycode = raw->detail;
             const Key key = session.keyOf(keycode);
             const bool press = event.xcookie.evtype == XI_RawKeyPress;
@@ -457,6 +465,17 @@ void X11KeyEvents::run()
     X11ErrorGuard::unregisterDisplay(display);
     XCloseDisplay(display);
     m_status(Status::ended, {});
+}
+
+} // namespace lumavert
+
+namespace lumavert {
+
+std::optional<quint64> X11KeyEvents::leftButtonPresses() const
+{
+    if (!m_running.load())
+        return std::nullopt;
+    return m_leftPresses.load();
 }
 
 } // namespace lumavert

@@ -31,6 +31,8 @@ public:
     bool canObserve(Key key) const override;
     // Only setEnabled switches it off; a lost display ends its thread, which reports that.
     bool mayBeDisabledSilently() const override { return false; }
+    // Raw presses of button 1 on the root window, counted on the tap thread.
+    std::optional<quint64> leftButtonPresses() const override;
 
 private:
     struct Session;
@@ -46,6 +48,7 @@ private:
     std::atomic<bool> m_running { false };
     std::atomic<bool> m_enabled { true };
     std::atomic<QThread*> m_tapThread { nullptr };
+    std::atomic<quint64> m_leftPresses { 0 };
 
     mutable std::mutex m_mutex;
     Swallowing m_swallowing;

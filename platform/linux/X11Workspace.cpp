@@ -585,6 +585,7 @@ std::optional<std::vector<Workspace::ClientWindow>> X11Workspace::clientWindows(
         if (!XTranslateCoordinates(m_display, window, root, 0, 0, &x, &y, &child))
             continue;
         QRectF frame(x, y, attributes.width, attributes.height);
+        const QRectF clientFrame = frame;
         // The decoration shows the title too.
         const auto extents = listProperty(m_display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
         if (extents.size() == 4)
@@ -593,6 +594,8 @@ std::optional<std::vector<Workspace::ClientWindow>> X11Workspace::clientWindows(
 
         ClientWindow client;
         client.frame = frame;
+        client.window = quint64(window);
+        client.clientFrame = clientFrame;
         const auto pid = X11WindowProperty::processID(m_display, window);
         client.processIdentifier = pid ? qint32(*pid) : 0;
         XClassHint hint { nullptr, nullptr };

@@ -75,44 +75,130 @@ TEST(ProgressRingPaint, TrackAloneAtZeroArcFromTwelveClockwiseAtHalfFullRingAtOn
     EXPECT_NEAR(alphaAt(quarter, upperLeft), faint, 12);
 }
 
-TEST(AgentOrbPaint, SwellsWithTheVoiceAndHoldsStillUnderReduceMotion)
+TEST(AgentOrbPaint, theLayersFollowTheVoiceTheThinkingAndTheSize)
 {
-    EXPECT_DOUBLE_EQ(AgentOrb::radius(24, 0, false), 12 * 0.72);
-    EXPECT_DOUBLE_EQ(AgentOrb::radius(24, 1, false), 12);
-    EXPECT_DOUBLE_EQ(AgentOrb::radius(24, 5, false), 12);
-    EXPECT_DOUBLE_EQ(AgentOrb::radius(24, 1, true), AgentOrb::radius(24, 0, true));
-    EXPECT_DOUBLE_EQ(AgentOrb::turn(10, true, true), 0);
-    EXPECT_GT(AgentOrb::turn(1, true, false), AgentOrb::turn(1, false, false));
+    using Inputs = AgentOrb::Inputs;
+    const auto at = [](double smoothed, double thinking, bool motionOff, double breath = 1.02) {
+        Inputs in;
+        in.smoothed = smoothed;
+        in.thinking = thinking;
+        in.motionOff = motionOff;
+        in.slowTurn = 40;
+        in.fastTurn = 200;
+        in.rimTurn = 300;
+        in.breath = breath;
+        return AgentOrb::layers(in);
+    };
+    // Out-of-range levels clamp: silence hides the ring, full voice swells everything.
+    EXPECT_EQ(at(-0.5, 0, false), at(0, 0, false));
+    EXPECT_EQ(at(3, 0, false), at(1, 0, false));
+    EXPECT_DOUBLE_EQ(at(0, 0, false).ringOpacity, 0);
+    const AgentOrb::Layers loud = at(1, 0, false);
+    EXPECT_DOUBLE_EQ(loud.ringScale, 1.35);
+    EXPECT_DOUBLE_EQ(loud.ringOpacity, 0.8);
+    EXPECT_DOUBLE_EQ(loud.orbScale, 1.18 * 1.02);
+    EXPECT_DOUBLE_EQ(loud.ringRotation, -40);
+    EXPECT_DOUBLE_EQ(loud.fastOpacity, 0);
+    EXPECT_DOUBLE_EQ(loud.arcOpacity, 0);
+    // Thinking: no ring whatever the level, the sphere breathes alone.
+    const AgentOrb::Layers thinking = at(1, 1, false);
+    EXPECT_DOUBLE_EQ(thinking.ringOpacity, 0);
+    EXPECT_DOUBLE_EQ(thinking.fastOpacity, 1);
+    EXPECT_DOUBLE_EQ(thinking.arcOpacity, 1);
+    EXPECT_DOUBLE_EQ(thinking.orbScale, 1.02);
+    EXPECT_DOUBLE_EQ(thinking.glowScale, 1.02);
+    EXPECT_DOUBLE_EQ(thinking.arcRotation, 300);
+    // Thinking with motion off: shown, standing still, unscaled.
+    const AgentOrb::Layers still = at(0.5, 1, true);
+    EXPECT_DOUBLE_EQ(still.fastOpacity, 1);
+    EXPECT_DOUBLE_EQ(still.arcOpacity, 1);
+    EXPECT_DOUBLE_EQ(still.slowRotation, 0);
+    EXPECT_DOUBLE_EQ(still.fastRotation, 0);
+    EXPECT_DOUBLE_EQ(still.arcRotation, 0);
+    EXPECT_DOUBLE_EQ(still.orbScale, 1);
+    EXPECT_DOUBLE_EQ(still.glowScale, 1);
+    // The ring still follows the voice when nothing moves.
+    EXPECT_DOUBLE_EQ(at(0.5, 0, true).ringOpacity, 0.4);
+    // At 24 points.
+    EXPECT_NEAR(loud.swirlBlur, 3.36, 1e-12);
+    EXPECT_NEAR(loud.glowBlur, 8.4, 1e-12);
+    EXPECT_NEAR(loud.highlightRadius, 13.2, 1e-12);
+    EXPECT_EQ(loud.highlightCentre, QPointF(0.36 * 24, 0.30 * 24));
+}
 
+TEST(AgentOrbPaint, turnsBreathesAndSpringsOnItsClock)
+{
+    // Each turn is seamless: a whole period comes back to 0.
+    EXPECT_DOUBLE_EQ(AgentOrb::slowTurn(2), 90);
+    EXPECT_DOUBLE_EQ(AgentOrb::slowTurn(8), 0);
+    EXPECT_NEAR(AgentOrb::fastTurn(0.4), 90, 1e-9);
+    EXPECT_NEAR(AgentOrb::rimTurn(0.3), 90, 1e-9);
+    // The breath goes 0.97 → 1.04 → 0.97 every 0.7 s, and settles to 1 in 0.25 s after.
+    EXPECT_DOUBLE_EQ(AgentOrb::breathThinking(0), 0.97);
+    EXPECT_NEAR(AgentOrb::breathThinking(0.7), 1.04, 1e-9);
+    EXPECT_NEAR(AgentOrb::breathThinking(1.4), 0.97, 1e-9);
+    EXPECT_NEAR(AgentOrb::breathThinking(0.35), 1.005, 1e-9);
+    EXPECT_DOUBLE_EQ(AgentOrb::breathSettling(1.04, 0), 1.04);
+    EXPECT_DOUBLE_EQ(AgentOrb::breathSettling(1.04, 0.25), 1.0);
+    // The spring overshoots a little (damping 0.7) and has settled within a few tenths.
+    double peak = 0;
+    for (double t = 0; t < 0.3; t += 0.002)
+        peak = std::max(peak, AgentOrb::springValue(0, 0, 1, t));
+    EXPECT_GT(peak, 1.0);
+    EXPECT_LT(peak, 1.06);
+    EXPECT_NEAR(AgentOrb::springValue(0, 0, 1, 0.4), 1, 0.005);
+    EXPECT_NEAR(AgentOrb::springVelocity(0, 0, 1, 0.4), 0, 0.5);
+
+    // On the item: a new level retargets the spring, clamped.
+    AgentOrb orb;
+    orb.setFrameTime(10);
+    orb.setLevel(3);
+    EXPECT_DOUBLE_EQ(orb.inputsAt(10).smoothed, 0);
+    EXPECT_NEAR(orb.inputsAt(11).smoothed, 1, 1e-6);
+    orb.setFrameTime(11);
+    orb.setLevel(-0.5);
+    EXPECT_NEAR(orb.inputsAt(12).smoothed, 0, 1e-6);
+    // Thinking eases in over 0.35 s.
+    orb.setThinking(true);
+    EXPECT_NEAR(orb.inputsAt(11).thinking, 0, 1e-9);
+    EXPECT_NEAR(orb.inputsAt(11 + AgentOrb::thinkingEase).thinking, 1, 1e-9);
+}
+
+TEST(AgentOrbPaint, drawsThePalettesColoursAndHoldsStillWithoutMotion)
+{
     ThemeRuntime::update(ThemePalette::sky, std::nullopt);
     AgentOrb orb;
     orb.setSize(24);
     orb.setFrameTime(3);
-    orb.setLevel(0);
-    const QImage quiet = paintItem(orb, { 24, 24 });
-    orb.setLevel(1);
-    const QImage loud = paintItem(orb, { 24, 24 });
-    // Just inside the loud sphere's edge: painted only when the voice is loud.
-    const QPointF nearEdge(12 + 11.2, 12);
-    EXPECT_EQ(alphaAt(quiet, nearEdge), 0);
-    EXPECT_GT(alphaAt(loud, nearEdge), 200);
-    EXPECT_GT(alphaAt(quiet, { 12, 12 }), 250);
-
-    // Still: two moments and two levels draw the same picture.
-    orb.setReduceMotion(true);
-    orb.setFrameTime(1);
-    const QImage still = paintItem(orb, { 24, 24 });
-    orb.setFrameTime(7);
-    orb.setLevel(0);
-    EXPECT_EQ(paintItem(orb, { 24, 24 }), still);
-    // Moving, the colours turn with time.
-    orb.setReduceMotion(false);
-    orb.setLevel(0.5);
-    orb.setFrameTime(1);
-    const QImage first = paintItem(orb, { 24, 24 });
-    orb.setFrameTime(1.5);
-    EXPECT_NE(paintItem(orb, { 24, 24 }), first);
+    const QImage sky = paintItem(orb, { 48, 48 });
+    EXPECT_GT(alphaAt(sky, { 24, 24 }), 250);
+    // Nothing painted far outside the glow.
+    EXPECT_EQ(alphaAt(sky, { 1, 1 }), 0);
     ThemeRuntime::update(ThemePalette::lumavert, std::nullopt);
+    orb.update();
+    EXPECT_NE(paintItem(orb, { 48, 48 }), sky) << "a palette change shows at the next paint";
+
+    // The ring, just outside the swollen sphere, shows only with the voice.
+    orb.setLevel(0);
+    orb.setFrameTime(5);
+    const QImage quiet = paintItem(orb, { 48, 48 });
+    orb.setLevel(1);
+    orb.setFrameTime(6);
+    const QImage loud = paintItem(orb, { 48, 48 });
+    const QPointF onRing(24 + 12 * 1.35 * 1.18, 24);
+    EXPECT_GT(alphaAt(loud, onRing), alphaAt(quiet, onRing) + 40);
+
+    // Still and thinking: two moments draw one picture; moving, they differ.
+    orb.setThinking(true);
+    orb.setReduceMotion(true);
+    orb.setFrameTime(8);
+    const QImage first = paintItem(orb, { 48, 48 });
+    orb.setFrameTime(8.7);
+    EXPECT_EQ(paintItem(orb, { 48, 48 }), first);
+    orb.setReduceMotion(false);
+    const QImage moving = paintItem(orb, { 48, 48 });
+    orb.setFrameTime(9.1);
+    EXPECT_NE(paintItem(orb, { 48, 48 }), moving);
 }
 
 TEST(DrawnCheckmarkPaint, DrawsFromItsLeftEndInInkOrTheGradient)

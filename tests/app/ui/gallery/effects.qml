@@ -20,6 +20,20 @@ G.Page {
         LumavertWaveform { level: 0.8; bars: 13; barWidth: 4; gap: 6; maxHeight: 44; minHeight: 6; tint: Tokens.success; reduceMotion: true }
     }
     G.Row {
+        label: "Agent orb at 24 and 48: silent, voice at 0.6 and 1, thinking, thinking still"
+        Repeater {
+            model: [24, 48]
+            Row {
+                spacing: 4
+                AgentOrbCanvas { size: modelData; level: 0; frameTime: 2.1 }
+                AgentOrbCanvas { size: modelData; level: 0.6; frameTime: 2.1 }
+                AgentOrbCanvas { size: modelData; level: 1; frameTime: 2.1 }
+                AgentOrbCanvas { size: modelData; thinking: true; frameTime: 2.1 }
+                AgentOrbCanvas { size: modelData; thinking: true; reduceMotion: true; frameTime: 2.1 }
+            }
+        }
+    }
+    G.Row {
         label: "Thinking dots: three phases, quiet, reduce motion"
         ThinkingDots { frameTime: 0.225 }
         ThinkingDots { frameTime: 0.387 }
