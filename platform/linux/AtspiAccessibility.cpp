@@ -440,6 +440,10 @@ bool answeredTrue(const std::optional<QList<QVariant>>& reply)
 
 bool AtspiAccessibility::press(const Element& element, Timeout timeout)
 {
+    // Toolkits complain when asked through an interface the element lacks.
+    const auto offered = interfaces(element, timeout);
+    if (!offered || !offered->contains(actionInterface))
+        return false;
     const auto reply
         = m_bus.call(element, actionInterface, QStringLiteral("GetActions"), {}, timeout);
     if (!reply || reply->isEmpty())
