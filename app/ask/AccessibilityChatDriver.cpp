@@ -170,6 +170,17 @@ public:
         return std::nullopt;
     }
 
+    bool namesAnAction(const Element& element) const
+    {
+        QStringList text;
+        for (const auto& part :
+            { d.reader->name(element, timeout), d.reader->description(element, timeout) }) {
+            if (part)
+                text << *part;
+        }
+        return GoThere::isRisky(text.join(QLatin1Char(' ')));
+    }
+
     // Selects (or with `press`, presses) the element or the nearest of its ancestors that
     // takes it; never one whose title or description holds an action word, nor anything above
     // it.
@@ -177,13 +188,7 @@ public:
     {
         Element element = start;
         for (int tried = 0; tried <= AccessibilityChatDriver::ancestorLimit; ++tried) {
-            QStringList text;
-            for (const auto& part :
-                { d.reader->name(element, timeout), d.reader->description(element, timeout) }) {
-                if (part)
-                    text << *part;
-            }
-            if (GoThere::isRisky(text.join(QLatin1Char(' '))))
+            if (namesAnAction(element))
                 return false;
             const auto parent = d.reader->parent(element, timeout);
             if (press ? d.accessibility->press(element, timeout) : select(element, parent))
@@ -491,9 +496,10 @@ QCoro::Task<bool> AccessibilityChatDriver::send(QString text, qint32 pid)
     };
     if (co_await left())
         co_return true;
-    // A field that Return did not send may still send by its own action ("activate").
+    // A field that Return did not send may still send by its own action ("activate"), unless
+    // its title names another action.
     auto confirming = offMainThread<bool>([steps, compose, wanted] {
-        return collapsed(steps.value(compose)) == wanted
+        return collapsed(steps.value(compose)) == wanted && !steps.namesAnAction(compose)
             && steps.dependencies().accessibility->press(compose, timeout);
     });
     if (!co_await confirming)

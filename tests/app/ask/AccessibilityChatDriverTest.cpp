@@ -305,6 +305,21 @@ TEST_F(AccessibilityChatDriverTest, sendPressesReturnOnlyOnTheMessageAndWatchesI
     }
 }
 
+TEST_F(AccessibilityChatDriverTest, aComposeFieldNamingAnActionIsNeverPressed)
+{
+    build({});
+    window->reader->update(QStringLiteral("compose"),
+        [](FakeAccessibilityReader::Node& node) { node.name = QStringLiteral("Send a message"); });
+    window->node(QStringLiteral("compose")).value = QStringLiteral("See you at 5");
+    window->node(QStringLiteral("compose")).actions = { QStringLiteral("activate") };
+    window->focus(QStringLiteral("compose"));
+    // Return does not send here; the field's own action would, but its title holds "send".
+    EXPECT_EQ(window->run(driver().send(QStringLiteral("See you at 5"), test::FakeChatWindow::pid)),
+        false);
+    EXPECT_EQ(window->accessibility->keys(), QStringList { QStringLiteral("Return") });
+    EXPECT_TRUE(window->accessibility->presses().empty());
+}
+
 TEST_F(AccessibilityChatDriverTest, kindIsShownOnTheFittingRow)
 {
     build({ QStringLiteral("group, Family"), QStringLiteral("maybe: Erik Lund"),
