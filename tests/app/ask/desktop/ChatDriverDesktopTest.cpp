@@ -73,6 +73,8 @@ TEST(ChatDriverDesktopTest, opensPutsAndSendsInTheActiveWindowOnly)
     EXPECT_EQ(run(driver.send(message, pid)), std::optional(true));
     EXPECT_EQ(chat.ask(QStringLiteral("sent")), QStringLiteral("Bob Stone: See you at 5"));
     EXPECT_EQ(chat.ask(QStringLiteral("compose")), QString());
+    // Sent by the Return key itself, not by the field's own action.
+    EXPECT_EQ(chat.ask(QStringLiteral("returns")), QStringLiteral("1"));
 
     // The next message waits in the field while another window comes to the front: Return
     // would go there, so none is pressed.
@@ -90,6 +92,7 @@ TEST(ChatDriverDesktopTest, opensPutsAndSendsInTheActiveWindowOnly)
     EXPECT_EQ(run(driver.send(second, pid)), std::optional(false));
     EXPECT_EQ(chat.ask(QStringLiteral("sent")), QStringLiteral("Bob Stone: See you at 5"));
     EXPECT_EQ(chat.ask(QStringLiteral("compose")), second);
+    EXPECT_EQ(chat.ask(QStringLiteral("returns")), QStringLiteral("1"));
     EXPECT_EQ(other.ask(QStringLiteral("text")), QString());
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # A GTK 3 chat application's window: a search field and a list of chats on the left, the open
 # chat's name and a message entry on the right; Return in the entry sends its text to the open
-# chat and empties it. Driven over stdin: "title", "compose", "sent", "quit". Prints
+# chat and empties it. Driven over stdin: "title", "compose", "sent", "returns" (how many times
+# the Return key reached the entry), "quit". Prints
 # "ready XID" once shown; every answer is one line.
 import sys
 
@@ -45,6 +46,13 @@ sides.pack_start(right, True, True, 0)
 
 open_chat = [None]
 sent = []
+returns = [0]
+
+
+def on_key(widget, event):
+    if event.keyval in (Gdk.KEY_Return, Gdk.KEY_KP_Enter):
+        returns[0] += 1
+    return False
 
 
 def on_selected(box, row):
@@ -66,6 +74,7 @@ def on_activate(entry):
 
 chats.connect("row-selected", on_selected)
 compose.connect("activate", on_activate)
+compose.connect("key-press-event", on_key)
 window.show_all()
 
 
@@ -86,6 +95,8 @@ def on_line(source, condition):
         reply(compose.get_text())
     elif command == "sent":
         reply(" | ".join(sent))
+    elif command == "returns":
+        reply(str(returns[0]))
     elif command == "quit":
         Gtk.main_quit()
         return False
