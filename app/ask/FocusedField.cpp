@@ -206,14 +206,16 @@ QCoro::Task<std::optional<FocusedField::HiddenSelection>> FocusedField::readHidd
     auto reading = offMainThread<Seen>([self, pid] {
         Seen read;
         const Dependencies& d = self.m_dependencies;
-        if (const auto focused = self.focusedRange(pid)) {
-            read.length = focused->length;
-            read.role = d.accessibility->role(focused->element, timeout);
-            read.description = d.reader->description(focused->element, timeout);
-            const auto value = d.accessibility->value(focused->element, timeout);
-            if (read.role != Role::passwordText && value && focused->length > 0
-                && focused->location + focused->length <= value->size())
-                read.text = value->mid(focused->location, focused->length);
+        if (const auto element = self.focusedOf(pid, timeout)) {
+            read.role = d.accessibility->role(*element, timeout);
+            read.description = d.reader->description(*element, timeout);
+            const auto range = d.accessibility->selectedRange(*element, timeout);
+            if (range)
+                read.length = range->length;
+            const auto value = d.accessibility->value(*element, timeout);
+            if (read.role != Role::passwordText && range && value && range->length > 0
+                && range->location + range->length <= value->size())
+                read.text = value->mid(range->location, range->length);
         }
         if (isBlank(read.text)) {
             // The nearest there is to a web page's own selection: the primary selection, when

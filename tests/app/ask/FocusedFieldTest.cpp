@@ -1,5 +1,7 @@
 #include "app/ask/FocusedField.h"
 
+#include "platform/fake/FakeKeySynthesizer.h"
+#include "platform/fake/FakePasteboard.h"
 #include "tests/app/ask/FakeChatWindow.h"
 #include "tests/support/LogLines.h"
 
@@ -215,6 +217,77 @@ TEST_F(FocusedFieldTest, theSelectionAndAJustTypedTextAreOutlinedLineByLine)
     const auto typed = field().insertedTextLines(QStringLiteral("second one"), pid, screens);
     ASSERT_EQ(typed.size(), 1u);
     EXPECT_EQ(typed[0], QRectF(20, 40, 100, 20));
+}
+
+TEST_F(FocusedFieldTest, aHiddenSelectionIsReadOrCopiedOnlyWhereACopyIsSafe)
+{
+    using Hidden = FocusedField::HiddenSelection;
+    struct Case
+    {
+        const char* name;
+        QString bundleID;
+        // Nothing: the field shows no text and no selection.
+        std::optional<QString> value;
+        Range selected;
+        std::optional<QString> primary;
+        bool inFront;
+        std::optional<Hidden> found;
+        bool copies;
+    };
+    const Hidden copied { QStringLiteral("copied words"), true };
+    const Case cases[] = {
+        { "selected text", QStringLiteral("org.gnome.gedit"), QStringLiteral("one two"), { 4, 3 },
+            std::nullopt, true, Hidden { QStringLiteral("two"), false }, false },
+        { "the primary selection it owns", QStringLiteral("org.gnome.gedit"), QString(), { 0, 0 },
+            QStringLiteral("from the page"), true,
+            Hidden { QStringLiteral("from the page"), false }, false },
+        { "a blank selection, in front", QStringLiteral("org.gnome.gedit"), QStringLiteral("     "),
+            { 0, 5 }, std::nullopt, true, copied, true },
+        { "a blank selection, another app in front", QStringLiteral("org.gnome.gedit"),
+            QStringLiteral("     "), { 0, 5 }, std::nullopt, false, std::nullopt, false },
+        { "a code editor that reports no range", QStringLiteral("code"), std::nullopt, { 0, 0 },
+            std::nullopt, true, std::nullopt, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build(QString(), 0);
+        window->workspace->add({ pid, c.bundleID, QStringLiteral("Editor") });
+        window->workspace->setFrontmost(c.inFront ? pid : test::FakeChatWindow::otherPID);
+        window->node(QStringLiteral("field")).value = c.value;
+        window->node(QStringLiteral("field")).selection = c.selected;
+        if (c.primary)
+            window->selection->setPrimary(TextSelection::Primary { *c.primary, pid });
+        auto pasteboard = std::make_shared<FakePasteboard>();
+        auto keys = std::make_shared<FakeKeySynthesizer>();
+        keys->onKeyDown = [&](const KeySynthesizer::Key& key, KeySynthesizer::Modifiers mods) {
+            if (key == KeySynthesizer::Key::ofLetter(QLatin1Char('c'))
+                && mods == KeySynthesizer::control)
+                pasteboard->writeFromOtherApplication({ Pasteboard::Item {
+                    { Pasteboard::plainTextType, QByteArray("copied words") } } });
+        };
+        const FocusedField reads({ window->accessibility, window->reader, window->selection,
+            window->workspace, pasteboard, keys, &window->clock });
+        const auto found = window->run(reads.readHiddenSelection(pid, c.bundleID));
+        ASSERT_TRUE(found) << "the read never ended";
+        EXPECT_EQ(*found, c.found);
+        EXPECT_EQ(!keys->posted().empty(), c.copies);
+    }
+}
+
+TEST_F(FocusedFieldTest, aTerminalGivesItsSelectionAndTitle)
+{
+    build(QStringLiteral("$ make test"), 0, Role::terminal);
+    window->setTitle(QStringLiteral("bash — ~/src"));
+    window->reader->update(QStringLiteral("app"),
+        [](FakeAccessibilityReader::Node& app) { app.focusedElement = QStringLiteral("field"); });
+    window->node(QStringLiteral("field")).selection = Range { 2, 4 };
+    EXPECT_EQ(field().readTerminal(pid, true),
+        (FocusedField::TerminalRead { QStringLiteral("make"), QStringLiteral("bash — ~/src") }));
+    EXPECT_EQ(field().readTerminal(pid, false),
+        (FocusedField::TerminalRead { QStringLiteral("make"), std::nullopt }));
+    window->node(QStringLiteral("field")).selection = Range { 2, 0 };
+    EXPECT_EQ(field().readTerminal(pid, false), FocusedField::TerminalRead {});
+    EXPECT_TRUE(field().focusIsTerminal(pid));
 }
 
 } // namespace
