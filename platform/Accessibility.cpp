@@ -58,4 +58,35 @@ void Accessibility::installBusProbe(std::function<bool()> probe)
     busProbe() = std::move(probe);
 }
 
+// Refused by every backend that cannot act.
+bool Accessibility::press(const Element&, Timeout)
+{
+    return false;
+}
+
+bool Accessibility::selectChild(const Element&, int, Timeout)
+{
+    return false;
+}
+
+bool Accessibility::setText(const Element&, const QString&, Timeout)
+{
+    return false;
+}
+
+bool Accessibility::insertAt(const Element&, int, const QString&, Timeout)
+{
+    return false;
+}
+
+bool Accessibility::typeText(const QString&, Timeout)
+{
+    return false;
+}
+
+bool Accessibility::pressReturn(bool, Timeout)
+{
+    return false;
+}
+
 } // namespace lumavert

@@ -121,6 +121,27 @@ public:
         return false;
     }
 
+    // Acting on other applications beyond inserting: pressing and selecting their controls,
+    // setting a field's whole text, and typing as synthetic keys. Each is false when the
+    // element refused, did not answer or cannot do it; a backend without them refuses all.
+
+    // Performs the element's first action named "click", "press", "activate" or "jump" (in
+    // any case); no other action is ever performed.
+    virtual bool press(const Element& element, Timeout timeout);
+    // Selects the child at `index` of a list-like element, as a click on a chat-list row does.
+    virtual bool selectChild(const Element& parent, int index, Timeout timeout);
+    // Replaces the element's whole text.
+    virtual bool setText(const Element& element, const QString& text, Timeout timeout);
+    // Inserts `text` at `location` (UTF-16 units), wherever the caret is.
+    virtual bool insertAt(
+        const Element& element, int location, const QString& text, Timeout timeout);
+    // Types `text` as synthetic key presses into whatever holds the keyboard focus, system-wide:
+    // the caller checks first that this is the field it means. No line breaks.
+    virtual bool typeText(const QString& text, Timeout timeout);
+    // Presses Return where the keyboard focus is; with `shift`, Shift+Return (a line break
+    // inside a chat message).
+    virtual bool pressReturn(bool shift, Timeout timeout);
+
     // The process's accessibility backend, installed at start-up; one that sees no element
     // until then.
     static std::shared_ptr<Accessibility> current();

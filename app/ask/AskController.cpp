@@ -310,7 +310,7 @@ void AskController::begin(const QString& folder)
 }
 
 void AskController::showPreparedMessage(
-    const MessageSender::Prepared& prepared, const QString& question, const QString& folder)
+    const GoThereController::Prepared& prepared, const QString& question, const QString& folder)
 {
     begin(folder);
     Exchange exchange;
@@ -861,13 +861,13 @@ void AskController::sendMessage(const QUuid& id)
     send.draft = trimmed;
     send.phase = Send::Phase::sending;
     changed(index);
-    MessageSender::Prepared prepared = send.prepared;
+    GoThereController::Prepared prepared = send.prepared;
     prepared.text = trimmed;
     sendTask(QPointer(this), id, std::move(prepared));
 }
 
 QCoro::Task<> AskController::sendTask(
-    QPointer<AskController> self, QUuid id, MessageSender::Prepared prepared)
+    QPointer<AskController> self, QUuid id, GoThereController::Prepared prepared)
 {
     const auto sender = self->m_services.sender;
     Clock& clock = *self->m_services.clock;

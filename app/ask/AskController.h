@@ -4,8 +4,8 @@
 #include "app/ask/AskAccount.h"
 #include "app/ask/AskExchangeList.h"
 #include "app/ask/AskPanel.h"
+#include "app/ask/GoThereController.h"
 #include "app/ask/LocalAskAnswering.h"
-#include "app/ask/MessageSender.h"
 #include "core/agent/AskAnswer.h"
 #include "core/agent/LocalAsk.h"
 #include "core/base/CancelToken.h"
@@ -59,7 +59,7 @@ public:
     struct Send
     {
         enum class Phase { failed, ready, editing, sending, sent, cancelled };
-        MessageSender::Prepared prepared;
+        GoThereController::Prepared prepared;
         QString draft;
         Phase phase = Phase::ready;
         // Why nothing was sent, in phase `failed`.
@@ -113,7 +113,7 @@ public:
         std::shared_ptr<Workspace> workspace;
         std::shared_ptr<Pasteboard> pasteboard;
         std::shared_ptr<TextInserting> inserter;
-        std::shared_ptr<MessageSender> sender;
+        std::shared_ptr<GoThereController> sender;
         Clock* clock = &Clock::system();
         QString ownBundleID;
         // This process: its windows may carry another id than the bundle's.
@@ -158,8 +158,8 @@ public:
     void appendAndAnswer(const QString& question);
     void askFromVoice(const QString& question, const QString& folder);
     void begin(const QString& folder);
-    void showPreparedMessage(
-        const MessageSender::Prepared& prepared, const QString& question, const QString& folder);
+    void showPreparedMessage(const GoThereController::Prepared& prepared, const QString& question,
+        const QString& folder);
     // The voice agent's own exchange; answer it with answer().
     void appendExchange(Exchange exchange);
     Q_INVOKABLE void startVoiceQuestion();
@@ -247,7 +247,7 @@ private:
     static QCoro::Task<> answerTask(QPointer<AskController> self, Answering answering);
     static QCoro::Task<> insertTask(QPointer<AskController> self, Inserting inserting);
     static QCoro::Task<> sendTask(
-        QPointer<AskController> self, QUuid id, MessageSender::Prepared prepared);
+        QPointer<AskController> self, QUuid id, GoThereController::Prepared prepared);
 
     Services m_services;
     AskPanel* m_panel = nullptr;

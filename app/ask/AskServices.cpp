@@ -15,17 +15,6 @@
 namespace lumavert::AskServices {
 namespace {
 
-// Until the voice agent's chat driver exists, nothing is sent and the user is told so.
-class UnsentMessages final : public MessageSender
-{
-public:
-    QCoro::Task<std::optional<QString>> send(Prepared message) override
-    {
-        co_return message.person + QStringLiteral("'s chat isn't open in ") + message.appName
-            + QStringLiteral(" any more. Nothing was sent.");
-    }
-};
-
 // The stored key, the endpoint setting and the personal dictionary.
 class StoredAskAccount : public AskAccount
 {
@@ -63,7 +52,7 @@ AskController::Services installed(
     services.pasteboard = Pasteboard::current();
     services.inserter = std::make_shared<InsertionCoordinator>(InsertionCoordinator::Services {
         Accessibility::current(), services.workspace, services.pasteboard, std::move(keys) });
-    services.sender = std::make_shared<UnsentMessages>();
+    services.sender = std::make_shared<GoThereController>();
     services.ownBundleID = AppIdentity::bundleIdentifier().value_or(QString());
     services.ownPID = qint32(QCoreApplication::applicationPid());
     return services;

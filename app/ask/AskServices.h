@@ -10,7 +10,7 @@ namespace lumavert::AskServices {
 // The controller's services over the installed backends: the user's Gemini key and endpoint,
 // the agent's decision, the user's own drafts and dictations in `history` (the application's
 // one store), the clipboard and the insertion road of dictation, which types with `keys`.
-// Chat messages are not sent yet: the voice agent's chat driver will send them.
+// Chat messages go through the accessibility chat driver.
 AskController::Services installed(
     std::shared_ptr<HistoryStore> history, std::shared_ptr<KeySynthesizer> keys);
 

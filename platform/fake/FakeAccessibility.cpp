@@ -136,4 +136,105 @@ bool FakeAccessibility::replaceText(
     return true;
 }
 
+bool FakeAccessibility::press(const Element& element, Timeout timeout)
+{
+    const Entry* entry = find(element, timeout);
+    if (!entry)
+        return false;
+    const bool pressable = std::any_of(
+        entry->node.actions.begin(), entry->node.actions.end(), [](const QString& name) {
+            for (const char* allowed : { "click", "press", "activate", "jump" }) {
+                if (name.compare(QLatin1String(allowed), Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+            return false;
+        });
+    if (!pressable)
+        return false;
+    m_presses.push_back(element);
+    if (onPress)
+        onPress(element);
+    return true;
+}
+
+bool FakeAccessibility::selectChild(const Element& parent, int index, Timeout timeout)
+{
+    const Entry* entry = find(parent, timeout);
+    if (!entry || !entry->node.selectable || index < 0)
+        return false;
+    m_selections.emplace_back(parent, index);
+    if (onSelectChild)
+        onSelectChild(parent, index);
+    return true;
+}
+
+bool FakeAccessibility::setText(const Element& element, const QString& text, Timeout timeout)
+{
+    Entry* entry = find(element, timeout);
+    ++m_setCount;
+    if (!entry || !entry->node.settable || entry->node.onSet == Node::OnSet::refuse)
+        return false;
+    if (entry->node.onSet == Node::OnSet::ignore)
+        return true;
+    entry->node.value = text;
+    entry->node.selection = Range { int(text.size()), 0 };
+    return true;
+}
+
+bool FakeAccessibility::insertAt(
+    const Element& element, int location, const QString& text, Timeout timeout)
+{
+    Entry* entry = find(element, timeout);
+    if (!entry || !entry->node.value || location < 0 || location > entry->node.value->size())
+        return false;
+    const Range caret = entry->node.selection.value_or(Range { int(entry->node.value->size()), 0 });
+    entry->node.selection = Range { location, 0 };
+    const bool inserted = applySet(element, text, timeout);
+    if (!inserted)
+        entry->node.selection = caret;
+    return inserted;
+}
+
+void FakeAccessibility::keyIn(Entry& entry, const QString& text)
+{
+    // Keys do not go through the accessibility interface: a field that refuses inserted text
+    // still takes them.
+    QString current = *entry.node.value;
+    Range range = entry.node.selection.value_or(Range { int(current.size()), 0 });
+    range.location = std::clamp(range.location, 0, int(current.size()));
+    range.length = std::clamp(range.length, 0, int(current.size()) - range.location);
+    current.replace(range.location, range.length, text);
+    entry.node.value = current;
+    entry.node.selection = Range { range.location + int(text.size()), 0 };
+}
+
+bool FakeAccessibility::typeText(const QString& text, Timeout timeout)
+{
+    m_timeouts.push_back(timeout);
+    m_keys << text;
+    // Keys reach only the focused element; one that takes no text drops them.
+    if (m_focused) {
+        Entry* entry = find(*m_focused, timeout);
+        if (entry && entry->node.value && entry->node.editable.value_or(true))
+            keyIn(*entry, text);
+    }
+    return true;
+}
+
+bool FakeAccessibility::pressReturn(bool shift, Timeout timeout)
+{
+    m_timeouts.push_back(timeout);
+    m_keys << (shift ? QStringLiteral("Shift+Return") : QStringLiteral("Return"));
+    if (!m_focused)
+        return true;
+    if (shift) {
+        Entry* entry = find(*m_focused, timeout);
+        if (entry && entry->node.value && entry->node.editable.value_or(true))
+            keyIn(*entry, QStringLiteral("\n"));
+    } else if (onReturn) {
+        onReturn(*m_focused);
+    }
+    return true;
+}
+
 } // namespace lumavert

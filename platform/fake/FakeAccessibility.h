@@ -2,6 +2,8 @@
 
 #include "platform/Accessibility.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -35,6 +37,10 @@ public:
         OnSet onSet = OnSet::apply;
         // After a set that applied, this many reads of the value still show the old text.
         int staleReadsAfterSet = 0;
+        // The names of the element's actions ("click", "activate", "delete"…).
+        QStringList actions;
+        // A list whose children can be selected.
+        bool selectable = false;
     };
 
     // Elements carry `service`: a test that also builds a FakeAccessibilityReader tree passes
@@ -68,7 +74,31 @@ public:
     bool replaceText(
         const Element& element, Range range, const QString& text, Timeout timeout) override;
 
+    // Acting beyond inserting. A press or a child selection that the element takes runs the
+    // hook (set by the test: what the application does then) and is recorded.
+    std::function<void(const Element&)> onPress;
+    std::function<void(const Element& parent, int index)> onSelectChild;
+    // Return without Shift, into the focused element; Shift+Return puts a line feed there.
+    std::function<void(const Element& focused)> onReturn;
+    const std::vector<Element>& presses() const { return m_presses; }
+    const std::vector<std::pair<Element, int>>& childSelections() const { return m_selections; }
+    // Typed text and "Return" / "Shift+Return", in order.
+    const QStringList& keys() const { return m_keys; }
+
+    bool press(const Element& element, Timeout timeout) override;
+    bool selectChild(const Element& parent, int index, Timeout timeout) override;
+    bool setText(const Element& element, const QString& text, Timeout timeout) override;
+    bool insertAt(
+        const Element& element, int location, const QString& text, Timeout timeout) override;
+    // Typed into the focused element at its caret, when that takes text.
+    bool typeText(const QString& text, Timeout timeout) override;
+    bool pressReturn(bool shift, Timeout timeout) override;
+
 private:
+    std::vector<Element> m_presses;
+    std::vector<std::pair<Element, int>> m_selections;
+    QStringList m_keys;
+
     struct Entry
     {
         Node node;
@@ -76,6 +106,7 @@ private:
         int staleReads = 0;
     };
     Entry* find(const Element& element, Timeout timeout);
+    static void keyIn(Entry& entry, const QString& text);
     bool applySet(const Element& element, const QString& text, Timeout timeout);
 
     QString m_service;

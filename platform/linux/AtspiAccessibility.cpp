@@ -402,4 +402,128 @@ int AtspiAccessibility::utf16ToCodePoints(const QString& text, int units)
     return codePoints;
 }
 
+namespace {
+
+const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
+const QString selectionInterface = QStringLiteral("org.a11y.atspi.Selection");
+const QString deviceEventControllerPath
+    = QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller");
+const QString deviceEventControllerInterface
+    = QStringLiteral("org.a11y.atspi.DeviceEventController");
+
+// The only actions a control is ever pressed by: none of them submits or deletes by itself.
+bool isPressAction(const QString& name)
+{
+    for (const char* allowed : { "click", "press", "activate", "jump" }) {
+        if (name.compare(QLatin1String(allowed), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// AT-SPI's ways of making keyboard events, as GenerateKeyboardEvent numbers them.
+enum KeySynthType : uint {
+    keySym = 3,
+    keyString = 4,
+    keyLockModifiers = 5,
+    keyUnlockModifiers = 6,
+};
+constexpr int returnKeysym = 0xff0d;
+constexpr int shiftMask = 1;
+
+bool answeredTrue(const std::optional<QList<QVariant>>& reply)
+{
+    return reply && !reply->isEmpty() && reply->constFirst().toBool();
+}
+
+} // namespace
+
+bool AtspiAccessibility::press(const Element& element, Timeout timeout)
+{
+    // Toolkits complain when asked through an interface the element lacks.
+    const auto offered = interfaces(element, timeout);
+    if (!offered || !offered->contains(actionInterface))
+        return false;
+    const auto reply
+        = m_bus.call(element, actionInterface, QStringLiteral("GetActions"), {}, timeout);
+    if (!reply || reply->isEmpty())
+        return false;
+    const QDBusArgument argument = reply->constFirst().value<QDBusArgument>();
+    int index = 0;
+    int chosen = -1;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString name;
+        QString description;
+        QString keyBinding;
+        argument.beginStructure();
+        argument >> name >> description >> keyBinding;
+        argument.endStructure();
+        if (chosen < 0 && isPressAction(name))
+            chosen = index;
+        ++index;
+    }
+    argument.endArray();
+    if (chosen < 0)
+        return false;
+    return answeredTrue(
+        m_bus.call(element, actionInterface, QStringLiteral("DoAction"), { chosen }, timeout));
+}
+
+bool AtspiAccessibility::selectChild(const Element& parent, int index, Timeout timeout)
+{
+    if (index < 0)
+        return false;
+    return answeredTrue(
+        m_bus.call(parent, selectionInterface, QStringLiteral("SelectChild"), { index }, timeout));
+}
+
+bool AtspiAccessibility::setText(const Element& element, const QString& text, Timeout timeout)
+{
+    return answeredTrue(m_bus.call(
+        element, editableTextInterface, QStringLiteral("SetTextContents"), { text }, timeout));
+}
+
+bool AtspiAccessibility::insertAt(
+    const Element& element, int location, const QString& text, Timeout timeout)
+{
+    const auto current = value(element, timeout);
+    if (!current || location < 0 || location > current->size())
+        return false;
+    return insertText(element, utf16ToCodePoints(*current, location), text, timeout);
+}
+
+bool AtspiAccessibility::typeText(const QString& text, Timeout timeout)
+{
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        return false;
+    if (text.isEmpty())
+        return true;
+    // The controller answers with no value once the events are made.
+    return m_bus
+        .call({ registryService, deviceEventControllerPath }, deviceEventControllerInterface,
+            QStringLiteral("GenerateKeyboardEvent"),
+            { 0, text, QVariant::fromValue(uint(keyString)) }, timeout)
+        .has_value();
+}
+
+bool AtspiAccessibility::pressReturn(bool shift, Timeout timeout)
+{
+    const Element controller { registryService, deviceEventControllerPath };
+    const auto generate = [&](int code, uint type) {
+        return m_bus
+            .call(controller, deviceEventControllerInterface,
+                QStringLiteral("GenerateKeyboardEvent"),
+                { code, QString(), QVariant::fromValue(type) }, timeout)
+            .has_value();
+    };
+    // Shift is latched around the key rather than pressed, so no key code need be known.
+    if (shift && !generate(shiftMask, keyLockModifiers))
+        return false;
+    const bool pressed = generate(returnKeysym, keySym);
+    if (shift)
+        generate(shiftMask, keyUnlockModifiers);
+    return pressed;
+}
+
 } // namespace lumavert

@@ -68,6 +68,16 @@ public:
     // Inserts at a code-point offset.
     bool insertText(const Element& element, int codePoint, const QString& text, Timeout timeout);
 
+    // Acting beyond inserting.
+    bool press(const Element& element, Timeout timeout) override;
+    bool selectChild(const Element& parent, int index, Timeout timeout) override;
+    bool setText(const Element& element, const QString& text, Timeout timeout) override;
+    bool insertAt(
+        const Element& element, int location, const QString& text, Timeout timeout) override;
+    // Through the registry's device event controller, which types where the X focus is.
+    bool typeText(const QString& text, Timeout timeout) override;
+    bool pressReturn(bool shift, Timeout timeout) override;
+
 private:
     struct Selection
     {

@@ -695,8 +695,9 @@ TEST_F(AskControllerTest, insertingEndsInTheTargetOrOnTheClipboardWithItsNotice)
 
 TEST_F(AskControllerTest, anOfferedMessageMovesThroughItsPhases)
 {
-    const MessageSender::Prepared prepared { QStringLiteral("Signal"), QStringLiteral("org.signal"),
-        7, QStringLiteral("Ann"), QStringLiteral("Ann B"), std::nullopt, QStringLiteral("hi Ann") };
+    const GoThereController::Prepared prepared { QStringLiteral("Signal"),
+        QStringLiteral("org.signal"), 7, QStringLiteral("Ann"), QStringLiteral("Ann B"),
+        std::nullopt, QStringLiteral("hi Ann") };
     controller->showPreparedMessage(prepared, QStringLiteral("tell Ann hi"), QStringLiteral("/s"));
     ASSERT_EQ(controller->exchangeCount(), 1);
     EXPECT_TRUE(panel.visible);
@@ -739,8 +740,9 @@ TEST_F(AskControllerTest, anOfferedMessageMovesThroughItsPhases)
 
 TEST_F(AskControllerTest, aMessageThatWasNotSentKeepsItsDraftAndItsSentence)
 {
-    const MessageSender::Prepared prepared { QStringLiteral("Signal"), QStringLiteral("org.signal"),
-        7, QStringLiteral("Ann"), QStringLiteral("Ann B"), std::nullopt, QStringLiteral("hi") };
+    const GoThereController::Prepared prepared { QStringLiteral("Signal"),
+        QStringLiteral("org.signal"), 7, QStringLiteral("Ann"), QStringLiteral("Ann B"),
+        std::nullopt, QStringLiteral("hi") };
     const QString why
         = QStringLiteral("Ann's chat isn't open in Signal any more. Nothing was sent.");
     sender->results.push_back(why);
@@ -820,8 +822,9 @@ TEST_F(AskControllerTest, theListOfExchangesChangesRowByRow)
     EXPECT_EQ(value(1, AskExchangeList::errorRole),
         QStringLiteral("You look offline. Try again when you're connected."));
 
-    const MessageSender::Prepared prepared { QStringLiteral("Signal"), QStringLiteral("org.signal"),
-        7, QStringLiteral("Ann"), QStringLiteral("Ann B"), std::nullopt, QStringLiteral("hi") };
+    const GoThereController::Prepared prepared { QStringLiteral("Signal"),
+        QStringLiteral("org.signal"), 7, QStringLiteral("Ann"), QStringLiteral("Ann B"),
+        std::nullopt, QStringLiteral("hi") };
     controller->reset();
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(list.rowCount(), 0);

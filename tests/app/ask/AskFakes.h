@@ -2,8 +2,8 @@
 
 #include "app/ask/AgentDecider.h"
 #include "app/ask/AskPanel.h"
+#include "app/ask/GoThereController.h"
 #include "app/ask/LocalAskAnswering.h"
-#include "app/ask/MessageSender.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/history/SendLedger.h"
 #include "platform/fake/FakeClock.h"
@@ -140,7 +140,7 @@ private:
     FakeClock& m_clock;
 };
 
-class FakeSender final : public MessageSender
+class FakeSender final : public GoThereController
 {
 public:
     explicit FakeSender(FakeClock& clock)

@@ -79,7 +79,7 @@ protected:
     {
         Exchange e;
         e.question = QStringLiteral("Tell Sam I'm late");
-        MessageSender::Prepared prepared;
+        GoThereController::Prepared prepared;
         prepared.chat = QStringLiteral("Sam");
         prepared.appName = QStringLiteral("Signal");
         prepared.text = QStringLiteral("Running late");

@@ -153,6 +153,29 @@ TEST_F(AtspiAccessibilityTest, offsetsAreUtf16AroundAnEmoji)
     EXPECT_EQ(AtspiAccessibility::utf16ToCodePoints(text, 6), 4);
 }
 
+TEST_F(AtspiAccessibilityTest, setsWholeTextInsertsAfterAnEmojiAndTypesKeys)
+{
+    auto field = focusedField(DesktopField::Kind::gtk);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(accessibility->setText(element, QStringLiteral("hi 🎉 there"), 1500ms));
+    EXPECT_EQ(field->ask(QStringLiteral("text")), QStringLiteral("hi 🎉 there"));
+    // After the emoji: five UTF-16 units, four code points.
+    ASSERT_TRUE(accessibility->insertAt(element, 5, QStringLiteral("!"), 1500ms));
+    EXPECT_EQ(field->ask(QStringLiteral("text")), QStringLiteral("hi 🎉! there"));
+    EXPECT_FALSE(accessibility->insertAt(element, 99, QStringLiteral("?"), 1500ms));
+    // An entry has no children to select.
+    EXPECT_FALSE(accessibility->selectChild(element, 0, 1500ms));
+
+    // Keys go to the focused field, after its text.
+    ASSERT_EQ(field->ask(QStringLiteral("set  0")), QStringLiteral("ok"));
+    ASSERT_TRUE(accessibility->typeText(QStringLiteral("See you at 5"), 1500ms));
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && field->ask(QStringLiteral("text")) != "See you at 5")
+        QThread::msleep(50);
+    EXPECT_EQ(field->ask(QStringLiteral("text")), QStringLiteral("See you at 5"));
+    EXPECT_FALSE(accessibility->typeText(QStringLiteral("two\nlines"), 1500ms));
+}
+
 TEST_F(AtspiAccessibilityTest, passwordEntryIsRefusedAndNothingIsCopied)
 {
     auto field = focusedField(DesktopField::Kind::gtkPassword);

@@ -47,7 +47,7 @@ Exchange offered(Phase phase, QString failure = {})
 {
     Exchange e;
     e.question = QStringLiteral("Tell Sam I'm running late");
-    MessageSender::Prepared prepared;
+    GoThereController::Prepared prepared;
     prepared.chat = QStringLiteral("Sam Rivera");
     prepared.appName = QStringLiteral("Signal");
     prepared.kind = QStringLiteral("Group");
