@@ -7,11 +7,14 @@
 #include "core/meetings/MeetReader.h"
 #include "core/meetings/TeamsReader.h"
 #include "core/meetings/ZoomReader.h"
+#include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
 
 #include <QRegularExpression>
+
 #include <QUrl>
+#include <thread>
 
 namespace lumavert {
 
@@ -397,6 +400,113 @@ std::optional<QString> MeetingSpeakerWatcher::meetPictureCode(const LiveCallNode
     if (browserChrome || webAreas != 1)
         return std::nullopt;
     return code.match(*title).captured(0);
+}
+
+void MeetingSpeakerWatcher::pause(std::chrono::milliseconds duration)
+{
+    if (m_services.pauser)
+        m_services.pauser->pause(duration);
+    else
+        std::this_thread::sleep_for(duration);
+}
+
+bool MeetingSpeakerWatcher::press(const LiveCallNode& node)
+{
+    return m_services.actions && m_services.actions->press(node.element(), m_services.timeout);
+}
+
+bool MeetingSpeakerWatcher::captionsNoticeShown()
+{
+    if (!m_target || (m_target->source != Source::meet && m_target->source != Source::meetPicture))
+        return false;
+    return MeetReader::captionsUnavailable(m_target->root, currentMarkers().meet);
+}
+
+bool MeetingSpeakerWatcher::pressCaptions()
+{
+    if (!m_target)
+        return false;
+    const LiveCallNode& root = m_target->root;
+    const auto description
+        = [](const LiveCallNode& node) { return node.label().value_or(QString()); };
+    const auto search
+        = [&root](auto test) { return CallTree::firstMatch(root, buttonSearch, test); };
+    const auto startsLower = [&description](const LiveCallNode& node, QLatin1String start) {
+        return description(node).toLower().startsWith(start);
+    };
+    switch (m_target->source) {
+    case Source::zoomApp: {
+        const auto button = search([&](const LiveCallNode& node) {
+            return node.role() == Role::button
+                && description(node).startsWith(QLatin1String("Show captions"));
+        });
+        return button && press(*button);
+    }
+    case Source::zoomWeb: {
+        const auto direct = search([&](const LiveCallNode& node) {
+            return node.role() == Role::button && startsLower(node, QLatin1String("show captions"));
+        });
+        if (direct && press(*direct))
+            return true;
+        const auto more = search([&](const LiveCallNode& node) {
+            return description(node).startsWith(QLatin1String("More meeting control"));
+        });
+        if (!more || !press(*more))
+            return false;
+        pause(betweenPresses);
+        const auto item = search([&](const LiveCallNode& node) {
+            return startsLower(node, QLatin1String("show captions"));
+        });
+        return item && press(*item);
+    }
+    case Source::teamsApp:
+    case Source::teamsWeb: {
+        bool first = true;
+        for (const char* id : { "callingButtons-showMoreBtn", "LanguageSpeechMenuControl-id",
+                 "closed-captions-button" }) {
+            if (!first)
+                pause(betweenPresses);
+            first = false;
+            const auto button = search(
+                [id](const LiveCallNode& node) { return node.identifier() == QLatin1String(id); });
+            if (!button || !press(*button))
+                return false;
+        }
+        return true;
+    }
+    case Source::meet:
+    case Source::meetPicture:
+        break;
+    }
+    const auto button = MeetReader::captionsButton(root, currentMarkers().meet);
+    return button && press(*button);
+}
+
+void MeetingSpeakerWatcher::turnOnCaptions()
+{
+    m_queue.async([this] {
+        CaptionsResult result = CaptionsResult::on;
+        if (captionsNoticeShown()) {
+            result = CaptionsResult::unavailable;
+        } else if (!pressCaptions()) {
+            result = CaptionsResult::failed;
+        } else {
+            pause(afterPresses);
+            if (captionsNoticeShown())
+                result = CaptionsResult::unavailable;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, result] { emit captionsTurnedOn(result); }, Qt::QueuedConnection);
+    });
+}
+
+void MeetingSpeakerWatcher::checkCaptionsUnavailable()
+{
+    m_queue.async([this] {
+        const bool shown = captionsNoticeShown();
+        QMetaObject::invokeMethod(
+            this, [this, shown] { emit captionsUnavailableChecked(shown); }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace lumavert

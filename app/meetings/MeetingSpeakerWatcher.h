@@ -20,6 +20,7 @@
 
 namespace lumavert {
 
+class Accessibility;
 class CallMarkerStore;
 class Clock;
 class Workspace;
@@ -71,9 +72,24 @@ public:
         virtual void unexpose(qint32 pid) = 0;
     };
 
+    enum class CaptionsResult { on, unavailable, failed };
+    Q_ENUM(CaptionsResult)
+
+    // Waits on the watcher's queue between the presses of a sequence.
+    class Pauser
+    {
+    public:
+        virtual ~Pauser() = default;
+        virtual void pause(std::chrono::milliseconds duration) = 0;
+    };
+
     struct Services
     {
         std::shared_ptr<AccessibilityReader> reader;
+        // Presses the call's own buttons; none presses nothing.
+        std::shared_ptr<Accessibility> actions;
+        // None: the queue's thread sleeps.
+        std::shared_ptr<Pauser> pauser;
         std::shared_ptr<Workspace> workspace;
         // None: the built-in markers.
         std::shared_ptr<CallMarkerStore> markers;
@@ -91,6 +107,9 @@ public:
     static constexpr int pictureWalk = 400;
     static constexpr int exposedProbeWalk = 80;
     static constexpr int exposedNodes = 60;
+    static constexpr std::chrono::milliseconds betweenPresses { 800 };
+    static constexpr std::chrono::milliseconds afterPresses { 1500 };
+    static constexpr int buttonSearch = 20000;
 
     MeetingSpeakerWatcher(Services services, Owner& owner, QString userName);
     ~MeetingSpeakerWatcher() override;
@@ -103,6 +122,13 @@ public:
     // One poll, run on the queue and waited for.
     void pollNow();
 
+    // Presses the call application's own buttons to show its captions; the answer comes as
+    // captionsTurnedOn on the main thread, never once the watcher is gone.
+    void turnOnCaptions();
+    // Whether a Google Meet call says its captions are unavailable; answered as
+    // captionsUnavailableChecked on the main thread.
+    void checkCaptionsUnavailable();
+
     // The window of the last call window adopted; any thread.
     std::optional<AccessibilityReader::Element> callWindow() const;
 
@@ -110,9 +136,17 @@ public:
     std::vector<Target> findTargets(const CallMarkers& markers);
     static std::optional<QString> meetPictureCode(const LiveCallNode& window);
 
+    // On the queue.
+    bool captionsNoticeShown();
+    bool pressCaptions();
+
     // For tests.
     const MeetingRoster& roster() const { return m_roster; }
     const std::vector<CaptionMerger::Line>& captionLines() const { return m_captions.lines(); }
+
+signals:
+    void captionsTurnedOn(MeetingSpeakerWatcher::CaptionsResult result);
+    void captionsUnavailableChecked(bool unavailable);
 
 private:
     struct Reading
@@ -124,6 +158,8 @@ private:
     Reading read(const Target& target, const CallMarkers& markers) const;
     void process(const Target& target, const Reading& reading);
     CallMarkers currentMarkers() const;
+    void pause(std::chrono::milliseconds duration);
+    bool press(const LiveCallNode& node);
     std::optional<AccessibilityReader::Element> windowOf(
         const AccessibilityReader::Element& element) const;
     qint64 nowMs() const;

@@ -1,9 +1,12 @@
 #include "app/meetings/MeetingSpeakerWatcher.h"
 
 #include "core/meetings/CallMarkers.h"
+#include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeAccessibilityReader.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeWorkspace.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -134,7 +137,8 @@ protected:
     {
         if (!m_watcher)
             m_watcher = std::make_unique<MeetingSpeakerWatcher>(
-                MeetingSpeakerWatcher::Services { reader, workspace, nullptr, exposer, &clock },
+                MeetingSpeakerWatcher::Services {
+                    reader, nullptr, nullptr, workspace, nullptr, exposer, &clock },
                 owner, userName);
         return *m_watcher;
     }
@@ -410,6 +414,228 @@ TEST_F(MeetingSpeakerWatcherTest, APictureWindowIsKnownByItsTitleAndItsBareFrame
                       shared, FakeAccessibilityReader::element(QStringLiteral("win")))),
             c.code);
     }
+}
+
+} // namespace
+
+namespace {
+
+class Pauses final : public MeetingSpeakerWatcher::Pauser
+{
+public:
+    void pause(std::chrono::milliseconds duration) override { waits.push_back(duration); }
+    std::vector<std::chrono::milliseconds> waits;
+};
+
+// The call's buttons, readable through the reader and pressable through the actions seam.
+class CaptionsTest : public MeetingSpeakerWatcherTest
+{
+protected:
+    QString button(const QString& key, const std::optional<QString>& description,
+        const std::optional<QString>& id = {}, Role role = Role::button, bool pressable = true)
+    {
+        Node node;
+        node.role = role;
+        node.description = description;
+        node.accessibleId = id;
+        tree.add(key, node);
+        FakeAccessibility::Node action;
+        if (pressable)
+            action.actions = { QStringLiteral("click") };
+        actions->add(QStringLiteral("/") + key, action);
+        return key;
+    }
+
+    MeetingSpeakerWatcher& captionsWatcher()
+    {
+        if (!m_watcher)
+            m_watcher = std::make_unique<MeetingSpeakerWatcher>(
+                MeetingSpeakerWatcher::Services {
+                    reader, actions, pauses, workspace, nullptr, exposer, &clock },
+                owner, userName);
+        return *m_watcher;
+    }
+
+    // A native window of the app, adopted as the target by one poll: it shows one participant
+    // the way that app's reader finds one.
+    void adopt(const char* app, qint32 pid, const QStringList& children)
+    {
+        Node participant;
+        const bool teams = QByteArray(app).contains("teams");
+        participant.role = teams ? Role::menuItem : Role::tabGroup;
+        participant.description
+            = teams ? QStringLiteral("Ann Lee, Context menu") : QStringLiteral("Ann Lee, video on");
+        tree.add(QStringLiteral("participant"), participant);
+        tree.application(QStringLiteral("app"), pid,
+            { tree.window(QStringLiteral("win"),
+                children + QStringList { QStringLiteral("participant") }, {},
+                QStringLiteral("zm.meeting.window.main")) });
+        runs(pid, app);
+        captionsWatcher().pollNow();
+        ASSERT_FALSE(owner.lives.empty()) << "a call window was adopted";
+    }
+
+    // Zoom's web client with its captions button shown, or only inside its "More" menu.
+    void zoomWeb(bool visible)
+    {
+        QStringList inside { tree.withClass(QStringLiteral("tile"),
+            QStringLiteral("speaker-bar-container__video-frame"),
+            { tree.text(QStringLiteral("tileName"), QStringLiteral("Ann Lee")) }) };
+        if (visible)
+            inside << button(QStringLiteral("direct"), QStringLiteral("Show captions"));
+        inside << button(QStringLiteral("more"), QStringLiteral("More meeting control"))
+               << button(
+                      QStringLiteral("item"), QStringLiteral("Show Captions"), {}, Role::menuItem);
+        tree.application(QStringLiteral("ff"), 30,
+            { tree.window(QStringLiteral("ffw"),
+                { tree.webArea(QStringLiteral("zoompage"),
+                    QStringLiteral("https://app.zoom.us/wc/1/start"), inside) }) });
+        runs(30, "firefox");
+        captionsWatcher().pollNow();
+        ASSERT_FALSE(owner.lives.empty());
+        ASSERT_EQ(owner.lives.back().app, QStringLiteral("Zoom"));
+    }
+
+    static Node notice()
+    {
+        Node node;
+        node.role = Role::staticText;
+        node.text = QStringLiteral("Captions are temporarily unavailable");
+        return node;
+    }
+
+    // A Meet tab with its captions button, and the unavailable notice when wanted.
+    void meetWithCaptionsButton(bool withNotice)
+    {
+        Node icon;
+        icon.role = Role::staticText;
+        icon.text = QStringLiteral("closed_caption_off");
+        tree.add(QStringLiteral("ccicon"), icon);
+        QStringList inside { tree.tile(QStringLiteral("t1"), QStringLiteral("Ann Lee"), true),
+            button(QStringLiteral("ccbutton"), {}) };
+        reader->update(QStringLiteral("ccbutton"),
+            [](Node& node) { node.children = QStringList { QStringLiteral("ccicon") }; });
+        if (withNotice)
+            inside << tree.add(QStringLiteral("notice"), notice());
+        meetTab(inside);
+        captionsWatcher().pollNow();
+        ASSERT_FALSE(owner.lives.empty());
+    }
+
+    MeetingSpeakerWatcher::CaptionsResult turnOn()
+    {
+        QSignalSpy done(&captionsWatcher(), &MeetingSpeakerWatcher::captionsTurnedOn);
+        captionsWatcher().turnOnCaptions();
+        EXPECT_TRUE(done.wait(5000));
+        return done.value(0).value(0).value<MeetingSpeakerWatcher::CaptionsResult>();
+    }
+
+    QStringList pressed() const
+    {
+        QStringList keys;
+        for (const auto& element : actions->presses())
+            keys << element.path.mid(1);
+        return keys;
+    }
+
+    std::shared_ptr<FakeAccessibility> actions
+        = std::make_shared<FakeAccessibility>(QStringLiteral(":fake.reader"));
+    std::shared_ptr<Pauses> pauses = std::make_shared<Pauses>();
+
+private:
+    std::unique_ptr<MeetingSpeakerWatcher> m_watcher;
+};
+
+using Result = MeetingSpeakerWatcher::CaptionsResult;
+
+TEST_F(CaptionsTest, TeamsNeedsAllThreeButtonsInTurn)
+{
+    adopt("teams-for-linux", 50,
+        { button(QStringLiteral("more"), {}, QStringLiteral("callingButtons-showMoreBtn")),
+            button(QStringLiteral("language"), {}, QStringLiteral("LanguageSpeechMenuControl-id")),
+            button(QStringLiteral("cc"), {}, QStringLiteral("closed-captions-button")) });
+    EXPECT_EQ(turnOn(), Result::on);
+    EXPECT_EQ(pressed(),
+        (QStringList { QStringLiteral("more"), QStringLiteral("language"), QStringLiteral("cc") }));
+    // Two waits between the presses, one after the whole sequence.
+    EXPECT_EQ(pauses->waits,
+        (std::vector { MeetingSpeakerWatcher::betweenPresses, MeetingSpeakerWatcher::betweenPresses,
+            MeetingSpeakerWatcher::afterPresses }));
+}
+
+TEST_F(CaptionsTest, TeamsWithoutItsMiddleButtonStopsThere)
+{
+    adopt("teams-for-linux", 50,
+        { button(QStringLiteral("more"), {}, QStringLiteral("callingButtons-showMoreBtn")),
+            button(QStringLiteral("cc"), {}, QStringLiteral("closed-captions-button")) });
+    EXPECT_EQ(turnOn(), Result::failed);
+    EXPECT_EQ(pressed(), QStringList { QStringLiteral("more") });
+}
+
+TEST_F(CaptionsTest, NativeZoomPressesItsShowCaptionsButton)
+{
+    adopt("zoom", 40,
+        { button(QStringLiteral("other"), QStringLiteral("show captions"), {}),
+            button(QStringLiteral("cc"), QStringLiteral("Show captions (Alt+C)"), {}) });
+    EXPECT_EQ(turnOn(), Result::on);
+    EXPECT_EQ(pressed(), QStringList { QStringLiteral("cc") }) << "exact case for the app";
+    EXPECT_EQ(pauses->waits, std::vector { MeetingSpeakerWatcher::afterPresses });
+}
+
+TEST_F(CaptionsTest, NoTargetOrAButtonThatRefusesFails)
+{
+    EXPECT_EQ(turnOn(), Result::failed);
+    adopt("zoom", 40,
+        { button(QStringLiteral("cc"), QStringLiteral("Show captions"), {}, Role::button, false) });
+    EXPECT_EQ(turnOn(), Result::failed);
+}
+
+TEST_F(CaptionsTest, ZoomInABrowserPressesAShownButtonAtOnce)
+{
+    zoomWeb(true);
+    EXPECT_EQ(turnOn(), Result::on);
+    EXPECT_EQ(pressed(), QStringList { QStringLiteral("direct") });
+    EXPECT_EQ(pauses->waits, std::vector { MeetingSpeakerWatcher::afterPresses });
+}
+
+TEST_F(CaptionsTest, ZoomInABrowserOpensItsMenuFirstWhenTheButtonIsHidden)
+{
+    zoomWeb(false);
+    EXPECT_EQ(turnOn(), Result::on);
+    EXPECT_EQ(pressed(), (QStringList { QStringLiteral("more"), QStringLiteral("item") }));
+    EXPECT_EQ(pauses->waits,
+        (std::vector {
+            MeetingSpeakerWatcher::betweenPresses, MeetingSpeakerWatcher::afterPresses }));
+}
+
+TEST_F(CaptionsTest, AMeetNoticeBeforePressingMeansUnavailableWithoutAPress)
+{
+    meetWithCaptionsButton(true);
+    EXPECT_EQ(turnOn(), Result::unavailable);
+    EXPECT_TRUE(actions->presses().empty());
+    QSignalSpy checked(&captionsWatcher(), &MeetingSpeakerWatcher::captionsUnavailableChecked);
+    captionsWatcher().checkCaptionsUnavailable();
+    ASSERT_TRUE(checked.wait(5000));
+    EXPECT_TRUE(checked.value(0).value(0).toBool());
+}
+
+TEST_F(CaptionsTest, AMeetNoticeAfterPressingMeansUnavailable)
+{
+    meetWithCaptionsButton(false);
+    actions->onPress = [this](const Accessibility::Element&) {
+        tree.add(QStringLiteral("notice"), notice());
+        reader->update(QStringLiteral("meet"),
+            [](Node& node) { node.children->append(QStringLiteral("notice")); });
+    };
+    EXPECT_EQ(turnOn(), Result::unavailable);
+    EXPECT_EQ(pressed(), QStringList { QStringLiteral("ccbutton") });
+}
+
+TEST_F(CaptionsTest, AMeetCallWithoutANoticeIsOn)
+{
+    meetWithCaptionsButton(false);
+    EXPECT_EQ(turnOn(), Result::on);
+    EXPECT_EQ(pressed(), QStringList { QStringLiteral("ccbutton") });
 }
 
 } // namespace
