@@ -355,7 +355,10 @@ Item {
         id: howItWorks
         objectName: "howItWorks"
         anchors.centerIn: parent
+        width: Math.min(680, page.width - 40)
         modal: true
+        // Escape closes it, and Return is the sheet's "Got it".
+        focus: true
         padding: 0
         background: Rectangle {
             color: Tokens.canvas
