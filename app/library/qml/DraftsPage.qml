@@ -139,6 +139,12 @@ Item {
                     }
                 }
 
+                FeatureIntro {
+                    objectName: "draftsIntro"
+                    width: parent.width
+                    kind: "drafts"
+                }
+
                 Column {
                     objectName: "draftList"
                     visible: page.showsList

@@ -97,6 +97,8 @@ protected:
     void SetUp() override
     {
         test::freshDefaults();
+        // The page's feature intro reads the language of its examples.
+        LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
         model.setEditors(&editors);
     }
     void TearDown() override { sharedStore().setAppearance(AppearanceMode::system); }
@@ -517,7 +519,6 @@ TEST_F(DraftsViewTest, ThePageBuildsOnlyTheCardsInView)
 // "How Drafts works", which opens the drafts intro as a sheet that "Got it" closes.
 TEST_F(DraftsViewTest, TheMoreMenuAsksTheDraftsAndExplainsThem)
 {
-    LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
     stored("Reply to Sam about Thursday", 1);
     DraftsModel filled(store, clock);
     int asked = 0;
