@@ -67,6 +67,9 @@ bool PreviousApp::qualifies(const Workspace::RunningApplication& application) co
         return false;
     if (!m_ownBundleID.isEmpty() && id.startsWith(m_ownBundleID, Qt::CaseInsensitive))
         return false;
+    // Another build of this application started without its desktop file: its window class.
+    if (id.compare(QLatin1String("lumavert"), Qt::CaseInsensitive) == 0)
+        return false;
     return !isLockScreen(id);
 }
 

@@ -22,6 +22,7 @@ const App otherEditor { 106, QStringLiteral("org.gnome.TextEditor"),
 const App files { 102, QStringLiteral("org.gnome.Nautilus"), QStringLiteral("Files") };
 const App locker { 103, QStringLiteral("xscreensaver"), QStringLiteral("XScreenSaver") };
 const App devBuild { 104, QStringLiteral("ai.lumavert.mac.dev"), QStringLiteral("Lumavert Dev") };
+const App devByClass { 108, QStringLiteral("Lumavert"), QStringLiteral("Lumavert") };
 const App unnamed { 105, QString(), QStringLiteral("something") };
 const App browser { 107, QStringLiteral("firefox"), QString() };
 
@@ -69,6 +70,8 @@ TEST_F(PreviousAppTest, followsTheActiveWindowThroughAScriptedDay)
         { "the lock screen changes nothing", locker.processIdentifier, {}, 102, 101,
             QStringLiteral("Files") },
         { "nor another build of this application", devBuild.processIdentifier, {}, 102, 101,
+            QStringLiteral("Files") },
+        { "nor one known by its window class", devByClass.processIdentifier, {}, 102, 101,
             QStringLiteral("Files") },
         { "nor a window without an id", unnamed.processIdentifier, {}, 102, 101,
             QStringLiteral("Files") },
