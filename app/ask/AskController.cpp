@@ -1,5 +1,6 @@
 #include "app/ask/AskController.h"
 
+#include "app/dictation/PreviousApp.h"
 #include "core/agent/AskEngine.h"
 #include "core/base/DictationContext.h"
 #include "core/base/Log.h"
@@ -205,6 +206,9 @@ void AskController::taskEnded(const CancelToken& token)
 
 std::optional<Workspace::RunningApplication> AskController::frontmost() const
 {
+    // The panel takes the focus on X11: the application it is about stays the front one.
+    if (m_services.previousApp)
+        return m_services.previousApp->frontmost();
     return m_services.workspace ? m_services.workspace->frontmostApplication() : std::nullopt;
 }
 

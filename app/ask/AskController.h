@@ -34,6 +34,7 @@
 namespace lumavert {
 
 class HistoryStore;
+class PreviousApp;
 
 // The Ask conversation: its exchanges, the scope they are asked in, the application it is about
 // and the session folder of a spoken question. It routes typed questions through the agent's
@@ -111,6 +112,9 @@ public:
         // The application's own store, for receipts; null: receipts are dropped.
         std::shared_ptr<HistoryStore> history;
         std::shared_ptr<Workspace> workspace;
+        // Answers the front application while one of our panels has the focus; null: the
+        // workspace's front application as it is.
+        QPointer<PreviousApp> previousApp;
         std::shared_ptr<Pasteboard> pasteboard;
         std::shared_ptr<TextInserting> inserter;
         std::shared_ptr<GoThereController> sender;

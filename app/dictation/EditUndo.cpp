@@ -1,6 +1,9 @@
 #include "app/dictation/EditUndo.h"
 
+#include "core/agent/AgentRoute.h"
+#include "core/agent/AgentSelection.h"
 #include "core/base/Log.h"
+#include "core/input/AppQuirks.h"
 
 namespace lumavert {
 
@@ -53,7 +56,19 @@ bool EditUndo::pasteValid()
     if (!m_pasted || m_clock.now() >= m_pasted->expires || !m_workspace)
         return false;
     const auto front = m_workspace->frontmostApplication();
-    return front && front->processIdentifier == m_pasted->pid;
+    return front && front->processIdentifier == m_pasted->pid
+        && !AppQuirks::forcePaste().contains(front->bundleIdentifier);
+}
+
+bool EditUndo::sendUndoKey()
+{
+    // In a terminal Ctrl+Z stops the program in front; it never undoes a paste.
+    const auto front = m_workspace ? m_workspace->frontmostApplication() : std::nullopt;
+    if (!front || AppQuirks::forcePaste().contains(front->bundleIdentifier))
+        return false;
+    const auto z = KeySynthesizer::Key::ofLetter(QLatin1Char('z'));
+    return m_keys && m_keys->keyDown(z, KeySynthesizer::control)
+        && m_keys->keyUp(z, KeySynthesizer::control);
 }
 
 bool EditUndo::recordValid()
@@ -63,9 +78,8 @@ bool EditUndo::recordValid()
     const auto value = readValue(m_record->element);
     if (!value)
         return false;
-    if (value->mid(m_record->location, m_record->insertedLength) == m_record->inserted)
-        return true;
-    return m_record->valueAfter && *value == *m_record->valueAfter;
+    return AgentRoute::textMatches(m_record->inserted, m_record->location, value)
+        || AgentSelection::sameText(value, m_record->valueAfter);
 }
 
 bool EditUndo::canUndo()
@@ -77,28 +91,32 @@ QCoro::Task<bool> EditUndo::undo()
 {
     if (pasteValid()) {
         m_pasted.reset();
-        const auto z = KeySynthesizer::Key::ofLetter(QLatin1Char('z'));
-        const bool sent = m_keys && m_keys->keyDown(z, KeySynthesizer::control)
-            && m_keys->keyUp(z, KeySynthesizer::control);
-        co_return sent;
+        co_return sendUndoKey();
     }
     if (!recordValid())
         co_return false;
     const Record record = *std::exchange(m_record, std::nullopt);
-    const auto value = readValue(record.element);
+    const auto before = readValue(record.element);
     // The field may only match as a whole: the insertion is then found in it again.
     int location = record.location;
-    if (!value || value->mid(location, record.insertedLength) != record.inserted) {
-        const int found = value ? int(value->indexOf(record.inserted)) : -1;
+    if (!AgentRoute::textMatches(record.inserted, location, before)) {
+        const int found = before ? int(before->indexOf(record.inserted)) : -1;
         if (found < 0)
             co_return false;
         location = found;
     }
-    const bool replaced = m_accessibility->replaceText(
-        record.element, { location, record.insertedLength }, record.original, readTimeout);
-    if (!replaced)
-        qCInfo(Log::insertion) << "undo: the field refused the original text";
-    co_return replaced;
+    if (!m_accessibility->replaceText(
+            record.element, { location, record.insertedLength }, record.original, readTimeout)) {
+        qCInfo(Log::insertion) << "undo: the field refused the original text — Ctrl+Z";
+        co_return sendUndoKey();
+    }
+    const auto after = readValue(record.element);
+    if (AgentRoute::textMatches(record.original, location, after))
+        co_return true;
+    // A write that changed nothing was ignored by the field.
+    if (after == before)
+        co_return sendUndoKey();
+    co_return true;
 }
 
 std::optional<int> EditUndo::insertionLocation(

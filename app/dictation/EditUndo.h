@@ -16,8 +16,9 @@
 namespace lumavert {
 
 // The memory of the last insertion that a pill button may take back: the text typed into a
-// field (put back through accessibility), or a paste into an application (undone with its own
-// Ctrl+Z while it stays in front). Each lasts 10 s. Main thread.
+// field (put back through accessibility, else with Ctrl+Z), or a paste into an application
+// (undone with its own Ctrl+Z while it stays in front). Never Ctrl+Z into a terminal. Each lasts
+// 10 s. Main thread.
 class EditUndo
 {
 public:
@@ -72,6 +73,8 @@ public:
 private:
     bool pasteValid();
     bool recordValid();
+    // Ctrl+Z to the front application, unless it is a terminal.
+    bool sendUndoKey();
 
     std::shared_ptr<Accessibility> m_accessibility;
     std::shared_ptr<Workspace> m_workspace;

@@ -17,12 +17,18 @@ LastPaste::LastPaste(DictationController& dictation, Services services)
     : QObject(&dictation)
     , m_dictation(dictation)
     , m_services(std::move(services))
-    , m_previousApp(std::make_unique<PreviousApp>(m_services.workspace, m_services.ownPID))
+    , m_previousApp(m_services.previous)
 {
+    if (!m_previousApp) {
+        m_ownPreviousApp = std::make_unique<PreviousApp>(m_services.workspace, m_services.ownPID);
+        m_previousApp = m_ownPreviousApp.get();
+        connect(&dictation, &DictationController::started, this,
+            [this] { m_previousApp->startWatching(); });
+    }
     Clock& clock = m_services.clock ? *m_services.clock : Clock::system();
     PreviousAppPaste::Dependencies paste;
     paste.workspace = m_services.workspace;
-    paste.previous = m_previousApp.get();
+    paste.previous = m_previousApp;
     paste.insert = [inserter = dictation.options().services.insertion](
                        QString text, DictationContext context) {
         return inserter->insert(std::move(text), std::move(context));
@@ -41,8 +47,6 @@ LastPaste::LastPaste(DictationController& dictation, Services services)
     };
     paste.clock = &clock;
     m_paste = std::make_unique<PreviousAppPaste>(std::move(paste));
-    connect(&dictation, &DictationController::started, this,
-        [this] { m_previousApp->startWatching(); });
 }
 
 LastPaste::~LastPaste() = default;

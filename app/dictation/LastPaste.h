@@ -33,6 +33,9 @@ public:
         // Empty: this process.
         std::optional<qint32> ownPID;
         Clock* clock = nullptr;
+        // The application's one tracker, already started; null: one of its own, started with
+        // the first dictation.
+        PreviousApp* previous = nullptr;
     };
 
     LastPaste(DictationController& dictation, Services services);
@@ -46,7 +49,8 @@ public:
 private:
     DictationController& m_dictation;
     Services m_services;
-    std::unique_ptr<PreviousApp> m_previousApp;
+    std::unique_ptr<PreviousApp> m_ownPreviousApp;
+    PreviousApp* m_previousApp = nullptr;
     std::unique_ptr<PreviousAppPaste> m_paste;
 };
 

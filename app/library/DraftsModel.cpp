@@ -382,6 +382,12 @@ QString DraftsModel::selectedOrAllText() const
     return m_current.text;
 }
 
+void DraftsModel::askDrafts()
+{
+    saveNow();
+    emit askRequested();
+}
+
 void DraftsModel::polish(const QString& tool, const QString& option)
 {
     if (const auto found = WritingTool::fromRaw(tool))

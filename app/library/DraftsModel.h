@@ -74,11 +74,15 @@ public:
     Q_INVOKABLE void undoDelete();
     // The editor's selection, or the whole open draft when nothing is selected.
     Q_INVOKABLE QString selectedOrAllText() const;
-    // Polishes the editor's selection, or the whole open draft, with a writing tool ("magicFix",
-    // "concise", "changeTone" with a tone, "instruct" with the instruction); the result replaces
+    // Polishes the editor's selection, or the whole open draft, with a writing tool by its raw
+    // value ("magic_fix", "concise_text", "change_tone" with a tone, "instruct" with the
+    // instruction); the result replaces
     // exactly what was sent, as one undo step. Progress in `working`, the outcome in `status`.
     Q_INVOKABLE void polish(const QString& tool, const QString& option = {});
     void polish(WritingTool tool, const std::optional<QString>& option);
+    // Saves what is pending, so that Ask reads every draft as it stands, then asks for Ask over
+    // the drafts.
+    Q_INVOKABLE void askDrafts();
 
     static inline const QString blankText = QStringLiteral("Write or say something first.");
     static inline const QString sameText = QStringLiteral("Already reads well.");
@@ -131,6 +135,8 @@ signals:
     void lastDeletedChanged();
     void saveProblemChanged();
     void countChanged();
+    // The drafts are on disk as they stand; Ask should open over them.
+    void askRequested();
 
 private:
     void load();

@@ -335,10 +335,8 @@ void QuickDraftController::setShortcutText(const QString& text)
 
 QString QuickDraftController::pasteTitle() const
 {
-    const auto app = m_services.previousApp ? m_services.previousApp->app() : std::nullopt;
-    if (!app || app->localizedName.isEmpty())
-        return QStringLiteral("Paste");
-    return QStringLiteral("Paste into ") + app->localizedName;
+    const auto name = m_services.previousApp ? m_services.previousApp->appName() : std::nullopt;
+    return name ? QStringLiteral("Paste into ") + *name : QStringLiteral("Paste");
 }
 
 bool QuickDraftController::canPaste() const

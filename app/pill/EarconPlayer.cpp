@@ -1,5 +1,6 @@
 #include "app/pill/EarconPlayer.h"
 
+#include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
 
 #include <QFile>
@@ -34,8 +35,12 @@ QString EarconPlayer::resource(Earcon earcon)
 std::shared_ptr<const CuePlayer::Sound> EarconPlayer::load(const QString& resource)
 {
     QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A cue without its sound stays silent; the others play.
+        qCCritical(Log::ui(), "EarconPlayer: missing %s",
+            qUtf8Printable(resource.section(QLatin1Char('/'), -1)));
         return nullptr;
+    }
     const QByteArray bytes = file.readAll();
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
         return nullptr;

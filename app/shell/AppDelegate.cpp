@@ -437,14 +437,19 @@ void AppDelegate::wireWritingTools()
 
 void AppDelegate::wireAsk()
 {
-    m_ask = std::make_unique<AskController>(AskServices::installed(
-        m_dictation ? m_dictation->historyStore() : nullptr, m_services->keys()));
+    auto askServices = AskServices::installed(
+        m_dictation ? m_dictation->historyStore() : nullptr, m_services->keys());
+    askServices.previousApp = m_draftsPreviousApp.get();
+    m_ask = std::make_unique<AskController>(std::move(askServices));
     connect(m_ask.get(), &AskController::noticeRequested, this, [this](const QString& notice) {
         if (m_dictationController)
             m_dictationController->showNotice(notice, std::nullopt, 2.5);
     });
     wireAskPanel();
     connect(m_ask.get(), &AskController::sourceRequested, this, &AppDelegate::openAskSource);
+    if (m_drafts)
+        connect(m_drafts.get(), &DraftsModel::askRequested, m_ask.get(),
+            [ask = m_ask.get()] { ask->openMine({ LocalAsk::Kind::draft }); });
     if (m_statusItem) {
         QAction* askItem = m_statusItem->action(StatusItemController::Command::openAskAI);
         connect(askItem, &QAction::triggered, m_ask.get(), &AskController::startVoiceQuestion);
@@ -523,12 +528,14 @@ void AppDelegate::makeDrafts()
     m_drafts->setEditors(m_draftEditors.get());
     m_draftEditors->setSpelling(SpellChecker::current());
     m_services->setLocalTextTargets(m_draftEditors.get());
+    // One tracker for the whole application, following the desktop from launch on.
+    m_draftsPreviousApp = std::make_unique<PreviousApp>(Workspace::current());
+    m_draftsPreviousApp->startWatching();
+    m_services->setPreviousApp(m_draftsPreviousApp.get());
 }
 
 void AppDelegate::wireDrafts()
 {
-    m_draftsPreviousApp = std::make_unique<PreviousApp>(Workspace::current());
-    m_draftsPreviousApp->startWatching();
     QuickDraftController::Services services;
     services.model = m_drafts.get();
     services.editors = m_draftEditors.get();

@@ -309,6 +309,7 @@ LastPaste& AppServices::pasteAgain(DictationController& dictation)
     services.keys = options.keys;
     services.ownPID = options.ownPID;
     services.clock = options.clock;
+    services.previous = m_previousApp;
     auto* paste = new LastPaste(dictation, std::move(services));
     dictation.setLastDictation(paste);
     return *paste;

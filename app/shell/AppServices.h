@@ -16,6 +16,7 @@ class DraftAwareInserter;
 class LandingMemory;
 class LocalTextTargets;
 class LastPaste;
+class PreviousApp;
 class SettingNotices;
 class VoiceEntries;
 class PillNews;
@@ -81,10 +82,13 @@ public:
     // The application's own text fields that the dictation inserter tries first; before
     // dictation().
     void setLocalTextTargets(LocalTextTargets* targets) { m_localTargets = targets; }
+    // The application's one tracker of where the user came from; before pasteAgain().
+    void setPreviousApp(PreviousApp* previous) { m_previousApp = previous; }
 
 private:
     std::shared_ptr<DraftAwareInserter> m_draftAware;
     LocalTextTargets* m_localTargets = nullptr;
+    PreviousApp* m_previousApp = nullptr;
     std::shared_ptr<KeySynthesizer> m_keys;
     // The warm microphone engines of the capture this root made.
     std::unique_ptr<WarmEnginePool> m_warmEngines;

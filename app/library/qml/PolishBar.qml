@@ -1,14 +1,15 @@
 import QtQuick
 import Lumavert.Ui
 
-// Polishes the open draft, or its selection: a few tools as chips and a field to say what to
-// change; the progress and the outcome show under them.
+// Polishes the open draft, or its selection: a few tools and two tones as chips and a field to
+// say what to change; the progress and the outcome show under them.
 Column {
     id: bar
 
     // DraftsModel.
     property var model
     readonly property bool running: model && model.working !== ""
+    readonly property bool blank: !model || model.currentBlank
 
     function focusInstruction() { instruction.forceActiveFocus() }
 
@@ -17,18 +18,21 @@ Column {
     Row {
         spacing: 6
         Repeater {
+            // The tools by their raw values, as the model reads them.
             model: [
-                { tool: "magicFix", title: "Fix" },
-                { tool: "concise", title: "Shorter" },
-                { tool: "expand", title: "Longer" }
+                { name: "fix", tool: "magic_fix", option: "", title: "Fix" },
+                { name: "shorter", tool: "concise_text", option: "", title: "Shorter" },
+                { name: "professional", tool: "change_tone", option: "professional",
+                    title: "Professional" },
+                { name: "casual", tool: "change_tone", option: "informal", title: "Casual" }
             ]
             QuietButton {
                 required property var modelData
-                objectName: "polish_" + modelData.tool
+                objectName: "polish_" + modelData.name
                 controlSize: "small"
                 text: modelData.title
-                enabled: !bar.running
-                onClicked: bar.model.polish(modelData.tool, "")
+                enabled: !bar.running && !bar.blank
+                onClicked: bar.model.polish(modelData.tool, modelData.option)
             }
         }
     }

@@ -284,7 +284,7 @@ Item {
                     }
                     ShellToolTip {
                         shown: polishMouse.containsMouse
-                        text: "Polish: fix, shorten, or say what to change"
+                        text: "Polish: fix, shorten, change the tone, or say what to change"
                     }
                 }
 

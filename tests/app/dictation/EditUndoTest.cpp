@@ -155,5 +155,67 @@ TEST_F(EditUndoTest, findsWhereTheInsertionBegan)
     }
 }
 
+// A value that differs from the one read after the insertion only in no-break spaces, CR LF
+// line ends or surrounding white space is the insertion still standing.
+TEST_F(EditUndoTest, aFieldThatOnlyReformattedTheTextCanStillBeUndone)
+{
+    struct Case
+    {
+        const char* name;
+        QString shownNow;
+    };
+    const QString after = QStringLiteral("Dear Sam,\nsee you on Thursday.");
+    const Case cases[] = {
+        { "no-break spaces", QStringLiteral("Dear\u00a0Sam,\nsee\u00a0you on Thursday.") },
+        { "CR LF", QStringLiteral("Dear Sam,\r\nsee you on Thursday.") },
+        { "white space around", QStringLiteral("  Dear Sam,\nsee you on Thursday.\n") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto element = field(after);
+        memory.remember(
+            element, 10, QStringLiteral("see you on Thursday."), QStringLiteral("see u thurs"));
+        accessibility->node(element).value = c.shownNow;
+        EXPECT_TRUE(memory.canUndo());
+    }
+}
+
+// A field that refuses the original, or answers yes and changes nothing, gets Ctrl+Z instead.
+TEST_F(EditUndoTest, aFieldThatRefusesOrIgnoresTheWriteGetsCtrlZ)
+{
+    using OnSet = FakeAccessibility::Node::OnSet;
+    const auto z = KeySynthesizer::Key::ofLetter(QLatin1Char('z'));
+    for (const OnSet onSet : { OnSet::refuse, OnSet::ignore }) {
+        SCOPED_TRACE(onSet == OnSet::refuse ? "refuses" : "ignores");
+        const size_t start = keys->posted().size();
+        const auto element = field(QStringLiteral("Dear Sam, Polished words."));
+        accessibility->node(element).onSet = onSet;
+        memory.remember(
+            element, 10, QStringLiteral("Polished words."), QStringLiteral("polished words"));
+        EXPECT_TRUE(undo());
+        const auto posted = keys->posted();
+        EXPECT_EQ(std::vector(posted.begin() + std::ptrdiff_t(start), posted.end()),
+            (std::vector<FakeKeySynthesizer::Posted> {
+                { z, KeySynthesizer::control, true }, { z, KeySynthesizer::control, false } }));
+        EXPECT_FALSE(memory.canUndo());
+    }
+}
+
+// Ctrl+Z in a terminal stops the program running there: a paste into one is never undone.
+TEST_F(EditUndoTest, CtrlZNeverGoesToATerminal)
+{
+    workspace->setFrontmost(42);
+    memory.notePasted(42);
+    EXPECT_FALSE(memory.canUndo());
+    EXPECT_FALSE(undo());
+
+    // Nor when a field's write fails while a terminal is in front.
+    const auto element = field(QStringLiteral("Dear Sam, Polished words."));
+    accessibility->node(element).onSet = FakeAccessibility::Node::OnSet::refuse;
+    memory.remember(
+        element, 10, QStringLiteral("Polished words."), QStringLiteral("polished words"));
+    EXPECT_FALSE(undo());
+    EXPECT_TRUE(keys->posted().empty());
+}
 } // namespace
 } // namespace lumavert

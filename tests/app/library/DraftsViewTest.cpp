@@ -5,7 +5,9 @@
 #include "app/ui/AppearanceMode.h"
 #include "core/base/WritingToolsError.h"
 #include "core/history/DraftText.h"
+#include "platform/LanguageIdentifier.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeLanguageIdentifier.h"
 #include "platform/fake/FakeSpellChecker.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/library/MemoryDraftStore.h"
@@ -54,11 +56,14 @@ public:
     TextModel::Result answer = QString();
     bool hold = false;
     QStringList sent;
+    // Each request's tool and option, as "tool option".
+    QStringList tools;
 
     QCoro::Task<TextModel::Result> run(
         WritingRequest request, std::optional<QString>, TextModel::Call) override
     {
         sent << request.text;
+        tools << (request.tool.rawValue() + u' ' + request.option.value_or(QString())).trimmed();
         if (hold) {
             Wait wait { this };
             co_await wait;
@@ -92,6 +97,8 @@ protected:
     void SetUp() override
     {
         test::freshDefaults();
+        // The page's feature intro reads the language of its examples.
+        LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
         model.setEditors(&editors);
     }
     void TearDown() override { sharedStore().setAppearance(AppearanceMode::system); }
@@ -312,6 +319,50 @@ TEST_F(DraftsViewTest, PolishReplacesWhatWasSentAsOneUndoStep)
     (void)d;
 }
 
+// The polish bar's chips, the two tones among them, each run their tool on the draft; on a blank
+// draft none can be pressed.
+TEST_F(DraftsViewTest, EachPolishChipRunsItsToolAndTone)
+{
+    auto backend = std::make_shared<FakeBackend>();
+    backend->answer = QStringLiteral("Dear Sam, see you Thursday.");
+    model.setWritingBackend(backend);
+    stored("see u thurs sam", 1);
+    auto h = harness(QSize(480, 360));
+    model.requestFocus();
+    ASSERT_TRUE(loadPanel(h));
+    ASSERT_TRUE(openField(h));
+    QQuickItem* toggle = h.find("polishToggle");
+    ASSERT_TRUE(toggle);
+    QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+        toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+    ASSERT_TRUE(h.waitForBehaviors());
+    const char* const chips[]
+        = { "polish_fix", "polish_shorter", "polish_professional", "polish_casual" };
+    for (const char* name : chips) {
+        QQuickItem* chip = h.find(QString::fromLatin1(name));
+        ASSERT_TRUE(chip) << name;
+        model.setText(QStringLiteral("see u thurs sam"), model.currentId());
+        ASSERT_TRUE(h.waitForBehaviors());
+        ASSERT_TRUE(chip->isVisible()) << name;
+        ASSERT_TRUE(chip->isEnabled()) << name << " " << model.working().toStdString();
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+        h.settle();
+    }
+    EXPECT_EQ(backend->tools,
+        (QStringList {
+            "magic_fix", "concise_text", "change_tone professional", "change_tone informal" }));
+    EXPECT_EQ(h.find("polish_professional")->property("text").toString(), "Professional");
+    EXPECT_EQ(h.find("polish_casual")->property("text").toString(), "Casual");
+    save(h, "panel-tones", AppearanceMode::system);
+
+    model.setText(QStringLiteral("  \n "), model.currentId());
+    h.settle();
+    for (const char* name : chips)
+        EXPECT_FALSE(h.find(QString::fromLatin1(name))->isEnabled()) << name;
+    expectNoWarnings();
+}
+
 TEST_F(DraftsViewTest, PolishChecksBeforeItSendsAndDropsALateAnswer)
 {
     auto backend = std::make_shared<FakeBackend>();
@@ -433,5 +484,85 @@ TEST_F(DraftsViewTest, PageShowsCardsOrTheEmptyState)
     }
 }
 
+// A long list builds only the cards in view; scrolling brings the others.
+TEST_F(DraftsViewTest, ThePageBuildsOnlyTheCardsInView)
+{
+    for (int i = 0; i < 300; ++i)
+        stored(QStringLiteral("Draft number %1").arg(i), i);
+    DraftsModel many(store, clock);
+    auto h = harness(QSize(900, 640));
+    h.engine().rootContext()->setContextProperty(QStringLiteral("draftsModel"), &many);
+    h.engine().rootContext()->setContextProperty(QStringLiteral("quickDraft"), &controller);
+    ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Library\n"
+                       "DraftsPage { anchors.fill: parent; model: draftsModel;"
+                       " controller: quickDraft }\n"));
+    h.settle();
+    const auto titles = [&] {
+        QStringList shown;
+        for (QQuickItem* card : allNamed(h.window().contentItem(), "draftCard"))
+            if (card->isVisible())
+                shown << h.findIn(card, "cardTitle")->property("text").toString();
+        return shown;
+    };
+    EXPECT_TRUE(titles().contains("Draft number 0"));
+    EXPECT_LT(allNamed(h.window().contentItem(), "draftCard").size(), 40);
+    QQuickItem* scroller = h.find("draftScroller");
+    ASSERT_TRUE(scroller);
+    QMetaObject::invokeMethod(scroller, "positionViewAtEnd");
+    h.settle();
+    EXPECT_TRUE(titles().contains("Draft number 299"));
+    EXPECT_LT(allNamed(h.window().contentItem(), "draftCard").size(), 40);
+    expectNoWarnings();
+}
+
+// The page's More menu holds "Ask your drafts…", which saves and asks the model for Ask, and
+// "How Drafts works", which opens the drafts intro as a sheet that "Got it" closes.
+TEST_F(DraftsViewTest, TheMoreMenuAsksTheDraftsAndExplainsThem)
+{
+    stored("Reply to Sam about Thursday", 1);
+    DraftsModel filled(store, clock);
+    int asked = 0;
+    QObject::connect(&filled, &DraftsModel::askRequested, [&] { ++asked; });
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        auto h = harness(QSize(900, 640));
+        h.engine().rootContext()->setContextProperty(QStringLiteral("draftsModel"), &filled);
+        h.engine().rootContext()->setContextProperty(QStringLiteral("quickDraft"), &controller);
+        ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Library\n"
+                           "DraftsPage { anchors.fill: parent; model: draftsModel;"
+                           " controller: quickDraft }\n"));
+        QQuickItem* more = h.find("moreButton");
+        ASSERT_TRUE(more);
+        const auto click = [&](QQuickItem* item) {
+            QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+            h.settle();
+        };
+        click(more);
+        // The menu and the sheet are on the window's overlay.
+        QQuickItem* overlay = h.window().contentItem();
+        QQuickItem* ask = h.findIn(overlay, "askDrafts");
+        QQuickItem* how = h.findIn(overlay, "howDraftsWork");
+        ASSERT_TRUE(ask && how);
+        EXPECT_EQ(ask->property("text").toString(), "Ask your drafts…");
+        EXPECT_EQ(how->property("text").toString(), "How Drafts works");
+        save(h, "page-menu", mode);
+        const int before = asked;
+        click(ask);
+        EXPECT_EQ(asked, before + 1);
+
+        click(more);
+        click(h.findIn(overlay, "howDraftsWork"));
+        QObject* sheet = h.find<QObject>(QStringLiteral("howItWorks"));
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->property("visible").toBool());
+        QQuickItem* gotIt = h.findIn(overlay, "gotIt");
+        ASSERT_TRUE(gotIt);
+        save(h, "page-how", mode);
+        click(gotIt);
+        EXPECT_FALSE(sheet->property("visible").toBool());
+        expectNoWarnings();
+    }
+}
 } // namespace
 } // namespace lumavert

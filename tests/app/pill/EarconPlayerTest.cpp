@@ -3,8 +3,10 @@
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeCuePlayer.h"
 #include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/support/LogLines.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -94,5 +96,21 @@ TEST(EarconPlayerTest, eachCuePlaysItsOwnSoundThroughTheCuePlayerWhenSoundsAreOn
     }
 }
 
+// A cue whose sound is missing stays silent, and one error line names its file; a file that
+// is there but holds no sound is skipped without a line.
+TEST(EarconPlayerTest, aMissingSoundIsNamedOnceInTheLog)
+{
+    QTemporaryFile notSound;
+    ASSERT_TRUE(notSound.open());
+    notSound.write("RIFF....WAVEjunk");
+    notSound.close();
+    test::LogLines logs;
+    EXPECT_FALSE(EarconPlayer::load(QStringLiteral(":/earcons/missing-cue.wav")));
+    EXPECT_FALSE(EarconPlayer::load(notSound.fileName()));
+    const QStringList lines = logs.lines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("EarconPlayer: missing missing-cue.wav")))
+        << lines[0].toStdString();
+}
 } // namespace
 } // namespace lumavert

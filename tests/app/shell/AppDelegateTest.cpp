@@ -7,8 +7,10 @@
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/updates/Updater.h"
+#include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SnippetStore.h"
+#include "core/history/DraftStore.h"
 #include "platform/LoginItem.h"
 
 #include "platform/fake/FakeClock.h"
@@ -490,5 +492,37 @@ TEST_F(AppDelegateTest, AnAnswersOwnSourceOpensOnlyAStoredDraft)
     delegate.quickDraft()->putAway();
 }
 
+// "Ask your drafts…" on the drafts page: what was typed is on disk before Ask opens, and Ask
+// answers from the drafts alone; without a key only the notice shows.
+TEST_F(AppDelegateTest, TheDraftsPageAsksAboutTheDraftsAloneOnceTheyAreSaved)
+{
+    SecretStore::install(std::make_shared<FakeSecretStore>());
+    AppDelegate delegate(options());
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(delegate.ask() && delegate.drafts());
+    calls.clear();
+    delegate.drafts()->askDrafts();
+    settle();
+    EXPECT_EQ(calls,
+        QStringList {
+            QStringLiteral("notice Add your Gemini key in Settings to ask about your notes [-]") });
+
+    ASSERT_TRUE(KeychainStore::save(QStringLiteral("test-key")));
+    delegate.drafts()->requestFocus();
+    delegate.drafts()->setText(QStringLiteral("Call the plumber"), delegate.drafts()->currentId());
+    QStringList onDisk;
+    QObject::connect(delegate.ask(), &AskController::scopeChanged, delegate.ask(), [&] {
+        for (const Draft& draft : DraftStore().loadAll())
+            onDisk << draft.text;
+    });
+    delegate.drafts()->askDrafts();
+    EXPECT_EQ(onDisk, QStringList { QStringLiteral("Call the plumber") });
+    EXPECT_EQ(delegate.ask()->scope(), AskController::Scope::mine);
+    EXPECT_EQ(delegate.ask()->scopeLabel(), QStringLiteral("your drafts"));
+    delegate.ask()->escapePressed();
+    settle();
+    SecretStore::install(nullptr);
+}
 } // namespace
 } // namespace lumavert
