@@ -43,6 +43,9 @@ public:
     QVariantList days() const;
     QString daysLabel() const;
 
+    // The panel came on screen: whoever holds the history computes the stats anew.
+    Q_INVOKABLE void requestRefresh() { emit refreshRequested(); }
+    Q_INVOKABLE void openAllInsights() { emit allInsightsRequested(); }
     // A figure's runs for drawing: { number (bool), text }.
     Q_INVOKABLE QVariantList runs(const QString& figure) const;
 
@@ -53,6 +56,7 @@ public:
 signals:
     void changed();
     void allInsightsRequested();
+    void refreshRequested();
 
 private:
     std::vector<QDateTime> dayDates() const;

@@ -26,6 +26,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace lumavert {
 namespace {
 
@@ -238,6 +241,27 @@ bool DictionaryPageModel::learnedOf(const QString& rowId) const
 {
     const auto* found = row(rowId);
     return found && found->isLearned;
+}
+
+std::optional<QString> DictionaryPageModel::fullNameOfGecos(const QString& gecos)
+{
+    const QString name = gecos.section(QLatin1Char(','), 0, 0).trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> DictionaryPageModel::accountFullName()
+{
+    passwd record {};
+    passwd* entry = nullptr;
+    std::vector<char> buffer(16384);
+    while (getpwuid_r(getuid(), &record, buffer.data(), buffer.size(), &entry) == ERANGE
+        && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!entry || !entry->pw_gecos)
+        return std::nullopt;
+    return fullNameOfGecos(QString::fromUtf8(entry->pw_gecos));
 }
 
 QStringList DictionaryPageModel::splitWords(const QString& text)

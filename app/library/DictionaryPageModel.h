@@ -119,6 +119,10 @@ public:
     QCoro::Task<> importFrom(QString path);
     QCoro::Task<> exportTo(QString path);
 
+    // The first comma-separated field of a GECOS entry, trimmed; none when it is empty.
+    static std::optional<QString> fullNameOfGecos(const QString& gecos);
+    // The logged-in account's full name from its GECOS field.
+    static std::optional<QString> accountFullName();
     // Cut at commas and line breaks; the pieces are not trimmed.
     static QStringList splitWords(const QString& text);
 
