@@ -458,7 +458,9 @@ QCoro::Task<QStringList> DictionaryPageModel::suggestedWords()
     std::shared_ptr<CalendarSource> calendar = m_services.calendar;
     if (calendar && calendar->access() == CalendarSource::Access::granted) {
         const QDateTime now = m_services.clock.now();
-        const auto events = co_await calendar->events(now.addDays(-60), now.addDays(14));
+        const QDateTime from = now.addDays(-60);
+        const QDateTime to = now.addDays(14);
+        const auto events = co_await calendar->events(from, to);
         for (const auto& event : events) {
             for (const auto& attendee : event.attendees) {
                 if (attendee.name && !attendee.name->contains(QLatin1Char('@')))
@@ -532,33 +534,35 @@ QCoro::Task<> DictionaryPageModel::runImport()
     m_fileWork = true;
     const std::shared_ptr<bool> alive = m_alive;
     std::shared_ptr<FileDialogs> dialogs = m_services.dialogs;
-    const auto path = co_await dialogs->openFile(QString::fromUtf8("Import CSV"), csvFilters());
+    const QString title = QString::fromUtf8("Import CSV");
+    const std::optional<QString> path = co_await dialogs->openFile(title, csvFilters());
     if (!*alive)
         co_return;
-    if (path)
-        co_await importFrom(*path);
-    if (!*alive)
-        co_return;
+    if (path) {
+        // Read off the main thread: a big file must not stall the page.
+        const QString file = *path;
+        QFuture<ReadResult> reading = QtConcurrent::run([file] { return readText(file); });
+        const ReadResult read = co_await reading;
+        if (!*alive)
+            co_return;
+        finishImport(read);
+    }
     m_fileWork = false;
     emit fileWorkDone();
 }
 
-QCoro::Task<> DictionaryPageModel::importFrom(QString path)
+void DictionaryPageModel::finishImport(const ReadResult& read)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const ReadResult read = co_await QtConcurrent::run([path] { return readText(path); });
-    if (!*alive)
-        co_return;
     if (!read.text) {
         if (read.problem != ReadProblem::missing)
-            showToast(QString::fromUtf8("Couldn't read that file"), {});
-        co_return;
+            showToast(QStringLiteral("Couldn't read that file"), {});
+        return;
     }
     const int count = DictionaryStore::importCSV(*read.text);
     reloadEntries();
-    qCInfo(Log::ui()).noquote() << QString::fromUtf8("Dictionary: imported %1 entries").arg(count);
-    showToast(count == 0 ? QString::fromUtf8("Nothing new to import")
-                         : QString::fromUtf8("Imported ") + countedWords(count),
+    qCInfo(Log::ui()).noquote() << QStringLiteral("Dictionary: imported %1 entries").arg(count);
+    showToast(count == 0 ? QStringLiteral("Nothing new to import")
+                         : QStringLiteral("Imported ") + countedWords(count),
         {});
 }
 
@@ -567,21 +571,20 @@ QCoro::Task<> DictionaryPageModel::runExport()
     m_fileWork = true;
     const std::shared_ptr<bool> alive = m_alive;
     std::shared_ptr<FileDialogs> dialogs = m_services.dialogs;
+    const QString title = QString::fromUtf8("Export CSV");
+    const QString name = QString::fromUtf8("lumavert-dictionary.csv");
     // A braced list in a coroutine trips GCC 12.
     std::vector<FileDialogs::Filter> filters(csvFilters().begin(), csvFilters().begin() + 1);
-    const auto path = co_await dialogs->saveFile(QString::fromUtf8("Export CSV"),
-        QString::fromUtf8("lumavert-dictionary.csv"), std::move(filters));
+    const std::optional<QString> path = co_await dialogs->saveFile(title, name, filters);
     if (!*alive)
         co_return;
     if (path)
-        co_await exportTo(*path);
-    if (!*alive)
-        co_return;
+        exportTo(*path);
     m_fileWork = false;
     emit fileWorkDone();
 }
 
-QCoro::Task<> DictionaryPageModel::exportTo(QString path)
+void DictionaryPageModel::exportTo(const QString& path)
 {
     QSaveFile file(path);
     const QByteArray bytes = DictionaryStore::exportCSV().toUtf8();
@@ -590,11 +593,11 @@ QCoro::Task<> DictionaryPageModel::exportTo(QString path)
         error = file.errorString();
     if (!error.isEmpty()) {
         qCCritical(Log::ui()).noquote()
-            << QString::fromUtf8("Dictionary export failed: %1").arg(error);
-        showToast(QString::fromUtf8(u8"Export failed \u2014 couldn't write the file"), {});
-        co_return;
+            << QStringLiteral("Dictionary export failed: %1").arg(error);
+        showToast(QStringLiteral("Export failed \u2014 couldn't write the file"), {});
+        return;
     }
-    showToast(QString::fromUtf8("Exported ") + countedWords(rowTotal()), {});
+    showToast(QStringLiteral("Exported ") + countedWords(rowTotal()), {});
 }
 
 } // namespace lumavert

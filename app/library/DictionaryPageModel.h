@@ -116,8 +116,6 @@ public:
     void showToast(const QString& message, QList<DictionaryEntry> undo);
     // The words offered on an empty dictionary, at most six.
     QCoro::Task<QStringList> suggestedWords();
-    QCoro::Task<> importFrom(QString path);
-    QCoro::Task<> exportTo(QString path);
 
     // The first comma-separated field of a GECOS entry, trimmed; none when it is empty.
     static std::optional<QString> fullNameOfGecos(const QString& gecos);
@@ -158,6 +156,8 @@ private:
     QCoro::Task<> loadSuggestions();
     QCoro::Task<> runImport();
     QCoro::Task<> runExport();
+    void finishImport(const ReadResult& read);
+    void exportTo(const QString& path);
 
     Services m_services;
     QList<DictionaryEntry> m_entries;

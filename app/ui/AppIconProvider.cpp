@@ -62,12 +62,12 @@ QImage AppIconProvider::icon(const QString& id)
 QImage AppIconProvider::lookUp(const QString& id) const
 {
     const auto applications = m_applications ? m_applications : InstalledApplications::current();
-    QString desktopId = id;
-    if (!desktopId.endsWith(QLatin1String(".desktop")))
-        desktopId += QLatin1String(".desktop");
+    // Ids come with and without the ".desktop" of their file.
+    const QString entry = QStringLiteral(".desktop");
+    const QString other = id.endsWith(entry) ? id.chopped(entry.size()) : id + entry;
     auto application = applications->application(id);
     if (!application)
-        application = applications->application(desktopId);
+        application = applications->application(other);
     if (!application || application->icon.isEmpty())
         return {};
     const QString& icon = application->icon;
@@ -96,6 +96,11 @@ QImage AppIconProvider::lookUp(const QString& id) const
     if (image.isNull())
         return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool AppIconLookup::has(const QString& id) const
+{
+    return !AppIconProvider().icon(id).isNull();
 }
 
 QImage AppIconProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QQuickImageProvider>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <mutex>
@@ -47,6 +48,18 @@ private:
     std::shared_ptr<InstalledApplications> m_applications;
     QStringList m_folders;
     std::shared_ptr<Cache> m_cache;
+};
+
+// Whether an application has an icon, asked before drawing it so that a missing one shows the
+// placeholder without a warning from the image loader.
+class AppIconLookup : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    Q_INVOKABLE bool has(const QString& id) const;
 };
 
 } // namespace lumavert

@@ -123,7 +123,8 @@ QCoro::Task<std::optional<QString>> PortalFileDialogs::openFile(
         { QString::fromLatin1("modal"), true } };
     if (!filters.empty())
         options.insert(QString::fromLatin1("filters"), portalFilters(filters));
-    auto answer = co_await ask(QString::fromLatin1("OpenFile"), title, options);
+    const QString method = QString::fromLatin1("OpenFile");
+    auto answer = co_await ask(method, title, options);
     if (answer)
         co_return *answer;
     if (!m_fallback)
@@ -138,7 +139,8 @@ QCoro::Task<std::optional<QString>> PortalFileDialogs::saveFile(
         { QString::fromLatin1("modal"), true } };
     if (!filters.empty())
         options.insert(QString::fromLatin1("filters"), portalFilters(filters));
-    auto answer = co_await ask(QString::fromLatin1("SaveFile"), title, options);
+    const QString method = QString::fromLatin1("SaveFile");
+    auto answer = co_await ask(method, title, options);
     if (answer)
         co_return *answer;
     if (!m_fallback)

@@ -10,6 +10,10 @@ Item {
     property string name
     property real size: 16
 
+    // Asked at each drawing, so an application installed meanwhile shows up; found icons are
+    // kept by the provider.
+    readonly property bool found: appId !== "" && size > 0 && AppIconLookup.has(appId)
+
     width: size
     height: size
     visible: size > 0
@@ -21,13 +25,11 @@ Item {
         objectName: "appIconImage"
         anchors.fill: parent
         visible: status === Image.Ready
-        // Each drawing asks again, so an application installed meanwhile shows up; found icons
-        // are kept by the provider.
         cache: false
         smooth: true
         mipmap: true
         sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
-        source: root.appId !== "" && root.size > 0 ? "image://lumavert-appicon/" + root.appId : ""
+        source: root.found ? "image://lumavert-appicon/" + root.appId : ""
     }
     Rectangle {
         objectName: "appIconPlaceholder"

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,12 +89,12 @@ protected:
     }
     static void waitForFileWork(DictionaryPageModel& page, const std::function<void()>& start)
     {
-        bool done = false;
-        QObject::connect(&page, &DictionaryPageModel::fileWorkDone, [&done] { done = true; });
+        QSignalSpy done(&page, &DictionaryPageModel::fileWorkDone);
         start();
-        ASSERT_TRUE(test::spinUntil([&] { return done; }));
+        ASSERT_TRUE(test::spinUntil([&] { return done.count() > 0; }));
     }
-    static QString importFile(DictionaryPageModel& page, FakeFileDialogs& dialogs, const QString& path)
+    static QString importFile(
+        DictionaryPageModel& page, FakeFileDialogs& dialogs, const QString& path)
     {
         dialogs.openAnswer = path;
         waitForFileWork(page, [&] { page.importCSV(); });
@@ -123,8 +124,10 @@ TEST_F(DictionaryPageModelTest, SearchIsOfferedFromNineRowsOn)
 
 TEST_F(DictionaryPageModelTest, SearchFindsTermsAndMisspellingsIgnoringCase)
 {
-    store({ "Kubernetes", "Grafana" });
-    DictionaryStore::add(QStringLiteral("Terraform"), QStringLiteral("teraform"));
+    const QDateTime t = QDateTime::currentDateTimeUtc();
+    DictionaryStore::save({ DictionaryEntry::make("Kubernetes", std::nullopt, t.addSecs(-120)),
+        DictionaryEntry::make("Grafana", std::nullopt, t.addSecs(-60)),
+        DictionaryEntry::make("Terraform", QStringLiteral("teraform"), t) });
     auto page = makePage();
     struct Case
     {
@@ -168,10 +171,12 @@ TEST_F(DictionaryPageModelTest, AddingAnswersAsTheSheetShowsIt)
         { "commasOnly", " , ,\n, ", "Type a word first.", { "Kubernetes" }, "" },
         { "empty", "", "Type a word first.", { "Kubernetes" }, "" },
         { "sixtyOne", "ok, " + sixtyOne,
-            "\u201C" + sixtyOne.left(20) + "\u2026\u201D is too long. Keep words under 60 characters.",
+            "\u201C" + sixtyOne.left(20)
+                + "\u2026\u201D is too long. Keep words under 60 characters.",
             { "Kubernetes" }, "" },
         { "sixtyOneGraphemes", repeated(thumb, 61),
-            "\u201C" + repeated(thumb, 20) + "\u2026\u201D is too long. Keep words under 60 characters.",
+            "\u201C" + repeated(thumb, 20)
+                + "\u2026\u201D is too long. Keep words under 60 characters.",
             { "Kubernetes" }, "" },
         { "sixty", sixty, "", { "Kubernetes", sixty }, "Added \u201C" + sixty + "\u201D" },
         { "storedInOtherCase", "  kuBERnetes ",
@@ -330,7 +335,8 @@ TEST_F(DictionaryPageModelTest, ImportTakesAThousandOnceAndRefusesAnOversizedFil
     page->reloadEntries();
     QByteArray huge = "term\nAlpha\n";
     huge += QByteArray(6 * 1024 * 1024, 'x');
-    EXPECT_EQ(importFile(*page, *dialogs, write("huge.csv", huge)), QString("Couldn't read that file"));
+    EXPECT_EQ(
+        importFile(*page, *dialogs, write("huge.csv", huge)), QString("Couldn't read that file"));
     EXPECT_TRUE(storedTerms().isEmpty());
 }
 
@@ -367,7 +373,8 @@ TEST_F(DictionaryPageModelTest, ExportWritesEveryEntryAndCountsRows)
 
     dialogs->saveAnswer = folder.filePath("no/such/folder/out.csv");
     waitForFileWork(*page, [&] { page->exportCSV(); });
-    EXPECT_EQ(page->toastMessage(), QString::fromUtf8("Export failed \u2014 couldn't write the file"));
+    EXPECT_EQ(
+        page->toastMessage(), QString::fromUtf8("Export failed \u2014 couldn't write the file"));
 }
 
 TEST_F(DictionaryPageModelTest, TheFullNameIsTheFirstFieldOfGecos)
@@ -384,8 +391,8 @@ TEST_F(DictionaryPageModelTest, SuggestionsOfferTheNameAndUnusualAttendeesButNoR
     spelling->addLanguage(QStringLiteral("en_US"), { "meeting", "with", "team", "review" });
     auto calendar = std::make_shared<FakeCalendarSource>();
     calendar->current = CalendarSource::Access::granted;
-    CalendarEvent event { QStringLiteral("1"), QStringLiteral("Review"),
-        clock.now().addDays(-2), clock.now().addDays(-2).addSecs(1800) };
+    CalendarEvent event { QStringLiteral("1"), QStringLiteral("Review"), clock.now().addDays(-2),
+        clock.now().addDays(-2).addSecs(1800) };
     event.attendees = { { QStringLiteral("Xochitl Quispe"), {} },
         { QStringLiteral("bob@example.com"), QStringLiteral("bob@example.com") },
         { QStringLiteral("Team"), {} }, { QStringLiteral("Okonkwo Eze"), {} } };

@@ -1,7 +1,7 @@
 #include "app/ui/AppIconProvider.h"
 #include "app/ui/UiModule.h"
 #include "platform/linux/XdgInstalledApplications.h"
-#include "tests/support/QmlHarness.h"
+#include "tests/app/ui/UiTestSupport.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -108,14 +108,16 @@ TEST_F(AppIconProviderTest, FoundIconsAreKeptAndUnknownOnesAskedAgain)
 
 TEST_F(AppIconProviderTest, TheViewShowsAPlaceholderAndNamesAnUnknownApp)
 {
-    QmlHarness h([](QQmlEngine& engine) { UiModule::prepare(engine); });
-    QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Ui\n"
-                              "Row {\n"
-                              " AppIcon { objectName: 'none'; size: 24 }\n"
-                              " AppIcon { objectName: 'named'; size: 24; appId: 'org.example.Missing';"
-                              " name: 'Mail' }\n"
-                              " AppIcon { objectName: 'zero'; size: 0; appId: 'org.example.Mail' }\n"
-                              "}\n");
+    InstalledApplications::install(applications());
+    QmlHarness h = makeHarness();
+    QQuickItem* root
+        = h.load("import QtQuick\nimport Lumavert.Ui\n"
+                 "Row {\n"
+                 " AppIcon { objectName: 'none'; size: 24 }\n"
+                 " AppIcon { objectName: 'named'; size: 24; appId: 'org.example.Missing';"
+                 " name: 'Mail' }\n"
+                 " AppIcon { objectName: 'zero'; size: 0; appId: 'org.example.Mail' }\n"
+                 "}\n");
     ASSERT_TRUE(root);
     QQuickItem* none = h.find("none");
     ASSERT_TRUE(none);
@@ -131,7 +133,9 @@ TEST_F(AppIconProviderTest, TheViewShowsAPlaceholderAndNamesAnUnknownApp)
     QQuickItem* zero = h.find("zero");
     EXPECT_FALSE(zero->isVisible());
     EXPECT_EQ(zero->width(), 0);
-    EXPECT_TRUE(QmlHarness::messages().isEmpty()) << QmlHarness::messages().join('\n').toStdString();
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+    InstalledApplications::install(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "app/ui/FlowLayout.h"
 #include "app/ui/UiModule.h"
-#include "tests/support/QmlHarness.h"
+#include "tests/app/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,10 @@ TEST(FlowLayoutTest, RowsAndSizes)
         const auto lines = flowRows(c.ideal, c.width.value_or(inf), c.spacing);
         EXPECT_EQ(indices(lines), c.rows) << c.name;
         // Line spacing 4 throughout.
-        EXPECT_EQ(flowSize(c.ideal, c.width, c.spacing, 4), c.size) << c.name;
+        const QSizeF size = flowSize(c.ideal, c.width, c.spacing, 4);
+        // QSizeF's own comparison is fuzzy and never holds for an infinite width.
+        EXPECT_EQ(size.width(), c.size.width()) << c.name;
+        EXPECT_EQ(size.height(), c.size.height()) << c.name;
     }
 }
 
@@ -68,16 +71,17 @@ TEST(FlowLayoutTest, AWideChildIsCutToTheWidthAndKeepsItsHeight)
 
 TEST(FlowLayoutTest, ChildrenShareTheirRowsCentreLine)
 {
-    QmlHarness h([](QQmlEngine& engine) { UiModule::prepare(engine); });
-    QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Ui\n"
-                              "FlowLayout { objectName: 'flow'; width: 120; spacing: 8;"
-                              " lineSpacing: 6\n"
-                              " Rectangle { objectName: 'a'; implicitWidth: 50; implicitHeight: 20 }\n"
-                              " Rectangle { objectName: 'b'; implicitWidth: 50; implicitHeight: 34 }\n"
-                              " Repeater { model: 1; Rectangle { objectName: 'c';"
-                              " implicitWidth: 300; implicitHeight: 10 } }\n"
-                              " Rectangle { visible: false; implicitWidth: 10; implicitHeight: 10 }\n"
-                              "}\n");
+    QmlHarness h = makeHarness();
+    QQuickItem* root
+        = h.load("import QtQuick\nimport Lumavert.Ui\n"
+                 "FlowLayout { objectName: 'flow'; width: 120; spacing: 8;"
+                 " lineSpacing: 6\n"
+                 " Rectangle { objectName: 'a'; implicitWidth: 50; implicitHeight: 20 }\n"
+                 " Rectangle { objectName: 'b'; implicitWidth: 50; implicitHeight: 34 }\n"
+                 " Repeater { model: 1; Rectangle { objectName: 'c';"
+                 " implicitWidth: 300; implicitHeight: 10 } }\n"
+                 " Rectangle { visible: false; implicitWidth: 10; implicitHeight: 10 }\n"
+                 "}\n");
     ASSERT_TRUE(root);
     h.settle();
     QQuickItem* a = h.find("a");
@@ -89,7 +93,8 @@ TEST(FlowLayoutTest, ChildrenShareTheirRowsCentreLine)
     EXPECT_EQ(c->position(), QPointF(0, 40));
     EXPECT_EQ(c->size(), QSizeF(120, 10));
     EXPECT_EQ(root->implicitHeight(), 50);
-    EXPECT_TRUE(QmlHarness::messages().isEmpty()) << QmlHarness::messages().join('\n').toStdString();
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
 }
 
 } // namespace
