@@ -50,19 +50,19 @@ TEST(DictationWeekPanelTest, TextsAsThePanelShowsThem)
         { "upFive", stats(315, 300), true, "315", "words", "up 5% on the week before", "", "",
             " " },
         { "underFive", stats(314, 300), true, "314", "words", "in the last 7 days", "", "", " " },
-        { "upFiveHundred", stats(1800, 300), true, "1,800", "words",
-            "up 500% on the week before", "", "", " " },
-        { "overFiveHundred", stats(1801, 300), true, "1,801", "words", "in the last 7 days", "",
-            "", " " },
+        { "upFiveHundred", stats(1800, 300), true, "1,800", "words", "up 500% on the week before",
+            "", "", " " },
+        { "overFiveHundred", stats(1801, 300), true, "1,801", "words", "in the last 7 days", "", "",
+            " " },
         { "drop", stats(100, 900), true, "100", "words", "in the last 7 days", "", "", " " },
         { "saved29s", stats(5, 0, 29), true, "5", "words", "in the last 7 days", "", "", " " },
         { "saved30s", stats(5, 0, 30), true, "5", "words", "in the last 7 days", "1 m", "", " " },
-        { "saved3900s", stats(5, 0, 3900), true, "5", "words", "in the last 7 days", "1 h 5 m",
-            "", " " },
+        { "saved3900s", stats(5, 0, 3900), true, "5", "words", "in the last 7 days", "1 h 5 m", "",
+            " " },
         { "saved3570s", stats(5, 0, 3570), true, "5", "words", "in the last 7 days", "1 h", "",
             " " },
-        { "saved36000s", stats(5, 0, 36000), true, "5", "words", "in the last 7 days", "10 h",
-            "", " " },
+        { "saved36000s", stats(5, 0, 36000), true, "5", "words", "in the last 7 days", "10 h", "",
+            " " },
         { "bestOnly", stats(5, 0, 0, 0, 0, 1), true, "5", "words", "in the last 7 days", "", "",
             "Best streak 1 day" },
         { "oneOfOne", stats(5, 0, 0, 0, 1, 1), true, "5", "words", "in the last 7 days", "", "",
@@ -107,8 +107,8 @@ TEST(DictationWeekPanelTest, FiguresAreCutIntoNumberAndUnitRuns)
 {
     using Kind = StatFormat::Run::Kind;
     EXPECT_EQ(StatFormat::runs(QStringLiteral("1 h 5 m")),
-        (std::vector<StatFormat::Run> {
-            { Kind::number, "1" }, { Kind::unit, "h" }, { Kind::number, "5" }, { Kind::unit, "m" } }));
+        (std::vector<StatFormat::Run> { { Kind::number, "1" }, { Kind::unit, "h" },
+            { Kind::number, "5" }, { Kind::unit, "m" } }));
     EXPECT_EQ(StatFormat::runs(QStringLiteral("1,234")),
         (std::vector<StatFormat::Run> { { Kind::number, "1,234" } }));
     EXPECT_EQ(StatFormat::runs(QStringLiteral("12h")),
