@@ -20,7 +20,7 @@ Row {
         font: Typography.sized(figure.size, Font.DemiBold)
     }
     // Every run sits on the numbers' baseline.
-    readonly property real baseline: numberMetrics.ascent
+    readonly property real baselineY: numberMetrics.ascent
     readonly property real digitWidth: {
         let widest = 0
         for (let d = 0; d < 10; ++d)
@@ -41,7 +41,7 @@ Row {
                 textFormat: Text.PlainText
                 font: Typography.sized(figure.size / 2, Font.DemiBold)
                 color: Tokens.ink2
-                y: figure.baseline - baselineOffset
+                y: figure.baselineY - baselineOffset
             }
             Repeater {
                 model: run.modelData.number ? run.modelData.text.split("") : []
@@ -54,7 +54,7 @@ Row {
                     textFormat: Text.PlainText
                     font: numberMetrics.font
                     color: Tokens.ink
-                    y: figure.baseline - baselineOffset
+                    y: figure.baselineY - baselineOffset
                 }
             }
         }
@@ -65,6 +65,6 @@ Row {
         textFormat: Text.PlainText
         font: Typography.sized(figure.size / 2, Font.DemiBold)
         color: Tokens.ink2
-        y: figure.baseline - baselineOffset
+        y: figure.baselineY - baselineOffset
     }
 }

@@ -135,7 +135,7 @@ CardBackground {
                             color: Tokens.group
                         }
                         Rectangle {
-                            objectName: "todayRing"
+                            objectName: cell.index === 6 ? "todayRing" : ""
                             visible: cell.index === 6
                             anchors.fill: parent
                             anchors.margins: -3
