@@ -22,6 +22,8 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // The sheet takes the keyboard, so Escape cancels even when no field has the focus.
+    focus: true
     dim: true
     padding: 24
     closePolicy: Popup.CloseOnEscape
