@@ -57,237 +57,241 @@ Item {
         color: Tokens.canvas
     }
 
-    Flickable {
+    // One list for the whole page, so that only the rows on screen are made: the heading,
+    // intro, suggestions and search come before the rows, the empty state after them.
+    ListView {
         id: scroller
+        objectName: "pageList"
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 40 + 88
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
+        readonly property real columnWidth: Math.min(800, width - 80)
+        readonly property real columnX: Math.max(40, (width - columnWidth) / 2)
+        readonly property bool hasRows: page.model ? page.model.rowTotal > 0 : false
+        model: page.model
 
-        Column {
-            id: column
-            x: Math.max(40, (scroller.width - width) / 2)
-            y: 40
-            width: Math.min(800, scroller.width - 80)
-            spacing: 24
+        header: Item {
+            width: scroller.width
+            height: column.implicitHeight + 40 + (scroller.hasRows && page.searching ? 12 : 24)
+            Column {
+                id: column
+                x: scroller.columnX
+                y: 40
+                width: scroller.columnWidth
+                spacing: 24
 
-            Item {
-                id: header
-                width: parent.width
-                height: Math.max(heading.implicitHeight, 34)
+                    Item {
+                        id: header
+                        width: parent.width
+                        height: Math.max(heading.implicitHeight, 34)
 
-                PageHeader {
-                    id: heading
-                    width: header.width - tools.width - 12
-                    title: "Dictionary"
-                    subtitle: "Names and words Lumavert should always spell right."
-                }
-                Row {
-                    id: tools
-                    anchors.right: parent.right
+                        PageHeader {
+                            id: heading
+                            width: header.width - tools.width - 12
+                            title: "Dictionary"
+                            subtitle: "Names and words Lumavert should always spell right."
+                        }
+                        Row {
+                            id: tools
+                            anchors.right: parent.right
+                            spacing: 12
+
+                            Item {
+                                objectName: "searchButton"
+                                visible: page.model && page.model.searchAvailable
+                                width: 34
+                                height: 34
+                                Accessible.role: Accessible.Button
+                                Accessible.name: "Search (Ctrl+F)"
+                                Accessible.onPressAction: page.openSearch()
+                                Icon {
+                                    anchors.centerIn: parent
+                                    size: 14
+                                    name: "magnifyingglass"
+                                    color: Tokens.ink2
+                                }
+                                MouseArea {
+                                    id: searchMouse
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    onClicked: page.openSearch()
+                                }
+                                ShellToolTip {
+                                    shown: searchMouse.containsMouse
+                                    text: "Search (Ctrl+F)"
+                                }
+                            }
+                            Item {
+                                objectName: "actionsButton"
+                                width: 34
+                                height: 34
+                                Accessible.role: Accessible.ButtonMenu
+                                Accessible.name: "More dictionary actions"
+                                Accessible.onPressAction: actionsMenu.popup(0, height)
+                                Icon {
+                                    anchors.centerIn: parent
+                                    size: 16
+                                    name: "ellipsis"
+                                    color: Tokens.ink2
+                                }
+                                MouseArea {
+                                    id: actionsMouse
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    onClicked: actionsMenu.popup(0, parent.height)
+                                }
+                                ShellToolTip {
+                                    shown: actionsMouse.containsMouse && !actionsMenu.visible
+                                    text: "Import, export, automatic words"
+                                }
+                                ShellMenu {
+                                    id: actionsMenu
+                                    objectName: "actionsMenu"
+                                    ShellMenuItem {
+                                        objectName: "learnWordsItem"
+                                        text: "Add corrected words automatically"
+                                        markable: true
+                                        marked: page.model ? page.model.learnWords : false
+                                        onTriggered: page.model.learnWords = !page.model.learnWords
+                                    }
+                                    C.MenuSeparator {}
+                                    ShellMenuItem {
+                                        objectName: "importItem"
+                                        text: "Import CSV\u2026"
+                                        onTriggered: page.model.importCSV()
+                                    }
+                                    ShellMenuItem {
+                                        objectName: "exportItem"
+                                        text: "Export CSV\u2026"
+                                        enabled: page.model && page.model.hasEntries
+                                        onTriggered: page.model.exportCSV()
+                                    }
+                                }
+                            }
+                            PrimaryButton {
+                                id: addButton
+                                objectName: "addNewButton"
+                                text: "Add new"
+                                onClicked: page.openAdd()
+                                ShellToolTip {
+                                    shown: addButton.hovered
+                                    text: "Add a word (Ctrl+N)"
+                                }
+                            }
+                        }
+                    }
+
+                    FeatureIntro {
+                        objectName: "dictionaryIntro"
+                        width: parent.width
+                        kind: "dictionary"
+                    }
+
+                    SuggestionsCard {
+                        objectName: "suggestionsCard"
+                        visible: page.model && page.model.suggestionsShown
+                        width: parent.width
+                        suggestions: page.model ? page.model.suggestions : []
+                        added: page.model ? page.model.addedTerms : []
+                        onAdd: (word) => page.model.addWord(word)
+                        onAddWord: page.openAdd()
+                    }
+
+                Column {
+                    objectName: "listStack"
+                    visible: scroller.hasRows && page.searching
+                    width: parent.width
                     spacing: 12
 
-                    Item {
-                        objectName: "searchButton"
-                        visible: page.model && page.model.searchAvailable
-                        width: 34
+                    Rectangle {
+                        objectName: "searchRow"
+                        visible: page.searching
+                        width: parent.width
                         height: 34
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "Search (Ctrl+F)"
-                        Accessible.onPressAction: page.openSearch()
+                        radius: 17
+                        color: Tokens.group
+                        border.width: field.activeFocus ? 1.5 : 0.75
+                        border.color: field.activeFocus ? Tokens.primary : Tokens.hairline
+                        Keys.onEscapePressed: page.closeSearch()
+
                         Icon {
-                            anchors.centerIn: parent
+                            id: glass
+                            x: 12
+                            anchors.verticalCenter: parent.verticalCenter
                             size: 14
                             name: "magnifyingglass"
-                            color: Tokens.ink2
-                        }
-                        MouseArea {
-                            id: searchMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            onClicked: page.openSearch()
-                        }
-                        ShellToolTip {
-                            shown: searchMouse.containsMouse
-                            text: "Search (Ctrl+F)"
-                        }
-                    }
-                    Item {
-                        objectName: "actionsButton"
-                        width: 34
-                        height: 34
-                        Accessible.role: Accessible.ButtonMenu
-                        Accessible.name: "More dictionary actions"
-                        Accessible.onPressAction: actionsMenu.popup(0, height)
-                        Icon {
-                            anchors.centerIn: parent
-                            size: 16
-                            name: "ellipsis"
-                            color: Tokens.ink2
-                        }
-                        MouseArea {
-                            id: actionsMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            onClicked: actionsMenu.popup(0, parent.height)
-                        }
-                        ShellToolTip {
-                            shown: actionsMouse.containsMouse && !actionsMenu.visible
-                            text: "Import, export, automatic words"
-                        }
-                        ShellMenu {
-                            id: actionsMenu
-                            objectName: "actionsMenu"
-                            ShellMenuItem {
-                                objectName: "learnWordsItem"
-                                text: "Add corrected words automatically"
-                                markable: true
-                                marked: page.model ? page.model.learnWords : false
-                                onTriggered: page.model.learnWords = !page.model.learnWords
-                            }
-                            C.MenuSeparator {}
-                            ShellMenuItem {
-                                objectName: "importItem"
-                                text: "Import CSV\u2026"
-                                onTriggered: page.model.importCSV()
-                            }
-                            ShellMenuItem {
-                                objectName: "exportItem"
-                                text: "Export CSV\u2026"
-                                enabled: page.model && page.model.hasEntries
-                                onTriggered: page.model.exportCSV()
-                            }
-                        }
-                    }
-                    PrimaryButton {
-                        id: addButton
-                        objectName: "addNewButton"
-                        text: "Add new"
-                        onClicked: page.openAdd()
-                        ShellToolTip {
-                            shown: addButton.hovered
-                            text: "Add a word (Ctrl+N)"
-                        }
-                    }
-                }
-            }
-
-            FeatureIntro {
-                objectName: "dictionaryIntro"
-                width: parent.width
-                kind: "dictionary"
-            }
-
-            SuggestionsCard {
-                objectName: "suggestionsCard"
-                visible: page.model && page.model.suggestionsShown
-                width: parent.width
-                suggestions: page.model ? page.model.suggestions : []
-                added: page.model ? page.model.addedTerms : []
-                onAdd: (word) => page.model.addWord(word)
-                onAddWord: page.openAdd()
-            }
-
-            Column {
-                objectName: "listStack"
-                visible: page.model && page.model.rowTotal > 0
-                width: parent.width
-                spacing: 12
-
-                Rectangle {
-                    objectName: "searchRow"
-                    visible: page.searching
-                    width: parent.width
-                    height: 34
-                    radius: 17
-                    color: Tokens.group
-                    border.width: field.activeFocus ? 1.5 : 0.75
-                    border.color: field.activeFocus ? Tokens.primary : Tokens.hairline
-                    Keys.onEscapePressed: page.closeSearch()
-
-                    Icon {
-                        id: glass
-                        x: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        size: 14
-                        name: "magnifyingglass"
-                        color: Tokens.ink3
-                        Accessible.ignored: true
-                    }
-                    TextInput {
-                        id: field
-                        objectName: "searchField"
-                        anchors.left: glass.right
-                        anchors.leftMargin: 4
-                        anchors.right: closeButton.left
-                        anchors.rightMargin: 4
-                        anchors.verticalCenter: parent.verticalCenter
-                        font: Typography.sized(14, Font.Normal)
-                        color: Tokens.ink
-                        selectionColor: Tokens.selection
-                        selectByMouse: true
-                        clip: true
-                        text: page.model ? page.model.search : ""
-                        onTextEdited: page.model.search = text
-                        Keys.onEscapePressed: page.closeSearch()
-                        Component.onCompleted: page.searchInput = field
-                        Accessible.role: Accessible.EditableText
-                        Accessible.name: "Search"
-                        Text {
-                            visible: field.text === ""
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Search"
-                            textFormat: Text.PlainText
-                            font: field.font
                             color: Tokens.ink3
                             Accessible.ignored: true
                         }
+                        TextInput {
+                            id: field
+                            objectName: "searchField"
+                            anchors.left: glass.right
+                            anchors.leftMargin: 4
+                            anchors.right: closeButton.left
+                            anchors.rightMargin: 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            font: Typography.sized(14, Font.Normal)
+                            color: Tokens.ink
+                            selectionColor: Tokens.selection
+                            selectByMouse: true
+                            clip: true
+                            text: page.model ? page.model.search : ""
+                            onTextEdited: page.model.search = text
+                            Keys.onEscapePressed: page.closeSearch()
+                            Component.onCompleted: page.searchInput = field
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: "Search"
+                            Text {
+                                visible: field.text === ""
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Search"
+                                textFormat: Text.PlainText
+                                font: field.font
+                                color: Tokens.ink3
+                                Accessible.ignored: true
+                            }
+                        }
+                        Item {
+                            id: closeButton
+                            objectName: "closeSearch"
+                            anchors.right: parent.right
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 22
+                            height: 22
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Close search"
+                            Accessible.onPressAction: page.closeSearch()
+                            Icon {
+                                anchors.centerIn: parent
+                                size: 14
+                                name: "xmark.circle.fill"
+                                color: Tokens.ink3
+                            }
+                            MouseArea {
+                                id: closeMouse
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                onClicked: page.closeSearch()
+                            }
+                            ShellToolTip {
+                                shown: closeMouse.containsMouse
+                                text: "Close search"
+                            }
+                        }
                     }
-                    Item {
-                        id: closeButton
-                        objectName: "closeSearch"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 22
-                        height: 22
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "Close search"
-                        Accessible.onPressAction: page.closeSearch()
-                        Icon {
-                            anchors.centerIn: parent
-                            size: 14
-                            name: "xmark.circle.fill"
-                            color: Tokens.ink3
-                        }
-                        MouseArea {
-                            id: closeMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            onClicked: page.closeSearch()
-                        }
-                        ShellToolTip {
-                            shown: closeMouse.containsMouse
-                            text: "Close search"
-                        }
-                    }
-                }
-
-                CardBackground {
-                    objectName: "listCard"
-                    width: parent.width
-                    padding: 0
-                    height: rows.implicitHeight
-
-                    Column {
-                        id: rows
+                    // The list card's top when no row matches the search.
+                    CardBackground {
+                        objectName: "noMatchCard"
+                        visible: page.model && page.model.noMatchText !== ""
                         width: parent.width
-
+                        padding: 0
+                        height: noMatch.implicitHeight
                         Text {
+                            id: noMatch
                             objectName: "noMatch"
-                            visible: page.model && page.model.noMatchText !== ""
                             width: parent.width
                             leftPadding: 16
                             rightPadding: 16
@@ -299,51 +303,71 @@ Item {
                             font: Typography.sized(14, Font.Normal)
                             color: Tokens.ink2
                         }
-                        Repeater {
-                            objectName: "wordRows"
-                            model: page.model
-                            Column {
-                                id: entry
-                                required property int index
-                                required property string rowId
-                                required property string term
-                                required property bool learned
-                                required property string detail
-                                required property string accessibleName
-                                width: rows.width
-                                opacity: 0
-                                Component.onCompleted: opacity = 1
-                                Behavior on opacity { NumberAnimation { duration: 150 } }
-
-                                Rectangle {
-                                    objectName: "rowDivider"
-                                    visible: entry.index > 0
-                                    x: 16
-                                    width: parent.width - 16
-                                    height: 0.5
-                                    color: Tokens.hairline
-                                }
-                                WordRow {
-                                    objectName: "wordRow"
-                                    width: parent.width
-                                    height: implicitHeight
-                                    term: entry.term
-                                    learned: entry.learned
-                                    detail: entry.detail
-                                    accessibleName: entry.accessibleName
-                                    onEdit: page.openEdit(entry.rowId)
-                                    onRemove: page.model.removeRow(entry.rowId)
-                                }
-                            }
-                        }
                     }
                 }
             }
+        }
 
+        delegate: Item {
+            id: entry
+            required property int index
+            required property string rowId
+            required property string term
+            required property bool learned
+            required property string detail
+            required property string accessibleName
+            width: scroller.width
+            height: 42
+
+            // Each row draws its slice of the card: rounded at the list's two ends only.
+            Item {
+                x: scroller.columnX
+                width: scroller.columnWidth
+                height: parent.height
+                clip: true
+                Rectangle {
+                    readonly property bool first: entry.index === 0
+                    readonly property bool last: entry.index === scroller.count - 1
+                    y: first ? 0 : -12
+                    width: parent.width
+                    height: parent.height + (first ? 0 : 12) + (last ? 0 : 12)
+                    radius: 12
+                    color: Tokens.surface
+                    border.width: 0.5
+                    border.color: Tokens.hairline
+                }
+            }
+            Rectangle {
+                objectName: "rowDivider"
+                visible: entry.index > 0
+                x: scroller.columnX + 16
+                width: scroller.columnWidth - 16
+                height: 0.5
+                color: Tokens.hairline
+            }
+            WordRow {
+                objectName: "wordRow"
+                x: scroller.columnX
+                width: scroller.columnWidth
+                height: 42
+                term: entry.term
+                learned: entry.learned
+                detail: entry.detail
+                accessibleName: entry.accessibleName
+                onEdit: page.openEdit(entry.rowId)
+                onRemove: page.model.removeRow(entry.rowId)
+            }
+        }
+
+        footer: Item {
+            width: scroller.width
+            height: emptyState.visible ? emptyState.height + 88 : 88
             SuggestionsCard {
+                id: emptyState
                 objectName: "emptyState"
+                x: scroller.columnX
+                width: scroller.columnWidth
                 visible: page.model && page.model.rowTotal === 0 && !page.model.suggestionsShown
-                width: parent.width
                 suggestions: []
                 added: []
                 onAddWord: page.openAdd()
