@@ -70,6 +70,10 @@ Item {
         readonly property real columnX: Math.max(40, (width - columnWidth) / 2)
         readonly property bool hasRows: page.model ? page.model.rowTotal > 0 : false
         model: page.model
+        // Rows come and go with a fade.
+        add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+        remove: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 150 } }
+        displaced: Transition { NumberAnimation { property: "y"; duration: Theme.reduceMotion ? 150 : 300; easing.type: Easing.OutCubic } }
 
         header: Item {
             width: scroller.width

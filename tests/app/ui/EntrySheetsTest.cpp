@@ -1,6 +1,7 @@
 #include "app/ui/SnippetChecks.h"
 #include "tests/app/ui/UiTestSupport.h"
 
+#include <QAccessible>
 #include <QQmlContext>
 #include <QTest>
 
@@ -90,6 +91,11 @@ protected:
         harness.settle();
     }
     QVariantList stored() { return root->property("stored").toList(); }
+    static QString spoken(QQuickItem* item)
+    {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
 
     QmlHarness harness = makeHarness(QSize(700, 500));
     QQuickItem* root = nullptr;
@@ -104,6 +110,7 @@ TEST_F(SnippetEditorView, AnEmptyPhraseTakesTheFocusAndReturnSaves)
     EXPECT_FALSE(harness.find("sheetDelete")->isVisible());
     EXPECT_TRUE(harness.find("sheetFieldInput")->hasActiveFocus());
     EXPECT_EQ(harness.find("sheetFieldLabel")->property("text").toString(), "When I say");
+    EXPECT_EQ(spoken(harness.find("sheetFieldInput")), QString("When I say"));
     EXPECT_EQ(
         harness.find("expansionExample")->property("text").toString(), "e.g. Thanks, talk soon!");
     type("my address");
@@ -160,6 +167,21 @@ TEST_F(SnippetEditorView, EditingMovesNoFocusAndEscapeStoresNothing)
     key(Qt::Key_Escape);
     EXPECT_FALSE(editor()->property("visible").toBool());
     EXPECT_TRUE(stored().isEmpty());
+}
+
+TEST_F(SnippetEditorView, AFieldWithoutALabelIsAnnouncedByItsPlaceholder)
+{
+    root = harness.load(
+        "import QtQuick\nimport Lumavert.Ui\n"
+        "Column { width: 300\n"
+        " SheetField { objectName: 'bare'; width: 300; placeholder: 'e.g. Kubernetes' }\n"
+        "}\n");
+    ASSERT_TRUE(root);
+    QQuickItem* field = harness.find("bare");
+    EXPECT_FALSE(harness.findIn(field, "sheetFieldLabel")->isVisible());
+    EXPECT_EQ(spoken(harness.findIn(field, "sheetFieldInput")), QString("e.g. Kubernetes"));
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
 }
 
 } // namespace
