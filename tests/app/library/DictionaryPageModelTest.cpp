@@ -3,6 +3,8 @@
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/SessionMeta.h"
 #include "platform/fake/FakeCalendarSource.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
@@ -422,6 +424,41 @@ TEST_F(DictionaryPageModelTest, SuggestionsOfferTheNameAndUnusualAttendeesButNoR
         test::freshDefaults();
         LearningLedger {}.reject(QStringLiteral("Okonkwo Eze"));
     }
+}
+
+TEST_F(DictionaryPageModelTest, SuggestionsTakeNamesThatComeBackInTheHistory)
+{
+    const QString path = folder.filePath("history.sqlite");
+    const QString recordings = folder.filePath("recordings");
+    ASSERT_TRUE(QDir().mkpath(recordings));
+    {
+        auto opened = HistoryStore::open(path, recordings);
+        ASSERT_TRUE(opened);
+        auto store = *opened;
+        int minute = 0;
+        for (const char* text : { "Send it to Quillon today", "Quillon said the meeting is off",
+                 "Zebulon called", "meeting with the team" }) {
+            SessionMeta meta(QUuid::createUuid(), clock.now().addSecs(-3600 + 60 * minute++),
+                SessionMeta::Status::inserted);
+            meta.cleanedTranscript = QString::fromUtf8(text);
+            const QString at = recordings + QLatin1Char('/') + SessionMeta::idText(meta.id);
+            ASSERT_TRUE(QDir().mkpath(at));
+            ASSERT_TRUE(meta.write(at));
+            store->upsert(meta, at);
+        }
+    }
+    auto spelling = std::make_shared<FakeSpellChecker>();
+    spelling->addLanguage(QStringLiteral("en_US"),
+        { "send", "it", "to", "today", "said", "the", "meeting", "is", "off", "called", "with",
+            "team" });
+    DictionaryPageModel::Services services { clock };
+    services.spelling = spelling;
+    services.historyPath = path;
+    auto page = makePage(std::move(services));
+    page->loadOnAppear();
+    ASSERT_TRUE(test::spinUntil([&] { return page->suggestionsShown(); }));
+    // Once is not enough: a name must come back.
+    EXPECT_EQ(page->suggestions(), QStringList { "Quillon" });
 }
 
 TEST_F(DictionaryPageModelTest, NothingToSuggestLeavesTheEmptyStateAndLooksAgainNextTime)
