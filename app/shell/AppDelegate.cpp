@@ -17,6 +17,7 @@
 #include "app/ask/ReferenceMarks.h"
 
 #include "app/dictation/DictationController.h"
+#include "app/dictation/DictationHistory.h"
 #include "app/dictation/DictationShortcuts.h"
 #include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/KeyboardShortcuts.h"
@@ -25,6 +26,8 @@
 #include "app/dictation/LumavertPause.h"
 #include "app/dictation/PreviousApp.h"
 #include "app/dictation/VoiceEntries.h"
+#include "app/library/DictationWeekPanelModel.h"
+#include "app/library/DictionaryPageModel.h"
 #include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/QuickDraftController.h"
@@ -37,6 +40,7 @@
 #include "app/shell/UpdateCardController.h"
 #include "app/shell/WeeklyReportWindowController.h"
 #include "app/shell/WhatsNewWindowController.h"
+#include "app/shell/WidgetFileDialogs.h"
 #include "app/shell/WindowHost.h"
 #include "app/updates/Updater.h"
 #include "app/writing/WritingToolsServices.h"
@@ -52,9 +56,13 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/SnippetStore.h"
 #include "core/history/DraftStore.h"
+#include "core/history/HistoryStore.h"
+#include "core/insights/ActivitySample.h"
+#include "core/insights/DashboardStats.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
 #include "platform/AudioOutputs.h"
+#include "platform/CalendarSource.h"
 #include "platform/CuePlayer.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/GlobalShortcuts.h"
@@ -69,10 +77,12 @@
 #include "platform/SpellChecker.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/TextRecognizer.h"
+#include "platform/linux/PortalFileDialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -333,6 +343,7 @@ void AppDelegate::applicationDidFinishLaunching()
     wireWritingTools();
     wireAsk();
     wireDrafts();
+    wireDictionary();
 
     if (m_options.startUpdater) {
         wireUpdates();
@@ -589,6 +600,48 @@ void AppDelegate::wireDrafts()
             { QStringLiteral("properties"), properties } };
         m_dictationWindows->setPages({ { MainSections::rawValue(MainSection::drafts), page } });
     }
+}
+
+void AppDelegate::wireDictionary()
+{
+    DictionaryPageModel::Services services { m_clock };
+    services.dialogs = std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>());
+    services.spelling = SpellChecker::current();
+    services.calendar = CalendarSource::current();
+    services.historyPath = QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("history.sqlite"));
+    services.fullName = DictionaryPageModel::accountFullName();
+    m_dictionary = std::make_unique<DictionaryPageModel>(std::move(services));
+
+    m_weekPanel = std::make_unique<DictationWeekPanelModel>();
+    connect(m_weekPanel.get(), &DictationWeekPanelModel::allInsightsRequested, this, [this] {
+        if (m_dictationController)
+            m_dictationController->openMain(MainSection::insights);
+    });
+    connect(m_weekPanel.get(), &DictationWeekPanelModel::refreshRequested, this, [this] {
+        DictationHistory* history = m_services ? m_services->history() : nullptr;
+        std::shared_ptr<HistoryStore> store = history ? history->store() : nullptr;
+        if (!store)
+            return;
+        const QDateTime now = m_clock.now();
+        // The store blocks on its own queue; the page is not held up meanwhile.
+        QtConcurrent::run([store, now] {
+            return DashboardStats::make(ActivitySample::load(*store), now);
+        }).then(m_weekPanel.get(), [panel = m_weekPanel.get(), now](const DashboardStats& stats) {
+            panel->set(stats, now);
+        });
+    });
+
+    if (!m_dictationWindows)
+        return;
+    const auto page = [](const char* source, QObject* model) {
+        return QVariantMap { { QStringLiteral("source"), QString::fromLatin1(source) },
+            { QStringLiteral("properties"),
+                QVariantMap { { QStringLiteral("model"), QVariant::fromValue(model) } } } };
+    };
+    m_dictationWindows->setPage(MainSections::rawValue(MainSection::dictionary),
+        page(LibraryModule::dictionaryPageUrl, m_dictionary.get()));
+    m_dictationWindows->setPage(
+        QStringLiteral("dictationWeekPanel"), page(LibraryModule::weekPanelUrl, m_weekPanel.get()));
 }
 
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)

@@ -41,6 +41,8 @@ class WeeklyReportWindowController;
 class WhatsNewWindowController;
 class WindowHost;
 class WritingToolsController;
+class DictionaryPageModel;
+class DictationWeekPanelModel;
 
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
@@ -142,6 +144,8 @@ private:
     void makeDrafts();
     // After it: the shortcut, the tray, the main window's page, the paste.
     void wireDrafts();
+    // The dictionary page and the week panel of the dictation page.
+    void wireDictionary();
 
     Options m_options;
     Clock& m_clock;
@@ -180,6 +184,8 @@ private:
     std::unique_ptr<DraftsModel> m_drafts;
     std::unique_ptr<PreviousApp> m_draftsPreviousApp;
     std::unique_ptr<QuickDraftController> m_quickDraft;
+    std::unique_ptr<DictionaryPageModel> m_dictionary;
+    std::unique_ptr<DictationWeekPanelModel> m_weekPanel;
 };
 
 } // namespace lumavert

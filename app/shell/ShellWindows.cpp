@@ -61,6 +61,13 @@ void ShellWindows::setPages(const QVariantMap& pages)
         m_mainWindow->setPages(pages);
 }
 
+void ShellWindows::setPage(const QString& key, const QVariant& page)
+{
+    m_pages.insert(key, page);
+    if (m_mainWindow)
+        m_mainWindow->setPages(m_pages);
+}
+
 void ShellWindows::showOnboarding()
 {
     if (!m_onboarding) {

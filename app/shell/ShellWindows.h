@@ -31,6 +31,8 @@ public:
     void openMain(MainSection section);
     // The main window's pages by section raw value (see MainWindowController::setPages).
     void setPages(const QVariantMap& pages);
+    // Adds or replaces one of them.
+    void setPage(const QString& key, const QVariant& page);
     void showOnboarding();
     // Onboarding shows its talk-key step: a press there is practice, not a dictation.
     bool onboardingAtTalkKey() const;

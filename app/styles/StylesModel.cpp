@@ -1,7 +1,7 @@
 #include "app/styles/StylesModel.h"
 
-#include "app/styles/AppIcons.h"
 #include "app/styles/StyleSamples.h"
+#include "app/ui/AppIcons.h"
 #include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/SettingsStore.h"
 

@@ -1,5 +1,6 @@
 #include "app/ui/UiModule.h"
 
+#include "app/ui/AppIconProvider.h"
 #include "app/ui/IconProvider.h"
 #include "app/ui/Typography.h"
 
@@ -24,6 +25,8 @@ void prepare(QQmlEngine& engine)
     std::call_once(fonts, [] { Typography::install(); });
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QLatin1String(IconProvider::scheme), new IconProvider);
+    if (!engine.imageProvider(QLatin1String(AppIconProvider::scheme)))
+        engine.addImageProvider(QLatin1String(AppIconProvider::scheme), new AppIconProvider);
 }
 
 } // namespace lumavert::UiModule

@@ -129,17 +129,39 @@ Rectangle {
         // The page's intro answers the checklist's tries of dictating and asking; the history
         // that belongs under it is not built yet.
         Item {
+            id: dictationPage
             objectName: "dictationPage"
+            readonly property var weekPanel: main.pages["dictationWeekPanel"]
+            // The week panel stands in a column of its own beside a wide page, else under the intro.
+            readonly property bool wide: width >= 900
             FeatureIntro {
                 id: dictationIntro
                 objectName: "dictationIntro"
-                width: Math.min(720, parent.width - 80)
-                x: (parent.width - width) / 2
+                width: Math.min(720, parent.width - 80
+                    - (dictationPage.weekPanel && dictationPage.wide ? 268 + 24 : 0))
+                x: dictationPage.weekPanel && dictationPage.wide ? 40 : (parent.width - width) / 2
                 y: 40
                 kind: "dictation"
             }
+            Loader {
+                id: weekPanel
+                objectName: "weekPanel"
+                active: dictationPage.weekPanel !== undefined
+                width: dictationPage.wide ? 268 : dictationIntro.width
+                x: dictationPage.wide ? parent.width - 40 - width : dictationIntro.x
+                y: dictationPage.wide ? 116 : dictationIntro.y + dictationIntro.height + 16
+                Component.onCompleted: if (active)
+                    setSource(dictationPage.weekPanel.source, dictationPage.weekPanel.properties)
+                onLoaded: if (item.model) item.model.requestRefresh()
+                Connections {
+                    target: weekPanel.item
+                    ignoreUnknownSignals: true
+                    function onAllInsights() { weekPanel.item.model.openAllInsights() }
+                }
+            }
             EmptyPage {
-                anchors.top: dictationIntro.bottom
+                anchors.rightMargin: dictationPage.wide && weekPanel.item ? 268 + 40 : 0
+                anchors.top: dictationPage.wide || !weekPanel.item ? dictationIntro.bottom : weekPanel.bottom
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

@@ -1,4 +1,4 @@
-#include "app/styles/AppIcons.h"
+#include "app/ui/AppIcons.h"
 #include "app/styles/InstalledAppList.h"
 #include "app/styles/StylesModel.h"
 #include "platform/UserDefaults.h"

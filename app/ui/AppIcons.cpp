@@ -1,4 +1,4 @@
-#include "app/styles/AppIcons.h"
+#include "app/ui/AppIcons.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -1,0 +1,198 @@
+#include "platform/linux/PortalFileDialogs.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+// One pattern of a portal filter: kind 0 is a glob, 1 a MIME type.
+struct PortalPattern
+{
+    uint kind = 0;
+    QString pattern;
+};
+
+struct PortalFilter
+{
+    QString name;
+    QList<PortalPattern> patterns;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalPattern& pattern)
+{
+    argument.beginStructure();
+    argument << pattern.kind << pattern.pattern;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalPattern& pattern)
+{
+    argument.beginStructure();
+    argument >> pattern.kind >> pattern.pattern;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalFilter& filter)
+{
+    argument.beginStructure();
+    argument << filter.name << filter.patterns;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalFilter& filter)
+{
+    argument.beginStructure();
+    argument >> filter.name >> filter.patterns;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PortalPattern)
+Q_DECLARE_METATYPE(PortalFilter)
+
+namespace lumavert {
+
+void portal_internal::Response::take(uint response, const QVariantMap& values)
+{
+    if (answered)
+        return;
+    answered = true;
+    code = response;
+    results = values;
+    emit arrived();
+}
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString chooser = QStringLiteral("org.freedesktop.portal.FileChooser");
+const QString request = QStringLiteral("org.freedesktop.portal.Request");
+
+QVariant portalFilters(const std::vector<FileDialogs::Filter>& filters)
+{
+    qDBusRegisterMetaType<PortalPattern>();
+    qDBusRegisterMetaType<QList<PortalPattern>>();
+    qDBusRegisterMetaType<PortalFilter>();
+    qDBusRegisterMetaType<QList<PortalFilter>>();
+    QList<PortalFilter> list;
+    for (const auto& filter : filters) {
+        PortalFilter item { filter.name, {} };
+        for (const auto& pattern : filter.patterns)
+            item.patterns.append({ 0, pattern });
+        list.append(item);
+    }
+    return QVariant::fromValue(list);
+}
+
+// The request's object path is known before the call, so the answer cannot slip past.
+QString requestPath(const QDBusConnection& bus, const QString& token)
+{
+    QString sender = bus.baseService();
+    sender.remove(0, sender.startsWith(QLatin1Char(':')) ? 1 : 0);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+}
+
+} // namespace
+
+PortalFileDialogs::PortalFileDialogs(std::shared_ptr<FileDialogs> fallback, QDBusConnection bus)
+    : m_fallback(std::move(fallback))
+    , m_bus(std::move(bus))
+{
+}
+
+QCoro::Task<std::optional<QString>> PortalFileDialogs::openFile(
+    QString title, std::vector<Filter> filters)
+{
+    QVariantMap options { { QString::fromLatin1("multiple"), false },
+        { QString::fromLatin1("modal"), true } };
+    if (!filters.empty())
+        options.insert(QString::fromLatin1("filters"), portalFilters(filters));
+    const QString method = QString::fromLatin1("OpenFile");
+    auto answer = co_await ask(method, title, options);
+    if (answer)
+        co_return *answer;
+    if (!m_fallback)
+        co_return std::nullopt;
+    co_return co_await m_fallback->openFile(title, filters);
+}
+
+QCoro::Task<std::optional<QString>> PortalFileDialogs::saveFile(
+    QString title, QString proposedName, std::vector<Filter> filters)
+{
+    QVariantMap options { { QString::fromLatin1("current_name"), proposedName },
+        { QString::fromLatin1("modal"), true } };
+    if (!filters.empty())
+        options.insert(QString::fromLatin1("filters"), portalFilters(filters));
+    const QString method = QString::fromLatin1("SaveFile");
+    auto answer = co_await ask(method, title, options);
+    if (answer)
+        co_return *answer;
+    if (!m_fallback)
+        co_return std::nullopt;
+    co_return co_await m_fallback->saveFile(title, proposedName, filters);
+}
+
+QCoro::Task<std::optional<std::optional<QString>>> PortalFileDialogs::ask(
+    QString method, QString title, QVariantMap options)
+{
+    if (!m_bus.isConnected())
+        co_return std::nullopt;
+    const QString token
+        = QString::fromLatin1("lumavert%1").arg(QRandomGenerator::global()->generate());
+    options.insert(QString::fromLatin1("handle_token"), token);
+    auto response = std::make_unique<portal_internal::Response>();
+    QString handle = requestPath(m_bus, token);
+    m_bus.connect(service, handle, request, QString::fromLatin1("Response"), response.get(),
+        SLOT(take(uint, QVariantMap)));
+
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, chooser, method);
+    call << QString() << title << options;
+    QDBusPendingCallWatcher watcher(m_bus.asyncCall(call, 30000));
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    QDBusPendingReply<QDBusObjectPath> reply = watcher;
+    if (reply.isError()) {
+        m_bus.disconnect(service, handle, request, QString::fromLatin1("Response"), response.get(),
+            SLOT(take(uint, QVariantMap)));
+        co_return std::nullopt;
+    }
+    // Portals older than the handle token answer on a path of their own.
+    if (reply.value().path() != handle) {
+        m_bus.disconnect(service, handle, request, QString::fromLatin1("Response"), response.get(),
+            SLOT(take(uint, QVariantMap)));
+        handle = reply.value().path();
+        m_bus.connect(service, handle, request, QString::fromLatin1("Response"), response.get(),
+            SLOT(take(uint, QVariantMap)));
+    }
+    if (!response->answered)
+        co_await qCoro(response.get(), &portal_internal::Response::arrived);
+    m_bus.disconnect(service, handle, request, QString::fromLatin1("Response"), response.get(),
+        SLOT(take(uint, QVariantMap)));
+    if (response->code != 0)
+        co_return std::optional<QString> {};
+    const QStringList uris = response->results.value(QString::fromLatin1("uris")).toStringList();
+    if (uris.isEmpty())
+        co_return std::optional<QString> {};
+    const QUrl url(uris.front());
+    if (!url.isLocalFile())
+        co_return std::optional<QString> {};
+    co_return std::optional<QString>(url.toLocalFile());
+}
+
+} // namespace lumavert

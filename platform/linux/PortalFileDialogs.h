@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/FileDialogs.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace lumavert {
+
+namespace portal_internal {
+
+// Holds the answer of one portal request until its coroutine reads it.
+class Response final : public QObject
+{
+    Q_OBJECT
+public:
+    bool answered = false;
+    uint code = 2;
+    QVariantMap results;
+
+public slots:
+    void take(uint response, const QVariantMap& values);
+
+signals:
+    void arrived();
+};
+
+} // namespace portal_internal
+
+// The desktop portal's FileChooser, which sandboxes and every desktop answer alike; where no
+// portal answers, the fallback's dialogs.
+class PortalFileDialogs final : public FileDialogs
+{
+public:
+    explicit PortalFileDialogs(
+        std::shared_ptr<FileDialogs> fallback, QDBusConnection bus = QDBusConnection::sessionBus());
+
+    QCoro::Task<std::optional<QString>> openFile(
+        QString title, std::vector<Filter> filters) override;
+    QCoro::Task<std::optional<QString>> saveFile(
+        QString title, QString proposedName, std::vector<Filter> filters) override;
+
+private:
+    // Outer none: no portal answered the call.
+    QCoro::Task<std::optional<std::optional<QString>>> ask(
+        QString method, QString title, QVariantMap options);
+
+    std::shared_ptr<FileDialogs> m_fallback;
+    QDBusConnection m_bus;
+};
+
+} // namespace lumavert
