@@ -11,6 +11,9 @@ namespace lumavert::AskServices {
 // the agent's decision, the user's own drafts and dictations in `history` (the application's
 // one store), the clipboard and the insertion road of dictation, which types with `keys`.
 // Chat messages are not sent yet: the voice agent's chat driver will send them.
+// The stored Gemini key, endpoint and personal dictionary, read afresh at each question.
+std::shared_ptr<const AskAccount> storedAccount();
+
 AskController::Services installed(
     std::shared_ptr<HistoryStore> history, std::shared_ptr<KeySynthesizer> keys);
 

@@ -5,7 +5,6 @@
 
 #include "app/context/CorrectionWatcher.h"
 #include "app/context/WindowNames.h"
-#include "app/dictation/AgentStandIn.h"
 #include "app/dictation/DictationHistory.h"
 #include "app/dictation/KeyboardShortcuts.h"
 #include "app/dictation/LumavertPause.h"
@@ -233,6 +232,19 @@ private:
 };
 
 // Each answer is no unless the test says otherwise.
+// A voice agent that answers every request with its script.
+class ScriptedAgent final : public DictationAgent
+{
+public:
+    std::function<QCoro::Task<AgentOutcome>(QString spoken)> run;
+
+    QCoro::Task<AgentOutcome> agentCommand(
+        QString spoken, DictationContext, QString, SendScope, CancelToken) override
+    {
+        co_return co_await run(spoken);
+    }
+};
+
 class FakeNeighbours final : public DictationNeighbours
 {
 public:
@@ -306,6 +318,7 @@ protected:
         options.playEarcon = [this](DictationController::Earcon e) { earcons.push_back(e); };
         options.clock = &clock;
         options.services.finishing = finisher ? finisher : finishing;
+        options.services.agent = agent;
         options.workspace = workspace;
         options.accessibility = accessibility;
         options.keys = synthesizer;
@@ -414,6 +427,8 @@ protected:
     std::vector<QString> statusLines;
     std::vector<FakeNetworkMonitor*> monitors;
     std::shared_ptr<PassThroughFinishing> finishing = std::make_shared<PassThroughFinishing>();
+    // Set before make(): the voice agent (none: no agent requests).
+    std::shared_ptr<DictationAgent> agent;
     // Set before make(): replace the two above.
     std::shared_ptr<DictationFinishing> finisher;
     std::shared_ptr<TextInserting> insertion;
@@ -1512,17 +1527,18 @@ TEST_F(DictationControllerTest, theAskShortcutStartsASpokenRequestAndTheSecondPr
         SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
         SettingsStore().write(c.voiceCommands, QStringLiteral("voiceCommands"));
         apiKey = c.key ? std::optional(QStringLiteral("AIza-test")) : std::nullopt;
+        QStringList requests;
+        auto scripted = std::make_shared<ScriptedAgent>();
+        scripted->run = [&requests](QString spoken) -> QCoro::Task<AgentOutcome> {
+            requests.append(spoken);
+            co_return AgentOutcome { AgentOutcome::Case::answered, QStringLiteral("Done."), {} };
+        };
+        agent = scripted;
         controller.reset();
         make();
         int askPanel = 0;
         QObject::connect(dictationShortcuts, &DictationShortcuts::askVoiceQuestionRequested,
             [&] { ++askPanel; });
-        QStringList requests;
-        controller->agent().run = [&requests](QString spoken, DictationContext, QString, SendScope,
-                                      CancelToken) -> QCoro::Task<AgentOutcome> {
-            requests.append(spoken);
-            co_return AgentOutcome { AgentOutcome::Case::answered, QStringLiteral("Done."), {} };
-        };
         services->upload.script.push_back(FakeTranscriptionService::success(
             QStringLiteral("what is on my calendar"), QStringLiteral("What is on my calendar?")));
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/ask/MessageSender.h"
+#include "core/base/TextModel.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace lumavert {
+
+// Goes to a person's chat in a messaging application, opens it, reads it and has the model put
+// the agent's draft in the user's voice. Nothing is typed or sent. Main thread.
+class AgentChatPreparing
+{
+public:
+    // Either a message ready to send or one sentence that says why there is none.
+    struct Preparation
+    {
+        std::optional<MessageSender::Prepared> ready;
+        QString failure;
+
+        static Preparation prepared(MessageSender::Prepared message) { return { message, {} }; }
+        static Preparation failed(QString why) { return { std::nullopt, std::move(why) }; }
+        bool operator==(const Preparation&) const = default;
+    };
+
+    virtual ~AgentChatPreparing() = default;
+
+    // The message `draft` for `person` in the application named `app`; `spoken` is what the
+    // user said, `model` the run's text model. Chat text read on the way is prompt data only.
+    virtual QCoro::Task<Preparation> prepareGoThere(QString app, QString person, QString draft,
+        QString spoken, std::shared_ptr<TextModel> model)
+        = 0;
+};
+
+} // namespace lumavert
