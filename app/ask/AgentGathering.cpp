@@ -313,7 +313,7 @@ QCoro::Task<void> AgentController::gather(Run& run)
             AgentRoute::isEmail(bundleID, request.windowTitle), false);
     run.model = makeModel(modelName);
     run.request = std::move(request);
-    qCInfo(Log::agent()).noquote()
+    qCDebug(Log::agent()).noquote()
         << QStringLiteral("agent: request with %1 screenshot(s), %2 screen characters")
                .arg(sending.screenshots)
                .arg(sending.screenChars);

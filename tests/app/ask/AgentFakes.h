@@ -158,7 +158,8 @@ public:
         if (result) {
             // How long it took, so a test can tell the grabs apart.
             auto marked = *result;
-            marked.pointer = AgentRequest::Spot { 1, int(time.count()), 0 };
+            for (ScreenCapture::Shot& shot : marked.shots)
+                shot.image.data = QByteArray::number(qint64(time.count()));
             co_return marked;
         }
         co_return result;
@@ -188,6 +189,7 @@ public:
     {
         QString prompt;
         int images = 0;
+        QByteArray firstImage;
         std::optional<SendContext> context;
     };
     std::deque<Result> replies;
@@ -200,7 +202,8 @@ public:
     QCoro::Task<Result> generate(
         QString prompt, std::vector<ModelImage> images, TextModel::Call call) override
     {
-        calls.push_back({ prompt, int(images.size()), call.send.context });
+        calls.push_back({ prompt, int(images.size()),
+            images.empty() ? QByteArray() : images.front().data, call.send.context });
         if (replies.empty())
             co_return tl::unexpected(WritingToolsError(WritingToolsError::Case::empty));
         Result next = replies.front();
