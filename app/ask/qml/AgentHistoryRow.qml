@@ -39,6 +39,8 @@ Item {
             objectName: "agentRowToggle"
             Layout.fillWidth: true
             padding: 0
+            implicitWidth: implicitContentWidth
+            implicitHeight: implicitContentHeight
             Accessible.name: root.row.headline
             onClicked: root.toggled()
             background: Item {}
@@ -101,7 +103,7 @@ Item {
                             visible: !(root.hovering || root.row.expanded)
                             text: root.row.time
                             textFormat: Text.PlainText
-                            font: Typography.sized(12)
+                            font: Typography.sized(12, Font.Normal)
                             color: Tokens.ink3
                         }
                     }
@@ -112,7 +114,7 @@ Item {
                         visible: text !== ""
                         text: root.row.preview
                         textFormat: Text.PlainText
-                        font: Typography.sized(14)
+                        font: Typography.sized(14, Font.Normal)
                         color: Tokens.ink
                         lineHeight: 1.1
                         maximumLineCount: 2
@@ -126,7 +128,7 @@ Item {
                         visible: text !== ""
                         text: root.row.failureLine
                         textFormat: Text.PlainText
-                        font: Typography.sized(14)
+                        font: Typography.sized(14, Font.Normal)
                         color: Tokens.warning
                         wrapMode: Text.Wrap
                     }
@@ -136,7 +138,7 @@ Item {
                         visible: text !== ""
                         text: root.row.meta
                         textFormat: Text.PlainText
-                        font: Typography.sized(12)
+                        font: Typography.sized(12, Font.Normal)
                         color: Tokens.ink3
                         elide: Text.ElideRight
                     }
@@ -144,7 +146,7 @@ Item {
             }
         }
 
-        ColumnLayout {
+        Column {
             objectName: "agentRowDetails"
             visible: root.row.expanded
             Layout.fillWidth: true
@@ -153,29 +155,41 @@ Item {
 
             Repeater {
                 model: root.row.sections
-                delegate: ColumnLayout {
+                delegate: Column {
+                    id: section
                     required property var modelData
-                    Layout.fillWidth: true
+                    width: parent.width
                     spacing: 4
-                    RowLayout {
-                        Layout.fillWidth: true
+                    Item {
+                        width: parent.width
+                        height: Math.max(label.implicitHeight, copyButton.implicitHeight)
                         Text {
-                            text: modelData.label
+                            id: label
+                            anchors.left: parent.left
+                            anchors.right: copyButton.left
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: section.modelData.label
                             textFormat: Text.PlainText
                             font: Typography.sized(12, Font.DemiBold)
                             color: Tokens.ink3
+                            elide: Text.ElideRight
                         }
-                        Item { Layout.fillWidth: true }
                         T.Button {
-                            objectName: "agentRowCopy"
-                            visible: modelData.copyable
+                            id: copyButton
+                            objectName: section.modelData.copyable ? "agentRowCopy" : ""
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: section.modelData.copyable
                             padding: 0
+                            implicitWidth: copyLabel.implicitWidth
+                            implicitHeight: copyLabel.implicitHeight
                             text: root.row.copied ? "Copied" : "Copy"
                             Accessible.name: text
-                            onClicked: root.row.copy(modelData.text)
+                            onClicked: root.row.copy(section.modelData.text)
                             background: Item {}
                             contentItem: Text {
-                                text: parent.text
+                                id: copyLabel
+                                text: copyButton.text
                                 textFormat: Text.PlainText
                                 font: Typography.sized(12, Font.DemiBold)
                                 color: Tokens.primary
@@ -183,8 +197,8 @@ Item {
                         }
                     }
                     Rectangle {
-                        Layout.fillWidth: true
-                        implicitHeight: box.implicitHeight + 16
+                        width: parent.width
+                        height: box.contentHeight + 16
                         radius: 8
                         color: Qt.rgba(Tokens.hairline.r, Tokens.hairline.g, Tokens.hairline.b, 0.45 * Tokens.hairline.a)
                         TextEdit {
@@ -192,12 +206,12 @@ Item {
                             x: 8
                             y: 8
                             width: parent.width - 16
-                            text: modelData.text
+                            text: section.modelData.text
                             textFormat: TextEdit.PlainText
                             readOnly: true
                             selectByMouse: true
                             wrapMode: TextEdit.Wrap
-                            font: Typography.sized(14)
+                            font: Typography.sized(14, Font.Normal)
                             color: Tokens.ink
                             horizontalAlignment: root.rtl(text) ? Text.AlignRight : Text.AlignLeft
                         }
@@ -208,10 +222,12 @@ Item {
             Text {
                 objectName: "agentRowKeptNote"
                 visible: root.row.keptNote
+                width: parent.width
                 text: "Details are kept for requests made from this version on."
                 textFormat: Text.PlainText
-                font: Typography.sized(12)
+                font: Typography.sized(12, Font.Normal)
                 color: Tokens.ink3
+                wrapMode: Text.Wrap
             }
         }
     }
