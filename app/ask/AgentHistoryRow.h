@@ -32,6 +32,7 @@ class AgentHistoryRow final : public QObject
     Q_PROPERTY(QString bundleID READ bundleID NOTIFY changed)
     Q_PROPERTY(QVariantList sections READ sectionList NOTIFY changed)
     Q_PROPERTY(bool keptNote READ keptNote NOTIFY changed)
+    Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
 
 public:
     // One box of the details.
@@ -70,6 +71,7 @@ public:
     QString bundleID() const { return m_record.targetAppBundleID.value_or(QString()); }
     QVariantList sectionList() const;
     bool keptNote() const { return !m_loaded.has_value(); }
+    bool hasResult() const { return result(m_loaded).has_value(); }
 
     // Copies with feedback: "Copied" for a moment.
     Q_INVOKABLE void copy(const QString& text);

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic as C
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Lumavert.Ui
@@ -26,6 +27,30 @@ Item {
     }
 
     HoverHandler { id: hover }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+
+    ShellMenu {
+        id: menu
+        objectName: "agentRowMenu"
+        ShellMenuItem {
+            text: "Copy Result"
+            visible: root.row.hasResult
+            height: visible ? implicitHeight : 0
+            onTriggered: root.row.copyResult()
+        }
+        ShellMenuItem {
+            text: "Copy What You Said"
+            onTriggered: root.row.copyWhatYouSaid()
+        }
+        C.MenuSeparator {}
+        ShellMenuItem {
+            text: "Delete"
+            onTriggered: root.row.deleteRequested()
+        }
+    }
 
     ColumnLayout {
         id: column
