@@ -96,10 +96,10 @@ void AgentController::agentStarted(const DictationContext& context)
     if (m_privacy != AgentPrivacy::refuse && m_services.client && m_services.account
         && m_services.account->hasKey())
         m_services.client->warmUp(m_services.account->endpoint());
-    if (!isForeign(context.targetPID) || !m_services.field)
+    if (!isForeign(context.targetPID))
         return;
     const qint32 pid = *context.targetPID;
-    if (m_privacy == AgentPrivacy::selectionOnly) {
+    if (m_privacy == AgentPrivacy::selectionOnly && m_services.field) {
         const auto field = m_services.field;
         m_terminal.emplace(offMain([field, pid] { return field->readTerminal(pid, true); }));
     } else if (m_privacy == AgentPrivacy::full && surroundings) {
@@ -118,7 +118,8 @@ QCoro::Task<AgentRequest> AgentController::gatherAtKeyDown(
 
     auto settling = surroundings->settle(pid);
     co_await settling;
-    auto testing = offMain([field, pid] { return field->focusIsTerminal(pid); });
+    // Without a field reader the window is still read, the field itself is not.
+    auto testing = offMain([field, pid] { return field && field->focusIsTerminal(pid); });
     const bool terminal = co_await testing;
     if (!current())
         co_return AgentRequest();
@@ -139,15 +140,17 @@ QCoro::Task<AgentRequest> AgentController::gatherAtKeyDown(
         co_return AgentRequest();
     }
     const QList<QRectF> screens = surroundings->screens();
-    auto lining
-        = offMain([field, pid, screens] { return field->readSelectionLines(pid, screens); });
+    auto lining = offMain([field, pid, screens] {
+        return field ? field->readSelectionLines(pid, screens) : std::vector<QRectF> {};
+    });
     std::vector<QRectF> lines = co_await lining;
     if (!current())
         co_return AgentRequest();
     m_selectionLines = std::move(lines);
     auto texting = offMain([surroundings, pid] { return surroundings->readScreenText(pid); });
     const QString screenText = co_await texting;
-    auto documenting = offMain([field, pid] { return field->readDocument(pid); });
+    auto documenting = offMain(
+        [field, pid] { return field ? field->readDocument(pid) : std::optional<QString>(); });
     const std::optional<QString> document = co_await documenting;
 
     AgentRequest request;

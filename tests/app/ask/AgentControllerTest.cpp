@@ -341,6 +341,16 @@ TEST_F(AgentControllerTest, eachPrivacyLevelReadsOnlyWhatItAllows)
     }
 }
 
+TEST_F(AgentControllerTest, withoutAFieldReaderTheWindowIsStillRead)
+{
+    field.reset();
+    make();
+    surroundings->screenText = QStringLiteral("Chat line on screen");
+    EXPECT_EQ(answer(QStringLiteral("<write>ok</write>")).kind, Case::write);
+    EXPECT_TRUE(prompt().contains(QStringLiteral("Chat line on screen")));
+    EXPECT_EQ(surroundings->pointerReads, 0);
+}
+
 TEST_F(AgentControllerTest, anIntegratedTerminalFoundAtKeyDownReadsOnlyItsSelection)
 {
     field->integratedTerminal = true;
