@@ -237,12 +237,15 @@ class ScriptedAgent final : public DictationAgent
 {
 public:
     std::function<QCoro::Task<AgentOutcome>(QString spoken)> run;
+    // What the request leaves for the landing.
+    AgentLandingFacts facts;
 
     QCoro::Task<AgentOutcome> agentCommand(
         QString spoken, DictationContext, QString, SendScope, CancelToken) override
     {
         co_return co_await run(spoken);
     }
+    AgentLandingFacts takeLandingFacts() override { return std::exchange(facts, {}); }
 };
 
 class FakeNeighbours final : public DictationNeighbours
@@ -1558,6 +1561,50 @@ TEST_F(DictationControllerTest, theAskShortcutStartsASpokenRequestAndTheSecondPr
         test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
         settle();
         EXPECT_EQ(requests.size(), 1);
+    }
+}
+
+TEST_F(DictationControllerTest, whatTheAgentLeftForTheLandingIsItsMessage)
+{
+    struct Case
+    {
+        const char* name;
+        AgentLandingFacts facts;
+        QString text;
+        std::optional<PillAction> action;
+    };
+    const QString filled = QStringLiteral("Filled 2 of 4. Nothing's been sent.");
+    const Case cases[] = {
+        { "a form fill", { false, false, filled }, filled, PillAction::undoFill },
+        { "the screen was not seen", { false, true, std::nullopt },
+            QStringLiteral("Lumavert couldn't see your screen"), PillAction::screenRecording },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
+        auto scripted = std::make_shared<ScriptedAgent>();
+        scripted->run = [](QString) -> QCoro::Task<AgentOutcome> {
+            co_return AgentOutcome { AgentOutcome::Case::answered, {}, {} };
+        };
+        scripted->facts = c.facts;
+        agent = scripted;
+        controller.reset();
+        make();
+        services->upload.script.push_back(FakeTranscriptionService::success(
+            QStringLiteral("fill this in"), QStringLiteral("Fill this in.")));
+        dictationShortcuts->handle(DictationShortcuts::askAI);
+        settle();
+        ASSERT_EQ(state(), DictationState::Kind::recording);
+        dictationShortcuts->handle(DictationShortcuts::askAI);
+        test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+        settle();
+        const auto notice = pill->lastNotice();
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text, c.text);
+        EXPECT_EQ(notice->action, c.action);
+        // Taken once: nothing is left for the next landing.
+        EXPECT_EQ(scripted->facts, AgentLandingFacts {});
     }
 }
 
