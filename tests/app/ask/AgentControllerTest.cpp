@@ -1,6 +1,7 @@
 #include "app/ask/AgentController.h"
 
 #include "app/ask/AskController.h"
+#include "app/ask/ReferenceHighlight.h"
 #include "core/agent/FormFill.h"
 #include "core/agent/ScreenReminder.h"
 #include "core/foundation/SettingsStore.h"
@@ -692,6 +693,49 @@ TEST_F(AgentControllerTest, aTerminalGetsCommandsTypedNeverRunAndNoSends)
         EXPECT_FALSE(outcome.text.endsWith(u'\n'));
     }
     EXPECT_TRUE(chat->asked.isEmpty());
+}
+
+// Marks over what a screen answer points at: cleared at every key down, shown only for a target
+// with a process.
+TEST_F(AgentControllerTest, aScreenAnswerMarksItsReferencesInTheTargetOnly)
+{
+    struct Finder final : ReferenceHighlight::Finder
+    {
+        std::vector<QRectF> find(const QString&, qint32, const QList<QRectF>&) override
+        {
+            return {};
+        }
+    };
+    struct Marks final : ReferenceHighlight::Marks
+    {
+        void show(const std::vector<QRectF>& rectangles) override
+        {
+            shown += int(rectangles.size());
+        }
+        void clear() override { ++clears; }
+        int shown = 0;
+        int clears = 0;
+    };
+    auto marks = std::make_shared<Marks>();
+    ReferenceHighlight highlight(std::make_shared<Finder>(), marks);
+    agent->setReferenceHighlight(&highlight);
+    QList<int> asked;
+    QObject::connect(&highlight, &ReferenceHighlight::shown,
+        [&asked](int references, int) { asked.append(references); });
+    const QString reply = QStringLiteral(
+        "<answer from=\"screen\">Due <ref box=\"100,100,200,300\">€ 84</ref></answer>");
+    answer(reply);
+    settle();
+    EXPECT_EQ(asked, QList<int> { 1 });
+    EXPECT_EQ(marks->shown, 1); // from the screenshot's box: the finder found nothing
+    DictationContext noProcess = editorContext();
+    noProcess.targetPID.reset();
+    const int clears = marks->clears;
+    answer(reply, noProcess);
+    settle();
+    EXPECT_EQ(asked, QList<int> { 1 });
+    EXPECT_GT(marks->clears, clears);
+    EXPECT_EQ(lastExchange()->answer->text, QStringLiteral("Due € 84"));
 }
 
 // Written-text highlight ----------------------------------------------------------------------
