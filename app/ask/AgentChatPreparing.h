@@ -32,6 +32,9 @@ public:
 
     // The message `draft` for `person` in the application named `app`; `spoken` is what the
     // user said, `model` the run's text model. Chat text read on the way is prompt data only.
+    // Only Telegram Desktop ("org.telegram.desktop") has a chat to go to: naming another
+    // messenger fails with "Lumavert can reply in Telegram."; the person's name is logged only
+    // through Log::priv.
     virtual QCoro::Task<Preparation> prepareGoThere(QString app, QString person, QString draft,
         QString spoken, std::shared_ptr<TextModel> model)
         = 0;
