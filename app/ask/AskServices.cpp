@@ -29,12 +29,17 @@ public:
 
 } // namespace
 
+std::shared_ptr<const AskAccount> storedAccount()
+{
+    return std::make_shared<StoredAskAccount>();
+}
+
 AskController::Services installed(
     std::shared_ptr<HistoryStore> history, std::shared_ptr<KeySynthesizer> keys)
 {
     AskController::Services services;
     auto client = std::make_shared<GeminiClient>([] { return KeychainStore::apiKey(); });
-    const auto account = std::make_shared<StoredAskAccount>();
+    const auto account = storedAccount();
     services.gemini = client;
     services.account = account;
     const QString userName = SettingsStore::accountFullName();

@@ -7,6 +7,9 @@
 
 namespace lumavert::AskServices {
 
+// The stored Gemini key, endpoint and personal dictionary, read afresh at each question.
+std::shared_ptr<const AskAccount> storedAccount();
+
 // The controller's services over the installed backends: the user's Gemini key and endpoint,
 // the agent's decision, the user's own drafts and dictations in `history` (the application's
 // one store), the clipboard and the insertion road of dictation, which types with `keys`.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ask/AgentChatPreparing.h"
 #include "app/ask/ChatDriver.h"
 #include "app/ask/GoThereController.h"
 #include "core/base/TextModel.h"
@@ -22,7 +23,7 @@ namespace lumavert {
 // writes there. Nothing is typed or sent: the message is offered in the Ask panel, and only the
 // user's Send sends it. Of the chat applications the agent knows, only Telegram Desktop runs
 // on Linux. Main thread.
-class ChatPreparation
+class ChatPreparation final : public AgentChatPreparing
 {
 public:
     struct Dependencies
@@ -47,7 +48,7 @@ public:
     // `app` and `person` as the model named them, its `draft` of the message and the user's
     // spoken words. A failing model leaves the draft as it is.
     QCoro::Task<GoThereController::Preparation> prepareGoThere(QString app, QString person,
-        QString draft, QString spoken, std::shared_ptr<TextModel> model);
+        QString draft, QString spoken, std::shared_ptr<TextModel> model) override;
 
 private:
     std::optional<Workspace::RunningApplication> runningChatApp(const QStringList& ids) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ask/AgentFieldAccess.h"
 #include "core/agent/TextHighlight.h"
 #include "platform/Accessibility.h"
 #include "platform/AccessibilityReader.h"
@@ -16,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,12 +50,7 @@ public:
     };
 
     // A terminal's selection and its window's title; each nothing when absent or empty.
-    struct TerminalRead
-    {
-        std::optional<QString> selection;
-        std::optional<QString> title;
-        bool operator==(const TerminalRead&) const = default;
-    };
+    using TerminalRead = lumavert::TerminalRead;
 
     // The focused element of a process with its selection.
     struct Focused
@@ -65,21 +62,8 @@ public:
     };
 
     // The draft selected in the field, and the text that stood there.
-    struct DraftSelection
-    {
-        Element element;
-        Span span;
-        QString text;
-        bool operator==(const DraftSelection&) const = default;
-    };
-
-    struct HiddenSelection
-    {
-        QString text;
-        // Came by a copy through the clipboard.
-        bool copied = false;
-        bool operator==(const HiddenSelection&) const = default;
-    };
+    using DraftSelection = lumavert::DraftSelection;
+    using HiddenSelection = lumavert::HiddenSelection;
 
     static constexpr Accessibility::Timeout timeout { 50 };
     static constexpr Accessibility::Timeout documentTimeout { 100 };
@@ -103,8 +87,9 @@ public:
     // A second try at the selection when the first read found none: the focused element, the
     // primary selection the application owns, then, where a selection may be there unseen and
     // the application is in front, a copy through the clipboard. Main thread.
+    // `mayCopy` is asked just before a copy; false copies nothing.
     QCoro::Task<std::optional<HiddenSelection>> readHiddenSelection(
-        qint32 pid, std::optional<QString> bundleID) const;
+        qint32 pid, std::optional<QString> bundleID, std::function<bool()> mayCopy = {}) const;
     bool isFocusedElement(const Element& element, qint32 pid) const;
     // Finds the one stretch of the field from the words `from` to the words `to` and selects it;
     // `textAfterSeen`: the model saw the text after the caret, so the draft may stop before the

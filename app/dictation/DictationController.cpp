@@ -2,7 +2,6 @@
 
 #include "app/context/AccessibilityWaker.h"
 #include "app/context/WindowNames.h"
-#include "app/dictation/AgentStandIn.h"
 #include "app/dictation/HudPill.h"
 #include "app/dictation/LandingKeeper.h"
 #include "app/dictation/LastDictation.h"
@@ -99,12 +98,9 @@ DictationController::DictationController(Options options, QObject* parent)
         m_options.pill = std::make_shared<HudPill>(
             *m_pillHUD, [this](DictationPill::StatusItem item) { emit statusItemChanged(item); });
     }
-    m_agent = std::make_shared<AgentStandIn>();
     m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_options.keyEvents, m_clock);
 
     DictationCoordinator::Services services = m_options.services;
-    if (!services.agent)
-        services.agent = m_agent;
     services.clock = &m_clock;
     m_coordinator = std::make_unique<DictationCoordinator>(std::move(services));
 
@@ -544,6 +540,12 @@ void DictationController::land(const DictationLanding& landing)
     facts.microphoneAuthorized = microphoneAuthorized();
     facts.consecutiveSilentSessions = m_consecutiveSilentSessions;
     facts.noticeWaiting = m_pendingNotice.has_value();
+    if (m_options.services.agent) {
+        const AgentLandingFacts agent = m_options.services.agent->takeLandingFacts();
+        facts.replacedDraft = agent.replacedDraft;
+        facts.screenReminder = agent.screenReminder;
+        facts.formNotice = agent.formNotice;
+    }
     const LandingText::Pill pill = LandingText::landing(facts);
 
     if (pill.attention && m_options.pill)

@@ -29,7 +29,6 @@
 
 namespace lumavert {
 
-class AgentStandIn;
 class CorrectionWatcher;
 class EventTapEngine;
 class FocusedContext;
@@ -168,7 +167,6 @@ public:
     std::shared_ptr<HistoryStore> historyStore() const { return m_options.history; }
     // What the controller was built over, for what the root makes beside it.
     const Options& options() const { return m_options; }
-    AgentStandIn& agent() { return *m_agent; }
     // Null when a pill was given.
     PillHUDController* pillHUD() const { return m_pillHUD.get(); }
 
@@ -273,7 +271,6 @@ private:
     std::unique_ptr<PillHUDController> m_pillHUD;
     // A press held back as practice is down: what ends it is practice too.
     bool m_practicePress = false;
-    std::shared_ptr<AgentStandIn> m_agent;
     QStringList m_lastLearnedWords;
     DictationPill::State m_pillState = DictationPill::State::idleDot;
 

@@ -119,6 +119,11 @@ void HudPill::setPhaseLabel(const std::optional<QString>& label)
     m_hud.model().setPhaseLabel(label);
 }
 
+void HudPill::setProgress(std::optional<double> fraction)
+{
+    m_hud.model().setProgress(fraction);
+}
+
 void HudPill::setStatusItem(StatusItem state)
 {
     if (m_statusItem)

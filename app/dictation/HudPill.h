@@ -32,6 +32,7 @@ public:
         const QString& corrected, const QList<TranscriptDiff::Segment>& segments) override;
     void setAgent(bool agent) override;
     void setPhaseLabel(const std::optional<QString>& label) override;
+    void setProgress(std::optional<double> fraction) override;
 
 private:
     void showState(const PillState& state, std::optional<PillAction> action);

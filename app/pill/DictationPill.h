@@ -54,6 +54,8 @@ public:
     // False ends the agent look once the state changes.
     virtual void setAgent(bool agent) { (void)agent; }
     virtual void setPhaseLabel(const std::optional<QString>& label) { (void)label; }
+    // How far a long agent task got, 0–1; none clears it.
+    virtual void setProgress(std::optional<double> fraction) { (void)fraction; }
 };
 
 } // namespace lumavert

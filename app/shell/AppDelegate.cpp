@@ -7,6 +7,9 @@
 #include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
 
+#include "app/ask/AgentActing.h"
+#include "app/ask/AgentController.h"
+#include "app/ask/AgentServices.h"
 #include "app/ask/AskController.h"
 #include "app/ask/AskPanelController.h"
 #include "app/ask/AskPanelModel.h"
@@ -16,6 +19,7 @@
 #include "app/ask/ReferenceHighlight.h"
 #include "app/ask/ReferenceMarks.h"
 
+#include "app/context/AccessibilityWaker.h"
 #include "app/dictation/DictationController.h"
 #include "app/dictation/DictationHistory.h"
 #include "app/dictation/DictationShortcuts.h"
@@ -45,6 +49,7 @@
 #include "app/updates/Updater.h"
 #include "app/writing/WritingToolsServices.h"
 #include "app/writing/lens/LensEntry.h"
+#include "app/writing/lens/TextShimmer.h"
 #include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
@@ -57,8 +62,10 @@
 #include "core/foundation/SnippetStore.h"
 #include "core/history/DraftStore.h"
 #include "core/history/HistoryStore.h"
+#include "core/input/InsertionCoordinator.h"
 #include "core/insights/ActivitySample.h"
 #include "core/insights/DashboardStats.h"
+#include "platform/AccessibilityReader.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
 #include "platform/AudioOutputs.h"
@@ -77,6 +84,7 @@
 #include "platform/SpellChecker.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/TextRecognizer.h"
+#include "platform/Workspace.h"
 #include "platform/linux/PortalFileDialogs.h"
 
 #include <QAction>
@@ -132,7 +140,15 @@ public:
     }
     bool meetingRecording() override { return false; }
     bool callInProgress() override { return false; }
-    QCoro::Task<FormUndo> undoFormFill() override { co_return FormUndo { 0, 0, true }; }
+    QCoro::Task<FormUndo> undoFormFill() override
+    {
+        AgentController* agent = m_shell.agent();
+        if (!agent)
+            co_return FormUndo { 0, 0, true };
+        auto undoing = agent->undoFormFill();
+        const AgentFormFilling::Undo undo = co_await undoing;
+        co_return FormUndo { undo.cleared, undo.filled, undo.notFront };
+    }
 
 private:
     AppDelegate& m_shell;
@@ -365,9 +381,17 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
         return m_options.makeDictationController();
     if (!m_options.buildDictation && !m_options.dictationOptions)
         return std::make_unique<DictationControllerStandIn>();
-    auto controller = std::make_unique<DictationController>(m_services->dictation(
-        std::move(m_options.dictationOptions).value_or(DictationController::Options {})));
+    auto options = std::move(m_options.dictationOptions).value_or(DictationController::Options {});
+    if (!options.services.agent) {
+        m_agent = std::make_shared<AgentController>(
+            AgentServices::installed(AskServices::storedAccount()));
+        options.services.agent = m_agent;
+    }
+    auto controller
+        = std::make_unique<DictationController>(m_services->dictation(std::move(options)));
     m_dictation = controller.get();
+    makeFormFiller();
+    wireAgent();
     m_services->warmWhenReady(*m_dictation);
     m_services->keepHistory(*m_dictation);
     m_services->tellNews(*m_dictation);
@@ -429,6 +453,48 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
             m_statusItem->setLevel(level);
     });
     return controller;
+}
+
+void AppDelegate::makeFormFiller()
+{
+    InsertionCoordinator* insertion = m_services->insertionCoordinator();
+    if (!m_agent || !insertion)
+        return;
+    FormFiller::Dependencies forms;
+    forms.reader = AccessibilityReader::current();
+    forms.workspace = Workspace::current();
+    forms.keyEvents = m_services->keyEvents();
+    forms.inserter = insertion;
+    forms.paster = &insertion->paster();
+    forms.waker = &AccessibilityWaker::shared();
+    forms.clock = &m_clock;
+    m_agent->setForms(std::make_shared<FormFillingAgent>(std::move(forms)));
+}
+
+void AppDelegate::wireAgent()
+{
+    if (!m_agent || !m_dictation)
+        return;
+    DictationCoordinator* coordinator = &m_dictation->coordinator();
+    AgentController* agent = m_agent.get();
+    connect(
+        coordinator, &DictationCoordinator::agentStarted, agent, &AgentController::agentStarted);
+    connect(coordinator, &DictationCoordinator::agentKeysUp, agent, &AgentController::agentKeysUp);
+    connect(coordinator, &DictationCoordinator::agentWrote, agent, &AgentController::agentWrote);
+    connect(coordinator, &DictationCoordinator::agentEnded, agent,
+        &AgentController::discardScreenGrabs);
+    connect(agent, &AgentController::labelChanged, coordinator,
+        [coordinator](const std::optional<QString>& label) { coordinator->setAgentLabel(label); });
+    const QPointer<DictationController> dictation(m_dictation);
+    connect(agent, &AgentController::progressChanged, m_dictation,
+        [dictation](const std::optional<double>& fraction) {
+            if (dictation && dictation->options().pill)
+                dictation->options().pill->setProgress(fraction);
+        });
+    connect(agent, &AgentController::formStopped, m_dictation, [dictation](const QString& text) {
+        if (dictation)
+            dictation->showNotice(text, std::nullopt, 10);
+    });
 }
 
 void AppDelegate::wireWritingTools()
@@ -512,6 +578,11 @@ void AppDelegate::wireAskPanel()
         std::make_shared<ReferenceFinder>(), std::make_shared<ReferenceMarks>());
     connect(m_askPanel.get(), &AskPanelController::hiding, m_referenceHighlight.get(),
         &ReferenceHighlight::clear);
+    if (m_agent) {
+        m_agent->setAsk(m_ask.get(), m_askPanel, m_askPanel);
+        m_agent->setReferenceHighlight(m_referenceHighlight.get());
+        m_agent->setShimmer(&TextShimmer::shared());
+    }
 }
 
 void AppDelegate::openAskSource(LocalAsk::Kind kind, const QString& id)

@@ -22,6 +22,7 @@ class AppServices;
 class AskController;
 class AskPanelController;
 class AskPanelModel;
+class AgentController;
 class DictationNeighbours;
 class DictationController;
 class LandingMemory;
@@ -109,6 +110,8 @@ public:
     // The marks over what a screen answer points at: shown by the voice agent, cleared at
     // every hide of the Ask panel.
     ReferenceHighlight* referenceHighlight() const { return m_referenceHighlight.get(); }
+    // The voice agent the dictation's agent requests go to; null with a given controller.
+    AgentController* agent() const { return m_agent.get(); }
     UrlCommands& urlCommands() { return *m_urlCommands; }
     UpdateCardController* updateCard() const { return m_updateCard.get(); }
     // Null before launch has finished; without a panel it has no icon until one appears.
@@ -138,6 +141,10 @@ private:
     void wireWritingTools();
     void wireAsk();
     void wireAskPanel();
+    // The voice agent's form filler over the dictation's insertion road.
+    void makeFormFiller();
+    // The voice agent between the dictation's coordinator, its pill and the Ask panel.
+    void wireAgent();
     // A cited item of the user's own: only a stored one opens, on its page.
     void openAskSource(LocalAsk::Kind kind, const QString& id);
     // Before the controller: the inserter tries the draft editors first.
@@ -167,6 +174,8 @@ private:
     std::shared_ptr<AskPanelController> m_askPanel;
     std::unique_ptr<AskPanelModel> m_askPanelModel;
     std::unique_ptr<ReferenceHighlight> m_referenceHighlight;
+    // The voice agent, when this delegate built the dictation controller.
+    std::shared_ptr<AgentController> m_agent;
     std::unique_ptr<UrlCommands> m_urlCommands;
     std::unique_ptr<WindowHost> m_windows;
     std::unique_ptr<WhatsNewWindowController> m_whatsNew;

@@ -343,6 +343,7 @@ DictationController::Options AppServices::dictation(DictationController::Options
         options.keys = keys();
     if (!options.keyEvents)
         options.keyEvents = std::make_shared<X11KeyEvents>();
+    m_keyEvents = options.keyEvents;
     const auto workspace = options.workspace ? options.workspace : Workspace::current();
     const auto accessibility
         = options.accessibility ? options.accessibility : Accessibility::current();
@@ -430,8 +431,8 @@ DictationController::Options AppServices::dictation(DictationController::Options
         insertion.clock = &clock;
         insertion.fitToSurroundings
             = [](const QString& word) { return CommonWords::contains(word); };
-        m_draftAware = std::make_shared<DraftAwareInserter>(
-            std::make_shared<InsertionCoordinator>(std::move(insertion)));
+        m_insertion = std::make_shared<InsertionCoordinator>(std::move(insertion));
+        m_draftAware = std::make_shared<DraftAwareInserter>(m_insertion);
         if (m_localTargets) {
             m_draftAware->setLocalTargets(m_localTargets,
                 options.ownPID.value_or(qint32(QCoreApplication::applicationPid())),

@@ -13,6 +13,8 @@ class AudioSurroundings;
 class DictationHistory;
 class DictationShortcuts;
 class DraftAwareInserter;
+class InsertionCoordinator;
+class KeyEvents;
 class LandingMemory;
 class LocalTextTargets;
 class LastPaste;
@@ -78,6 +80,10 @@ public:
     // The insertion dictation() built, which asks this application's own fields first; null
     // when the options brought their own.
     DraftAwareInserter* draftAwareInserter() const { return m_draftAware.get(); }
+    // The insertion road into other applications dictation() built, and the key events it was
+    // given; null when the options brought their own.
+    InsertionCoordinator* insertionCoordinator() const { return m_insertion.get(); }
+    std::shared_ptr<KeyEvents> keyEvents() const { return m_keyEvents; }
 
     // The application's own text fields that the dictation inserter tries first; before
     // dictation().
@@ -87,6 +93,8 @@ public:
 
 private:
     std::shared_ptr<DraftAwareInserter> m_draftAware;
+    std::shared_ptr<InsertionCoordinator> m_insertion;
+    std::shared_ptr<KeyEvents> m_keyEvents;
     LocalTextTargets* m_localTargets = nullptr;
     PreviousApp* m_previousApp = nullptr;
     std::shared_ptr<KeySynthesizer> m_keys;

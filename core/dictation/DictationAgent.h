@@ -9,7 +9,21 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 namespace lumavert {
+
+// What the last agent request leaves for the landing's message.
+struct AgentLandingFacts
+{
+    // A draft in the field was replaced, not the selection edited.
+    bool replacedDraft = false;
+    // The agent could not see the screen and a reminder is due.
+    bool screenReminder = false;
+    // A form fill's result, shown as the landing's notice.
+    std::optional<QString> formNotice;
+    bool operator==(const AgentLandingFacts&) const = default;
+};
 
 // Carries out spoken agent requests. A coordinator without one never turns a dictation into a
 // request. Called on the main thread.
@@ -24,6 +38,8 @@ public:
     virtual QCoro::Task<AgentOutcome> agentCommand(
         QString spoken, DictationContext context, QString folder, SendScope scope, CancelToken stop)
         = 0;
+    // What the last request left for the landing; cleared by taking it.
+    virtual AgentLandingFacts takeLandingFacts() { return {}; }
 };
 
 } // namespace lumavert

@@ -5,7 +5,6 @@
 
 #include "app/context/CorrectionWatcher.h"
 #include "app/context/WindowNames.h"
-#include "app/dictation/AgentStandIn.h"
 #include "app/dictation/DictationHistory.h"
 #include "app/dictation/KeyboardShortcuts.h"
 #include "app/dictation/LumavertPause.h"
@@ -233,6 +232,22 @@ private:
 };
 
 // Each answer is no unless the test says otherwise.
+// A voice agent that answers every request with its script.
+class ScriptedAgent final : public DictationAgent
+{
+public:
+    std::function<QCoro::Task<AgentOutcome>(QString spoken)> run;
+    // What the request leaves for the landing.
+    AgentLandingFacts facts;
+
+    QCoro::Task<AgentOutcome> agentCommand(
+        QString spoken, DictationContext, QString, SendScope, CancelToken) override
+    {
+        co_return co_await run(spoken);
+    }
+    AgentLandingFacts takeLandingFacts() override { return std::exchange(facts, {}); }
+};
+
 class FakeNeighbours final : public DictationNeighbours
 {
 public:
@@ -306,6 +321,7 @@ protected:
         options.playEarcon = [this](DictationController::Earcon e) { earcons.push_back(e); };
         options.clock = &clock;
         options.services.finishing = finisher ? finisher : finishing;
+        options.services.agent = agent;
         options.workspace = workspace;
         options.accessibility = accessibility;
         options.keys = synthesizer;
@@ -414,6 +430,8 @@ protected:
     std::vector<QString> statusLines;
     std::vector<FakeNetworkMonitor*> monitors;
     std::shared_ptr<PassThroughFinishing> finishing = std::make_shared<PassThroughFinishing>();
+    // Set before make(): the voice agent (none: no agent requests).
+    std::shared_ptr<DictationAgent> agent;
     // Set before make(): replace the two above.
     std::shared_ptr<DictationFinishing> finisher;
     std::shared_ptr<TextInserting> insertion;
@@ -1512,17 +1530,18 @@ TEST_F(DictationControllerTest, theAskShortcutStartsASpokenRequestAndTheSecondPr
         SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
         SettingsStore().write(c.voiceCommands, QStringLiteral("voiceCommands"));
         apiKey = c.key ? std::optional(QStringLiteral("AIza-test")) : std::nullopt;
+        QStringList requests;
+        auto scripted = std::make_shared<ScriptedAgent>();
+        scripted->run = [&requests](QString spoken) -> QCoro::Task<AgentOutcome> {
+            requests.append(spoken);
+            co_return AgentOutcome { AgentOutcome::Case::answered, QStringLiteral("Done."), {} };
+        };
+        agent = scripted;
         controller.reset();
         make();
         int askPanel = 0;
         QObject::connect(dictationShortcuts, &DictationShortcuts::askVoiceQuestionRequested,
             [&] { ++askPanel; });
-        QStringList requests;
-        controller->agent().run = [&requests](QString spoken, DictationContext, QString, SendScope,
-                                      CancelToken) -> QCoro::Task<AgentOutcome> {
-            requests.append(spoken);
-            co_return AgentOutcome { AgentOutcome::Case::answered, QStringLiteral("Done."), {} };
-        };
         services->upload.script.push_back(FakeTranscriptionService::success(
             QStringLiteral("what is on my calendar"), QStringLiteral("What is on my calendar?")));
 
@@ -1542,6 +1561,50 @@ TEST_F(DictationControllerTest, theAskShortcutStartsASpokenRequestAndTheSecondPr
         test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
         settle();
         EXPECT_EQ(requests.size(), 1);
+    }
+}
+
+TEST_F(DictationControllerTest, whatTheAgentLeftForTheLandingIsItsMessage)
+{
+    struct Case
+    {
+        const char* name;
+        AgentLandingFacts facts;
+        QString text;
+        std::optional<PillAction> action;
+    };
+    const QString filled = QStringLiteral("Filled 2 of 4. Nothing's been sent.");
+    const Case cases[] = {
+        { "a form fill", { false, false, filled }, filled, PillAction::undoFill },
+        { "the screen was not seen", { false, true, std::nullopt },
+            QStringLiteral("Lumavert couldn't see your screen"), PillAction::screenRecording },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
+        auto scripted = std::make_shared<ScriptedAgent>();
+        scripted->run = [](QString) -> QCoro::Task<AgentOutcome> {
+            co_return AgentOutcome { AgentOutcome::Case::answered, {}, {} };
+        };
+        scripted->facts = c.facts;
+        agent = scripted;
+        controller.reset();
+        make();
+        services->upload.script.push_back(FakeTranscriptionService::success(
+            QStringLiteral("fill this in"), QStringLiteral("Fill this in.")));
+        dictationShortcuts->handle(DictationShortcuts::askAI);
+        settle();
+        ASSERT_EQ(state(), DictationState::Kind::recording);
+        dictationShortcuts->handle(DictationShortcuts::askAI);
+        test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+        settle();
+        const auto notice = pill->lastNotice();
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text, c.text);
+        EXPECT_EQ(notice->action, c.action);
+        // Taken once: nothing is left for the next landing.
+        EXPECT_EQ(scripted->facts, AgentLandingFacts {});
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/foundation/DictionaryStore.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
+#include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
 #include "tests/support/TestSupport.h"
@@ -23,7 +24,13 @@ using namespace std::chrono_literals;
 class DictionaryViewTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { test::freshDefaults(); }
+    void SetUp() override
+    {
+        test::freshDefaults();
+        // The page's intro picks its sample's language.
+        LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
+    }
+    void TearDown() override { LanguageIdentifier::install(nullptr); }
 
     static QmlHarness harness(QSize size = QSize(900, 700))
     {

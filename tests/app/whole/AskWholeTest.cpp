@@ -153,7 +153,7 @@ TEST_P(AskWholeTest, ASpokenQuestionOpensThePanelWithItsAnswerWithoutTakingTheFo
     m_server->enqueue("/v1beta/models/gemini-3.5-flash:generateContent",
         FakeGeminiServer::Answer::json(200, webAnswer()));
     m_home->set(QStringLiteral("shortcut.askAI"), QStringLiteral("Ctrl+Alt+A"));
-    // The voice agent is not built: the shortcut asks in the panel.
+    // With voice commands off the shortcut asks in the panel, not the voice agent.
     m_home->set(QStringLiteral("voiceCommands"), false);
     auto app = launch();
     ASSERT_TRUE(app->isRunning());

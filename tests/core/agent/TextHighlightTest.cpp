@@ -172,6 +172,24 @@ TEST(DraftSpanLocate, PairsHeadsWithTheirTails)
     EXPECT_EQ(DraftSpan::locate("word", "word", "a word b", std::nullopt), (Span { 2, 4 }));
 }
 
+TEST(DraftSpanLocate, CountsUtf16UnitsPastEmojiAndTellsAnUnseenTail)
+{
+    // Each emoji is two UTF-16 units: the span is where the field's own offsets put it.
+    const QString field = QStringLiteral("👋 note\n\nHi 🙂 Ann, bye now\nP.S. more");
+    const auto span = DraftSpan::locate(
+        QStringLiteral("Hi 🙂"), QStringLiteral("bye now"), field, std::nullopt);
+    ASSERT_TRUE(span);
+    EXPECT_EQ(*span, (Span { 9, 18 }));
+    EXPECT_EQ(field.mid(span->location, span->length), QStringLiteral("Hi 🙂 Ann, bye now"));
+    // Text the model never saw follows the draft; only the field's end is safe to assume.
+    EXPECT_FALSE(CursorText::onlyWhitespaceAfter(*span, field, false));
+    EXPECT_TRUE(
+        CursorText::onlyWhitespaceAfter(*span, field.left(27) + QStringLiteral(" \n"), false));
+    // A different emoji is a different character.
+    EXPECT_FALSE(
+        DraftSpan::locate(QStringLiteral("Hi 😀"), QStringLiteral("bye now"), field, std::nullopt));
+}
+
 TEST(CursorTextAfter, AgreesWithTheEarlierReading)
 {
     const QString value = QStringLiteral("Hello world");
