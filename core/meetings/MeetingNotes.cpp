@@ -81,7 +81,8 @@ QJsonObject typed(const char* type)
 
 QJsonObject arrayOf(const QJsonObject& items)
 {
-    return { { QStringLiteral("type"), QStringLiteral("ARRAY") }, { QStringLiteral("items"), items } };
+    return { { QStringLiteral("type"), QStringLiteral("ARRAY") },
+        { QStringLiteral("items"), items } };
 }
 
 QJsonArray names(std::initializer_list<const char*> list)
@@ -219,8 +220,8 @@ QString MeetingNotes::prompt(const std::vector<Meeting::Segment>& transcript,
     if (!invited.isEmpty())
         blocks << QStringLiteral("People invited: ") + invited.join(QStringLiteral(", "));
     if (!vocabulary.isEmpty())
-        blocks << termsLine(QStringLiteral("Spell these names and terms exactly like this: "),
-            vocabulary);
+        blocks << termsLine(
+            QStringLiteral("Spell these names and terms exactly like this: "), vocabulary);
     blocks << transcriptBlock(transcript);
     return blocks.join(kBlank);
 }
@@ -238,7 +239,8 @@ QString MeetingNotes::reviewPrompt(const std::vector<Meeting::Segment>& transcri
         .join(kBlank);
 }
 
-QString MeetingNotes::audioPrompt(bool withYou, const QStringList& vocabulary, const MyNotes& myNotes)
+QString MeetingNotes::audioPrompt(
+    bool withYou, const QStringList& vocabulary, const MyNotes& myNotes)
 {
     QStringList blocks;
     blocks << QStringList { kAudio0, kAudio1, kAudio2, kAudio3 }.join(u'\n');
@@ -323,7 +325,8 @@ QJsonObject MeetingNotes::audioSchema()
                 { QStringLiteral("text"), typed("STRING") },
                 { QStringLiteral("start"),
                     QJsonObject { { QStringLiteral("type"), QStringLiteral("STRING") },
-                        { QStringLiteral("description"), QStringLiteral("MM:SS from the start") } } },
+                        { QStringLiteral("description"),
+                            QStringLiteral("MM:SS from the start") } } },
             } },
         { QStringLiteral("required"), names({ "speaker", "text" }) },
     };
@@ -390,7 +393,8 @@ std::optional<MeetingNotes::Result> MeetingNotes::parseAudio(const QString& text
     result.summary = object->value(QStringLiteral("summary")).toString().trimmed();
     if (result.summary.isEmpty() && result.transcript.empty())
         return std::nullopt;
-    result.actionItems = MeetingTranscript::stringList(object->value(QStringLiteral("actionItems")));
+    result.actionItems
+        = MeetingTranscript::stringList(object->value(QStringLiteral("actionItems")));
     result.keyPoints = MeetingTranscript::stringList(object->value(QStringLiteral("keyPoints")));
     result.title = object->value(QStringLiteral("title")).toString().trimmed();
     return result;

@@ -237,7 +237,8 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotesClient::Answer>> MeetingNotes
         co_return tl::make_unexpected(Error(Failure::of(Case::offline)));
     QNetworkRequest outgoing(request.url);
     outgoing.setTransferTimeout(int(std::max(request.timeout, 1.0) * 1000));
-    outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    outgoing.setAttribute(
+        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     outgoing.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -319,7 +320,8 @@ QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generateCon
         config.insert(QStringLiteral("responseSchema"), *schema);
     }
     const QJsonObject body {
-        { QStringLiteral("contents"), QJsonArray { QJsonObject { { QStringLiteral("parts"), parts } } } },
+        { QStringLiteral("contents"),
+            QJsonArray { QJsonObject { { QStringLiteral("parts"), parts } } } },
         { QStringLiteral("generationConfig"), config },
     };
     Request request { url(QStringLiteral("v1beta/models/")
@@ -366,7 +368,8 @@ MeetingNotesClient::transcribePiece(QString audioPath, QString prompt, CancelTok
         co_return tl::make_unexpected(Error(Failure::of(Case::noKey)));
     QFile file;
     if (!MeetingStore::openRegularFile(file, audioPath))
-        co_return tl::make_unexpected(Error::other(QStringLiteral("the piece audio can't be read")));
+        co_return tl::make_unexpected(
+            Error::other(QStringLiteral("the piece audio can't be read")));
     const QByteArray audio = file.readAll();
     file.close();
     const QJsonArray parts {
@@ -482,7 +485,8 @@ MeetingNotesClient::uploadFile(QString audioPath, QString key, CancelToken cance
     qint64 chunk = uploadChunkBytes;
     if (const auto granularity = decimalHeader(started->header("X-Goog-Upload-Chunk-Granularity"));
         granularity && *granularity > 0)
-        chunk = std::max<qint64>(1, (uploadChunkBytes + *granularity - 1) / *granularity) * *granularity;
+        chunk = std::max<qint64>(1, (uploadChunkBytes + *granularity - 1) / *granularity)
+            * *granularity;
 
     qint64 offset = 0;
     int resumes = 0;
@@ -490,10 +494,12 @@ MeetingNotesClient::uploadFile(QString audioPath, QString key, CancelToken cance
         const qint64 length = std::min(chunk, size - offset);
         const bool last = offset + length >= size;
         if (!file.seek(offset))
-            co_return tl::make_unexpected(Error::other(QStringLiteral("the recording can't be read")));
+            co_return tl::make_unexpected(
+                Error::other(QStringLiteral("the recording can't be read")));
         QByteArray bytes = file.read(length);
         if (bytes.size() != length)
-            co_return tl::make_unexpected(Error::other(QStringLiteral("the recording can't be read")));
+            co_return tl::make_unexpected(
+                Error::other(QStringLiteral("the recording can't be read")));
         if (bytes.isNull())
             bytes = QByteArray("");
         Request piece { target, QByteArrayLiteral("POST"),
@@ -510,7 +516,8 @@ MeetingNotesClient::uploadFile(QString audioPath, QString key, CancelToken cance
                 emit uploadProgress(size, size);
                 if (auto remote = RemoteFile::read(sent->body))
                     co_return *remote;
-                co_return tl::make_unexpected(Error(Failure::server(QStringLiteral("upload answer"))));
+                co_return tl::make_unexpected(
+                    Error(Failure::server(QStringLiteral("upload answer"))));
             }
             offset += length;
             emit uploadProgress(offset, size);

@@ -44,7 +44,16 @@ class MeetingNotesClient : public QObject
 public:
     struct Failure
     {
-        enum class Case { server, noKey, rejectedKey, offline, quota, spendCap, busy, unreadableAnswer };
+        enum class Case {
+            server,
+            noKey,
+            rejectedKey,
+            offline,
+            quota,
+            spendCap,
+            busy,
+            unreadableAnswer
+        };
         Case kind = Case::unreadableAnswer;
         // What happened, for `server`.
         QString text;
@@ -163,7 +172,8 @@ public:
         QByteArray body;
         double timeout = 60;
     };
-    virtual QCoro::Task<Result<Answer>> send(Request request, bool isRetry, CancelToken cancel = {});
+    virtual QCoro::Task<Result<Answer>> send(
+        Request request, bool isRetry, CancelToken cancel = {});
 
     // The endpoint with `path` (already percent-encoded) appended.
     QUrl url(const QString& path) const;

@@ -59,16 +59,16 @@ QString PieceRequest::prompt(const Inputs& inputs)
 {
     QStringList parts;
     parts << QStringLiteral(
-                 "Transcribe this part of a meeting recording. Return JSON only, matching the "
-                 "schema: the segments in order, each with the speaker, what they said, and when "
-                 "it starts as \"MM:SS\" from the start of this audio (for example \"01:07\"). "
-                 "Start a new segment whenever the speaker changes.\n"
-                 "Write what was said, cleaned of filler words, in the language spoken. Never "
-                 "translate. Never summarize. Never invent anything that is not in the audio. If "
-                 "nobody speaks, return no segments: faint background sound, noise, music or "
-                 "murmur is not speech, and audio that is only that has no segments. The audio "
-                 "may start or end in the middle of a word: transcribe only what is audible, "
-                 "never complete it.");
+        "Transcribe this part of a meeting recording. Return JSON only, matching the "
+        "schema: the segments in order, each with the speaker, what they said, and when "
+        "it starts as \"MM:SS\" from the start of this audio (for example \"01:07\"). "
+        "Start a new segment whenever the speaker changes.\n"
+        "Write what was said, cleaned of filler words, in the language spoken. Never "
+        "translate. Never summarize. Never invent anything that is not in the audio. If "
+        "nobody speaks, return no segments: faint background sound, noise, music or "
+        "murmur is not speech, and audio that is only that has no segments. The audio "
+        "may start or end in the middle of a word: transcribe only what is audible, "
+        "never complete it.");
     parts << speakerRule(inputs);
     if (inputs.callActivity && !inputs.callActivity->spans.empty())
         parts << QStringLiteral("Who is talking when, measured from the two recorded tracks "
@@ -119,7 +119,8 @@ QString PieceRequest::prompt(const Inputs& inputs)
     if (!inputs.lastLines.empty()) {
         QStringList lines;
         const auto count = std::min<std::size_t>(inputs.lastLines.size(), maxLastLines);
-        for (auto it = inputs.lastLines.end() - qsizetype(count); it != inputs.lastLines.end(); ++it)
+        for (auto it = inputs.lastLines.end() - qsizetype(count); it != inputs.lastLines.end();
+             ++it)
             lines << it->speaker + QStringLiteral(": ") + it->text;
         parts << QStringLiteral("For context only, the last lines before this audio (never "
                                 "repeat them in your answer):\n")
@@ -138,7 +139,9 @@ QString PieceRequest::prompt(const Inputs& inputs)
 
 QJsonObject PieceRequest::schema()
 {
-    const auto text = [] { return QJsonObject { { QStringLiteral("type"), QStringLiteral("STRING") } }; };
+    const auto text = [] {
+        return QJsonObject { { QStringLiteral("type"), QStringLiteral("STRING") } };
+    };
     const QJsonObject item {
         { QStringLiteral("type"), QStringLiteral("OBJECT") },
         { QStringLiteral("properties"),
@@ -151,8 +154,8 @@ QJsonObject PieceRequest::schema()
                             QStringLiteral("MM:SS from the start of this audio") } } },
             } },
         { QStringLiteral("required"),
-            QJsonArray { QStringLiteral("speaker"), QStringLiteral("text"),
-                QStringLiteral("start") } },
+            QJsonArray {
+                QStringLiteral("speaker"), QStringLiteral("text"), QStringLiteral("start") } },
     };
     return {
         { QStringLiteral("type"), QStringLiteral("OBJECT") },
