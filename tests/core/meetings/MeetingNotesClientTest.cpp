@@ -339,3 +339,236 @@ TEST_F(MeetingNotesClientTest, CancellingARequestInFlightIsOffline)
 
 } // namespace
 } // namespace lumavert::test
+
+namespace lumavert::test {
+namespace {
+
+const QByteArray kStart = "/upload/v1beta/files";
+const QByteArray kFile = "/v1beta/files/meeting-1";
+
+QByteArray recording(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 4096) & 0xff);
+    return bytes;
+}
+
+class FileUploadTest : public MeetingNotesClientTest
+{
+protected:
+    QString write(const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(QStringLiteral("meeting.m4a"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    Client::Result<Client::RemoteFile> upload(const QString& path)
+    {
+        return Running(client->uploadFile(path, kTestKey)).result();
+    }
+    QList<FakeGeminiServer::Request> chunks() const
+    {
+        QList<FakeGeminiServer::Request> list;
+        for (const auto& request : server.requests()) {
+            if (request.path.startsWith("/upload/session/"))
+                list.append(request);
+        }
+        return list;
+    }
+};
+
+TEST_F(FileUploadTest, ALongRecordingGoesInChunksOfTheServicesGranularity)
+{
+    FakeGeminiServer::FileService service;
+    service.granularity = 3 * 1024 * 1024;
+    server.serveFiles(service);
+    const QByteArray bytes = recording(20 * 1024 * 1024);
+    std::vector<qint64> progress;
+    QObject::connect(client.get(), &Client::uploadProgress,
+        [&progress](qint64 sent, qint64) { progress.push_back(sent); });
+    const auto file = upload(write(bytes));
+    ASSERT_TRUE(file) << ::testing::PrintToString(file.error());
+    EXPECT_EQ(file->name, QStringLiteral("files/meeting-1"));
+    EXPECT_EQ(file->state, QStringLiteral("ACTIVE"));
+    EXPECT_EQ(server.uploaded(), bytes);
+
+    const auto start = server.requests(kStart);
+    ASSERT_EQ(start.size(), 1);
+    EXPECT_EQ(start[0].header("x-goog-api-key"), kTestKey.toUtf8());
+    EXPECT_EQ(start[0].header("X-Goog-Upload-Protocol"), "resumable");
+    EXPECT_EQ(
+        start[0].header("X-Goog-Upload-Header-Content-Length"), QByteArray::number(bytes.size()));
+    EXPECT_EQ(start[0].header("X-Goog-Upload-Header-Content-Type"), "audio/mp4");
+    EXPECT_EQ(start[0].json(),
+        QJsonDocument::fromJson(R"({"file":{"display_name":"Lumavert meeting"}})").object());
+    // 8 MiB rounded up to 9 MiB, three times 3 MiB.
+    const qint64 chunk = 9 * 1024 * 1024;
+    const auto sent = chunks();
+    ASSERT_EQ(sent.size(), 3);
+    const QList<QByteArray> commands { "upload", "upload", "upload, finalize" };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sent[i].header("X-Goog-Upload-Offset"), QByteArray::number(i * chunk));
+        EXPECT_EQ(sent[i].header("X-Goog-Upload-Command"), commands[i]);
+        EXPECT_TRUE(sent[i].header("x-goog-api-key").isEmpty())
+            << "the address alone identifies it";
+        EXPECT_TRUE(sent[i].header("content-type").isEmpty());
+    }
+    EXPECT_EQ(progress, (std::vector<qint64> { chunk, 2 * chunk, bytes.size() }));
+}
+
+TEST_F(FileUploadTest, AShortRecordingIsOneRequestFromTheStart)
+{
+    server.serveFiles({});
+    const QByteArray bytes = recording(1000);
+    ASSERT_TRUE(upload(write(bytes)));
+    const auto sent = chunks();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].header("X-Goog-Upload-Offset"), "0");
+    EXPECT_EQ(sent[0].header("X-Goog-Upload-Command"), "upload, finalize");
+    EXPECT_EQ(sent[0].header("Content-Length"), "1000");
+    EXPECT_EQ(server.uploaded(), bytes);
+}
+
+TEST_F(FileUploadTest, ABrokenChunkAsksWhatArrivedAndGoesOnThreeTimesAtMost)
+{
+    const QByteArray bytes = recording(3 * Client::uploadChunkBytes + 5);
+    FakeGeminiServer::FileService service;
+    service.brokenChunks = { 2, 4, 5 };
+    server.serveFiles(service);
+    const QString path = write(bytes);
+    ASSERT_TRUE(upload(path));
+    EXPECT_EQ(server.uploaded(), bytes);
+    int queries = 0;
+    for (const auto& request : chunks())
+        queries += request.header("X-Goog-Upload-Command") == "query";
+    EXPECT_EQ(queries, 3);
+
+    service.brokenChunks = { 1, 2, 3, 4 };
+    server.serveFiles(service);
+    const int before = int(server.requests().size());
+    EXPECT_FALSE(upload(path));
+    queries = 0;
+    for (const auto& request : server.requests().mid(before))
+        queries += request.header("X-Goog-Upload-Command") == "query";
+    EXPECT_EQ(queries, 3);
+}
+
+TEST_F(FileUploadTest, AnUploadAddressOrAFileNameOfAnotherFormIsRefused)
+{
+    const QString path = write(recording(10));
+    const auto startAnswer = [](const QByteArray& address) {
+        Answer answer = Answer::json(200, "{}");
+        if (!address.isEmpty())
+            answer.headers.append({ QByteArray("X-Goog-Upload-URL"), address });
+        return answer;
+    };
+    for (const QByteArray& address : { QByteArray(), QByteArray("http://198.51.100.7/upload"),
+             QByteArray("ftp://127.0.0.1/x"), QByteArray("not a url") }) {
+        server.enqueue(kStart, startAnswer(address));
+        EXPECT_EQ(failureOf(upload(path).error()), Failure::server(QStringLiteral("no upload URL")))
+            << address.data();
+    }
+    const QByteArray session = server.endpoint().toString().toLatin1() + "upload/session/x";
+    for (const QByteArray& body : { QByteArray(R"({"file":{"uri":"u"}})"),
+             QByteArray(R"({"file":{"name":"files/../../v1beta/models","uri":"u"}})"),
+             QByteArray(R"({"name":"files/..","uri":"u"})"), QByteArray("[]") }) {
+        server.enqueue(kStart, startAnswer(session));
+        server.enqueue("/upload/session/x", Answer::json(200, body));
+        EXPECT_EQ(failureOf(upload(path).error()), Failure::server(QStringLiteral("upload answer")))
+            << body.data();
+    }
+    EXPECT_EQ(server.requests("/upload/session/x").size(), 4);
+    EXPECT_TRUE(Client::RemoteFile::read(R"({"name":"files/abc","uri":"u"})"));
+}
+
+TEST_F(FileUploadTest, AFileStillProcessingAfterFiveMinutesIsGivenUp)
+{
+    FakeGeminiServer::FileService service;
+    service.states = { QStringLiteral("PROCESSING") };
+    server.serveFiles(service);
+    const Client::RemoteFile processing { QStringLiteral("files/meeting-1"), QStringLiteral("u"),
+        QStringLiteral("audio/mp4"), QStringLiteral("PROCESSING") };
+    Running waiting(client->waitUntilActive(processing, kTestKey));
+    int polls = 0;
+    while (!waiting.done()) {
+        ASSERT_TRUE(spinUntil([&] {
+            return waiting.done()
+                || (clock.pendingSleepers() == 1 && server.requests(kFile).size() == polls);
+        }));
+        if (waiting.done())
+            break;
+        clock.advanceToNextSleeper();
+        ++polls;
+    }
+    EXPECT_EQ(failureOf(waiting.result().error()),
+        Failure::server(QStringLiteral("file never became ready")));
+    EXPECT_EQ(server.requests(kFile).size(), 150) << "no poll starts at or after the deadline";
+    EXPECT_EQ(clock.monotonicMs(), 300'000);
+}
+
+TEST_F(FileUploadTest, NotesFromARecordingAlwaysDeleteTheUploadedFile)
+{
+    const QString path = write(recording(100));
+    const QByteArray notes = generateAnswer(QStringLiteral(
+        R"({"summary":"We ship.","transcript":[{"speaker":"You","text":"Ship it"}]})"));
+    struct Row
+    {
+        QStringList states;
+        std::vector<Answer> answers;
+        std::optional<Failure> expected;
+        int generations;
+    };
+    const std::vector<Row> rows {
+        { { QString() }, { Answer::json(200, notes) }, std::nullopt, 1 },
+        { { QStringLiteral("PROCESSING"), QStringLiteral("FAILED") }, {},
+            Failure::server(QStringLiteral("file processing failed")), 0 },
+        { { QString() },
+            { Answer::json(200, generateAnswer(QStringLiteral("prose"))),
+                Answer::json(200, generateAnswer(QStringLiteral("{\"summary\":\"\"}"))) },
+            Failure::of(Case::unreadableAnswer), 2 },
+        { { QString() },
+            { Answer::json(429, R"({"error":{"details":[{"quotaId":"RequestsPerDay"}]}})") },
+            Failure::of(Case::quota), 1 },
+    };
+    int deleted = 0;
+    for (const Row& row : rows) {
+        FakeGeminiServer::FileService service;
+        service.states = row.states;
+        server.serveFiles(service);
+        const int before = int(server.requests().size());
+        for (std::size_t i = 0; i < row.answers.size(); ++i)
+            server.enqueue(i == 0 ? kSecond : kThird, row.answers[i]);
+        Running running(client->notesFromAudio(path, true, {}, {}));
+        while (!running.done()) {
+            spinUntil([&] { return running.done() || clock.pendingSleepers() > 0; });
+            clock.advanceToNextSleeper();
+        }
+        const auto result = running.result();
+        if (row.expected) {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(failureOf(result.error()), *row.expected);
+        } else {
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->summary, QStringLiteral("We ship."));
+        }
+        int generations = 0;
+        for (const auto& request : server.requests().mid(before))
+            generations += request.path.endsWith(":generateContent");
+        EXPECT_EQ(generations, row.generations);
+        ++deleted;
+        ASSERT_TRUE(spinUntil([&] { return server.deletedFiles().size() == deleted; }));
+    }
+    const auto generation = server.requests(kSecond).first().json();
+    const QJsonArray parts
+        = generation[QStringLiteral("contents")][0][QStringLiteral("parts")].toArray();
+    EXPECT_EQ(parts[0][QStringLiteral("file_data")][QStringLiteral("file_uri")].toString(),
+        server.endpoint().toString() + QStringLiteral("v1beta/files/meeting-1"));
+    EXPECT_EQ(generation[QStringLiteral("generationConfig")].toObject().keys(),
+        (QStringList { QStringLiteral("responseMimeType"), QStringLiteral("responseSchema") }));
+}
+
+} // namespace
+} // namespace lumavert::test
