@@ -1,4 +1,5 @@
 #include "core/meetings/MeetingPipeline.h"
+#include "core/meetings/CaptionMerger.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 #include "tests/support/FullDisk.h"
@@ -136,6 +137,11 @@ protected:
                 bool normalise) -> QCoro::Task<tl::expected<MeetingCapture::PieceAudio, QString>> {
             encoded.push_back({ from, to, normalise });
             const qint64 piece = pieceOf(destination);
+            if (holdEncoder) {
+                ++encoding;
+                co_await HeldEncode { this };
+                --encoding;
+            }
             if (failEncoding.contains(piece))
                 co_return tl::make_unexpected(QStringLiteral("encoder crashed"));
             if (silent.contains(piece))
@@ -152,6 +158,20 @@ protected:
         ASSERT_TRUE(
             store.savePiece({ index, double(index) * 10, 10, std::move(segments), {} }, id));
     }
+
+    struct HeldEncode
+    {
+        MeetingPipelineTest* test;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) const
+        {
+            test->heldEncodes.push_back(handle);
+        }
+        void await_resume() const noexcept { }
+    };
+    bool holdEncoder = false;
+    int encoding = 0;
+    std::deque<std::coroutine_handle<>> heldEncodes;
 
     QTemporaryDir root;
     MeetingStore store;
@@ -369,6 +389,25 @@ TEST_F(MeetingPipelineTest, FinishingRunsAloneUntilASpeakerIsKnownThenSideBySide
     }
 }
 
+TEST_F(MeetingPipelineTest, PiecesSideBySideNeverDoTheirFileWorkAtOnce)
+{
+    cut(4);
+    storePiece(0, { { QStringLiteral("You"), QStringLiteral("first"), 1.0 } });
+    auto pipeline = make();
+    holdEncoder = true;
+    Running finishing(pipeline->finish(4, 1, 4));
+    for (int piece = 1; piece < 4; ++piece) {
+        ASSERT_TRUE(spinUntil([&] { return heldEncodes.size() == 1; })) << piece;
+        spinUntil([] { return false; }, 30);
+        EXPECT_EQ(encoding, 1) << "one encoder at a time";
+        auto next = heldEncodes.front();
+        heldEncodes.pop_front();
+        next.resume();
+    }
+    EXPECT_EQ(finishing.result(), Pipeline::Summary());
+    EXPECT_EQ(encoded.size(), 3u);
+}
+
 TEST_F(MeetingPipelineTest, ANewPipelineResumesAtTheFirstMissingPiece)
 {
     cut(12);
@@ -401,6 +440,82 @@ TEST_F(MeetingPipelineTest, AnImportEncodesNormalisedAndLabelsByVoiceOnly)
     EXPECT_TRUE(model.calls[0].prompt.contains(QStringLiteral(
         "Speakers: label voices \"Speaker 1\", \"Speaker 2\", … even when someone says "
         "or is called by a name.")));
+}
+
+// Ten seconds: the microphone silent, the call speaking from 2 s to 8 s.
+void writeCallTracks(const QString& folder)
+{
+    QByteArray mic(10 * kSecond * 2, '\0');
+    QByteArray call(10 * kSecond * 2, '\0');
+    for (qint64 i = 2 * kSecond; i < 8 * kSecond; ++i) {
+        const auto value = qint16(12000 * std::sin(double(i) * 2 * M_PI * 220 / kSecond));
+        call[2 * i] = char(value & 0xff);
+        call[2 * i + 1] = char((value >> 8) & 0xff);
+    }
+    for (const auto& [name, bytes] :
+        { std::pair { "mic.raw", mic }, std::pair { "system.raw", call } }) {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+}
+
+TEST_F(MeetingPipelineTest, CallAudioDecidesOnCaptionsAndOnLabelsByTrack)
+{
+    struct Row
+    {
+        bool callAudio;
+        bool captions;
+        std::optional<Segments> stored;
+        bool fromCaptions;
+    };
+    const Segments fromCaptions { { QStringLiteral("Ann"),
+        QStringLiteral("We ship the launch on Friday morning"), 2.0 } };
+    const std::vector<Row> rows {
+        { true, true, fromCaptions, true },
+        // The model's "You" spoke on the call track; the line after the speech was not heard.
+        { true, false,
+            Segments { { QStringLiteral("Speaker 1"), QStringLiteral("launch talk"), 3.0 } },
+            false },
+        { false, true, Segments { { QStringLiteral("You"), QStringLiteral("launch talk"), 3.0 } },
+            false },
+    };
+    for (const Row& row : rows) {
+        QDir(store.folderURL(id)).removeRecursively();
+        QDir().mkpath(store.folderURL(id));
+        writeCallTracks(store.folderURL(id));
+        cut(1);
+        if (row.captions) {
+            CaptionMerger::Line line { QStringLiteral("Ann"),
+                QStringLiteral("We ship the launch on Friday morning"), 2.0, 7.5, std::nullopt };
+            const QJsonObject file { { QStringLiteral("app"), QStringLiteral("Google Meet") },
+                { QStringLiteral("lines"), QJsonArray { line.toJson() } } };
+            QFile captions(store.fileURL(id, QStringLiteral("captions.json")));
+            ASSERT_TRUE(captions.open(QIODevice::WriteOnly));
+            captions.write(QJsonDocument(file).toJson());
+        }
+        model.calls.clear();
+        model.scripted[0].push_back(
+            Segments { { QStringLiteral("You"), QStringLiteral("launch talk"), 3.0 },
+                { QStringLiteral("You"), QStringLiteral("after the call went quiet"), 9.5 } });
+        callAudio = row.callAudio;
+        LogCapture log;
+        EXPECT_EQ(Running(make()->enqueuePiece(0)).result(), Pipeline::PieceResult::done());
+        const auto piece = store.loadPiece(id, 0);
+        ASSERT_TRUE(piece);
+        EXPECT_EQ(piece->segments, *row.stored) << row.callAudio << row.captions;
+        EXPECT_EQ(piece->fromCaptions, row.fromCaptions ? std::optional(true) : std::nullopt);
+        EXPECT_EQ(model.calls.size(), row.fromCaptions ? 0u : 1u);
+        if (row.fromCaptions) {
+            EXPECT_TRUE(log.all().contains(
+                QStringLiteral("meeting: piece 0 from the call's captions (1 lines)")));
+        }
+        if (!model.calls.empty()) {
+            EXPECT_EQ(model.calls[0].prompt.contains(QStringLiteral("call audio (not You)")),
+                row.callAudio);
+        }
+        model.scripted.clear();
+    }
 }
 
 } // namespace
