@@ -244,6 +244,25 @@ TEST_F(MeetingNotesClientTest, ARateLimitIsWaitedOutOnceUpToEightSeconds)
     EXPECT_EQ(limits.count, 4);
 }
 
+TEST_F(MeetingNotesClientTest, NeitherTheKeyNorWhatWasSentOrAnsweredReachesTheLog)
+{
+    LogCapture log;
+    Answer limited = Answer::json(429, R"({"error":{"message":"slow ANSWER-TEXT"}})");
+    limited.headers.append({ QByteArray("Retry-After"), QByteArray("0") });
+    server.enqueue(kFirst, limited);
+    server.enqueue(kFirst, Answer::json(500, R"({"error":{"message":"ANSWER-TEXT"}})"));
+    server.enqueue(kSecond, Answer::json(400, R"({"error":{"message":"ANSWER-TEXT"}})"));
+    server.enqueue(kThird, Answer::json(200, generateAnswer(QStringLiteral("ANSWER-TEXT"))));
+    EXPECT_FALSE(Running(client->transcribePiece(audio, QStringLiteral("PROMPT-TEXT"))).result());
+    EXPECT_EQ(server.requests().size(), 4);
+    const QString lines = log.all();
+    EXPECT_TRUE(lines.contains(QStringLiteral("rate limited")));
+    for (const QString& secret :
+        { kTestKey, QStringLiteral("PROMPT-TEXT"), QStringLiteral("ANSWER-TEXT"),
+            QString::fromLatin1(QByteArray("\x00\x01piece audio\xff", 14).toBase64()) })
+        EXPECT_FALSE(lines.contains(secret)) << secret.toStdString();
+}
+
 TEST_F(MeetingNotesClientTest, NoKeyOrNoModelSendsNothing)
 {
     EXPECT_EQ(failureOf(ask({}).error()), Failure::of(Case::unreadableAnswer));
@@ -520,20 +539,22 @@ TEST_F(FileUploadTest, NotesFromARecordingAlwaysDeleteTheUploadedFile)
         std::vector<Answer> answers;
         std::optional<Failure> expected;
         int generations;
+        int polls;
+        bool deletionFails = false;
     };
     const std::vector<Row> rows {
-        { { QString() }, { Answer::json(200, notes) }, std::nullopt, 1 },
+        { { QString() }, { Answer::json(200, notes) }, std::nullopt, 1, 0 },
+        { { QString() }, { Answer::json(200, notes) }, std::nullopt, 1, 0, true },
         { { QStringLiteral("PROCESSING"), QStringLiteral("FAILED") }, {},
-            Failure::server(QStringLiteral("file processing failed")), 0 },
+            Failure::server(QStringLiteral("file processing failed")), 0, 1 },
         { { QString() },
             { Answer::json(200, generateAnswer(QStringLiteral("prose"))),
                 Answer::json(200, generateAnswer(QStringLiteral("{\"summary\":\"\"}"))) },
-            Failure::of(Case::unreadableAnswer), 2 },
+            Failure::of(Case::unreadableAnswer), 2, 0 },
         { { QString() },
             { Answer::json(429, R"({"error":{"details":[{"quotaId":"RequestsPerDay"}]}})") },
-            Failure::of(Case::quota), 1 },
+            Failure::of(Case::quota), 1, 0 },
     };
-    int deleted = 0;
     for (const Row& row : rows) {
         FakeGeminiServer::FileService service;
         service.states = row.states;
@@ -541,6 +562,8 @@ TEST_F(FileUploadTest, NotesFromARecordingAlwaysDeleteTheUploadedFile)
         const int before = int(server.requests().size());
         for (std::size_t i = 0; i < row.answers.size(); ++i)
             server.enqueue(i == 0 ? kSecond : kThird, row.answers[i]);
+        if (row.deletionFails)
+            server.enqueue(kFile, Answer::json(500, "{}"));
         Running running(client->notesFromAudio(path, true, {}, {}));
         while (!running.done()) {
             spinUntil([&] { return running.done() || clock.pendingSleepers() > 0; });
@@ -554,12 +577,15 @@ TEST_F(FileUploadTest, NotesFromARecordingAlwaysDeleteTheUploadedFile)
             ASSERT_TRUE(result);
             EXPECT_EQ(result->summary, QStringLiteral("We ship."));
         }
-        int generations = 0;
-        for (const auto& request : server.requests().mid(before))
-            generations += request.path.endsWith(":generateContent");
-        EXPECT_EQ(generations, row.generations);
-        ++deleted;
-        ASSERT_TRUE(spinUntil([&] { return server.deletedFiles().size() == deleted; }));
+        const auto sent = [&](const QByteArray& method, const QByteArray& route) {
+            int count = 0;
+            for (const auto& request : server.requests().mid(before))
+                count += request.method == method && request.path.endsWith(route);
+            return count;
+        };
+        EXPECT_EQ(sent("POST", ":generateContent"), row.generations);
+        EXPECT_EQ(sent("GET", kFile), row.polls) << "a file without a state is not polled";
+        ASSERT_TRUE(spinUntil([&] { return sent("DELETE", kFile) == 1; }));
     }
     const auto generation = server.requests(kSecond).first().json();
     const QJsonArray parts
