@@ -338,6 +338,8 @@ QCoro::Task<MeetingPipeline::PieceResult> MeetingPipeline::runPiece(
     if (prepared.result)
         co_return *prepared.result;
 
+    if (!m_seams.send)
+        co_return PieceResult::failed(Failure::of(Case::offline));
     auto sent = co_await m_seams.send(prepared.audio, prepared.prompt);
 
     co_await m_files.acquire();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -127,10 +128,11 @@ protected:
         store.saveCuts(ends, id);
     }
 
-    std::unique_ptr<Pipeline> make(bool imported = false)
+    std::unique_ptr<Pipeline> make(bool imported = false, MeetingNotesClient* client = nullptr)
     {
         Pipeline::Seams seams;
-        seams.send = model.send();
+        if (!client)
+            seams.send = model.send();
         seams.clock = &clock;
         seams.encode =
             [this](QString, qint64 from, qint64 to, QString destination,
@@ -146,10 +148,13 @@ protected:
                 co_return tl::make_unexpected(QStringLiteral("encoder crashed"));
             if (silent.contains(piece))
                 co_return MeetingCapture::PieceAudio {};
+            QFile file(destination);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("AAC of piece " + QByteArray::number(piece));
             co_return MeetingCapture::PieceAudio { destination };
         };
         return std::make_unique<Pipeline>(
-            id, store, nullptr, [this] { return callAudio; }, QStringList {}, QStringList {},
+            id, store, client, [this] { return callAudio; }, QStringList {}, QStringList {},
             imported, seams);
     }
 
@@ -406,6 +411,38 @@ TEST_F(MeetingPipelineTest, PiecesSideBySideNeverDoTheirFileWorkAtOnce)
     }
     EXPECT_EQ(finishing.result(), Pipeline::Summary());
     EXPECT_EQ(encoded.size(), 3u);
+}
+
+TEST_F(MeetingPipelineTest, WithoutASendItAsksTheMeetingClient)
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    FakeGeminiServer server;
+    MeetingNotesClient client(
+        server.endpoint(), [] { return std::optional(kTestKey); }, clock);
+    const QByteArray path = "/v1beta/models/gemini-3.8-flash:generateContent";
+    server.enqueue(path,
+        FakeGeminiServer::Answer::json(200,
+            generateAnswer(QStringLiteral(
+                R"({"segments":[{"speaker":"You","text":"Ship it","start":"00:02"}]})"))));
+    server.enqueue(path,
+        FakeGeminiServer::Answer::json(
+            429, R"({"error":{"message":"Your project hit its spending cap"}})"));
+    cut(2);
+    auto pipeline = make(false, &client);
+    EXPECT_EQ(Running(pipeline->enqueuePiece(0)).result(), Pipeline::PieceResult::done());
+    ASSERT_EQ(server.requests().size(), 1);
+    ASSERT_TRUE(store.loadPiece(id, 0));
+    EXPECT_EQ(store.loadPiece(id, 0)->segments,
+        (Segments { { QStringLiteral("You"), QStringLiteral("Ship it"), 2.0 } }));
+    const QJsonObject sent = server.requests().first().json();
+    EXPECT_EQ(QByteArray::fromBase64(sent[QStringLiteral("contents")][0][QStringLiteral("parts")][0]
+                                         [QStringLiteral("inline_data")][QStringLiteral("data")]
+                                             .toString()
+                                             .toLatin1()),
+        "AAC of piece 0");
+    EXPECT_EQ(Running(pipeline->enqueuePiece(1)).result(),
+        Pipeline::PieceResult::failed(Failure::of(Case::spendCap)));
+    EXPECT_EQ(pipeline->quotaReached(), Failure::of(Case::spendCap));
 }
 
 TEST_F(MeetingPipelineTest, ANewPipelineResumesAtTheFirstMissingPiece)
