@@ -1,5 +1,6 @@
 #include "core/meetings/MeetingText.h"
 
+#include "core/meetings/MeetingNotes.h"
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/NotesHeadings.h"
 
@@ -308,6 +309,17 @@ QString fullText(const Meeting& meeting, const MyNotes& notes)
               << MeetingTranscript::textLines(meeting.transcript);
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+Meeting applyNotes(Meeting meeting, const MeetingNotes::Result& notes)
+{
+    meeting.summary = notes.summary;
+    meeting.keyPoints = notes.keyPoints;
+    meeting.actionItems = notes.actionItems;
+    meeting.decisions = notes.decisions;
+    meeting.openQuestions = notes.openQuestions;
+    meeting.topics = notes.topics;
+    return meeting;
 }
 
 } // namespace lumavert::MeetingText

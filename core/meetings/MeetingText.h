@@ -13,6 +13,10 @@
 
 namespace lumavert {
 
+namespace MeetingNotes {
+struct Result;
+}
+
 // Pure operations on a meeting record's speaker labels and transcript lines.
 namespace MeetingText {
 
@@ -33,19 +37,8 @@ Meeting editLine(Meeting meeting, qsizetype index, const QString& text);
 QString escape(const QString& text);
 
 // The record with a notes answer's summary, key points, action items, decisions, open questions
-// and topics (not its title or transcript). `Notes` is the notes answer (MeetingNotes::Result)
-// or any type with those fields.
-template<typename Notes> Meeting applyNotes(Meeting meeting, const Notes& notes)
-{
-    const auto texts = [](const auto& items) { return QStringList(items.begin(), items.end()); };
-    meeting.summary = notes.summary;
-    meeting.keyPoints = texts(notes.keyPoints);
-    meeting.actionItems = texts(notes.actionItems);
-    meeting.decisions = texts(notes.decisions);
-    meeting.openQuestions = texts(notes.openQuestions);
-    meeting.topics = std::vector<Meeting::Topic>(notes.topics.begin(), notes.topics.end());
-    return meeting;
-}
+// and topics (not its title or transcript).
+Meeting applyNotes(Meeting meeting, const MeetingNotes::Result& notes);
 
 // The start of a meeting as the renderings show it: the long date and the short time of the
 // current locale, in local time.

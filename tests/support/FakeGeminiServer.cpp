@@ -143,6 +143,7 @@ void FakeGeminiServer::respond(QTcpSocket* socket, const Request& request)
     if (queue != m_answers.end() && !queue->second.empty()) {
         answer = queue->second.front();
         queue->second.pop_front();
+    } else if (answerFiles(request, answer)) {
     } else if (m_echoStatus != 0) {
         QByteArray raw = request.method + ' ' + request.path
             + (request.query.isEmpty() ? QByteArray() : '?' + request.query) + "\r\n";
@@ -173,6 +174,89 @@ void FakeGeminiServer::respond(QTcpSocket* socket, const Request& request)
             answer.delayMs, this, [this, guard, answer] { writeAnswer(guard, answer); });
     else
         writeAnswer(guard, answer);
+}
+
+void FakeGeminiServer::serveFiles(FileService service)
+{
+    m_upload = Upload {};
+    m_upload.on = true;
+    m_upload.service = std::move(service);
+}
+
+bool FakeGeminiServer::answerFiles(const Request& request, Answer& answer)
+{
+    if (!m_upload.on)
+        return false;
+    const QByteArray fileName = "files/meeting-1";
+    const auto fileAnswer = [&](const QString& state, bool wrapped) {
+        QJsonObject file { { QStringLiteral("name"), QString::fromLatin1(fileName) },
+            { QStringLiteral("uri"),
+                endpoint().toString() + QStringLiteral("v1beta/") + QString::fromLatin1(fileName) },
+            { QStringLiteral("mimeType"), QStringLiteral("audio/mp4") } };
+        if (!state.isEmpty())
+            file.insert(QStringLiteral("state"), state);
+        const QJsonObject body = wrapped ? QJsonObject { { QStringLiteral("file"), file } } : file;
+        return Answer::json(200, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    };
+    const QByteArray sessionPath = "/upload/session/" + QByteArray::number(m_upload.session);
+    const QByteArray command = request.header("X-Goog-Upload-Command");
+    if (request.path == "/upload/v1beta/files" && command == "start") {
+        ++m_upload.session;
+        m_upload.chunks = 0;
+        m_upload.received.clear();
+        m_upload.polls = 0;
+        answer = Answer::json(200, "{}");
+        answer.headers.append({ "X-Goog-Upload-URL",
+            endpoint().toString().toLatin1() + "upload/session/"
+                + QByteArray::number(m_upload.session) });
+        answer.headers.append({ QByteArray("X-Goog-Upload-Status"), QByteArray("active") });
+        if (m_upload.service.granularity > 0)
+            answer.headers.append({ "X-Goog-Upload-Chunk-Granularity",
+                QByteArray::number(m_upload.service.granularity) });
+        return true;
+    }
+    if (m_upload.session > 0 && request.path == sessionPath) {
+        if (command == "query") {
+            answer = Answer::json(200, "{}");
+            answer.headers.append(
+                { "X-Goog-Upload-Size-Received", QByteArray::number(m_upload.received.size()) });
+            answer.headers.append({ QByteArray("X-Goog-Upload-Status"), QByteArray("active") });
+            return true;
+        }
+        const qint64 offset = request.header("X-Goog-Upload-Offset").toLongLong();
+        if (offset != m_upload.received.size()) {
+            answer = Answer::json(400, R"({"error":{"message":"offset mismatch"}})");
+            return true;
+        }
+        ++m_upload.chunks;
+        if (m_upload.service.brokenChunks.contains(m_upload.chunks)) {
+            m_upload.received += request.body.left(request.body.size() / 2);
+            answer.drop = true;
+            return true;
+        }
+        m_upload.received += request.body;
+        if (command.contains("finalize")) {
+            m_upload.finished = m_upload.received;
+            answer = fileAnswer(m_upload.service.states.value(0), true);
+            return true;
+        }
+        answer = Answer::json(200, "{}");
+        answer.headers.append({ QByteArray("X-Goog-Upload-Status"), QByteArray("active") });
+        return true;
+    }
+    if (request.path == "/v1beta/" + fileName) {
+        if (request.method == "DELETE") {
+            m_deleted.append(fileName);
+            answer = Answer::json(200, "{}");
+            return true;
+        }
+        ++m_upload.polls;
+        const QStringList& states = m_upload.service.states;
+        const QString state = states.value(std::min<qsizetype>(m_upload.polls, states.size() - 1));
+        answer = fileAnswer(state.isEmpty() ? QStringLiteral("ACTIVE") : state, false);
+        return true;
+    }
+    return false;
 }
 
 void FakeGeminiServer::writeAnswer(QPointer<QTcpSocket> socket, const Answer& answer)

@@ -96,6 +96,26 @@ public:
     // Every byte the server received, for checks that something never appears.
     QByteArray allReceived() const { return m_allReceived; }
 
+    // The file service: the resumable upload (a start on "/upload/v1beta/files" hands out an
+    // upload address, "/upload/session/<n>", that takes chunks, "query" and "upload, finalize")
+    // and the files collection ("/v1beta/files/<id>": status polls and deletion). Scripted
+    // answers for a path still come first.
+    struct FileService
+    {
+        // Sent with the start answer when positive.
+        qint64 granularity = 0;
+        // Chunks, counted from 1 across the upload, of which only the first half arrives and
+        // whose answer is lost.
+        QList<int> brokenChunks;
+        // The state in the upload answer (empty: none), then one per poll; the last repeats.
+        QStringList states { QString() };
+    };
+    void serveFiles(FileService service);
+    // The bytes of the last finished upload.
+    QByteArray uploaded() const { return m_upload.finished; }
+    // Names of the files deleted, in order.
+    QList<QByteArray> deletedFiles() const { return m_deleted; }
+
     // The live route. How the setup message is answered, and a hook for every later message
     // (also called for the setup itself after the reply).
     void setLiveSetup(LiveSetup mode, const QString& refusal = QStringLiteral("model not allowed"));
@@ -140,6 +160,7 @@ private:
     void respond(QTcpSocket* socket, const Request& request);
     void writeAnswer(QPointer<QTcpSocket> socket, const Answer& answer);
     void onLiveConnection();
+    bool answerFiles(const Request& request, Answer& answer);
 
     QTcpServer* m_http = nullptr;
     QWebSocketServer* m_ws = nullptr;
@@ -150,6 +171,18 @@ private:
     int m_echoStatus = 0;
     int m_outstanding = 0;
     int m_maxOutstanding = 0;
+
+    struct Upload
+    {
+        bool on = false;
+        FileService service;
+        int session = 0;
+        int chunks = 0;
+        QByteArray received;
+        QByteArray finished;
+        int polls = 0;
+    } m_upload;
+    QList<QByteArray> m_deleted;
 
     LiveSetup m_liveSetup = LiveSetup::confirm;
     QString m_refusal;

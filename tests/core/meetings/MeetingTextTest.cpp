@@ -1,4 +1,5 @@
 #include "core/meetings/MeetingText.h"
+#include "core/meetings/MeetingNotes.h"
 #include "core/meetings/NotesHeadings.h"
 
 #include <gtest/gtest.h>
@@ -209,24 +210,10 @@ TEST(MeetingText, AMeetingWithoutNotesRendersTitleAndDateOnly)
     EXPECT_EQ(MeetingText::htmlList({}, true), "<ul></ul>");
 }
 
-// The notes answer as the notes reader gives it.
-struct NotesAnswer
-{
-    QString title;
-    QString summary;
-    QStringList actionItems;
-    QStringList keyPoints;
-    std::vector<Meeting::Segment> transcript;
-    QStringList decisions;
-    QStringList openQuestions;
-    std::vector<Meeting::Topic> topics;
-    QString json;
-};
-
 TEST(MeetingText, ApplyNotesCopiesTheNotesButNotTitleOrTranscript)
 {
     const Meeting m = rendered();
-    const NotesAnswer answer { "New title", "New summary", { "You: call" }, { "k" },
+    const MeetingNotes::Result answer { "New title", "New summary", { "You: call" }, { "k" },
         { { "X", "y", 1.0 } }, {}, { "q?" }, { { "T", 4.0, { "p" } } }, "{}" };
     const Meeting applied = MeetingText::applyNotes(m, answer);
     EXPECT_EQ(applied.title, m.title);
