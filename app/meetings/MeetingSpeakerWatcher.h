@@ -4,6 +4,7 @@
 #include "core/foundation/SerialQueue.h"
 #include "core/meetings/CallMarkers.h"
 #include "core/meetings/CaptionMerger.h"
+#include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingCaptions.h"
 #include "core/meetings/MeetingRoster.h"
 
@@ -11,6 +12,9 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
 
 #include <atomic>
 #include <memory>
@@ -23,6 +27,8 @@ namespace lumavert {
 class Accessibility;
 class CallMarkerStore;
 class Clock;
+class MeetingNotesClient;
+class MeetingStore;
 class Workspace;
 
 // What the call window shows now: who speaks, the newest caption line and all of them, with
@@ -139,6 +145,23 @@ public:
     // On the queue.
     bool captionsNoticeShown();
     bool pressCaptions();
+
+    // After the call, from what the recording left in the meeting's folder; no watcher runs.
+    // Who may be speaking: the invited, then the people the call showed, without the user.
+    static QStringList peopleNames(const Meeting& meeting, const MeetingStore& store);
+    // The names the call window showed: its people and the captions' speakers, without the user.
+    static QSet<QString> callNames(const Meeting& meeting, const MeetingStore& store);
+    // One request that gives a voice one label across the pieces; the changed pieces are
+    // stored. Any failure gives the transcript of the pieces as they were.
+    static QCoro::Task<std::vector<Meeting::Segment>> matchVoices(QUuid id,
+        const MeetingStore& store, std::optional<QSet<QString>> knownNames,
+        MeetingNotesClient& client, Clock& clock);
+    // One request that names the voices from what is said; the names found are stored in the
+    // record and the pieces. Any failure gives the segments unchanged.
+    static QCoro::Task<std::vector<Meeting::Segment>> findNames(QUuid id,
+        std::vector<Meeting::Segment> segments, const MeetingStore& store, QStringList people,
+        MeetingNotesClient& client, Clock& clock);
+    static constexpr double requestTimeout = 180;
 
     // For tests.
     const MeetingRoster& roster() const { return m_roster; }
