@@ -53,8 +53,8 @@ protected:
                        { line("Speaker 1", "Hi, I'm Nelia and I run the numbers.", 1),
                            line("You", "Great, go ahead.", 9) },
                        {} },
-            MeetingPiece {
-                1, 300, 300, { line("Speaker 2", "Thanks Nelia, the totals?", 2) }, {} } };
+            MeetingPiece { 1, 300, 300,
+                { line("Speaker 2", "Thanks Nelia, the totals for Bo and Ali?", 2) }, {} } };
         for (const auto& piece : pieces)
             ASSERT_TRUE(store.savePiece(piece, meeting.id));
         // Pieces are found through the cuts between them (16 kHz samples).
