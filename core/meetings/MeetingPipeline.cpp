@@ -316,7 +316,9 @@ QCoro::Task<MeetingPipeline::Prepared> MeetingPipeline::prepare(
         prepared.context = std::move(*context);
     } else {
         auto lines = transcriptSoFar(index);
-        prepared.context = Context(MeetingTranscript::speakers(lines), std::move(lines));
+        // Named first: the arguments' order of evaluation is not fixed.
+        QStringList speakers = MeetingTranscript::speakers(lines);
+        prepared.context = Context(std::move(speakers), std::move(lines));
     }
     if (!m_imported && hasRaw)
         prepared.activity = MeetingActivity::forRange(folder, from, to);
