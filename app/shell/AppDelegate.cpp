@@ -17,6 +17,7 @@
 #include "app/ask/ReferenceMarks.h"
 
 #include "app/dictation/DictationController.h"
+#include "app/dictation/DictationHistory.h"
 #include "app/dictation/DictationShortcuts.h"
 #include "app/dictation/DraftAwareInserter.h"
 #include "app/dictation/KeyboardShortcuts.h"
@@ -27,6 +28,7 @@
 #include "app/dictation/VoiceEntries.h"
 #include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
+#include "app/library/HistoryPageModel.h"
 #include "app/library/QuickDraftController.h"
 #include "app/library/qml/LibraryModule.h"
 #include "app/shell/AppIcon.h"
@@ -52,6 +54,8 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/SnippetStore.h"
 #include "core/history/DraftStore.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/RetryQueue.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
 #include "platform/AudioOutputs.h"
@@ -580,8 +584,66 @@ void AppDelegate::wireDrafts()
         const QVariantMap page { { QStringLiteral("source"),
                                      QString::fromLatin1(LibraryModule::draftsPageUrl) },
             { QStringLiteral("properties"), properties } };
-        m_dictationWindows->setPages({ { MainSections::rawValue(MainSection::drafts), page } });
+        QVariantMap pages { { MainSections::rawValue(MainSection::drafts), page } };
+        addHistoryPage(pages);
+        m_dictationWindows->setPages(pages);
     }
+}
+
+void AppDelegate::addHistoryPage(QVariantMap& pages)
+{
+    DictationHistory* history = m_services->history();
+    if (!history || !history->store())
+        return;
+    HistoryPageModel::Services services;
+    services.source = makeStoreHistorySource(history->store());
+    services.clock = &m_clock;
+    m_historyPage = std::make_unique<HistoryPageModel>(std::move(services));
+    HistoryPageModel* model = m_historyPage.get();
+    NotificationCenter::defaultCenter().observe(
+        HistoryStore::historyChangedName,
+        [model](const QVariant&) {
+            QMetaObject::invokeMethod(
+                model, &HistoryPageModel::historyChanged, Qt::QueuedConnection);
+        },
+        model);
+    NotificationCenter::defaultCenter().observe(
+        SettingsStore::settingChangedName(),
+        [model](const QVariant& key) {
+            if (key.typeId() == QMetaType::QString)
+                model->settingChanged(key.toString());
+        },
+        model);
+    const auto pasteTarget = [model, previous = m_draftsPreviousApp.get()] {
+        const auto app = previous ? previous->app() : std::nullopt;
+        model->setPasteTarget(app ? std::optional<QString>(app->localizedName) : std::nullopt);
+    };
+    pasteTarget();
+    if (m_draftsPreviousApp)
+        connect(m_draftsPreviousApp.get(), &PreviousApp::appChanged, model, pasteTarget);
+    connect(model, &HistoryPageModel::retryRequested, this, [this, model](const QString& id) {
+        DictationHistory* kept = m_services->history();
+        const auto record = model->record(id);
+        if (kept && kept->retryQueue() && record)
+            kept->retryQueue()->retry(*record);
+    });
+    connect(model, &HistoryPageModel::pasteRequested, this, [this](const QString& text) {
+        if (m_lastPaste)
+            m_lastPaste->pasteIntoPreviousApp(text);
+    });
+    connect(model, &HistoryPageModel::copyRequested, this, [](const QString& text) {
+        const auto board = Pasteboard::current();
+        board->clearContents();
+        board->writeItems({ { { Pasteboard::plainTextType, text.toUtf8() } } });
+    });
+    connect(model, &HistoryPageModel::privacySettingsRequested, this,
+        [this] { openOwnLink(QUrl(QStringLiteral("lumavertmac://settings/privacy"))); });
+    const QVariantMap properties { { QStringLiteral("model"),
+        QVariant::fromValue<QObject*>(model) } };
+    pages.insert(MainSections::rawValue(MainSection::dictation),
+        QVariantMap {
+            { QStringLiteral("source"), QString::fromLatin1(LibraryModule::historyPageUrl) },
+            { QStringLiteral("properties"), properties } });
 }
 
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)

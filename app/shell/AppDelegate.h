@@ -33,6 +33,7 @@ class DictationShortcuts;
 class DraftEditorRegistry;
 class DraftsModel;
 class LastPaste;
+class HistoryPageModel;
 class PreviousApp;
 class ReferenceHighlight;
 class QuickDraftController;
@@ -142,6 +143,8 @@ private:
     void makeDrafts();
     // After it: the shortcut, the tray, the main window's page, the paste.
     void wireDrafts();
+    // The dictation section's History page, when the history store is open.
+    void addHistoryPage(QVariantMap& pages);
 
     Options m_options;
     Clock& m_clock;
@@ -178,6 +181,7 @@ private:
     QPointer<LastPaste> m_lastPaste;
     std::unique_ptr<DraftEditorRegistry> m_draftEditors;
     std::unique_ptr<DraftsModel> m_drafts;
+    std::unique_ptr<HistoryPageModel> m_historyPage;
     std::unique_ptr<PreviousApp> m_draftsPreviousApp;
     std::unique_ptr<QuickDraftController> m_quickDraft;
 };

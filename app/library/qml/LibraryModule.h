@@ -5,6 +5,7 @@ class QQmlEngine;
 namespace lumavert::LibraryModule {
 
 inline constexpr const char* draftsPageUrl = "qrc:/qt/qml/Lumavert/Library/DraftsPage.qml";
+inline constexpr const char* historyPageUrl = "qrc:/qt/qml/Lumavert/Library/HistoryPage.qml";
 
 // Makes Lumavert.Library and the design system importable in `engine`.
 void prepare(QQmlEngine& engine);
