@@ -507,6 +507,9 @@ void HistoryPageModel::rebuildRows()
     std::vector<KeyedListModel::Row> rows;
     rows.reserve(shown.size());
     const QLocale locale;
+    // A time of day without seconds, whatever the locale's short form carries.
+    QString shortTime = locale.timeFormat(QLocale::ShortFormat);
+    shortTime.remove(QStringLiteral(":ss"));
     for (size_t i = 0; i < shown.size(); ++i) {
         const DictationRecord& r = shown[i];
         const QDate day = r.startedAt.toLocalTime().date();
@@ -522,7 +525,7 @@ void HistoryPageModel::rebuildRows()
             { text, text.isEmpty(), HistoryTexts::failureLine(r, hasAudio),
                 r.targetAppName.value_or(QString()), r.targetAppBundleID.value_or(QString()),
                 word ? word->word : QString(), word && word->accented, HistoryTexts::summaryLine(r),
-                locale.toString(r.startedAt.toLocalTime().time(), QLocale::ShortFormat),
+                locale.toString(r.startedAt.toLocalTime().time(), shortTime),
                 HistoryTexts::isRightToLeft(text), hasAudio, m_retryPhases.value(r.id),
                 HistoryTexts::isFailedTake(r) && (hasAudio || r.rawTranscript),
                 m_pasteTarget.has_value() && HistoryRecall::isRecallable(r),

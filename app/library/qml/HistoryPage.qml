@@ -40,6 +40,8 @@ Item {
         anchors.rightMargin: Math.max(40, (parent.width - 720) / 2)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
         model: root.model && !root.empty && root.texts.shownCount > 0 ? root.model.rows : null
         Controls.ScrollBar.vertical: Controls.ScrollBar {}
 

@@ -116,7 +116,7 @@ Item {
             id: content
             x: 56
             y: 12
-            width: parent.width - 56 - trailing.width - 16
+            width: parent.width - 56 - Math.max(trailing.width, startTime.implicitWidth + 4) - 28
             spacing: 4
 
             Row {
@@ -391,7 +391,7 @@ Item {
                     objectName: "pasteButton"
                     visible: !row.playing && !row.textEmpty && row.canPaste
                     symbol: "text.insert"
-                    tip: "Paste into " + row.page.pasteTarget
+                    tip: "Paste into " + (row.page ? row.page.pasteTarget : "")
                     accessibleName: tip
                     onActivated: row.page.paste(row.key)
                 }
@@ -413,6 +413,7 @@ Item {
             }
         }
         Text {
+            id: startTime
             objectName: "startTime"
             anchors.right: parent.right
             anchors.rightMargin: 20
