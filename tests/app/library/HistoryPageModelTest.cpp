@@ -379,5 +379,18 @@ TEST_F(HistoryPageModelTest, TheDictionaryPromptAddsTrimmedTermsAndSaysWhatHappe
     }
 }
 
+TEST_F(HistoryPageModelTest, TheDataSheetHasEightSectionsInTheDesktopsWords)
+{
+    const QStringList texts = model->dataSheetSections();
+    ASSERT_EQ(texts.size(), 16);
+    EXPECT_EQ(texts[6], QStringLiteral("Ask Lumavert"));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("Ask Lumavert (your talk key")));
+    for (int body : { 5, 7 })
+        EXPECT_TRUE(texts[body].contains(QStringLiteral("through the desktop's accessibility interface")));
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("Mac")) || text.contains(QStringLiteral("macOS")))
+            << text.toStdString();
+}
+
 } // namespace
 } // namespace lumavert

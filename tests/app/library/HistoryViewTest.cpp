@@ -150,6 +150,14 @@ TEST_F(HistoryViewTest, EveryStateDrawsInBothAppearancesWithoutWarnings)
             model->setFilter(QStringLiteral("all"));
             runJobs();
 
+            QObject* sheet = h.find<QObject>(QStringLiteral("dataSheet"));
+            ASSERT_TRUE(sheet);
+            QMetaObject::invokeMethod(sheet, "open");
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(sheet->property("visible").toBool());
+            save(h, "data-sheet-" + suffix);
+            QMetaObject::invokeMethod(sheet, "close");
+
             model->openDictionaryPrompt(QStringLiteral("cut"));
             QCoreApplication::processEvents();
             save(h, "dictionary-" + suffix);
