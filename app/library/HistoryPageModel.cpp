@@ -510,9 +510,17 @@ void HistoryPageModel::rebuildRows()
     // A time of day without seconds, whatever the locale's short form carries.
     QString shortTime = locale.timeFormat(QLocale::ShortFormat);
     shortTime.remove(QStringLiteral(":ss"));
+    // Formatting dates is the slow part of a row; a load spans few days.
+    QHash<QDate, QString> dayLabels;
     for (size_t i = 0; i < shown.size(); ++i) {
         const DictationRecord& r = shown[i];
         const QDate day = r.startedAt.toLocalTime().date();
+        const auto dayLabel = [&](const QDate& date) {
+            auto found = dayLabels.constFind(date);
+            if (found == dayLabels.constEnd())
+                found = dayLabels.insert(date, HistoryTexts::dayLabel(date, m_now));
+            return *found;
+        };
         const bool first = i == 0 || shown[i - 1].startedAt.toLocalTime().date() != day;
         const bool last
             = i + 1 == shown.size() || shown[i + 1].startedAt.toLocalTime().date() != day;
@@ -529,8 +537,8 @@ void HistoryPageModel::rebuildRows()
                 HistoryTexts::isRightToLeft(text), hasAudio, m_retryPhases.value(r.id),
                 HistoryTexts::isFailedTake(r) && (hasAudio || r.rawTranscript),
                 m_pasteTarget.has_value() && HistoryRecall::isRecallable(r),
-                r.rawTranscript.value_or(QString()), HistoryTexts::dayLabel(day, m_now), first,
-                last, HistoryTexts::isAgentEntry(r), r.durationSeconds.value_or(0), hasCut } });
+                r.rawTranscript.value_or(QString()), dayLabel(day), first, last,
+                HistoryTexts::isAgentEntry(r), r.durationSeconds.value_or(0), hasCut } });
     }
     m_rows->apply(std::move(rows));
 }

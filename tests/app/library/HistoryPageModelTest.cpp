@@ -386,7 +386,8 @@ TEST_F(HistoryPageModelTest, TheDataSheetHasEightSectionsInTheDesktopsWords)
     EXPECT_EQ(texts[6], QStringLiteral("Ask Lumavert"));
     EXPECT_TRUE(texts[1].contains(QStringLiteral("Ask Lumavert (your talk key")));
     for (int body : { 5, 7 })
-        EXPECT_TRUE(texts[body].contains(QStringLiteral("through the desktop's accessibility interface")));
+        EXPECT_TRUE(
+            texts[body].contains(QStringLiteral("through the desktop's accessibility interface")));
     for (const QString& text : texts)
         EXPECT_FALSE(text.contains(QStringLiteral("Mac")) || text.contains(QStringLiteral("macOS")))
             << text.toStdString();
