@@ -287,6 +287,19 @@ EmptyState filteredEmpty(const QString& query, HistoryFilter filter, qint64 rete
                           : QStringLiteral("Audio is removed by your retention setting.") };
 }
 
+std::optional<QString> jumpQuery(const std::vector<DictationRecord>& records, const QString& id)
+{
+    for (const DictationRecord& record : records) {
+        if (record.id != id)
+            continue;
+        if (!record.rawTranscript && !record.cleanedTranscript)
+            return std::nullopt;
+        QStringList words = record.text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return QStringList(words.mid(0, 5)).join(QLatin1Char(' '));
+    }
+    return std::nullopt;
+}
+
 QString filterLabel(qint64 failed)
 {
     if (failed < 1)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace lumavert {
 
@@ -58,6 +59,10 @@ struct EmptyState
     QString message;
 };
 EmptyState filteredEmpty(const QString& query, HistoryFilter filter, qint64 retentionDays);
+
+// The search that opens the History page at a cited dictation: the first five words of its
+// text; nothing when it is not among `records` or has neither transcript.
+std::optional<QString> jumpQuery(const std::vector<DictationRecord>& records, const QString& id);
 
 QString filterLabel(qint64 failed);
 QString failedItem(qint64 failed);

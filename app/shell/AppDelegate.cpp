@@ -505,6 +505,17 @@ void AppDelegate::wireAskPanel()
 void AppDelegate::openAskSource(LocalAsk::Kind kind, const QString& id)
 {
     // The id comes from a model's answer: it is never logged.
+    if (kind == LocalAsk::Kind::dictation && m_historyPage) {
+        DictationHistory* history = m_services->history();
+        const auto query = history && history->store()
+            ? HistoryTexts::jumpQuery(history->store()->visibleRecords(std::nullopt, 3000), id)
+            : std::nullopt;
+        if (query)
+            m_historyPage->jumpTo(*query);
+        if (m_dictationController)
+            m_dictationController->openMain(MainSection::dictation);
+        return;
+    }
     if (kind != LocalAsk::Kind::draft) {
         qCInfo(Log::session, "Ask source of kind %s: no page opens it yet",
             qUtf8Printable(LocalAsk::rawValue(kind)));

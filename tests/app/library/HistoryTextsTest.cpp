@@ -147,5 +147,17 @@ TEST(HistoryTexts, EmptyStatesAndRightToLeft)
     EXPECT_FALSE(HistoryTexts::isRightToLeft(QStringLiteral("123 !")));
 }
 
+TEST(HistoryTexts, AJumpSearchesTheFirstFiveWordsOfTheCitedText)
+{
+    auto seven = dictation("seven", "one  two three four five six seven", now);
+    auto none = dictation("none", "", now);
+    auto empty = with(dictation("empty", "", now), [](auto& r) { r.rawTranscript = QString(); });
+    const std::vector<DictationRecord> records { seven, none, empty };
+    EXPECT_EQ(HistoryTexts::jumpQuery(records, "seven"), QStringLiteral("one two three four five"));
+    EXPECT_EQ(HistoryTexts::jumpQuery(records, "none"), std::nullopt);
+    EXPECT_EQ(HistoryTexts::jumpQuery(records, "empty"), QString());
+    EXPECT_EQ(HistoryTexts::jumpQuery(records, "gone"), std::nullopt);
+}
+
 } // namespace
 } // namespace lumavert
