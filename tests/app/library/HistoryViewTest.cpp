@@ -82,6 +82,8 @@ protected:
         if (shots.isEmpty())
             return;
         QDir().mkpath(shots);
+        // Only for the picture: the list's transitions end before it is taken.
+        test::spinUntil([] { return false; }, 300);
         h.grab().save(QDir(shots).filePath(QStringLiteral("history-%1.png").arg(name)));
     }
     static void expectNoWarnings()
