@@ -34,6 +34,7 @@
 #include "app/library/DictionaryPageModel.h"
 #include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
+#include "app/library/HistoryPageModel.h"
 #include "app/library/QuickDraftController.h"
 #include "app/library/qml/LibraryModule.h"
 #include "app/shell/AppIcon.h"
@@ -62,6 +63,7 @@
 #include "core/foundation/SnippetStore.h"
 #include "core/history/DraftStore.h"
 #include "core/history/HistoryStore.h"
+#include "core/history/RetryQueue.h"
 #include "core/input/InsertionCoordinator.h"
 #include "core/insights/ActivitySample.h"
 #include "core/insights/DashboardStats.h"
@@ -588,6 +590,17 @@ void AppDelegate::wireAskPanel()
 void AppDelegate::openAskSource(LocalAsk::Kind kind, const QString& id)
 {
     // The id comes from a model's answer: it is never logged.
+    if (kind == LocalAsk::Kind::dictation && m_historyPage) {
+        DictationHistory* history = m_services->history();
+        const auto query = history && history->store()
+            ? HistoryTexts::jumpQuery(history->store()->visibleRecords(std::nullopt, 3000), id)
+            : std::nullopt;
+        if (query)
+            m_historyPage->jumpTo(*query);
+        if (m_dictationController)
+            m_dictationController->openMain(MainSection::dictation);
+        return;
+    }
     if (kind != LocalAsk::Kind::draft) {
         qCInfo(Log::session, "Ask source of kind %s: no page opens it yet",
             qUtf8Printable(LocalAsk::rawValue(kind)));
@@ -669,20 +682,16 @@ void AppDelegate::wireDrafts()
         const QVariantMap page { { QStringLiteral("source"),
                                      QString::fromLatin1(LibraryModule::draftsPageUrl) },
             { QStringLiteral("properties"), properties } };
-        m_dictationWindows->setPages({ { MainSections::rawValue(MainSection::drafts), page } });
+        QVariantMap pages { { MainSections::rawValue(MainSection::drafts), page } };
+        addHistoryPage(pages);
+        m_dictationWindows->setPages(pages);
     }
 }
 
-void AppDelegate::wireDictionary()
+DictationWeekPanelModel* AppDelegate::weekPanel()
 {
-    DictionaryPageModel::Services services { m_clock };
-    services.dialogs = std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>());
-    services.spelling = SpellChecker::current();
-    services.calendar = CalendarSource::current();
-    services.historyPath = QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("history.sqlite"));
-    services.fullName = DictionaryPageModel::accountFullName();
-    m_dictionary = std::make_unique<DictionaryPageModel>(std::move(services));
-
+    if (m_weekPanel)
+        return m_weekPanel.get();
     m_weekPanel = std::make_unique<DictationWeekPanelModel>();
     connect(m_weekPanel.get(), &DictationWeekPanelModel::allInsightsRequested, this, [this] {
         if (m_dictationController)
@@ -701,6 +710,18 @@ void AppDelegate::wireDictionary()
             panel->set(stats, now);
         });
     });
+    return m_weekPanel.get();
+}
+
+void AppDelegate::wireDictionary()
+{
+    DictionaryPageModel::Services services { m_clock };
+    services.dialogs = std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>());
+    services.spelling = SpellChecker::current();
+    services.calendar = CalendarSource::current();
+    services.historyPath = QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("history.sqlite"));
+    services.fullName = DictionaryPageModel::accountFullName();
+    m_dictionary = std::make_unique<DictionaryPageModel>(std::move(services));
 
     if (!m_dictationWindows)
         return;
@@ -712,7 +733,64 @@ void AppDelegate::wireDictionary()
     m_dictationWindows->setPage(MainSections::rawValue(MainSection::dictionary),
         page(LibraryModule::dictionaryPageUrl, m_dictionary.get()));
     m_dictationWindows->setPage(
-        QStringLiteral("dictationWeekPanel"), page(LibraryModule::weekPanelUrl, m_weekPanel.get()));
+        QStringLiteral("dictationWeekPanel"), page(LibraryModule::weekPanelUrl, weekPanel()));
+}
+
+void AppDelegate::addHistoryPage(QVariantMap& pages)
+{
+    DictationHistory* history = m_services->history();
+    if (!history || !history->store())
+        return;
+    HistoryPageModel::Services services;
+    services.source = makeStoreHistorySource(history->store());
+    services.clock = &m_clock;
+    m_historyPage = std::make_unique<HistoryPageModel>(std::move(services));
+    HistoryPageModel* model = m_historyPage.get();
+    NotificationCenter::defaultCenter().observe(
+        HistoryStore::historyChangedName,
+        [model](const QVariant&) {
+            QMetaObject::invokeMethod(
+                model, &HistoryPageModel::historyChanged, Qt::QueuedConnection);
+        },
+        model);
+    NotificationCenter::defaultCenter().observe(
+        SettingsStore::settingChangedName(),
+        [model](const QVariant& key) {
+            if (key.typeId() == QMetaType::QString)
+                model->settingChanged(key.toString());
+        },
+        model);
+    const auto pasteTarget = [model, previous = m_draftsPreviousApp.get()] {
+        const auto app = previous ? previous->app() : std::nullopt;
+        model->setPasteTarget(app ? std::optional<QString>(app->localizedName) : std::nullopt);
+    };
+    pasteTarget();
+    if (m_draftsPreviousApp)
+        connect(m_draftsPreviousApp.get(), &PreviousApp::appChanged, model, pasteTarget);
+    connect(model, &HistoryPageModel::retryRequested, this, [this, model](const QString& id) {
+        DictationHistory* kept = m_services->history();
+        const auto record = model->record(id);
+        if (kept && kept->retryQueue() && record)
+            kept->retryQueue()->retry(*record);
+    });
+    connect(model, &HistoryPageModel::pasteRequested, this, [this](const QString& text) {
+        if (m_lastPaste)
+            m_lastPaste->pasteIntoPreviousApp(text);
+    });
+    connect(model, &HistoryPageModel::copyRequested, this, [](const QString& text) {
+        const auto board = Pasteboard::current();
+        board->clearContents();
+        board->writeItems({ { { Pasteboard::plainTextType, text.toUtf8() } } });
+    });
+    connect(model, &HistoryPageModel::privacySettingsRequested, this,
+        [this] { openOwnLink(QUrl(QStringLiteral("lumavertmac://settings/privacy"))); });
+    const QVariantMap properties { { QStringLiteral("model"),
+                                       QVariant::fromValue<QObject*>(model) },
+        { QStringLiteral("weekPanel"), QVariant::fromValue<QObject*>(weekPanel()) } };
+    pages.insert(MainSections::rawValue(MainSection::dictation),
+        QVariantMap {
+            { QStringLiteral("source"), QString::fromLatin1(LibraryModule::historyPageUrl) },
+            { QStringLiteral("properties"), properties } });
 }
 
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)

@@ -34,6 +34,7 @@ class DictationShortcuts;
 class DraftEditorRegistry;
 class DraftsModel;
 class LastPaste;
+class HistoryPageModel;
 class PreviousApp;
 class ReferenceHighlight;
 class QuickDraftController;
@@ -153,6 +154,10 @@ private:
     void wireDrafts();
     // The dictionary page and the week panel of the dictation page.
     void wireDictionary();
+    // The week's dictation panel's model, made on first use.
+    DictationWeekPanelModel* weekPanel();
+    // The dictation section's History page, when the history store is open.
+    void addHistoryPage(QVariantMap& pages);
 
     Options m_options;
     Clock& m_clock;
@@ -191,6 +196,7 @@ private:
     QPointer<LastPaste> m_lastPaste;
     std::unique_ptr<DraftEditorRegistry> m_draftEditors;
     std::unique_ptr<DraftsModel> m_drafts;
+    std::unique_ptr<HistoryPageModel> m_historyPage;
     std::unique_ptr<PreviousApp> m_draftsPreviousApp;
     std::unique_ptr<QuickDraftController> m_quickDraft;
     std::unique_ptr<DictionaryPageModel> m_dictionary;

@@ -43,6 +43,7 @@
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
 #include "platform/AudioOutputs.h"
+#include "platform/AudioPlayer.h"
 #include "platform/CuePlayer.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/GlobalShortcuts.h"
@@ -85,6 +86,7 @@
 #include "platform/linux/PulseProcessAudio.h"
 #include "platform/linux/PulseSystemAudio.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "platform/linux/QtAudioPlayer.h"
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/QtScreenGrab.h"
 #include "platform/linux/TesseractTextRecognizer.h"
@@ -196,6 +198,7 @@ void AppServices::installBackends()
     // Before the microphone switcher and the music quieter first take them.
     AudioOutputs::install(std::make_shared<PulseAudioOutputs>());
     CuePlayer::install(std::make_shared<PulseCuePlayer>());
+    AudioPlayer::install(std::make_shared<QtAudioPlayer>());
     ProcessAudio::install(std::make_shared<PulseProcessAudio>());
     // Call audio for meeting recordings: the default sink's monitor.
     SystemAudio::install(std::make_shared<PulseSystemAudio>());

@@ -812,7 +812,7 @@ void HistoryStore::upsert(const SessionMeta& meta, const QString& folder)
     notifyChanged();
 }
 
-void HistoryStore::deleteRecord(const QString& id, bool removeFolder)
+bool HistoryStore::deleteRecord(const QString& id, bool removeFolder)
 {
     int landed = 0;
     auto found = m_queue.sync([&]() -> SqliteResult<std::optional<QString>> {
@@ -846,11 +846,12 @@ void HistoryStore::deleteRecord(const QString& id, bool removeFolder)
         qCCritical(Log::history).noquote()
             << QStringLiteral("HistoryStore: delete failed: %1").arg(found.error().text());
         recoverIfDamaged();
-        return;
+        return false;
     }
     if (removeFolder && *found)
         this->removeFolder(**found);
     notifyChanged();
+    return true;
 }
 
 void HistoryStore::deleteAll(bool removeFolders, const std::optional<QString>& keep)
@@ -996,6 +997,12 @@ SqliteResult<std::vector<DictationRecord>> HistoryStore::query(
 std::vector<DictationRecord> HistoryStore::visibleRecords(
     const std::optional<QString>& search, int limit)
 {
+    return findVisibleRecords(search, limit).value_or(std::vector<DictationRecord> {});
+}
+
+std::optional<std::vector<DictationRecord>> HistoryStore::findVisibleRecords(
+    const std::optional<QString>& search, int limit)
+{
     const QString visible = QStringLiteral(
         "(rawTranscript IS NOT NULL OR cleanedTranscript IS NOT NULL "
         "OR status IN ('failed','queuedForRetry') "
@@ -1045,7 +1052,9 @@ std::vector<DictationRecord> HistoryStore::visibleRecords(
         }
         statement.bind(index, qint64(std::max(limit, 0)));
     });
-    return std::move(rows).value_or(std::vector<DictationRecord> {});
+    if (!rows)
+        return std::nullopt;
+    return std::move(*rows);
 }
 
 std::vector<DictationRecord> HistoryStore::retryCandidates()

@@ -80,8 +80,9 @@ public:
     // logged by id.
     void upsert(const SessionMeta& meta, const QString& folder);
     // Removes the row, and with `removeFolder` the session folder too; notifies unless the
-    // database failed, also when no row had that id. (`delete` is a C++ keyword.)
-    void deleteRecord(const QString& id, bool removeFolder);
+    // database failed, also when no row had that id. (`delete` is a C++ keyword.) False when
+    // the database failed: the row is still there and its folder was left alone.
+    bool deleteRecord(const QString& id, bool removeFolder);
     // Empties the table; with `removeFolders` also deletes every session folder but `keep`.
     void deleteAll(bool removeFolders, const std::optional<QString>& keep = std::nullopt);
     // Upserts every readable session folder and prunes rows whose folder is gone. Symbolic links
@@ -90,6 +91,10 @@ public:
 
     // The rows the History page shows, newest first; empty on error.
     std::vector<DictationRecord> visibleRecords(const std::optional<QString>& search, int limit);
+    // The same rows, or nothing when the database failed, so that a page can tell an empty
+    // history from one it could not read.
+    std::optional<std::vector<DictationRecord>> findVisibleRecords(
+        const std::optional<QString>& search, int limit);
     // Rows the retry queue may run again, oldest first; empty on error.
     std::vector<DictationRecord> retryCandidates();
     // Rows whose processing never finished, newest first; empty on error.

@@ -1,0 +1,494 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Lumavert.Ui
+
+// One dictation of the History list: app, text or failure line, facts, and on hover its
+// actions; a click opens its details in place. The row draws its part of its day's card.
+Item {
+    id: row
+
+    required property string key
+    required property string text
+    required property bool textEmpty
+    required property string failureLine
+    required property string appName
+    required property string statusWord
+    required property bool statusAccented
+    required property string summary
+    required property string time
+    required property bool rightToLeft
+    required property bool hasAudio
+    required property string retryPhase
+    required property bool canRetry
+    required property bool canPaste
+    required property string rawText
+    required property bool firstInDay
+    required property bool lastInDay
+    required property bool agent
+    required property double duration
+    required property bool hasCut
+    // The HistoryPageModel.
+    property var page
+
+    readonly property bool expanded: page && page.expandedId === key
+    readonly property bool playing: page && page.player.playingId === key
+    readonly property bool active: mouse.containsMouse || expanded || playing
+    property bool showingSaid: false
+    property bool copied: false
+    property var more: ({})
+    signal dataSheetRequested()
+
+    objectName: "historyRow"
+    height: card.height + (lastInDay ? 20 : 0)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: textEmpty ? failureLine : text
+
+    onExpandedChanged: if (expanded) more = page.details(key)
+
+    // The day's card: rounded only at the day's first and last rows.
+    Item {
+        id: card
+        width: parent.width
+        height: Math.max(56, content.implicitHeight + 24)
+        clip: true
+        Rectangle {
+            y: row.firstInDay ? 0 : -12
+            width: parent.width
+            height: parent.height + (row.firstInDay ? 0 : 12) + (row.lastInDay ? 0 : 12)
+            radius: 12
+            color: Tokens.surface
+            border.width: 0.5
+            border.color: Tokens.hairline
+        }
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 0.5
+            color: Tokens.selection
+            opacity: row.expanded ? 0.7 : mouse.containsMouse ? 0.6 : 0
+            radius: row.firstInDay || row.lastInDay ? 11 : 0
+        }
+        Rectangle {
+            visible: !row.lastInDay
+            x: 56
+            width: parent.width - 56
+            height: 0.5
+            anchors.bottom: parent.bottom
+            color: Tokens.hairline
+        }
+        MouseArea {
+            id: mouse
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: function(event) {
+                if (event.button === Qt.RightButton)
+                    rowMenu.popup()
+                else
+                    row.page.toggleExpanded(row.key)
+            }
+        }
+
+        // The app's mark.
+        Rectangle {
+            x: 16
+            y: 12
+            width: 28
+            height: 28
+            radius: 7
+            color: Tokens.group
+            Text {
+                anchors.centerIn: parent
+                text: row.appName !== "" ? row.appName.charAt(0).toUpperCase() : ""
+                textFormat: Text.PlainText
+                font: Typography.sized(13, Font.DemiBold)
+                color: Tokens.ink2
+            }
+            Icon {
+                visible: row.appName === ""
+                anchors.centerIn: parent
+                name: row.agent ? "sparkles" : "mic"
+                size: 14
+                color: Tokens.ink3
+            }
+        }
+
+        Column {
+            id: content
+            x: 56
+            y: 12
+            width: parent.width - 56 - Math.max(trailing.width, startTime.implicitWidth + 4) - 28
+            spacing: 4
+
+            Row {
+                visible: row.textEmpty
+                width: parent.width
+                spacing: 7
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 7
+                    height: 7
+                    radius: 3.5
+                    color: Tokens.warning
+                }
+                Text {
+                    objectName: "failureLine"
+                    width: parent.width - 14
+                    text: row.failureLine
+                    textFormat: Text.PlainText
+                    elide: row.expanded ? Text.ElideNone : Text.ElideRight
+                    wrapMode: row.expanded ? Text.Wrap : Text.NoWrap
+                    font: Typography.sized(14, Font.Normal)
+                    color: Tokens.ink
+                }
+            }
+            TextEdit {
+                id: said
+                objectName: "cutText"
+                visible: !row.textEmpty && row.showingSaid && row.hasCut
+                width: parent.width
+                readOnly: true
+                selectByMouse: false
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                font: Typography.sized(14, Font.Normal)
+                color: Tokens.ink2
+                horizontalAlignment: row.rightToLeft ? TextEdit.AlignRight : TextEdit.AlignLeft
+                onVisibleChanged: if (visible) row.page.showCutText(said.textDocument, row.key)
+            }
+            Text {
+                objectName: "finishedText"
+                visible: !row.textEmpty && !said.visible
+                width: parent.width
+                text: row.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: row.expanded ? 10000 : 2
+                elide: Text.ElideRight
+                lineHeight: 1.15
+                horizontalAlignment: row.rightToLeft ? Text.AlignRight : Text.AlignLeft
+                font: Typography.sized(14, Font.Normal)
+                color: Tokens.ink
+            }
+
+            Row {
+                spacing: 12
+                width: parent.width
+                Row {
+                    spacing: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        visible: row.appName !== ""
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.appName
+                        textFormat: Text.PlainText
+                        font: Typography.sized(12, Font.Normal)
+                        color: Tokens.ink3
+                    }
+                    Rectangle {
+                        objectName: "statusWord"
+                        visible: row.statusWord !== ""
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: statusText.implicitWidth + 12
+                        height: statusText.implicitHeight + 2
+                        radius: height / 2
+                        color: Tokens.selection
+                        Text {
+                            id: statusText
+                            anchors.centerIn: parent
+                            text: row.statusWord
+                            textFormat: Text.PlainText
+                            font: Typography.sized(12, Font.Medium)
+                            color: row.statusAccented ? Tokens.primary : Tokens.ink2
+                        }
+                    }
+                }
+                Text {
+                    objectName: "saidToggle"
+                    visible: !row.textEmpty && row.hasCut && (row.active || row.showingSaid)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.showingSaid ? "What Lumavert wrote" : "What I said"
+                    textFormat: Text.PlainText
+                    font: Typography.sized(12, Font.Medium)
+                    color: row.showingSaid ? Tokens.primary : Tokens.ink2
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Accessible.description: "Shows your own words, with what Lumavert cut struck through"
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: row.showingSaid = !row.showingSaid
+                    }
+                }
+                Text {
+                    objectName: "summary"
+                    visible: row.textEmpty || row.expanded
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.summary
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.ink3
+                }
+            }
+
+            // The details.
+            Column {
+                objectName: "details"
+                visible: row.expanded
+                width: parent.width
+                topPadding: 8
+                spacing: 8
+                Repeater {
+                    model: row.expanded ? (row.more.why || []) : []
+                    Text {
+                        width: content.width
+                        text: modelData
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Typography.sized(12, Font.Normal)
+                        color: Tokens.ink2
+                    }
+                }
+                Text {
+                    visible: row.expanded && (row.more.timing || "") !== ""
+                    text: row.more.timing || ""
+                    textFormat: Text.PlainText
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.ink3
+                }
+                Text {
+                    visible: row.expanded
+                    text: "What left your computer"
+                    textFormat: Text.PlainText
+                    font: Typography.sized(12, Font.DemiBold)
+                    color: Tokens.ink2
+                }
+                Repeater {
+                    model: row.expanded ? (row.more.sent || []).concat(row.more.kept || []) : []
+                    Text {
+                        width: content.width
+                        text: modelData
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Typography.sized(12, Font.Normal)
+                        color: Tokens.ink3
+                    }
+                }
+                Text {
+                    objectName: "dataSheetLink"
+                    visible: row.expanded
+                    text: "How Lumavert handles your data…"
+                    textFormat: Text.PlainText
+                    font: Typography.sized(12, Font.Medium)
+                    color: Tokens.primary
+                    Accessible.role: Accessible.Link
+                    Accessible.name: text
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: row.dataSheetRequested()
+                    }
+                }
+            }
+        }
+
+        // The trailing column: retry, the hover actions or the scrubber, the start time.
+        Row {
+            id: trailing
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            y: 8
+            spacing: 2
+            height: 26
+
+            Item {
+                visible: row.retryPhase !== "" || (row.textEmpty && (row.hasAudio || row.rawText !== ""))
+                width: visible ? 64 : 0
+                height: 26
+                DrawnCheckmark {
+                    visible: row.retryPhase === "done"
+                    anchors.centerIn: parent
+                }
+                ProgressRing {
+                    visible: row.retryPhase === "working"
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    Accessible.name: "Retrying"
+                }
+                QuietButton {
+                    objectName: "retryButton"
+                    visible: row.retryPhase === "" && row.textEmpty
+                    anchors.centerIn: parent
+                    controlSize: "small"
+                    text: "Retry"
+                    onClicked: row.page.retry(row.key)
+                    ShellToolTip { shown: parent.hovered; text: "Transcribe this recording again" }
+                }
+            }
+
+            Row {
+                id: hoverButtons
+                opacity: row.active ? 1 : 0
+                enabled: row.active
+                spacing: 2
+                height: 26
+
+                // The scrubber while this row plays.
+                Row {
+                    objectName: "scrubber"
+                    visible: row.playing
+                    spacing: 6
+                    height: 26
+                    RowIcon {
+                        symbol: "stop.circle.fill"
+                        tint: Tokens.primary
+                        tip: "Stop"
+                        accessibleName: "Stop playback"
+                        onActivated: row.page.player.stop()
+                    }
+                    Rectangle {
+                        id: track
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 80
+                        height: 4
+                        radius: 2
+                        color: Tokens.hairline
+                        Accessible.role: Accessible.Slider
+                        Accessible.name: "Playback position"
+                        Rectangle {
+                            width: row.playing && row.page.player.length > 0
+                                ? parent.width * Math.min(1, row.page.player.elapsed / row.page.player.length) : 0
+                            height: parent.height
+                            radius: 2
+                            color: Tokens.primary
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            anchors.margins: -8
+                            onClicked: function(event) {
+                                row.page.player.seek(row.page.player.length * Math.max(0, Math.min(1, (event.x - 8) / track.width)))
+                            }
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.playing ? row.minutesSeconds(row.page.player.elapsed) : ""
+                        textFormat: Text.PlainText
+                        font: Typography.sized(12, Font.Normal)
+                        color: Tokens.ink3
+                    }
+                }
+                RowIcon {
+                    objectName: "copyButton"
+                    visible: !row.playing && !row.textEmpty
+                    symbol: row.copied ? "checkmark" : "doc.on.doc"
+                    tint: row.copied ? Tokens.primary : Tokens.ink2
+                    tip: "Copy"
+                    accessibleName: row.copied ? "Copied" : "Copy dictation"
+                    onActivated: row.copy()
+                }
+                RowIcon {
+                    objectName: "pasteButton"
+                    visible: !row.playing && !row.textEmpty && row.canPaste
+                    symbol: "text.insert"
+                    tip: "Paste into " + (row.page ? row.page.pasteTarget : "")
+                    accessibleName: tip
+                    onActivated: row.page.paste(row.key)
+                }
+                RowIcon {
+                    objectName: "playButton"
+                    visible: !row.playing && !row.textEmpty && row.hasAudio
+                    symbol: "play.fill"
+                    tip: "Play recording"
+                    accessibleName: tip
+                    onActivated: row.page.togglePlay(row.key)
+                }
+                RowIcon {
+                    objectName: "moreButton"
+                    symbol: "ellipsis"
+                    tip: "More"
+                    accessibleName: "More actions"
+                    onActivated: rowMenu.popup()
+                }
+            }
+        }
+        Text {
+            id: startTime
+            objectName: "startTime"
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            y: 12
+            opacity: !row.active && row.retryPhase === ""
+                && (!row.textEmpty || (!row.hasAudio && row.rawText === "")) ? 1 : 0
+            text: row.time
+            textFormat: Text.PlainText
+            font: Typography.sized(12, Font.Normal)
+            color: Tokens.ink3
+        }
+    }
+
+    function minutesSeconds(seconds) {
+        let whole = Math.round(seconds)
+        if (!(whole >= 1))
+            whole = 0
+        const s = whole % 60
+        return Math.floor(whole / 60) + ":" + (s < 10 ? "0" : "") + s
+    }
+    function copy() {
+        page.copy(key, false)
+        copied = true
+        copyReset.restart()
+    }
+    Timer {
+        id: copyReset
+        interval: 1200
+        onTriggered: row.copied = false
+    }
+
+    ShellMenu {
+        id: rowMenu
+        ShellMenuItem {
+            visible: !row.textEmpty && row.canPaste
+            height: visible ? implicitHeight : 0
+            text: "Paste into " + (row.page ? row.page.pasteTarget : "")
+            onTriggered: row.page.paste(row.key)
+        }
+        ShellMenuItem {
+            visible: !row.textEmpty
+            height: visible ? implicitHeight : 0
+            text: "Copy"
+            onTriggered: row.copy()
+        }
+        ShellMenuItem {
+            visible: !row.textEmpty && row.rawText !== ""
+            height: visible ? implicitHeight : 0
+            text: (row.more.spokenBeforeTranslation || "") !== "" ? "Copy What You Said" : "Copy What I Said"
+            onTriggered: row.page.copy(row.key, true)
+        }
+        ShellMenuItem {
+            visible: !row.textEmpty
+            height: visible ? implicitHeight : 0
+            text: "Add to Dictionary…"
+            onTriggered: row.page.openDictionaryPrompt(row.key)
+        }
+        ShellMenuItem {
+            visible: !row.textEmpty && row.hasAudio
+            height: visible ? implicitHeight : 0
+            text: row.playing ? "Stop Playback" : "Play Recording"
+            onTriggered: row.page.togglePlay(row.key)
+        }
+        ShellMenuItem {
+            visible: row.canRetry
+            height: visible ? implicitHeight : 0
+            enabled: row.retryPhase === ""
+            text: "Try Again"
+            onTriggered: row.page.retry(row.key)
+        }
+        ShellMenuItem {
+            objectName: "deleteItem"
+            text: "Delete"
+            onTriggered: row.page.remove(row.key)
+        }
+    }
+
+}

@@ -1,0 +1,213 @@
+#include "app/library/HistoryPageModel.h"
+#include "app/library/qml/LibraryModule.h"
+#include "app/ui/AppearanceMode.h"
+#include "core/cloud/PcmAudioFile.h"
+#include "platform/fake/FakeAudioPlayer.h"
+#include "platform/fake/FakeClock.h"
+#include "tests/app/library/HistoryFakes.h"
+#include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/QmlHarness.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQuickTextDocument>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+using test::dictation;
+
+// The History page offscreen in each of its states, light and dark, with no QML warning; with
+// LUMAVERT_SCREENSHOT_DIR set each is saved there for a person to look at.
+class HistoryViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::freshDefaults();
+        source = std::make_shared<test::FakeHistorySource>();
+        output = std::make_shared<FakeAudioPlayer>();
+        model = std::make_unique<HistoryPageModel>(HistoryPageModel::Services {
+            source, std::make_unique<test::ManualJobs>(&jobs), nullptr, output, &clock });
+    }
+    void TearDown() override { sharedStore().setAppearance(AppearanceMode::system); }
+
+    void runJobs()
+    {
+        auto waiting = std::exchange(jobs, {});
+        for (auto& job : waiting)
+            job();
+        QCoreApplication::sendPostedEvents();
+    }
+    void fill()
+    {
+        const QString folder = dir.filePath(QStringLiteral("kept"));
+        QDir().mkpath(folder);
+        PcmAudioFile::writeCaf(
+            QDir(folder).filePath("audio.caf"), 8000, 1, std::vector<qint16>(8000, 0));
+        auto cut = dictation("cut", "Send the report today.", clock.now());
+        cut.rawTranscript = QStringLiteral("Um, send the, uh, report today.");
+        cut.folder = folder;
+        auto failed = dictation("failed", "", clock.now().addSecs(-600), "failed");
+        failed.folder = folder;
+        auto arabic = dictation("rtl", "مرحبا بالعالم كيف حالك", clock.now().addSecs(-900));
+        auto old = dictation("old", "<b>not bold</b> from yesterday", clock.now().addDays(-1));
+        auto agent = dictation("agent", "Opened the calendar", clock.now().addDays(-1));
+        agent.errorCode = QStringLiteral("agent_answer");
+        source->stored = { cut, failed, arabic, old, agent };
+    }
+    QQuickItem* load(QmlHarness& h)
+    {
+        h.engine().rootContext()->setContextProperty(QStringLiteral("historyModel"), model.get());
+        QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Library\n"
+                                  "HistoryPage { width: 900; height: 700; model: historyModel }\n");
+        runJobs();
+        return root;
+    }
+    static QmlHarness harness()
+    {
+        sharedStore();
+        return QmlHarness(
+            [](QQmlEngine& engine) { LibraryModule::prepare(engine); }, QSize(900, 700));
+    }
+    static void save(QmlHarness& h, const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        // Only for the picture: the list's transitions end before it is taken.
+        test::spinUntil([] { return false; }, 300);
+        h.grab().save(QDir(shots).filePath(QStringLiteral("history-%1.png").arg(name)));
+    }
+    static void expectNoWarnings()
+    {
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+    }
+    static bool shown(QmlHarness& h, const char* name)
+    {
+        auto* item = h.find(QString::fromLatin1(name));
+        return item && item->isVisible();
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock { QDateTime::currentDateTime() };
+    std::shared_ptr<test::FakeHistorySource> source;
+    std::shared_ptr<FakeAudioPlayer> output;
+    std::vector<std::function<void()>> jobs;
+    std::unique_ptr<HistoryPageModel> model;
+};
+
+TEST_F(HistoryViewTest, EveryStateDrawsInBothAppearancesWithoutWarnings)
+{
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        const QString suffix = AppearanceModes::rawValue(mode);
+        {
+            auto h = harness();
+            QQuickItem* root = load(h);
+            ASSERT_TRUE(root);
+            EXPECT_TRUE(shown(h, "firstRunEmpty"));
+            EXPECT_FALSE(shown(h, "historyToolbar"));
+            save(h, "first-run-" + suffix);
+        }
+        fill();
+        {
+            auto h = harness();
+            QQuickItem* root = load(h);
+            ASSERT_TRUE(root);
+            EXPECT_TRUE(shown(h, "historyToolbar"));
+            EXPECT_TRUE(shown(h, "privacyNote"));
+            model->toggleExpanded(QStringLiteral("cut"));
+            model->togglePlay(QStringLiteral("cut"));
+            QCoreApplication::processEvents();
+            save(h, "list-" + suffix);
+            model->player()->stop();
+            model->toggleExpanded(QStringLiteral("cut"));
+
+            model->setFilter(QStringLiteral("failed"));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(shown(h, "failedBanner"));
+            save(h, "failed-" + suffix);
+            root->setProperty("confirmingDiscard", true);
+            QCoreApplication::processEvents();
+            save(h, "discard-" + suffix);
+            root->setProperty("confirmingDiscard", false);
+
+            model->setFilter(QStringLiteral("withAudio"));
+            model->setQuery(QStringLiteral("zebra"));
+            clock.advance(std::chrono::milliseconds(120));
+            runJobs();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(shown(h, "filteredEmpty"));
+            save(h, "filtered-empty-" + suffix);
+            model->setQuery(QString());
+            model->setFilter(QStringLiteral("all"));
+            runJobs();
+
+            QObject* sheet = h.find<QObject>(QStringLiteral("dataSheet"));
+            ASSERT_TRUE(sheet);
+            QMetaObject::invokeMethod(sheet, "open");
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(sheet->property("visible").toBool());
+            save(h, "data-sheet-" + suffix);
+            QMetaObject::invokeMethod(sheet, "close");
+
+            model->openDictionaryPrompt(QStringLiteral("cut"));
+            QCoreApplication::processEvents();
+            save(h, "dictionary-" + suffix);
+            model->cancelDictionaryPrompt();
+
+            source->failQuery = true;
+            model->historyChanged();
+            clock.advance(std::chrono::milliseconds(250));
+            runJobs();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(shown(h, "historyUnavailable"));
+            save(h, "unavailable-" + suffix);
+            source->failQuery = false;
+        }
+        expectNoWarnings();
+        source->stored.clear();
+        model->historyChanged();
+        clock.advance(std::chrono::milliseconds(250));
+        runJobs();
+    }
+}
+
+TEST_F(HistoryViewTest, CutWordsAreStruckOutAndMarkupStaysText)
+{
+    fill();
+    auto h = harness();
+    h.engine().rootContext()->setContextProperty(QStringLiteral("historyModel"), model.get());
+    QQuickItem* root = h.load("import QtQuick\nTextEdit { textFormat: TextEdit.PlainText }\n");
+    ASSERT_TRUE(root);
+    model->shown();
+    runJobs();
+    auto* document = root->property("textDocument").value<QQuickTextDocument*>();
+    ASSERT_TRUE(model->showCutText(document, QStringLiteral("cut")));
+    QString struck;
+    QString plain;
+    for (QTextBlock block = document->textDocument()->begin(); block.isValid();
+         block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            (fragment.charFormat().fontStrikeOut() ? struck : plain) += fragment.text();
+        }
+    EXPECT_TRUE(struck.contains(QStringLiteral("Um")));
+    EXPECT_TRUE(struck.contains(QStringLiteral("uh")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("report")));
+    EXPECT_FALSE(struck.contains(QStringLiteral("report")));
+    EXPECT_FALSE(model->showCutText(document, QStringLiteral("old")));
+    expectNoWarnings();
+}
+
+} // namespace
+} // namespace lumavert
