@@ -1,5 +1,7 @@
 #include "core/base/Text.h"
 
+#include <QRegularExpression>
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -8,6 +10,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumavert {
 namespace {
@@ -207,6 +210,19 @@ qint64 whitespaceWordCount(const QString& text)
         inWord = !space;
     }
     return words;
+}
+
+std::optional<double> decimalNumber(const QString& text)
+{
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QString trimSpacesAndTabs(const QString& text)

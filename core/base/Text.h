@@ -46,6 +46,8 @@ QStringList words(const QString& text, const QString& locale = {});
 
 // Without leading and trailing spaces and tabs only (line breaks stay).
 QString trimSpacesAndTabs(const QString& text);
+// A decimal number, whole or with a fraction ("12", "-0.5", ".5"), finite; else nothing.
+std::optional<double> decimalNumber(const QString& text);
 // Runs of characters between white space, as a quick word count.
 qint64 whitespaceWordCount(const QString& text);
 

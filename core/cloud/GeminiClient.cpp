@@ -76,20 +76,6 @@ QString generatePath(const QString& model)
         + QStringLiteral(":generateContent");
 }
 
-// A decimal number of seconds, whole or with a fraction.
-std::optional<double> decimalSeconds(const QString& text)
-{
-    static const QRegularExpression decimal(
-        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!decimal.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<QString> hostOf(const QUrl& url)
 {
     if (url.host().isEmpty())
@@ -637,7 +623,7 @@ std::optional<QString> GeminiClient::errorMessage(const QByteArray& body)
 std::optional<double> GeminiClient::retryDelay(
     const QByteArray& body, const QByteArray& retryAfterHeader)
 {
-    if (auto seconds = decimalSeconds(QString::fromLatin1(retryAfterHeader)))
+    if (auto seconds = Text::decimalNumber(QString::fromLatin1(retryAfterHeader)))
         return seconds;
     const auto text = utf8Text(body);
     if (!text)
@@ -654,7 +640,7 @@ std::optional<double> GeminiClient::retryDelay(
     while (
         end < matched.size() && (matched.at(end).isDigit() || matched.at(end) == QLatin1Char('.')))
         ++end;
-    return decimalSeconds(matched.mid(start, end - start));
+    return Text::decimalNumber(matched.mid(start, end - start));
 }
 
 bool GeminiClient::isSpendCap(const QByteArray& body)

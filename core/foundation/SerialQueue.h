@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 
 class QThread;
@@ -54,18 +55,43 @@ public:
         return future;
     }
 
-    // Runs `work` on the queue and waits for it. Never call from the queue's own thread.
+    // Runs `work` on the queue and waits for it. Never call from the queue's own thread. The
+    // wait is on a standard mutex, so a thread sanitizer sees the work ordered before the return.
     template<typename F> auto sync(F&& work) -> std::invoke_result_t<std::decay_t<F>>
     {
-        auto future = run(std::forward<F>(work));
-        future.waitForFinished();
-        // The wait orders the queue's work before this point by Qt's own means, which a thread
-        // sanitizer cannot see; the lock the loop released after that work shows it the order.
+        using R = std::invoke_result_t<std::decay_t<F>>;
+        struct Done
         {
-            std::lock_guard lock(m_mutex);
-        }
-        if constexpr (!std::is_void_v<std::invoke_result_t<std::decay_t<F>>>)
-            return future.result();
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool finished = false;
+            std::exception_ptr failure;
+            std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> result {};
+        };
+        auto done = std::make_shared<Done>();
+        async([done, work = std::forward<F>(work)]() mutable {
+            std::exception_ptr failure;
+            try {
+                if constexpr (std::is_void_v<R>)
+                    work();
+                else
+                    done->result.emplace(work());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                std::lock_guard lock(done->mutex);
+                done->failure = failure;
+                done->finished = true;
+            }
+            done->changed.notify_all();
+        });
+        std::unique_lock lock(done->mutex);
+        done->changed.wait(lock, [&done] { return done->finished; });
+        if (done->failure)
+            std::rethrow_exception(done->failure);
+        if constexpr (!std::is_void_v<R>)
+            return std::move(*done->result);
     }
 
     // Waits until everything queued so far has run.

@@ -308,6 +308,24 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotesClient::Answer>> MeetingNotes
         Error(Failure::server(QStringLiteral("HTTP ") + QString::number(status))));
 }
 
+QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generate(
+    QString model, QJsonObject body, QString key, double timeout, CancelToken cancel)
+{
+    Request request { url(QStringLiteral("v1beta/models/")
+                          + QString::fromLatin1(QUrl::toPercentEncoding(model))
+                          + QStringLiteral(":generateContent")),
+        QByteArrayLiteral("POST"),
+        { { kKeyHeader, key.toUtf8() }, { QByteArrayLiteral("Content-Type"), kJson } },
+        compact(body), timeout };
+    auto answer = co_await send(std::move(request), false, cancel);
+    if (!answer)
+        co_return tl::make_unexpected(answer.error());
+    auto text = GeminiClient::parseText(answer->body);
+    if (!text)
+        co_return tl::make_unexpected(Error(Failure::of(Case::unreadableAnswer)));
+    co_return *text;
+}
+
 QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generateContent(QString model,
     QJsonArray parts, std::optional<QJsonObject> schema, QString key, double timeout,
     QString thinking, CancelToken cancel)
@@ -324,19 +342,8 @@ QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generateCon
             QJsonArray { QJsonObject { { QStringLiteral("parts"), parts } } } },
         { QStringLiteral("generationConfig"), config },
     };
-    Request request { url(QStringLiteral("v1beta/models/")
-                          + QString::fromLatin1(QUrl::toPercentEncoding(model))
-                          + QStringLiteral(":generateContent")),
-        QByteArrayLiteral("POST"),
-        { { kKeyHeader, key.toUtf8() }, { QByteArrayLiteral("Content-Type"), kJson } },
-        compact(body), timeout };
-    auto answer = co_await send(std::move(request), false, cancel);
-    if (!answer)
-        co_return tl::make_unexpected(answer.error());
-    auto text = GeminiClient::parseText(answer->body);
-    if (!text)
-        co_return tl::make_unexpected(Error(Failure::of(Case::unreadableAnswer)));
-    co_return *text;
+    auto generating = generate(std::move(model), body, std::move(key), timeout, cancel);
+    co_return co_await generating;
 }
 
 QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::fallback(QStringList models,
@@ -595,19 +602,9 @@ QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generateCon
             QJsonObject { { QStringLiteral("responseMimeType"), QString::fromLatin1(kJson) },
                 { QStringLiteral("responseSchema"), MeetingNotes::audioSchema() } } },
     };
-    Request request { url(QStringLiteral("v1beta/models/")
-                          + QString::fromLatin1(QUrl::toPercentEncoding(model))
-                          + QStringLiteral(":generateContent")),
-        QByteArrayLiteral("POST"),
-        { { kKeyHeader, key.toUtf8() }, { QByteArrayLiteral("Content-Type"), kJson } },
-        compact(body), kFileGenerationTimeout };
-    auto answer = co_await send(std::move(request), false, cancel);
-    if (!answer)
-        co_return tl::make_unexpected(answer.error());
-    auto text = GeminiClient::parseText(answer->body);
-    if (!text)
-        co_return tl::make_unexpected(Error(Failure::of(Case::unreadableAnswer)));
-    co_return *text;
+    auto generating
+        = generate(std::move(model), body, std::move(key), kFileGenerationTimeout, cancel);
+    co_return co_await generating;
 }
 
 QCoro::Task<void> MeetingNotesClient::deleteFile(QString name, QString key)

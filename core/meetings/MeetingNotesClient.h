@@ -187,6 +187,9 @@ private:
     QCoro::Task<Result<QString>> fallback(QStringList models, QJsonArray parts,
         std::optional<QJsonObject> schema, QString key, double timeout, QString thinking,
         Reading reading, CancelToken cancel);
+    // One generateContent request of `body` to `model`, its answer's text.
+    QCoro::Task<Result<QString>> generate(
+        QString model, QJsonObject body, QString key, double timeout, CancelToken cancel);
     std::optional<QString> key() const;
     bool endpointIsSafe() const;
     bool uploadUrlIsSafe(const QUrl& url) const;

@@ -31,19 +31,6 @@ QString speakerRule(const PieceRequest::Inputs& inputs)
         "clearly named.");
 }
 
-std::optional<double> decimal(const QString& text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 QString PieceRequest::promptTerm(const QString& term)
@@ -240,7 +227,7 @@ std::optional<double> MeetingTranscript::seconds(const QJsonValue& value)
         return std::nullopt;
     double total = 0;
     for (const QString& part : parts) {
-        const auto number = decimal(Text::trimSpacesAndTabs(part));
+        const auto number = Text::decimalNumber(Text::trimSpacesAndTabs(part));
         if (!number)
             return std::nullopt;
         total = total * 60 + *number;

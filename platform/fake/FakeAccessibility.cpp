@@ -151,7 +151,10 @@ bool FakeAccessibility::press(const Element& element, Timeout timeout)
         });
     if (!pressable)
         return false;
-    m_presses.push_back(element);
+    {
+        std::lock_guard lock(m_pressesMutex);
+        m_presses.push_back(element);
+    }
     if (onPress)
         onPress(element);
     return true;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -80,7 +81,12 @@ public:
     std::function<void(const Element& parent, int index)> onSelectChild;
     // Return without Shift, into the focused element; Shift+Return puts a line feed there.
     std::function<void(const Element& focused)> onReturn;
-    const std::vector<Element>& presses() const { return m_presses; }
+    // A copy: presses may come from another thread.
+    std::vector<Element> presses() const
+    {
+        std::lock_guard lock(m_pressesMutex);
+        return m_presses;
+    }
     const std::vector<std::pair<Element, int>>& childSelections() const { return m_selections; }
     // Typed text and "Return" / "Shift+Return", in order.
     const QStringList& keys() const { return m_keys; }
@@ -95,6 +101,7 @@ public:
     bool pressReturn(bool shift, Timeout timeout) override;
 
 private:
+    mutable std::mutex m_pressesMutex;
     std::vector<Element> m_presses;
     std::vector<std::pair<Element, int>> m_selections;
     QStringList m_keys;

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,8 @@ protected:
     void settle()
     {
         for (int i = 0; i < 8; ++i) {
+            // The reads run on the thread pool; a slow machine must not outrun the spin.
+            QThreadPool::globalInstance()->waitForDone(5000);
             test::spinUntil([] { return false; }, 5);
             QCoreApplication::sendPostedEvents();
             clock.advance(100ms);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 using namespace lumavert;
 using namespace std::chrono_literals;
 using Role = Accessibility::Role;
@@ -420,11 +422,24 @@ TEST_F(MeetingSpeakerWatcherTest, APictureWindowIsKnownByItsTitleAndItsBareFrame
 
 namespace {
 
+// Called on the watcher's queue; read by the test once the answer is in.
 class Pauses final : public MeetingSpeakerWatcher::Pauser
 {
 public:
-    void pause(std::chrono::milliseconds duration) override { waits.push_back(duration); }
-    std::vector<std::chrono::milliseconds> waits;
+    void pause(std::chrono::milliseconds duration) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_waits.push_back(duration);
+    }
+    std::vector<std::chrono::milliseconds> waits() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waits;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::chrono::milliseconds> m_waits;
 };
 
 // The call's buttons, readable through the reader and pressable through the actions seam.
@@ -558,7 +573,7 @@ TEST_F(CaptionsTest, TeamsNeedsAllThreeButtonsInTurn)
     EXPECT_EQ(pressed(),
         (QStringList { QStringLiteral("more"), QStringLiteral("language"), QStringLiteral("cc") }));
     // Two waits between the presses, one after the whole sequence.
-    EXPECT_EQ(pauses->waits,
+    EXPECT_EQ(pauses->waits(),
         (std::vector { MeetingSpeakerWatcher::betweenPresses, MeetingSpeakerWatcher::betweenPresses,
             MeetingSpeakerWatcher::afterPresses }));
 }
@@ -579,7 +594,7 @@ TEST_F(CaptionsTest, NativeZoomPressesItsShowCaptionsButton)
             button(QStringLiteral("cc"), QStringLiteral("Show captions (Alt+C)"), {}) });
     EXPECT_EQ(turnOn(), Result::on);
     EXPECT_EQ(pressed(), QStringList { QStringLiteral("cc") }) << "exact case for the app";
-    EXPECT_EQ(pauses->waits, std::vector { MeetingSpeakerWatcher::afterPresses });
+    EXPECT_EQ(pauses->waits(), std::vector { MeetingSpeakerWatcher::afterPresses });
 }
 
 TEST_F(CaptionsTest, NoTargetOrAButtonThatRefusesFails)
@@ -595,7 +610,7 @@ TEST_F(CaptionsTest, ZoomInABrowserPressesAShownButtonAtOnce)
     zoomWeb(true);
     EXPECT_EQ(turnOn(), Result::on);
     EXPECT_EQ(pressed(), QStringList { QStringLiteral("direct") });
-    EXPECT_EQ(pauses->waits, std::vector { MeetingSpeakerWatcher::afterPresses });
+    EXPECT_EQ(pauses->waits(), std::vector { MeetingSpeakerWatcher::afterPresses });
 }
 
 TEST_F(CaptionsTest, ZoomInABrowserOpensItsMenuFirstWhenTheButtonIsHidden)
@@ -603,7 +618,7 @@ TEST_F(CaptionsTest, ZoomInABrowserOpensItsMenuFirstWhenTheButtonIsHidden)
     zoomWeb(false);
     EXPECT_EQ(turnOn(), Result::on);
     EXPECT_EQ(pressed(), (QStringList { QStringLiteral("more"), QStringLiteral("item") }));
-    EXPECT_EQ(pauses->waits,
+    EXPECT_EQ(pauses->waits(),
         (std::vector {
             MeetingSpeakerWatcher::betweenPresses, MeetingSpeakerWatcher::afterPresses }));
 }
