@@ -287,7 +287,7 @@ void BM_PieceEncode(benchmark::State& state)
             return;
         }
         BwrapMediaSandbox sandbox;
-        const QString destination = piece.dir.filePath(QStringLiteral("piece-0.m4a"));
+        const QString destination = piece.dir.filePath(QStringLiteral("take-0.m4a"));
         // The mixed samples as the encoder receives them, for the bare coders.
         const QString mixed = piece.dir.filePath(QStringLiteral("mixed.f32"));
         {

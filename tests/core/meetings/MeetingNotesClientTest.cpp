@@ -74,7 +74,7 @@ protected:
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         client = std::make_unique<Client>(
             server.endpoint(), [this] { return key; }, clock);
-        audio = dir.filePath(QStringLiteral("piece-0.m4a"));
+        audio = dir.filePath(QStringLiteral("take-0.m4a"));
         QFile file(audio);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("\x00\x01piece audio\xff", 14));
