@@ -246,6 +246,8 @@ TEST_F(HistoryPageModelTest, DiscardLeavesRecordsUnderRetryAlone)
     model->discardFailed();
     EXPECT_EQ(source->removed, std::vector<QString> { QStringLiteral("f2") });
     EXPECT_EQ(shownIds(), (QStringList { "f1", "ok" }));
+    // The retry's own time-out ends, so nothing is left waiting when the test goes.
+    clock.advance(std::chrono::seconds(46));
 }
 
 TEST_F(HistoryPageModelTest, ARetrySettlesByWhatTheNextLoadShows)

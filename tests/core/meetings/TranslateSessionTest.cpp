@@ -45,6 +45,17 @@ protected:
         session.onStatus = [this](const TranslateStatus& status) { statuses.push_back(status); };
         session.onEvent = [this](const TranslateSession::Event& event) { events.push_back(event); };
     }
+    ~TranslateSessionTest() override
+    {
+        // Attempts and receive loops still waiting end, so nothing is left behind the test.
+        session.stop();
+        for (const auto& transport : transports)
+            transport->close();
+        settle();
+        for (int i = 0; i < 600; ++i)
+            clock.advance(20ms);
+        settle();
+    }
 
     std::shared_ptr<LiveTransport> connector()
     {
