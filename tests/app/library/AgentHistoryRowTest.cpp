@@ -1,4 +1,4 @@
-#include "app/ask/AgentHistoryRow.h"
+#include "app/library/AgentHistoryRow.h"
 
 #include <QDir>
 #include <QTemporaryDir>
