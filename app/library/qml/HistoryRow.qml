@@ -70,12 +70,14 @@ Item {
             opacity: row.expanded ? 0.7 : mouse.containsMouse ? 0.6 : 0
             radius: row.firstInDay || row.lastInDay ? 11 : 0
         }
+        // Over the middle of the last whole pixel row: a half-pixel line on a pixel's edge is not
+        // drawn at all, as under a card of a whole number of pixels.
         Rectangle {
             visible: !row.lastInDay
             x: 56
+            y: Math.floor(parent.height) - 0.75
             width: parent.width - 56
             height: 0.5
-            anchors.bottom: parent.bottom
             color: Tokens.hairline
         }
         MouseArea {
