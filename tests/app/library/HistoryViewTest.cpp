@@ -5,6 +5,7 @@
 #include "core/cloud/PcmAudioFile.h"
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/library/HistoryFakes.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
@@ -201,6 +202,8 @@ TEST_F(HistoryViewTest, EveryStateDrawsInBothAppearancesWithoutWarnings)
 // it, and its menu's Delete removes it.
 TEST_F(HistoryViewTest, AnAgentEntryIsDrawnByTheAgentsRowAndOpensInPlace)
 {
+    // The page's intro picks its example's language from the entries.
+    LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
     const QString folder = dir.filePath(QStringLiteral("agent"));
     QDir().mkpath(folder);
     AgentActivity edit(AgentActivity::Kind::edit, QStringLiteral("make this shorter"),
@@ -265,6 +268,7 @@ TEST_F(HistoryViewTest, AnAgentEntryIsDrawnByTheAgentsRowAndOpensInPlace)
     // Once the list's removal has played.
     EXPECT_TRUE(test::spinUntil([&] { return !shown(h, "agentHistoryRow"); }, 5000));
     expectNoWarnings();
+    LanguageIdentifier::install(nullptr);
 }
 
 TEST_F(HistoryViewTest, CutWordsAreStruckOutAndMarkupStaysText)
