@@ -4,26 +4,16 @@
 #include "app/context/ScreenTextReader.h"
 #include "app/context/SelectionGeometry.h"
 #include "app/context/SkillLibrary.h"
-#include "core/agent/ReplyBox.h"
-
-#include <QtConcurrent>
-
-#include <qcoro/qcorofuture.h>
 
 namespace lumavert {
-namespace {
-
-constexpr Accessibility::Timeout focusTimeout { 50 };
-
-} // namespace
 
 DesktopAgentSurroundings::DesktopAgentSurroundings(Services services)
     : m_services(std::move(services))
     , m_window(std::make_unique<ContextHintGatherer>(ContextHintGatherer::Dependencies {}))
     , m_pointer(std::make_unique<PointerText>())
 {
-    if (!m_services.accessibility)
-        m_services.accessibility = Accessibility::current();
+    if (!m_services.replyTarget)
+        m_services.replyTarget = std::make_shared<ReplyTarget>();
     if (!m_services.grab)
         m_services.grab = ScreenGrab::current();
 }
@@ -70,21 +60,9 @@ QList<QRectF> DesktopAgentSurroundings::screens()
 
 QCoro::Task<std::optional<bool>> DesktopAgentSurroundings::focusReplyBox(qint32 pid)
 {
-    // The focus already in a field a message is written in is the reply box; moving it there
-    // from elsewhere is not done, so such a request is shown instead of typed.
-    const auto accessibility = m_services.accessibility;
-    QFuture<std::optional<bool>> looking = QtConcurrent::run([accessibility, pid] {
-        const auto focused = accessibility->focusedElement(focusTimeout);
-        if (!focused || accessibility->processID(*focused, focusTimeout) != pid)
-            return std::optional<bool>();
-        const auto role = accessibility->role(*focused, focusTimeout);
-        if (!role || !ReplyBox::isFieldRole(*role))
-            return std::optional<bool>();
-        if (accessibility->isEditable(*focused, focusTimeout) == false)
-            return std::optional<bool>();
-        return std::optional<bool>(false);
-    });
-    co_return co_await looking;
+    const auto target = m_services.replyTarget;
+    auto focusing = target->focusReplyBox(pid);
+    co_return co_await focusing;
 }
 
 QCoro::Task<QList<Skill>> DesktopAgentSurroundings::loadSkills(std::optional<qint32> pid,

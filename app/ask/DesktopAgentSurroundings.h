@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/ask/AgentSurroundings.h"
+#include "app/ask/ReplyTarget.h"
 #include "app/ask/ScreenCapture.h"
 #include "app/context/ContextHintGatherer.h"
 #include "app/context/PointerText.h"
-#include "platform/Accessibility.h"
 #include "platform/ScreenGrab.h"
 
 #include <memory>
@@ -12,13 +12,14 @@
 namespace lumavert {
 
 // The agent's surroundings over the installed backends: the window read of the dictation's
-// hints, the pointer reader, the masked screen grab and the accessibility tree.
+// hints, the pointer reader, the masked screen grab and the chat window's reply box.
 class DesktopAgentSurroundings final : public AgentSurroundings
 {
 public:
     struct Services
     {
-        std::shared_ptr<Accessibility> accessibility;
+        // Null: one over the installed backends.
+        std::shared_ptr<ReplyTarget> replyTarget;
         std::shared_ptr<ScreenGrab> grab;
         std::shared_ptr<ScreenCapture> capture;
     };

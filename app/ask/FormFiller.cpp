@@ -175,9 +175,13 @@ QCoro::Task<FormFiller::Outcome> FormFiller::fill(qint32 pid, QString spoken,
     SendContext context(QStringLiteral("agent form"));
     context.textWords = wordCount(spoken);
     context.screenChars = int(labels.join(QString()).size());
-    const TextModel::Result reply = model
-        ? co_await model->generate(prompt, TextModel::Call(send.withContext(context)))
-        : TextModel::Result(tl::unexpected(WritingToolsError::other(QStringLiteral("no model"))));
+    // Awaited by name, outside a conditional expression: GCC 12 freed the answer of a co_await
+    // there while it was still read, once the model's answer came after a real wait.
+    TextModel::Result reply = tl::unexpected(WritingToolsError::other(QStringLiteral("no model")));
+    if (model) {
+        auto asking = model->generate(prompt, TextModel::Call(send.withContext(context)));
+        reply = co_await asking;
+    }
     if (!reply) {
         hideSoon();
         co_return NotFilled { QStringLiteral("Couldn't reach Gemini, so nothing was filled.") };

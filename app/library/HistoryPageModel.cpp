@@ -1,5 +1,7 @@
 #include "app/library/HistoryPageModel.h"
 
+#include "app/library/AgentHistoryRow.h"
+
 #include "core/base/TranscriptDiff.h"
 #include "core/cloud/PcmAudioFile.h"
 #include "core/foundation/DictionaryStore.h"
@@ -206,6 +208,11 @@ HistoryPageModel::HistoryPageModel(Services services, QObject* parent)
 {
     m_section = HistoryTexts::sectionFromRaw(m_defaults->string(sectionKey).value_or(QString()));
     connect(m_player, &HistoryAudioPlayer::playingChanged, this, &HistoryPageModel::rebuildRows);
+    // At most one entry is open, an agent entry or a dictation.
+    connect(this, &HistoryPageModel::expandedChanged, this, [this] {
+        for (auto it = m_agentRows.cbegin(); it != m_agentRows.cend(); ++it)
+            it.value()->setExpanded(it.key() == m_expandedId);
+    });
 }
 
 HistoryPageModel::~HistoryPageModel()
@@ -540,7 +547,45 @@ void HistoryPageModel::rebuildRows()
                 r.rawTranscript.value_or(QString()), dayLabel(day), first, last,
                 HistoryTexts::isAgentEntry(r), r.durationSeconds.value_or(0), hasCut } });
     }
+    updateAgentRows(shown);
     m_rows->apply(std::move(rows));
+}
+
+// Rows of entries no longer listed go; those still listed take their record as it now is.
+void HistoryPageModel::updateAgentRows(const std::vector<DictationRecord>& shown)
+{
+    QHash<QString, const DictationRecord*> listed;
+    for (const DictationRecord& r : shown)
+        if (m_agentRows.contains(r.id))
+            listed.insert(r.id, &r);
+    for (auto it = m_agentRows.begin(); it != m_agentRows.end();) {
+        const auto found = listed.constFind(it.key());
+        if (found == listed.constEnd()) {
+            // A view may still hold it until its delegate goes.
+            it.value()->deleteLater();
+            it = m_agentRows.erase(it);
+            continue;
+        }
+        if (it.value()->record() != **found)
+            it.value()->setRecord(**found);
+        ++it;
+    }
+}
+
+QObject* HistoryPageModel::agentRow(const QString& id)
+{
+    if (AgentHistoryRow* kept = m_agentRows.value(id))
+        return kept;
+    const auto found = record(id);
+    if (!found || !HistoryTexts::isAgentEntry(*found))
+        return nullptr;
+    auto* row
+        = new AgentHistoryRow([this](const QString& text) { emit copyRequested(text); }, this);
+    row->setRecord(*found);
+    row->setExpanded(m_expandedId == id);
+    connect(row, &AgentHistoryRow::deleteRequested, this, [this, id] { remove(id); });
+    m_agentRows.insert(id, row);
+    return row;
 }
 
 void HistoryPageModel::toggleExpanded(const QString& id)

@@ -27,6 +27,7 @@ class QQuickTextDocument;
 
 namespace lumavert {
 
+class AgentHistoryRow;
 class HistoryStore;
 class UserDefaults;
 
@@ -209,6 +210,9 @@ public:
     Q_INVOKABLE void paste(const QString& id);
     Q_INVOKABLE void copy(const QString& id, bool spoken);
     Q_INVOKABLE void togglePlay(const QString& id);
+    // The voice agent's row of a listed agent entry, kept while it is listed and expanded with
+    // the page's expanded row; null for any other entry.
+    Q_INVOKABLE QObject* agentRow(const QString& id);
     // What the expanded row shows, read from the session record; empty until read.
     Q_INVOKABLE QVariantMap details(const QString& id);
     // The spoken text with what the finished text cut, as segments: {text, cut}.
@@ -250,6 +254,7 @@ private:
     void settleRetries();
     void clearRetry(const QString& id);
     void rebuildRows();
+    void updateAgentRows(const std::vector<DictationRecord>& shown);
     std::vector<DictationRecord> shownRecords() const;
     QCoro::Task<> searchLater(CancelToken token);
     QCoro::Task<> reloadLater(CancelToken token);
@@ -287,6 +292,7 @@ private:
     std::optional<QString> m_pasteTarget;
     std::optional<DictationRecord> m_dictionaryRecord;
     QHash<QString, QVariantMap> m_details;
+    QHash<QString, AgentHistoryRow*> m_agentRows;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

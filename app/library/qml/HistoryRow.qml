@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic as Controls
 import Lumavert.Ui
 
 // One dictation of the History list: app, text or failure line, facts, and on hover its
-// actions; a click opens its details in place. The row draws its part of its day's card.
+// actions; a click opens its details in place. The row draws its part of its day's card. An
+// entry of the voice agent is drawn by its own row inside the card.
 Item {
     id: row
 
@@ -31,6 +32,8 @@ Item {
     property var page
 
     readonly property bool expanded: page && page.expandedId === key
+    // The AgentHistoryRow of an agent entry; null for a dictation.
+    readonly property var agentRow: agent && page ? page.agentRow(key) : null
     readonly property bool playing: page && page.player.playingId === key
     readonly property bool active: mouse.containsMouse || expanded || playing
     property bool showingSaid: false
@@ -43,13 +46,13 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: textEmpty ? failureLine : text
 
-    onExpandedChanged: if (expanded) more = page.details(key)
+    onExpandedChanged: if (expanded && !agentRow) more = page.details(key)
 
     // The day's card: rounded only at the day's first and last rows.
     Item {
         id: card
         width: parent.width
-        height: Math.max(56, content.implicitHeight + 24)
+        height: Math.max(56, row.agentRow ? agentView.implicitHeight : content.implicitHeight + 24)
         clip: true
         Rectangle {
             y: row.firstInDay ? 0 : -12
@@ -67,19 +70,22 @@ Item {
             opacity: row.expanded ? 0.7 : mouse.containsMouse ? 0.6 : 0
             radius: row.firstInDay || row.lastInDay ? 11 : 0
         }
+        // Over the middle of the last whole pixel row: a half-pixel line on a pixel's edge is not
+        // drawn at all, as under a card of a whole number of pixels.
         Rectangle {
             visible: !row.lastInDay
             x: 56
+            y: Math.floor(parent.height) - 0.75
             width: parent.width - 56
             height: 0.5
-            anchors.bottom: parent.bottom
             color: Tokens.hairline
         }
         MouseArea {
             id: mouse
             anchors.fill: parent
             hoverEnabled: true
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            // The agent's row has its own menu.
+            acceptedButtons: row.agentRow ? Qt.LeftButton : Qt.LeftButton | Qt.RightButton
             onClicked: function(event) {
                 if (event.button === Qt.RightButton)
                     rowMenu.popup()
@@ -90,6 +96,7 @@ Item {
 
         // The app's mark.
         Rectangle {
+            visible: !row.agentRow
             x: 16
             y: 12
             width: 28
@@ -114,6 +121,7 @@ Item {
 
         Column {
             id: content
+            visible: !row.agentRow
             x: 56
             y: 12
             width: parent.width - 56 - Math.max(trailing.width, startTime.implicitWidth + 4) - 28
@@ -294,6 +302,7 @@ Item {
         // The trailing column: retry, the hover actions or the scrubber, the start time.
         Row {
             id: trailing
+            visible: !row.agentRow
             anchors.right: parent.right
             anchors.rightMargin: 16
             y: 8
@@ -415,6 +424,7 @@ Item {
         Text {
             id: startTime
             objectName: "startTime"
+            visible: !row.agentRow
             anchors.right: parent.right
             anchors.rightMargin: 20
             y: 12
@@ -424,6 +434,18 @@ Item {
             textFormat: Text.PlainText
             font: Typography.sized(12, Font.Normal)
             color: Tokens.ink3
+        }
+
+        Loader {
+            id: agentView
+            active: row.agentRow !== null
+            width: parent.width
+            sourceComponent: AgentHistoryRow {
+                row: agentView.agentRow
+                onToggled: agentView.historyRow.page.toggleExpanded(agentView.historyRow.key)
+            }
+            readonly property var agentRow: row.agentRow
+            readonly property Item historyRow: row
         }
     }
 

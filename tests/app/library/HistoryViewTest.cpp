@@ -1,9 +1,11 @@
+#include "app/library/AgentHistoryRow.h"
 #include "app/library/HistoryPageModel.h"
 #include "app/library/qml/LibraryModule.h"
 #include "app/ui/AppearanceMode.h"
 #include "core/cloud/PcmAudioFile.h"
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/library/HistoryFakes.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
@@ -22,6 +24,19 @@ namespace lumavert {
 namespace {
 
 using test::dictation;
+
+// The texts of the shown items of this name under `item`, in the visual tree's order.
+QStringList shownTexts(QQuickItem* item, const QString& objectName)
+{
+    QStringList texts;
+    if (!item || !item->isVisible())
+        return texts;
+    if (item->objectName() == objectName)
+        texts << item->property("text").toString();
+    for (QQuickItem* child : item->childItems())
+        texts << shownTexts(child, objectName);
+    return texts;
+}
 
 // The History page offscreen in each of its states, light and dark, with no QML warning; with
 // LUMAVERT_SCREENSHOT_DIR set each is saved there for a person to look at.
@@ -180,6 +195,80 @@ TEST_F(HistoryViewTest, EveryStateDrawsInBothAppearancesWithoutWarnings)
         clock.advance(std::chrono::milliseconds(250));
         runJobs();
     }
+}
+
+// An entry of the voice agent is drawn by the agent's own row, not as a dictation: what was said,
+// where and what came of it; a click opens its details in place, opening another entry closes
+// it, and its menu's Delete removes it.
+TEST_F(HistoryViewTest, AnAgentEntryIsDrawnByTheAgentsRowAndOpensInPlace)
+{
+    // The page's intro picks its example's language from the entries.
+    LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
+    const QString folder = dir.filePath(QStringLiteral("agent"));
+    QDir().mkpath(folder);
+    AgentActivity edit(AgentActivity::Kind::edit, QStringLiteral("make this shorter"),
+        QStringLiteral("Text Editor"));
+    edit.before = QStringLiteral("A rather long sentence that goes on and on.");
+    edit.after = QStringLiteral("A short sentence.");
+    AgentActivity::write(edit, folder);
+    auto agent = dictation("agent", "make this shorter", clock.now());
+    agent.errorCode = QStringLiteral("agent_edit");
+    agent.cleanedTranscript.reset();
+    agent.folder = folder;
+    agent.targetAppName = QStringLiteral("Text Editor");
+    source->stored
+        = { agent, dictation("said", "Send the report today.", clock.now().addSecs(-60)) };
+
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(AppearanceModes::rawValue(mode).toStdString());
+        sharedStore().setAppearance(mode);
+        auto h = harness();
+        QQuickItem* root = load(h);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(model->agentRow(QStringLiteral("said")), nullptr);
+        auto* row = qobject_cast<AgentHistoryRow*>(model->agentRow(QStringLiteral("agent")));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(model->agentRow(QStringLiteral("agent")), row) << "one row per entry";
+        ASSERT_TRUE(row->activity()) << "the row reads the entry's file";
+
+        auto* agentItem = h.find(QStringLiteral("agentHistoryRow"));
+        ASSERT_TRUE(agentItem && agentItem->isVisible());
+        auto* headline = h.findIn<QQuickItem>(agentItem, QStringLiteral("agentRowHeadline"));
+        ASSERT_TRUE(headline);
+        EXPECT_EQ(headline->property("text").toString().toStdString(), "make this shorter");
+        EXPECT_TRUE(shown(h, "agentRowPreview"));
+        EXPECT_FALSE(shown(h, "agentRowDetails"));
+        // The dictation beside it keeps its own row; the agent's shows none of a dictation's.
+        EXPECT_EQ(shownTexts(root, QStringLiteral("finishedText")),
+            QStringList { QStringLiteral("Send the report today.") });
+
+        QMetaObject::invokeMethod(agentItem, "toggled");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model->expandedId(), QStringLiteral("agent"));
+        EXPECT_TRUE(row->expanded());
+        EXPECT_TRUE(shown(h, "agentRowDetails"));
+        save(h, "agent-row-" + AppearanceModes::rawValue(mode));
+
+        model->toggleExpanded(QStringLiteral("said"));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(row->expanded()) << "at most one entry is open";
+        EXPECT_FALSE(shown(h, "agentRowDetails"));
+        model->toggleExpanded(QStringLiteral("said"));
+        expectNoWarnings();
+    }
+
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    auto* row = qobject_cast<AgentHistoryRow*>(model->agentRow(QStringLiteral("agent")));
+    ASSERT_TRUE(row);
+    emit row->deleteRequested();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(source->removed, std::vector<QString> { QStringLiteral("agent") });
+    EXPECT_EQ(model->agentRow(QStringLiteral("agent")), nullptr);
+    // Once the list's removal has played.
+    EXPECT_TRUE(test::spinUntil([&] { return !shown(h, "agentHistoryRow"); }, 5000));
+    expectNoWarnings();
+    LanguageIdentifier::install(nullptr);
 }
 
 TEST_F(HistoryViewTest, CutWordsAreStruckOutAndMarkupStaysText)

@@ -1,3 +1,6 @@
+#include "core/foundation/Snippet.h"
+#include "core/foundation/SnippetStore.h"
+#include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/WholeAppTest.h"
 
 #include <QDir>
@@ -18,15 +21,20 @@ namespace {
 const QString kRequest = QStringLiteral("What does this window say?");
 const QByteArray kAgentModel = QByteArrayLiteral("/v1beta/models/gemini-3.5-flash:generateContent");
 
-QByteArray screenAnswer()
+// The agent's model answering `text`.
+QByteArray modelAnswer(const QString& text)
 {
     const QJsonObject candidate { { "finishReason", "STOP" },
         { "content",
-            QJsonObject { { "parts",
-                QJsonArray { QJsonObject { { "text",
-                    "<answer from=\"screen\">It is an empty text entry.</answer>" } } } } } } };
+            QJsonObject { { "parts", QJsonArray { QJsonObject { { "text", text } } } } } } };
     return QJsonDocument(QJsonObject { { "candidates", QJsonArray { candidate } } })
         .toJson(QJsonDocument::Compact);
+}
+
+QByteArray screenAnswer()
+{
+    return modelAnswer(
+        QStringLiteral("<answer from=\"screen\">It is an empty text entry.</answer>"));
 }
 
 bool panelMapped()
@@ -45,8 +53,64 @@ bool panelMapped()
     return QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("IsViewable"));
 }
 
+// The element of the application named `name` once one shows, as a screen reader finds it.
+std::optional<AccessibleNode> shownNamed(AppAccessibleTree& tree, const QString& name)
+{
+    std::optional<AccessibleNode> found;
+    spinUntil(
+        [&] {
+            for (const AccessibleNode& node : tree.walk())
+                if (node.name == name && node.has(AppAccessibleTree::stateShowing)) {
+                    found = node;
+                    return true;
+                }
+            return false;
+        },
+        20000);
+    return found;
+}
+
+// Everything the application shows, for a failure message.
+std::string shownNames(AppAccessibleTree& tree)
+{
+    QStringList names;
+    for (const AccessibleNode& node : tree.walk())
+        if (!node.name.isEmpty())
+            names << node.role + QStringLiteral(": ") + node.name;
+    return names.join(QStringLiteral("\n")).toStdString();
+}
+
 class AgentWholeTest : public WholeAppTest
 {
+protected:
+    // Right Control held, Shift pressed and let go at once, the speech played, the keys let go.
+    void speakToTheAgent(LumavertProcess& app, qsizetype from)
+    {
+        XTestKey shift(XK_Shift_L);
+        ASSERT_TRUE(shift.isOpen());
+        spinUntil([] { return false; }, 300);
+        pressTalkKey();
+        spinUntil([] { return false; }, 60);
+        shift.set(true);
+        shift.set(false);
+        ASSERT_TRUE(app.waitForLog(QStringLiteral("state → recording"), 20000, from))
+            << app.log().mid(from).toStdString();
+        spinUntil([] { return false; }, 500);
+        ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+            { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+        spinUntil([] { return false; }, 400);
+        releaseTalkKey();
+    }
+
+    void screenshot(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        runProgram(QStringLiteral("import"),
+            { QStringLiteral("-window"), QStringLiteral("root"), shots + QLatin1Char('/') + name });
+    }
 };
 
 // Right Control held with Shift pressed at once makes the session the voice agent's: the spoken
@@ -61,20 +125,9 @@ TEST_F(AgentWholeTest, TheAgentChordAndSpeechLeadToAnAnswerInTheAskPanel)
     const qsizetype from = app->log().size();
     const QStringList before = m_home->sessionFolders();
 
-    XTestKey shift(XK_Shift_L);
-    ASSERT_TRUE(shift.isOpen());
-    spinUntil([] { return false; }, 300);
-    pressTalkKey();
-    spinUntil([] { return false; }, 60);
-    shift.set(true);
-    shift.set(false);
-    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
-        << app->log().mid(from).toStdString();
-    spinUntil([] { return false; }, 500);
-    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
-        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
-    spinUntil([] { return false; }, 400);
-    releaseTalkKey();
+    speakToTheAgent(*app, from);
+    if (HasFatalFailure())
+        return;
 
     ASSERT_TRUE(spinUntil([&] { return !m_server->requests(kAgentModel).isEmpty(); }, 30000))
         << app->log().mid(from).toStdString();
@@ -108,13 +161,186 @@ TEST_F(AgentWholeTest, TheAgentChordAndSpeechLeadToAnAnswerInTheAskPanel)
     EXPECT_TRUE(waitForEnd(*app, from).has_value()) << app->log().mid(from).toStdString();
     // The panel's motion and the answer's reveal.
     spinUntil([] { return false; }, 1500);
-    const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) {
-        QDir().mkpath(shots);
-        runProgram(QStringLiteral("import"),
-            { QStringLiteral("-window"), QStringLiteral("root"),
-                shots + QStringLiteral("/agent-whole.png") });
-    }
+    screenshot(QStringLiteral("agent-whole.png"));
+    EXPECT_TRUE(app->quit());
+}
+
+// "Fill in this form" with the agent chord over a GTK form of a name, an e-mail, a card number
+// and a password, with the user's name and an e-mail snippet stored: the model decides to fill
+// and answers every field, yet only the name and the e-mail are typed; the prompt names neither
+// the card nor the password, the pill says what was done, and its Undo clears both again.
+TEST_F(AgentWholeTest, TheAgentFillsOnlyTheUsersOwnDetailsIntoAFormAndItsUndoClearsThem)
+{
+    m_home->set(QStringLiteral("userName"), QStringLiteral("Ada Lovelace"));
+    const auto snippet
+        = Snippet::make(QStringLiteral("my email"), QStringLiteral("ada@example.com")).toJson();
+    ASSERT_TRUE(snippet);
+    m_home->set(
+        SnippetStore::key, QJsonDocument(QJsonArray { *snippet }).toJson(QJsonDocument::Compact));
+    answerWith(QStringLiteral("Fill in this form with my details."));
+    m_server->enqueue(
+        kAgentModel, FakeGeminiServer::Answer::json(200, modelAnswer(QStringLiteral("<fill/>"))));
+    m_server->enqueue(kAgentModel,
+        FakeGeminiServer::Answer::json(200,
+            modelAnswer(QStringLiteral("{\"1\": \"Ada Lovelace\", \"2\": \"ada@example.com\", "
+                                       "\"3\": \"4111 1111 1111 1111\", \"4\": \"hunter2\"}"))));
+    DesktopField form(
+        QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/gtk_form.py"), {});
+    ASSERT_TRUE(form.isReady());
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    ASSERT_TRUE(activate(form));
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication());
+    const qsizetype from = app->log().size();
+
+    speakToTheAgent(*app, from);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(spinUntil([&] { return m_server->requests(kAgentModel).size() >= 2; }, 40000))
+        << app->log().mid(from).toStdString();
+    const QByteArray prompt = m_server->requests(kAgentModel).at(1).body;
+    EXPECT_TRUE(prompt.contains("1: Name")) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains("2: E-mail"));
+    EXPECT_FALSE(prompt.contains("Card number"));
+    EXPECT_FALSE(prompt.contains("Password"));
+
+    const auto notice = shownNamed(tree, QStringLiteral("Filled 2 of 4. Nothing's been sent."));
+    ASSERT_TRUE(notice) << shownNames(tree) << "\n" << app->log().mid(from).toStdString();
+    EXPECT_EQ(form.ask(QStringLiteral("text 1")), QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(form.ask(QStringLiteral("text 2")), QStringLiteral("ada@example.com"));
+    EXPECT_EQ(form.ask(QStringLiteral("text 3")), QString());
+    EXPECT_EQ(form.ask(QStringLiteral("text 4")), QString());
+    EXPECT_TRUE(form.isActive());
+    screenshot(QStringLiteral("agent-form-filled.png"));
+
+    const auto undo = shownNamed(tree, QStringLiteral("Undo"));
+    ASSERT_TRUE(undo) << shownNames(tree);
+    const auto box = tree.extents(*undo);
+    ASSERT_TRUE(box && !box->isEmpty());
+    const QPoint centre = box->center().toPoint();
+    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+            QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return form.ask(QStringLiteral("text 1")).isEmpty()
+                && form.ask(QStringLiteral("text 2")).isEmpty();
+        },
+        20000))
+        << form.ask(QStringLiteral("text 1")).toStdString() << "\n"
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(form.isActive()) << "the click on the pill took the focus";
+    EXPECT_TRUE(app->quit());
+}
+
+// "Tell Bob …" with the agent chord in a chat application: the agent opens Bob's chat and offers
+// the message in the Ask panel; nothing is typed or sent in the chat until the user presses
+// Send, which puts it into the chat's field and sends it there with the real Return key.
+TEST_F(AgentWholeTest, AChatMessageIsOfferedInThePanelAndSentOnlyByTheUsersSend)
+{
+    m_home->set(QStringLiteral("goThereEnabled"), true);
+    // The stand-in is named as the chat application by a desktop entry, as an installed one is.
+    const QString applications = m_home->root() + QStringLiteral("/data/applications");
+    QDir().mkpath(applications);
+    QFile entry(applications + QStringLiteral("/org.telegram.desktop.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Telegram\nExec=true\n");
+    entry.close();
+    answerWith(QStringLiteral("Tell Bob see you at five on Telegram."));
+    m_server->enqueue(kAgentModel,
+        FakeGeminiServer::Answer::json(200,
+            modelAnswer(
+                QStringLiteral("<send_to app=\"Telegram\" to=\"Bob\">See you at five</send_to>"))));
+    m_server->enqueue(kAgentModel,
+        FakeGeminiServer::Answer::json(200, modelAnswer(QStringLiteral("See you at 5"))));
+    DesktopField chat(
+        QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/chat_window.py"),
+        { QStringLiteral("--app-id"), QStringLiteral("org.telegram.desktop") });
+    ASSERT_TRUE(chat.isReady());
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    ASSERT_TRUE(activate(chat));
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication());
+    const qsizetype from = app->log().size();
+
+    speakToTheAgent(*app, from);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(spinUntil([&] { return m_server->requests(kAgentModel).size() >= 2; }, 40000))
+        << app->log().mid(from).toStdString();
+    // The rewrite read Bob's chat.
+    EXPECT_TRUE(m_server->requests(kAgentModel).at(1).body.contains("Bob Stone"));
+    const auto send = shownNamed(tree, QStringLiteral("Send"));
+    ASSERT_TRUE(send) << shownNames(tree) << "\n" << app->log().mid(from).toStdString();
+    EXPECT_EQ(chat.ask(QStringLiteral("title")), QStringLiteral("Bob Stone"));
+    // Offered, not sent: the chat's field is untouched and no Return reached it.
+    EXPECT_EQ(chat.ask(QStringLiteral("sent")), QString());
+    EXPECT_EQ(chat.ask(QStringLiteral("compose")), QString());
+    EXPECT_EQ(chat.ask(QStringLiteral("returns")), QStringLiteral("0"));
+    EXPECT_TRUE(chat.isActive());
+    screenshot(QStringLiteral("agent-chat-offered.png"));
+
+    const auto box = tree.extents(*send);
+    ASSERT_TRUE(box && !box->isEmpty());
+    const QPoint centre = box->center().toPoint();
+    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+            QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return chat.ask(QStringLiteral("sent")) == QStringLiteral("Bob Stone: See you at 5");
+        },
+        20000))
+        << chat.ask(QStringLiteral("sent")).toStdString() << "\n"
+        << shownNames(tree) << "\n"
+        << app->log().mid(from).toStdString();
+    EXPECT_EQ(chat.ask(QStringLiteral("returns")), QStringLiteral("1"));
+    EXPECT_EQ(chat.ask(QStringLiteral("compose")), QString());
+    screenshot(QStringLiteral("agent-chat-sent.png"));
+    EXPECT_TRUE(app->quit());
+}
+
+// A reply spoken in a chat window whose search field has the focus: the focus moves into the
+// chat's message box, the ink arrow flies there, and the reply is typed into that box, never
+// into the search field, and nothing is sent.
+TEST_F(AgentWholeTest, AReplySpokenFromTheSearchFieldIsTypedIntoTheMessageBox)
+{
+    m_home->set(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
+    answerWith(QStringLiteral("Reply that I'll be there at five."));
+    m_server->enqueue(kAgentModel,
+        FakeGeminiServer::Answer::json(
+            200, modelAnswer(QStringLiteral("<write>I'll be there at 5.</write>"))));
+    DesktopField chat(
+        QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/chat_window.py"), {});
+    ASSERT_TRUE(chat.isReady());
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    ASSERT_TRUE(activate(chat));
+    ASSERT_EQ(chat.ask(QStringLiteral("focus")), QStringLiteral("search"));
+    const qsizetype from = app->log().size();
+
+    speakToTheAgent(*app, from);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(spinUntil([&] { return !m_server->requests(kAgentModel).isEmpty(); }, 40000))
+        << app->log().mid(from).toStdString();
+    // The arrow's flight, for a person to look at.
+    for (int shot = 0; shot < 6; ++shot)
+        screenshot(QStringLiteral("agent-reply-arrow-%1.png").arg(shot));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return chat.ask(QStringLiteral("compose")) == QStringLiteral("I'll be there at 5.");
+        },
+        20000))
+        << chat.ask(QStringLiteral("compose")).toStdString() << "\n"
+        << app->log().mid(from).toStdString();
+    EXPECT_EQ(chat.ask(QStringLiteral("search")), QString());
+    EXPECT_EQ(chat.ask(QStringLiteral("focus")), QStringLiteral("compose"));
+    EXPECT_EQ(chat.ask(QStringLiteral("sent")), QString());
+    EXPECT_EQ(chat.ask(QStringLiteral("returns")), QStringLiteral("0"));
+    EXPECT_TRUE(app->log().indexOf(QStringLiteral("reply box: focused"), from) >= 0);
     EXPECT_TRUE(app->quit());
 }
 

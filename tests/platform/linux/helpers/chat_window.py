@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 # A GTK 3 chat application's window: a search field and a list of chats on the left, the open
 # chat's name and a message entry on the right; Return in the entry sends its text to the open
-# chat and empties it. Driven over stdin: "title", "compose", "sent", "returns" (how many times
-# the Return key reached the entry), "quit". Prints
-# "ready XID" once shown; every answer is one line.
+# chat and empties it. Driven over stdin: "title", "compose", "search" (the fields' texts),
+# "sent", "returns" (how many times the Return key reached the entry), "focus" (which field has
+# the keyboard focus: "search", "compose" or "other"), "quit". Prints
+# "ready XID" once shown; every answer is one line. "--app-id ID" names the program (its window
+# class) as the chat application it stands in for.
 import sys
 
 import gi
@@ -15,7 +17,7 @@ from gi.repository import Gdk, GdkX11, GLib, Gtk  # noqa: E402,F401
 
 CHATS = ["Anna Berg", "Bob Stone", "group, Family"]
 
-GLib.set_prgname("chat-window")
+GLib.set_prgname(sys.argv[2] if sys.argv[1:2] == ["--app-id"] else "chat-window")
 window = Gtk.Window(title="Chats")
 window.set_default_size(1000, 700)
 sides = Gtk.Box(orientation=Gtk.Orientation.HORIZONTAL)
@@ -93,6 +95,11 @@ def on_line(source, condition):
         reply(window.get_title())
     elif command == "compose":
         reply(compose.get_text())
+    elif command == "search":
+        reply(search.get_text())
+    elif command == "focus":
+        focused = window.get_focus()
+        reply("search" if focused is search else "compose" if focused is compose else "other")
     elif command == "sent":
         reply(" | ".join(sent))
     elif command == "returns":

@@ -56,6 +56,7 @@ public:
     void setRecord(const DictationRecord& record);
     // Reads the record's "agent.json" again.
     void load();
+    const DictationRecord& record() const { return m_record; }
     const std::optional<AgentActivity>& activity() const { return m_loaded; }
 
     bool expanded() const { return m_expanded; }

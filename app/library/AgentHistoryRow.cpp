@@ -1,4 +1,4 @@
-#include "app/ask/AgentHistoryRow.h"
+#include "app/library/AgentHistoryRow.h"
 
 #include "core/agent/InlineMarkdown.h"
 
@@ -221,7 +221,10 @@ QString AgentHistoryRow::meta() const
 
 QString AgentHistoryRow::time() const
 {
-    return QLocale().toString(m_record.startedAt.toLocalTime().time(), QLocale::ShortFormat);
+    // Hours and minutes, as the page's other rows, whatever the locale's short form carries.
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    return QLocale().toString(m_record.startedAt.toLocalTime().time(), format);
 }
 
 QString AgentHistoryRow::appName() const

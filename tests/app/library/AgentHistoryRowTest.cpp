@@ -1,4 +1,4 @@
-#include "app/ask/AgentHistoryRow.h"
+#include "app/library/AgentHistoryRow.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -147,6 +147,23 @@ TEST(AgentHistoryRowTexts, theRowReadsItsFolderAndCopiesWithFeedback)
     EXPECT_TRUE(row.copied());
     row.setExpanded(true);
     EXPECT_TRUE(row.preview().isEmpty());
+}
+
+// The time of day without seconds, as the page's other rows, in locales whose short form has them.
+TEST(AgentHistoryRowTexts, theTimeShowsHoursAndMinutesOnly)
+{
+    const QLocale before;
+    DictationRecord r = record();
+    r.folder = QStringLiteral("/nonexistent/r1");
+    r.startedAt = QDateTime(QDate(2026, 3, 2), QTime(9, 30, 15)).toUTC();
+    for (const QLocale& locale : { QLocale::c(), QLocale(QLocale::German, QLocale::Germany) }) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        Row row;
+        row.setRecord(r);
+        EXPECT_EQ(row.time().toStdString(), "09:30");
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "app/ask/AgentHistoryRow.h"
-#include "app/ask/qml/AskModule.h"
+#include "app/library/AgentHistoryRow.h"
+#include "app/library/qml/LibraryModule.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -60,10 +60,10 @@ TEST(AgentHistoryRowView, drawsCollapsedAndExpandedLightAndDarkWithoutWarnings)
             row.setRecord(scene.record);
             row.setExpanded(scene.expanded);
             auto harness = QmlHarness(
-                [](QQmlEngine& engine) { AskModule::prepare(engine); }, QSize(460, 360));
+                [](QQmlEngine& engine) { LibraryModule::prepare(engine); }, QSize(460, 360));
             harness.engine().rootContext()->setContextProperty(QStringLiteral("theRow"), &row);
             // The history page's background, which the row has none of its own over.
-            QQuickItem* view = harness.load("import QtQuick\nimport Lumavert.Ask\n"
+            QQuickItem* view = harness.load("import QtQuick\nimport Lumavert.Library\n"
                                             "import Lumavert.Ui\n"
                                             "Rectangle { width: 460; height: 360;"
                                             " color: Tokens.canvas;"
