@@ -80,9 +80,13 @@ protected:
     // The row at `index` of the list as shown.
     static QQuickItem* rowAt(QmlHarness& h, int index)
     {
+        QQuickItem* list = h.find("pageList");
+        // The list takes in the model's changes when it next lays out, which a drawn frame
+        // would do.
+        QMetaObject::invokeMethod(list, "forceLayout");
         QQuickItem* delegate = nullptr;
-        QMetaObject::invokeMethod(h.find("pageList"), "itemAtIndex",
-            Q_RETURN_ARG(QQuickItem*, delegate), Q_ARG(int, index));
+        QMetaObject::invokeMethod(
+            list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, delegate), Q_ARG(int, index));
         return delegate ? h.findIn(delegate, QStringLiteral("snippetRow")) : nullptr;
     }
 
@@ -133,12 +137,14 @@ TEST_F(SnippetsViewTest, CtrlNOpensTheEditorAndItsSaveAddsTheRow)
     for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
         test::freshDefaults();
         sharedStore().setAppearance(mode);
-        SnippetStore::write(
-            { Snippet::make(QStringLiteral("my email"), QStringLiteral("a@example.com")),
-                Snippet::make(QStringLiteral("my phone"), QStringLiteral("020 555")),
-                Snippet::make(QStringLiteral("my address"),
-                    QStringLiteral("12 Canal Street\n\n  Amsterdam ")),
-                Snippet::make(QStringLiteral("my signature"), QStringLiteral("Best,\nAna")) });
+        // Made an hour ago, so that the one added here is the newest.
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        SnippetStore::write({ Snippet::make(QStringLiteral("my email"),
+                                  QStringLiteral("a@example.com"), before),
+            Snippet::make(QStringLiteral("my phone"), QStringLiteral("020 555"), before),
+            Snippet::make(QStringLiteral("my address"),
+                QStringLiteral("12 Canal Street\n\n  Amsterdam "), before),
+            Snippet::make(QStringLiteral("my signature"), QStringLiteral("Best,\nAna"), before) });
         auto h = harness();
         ASSERT_TRUE(loadPage(h));
         EXPECT_FALSE(h.find("detailsCard")->isVisible());
