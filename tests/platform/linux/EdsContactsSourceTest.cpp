@@ -63,7 +63,9 @@ protected:
         ASSERT_TRUE(settingsInAFile);
         ASSERT_TRUE(qEnvironmentVariable("XDG_DATA_HOME").startsWith(QLatin1String("/tmp/")));
         ASSERT_TRUE(qEnvironmentVariable("XDG_CONFIG_HOME").startsWith(QLatin1String("/tmp/")));
-        // Services an earlier test of this run ended must be gone before new ones start.
+        // Services an earlier test of this session left, or is ending, are gone before new
+        // ones start.
+        endEvolutionServices();
         ASSERT_TRUE(test::spinUntil([] { return !evolutionServicesRunning(); }, 10000));
         setOwnCard({});
     }
