@@ -92,7 +92,11 @@ void SnippetsPageModel::pageOpened()
 
 void SnippetsPageModel::reload()
 {
-    m_snippets = SnippetStore::snippets();
+    QList<Snippet> stored = SnippetStore::snippets();
+    // Coming back to the application with nothing changed tells the views nothing.
+    if (stored == m_snippets)
+        return;
+    m_snippets = std::move(stored);
     std::vector<KeyedListModel::Row> rows;
     for (const Snippet& snippet : sortedSnippets(m_snippets)) {
         const QString compact = compactExpansion(snippet.expansion);
