@@ -36,6 +36,7 @@
 #include "app/library/DraftsModel.h"
 #include "app/library/HistoryPageModel.h"
 #include "app/library/QuickDraftController.h"
+#include "app/library/SnippetsPageModel.h"
 #include "app/library/qml/LibraryModule.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
@@ -72,6 +73,7 @@
 #include "platform/AudioInput.h"
 #include "platform/AudioOutputs.h"
 #include "platform/CalendarSource.h"
+#include "platform/ContactsSource.h"
 #include "platform/CuePlayer.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/GlobalShortcuts.h"
@@ -362,6 +364,7 @@ void AppDelegate::applicationDidFinishLaunching()
     wireAsk();
     wireDrafts();
     wireDictionary();
+    wireSnippets();
 
     if (m_options.startUpdater) {
         wireUpdates();
@@ -734,6 +737,19 @@ void AppDelegate::wireDictionary()
         page(LibraryModule::dictionaryPageUrl, m_dictionary.get()));
     m_dictationWindows->setPage(
         QStringLiteral("dictationWeekPanel"), page(LibraryModule::weekPanelUrl, weekPanel()));
+}
+
+void AppDelegate::wireSnippets()
+{
+    m_snippets = std::make_unique<SnippetsPageModel>(ContactsSource::current());
+    if (!m_dictationWindows)
+        return;
+    const QVariantMap properties { { QStringLiteral("model"),
+        QVariant::fromValue<QObject*>(m_snippets.get()) } };
+    m_dictationWindows->setPage(MainSections::rawValue(MainSection::snippets),
+        QVariantMap {
+            { QStringLiteral("source"), QString::fromLatin1(LibraryModule::snippetsPageUrl) },
+            { QStringLiteral("properties"), properties } });
 }
 
 void AppDelegate::addHistoryPage(QVariantMap& pages)

@@ -45,6 +45,7 @@ class WindowHost;
 class WritingToolsController;
 class DictionaryPageModel;
 class DictationWeekPanelModel;
+class SnippetsPageModel;
 
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
@@ -154,6 +155,8 @@ private:
     void wireDrafts();
     // The dictionary page and the week panel of the dictation page.
     void wireDictionary();
+    // The snippets page.
+    void wireSnippets();
     // The week's dictation panel's model, made on first use.
     DictationWeekPanelModel* weekPanel();
     // The dictation section's History page, when the history store is open.
@@ -201,6 +204,7 @@ private:
     std::unique_ptr<QuickDraftController> m_quickDraft;
     std::unique_ptr<DictionaryPageModel> m_dictionary;
     std::unique_ptr<DictationWeekPanelModel> m_weekPanel;
+    std::unique_ptr<SnippetsPageModel> m_snippets;
 };
 
 } // namespace lumavert

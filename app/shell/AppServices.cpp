@@ -74,6 +74,7 @@
 #include "platform/linux/DBusPowerState.h"
 #include "platform/linux/DesktopSettingsPanes.h"
 #include "platform/linux/EdsCalendarSource.h"
+#include "platform/linux/EdsContactsSource.h"
 #include "platform/linux/EnchantSpellChecker.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 #include "platform/linux/LibsecretSecretStore.h"
@@ -209,6 +210,7 @@ void AppServices::installBackends()
     ScreenGrab::install(std::make_shared<QtScreenGrab>());
     TextRecognizer::install(std::make_shared<TesseractTextRecognizer>());
     CalendarSource::install(std::make_shared<EdsCalendarSource>());
+    ContactsSource::install(std::make_shared<EdsContactsSource>());
 }
 
 void AppServices::installDesktopAppearance()

@@ -7,6 +7,7 @@ namespace lumavert::LibraryModule {
 inline constexpr const char* draftsPageUrl = "qrc:/qt/qml/Lumavert/Library/DraftsPage.qml";
 inline constexpr const char* dictionaryPageUrl = "qrc:/qt/qml/Lumavert/Library/DictionaryPage.qml";
 inline constexpr const char* weekPanelUrl = "qrc:/qt/qml/Lumavert/Library/DictationWeekPanel.qml";
+inline constexpr const char* snippetsPageUrl = "qrc:/qt/qml/Lumavert/Library/SnippetsPage.qml";
 inline constexpr const char* historyPageUrl = "qrc:/qt/qml/Lumavert/Library/HistoryPage.qml";
 
 // Makes Lumavert.Library and the design system importable in `engine`.

@@ -104,12 +104,17 @@ Rectangle {
     }
     Component {
         id: givenPage
-        // A page given by its address and the properties it is made with.
+        // A page given by its address and the properties it is made with. Going from one
+        // given page to another keeps this loader, so it loads the new one itself.
         Loader {
-            Component.onCompleted: {
-                const entry = main.pages[main.model.selection]
-                setSource(entry.source, entry.properties)
+            readonly property string section: main.model ? main.model.selection : ""
+            function loadSection() {
+                const entry = main.pages[section]
+                if (entry !== undefined && entry.source !== undefined)
+                    setSource(entry.source, entry.properties)
             }
+            Component.onCompleted: loadSection()
+            onSectionChanged: loadSection()
         }
     }
     Component {

@@ -13,7 +13,9 @@
 #include "tests/support/FakePauseControl.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QQmlContext>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -239,6 +241,45 @@ TEST_F(ShellViews, PagesNotHereYetAndTheMissingHistoryShowTheirEmptyStates)
     mainModel.setSelection(MainSection::drafts);
     harness.settle();
     EXPECT_EQ(pageText("emptyTitle"), QStringLiteral("Drafts"));
+}
+
+TEST_F(ShellViews, EachGivenPageIsMadeAfreshWhenItsSectionIsChosen)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QVariantMap pages;
+    for (const char* name : { "drafts", "snippets" }) {
+        const QString path = folder.filePath(QString::fromLatin1(name) + QStringLiteral(".qml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nItem { property string given }\n");
+        file.close();
+        pages.insert(QString::fromLatin1(name),
+            QVariantMap { { QStringLiteral("source"), QUrl::fromLocalFile(path).toString() },
+                { QStringLiteral("properties"),
+                    QVariantMap { { QStringLiteral("given"), QString::fromLatin1(name) } } } });
+    }
+    QQuickItem* view = mainView();
+    ASSERT_TRUE(view);
+    view->setProperty("pages", pages);
+    const auto shownPage = [&]() -> QQuickItem* {
+        auto* given = item("page")->property("item").value<QQuickItem*>();
+        return given ? given->property("item").value<QQuickItem*>() : nullptr;
+    };
+    mainModel.setSelection(MainSection::drafts);
+    harness.settle();
+    QQuickItem* first = shownPage();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->property("given").toString(), QStringLiteral("drafts"));
+    // From one given page straight to another.
+    mainModel.setSelection(MainSection::snippets);
+    harness.settle();
+    ASSERT_TRUE(shownPage());
+    EXPECT_EQ(shownPage()->property("given").toString(), QStringLiteral("snippets"));
+    mainModel.setSelection(MainSection::drafts);
+    harness.settle();
+    ASSERT_TRUE(shownPage());
+    EXPECT_EQ(shownPage()->property("given").toString(), QStringLiteral("drafts"));
 }
 
 TEST_F(ShellViews, ThingsToTryDictatingAndAskingOpenTheirPracticeOnTheDictationPage)

@@ -1,0 +1,229 @@
+#include "app/library/SnippetsPageModel.h"
+#include "app/library/qml/LibraryModule.h"
+#include "app/ui/AppearanceMode.h"
+#include "core/foundation/SnippetStore.h"
+#include "platform/fake/FakeContactsSource.h"
+#include "platform/fake/FakeLanguageIdentifier.h"
+#include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/QmlHarness.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+class SnippetsViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::freshDefaults();
+        // The page's intro picks its sample's language.
+        LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
+    }
+    void TearDown() override { LanguageIdentifier::install(nullptr); }
+
+    static QmlHarness harness()
+    {
+        sharedStore();
+        return QmlHarness(
+            [](QQmlEngine& engine) { LibraryModule::prepare(engine); }, QSize(900, 760));
+    }
+    QQuickItem* loadPage(QmlHarness& h)
+    {
+        page = std::make_unique<SnippetsPageModel>(contacts);
+        h.engine().rootContext()->setContextProperty(QStringLiteral("snippets"), page.get());
+        QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Library\n"
+                                  "SnippetsPage { width: 900; height: 760; model: snippets }\n");
+        h.waitForBehaviors();
+        return root;
+    }
+    static void save(QmlHarness& h, const QString& name, AppearanceMode mode)
+    {
+        const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        h.waitForBehaviors();
+        h.grab().save(QDir(shots).filePath(
+            QStringLiteral("snippets-%1-%2.png").arg(name, AppearanceModes::rawValue(mode))));
+    }
+    static void expectNoWarnings()
+    {
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+    }
+    static void click(QmlHarness& h, QQuickItem* item)
+    {
+        ASSERT_TRUE(item);
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {}, at.toPoint());
+        h.waitForBehaviors();
+    }
+    static void type(QmlHarness& h, const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(&h.window(), *c);
+        h.settle();
+    }
+    static QQuickItem* detailField(QmlHarness& h, const QString& trigger)
+    {
+        QQuickItem* row = h.find(QStringLiteral("detail_") + trigger);
+        return row ? h.findIn(row, QStringLiteral("detailInput")) : nullptr;
+    }
+
+    // The row at `index` of the list as shown.
+    static QQuickItem* rowAt(QmlHarness& h, int index)
+    {
+        QQuickItem* list = h.find("pageList");
+        // The list takes in the model's changes when it next lays out, which a drawn frame
+        // would do.
+        QMetaObject::invokeMethod(list, "forceLayout");
+        QQuickItem* delegate = nullptr;
+        QMetaObject::invokeMethod(
+            list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, delegate), Q_ARG(int, index));
+        return delegate ? h.findIn(delegate, QStringLiteral("snippetRow")) : nullptr;
+    }
+
+    std::shared_ptr<FakeContactsSource> contacts = std::make_shared<FakeContactsSource>();
+    std::unique_ptr<SnippetsPageModel> page;
+};
+
+TEST_F(SnippetsViewTest, AFirstVisitAsksForTheDetailsAndSaveMakesThemSnippets)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        test::freshDefaults();
+        sharedStore().setAppearance(mode);
+        auto h = harness();
+        ASSERT_TRUE(loadPage(h));
+        EXPECT_TRUE(h.find("detailsCard")->isVisible());
+        EXPECT_FALSE(h.find("emptyState")->isVisible());
+        EXPECT_FALSE(h.find("snippetRow"));
+        EXPECT_FALSE(h.find("saveDetails")->isEnabled());
+        save(h, "details", mode);
+
+        // The card answers without a card of the user's own.
+        click(h, h.find("useContactCard"));
+        EXPECT_TRUE(h.find("contactNote")->isVisible());
+        EXPECT_EQ(h.find("contactNote")->property("text").toString(),
+            SnippetsPageModel::contactFailureText(ContactsSource::Failure::noOwnCard));
+
+        QQuickItem* phone = detailField(h, QStringLiteral("my phone"));
+        ASSERT_TRUE(phone);
+        phone->forceActiveFocus();
+        type(h, " 020 555 ");
+        EXPECT_TRUE(h.find("saveDetails")->isEnabled());
+        save(h, "details-typed", mode);
+        click(h, h.find("saveDetails"));
+        ASSERT_EQ(SnippetStore::snippets().size(), 1);
+        EXPECT_EQ(SnippetStore::snippets().first().expansion, "020 555");
+        EXPECT_FALSE(h.find(QStringLiteral("detail_my phone")));
+        EXPECT_FALSE(h.find("contactNote")->isVisible());
+        QQuickItem* row = h.find("snippetRow");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(h.findIn(row, "snippetTrigger")->property("text").toString(), "my phone");
+        save(h, "details-saved", mode);
+        expectNoWarnings();
+    }
+}
+
+TEST_F(SnippetsViewTest, CtrlNOpensTheEditorAndItsSaveAddsTheRow)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        test::freshDefaults();
+        sharedStore().setAppearance(mode);
+        // Made an hour ago, so that the one added here is the newest.
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        SnippetStore::write({ Snippet::make(QStringLiteral("my email"),
+                                  QStringLiteral("a@example.com"), before),
+            Snippet::make(QStringLiteral("my phone"), QStringLiteral("020 555"), before),
+            Snippet::make(QStringLiteral("my address"),
+                QStringLiteral("12 Canal Street\n\n  Amsterdam "), before),
+            Snippet::make(QStringLiteral("my signature"), QStringLiteral("Best,\nAna"), before) });
+        auto h = harness();
+        ASSERT_TRUE(loadPage(h));
+        EXPECT_FALSE(h.find("detailsCard")->isVisible());
+        EXPECT_FALSE(h.find("emptyState")->isVisible());
+        save(h, "list", mode);
+
+        QTest::keyClick(&h.window(), Qt::Key_N, Qt::ControlModifier);
+        h.waitForBehaviors();
+        QObject* editor = h.find<QObject>("snippetEditor");
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(editor->property("visible").toBool());
+        EXPECT_EQ(editor->property("title").toString(), "Add snippet");
+        EXPECT_TRUE(h.find("phraseField")->property("focused").toBool());
+        // A phrase already taken, in other letters: the editor says so and stays.
+        type(h, "My Email");
+        QQuickItem* body = h.find("expansionField");
+        body->forceActiveFocus();
+        type(h, "x");
+        click(h, h.find("sheetSave"));
+        EXPECT_EQ(h.find("sheetError")->property("text").toString(),
+            "You already have a snippet for that phrase.");
+        EXPECT_TRUE(editor->property("visible").toBool());
+        save(h, "sheet-error", mode);
+
+        editor->setProperty("trigger", QStringLiteral("brb"));
+        editor->setProperty("expansion", QStringLiteral("Back <b>soon</b>"));
+        click(h, h.find("sheetSave"));
+        EXPECT_FALSE(editor->property("visible").toBool());
+        EXPECT_EQ(page->sheetKey(), QString());
+        EXPECT_EQ(SnippetStore::snippets().size(), 5);
+        // The newest comes first, its text as typed, markup and all.
+        QQuickItem* first = rowAt(h, 0);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(h.findIn(first, "snippetTrigger")->property("text").toString(), "brb");
+        EXPECT_EQ(
+            h.findIn(first, "snippetExpansion")->property("text").toString(), "Back <b>soon</b>");
+        EXPECT_EQ(h.findIn(first, "snippetExpansion")->property("textFormat").toInt(),
+            int(Qt::PlainText));
+
+        // A click on a row edits it.
+        click(h, first);
+        EXPECT_TRUE(editor->property("visible").toBool());
+        EXPECT_EQ(editor->property("title").toString(), "Edit snippet");
+        EXPECT_EQ(editor->property("trigger").toString(), "brb");
+        save(h, "sheet-edit", mode);
+        click(h, h.find("sheetDelete"));
+        EXPECT_FALSE(editor->property("visible").toBool());
+        EXPECT_EQ(SnippetStore::snippets().size(), 4);
+        expectNoWarnings();
+    }
+}
+
+TEST_F(SnippetsViewTest, AfterNotNowTheEmptyStateOffersStarterPhrases)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        test::freshDefaults();
+        sharedStore().setAppearance(mode);
+        auto h = harness();
+        ASSERT_TRUE(loadPage(h));
+        click(h, h.find("notNow"));
+        EXPECT_FALSE(h.find("detailsCard")->isVisible());
+        EXPECT_TRUE(h.find("emptyState")->isVisible());
+        save(h, "empty", mode);
+
+        click(h, h.find("starter_my calendar link"));
+        QObject* editor = h.find<QObject>("snippetEditor");
+        EXPECT_TRUE(editor->property("visible").toBool());
+        EXPECT_EQ(editor->property("trigger").toString(), "my calendar link");
+        QTest::keyClick(&h.window(), Qt::Key_Escape);
+        h.waitForBehaviors();
+        EXPECT_FALSE(editor->property("visible").toBool());
+        EXPECT_EQ(page->sheetKey(), QString());
+
+        click(h, h.find("addASnippet"));
+        EXPECT_TRUE(editor->property("visible").toBool());
+        EXPECT_EQ(editor->property("trigger").toString(), QString());
+        expectNoWarnings();
+    }
+}
+
+} // namespace
+} // namespace lumavert
