@@ -110,7 +110,7 @@ public:
     std::optional<QString> readDocument(qint32) override { return std::nullopt; }
     std::vector<QRectF> readSelectionLines(qint32, const QList<QRectF>&) override { return {}; }
     QCoro::Task<std::optional<HiddenSelection>> readHiddenSelection(
-        qint32, std::optional<QString>, std::function<bool()>) override
+        qint32, std::optional<QString>, std::shared_ptr<const CopyConsent>) override
     {
         co_return std::nullopt;
     }

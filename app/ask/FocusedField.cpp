@@ -192,7 +192,7 @@ bool FocusedField::isFocusedElement(const Element& element, qint32 pid) const
 }
 
 QCoro::Task<std::optional<FocusedField::HiddenSelection>> FocusedField::readHiddenSelection(
-    qint32 pid, std::optional<QString> bundleID, std::function<bool()> mayCopy) const
+    qint32 pid, std::optional<QString> bundleID, std::shared_ptr<const CopyConsent> consent) const
 {
     struct Seen
     {
@@ -239,7 +239,7 @@ QCoro::Task<std::optional<FocusedField::HiddenSelection>> FocusedField::readHidd
     const auto front = d.workspace->frontmostApplication();
     if (!front || front->processIdentifier != pid)
         co_return std::nullopt;
-    if (mayCopy && !mayCopy())
+    if (consent && !consent->mayCopy())
         co_return std::nullopt;
     SelectionCapture capture(d.accessibility, d.workspace, d.selection,
         SelectionCapture::Copying { d.pasteboard, d.keys });
