@@ -1,6 +1,7 @@
 #include "app/ask/FocusedField.h"
 
 #include "app/ask/OffMainThread.h"
+#include "app/context/InstalledReaders.h"
 #include "app/writing/SelectionCapture.h"
 #include "core/agent/AgentSelection.h"
 #include "core/agent/CursorText.h"
@@ -33,14 +34,7 @@ FocusedField::FocusedField()
 FocusedField::FocusedField(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
 {
-    if (!m_dependencies.accessibility)
-        m_dependencies.accessibility = Accessibility::current();
-    if (!m_dependencies.reader)
-        m_dependencies.reader = AccessibilityReader::current();
-    if (!m_dependencies.selection)
-        m_dependencies.selection = TextSelection::current();
-    if (!m_dependencies.workspace)
-        m_dependencies.workspace = Workspace::current();
+    useInstalledReaders(m_dependencies);
     if (!m_dependencies.clock)
         m_dependencies.clock = &Clock::system();
 }
