@@ -6,6 +6,7 @@
 // the part of the road that is not the agent's own.
 
 #include "app/ask/AgentController.h"
+#include "bench/BenchStats.h"
 #include "platform/ScreenGrab.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -110,7 +111,7 @@ public:
     std::optional<QString> readDocument(qint32) override { return std::nullopt; }
     std::vector<QRectF> readSelectionLines(qint32, const QList<QRectF>&) override { return {}; }
     QCoro::Task<std::optional<HiddenSelection>> readHiddenSelection(
-        qint32, std::optional<QString>, std::function<bool()>) override
+        qint32, std::optional<QString>, std::shared_ptr<const CopyConsent>) override
     {
         co_return std::nullopt;
     }
@@ -151,15 +152,10 @@ public:
     }
 };
 
-void report(benchmark::State& state, std::vector<double> ms)
+void report(benchmark::State& state, const std::vector<double>& ms)
 {
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    double load[1] = { 0 };
-    if (getloadavg(load, 1) == 1)
-        state.counters["load1"] = load[0];
+    bench::addPercentiles(state, ms);
+    bench::addLoad(state);
 }
 
 QCoro::Task<void> command(AgentController& agent, DictationContext context, bool& done)

@@ -7,6 +7,7 @@
 #include "app/ask/AskPanelModel.h"
 #include "app/ask/AskPanelWindows.h"
 #include "app/ui/UiModule.h"
+#include "bench/BenchStats.h"
 #include "platform/fake/FakeDesktopAppearance.h"
 
 #include <QFile>
@@ -27,27 +28,14 @@ using namespace lumavert;
 
 namespace {
 
+using lumavert::bench::loadAverages;
+using lumavert::bench::percentile;
+
 using SteadyClock = std::chrono::steady_clock;
 
 double msSince(SteadyClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
-                                          : QStringLiteral("?");
 }
 
 // Turns the event loop until `done`, for at most two seconds.
@@ -74,7 +62,7 @@ QQuickWindow* panelWindow()
 void print(const char* what, const std::vector<double>& ms)
 {
     printf("%-34s p50 %7.1f ms  p99 %7.1f ms  (%zu rounds, load %s)\n", what, percentile(ms, 0.5),
-        percentile(ms, 0.99), ms.size(), qPrintable(loadAverage()));
+        percentile(ms, 0.99), ms.size(), loadAverages().c_str());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // session's source, which produces in real time as a microphone does: key-down to the first
 // frame, the first capture of the process apart, goal <= 30 ms.
 
+#include "bench/BenchStats.h"
 #include "core/input/AudioCaptureEngine.h"
 #include "platform/fake/FakeAudioDevices.h"
 #include "platform/fake/FakeAudioInput.h"
@@ -31,6 +32,8 @@
 
 namespace lumavert {
 namespace {
+
+using lumavert::bench::percentile;
 
 using Clock = std::chrono::steady_clock;
 
@@ -127,15 +130,6 @@ BENCHMARK(BM_AudioThreadPerBuffer)
     ->Args({ 48000, 2 })
     ->Args({ 16000, 1 })
     ->Unit(benchmark::kMicrosecond);
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
 
 std::optional<quint32> sessionMic(PulseAudioDevices& devices)
 {

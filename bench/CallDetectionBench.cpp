@@ -9,6 +9,7 @@
 // each node) and captured whole (every attribute), under scripts/desktop-session.
 
 #include "app/context/LiveCallNode.h"
+#include "bench/BenchStats.h"
 #include "core/meetings/CallTreeSnapshot.h"
 #include "core/meetings/MeetReader.h"
 #include "core/meetings/MicActivity.h"
@@ -37,21 +38,8 @@ using Role = Accessibility::Role;
 
 template<typename Call> void timeCalls(benchmark::State& state, double goalMs, Call&& call)
 {
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        call();
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
+    bench::timeCalls(state, std::forward<Call>(call));
     state.counters["goal_ms"] = goalMs;
-    double load[1] = { 0 };
-    if (getloadavg(load, 1) == 1)
-        state.counters["load1"] = load[0];
 }
 
 CallTreeSnapshot node(std::optional<Role> role, QStringList classes = {},

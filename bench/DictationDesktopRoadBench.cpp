@@ -7,6 +7,7 @@
 #include "app/dictation/DictationController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppServices.h"
+#include "bench/BenchStats.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
@@ -35,6 +36,9 @@ using namespace lumavert;
 
 namespace {
 
+using lumavert::bench::loadAverages;
+using lumavert::bench::percentile;
+
 using SteadyClock = std::chrono::steady_clock;
 const QString kSpoken = QStringLiteral("Hello from the desktop.");
 
@@ -53,12 +57,6 @@ bool play(const QString& file)
         return false;
     test::spinUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
     return process.exitCode() == 0;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
 // The application's log lines, stamped as they are written, for the stages after key-up.
@@ -84,14 +82,6 @@ struct KeyUpStage
     QString mark;
     std::vector<double> ms;
 };
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll().split(' ').first());
-}
 
 } // namespace
 
@@ -231,7 +221,7 @@ int main(int argc, char** argv)
             return;
         }
         printf("  %-28s load %s  rounds %zu  p50 %6.2f ms  p99 %6.2f ms\n", what,
-            qPrintable(loadAverage()), values.size(), percentile(values, 0.5),
+            loadAverages().c_str(), values.size(), percentile(values, 0.5),
             percentile(values, 0.99));
     };
     printStage("key-up to text (whole)", keyUpToText);

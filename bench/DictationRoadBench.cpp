@@ -4,6 +4,7 @@
 // cost and would hide the writes, so a temporary folder on tmpfs is refused
 // (LUMAVERT_BENCH_DIR picks another folder).
 
+#include "bench/BenchStats.h"
 #include "core/base/TextInserting.h"
 #include "core/dictation/DictationCoordinator.h"
 #include "platform/fake/FakeClock.h"
@@ -31,6 +32,8 @@ using namespace lumavert;
 
 namespace {
 
+using lumavert::bench::percentile;
+
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr long kTmpfsMagic = 0x01021994;
@@ -55,15 +58,6 @@ public:
         co_return InsertionOutcome::inserted;
     }
 };
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
 
 // One engine per dictation that stops with the given take, and the scripted upload.
 class BenchServices final : public DictationCapture, public DictationTranscription

@@ -5,6 +5,7 @@
 
 #include "app/library/DictionaryPageModel.h"
 #include "app/library/qml/LibraryModule.h"
+#include "bench/BenchStats.h"
 #include "core/foundation/DictionaryStore.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
@@ -30,6 +31,9 @@ using namespace lumavert;
 
 namespace {
 
+using lumavert::bench::loadAverage;
+using lumavert::bench::percentile;
+
 using SteadyClock = std::chrono::steady_clock;
 
 double msSince(SteadyClock::time_point start)
@@ -37,23 +41,9 @@ double msSince(SteadyClock::time_point start)
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
-
-double load()
-{
-    double one[1] {};
-    return getloadavg(one, 1) == 1 ? one[0] : -1;
-}
-
 void report(const char* what, const std::vector<double>& samples)
 {
-    printf("  %-40s load %5.2f  rounds %4zu  p50 %8.3f ms  p99 %8.3f ms\n", what, load(),
+    printf("  %-40s load %5.2f  rounds %4zu  p50 %8.3f ms  p99 %8.3f ms\n", what, loadAverage(),
         samples.size(), percentile(samples, 0.5), percentile(samples, 0.99));
 }
 

@@ -6,6 +6,7 @@
 #include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/QuickDraftController.h"
+#include "bench/BenchStats.h"
 #include "core/history/DraftText.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/InMemoryUserDefaults.h"
@@ -29,6 +30,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using lumavert::bench::loadAverage;
+using lumavert::bench::percentile;
+
 using SteadyClock = std::chrono::steady_clock;
 
 double msSince(SteadyClock::time_point start)
@@ -36,23 +40,9 @@ double msSince(SteadyClock::time_point start)
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
-
-double load()
-{
-    double one[1] {};
-    return getloadavg(one, 1) == 1 ? one[0] : -1;
-}
-
 void report(const char* what, const std::vector<double>& samples)
 {
-    printf("  %-40s load %5.2f  rounds %4zu  p50 %8.3f ms  p99 %8.3f ms\n", what, load(),
+    printf("  %-40s load %5.2f  rounds %4zu  p50 %8.3f ms  p99 %8.3f ms\n", what, loadAverage(),
         samples.size(), percentile(samples, 0.5), percentile(samples, 0.99));
 }
 

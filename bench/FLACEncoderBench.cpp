@@ -2,6 +2,7 @@
 // p50 and p99 of whole encodes, output size, and the ratios, all from one run with the load
 // average beside them. The goal: at least 1.5 times libFLAC's speed at no more than its size.
 
+#include "bench/BenchStats.h"
 #include "core/cloud/FLACEncoder.h"
 #include "core/cloud/flac/Kernels.h"
 
@@ -24,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+using lumavert::bench::loadAverages;
+using lumavert::bench::percentile;
 
 constexpr int kRate = 16000;
 
@@ -154,22 +158,6 @@ template<typename Encode> double timeOne(Encode&& encode)
         .count();
 }
 
-double percentile(std::vector<double> ms, double q)
-{
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))];
-}
-
-std::string loadAverage()
-{
-    double load[3] = {};
-    if (getloadavg(load, 3) != 3)
-        return "unknown";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-    return text;
-}
-
 // Our stream decodes back to the input, so the figures are of a working encoder.
 bool oursRoundTrips()
 {
@@ -229,7 +217,7 @@ int main(int argc, char** argv)
     // Alternating single encodes, so both encoders meet the same load; the order flips each
     // trial.
     constexpr int kTrials = 300;
-    const std::string loadBefore = loadAverage();
+    const std::string loadBefore = loadAverages();
     for (int warm = 0; warm < 5; ++warm) {
         benchmark::DoNotOptimize(encodeOurs());
         benchmark::DoNotOptimize(encodeReference());
@@ -260,7 +248,7 @@ int main(int argc, char** argv)
     std::printf("\nInput: %.1f s of 16 kHz mono speech (%zu bytes of PCM), %d alternating "
                 "encodes each\n",
         seconds, g_speech.size() * 2, kTrials);
-    std::printf("load average before: %s, after: %s\n", loadBefore.c_str(), loadAverage().c_str());
+    std::printf("load average before: %s, after: %s\n", loadBefore.c_str(), loadAverages().c_str());
     std::printf(
         "%-16s %10s %9s %9s %12s\n", "encoder", "output B", "p50 ms", "p99 ms", "x realtime");
     std::printf("%-16s %10lld %9.3f %9.3f %12.0f\n", "ours", static_cast<long long>(oursBytes),

@@ -5,6 +5,7 @@
 // p95 and p99 printed beside it, with the load average.
 
 #include "app/library/HistoryPageModel.h"
+#include "bench/BenchStats.h"
 #include "core/history/HistoryStore.h"
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeClock.h"
@@ -49,12 +50,6 @@ SessionMeta makeSession(int index, std::mt19937& random)
     meta.rawTranscript = text.join(QLatin1Char(' '));
     meta.cleanedTranscript = meta.rawTranscript;
     return meta;
-}
-
-double loadAverage()
-{
-    double load[1] = { 0 };
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 struct Filled
@@ -116,14 +111,11 @@ void BM_TypedSearchToAppliedDiff(benchmark::State& state)
         page.setQuery(QString());
         waitApplied();
     }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
     state.counters["keystrokes"] = double(ms.size());
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p95_ms"] = at(0.95);
-    state.counters["p99_ms"] = at(0.99);
+    bench::addPercentiles(state, ms);
+    state.counters["p95_ms"] = bench::percentile(ms, 0.95);
     state.counters["goal_p50_ms"] = 16;
-    state.counters["load_avg"] = loadAverage();
+    state.counters["load_avg"] = bench::loadAverage();
     state.counters["rows_shown"] = page.rows()->count();
 }
 BENCHMARK(BM_TypedSearchToAppliedDiff)

@@ -5,6 +5,7 @@
 // statistics query. Queries print the load average, p50 and p99 of single calls, in
 // milliseconds: the goal is p50 <= 5 ms for every search.
 
+#include "bench/BenchStats.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/HistoryWordPairs.h"
 
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace lumavert;
+using bench::timeCalls;
 
 constexpr int kSessions = 100000;
 const QDateTime kStart(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
@@ -114,38 +116,6 @@ void BM_UpsertIntoFullTable(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UpsertIntoFullTable)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
-
-// The machine's one-minute load average, printed beside each figure.
-double loadAverage()
-{
-    double load[1] = { 0 };
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
-// The median and the 99th percentile of `ms`, as counters named with `prefix`.
-void percentiles(benchmark::State& state, std::vector<double> ms, const std::string& prefix)
-{
-    if (ms.empty())
-        return;
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    state.counters[prefix + "p50_ms"] = at(0.50);
-    state.counters[prefix + "p99_ms"] = at(0.99);
-}
-
-// Times each call on its own and reports the median and the 99th percentile.
-template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
-{
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        call();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    percentiles(state, std::move(ms), "");
-    state.counters["load1"] = loadAverage();
-}
 
 // Every shape of search the History page meets, at the page's 500-row limit and at 100 rows
 // (what grows with the rows shows as the difference).
@@ -246,9 +216,9 @@ void searchFor(benchmark::State& state, const QString& text, int limit)
             indexMs.push_back(timer.nsecsElapsed() / 1e6);
         }
     }
-    percentiles(state, ms, "");
-    percentiles(state, indexMs, "index_");
-    state.counters["load1"] = loadAverage();
+    bench::addPercentiles(state, ms);
+    bench::addPercentiles(state, indexMs, "index_");
+    bench::addLoad(state);
     state.counters["rows"] = double(rows);
 }
 

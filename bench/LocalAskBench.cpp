@@ -5,6 +5,7 @@
 // history store's own read of the 3,000 rows, which the reading cannot beat.
 
 #include "app/ask/LocalAskLibrary.h"
+#include "bench/BenchStats.h"
 #include "core/history/DraftStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/meetings/MeetingStore.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace lumavert;
+using bench::timeCalls;
 
 constexpr int kDictations = 3000;
 constexpr int kDrafts = 200;
@@ -105,24 +107,6 @@ LocalAskLibrary reader()
     services.meetingsFolder = library().meetings;
     services.history = library().store;
     return LocalAskLibrary(services);
-}
-
-template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
-{
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        call();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    double load[1] = { 0 };
-    if (getloadavg(load, 1) == 1)
-        state.counters["load1"] = load[0];
 }
 
 void BM_HistoryRowsReference(benchmark::State& state)

@@ -2,6 +2,7 @@
 // decoder, beside the bare decoder writing the same samples to nowhere: the floor. Then the whole
 // import with its playable copy, and the copy's encoder alone on a 420-s piece per AAC coder.
 
+#include "bench/BenchStats.h"
 #include "core/meetings/AudioImport.h"
 #include "core/meetings/FFmpeg.h"
 #include "platform/MediaReader.h"
@@ -25,22 +26,8 @@
 namespace {
 
 using namespace lumavert;
-
-double percentile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(q * double(values.size())))];
-}
-
-std::string loadAverage()
-{
-    double load[3] = {};
-    if (getloadavg(load, 3) != 3)
-        return "unknown";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-    return text;
-}
+using lumavert::bench::loadAverages;
+using lumavert::bench::percentile;
 
 // Kibibytes of a "/proc/self/status" field.
 qint64 statusKiB(const char* field)
@@ -158,7 +145,7 @@ int main(int argc, char** argv)
     measured(trackOnly, nullptr);
     floor();
     constexpr int trials = 7;
-    const std::string loadBefore = loadAverage();
+    const std::string loadBefore = loadAverages();
     std::vector<double> oursSeconds, floorSeconds, growth;
     for (int trial = 0; trial < trials; ++trial) {
         qint64 grown = 0;
@@ -173,7 +160,7 @@ int main(int argc, char** argv)
     }
     std::printf("\nInput: 3600 s of AAC, index at the end (%lld bytes), %d alternating runs each\n",
         static_cast<long long>(QFileInfo(hour).size()), trials);
-    std::printf("load average before: %s, after: %s\n", loadBefore.c_str(), loadAverage().c_str());
+    std::printf("load average before: %s, after: %s\n", loadBefore.c_str(), loadAverages().c_str());
     std::printf("%-44s %9s %9s\n", "", "p50", "p99");
     std::printf("%-44s %8.2fs %8.2fs   (goal <= 5 s)\n", "mic.raw + levels, decoder under bwrap",
         percentile(oursSeconds, 0.5), percentile(oursSeconds, 0.99));
@@ -193,7 +180,7 @@ int main(int argc, char** argv)
         importSeconds.push_back(measured(wholeImport, &grown));
         importGrowth.push_back(double(grown) / 1024);
     }
-    std::printf("load average: %s\n", loadAverage().c_str());
+    std::printf("load average: %s\n", loadAverages().c_str());
     std::printf("%-44s %8.2fs %8.2fs   (%d runs)\n", "whole import with audio.m4a (fast coder)",
         percentile(importSeconds, 0.5), percentile(importSeconds, 0.99), importTrials);
     std::printf("%-44s %7.2fMiB %6.2fMiB\n", "app peak memory growth per import",
@@ -216,7 +203,7 @@ int main(int argc, char** argv)
         }
         std::printf("AAC copy of a 420-s piece, %-17s %8.2fs %8.2fs   (load %s)\n",
             (std::string(coder) + " coder").c_str(), percentile(seconds, 0.5),
-            percentile(seconds, 0.99), loadAverage().c_str());
+            percentile(seconds, 0.99), loadAverages().c_str());
     }
     benchmark::Shutdown();
     return 0;

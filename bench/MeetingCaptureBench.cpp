@@ -9,6 +9,7 @@
 // same mixed samples, and the peak memory over the baseline of four piece jobs at once (goal
 // <= 8 MiB a job).
 
+#include "bench/BenchStats.h"
 #include "core/meetings/MeetingCapture.h"
 #include "core/meetings/MeetingStream.h"
 #include "platform/fake/FakeAudioInput.h"
@@ -43,12 +44,8 @@
 namespace {
 
 using namespace lumavert;
-
-double loadAverage()
-{
-    double load[1] = { 0 };
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
+using lumavert::bench::loadAverage;
+using lumavert::bench::percentile;
 
 double cpuSeconds()
 {
@@ -271,12 +268,6 @@ struct SpokenPiece
                 "system.raw", "en-gb", "Who writes the notes this week, and when is the demo?");
     }
 };
-
-double percentile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))];
-}
 
 void BM_PieceEncode(benchmark::State& state)
 {

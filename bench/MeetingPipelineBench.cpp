@@ -5,6 +5,7 @@
 //
 // Run: build/default/bench/bench_MeetingPipelineBench [runs]
 
+#include "bench/BenchStats.h"
 #include "core/meetings/MeetingNotes.h"
 #include "core/meetings/MeetingNotesClient.h"
 #include "core/meetings/MeetingPipeline.h"
@@ -37,25 +38,11 @@ using Answer = test::FakeGeminiServer::Answer;
 
 namespace {
 
+using lumavert::bench::loadAverages;
+using lumavert::bench::percentile;
+
 constexpr int kPieces = 12;
 constexpr qint64 kPieceSamples = 300LL * 16000;
-
-double percentile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(std::ceil(q * double(values.size()))) - 1;
-    return values[std::min(index, values.size() - 1)];
-}
-
-std::string loadAverage()
-{
-    double load[3] = {};
-    if (getloadavg(load, 3) != 3)
-        return "?";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-    return text;
-}
 
 double cpuSeconds()
 {
@@ -168,7 +155,7 @@ int main(int argc, char** argv)
     const QByteArray path = "/v1beta/models/gemini-3.8-flash:generateContent";
 
     std::vector<double> oursWall, oursCpu, floorWall, floorCpu;
-    const std::string loadBefore = loadAverage();
+    const std::string loadBefore = loadAverages();
     for (int run = 0; run < runs; ++run) {
         for (int i = 0; i < kPieces; ++i) {
             QFile::remove(store.pieceJSONURL(id, i));
@@ -212,7 +199,7 @@ int main(int argc, char** argv)
 
     std::printf("60 minutes in %d pieces of 300 s, %d runs, parallel 4, instant fake server\n",
         kPieces, runs);
-    std::printf("load average before: %s, after: %s\n", loadBefore.c_str(), loadAverage().c_str());
+    std::printf("load average before: %s, after: %s\n", loadBefore.c_str(), loadAverages().c_str());
     std::printf("%-52s %9s %9s\n", "", "p50", "p99");
     std::printf("%-52s %8.2fs %8.2fs\n", "stop -> notes ready, wall", percentile(oursWall, 0.5),
         percentile(oursWall, 0.99));

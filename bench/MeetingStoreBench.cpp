@@ -4,6 +4,7 @@
 // `load`. Each prints the load average, p50 and p99 in milliseconds per record: the goal is
 // `loadAll` <= 3 ms per record.
 
+#include "bench/BenchStats.h"
 #include "core/meetings/MeetingStore.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 namespace {
 
 using namespace lumavert;
+using lumavert::bench::loadAverage;
 
 constexpr int kMeetings = 200;
 constexpr qsizetype kRecordBytes = 216 * 1024;
@@ -86,18 +88,9 @@ Filled& filled()
     return *instance;
 }
 
-double loadAverage()
-{
-    double load[1] = { 0 };
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 void report(benchmark::State& state, std::vector<double> ms)
 {
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
+    lumavert::bench::addPercentiles(state, ms);
     state.counters["load1"] = loadAverage();
 }
 

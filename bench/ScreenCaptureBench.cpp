@@ -5,6 +5,7 @@
 // size. The reference beside it is the same capture with nothing to hide.
 
 #include "app/ask/ScreenCapture.h"
+#include "bench/BenchStats.h"
 #include "platform/ScreenGrab.h"
 #include "platform/fake/FakeWorkspace.h"
 
@@ -23,6 +24,7 @@
 namespace {
 
 using namespace lumavert;
+using bench::timeCalls;
 
 const QRectF kDisplay(0, 0, 2560, 1440);
 
@@ -64,24 +66,6 @@ private:
 Workspace::ClientWindow window(qint32 pid, const QString& id, const QString& title, QRectF frame)
 {
     return { pid, id, {}, title, frame };
-}
-
-template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
-{
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        call();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    double load[1] = { 0 };
-    if (getloadavg(load, 1) == 1)
-        state.counters["load1"] = load[0];
 }
 
 void run(benchmark::State& state, bool withHidden)

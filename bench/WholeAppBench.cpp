@@ -5,6 +5,7 @@
 // Run under scripts/desktop-session; the first argument is the number of dictations (20), the
 // second the idle seconds (60).
 
+#include "bench/BenchStats.h"
 #include "core/foundation/KeychainStore.h"
 #include "platform/SecretStore.h"
 #include "platform/linux/LibsecretSecretStore.h"
@@ -38,6 +39,9 @@ using namespace lumavert;
 using namespace lumavert::test;
 
 namespace {
+
+using lumavert::bench::loadAverages;
+using lumavert::bench::percentile;
 
 using SteadyClock = std::chrono::steady_clock;
 const QString kSpoken = QStringLiteral("Every word of this sentence arrives in the right place.");
@@ -84,12 +88,6 @@ void idleFigures(const char* when, qint64 pid, int seconds)
     printf("idle %d s %s: resident %.1f → %.1f MiB, CPU %.0f ms (%.2f %% of one core)\n", seconds,
         when, double(rssBefore) / 1024.0, double(residentKiB(pid)) / 1024.0, cpuMs,
         100.0 * cpuMs / wallMs);
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
 void printSeries(const char* what, const std::vector<double>& values)
@@ -226,14 +224,6 @@ std::map<qint64, ThreadTimes> threadTimes(qint64 pid)
     return threads;
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll().split(' ').first());
-}
-
 void printStage(const char* what, const std::vector<double>& values)
 {
     if (values.empty()) {
@@ -241,8 +231,7 @@ void printStage(const char* what, const std::vector<double>& values)
         return;
     }
     printf("  %-28s load %s  rounds %zu  p50 %6.1f ms  p99 %6.1f ms\n", what,
-        qPrintable(loadAverage()), values.size(), percentile(values, 0.5),
-        percentile(values, 0.99));
+        loadAverages().c_str(), values.size(), percentile(values, 0.5), percentile(values, 0.99));
 }
 
 // A few samples a quarter second apart: the p50 and the p99 (the largest of so few).
@@ -263,7 +252,7 @@ void printMemory(const char* when, qint64 pid, qint64 floorPid)
     printf("memory %s (load %s): resident p50 %.1f p99 %.1f MiB, private p50 %.1f p99 %.1f MiB, "
            "%d libraries | floor resident p50 %.1f p99 %.1f MiB, private p50 %.1f MiB, "
            "%d libraries | resident %.2f× the floor\n",
-        when, qPrintable(loadAverage()), p(resident, 0.5), p(resident, 0.99), p(privateMiB, 0.5),
+        when, loadAverages().c_str(), p(resident, 0.5), p(resident, 0.99), p(privateMiB, 0.5),
         p(privateMiB, 0.99), app.libraries, p(floorResident, 0.5), p(floorResident, 0.99),
         p(floorPrivate, 0.5), floor.libraries, p(resident, 0.5) / p(floorResident, 0.5));
 }
@@ -308,7 +297,7 @@ void restFigures(const char* when, qint64 pid, qint64 floorPid, int seconds)
 {
     const int windowMs = seconds >= 10 ? 5000 : 1000;
     const int windows = std::max(1, seconds * 1000 / windowMs);
-    const QString loadBefore = loadAverage();
+    const std::string loadBefore = loadAverages();
     std::vector<double> wakes, cpu, floorWakes, floorCpu;
     std::map<QString, long long> byThread;
     const auto first = threadTimes(pid);
@@ -337,7 +326,7 @@ void restFigures(const char* when, qint64 pid, qint64 floorPid, int seconds)
     const RestWindow floor = restBetween(floorFirst, floorLast, total);
     printf("rest %d s %s (load %s → %s), %d windows of %d s, switches of all threads (app %zu, "
            "floor %zu threads):\n",
-        seconds, when, qPrintable(loadBefore), qPrintable(loadAverage()), windows, windowMs / 1000,
+        seconds, when, loadBefore.c_str(), loadAverages().c_str(), windows, windowMs / 1000,
         last.size(), floorLast.size());
     printf("  wake-ups per minute: app %.0f (p50 %.0f, p99 %.0f), floor %.0f (p50 %.0f, p99 "
            "%.0f)\n",

@@ -160,6 +160,10 @@ public:
     // window), so that a caller noting the count can tell whether the user clicked since;
     // nothing when this keyboard's tap does not see the pointer or is not running.
     virtual std::optional<quint64> leftButtonPresses() const { return std::nullopt; }
+    // How many keys other than modifiers went down since the tap started, auto-repeats and
+    // this system's own synthetic keys not counted, so that a caller noting the count can tell
+    // whether the user typed since; nothing when the tap is not running.
+    virtual std::optional<quint64> keyPresses() const { return std::nullopt; }
 };
 
 } // namespace lumavert

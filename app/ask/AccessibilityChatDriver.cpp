@@ -1,6 +1,7 @@
 #include "app/ask/AccessibilityChatDriver.h"
 
 #include "app/ask/OffMainThread.h"
+#include "app/context/InstalledReaders.h"
 
 #include "core/agent/GoThere.h"
 #include "core/agent/ReplyBox.h"
@@ -38,14 +39,7 @@ QString nameKey(const QString& text)
 
 Dependencies filled(Dependencies dependencies)
 {
-    if (!dependencies.accessibility)
-        dependencies.accessibility = Accessibility::current();
-    if (!dependencies.reader)
-        dependencies.reader = AccessibilityReader::current();
-    if (!dependencies.selection)
-        dependencies.selection = TextSelection::current();
-    if (!dependencies.workspace)
-        dependencies.workspace = Workspace::current();
+    useInstalledReaders(dependencies);
     if (!dependencies.clock)
         dependencies.clock = &Clock::system();
     return dependencies;

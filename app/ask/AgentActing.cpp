@@ -23,9 +23,9 @@ std::vector<QRectF> FocusedFieldAccess::readSelectionLines(qint32 pid, const QLi
 }
 
 QCoro::Task<std::optional<HiddenSelection>> FocusedFieldAccess::readHiddenSelection(
-    qint32 pid, std::optional<QString> bundleID, std::function<bool()> mayCopy)
+    qint32 pid, std::optional<QString> bundleID, std::shared_ptr<const CopyConsent> consent)
 {
-    auto reading = m_field.readHiddenSelection(pid, std::move(bundleID), std::move(mayCopy));
+    auto reading = m_field.readHiddenSelection(pid, std::move(bundleID), std::move(consent));
     co_return co_await reading;
 }
 
@@ -52,6 +52,8 @@ FormFillingAgent::FormFillingAgent(FormFiller::Dependencies dependencies)
 {
     dependencies.overlay = m_overlay.get();
     m_filler = std::make_unique<FormFiller>(std::move(dependencies));
+    connect(m_filler.get(), &FormFiller::statusChanged, this, &AgentFormFilling::labelChanged);
+    connect(m_filler.get(), &FormFiller::progressChanged, this, &AgentFormFilling::progressChanged);
 }
 
 AgentFormFilling::Result FormFillingAgent::result(const FormFiller::Outcome& outcome)
@@ -61,15 +63,13 @@ AgentFormFilling::Result FormFillingAgent::result(const FormFiller::Outcome& out
     return Result { std::get<FormFiller::NotFilled>(outcome).message, false, false };
 }
 
-QCoro::Task<AgentFormFilling::Result> FormFillingAgent::fill(qint32 pid, QString spoken,
-    std::shared_ptr<TextModel> model, std::function<void(std::optional<QString>)> onLabel,
-    std::function<void(std::optional<double>)> onProgress, CancelToken stop)
+QCoro::Task<AgentFormFilling::Result> FormFillingAgent::fill(
+    qint32 pid, QString spoken, std::shared_ptr<TextModel> model, CancelToken stop)
 {
     FormFiller* filler = m_filler.get();
     // The agent stops a fill on the main thread, where the filler runs.
     const int stopping = stop.onCancel([filler] { filler->stop(); });
-    auto filling = filler->fill(
-        pid, std::move(spoken), std::move(model), std::move(onLabel), std::move(onProgress));
+    auto filling = filler->fill(pid, std::move(spoken), std::move(model));
     const FormFiller::Outcome outcome = co_await filling;
     stop.removeCallback(stopping);
     co_return result(outcome);

@@ -23,8 +23,8 @@ public:
     bool focusIsTerminal(qint32 pid) override;
     std::optional<QString> readDocument(qint32 pid) override;
     std::vector<QRectF> readSelectionLines(qint32 pid, const QList<QRectF>& screens) override;
-    QCoro::Task<std::optional<HiddenSelection>> readHiddenSelection(
-        qint32 pid, std::optional<QString> bundleID, std::function<bool()> mayCopy) override;
+    QCoro::Task<std::optional<HiddenSelection>> readHiddenSelection(qint32 pid,
+        std::optional<QString> bundleID, std::shared_ptr<const CopyConsent> consent) override;
     bool isFocusedElement(const Accessibility::Element& element, qint32 pid) override;
     QCoro::Task<std::optional<DraftSelection>> replaceDraftInField(
         QString from, QString to, qint32 pid, bool textAfterSeen) override;
@@ -42,9 +42,8 @@ public:
     // `dependencies.overlay` is this object's own overlay.
     explicit FormFillingAgent(FormFiller::Dependencies dependencies);
 
-    QCoro::Task<Result> fill(qint32 pid, QString spoken, std::shared_ptr<TextModel> model,
-        std::function<void(std::optional<QString>)> onLabel,
-        std::function<void(std::optional<double>)> onProgress, CancelToken stop) override;
+    QCoro::Task<Result> fill(
+        qint32 pid, QString spoken, std::shared_ptr<TextModel> model, CancelToken stop) override;
     QCoro::Task<Undo> undoFill() override;
 
     // What an outcome of the filler tells the agent.

@@ -196,6 +196,9 @@ private:
     QPointer<ReferenceHighlight> m_highlight;
     QPointer<TextShimmer> m_shimmer;
 
+    // Lets a hidden read copy while its session lasts at full privacy.
+    class SessionCopyConsent;
+
     // The talk-key session: a new key down starts a new one, so late reads of an older one
     // change nothing.
     int m_session = 0;

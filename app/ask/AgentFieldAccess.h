@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,6 +42,16 @@ struct DraftSelection
     bool operator==(const DraftSelection&) const = default;
 };
 
+// Asked just before a hidden selection is copied through the clipboard, so that what changed
+// since the read began (a private window found, a privacy level lowered) still stops the copy.
+// Main thread.
+class CopyConsent
+{
+public:
+    virtual ~CopyConsent() = default;
+    virtual bool mayCopy() const = 0;
+};
+
 // The voice agent's reads of the focused field of another application, and its one write:
 // selecting a draft. Every synchronous call blocks on accessibility time-outs, so callers run
 // them off the main thread. Offsets are UTF-16 units; rectangles are desktop pixels with the
@@ -59,10 +69,10 @@ public:
     virtual std::optional<QString> readDocument(qint32 pid) = 0;
     // Where the focused field's selection lies on screen, one rectangle per line.
     virtual std::vector<QRectF> readSelectionLines(qint32 pid, const QList<QRectF>& screens) = 0;
-    // The selection read again, from web content, or by a copy; `mayCopy` is asked just before
-    // copying, so a privacy level lowered meanwhile copies nothing. Main thread.
+    // The selection read again, from web content, or by a copy; `consent` is asked just before
+    // copying. Main thread.
     virtual QCoro::Task<std::optional<HiddenSelection>> readHiddenSelection(
-        qint32 pid, std::optional<QString> bundleID, std::function<bool()> mayCopy)
+        qint32 pid, std::optional<QString> bundleID, std::shared_ptr<const CopyConsent> consent)
         = 0;
     // Whether `element` is the application's focused element.
     virtual bool isFocusedElement(const Accessibility::Element& element, qint32 pid) = 0;

@@ -3,11 +3,11 @@
 #include "core/base/CancelToken.h"
 #include "core/base/TextModel.h"
 
+#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,8 +15,10 @@ namespace lumavert {
 
 // Fills the empty fields of the form another application shows from the user's own details,
 // and takes the last fill back. Nothing is ever submitted. Main thread.
-class AgentFormFilling
+class AgentFormFilling : public QObject
 {
+    Q_OBJECT
+
 public:
     // What a fill ended with. `progress`: the message tells how far it got ("Filled 2 of 4.
     // Nothing's been sent."); `stopped`: the user stopped it.
@@ -37,16 +39,21 @@ public:
         bool operator==(const Undo&) const = default;
     };
 
-    virtual ~AgentFormFilling() = default;
+    using QObject::QObject;
+    ~AgentFormFilling() override = default;
 
-    // Fills the form of `pid` for the spoken request, reporting its status line through
-    // `onLabel` and the fraction done through `onProgress`; `stop` stops it between fields.
-    virtual QCoro::Task<Result> fill(qint32 pid, QString spoken, std::shared_ptr<TextModel> model,
-        std::function<void(std::optional<QString>)> onLabel,
-        std::function<void(std::optional<double>)> onProgress, CancelToken stop)
+    // Fills the form of `pid` for the spoken request, telling its status line through
+    // `labelChanged` and the fraction done through `progressChanged`; `stop` stops it between
+    // fields.
+    virtual QCoro::Task<Result> fill(
+        qint32 pid, QString spoken, std::shared_ptr<TextModel> model, CancelToken stop)
         = 0;
     // Clears what the last fill typed, newest field first.
     virtual QCoro::Task<Undo> undoFill() = 0;
+
+signals:
+    void labelChanged(std::optional<QString> label);
+    void progressChanged(std::optional<double> fraction);
 };
 
 } // namespace lumavert

@@ -76,6 +76,25 @@ int length(const std::optional<QString>& text)
 
 } // namespace
 
+class AgentController::SessionCopyConsent final : public CopyConsent
+{
+public:
+    SessionCopyConsent(const AgentController* controller, int session)
+        : m_controller(controller)
+        , m_session(session)
+    {
+    }
+    bool mayCopy() const override
+    {
+        return m_controller && m_controller->m_session == m_session
+            && m_controller->m_privacy == AgentPrivacy::full;
+    }
+
+private:
+    QPointer<const AgentController> m_controller;
+    int m_session;
+};
+
 void AgentController::agentStarted(const DictationContext& context)
 {
     const int session = ++m_session;
@@ -177,13 +196,10 @@ void AgentController::agentKeysUp(const DictationContext& context)
     m_hidden.reset();
     if (m_privacy == AgentPrivacy::full && AgentFieldAccess::isBlank(context.selectedText)
         && foreign && !panelTyping() && m_services.field) {
-        const QPointer<AgentController> self(this);
         // Asked just before a copy: the key-down reads may have found a private window since.
-        auto mayCopy = [self, session] {
-            return self && self->m_session == session && self->m_privacy == AgentPrivacy::full;
-        };
-        m_hidden.emplace(m_services.field->readHiddenSelection(
-            *context.targetPID, unlessEmpty(context.targetAppBundleID), std::move(mayCopy)));
+        m_hidden.emplace(m_services.field->readHiddenSelection(*context.targetPID,
+            unlessEmpty(context.targetAppBundleID),
+            std::make_shared<const SessionCopyConsent>(this, session)));
     }
 }
 

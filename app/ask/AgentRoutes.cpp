@@ -104,18 +104,16 @@ QCoro::Task<AgentOutcome> AgentController::fillRoute(Run& run)
         endRun(false);
         co_return AgentOutcome { AgentOutcome::Case::failed, cannotFillMessage(), std::nullopt };
     }
-    const QPointer<AgentController> self(this);
-    auto onLabel = [self](std::optional<QString> label) {
-        if (self)
-            self->setLabel(label);
-    };
-    auto onProgress = [self](std::optional<double> fraction) {
-        if (self)
-            emit self->progressChanged(fraction);
-    };
-    auto filling = m_services.forms->fill(*run.context.targetPID, run.spoken,
-        makeModel(AgentPrompt::defaultModel), onLabel, onProgress, run.stop);
+    AgentFormFilling* forms = m_services.forms.get();
+    const QMetaObject::Connection labels = connect(forms, &AgentFormFilling::labelChanged, this,
+        [this](std::optional<QString> label) { setLabel(label); });
+    const QMetaObject::Connection shares = connect(
+        forms, &AgentFormFilling::progressChanged, this, &AgentController::progressChanged);
+    auto filling = forms->fill(
+        *run.context.targetPID, run.spoken, makeModel(AgentPrompt::defaultModel), run.stop);
     const AgentFormFilling::Result result = co_await filling;
+    disconnect(labels);
+    disconnect(shares);
     emit progressChanged(std::nullopt);
     setKind(AgentActivity::Kind::shownInWindow, result.message);
     if (result.progress) {

@@ -1,6 +1,7 @@
 #include "app/ask/FocusedField.h"
 
 #include "app/ask/OffMainThread.h"
+#include "app/context/InstalledReaders.h"
 #include "app/writing/SelectionCapture.h"
 #include "core/agent/AgentSelection.h"
 #include "core/agent/CursorText.h"
@@ -33,14 +34,7 @@ FocusedField::FocusedField()
 FocusedField::FocusedField(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
 {
-    if (!m_dependencies.accessibility)
-        m_dependencies.accessibility = Accessibility::current();
-    if (!m_dependencies.reader)
-        m_dependencies.reader = AccessibilityReader::current();
-    if (!m_dependencies.selection)
-        m_dependencies.selection = TextSelection::current();
-    if (!m_dependencies.workspace)
-        m_dependencies.workspace = Workspace::current();
+    useInstalledReaders(m_dependencies);
     if (!m_dependencies.clock)
         m_dependencies.clock = &Clock::system();
 }
@@ -192,7 +186,7 @@ bool FocusedField::isFocusedElement(const Element& element, qint32 pid) const
 }
 
 QCoro::Task<std::optional<FocusedField::HiddenSelection>> FocusedField::readHiddenSelection(
-    qint32 pid, std::optional<QString> bundleID, std::function<bool()> mayCopy) const
+    qint32 pid, std::optional<QString> bundleID, std::shared_ptr<const CopyConsent> consent) const
 {
     struct Seen
     {
@@ -239,7 +233,7 @@ QCoro::Task<std::optional<FocusedField::HiddenSelection>> FocusedField::readHidd
     const auto front = d.workspace->frontmostApplication();
     if (!front || front->processIdentifier != pid)
         co_return std::nullopt;
-    if (mayCopy && !mayCopy())
+    if (consent && !consent->mayCopy())
         co_return std::nullopt;
     SelectionCapture capture(d.accessibility, d.workspace, d.selection,
         SelectionCapture::Copying { d.pasteboard, d.keys });

@@ -17,7 +17,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,9 +86,9 @@ public:
     // A second try at the selection when the first read found none: the focused element, the
     // primary selection the application owns, then, where a selection may be there unseen and
     // the application is in front, a copy through the clipboard. Main thread.
-    // `mayCopy` is asked just before a copy; false copies nothing.
-    QCoro::Task<std::optional<HiddenSelection>> readHiddenSelection(
-        qint32 pid, std::optional<QString> bundleID, std::function<bool()> mayCopy = {}) const;
+    // `consent` is asked just before a copy; none: the copy is made.
+    QCoro::Task<std::optional<HiddenSelection>> readHiddenSelection(qint32 pid,
+        std::optional<QString> bundleID, std::shared_ptr<const CopyConsent> consent = {}) const;
     bool isFocusedElement(const Element& element, qint32 pid) const;
     // Finds the one stretch of the field from the words `from` to the words `to` and selects it;
     // `textAfterSeen`: the model saw the text after the caret, so the draft may stop before the

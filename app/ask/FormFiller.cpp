@@ -46,8 +46,9 @@ int wordCount(const QString& text)
 
 } // namespace
 
-FormFiller::FormFiller(Dependencies dependencies)
-    : m_dependencies(std::move(dependencies))
+FormFiller::FormFiller(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_dependencies(std::move(dependencies))
 {
     if (!m_dependencies.clock)
         m_dependencies.clock = &Clock::system();
@@ -104,21 +105,14 @@ void FormFiller::stop()
     m_cancel.cancel();
 }
 
-QCoro::Task<FormFiller::Outcome> FormFiller::fill(qint32 pid, QString spoken,
-    std::shared_ptr<TextModel> model, StatusCallback status, ProgressCallback progress,
-    SendScope send)
+QCoro::Task<FormFiller::Outcome> FormFiller::fill(
+    qint32 pid, QString spoken, std::shared_ptr<TextModel> model, SendScope send)
 {
     // A fresh token per fill: a stop meant for an earlier one does not reach this one.
     m_cancel = CancelToken();
     const CancelToken cancel = m_cancel;
-    const auto tell = [&](std::optional<QString> text) {
-        if (status)
-            status(std::move(text));
-    };
-    const auto advance = [&](std::optional<double> share) {
-        if (progress)
-            progress(share);
-    };
+    const auto tell = [this](std::optional<QString> text) { emit statusChanged(std::move(text)); };
+    const auto advance = [this](std::optional<double> share) { emit progressChanged(share); };
 
     m_filled.clear();
     const std::optional<QString> bundle = bundleOf(pid);

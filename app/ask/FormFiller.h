@@ -6,13 +6,13 @@
 #include "platform/AccessibilityReader.h"
 
 #include <QFuture>
+#include <QObject>
 #include <QRectF>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -36,8 +36,10 @@ class Workspace;
 // user's details, and stops when the user clicks or switches away. Main thread only; one fill at
 // a time. Rectangles are desktop pixels with the origin at the top left, as accessibility and
 // X11 report them.
-class FormFiller
+class FormFiller final : public QObject
 {
+    Q_OBJECT
+
 public:
     using Element = AccessibilityReader::Element;
 
@@ -117,9 +119,6 @@ public:
         bool detachCalls = true;
     };
 
-    using StatusCallback = std::function<void(std::optional<QString>)>;
-    using ProgressCallback = std::function<void(std::optional<double>)>;
-
     // The walk's bounds: a time-out for every call, elements, fields and time.
     static constexpr std::chrono::milliseconds callTimeout { 50 };
     static constexpr int elementBudget = 4000;
@@ -132,13 +131,14 @@ public:
     static constexpr std::chrono::milliseconds clearPoll { 30 };
     static constexpr int clearPolls = 10;
 
-    explicit FormFiller(Dependencies dependencies);
+    explicit FormFiller(Dependencies dependencies, QObject* parent = nullptr);
 
     // Fills the form in front for the process `pid` (never this process), as `spoken` asked,
-    // with `model`. `status` receives "Reading the form" and then the progress texts; `progress`
-    // 0, then the share done after each field that could be focused. `send` records the request.
-    QCoro::Task<Outcome> fill(qint32 pid, QString spoken, std::shared_ptr<TextModel> model,
-        StatusCallback status, ProgressCallback progress, SendScope send = {});
+    // with `model`, telling `statusChanged` "Reading the form" and then the progress texts, and
+    // `progressChanged` 0, then the share done after each field that could be focused. `send`
+    // records the request.
+    QCoro::Task<Outcome> fill(
+        qint32 pid, QString spoken, std::shared_ptr<TextModel> model, SendScope send = {});
     // Stops a running fill before its next field.
     void stop();
     // Clears what the last fill typed, newest first, leaving alone what the user changed since:
@@ -161,6 +161,12 @@ public:
     // What the last fill left in each field, in the order typed.
     const std::vector<std::pair<Element, QString>>& filledFields() const { return m_filled; }
     std::optional<qint32> lastFilledPid() const { return m_lastFilledPid; }
+
+signals:
+    // The status line of the running fill.
+    void statusChanged(std::optional<QString> text);
+    // The share of the fields done; nothing: no bar.
+    void progressChanged(std::optional<double> share);
 
 private:
     // Runs an accessibility call as the dependencies say. Awaited by name: GCC 12 destroys some

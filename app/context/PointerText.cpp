@@ -2,6 +2,7 @@
 
 #include "app/context/AccessibilityWaker.h"
 #include "app/context/CapturedSelection.h"
+#include "app/context/InstalledReaders.h"
 #include "app/context/SelectionGeometry.h"
 #include "core/agent/PointerNode.h"
 #include "core/base/PrivateApps.h"
@@ -62,14 +63,7 @@ PointerText::PointerText(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
     , m_clock(m_dependencies.clock ? *m_dependencies.clock : Clock::system())
 {
-    if (!m_dependencies.accessibility)
-        m_dependencies.accessibility = Accessibility::current();
-    if (!m_dependencies.reader)
-        m_dependencies.reader = AccessibilityReader::current();
-    if (!m_dependencies.selection)
-        m_dependencies.selection = TextSelection::current();
-    if (!m_dependencies.workspace)
-        m_dependencies.workspace = Workspace::current();
+    useInstalledReaders(m_dependencies);
     if (!m_dependencies.ownPID)
         m_dependencies.ownPID = qint32(QCoreApplication::applicationPid());
     if (!m_dependencies.screens)

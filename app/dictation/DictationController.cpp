@@ -95,8 +95,10 @@ DictationController::DictationController(Options options, QObject* parent)
         m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
         m_pillHUD->setContentFactory(
             [](PillWindow& window, PillModel& model) { PillContent::fill(window, model); });
-        m_options.pill = std::make_shared<HudPill>(
-            *m_pillHUD, [this](DictationPill::StatusItem item) { emit statusItemChanged(item); });
+        auto pill = std::make_shared<HudPill>(*m_pillHUD);
+        connect(
+            pill.get(), &HudPill::statusItemChanged, this, &DictationController::statusItemChanged);
+        m_options.pill = std::move(pill);
     }
     m_engine = std::make_unique<EventTapEngine>(HotkeyKey::fn, *m_options.keyEvents, m_clock);
 

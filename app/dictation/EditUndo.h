@@ -2,6 +2,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
+#include "platform/KeyEvents.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/Workspace.h"
 
@@ -17,8 +18,9 @@ namespace lumavert {
 
 // The memory of the last insertion that a pill button may take back: the text typed into a
 // field (put back through accessibility, else with Ctrl+Z), or a paste into an application
-// (undone with its own Ctrl+Z while it stays in front). Never Ctrl+Z into a terminal. Each lasts
-// 10 s. Main thread.
+// (undone with its own Ctrl+Z while it stays in front and the user has not typed or clicked
+// there since: the Ctrl+Z would take back the user's own edit). Never Ctrl+Z into a terminal.
+// Each lasts 10 s. Main thread.
 class EditUndo
 {
 public:
@@ -46,8 +48,10 @@ public:
         bool operator==(const Pasted&) const = default;
     };
 
+    // `input` tells whether the user typed or clicked since a paste; none: never.
     EditUndo(std::shared_ptr<Accessibility> accessibility, std::shared_ptr<Workspace> workspace,
-        std::shared_ptr<KeySynthesizer> keys, Clock& clock);
+        std::shared_ptr<KeySynthesizer> keys, Clock& clock, std::shared_ptr<KeyEvents> input = {});
+    ~EditUndo();
 
     const std::optional<Record>& record() const { return m_record; }
     const std::optional<Pasted>& pasted() const { return m_pasted; }
@@ -71,6 +75,18 @@ public:
         const QString& before, const QString& after, const QString& inserted);
 
 private:
+    // The user's keys and clicks counted so far; clicks on this application's own windows (the
+    // pill's Undo) are counted apart.
+    struct InputCount
+    {
+        std::optional<quint64> keys;
+        std::optional<quint64> clicks;
+        quint64 ownClicks = 0;
+    };
+    class OwnClicks;
+
+    InputCount inputNow() const;
+    bool userActedSince(const InputCount& then) const;
     bool pasteValid();
     bool recordValid();
     // Ctrl+Z to the front application, unless it is a terminal.
@@ -82,6 +98,9 @@ private:
     Clock& m_clock;
     std::optional<Record> m_record;
     std::optional<Pasted> m_pasted;
+    std::shared_ptr<KeyEvents> m_input;
+    std::unique_ptr<OwnClicks> m_ownClicks;
+    InputCount m_pastedAt;
 };
 
 } // namespace lumavert

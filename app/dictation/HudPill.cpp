@@ -30,9 +30,9 @@ PillState pillState(DictationPill::State state, const QString& text)
 
 } // namespace
 
-HudPill::HudPill(PillHUDController& hud, std::function<void(StatusItem)> statusItem)
-    : m_hud(hud)
-    , m_statusItem(std::move(statusItem))
+HudPill::HudPill(PillHUDController& hud, QObject* parent)
+    : QObject(parent)
+    , m_hud(hud)
 {
 }
 
@@ -126,8 +126,7 @@ void HudPill::setProgress(std::optional<double> fraction)
 
 void HudPill::setStatusItem(StatusItem state)
 {
-    if (m_statusItem)
-        m_statusItem(state);
+    emit statusItemChanged(state);
 }
 
 } // namespace lumavert

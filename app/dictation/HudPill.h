@@ -3,18 +3,21 @@
 #include "app/pill/DictationPill.h"
 #include "app/pill/PillState.h"
 
-#include <functional>
+#include <QObject>
 
 namespace lumavert {
 
 class PillHUDController;
 
 // The controller's pill drawn by the floating pill: each state written to its model, the window
-// placed again whenever a dictation makes it active.
-class HudPill final : public DictationPill
+// placed again whenever a dictation makes it active; the menu-bar item's look goes out as
+// `statusItemChanged`.
+class HudPill final : public QObject, public DictationPill
 {
+    Q_OBJECT
+
 public:
-    explicit HudPill(PillHUDController& hud, std::function<void(StatusItem)> statusItem = {});
+    explicit HudPill(PillHUDController& hud, QObject* parent = nullptr);
 
     void show(State state, const QString& text, std::optional<PillAction> action) override;
     void showCelebration(
@@ -34,11 +37,13 @@ public:
     void setPhaseLabel(const std::optional<QString>& label) override;
     void setProgress(std::optional<double> fraction) override;
 
+signals:
+    void statusItemChanged(DictationPill::StatusItem item);
+
 private:
     void showState(const PillState& state, std::optional<PillAction> action);
 
     PillHUDController& m_hud;
-    std::function<void(StatusItem)> m_statusItem;
 };
 
 } // namespace lumavert

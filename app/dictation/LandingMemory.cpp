@@ -19,8 +19,8 @@ LandingMemory::LandingMemory(DictationController& dictation, Services services)
     , m_dictation(dictation)
     , m_services(std::move(services))
     , m_clock(m_services.clock ? *m_services.clock : Clock::system())
-    , m_editUndo(std::make_unique<EditUndo>(
-          m_services.accessibility, m_services.workspace, m_services.keys, m_clock))
+    , m_editUndo(std::make_unique<EditUndo>(m_services.accessibility, m_services.workspace,
+          m_services.keys, m_clock, dictation.options().keyEvents))
 {
     Q_ASSERT_X(m_services.correctionWatcher, "LandingMemory", "the root gives the watcher");
     connect(&dictation, &DictationController::started, this, &LandingMemory::start);

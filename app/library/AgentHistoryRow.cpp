@@ -35,9 +35,8 @@ bool present(const std::optional<QString>& text)
 
 } // namespace
 
-AgentHistoryRow::AgentHistoryRow(Copy copy, QObject* parent)
+AgentHistoryRow::AgentHistoryRow(QObject* parent)
     : QObject(parent)
-    , m_copy(std::move(copy))
 {
 }
 
@@ -246,8 +245,7 @@ QVariantList AgentHistoryRow::sectionList() const
 
 void AgentHistoryRow::copy(const QString& text)
 {
-    if (m_copy)
-        m_copy(text);
+    emit copyRequested(text);
     m_copied = true;
     emit changed();
     // An earlier copy's reset is not cancelled: it ends the feedback of a later one too.

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QVariantList>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -47,10 +46,7 @@ public:
     static constexpr int clipLength = 60;
     static constexpr int copiedMs = 1200;
 
-    // Puts a text on the clipboard.
-    using Copy = std::function<void(const QString&)>;
-
-    explicit AgentHistoryRow(Copy copy = {}, QObject* parent = nullptr);
+    explicit AgentHistoryRow(QObject* parent = nullptr);
 
     // The record, and its "agent.json" read anew.
     void setRecord(const DictationRecord& record);
@@ -105,9 +101,10 @@ signals:
     void changed();
     // The row's context menu asked to delete its record.
     void deleteRequested();
+    // A text to put on the clipboard.
+    void copyRequested(const QString& text);
 
 private:
-    Copy m_copy;
     DictationRecord m_record;
     std::optional<AgentActivity> m_loaded;
     bool m_expanded = false;

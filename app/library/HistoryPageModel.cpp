@@ -57,9 +57,11 @@ private:
 class PooledJobs final : public HistoryJobs
 {
 public:
-    void start(std::function<void()> job) override
+    void start(std::unique_ptr<QRunnable> job) override
     {
-        QThreadPool::globalInstance()->start(std::move(job));
+        // The pool deletes a job once it has run.
+        job->setAutoDelete(true);
+        QThreadPool::globalInstance()->start(job.release());
     }
 };
 
@@ -395,13 +397,14 @@ QCoro::Task<> HistoryPageModel::reloadLater(CancelToken token)
         self->requestLoad();
 }
 
-QCoro::Task<> HistoryPageModel::after(std::chrono::milliseconds delay, std::function<void()> then)
+QCoro::Task<> HistoryPageModel::after(std::chrono::milliseconds delay,
+    void (HistoryPageModel::*then)(const QString&), QString argument)
 {
     QPointer<HistoryPageModel> self(this);
     Clock& clock = m_clock;
     co_await clock.sleep(delay);
     if (self)
-        then();
+        (self->*then)(argument);
 }
 
 void HistoryPageModel::requestLoad()
@@ -414,7 +417,8 @@ void HistoryPageModel::requestLoad()
     std::weak_ptr<HistorySource> source = m_source;
     QPointer<HistoryPageModel> self(this);
     const QDateTime now = m_clock.now();
-    m_jobs->start([self, source, search, samples, generation, epoch, now] {
+    m_jobs->start(std::unique_ptr<QRunnable>(QRunnable::create([self, source, search, samples,
+                                                                   generation, epoch, now] {
         auto reader = source.lock();
         if (!reader)
             return;
@@ -438,7 +442,7 @@ void HistoryPageModel::requestLoad()
                     self->apply(generation, epoch, std::move(loaded));
             },
             Qt::QueuedConnection);
-    });
+    })));
 }
 
 void HistoryPageModel::apply(int generation, int samplesEpoch, Loaded loaded)
@@ -474,7 +478,7 @@ void HistoryPageModel::settleRetries()
             continue;
         if (!now->text().isEmpty()) {
             m_retryPhases.insert(id, QStringLiteral("done"));
-            after(retryDoneHold, [this, id] { clearRetry(id); });
+            after(retryDoneHold, &HistoryPageModel::clearRetry, id);
         } else {
             clearRetry(id);
         }
@@ -486,6 +490,12 @@ void HistoryPageModel::clearRetry(const QString& id)
     if (m_retryPhases.remove(id) + m_retrySnapshots.remove(id) == 0)
         return;
     rebuildRows();
+}
+
+void HistoryPageModel::clearRetryIfWorking(const QString& id)
+{
+    if (m_retryPhases.value(id) == QLatin1String("working"))
+        clearRetry(id);
 }
 
 std::vector<DictationRecord> HistoryPageModel::shownRecords() const
@@ -605,10 +615,7 @@ void HistoryPageModel::retry(const QString& id)
     m_retrySnapshots.insert(id, *found);
     rebuildRows();
     emit retryRequested(id);
-    after(retryTimeout, [this, id] {
-        if (m_retryPhases.value(id) == QLatin1String("working"))
-            clearRetry(id);
-    });
+    after(retryTimeout, &HistoryPageModel::clearRetryIfWorking, id);
 }
 
 void HistoryPageModel::remove(const QString& id)
@@ -880,12 +887,15 @@ void HistoryPageModel::showToast(const QString& message)
 {
     m_toast = message;
     emit toastChanged();
-    after(toastHold, [this, message] {
-        if (m_toast == message) {
-            m_toast.clear();
-            emit toastChanged();
-        }
-    });
+    after(toastHold, &HistoryPageModel::hideToast, message);
+}
+
+void HistoryPageModel::hideToast(const QString& message)
+{
+    if (m_toast == message) {
+        m_toast.clear();
+        emit toastChanged();
+    }
 }
 
 } // namespace lumavert

@@ -12,13 +12,13 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRunnable>
 #include <QSet>
 #include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,7 +55,7 @@ class HistoryJobs
 {
 public:
     virtual ~HistoryJobs() = default;
-    virtual void start(std::function<void()> job) = 0;
+    virtual void start(std::unique_ptr<QRunnable> job) = 0;
 };
 std::unique_ptr<HistoryJobs> makePooledHistoryJobs();
 
@@ -253,12 +253,16 @@ private:
     void apply(int generation, int samplesEpoch, Loaded loaded);
     void settleRetries();
     void clearRetry(const QString& id);
+    void clearRetryIfWorking(const QString& id);
+    void hideToast(const QString& message);
     void rebuildRows();
     void updateAgentRows(const std::vector<DictationRecord>& shown);
     std::vector<DictationRecord> shownRecords() const;
     QCoro::Task<> searchLater(CancelToken token);
     QCoro::Task<> reloadLater(CancelToken token);
-    QCoro::Task<> after(std::chrono::milliseconds delay, std::function<void()> then);
+    // Calls `then` with `argument` after `delay`, unless the model is gone by then.
+    QCoro::Task<> after(std::chrono::milliseconds delay,
+        void (HistoryPageModel::*then)(const QString&), QString argument);
 
     std::shared_ptr<HistorySource> m_source;
     std::unique_ptr<HistoryJobs> m_jobs;

@@ -83,11 +83,11 @@
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/PulseAudioOutputs.h"
+#include "platform/linux/PulseAudioPlayer.h"
 #include "platform/linux/PulseCuePlayer.h"
 #include "platform/linux/PulseProcessAudio.h"
 #include "platform/linux/PulseSystemAudio.h"
 #include "platform/linux/QClipboardPasteboard.h"
-#include "platform/linux/QtAudioPlayer.h"
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/QtScreenGrab.h"
 #include "platform/linux/TesseractTextRecognizer.h"
@@ -199,7 +199,7 @@ void AppServices::installBackends()
     // Before the microphone switcher and the music quieter first take them.
     AudioOutputs::install(std::make_shared<PulseAudioOutputs>());
     CuePlayer::install(std::make_shared<PulseCuePlayer>());
-    AudioPlayer::install(std::make_shared<QtAudioPlayer>());
+    AudioPlayer::install(std::make_shared<PulseAudioPlayer>());
     ProcessAudio::install(std::make_shared<PulseProcessAudio>());
     // Call audio for meeting recordings: the default sink's monitor.
     SystemAudio::install(std::make_shared<PulseSystemAudio>());

@@ -411,19 +411,8 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotes::Result>> MeetingNotesClient
 {
     const QString prompt
         = MeetingNotes::prompt(transcript, myNotes, language, vocabulary, people, minutes);
-    const auto apiKey = key();
-    if (!apiKey)
-        co_return tl::make_unexpected(Error(Failure::of(Case::noKey)));
-    const QJsonArray parts { textPart(prompt) };
-    const QJsonObject schema = MeetingNotes::schema();
-    auto text = co_await fallback(notesModels(), parts, schema, *apiKey, kNotesTimeout,
-        QStringLiteral("high"), Reading::raw, cancel);
-    if (!text)
-        co_return tl::make_unexpected(text.error());
-    auto result = MeetingNotes::parse(*text);
-    if (!result)
-        co_return tl::make_unexpected(Error(Failure::of(Case::unreadableAnswer)));
-    co_return *result;
+    auto asking = notesResult(prompt, std::move(cancel));
+    co_return co_await asking;
 }
 
 QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::notesPart(
@@ -435,13 +424,8 @@ QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::notesPart(
         = MeetingNotes::prompt(transcript, myNotes, language, vocabulary, people, minutes);
     if (const auto extra = MeetingNotes::instruction(part))
         prompt += QStringLiteral("\n\n") + *extra;
-    const auto apiKey = key();
-    if (!apiKey)
-        co_return tl::make_unexpected(Error(Failure::of(Case::noKey)));
-    const QJsonArray parts { textPart(prompt) };
-    const QJsonObject schema = MeetingNotes::partSchema(part);
-    co_return co_await fallback(notesModels(), parts, schema, *apiKey, kNotesTimeout,
-        QStringLiteral("high"), Reading::raw, cancel);
+    auto asking = notesText(prompt, MeetingNotes::partSchema(part), std::move(cancel));
+    co_return co_await asking;
 }
 
 QCoro::Task<MeetingNotesClient::Result<MeetingNotes::Result>> MeetingNotesClient::reviewNotes(
@@ -449,19 +433,32 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotes::Result>> MeetingNotesClient
     std::optional<QString> language, CancelToken cancel)
 {
     const QString prompt = MeetingNotes::reviewPrompt(transcript, result.json, language);
+    auto asking = notesResult(prompt, std::move(cancel));
+    co_return co_await asking;
+}
+
+QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::notesText(
+    QString prompt, QJsonObject schema, CancelToken cancel)
+{
     const auto apiKey = key();
     if (!apiKey)
         co_return tl::make_unexpected(Error(Failure::of(Case::noKey)));
     const QJsonArray parts { textPart(prompt) };
-    const QJsonObject schema = MeetingNotes::schema();
-    auto text = co_await fallback(notesModels(), parts, schema, *apiKey, kNotesTimeout,
-        QStringLiteral("high"), Reading::raw, cancel);
+    co_return co_await fallback(notesModels(), parts, std::move(schema), *apiKey, kNotesTimeout,
+        QStringLiteral("high"), Reading::raw, std::move(cancel));
+}
+
+QCoro::Task<MeetingNotesClient::Result<MeetingNotes::Result>> MeetingNotesClient::notesResult(
+    QString prompt, CancelToken cancel)
+{
+    auto asking = notesText(std::move(prompt), MeetingNotes::schema(), std::move(cancel));
+    auto text = co_await asking;
     if (!text)
         co_return tl::make_unexpected(text.error());
-    auto reviewed = MeetingNotes::parse(*text);
-    if (!reviewed)
+    auto result = MeetingNotes::parse(*text);
+    if (!result)
         co_return tl::make_unexpected(Error(Failure::of(Case::unreadableAnswer)));
-    co_return *reviewed;
+    co_return *result;
 }
 
 QCoro::Task<MeetingNotesClient::Result<MeetingNotesClient::RemoteFile>>

@@ -187,6 +187,10 @@ private:
     QCoro::Task<Result<QString>> fallback(QStringList models, QJsonArray parts,
         std::optional<QJsonObject> schema, QString key, double timeout, QString thinking,
         Reading reading, CancelToken cancel);
+    // The notes models' answer to `prompt` under `schema`: the raw text.
+    QCoro::Task<Result<QString>> notesText(QString prompt, QJsonObject schema, CancelToken cancel);
+    // The notes models' notes for `prompt`, read.
+    QCoro::Task<Result<MeetingNotes::Result>> notesResult(QString prompt, CancelToken cancel);
     // One generateContent request of `body` to `model`, its answer's text.
     QCoro::Task<Result<QString>> generate(
         QString model, QJsonObject body, QString key, double timeout, CancelToken cancel);

@@ -3,6 +3,7 @@
 #include "core/meetings/MeetingNotes.h"
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/NotesHeadings.h"
+#include "core/meetings/SpeakerMatch.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -58,8 +59,7 @@ private:
 
 bool isGenericSpeaker(const QString& label)
 {
-    static const QRegularExpression generic(QStringLiteral("^Speaker( \\d+)?$"));
-    return generic.match(label).hasMatch();
+    return SpeakerMatch::isGeneric(label);
 }
 
 QStringList unnamedSpeakers(const Meeting& meeting)

@@ -20,7 +20,8 @@ struct Result;
 // Pure operations on a meeting record's speaker labels and transcript lines.
 namespace MeetingText {
 
-// "Speaker", "Speaker 1", "Speaker 12" …, case-sensitive.
+// "Speaker", "Speaker 1", "Speaker 12" …, case-sensitive: `SpeakerMatch::isGeneric`, the one
+// rule for the labels a model's answer gives.
 bool isGenericSpeaker(const QString& label);
 // The generic labels of the transcript, distinct, in order of first appearance.
 QStringList unnamedSpeakers(const Meeting& meeting);

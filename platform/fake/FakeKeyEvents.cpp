@@ -127,6 +127,9 @@ KeyEvents::Disposition FakeKeyEvents::post(const Event& event)
     Handler handler;
     {
         std::lock_guard lock(m_mutex);
+        if (event.type == Type::keyDown && !event.isRepeat
+            && event.sourceUserData != SyntheticEventTag)
+            ++m_keyPresses;
         const bool disabledNotice = event.type == Type::tapDisabledByTimeout
             || event.type == Type::tapDisabledByUserInput;
         if (m_started && (m_enabled || disabledNotice))
@@ -225,6 +228,12 @@ std::optional<quint64> FakeKeyEvents::leftButtonPresses() const
     if (m_pointerUnseen)
         return std::nullopt;
     return m_leftPresses;
+}
+
+std::optional<quint64> FakeKeyEvents::keyPresses() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_keyPresses;
 }
 
 void FakeKeyEvents::pressLeftButton()

@@ -23,6 +23,8 @@ public:
     bool canObserve(Key key) const override;
     bool mayBeDisabledSilently() const override;
     std::optional<quint64> leftButtonPresses() const override;
+    // Keys typed through typeKey or post, as the seam counts them.
+    std::optional<quint64> keyPresses() const override;
     // The user presses the left mouse button somewhere.
     void pressLeftButton();
     // The pointer goes unseen, as a tap that is not running.
@@ -71,6 +73,7 @@ private:
     Swallowing m_swallowing;
     std::vector<Event> m_passed;
     quint64 m_leftPresses = 0;
+    quint64 m_keyPresses = 0;
     bool m_pointerUnseen = false;
 };
 

@@ -2,8 +2,10 @@
 
 #include "platform/CuePlayer.h"
 #include "platform/linux/PulseConnection.h"
+#include "platform/linux/PulsePlayback.h"
 
 #include <map>
+#include <memory>
 
 namespace lumavert {
 
@@ -23,19 +25,16 @@ public:
     int playing() const;
 
 private:
-    struct Stream;
-    // With the connection's lock held.
-    void release(Stream* stream);
-
-    static void streamState(pa_stream* stream, void* self);
-    // A released stream the server was still making.
-    static void closeWhenMade(pa_stream* stream, void*);
-    static void streamWrite(pa_stream* stream, size_t bytes, void* self);
-    static void drained(pa_stream* stream, int success, void* self);
+    struct Playing
+    {
+        // Held so that no other sound takes its address while it plays.
+        std::shared_ptr<const Sound> sound;
+        std::unique_ptr<PulsePlayback> playback;
+    };
 
     std::shared_ptr<PulseConnection> m_connection;
     // Touched with the connection's lock held.
-    std::map<const Sound*, Stream*> m_streams;
+    std::map<const Sound*, Playing> m_streams;
 };
 
 } // namespace lumavert

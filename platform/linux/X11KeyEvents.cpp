@@ -438,6 +438,8 @@ void X11KeyEvents::run()
                 if (press != wasDown)
                     deliver({ Type::flagsChanged, key, session.modifiers(), false, 0 });
             } else if (press) {
+                if (!synthetic && !repeat && !wasDown)
+                    ++m_keyPresses;
                 deliver({ Type::keyDown, key, session.modifiers(), repeat || wasDown,
                     synthetic ? SyntheticEventTag : 0 });
             }
@@ -476,6 +478,13 @@ std::optional<quint64> X11KeyEvents::leftButtonPresses() const
     if (!m_running.load())
         return std::nullopt;
     return m_leftPresses.load();
+}
+
+std::optional<quint64> X11KeyEvents::keyPresses() const
+{
+    if (!m_running.load())
+        return std::nullopt;
+    return m_keyPresses.load();
 }
 
 } // namespace lumavert

@@ -33,6 +33,8 @@ public:
     bool mayBeDisabledSilently() const override { return false; }
     // Raw presses of button 1 on the root window, counted on the tap thread.
     std::optional<quint64> leftButtonPresses() const override;
+    // Raw key presses, counted on the tap thread.
+    std::optional<quint64> keyPresses() const override;
 
 private:
     struct Session;
@@ -49,6 +51,7 @@ private:
     std::atomic<bool> m_enabled { true };
     std::atomic<QThread*> m_tapThread { nullptr };
     std::atomic<quint64> m_leftPresses { 0 };
+    std::atomic<quint64> m_keyPresses { 0 };
 
     mutable std::mutex m_mutex;
     Swallowing m_swallowing;

@@ -431,9 +431,9 @@ TEST_F(AgentControllerTest, aPrivateWindowFoundAfterKeyUpStopsTheHiddenReadFromC
     agent->agentStarted(context);
     agent->agentKeysUp(context);
     settle();
-    ASSERT_TRUE(field->mayCopy);
+    ASSERT_TRUE(field->consent);
     EXPECT_EQ(agent->privacy(), AgentPrivacy::spokenOnly);
-    EXPECT_FALSE(field->mayCopy());
+    EXPECT_FALSE(field->consent->mayCopy());
     model->replies.push_back(QStringLiteral("<write>ok</write>"));
     request(QStringLiteral("do it"), context);
     EXPECT_FALSE(prompt().contains(QStringLiteral("private text")));

@@ -28,14 +28,14 @@ public:
     std::optional<QString> document;
     std::vector<QRectF> lines;
     std::optional<HiddenSelection> hidden;
-    // What the hidden read's copy would find; used only while `mayCopy` says yes.
+    // What the hidden read's copy would find; used only while `consent` says yes.
     std::optional<QString> copyable;
     bool pointerIsFocused = false;
     std::optional<DraftSelection> draft;
     // Answers of insertedTextLines, in turn; empty: none found.
     std::deque<std::vector<QRectF>> written;
-    // The `mayCopy` of the last hidden read.
-    std::function<bool()> mayCopy;
+    // The `consent` of the last hidden read.
+    std::shared_ptr<const CopyConsent> consent;
 
     QStringList calls() const
     {
@@ -65,13 +65,13 @@ public:
         return lines;
     }
     QCoro::Task<std::optional<HiddenSelection>> readHiddenSelection(
-        qint32, std::optional<QString>, std::function<bool()> mayCopy) override
+        qint32, std::optional<QString>, std::shared_ptr<const CopyConsent> consent) override
     {
         note(QStringLiteral("hidden"));
-        this->mayCopy = mayCopy;
+        this->consent = consent;
         if (hidden)
             co_return hidden;
-        if (copyable && mayCopy())
+        if (copyable && consent->mayCopy())
             co_return HiddenSelection { *copyable, true };
         co_return std::nullopt;
     }
@@ -231,13 +231,11 @@ public:
     Result result;
     int fills = 0;
     int undos = 0;
-    QCoro::Task<Result> fill(qint32, QString, std::shared_ptr<TextModel>,
-        std::function<void(std::optional<QString>)> onLabel,
-        std::function<void(std::optional<double>)> onProgress, CancelToken) override
+    QCoro::Task<Result> fill(qint32, QString, std::shared_ptr<TextModel>, CancelToken) override
     {
         ++fills;
-        onLabel(QStringLiteral("Filling in your details, 1 of 2"));
-        onProgress(0.5);
+        emit labelChanged(QStringLiteral("Filling in your details, 1 of 2"));
+        emit progressChanged(0.5);
         co_return result;
     }
     QCoro::Task<Undo> undoFill() override

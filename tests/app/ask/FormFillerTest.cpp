@@ -121,13 +121,13 @@ protected:
         if (reply)
             model->answers.push_back(*reply);
         std::optional<Outcome> outcome;
-        const FormFiller::StatusCallback status
-            = [this](std::optional<QString> text) { statuses << text.value_or(QString()); };
-        const FormFiller::ProgressCallback progress
-            = [this](std::optional<double> share) { shares.push_back(share.value_or(-1)); };
+        QObject listener;
+        QObject::connect(&filler, &FormFiller::statusChanged, &listener,
+            [this](std::optional<QString> text) { statuses << text.value_or(QString()); });
+        QObject::connect(&filler, &FormFiller::progressChanged, &listener,
+            [this](std::optional<double> share) { shares.push_back(share.value_or(-1)); });
         auto run = [&]() -> QCoro::Task<> {
-            outcome
-                = co_await filler.fill(formPid, spoken, model, status, progress, SendScope(ledger));
+            outcome = co_await filler.fill(formPid, spoken, model, SendScope(ledger));
         };
         auto task = run();
         while (!outcome && clock.advanceToNextSleeper()) { }

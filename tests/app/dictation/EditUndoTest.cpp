@@ -2,12 +2,15 @@
 
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeKeyEvents.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakeWorkspace.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace lumavert {
 namespace {
@@ -202,6 +205,48 @@ TEST_F(EditUndoTest, aFieldThatRefusesOrIgnoresTheWriteGetsCtrlZ)
 }
 
 // Ctrl+Z in a terminal stops the program running there: a paste into one is never undone.
+// After a paste, the user's own next key or click in the application is what Ctrl+Z would take
+// back: the paste is forgotten then, and nothing is sent. This system's own keys and a modifier
+// held alone change nothing there.
+TEST_F(EditUndoTest, aPasteIsForgottenAtTheUsersNextKeyOrClick)
+{
+    using Key = KeyEvents::Key;
+    struct Case
+    {
+        const char* name;
+        std::function<void(FakeKeyEvents&)> act;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "a letter typed", [](FakeKeyEvents& k) { k.typeKey(Key::other); }, false },
+        { "Return pressed", [](FakeKeyEvents& k) { k.typeKey(Key::returnKey); }, false },
+        { "a click in the application", [](FakeKeyEvents& k) { k.pressLeftButton(); }, false },
+        { "this system's own key",
+            [](FakeKeyEvents& k) { k.typeKey(Key::other, SyntheticEventTag); }, true },
+        { "Shift pressed and released",
+            [](FakeKeyEvents& k) {
+                k.pressModifier(Key::leftShift);
+                k.releaseModifier(Key::leftShift);
+            },
+            true },
+        { "nothing", [](FakeKeyEvents&) {}, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto input = std::make_shared<FakeKeyEvents>();
+        input->typeKey(Key::other);
+        input->pressLeftButton();
+        auto sent = std::make_shared<FakeKeySynthesizer>();
+        EditUndo watching(accessibility, workspace, sent, clock, input);
+        watching.notePasted(41);
+        ASSERT_TRUE(watching.canUndo()) << "what came before the paste counts for nothing";
+        c.act(*input);
+        EXPECT_EQ(watching.canUndo(), c.kept);
+        EXPECT_EQ(QCoro::waitFor(watching.undo()), c.kept);
+        EXPECT_EQ(sent->posted().size(), c.kept ? 2u : 0u);
+    }
+}
+
 TEST_F(EditUndoTest, CtrlZNeverGoesToATerminal)
 {
     workspace->setFrontmost(42);

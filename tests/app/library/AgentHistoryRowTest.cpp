@@ -133,7 +133,9 @@ TEST(AgentHistoryRowTexts, theRowReadsItsFolderAndCopiesWithFeedback)
     a.after = QStringLiteral("Written");
     AgentActivity::write(a, dir.path());
     QStringList copied;
-    Row row([&copied](const QString& text) { copied.append(text); });
+    Row row;
+    QObject::connect(
+        &row, &Row::copyRequested, [&copied](const QString& text) { copied.append(text); });
     row.setRecord(r);
     EXPECT_EQ(row.preview(), QStringLiteral("Written"));
     EXPECT_FALSE(row.keptNote());

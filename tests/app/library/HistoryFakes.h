@@ -68,7 +68,10 @@ public:
         : m_jobs(jobs)
     {
     }
-    void start(std::function<void()> job) override { m_jobs->push_back(std::move(job)); }
+    void start(std::unique_ptr<QRunnable> job) override
+    {
+        m_jobs->push_back([job = std::shared_ptr<QRunnable>(std::move(job))] { job->run(); });
+    }
 
 private:
     std::vector<std::function<void()>>* m_jobs;

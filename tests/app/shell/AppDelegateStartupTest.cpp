@@ -354,7 +354,9 @@ TEST(HudPillTest, EachRequestBecomesThePillsOwnState)
     };
     PillHUDController hud;
     std::vector<DictationPill::StatusItem> items;
-    HudPill pill(hud, [&](DictationPill::StatusItem item) { items.push_back(item); });
+    HudPill pill(hud);
+    QObject::connect(&pill, &HudPill::statusItemChanged,
+        [&](DictationPill::StatusItem item) { items.push_back(item); });
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.state));
         pill.show(c.state, c.text, c.action);

@@ -67,7 +67,7 @@ TEST(MeetingText, GenericLabelsAndTheLoneSpeaker)
 {
     for (const char* label : { "Speaker", "Speaker 1", "Speaker 12" })
         EXPECT_TRUE(MeetingText::isGenericSpeaker(label)) << label;
-    for (const char* label : { "speaker 1", "Speaker 1a", "Speaker  1", "Ann", "" })
+    for (const char* label : { "speaker 1", "Speaker 1a", "Speaker  1", "Speaker 1\n", "Ann", "" })
         EXPECT_FALSE(MeetingText::isGenericSpeaker(label)) << label;
     EXPECT_EQ(MeetingText::unnamedSpeakers(sample()), QStringList { "Speaker 1" });
 

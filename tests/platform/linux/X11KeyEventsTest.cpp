@@ -200,6 +200,7 @@ TEST_F(X11KeyEventsTest, RawKeysCarryTheirCodesFlagsAndTheSyntheticTag)
     EXPECT_EQ(got[1].sourceUserData, 0) << "another program's XTest key is not our own";
     EXPECT_FALSE(got[1].isRepeat);
     EXPECT_EQ(got[2], (KeyEvents::Event { KeyEvents::Type::flagsChanged, K::leftShift, 0 }));
+    EXPECT_EQ(events.keyPresses(), std::optional<quint64>(1)) << "Shift alone is no key typed";
 
     events.stop();
     EXPECT_EQ(statuses.waitFor(2).back(), KeyEvents::Status::ended);
@@ -394,7 +395,9 @@ TEST_F(X11KeyEventsTest, OnlyKeysThisProcessSentCountAsItsOwn)
     EXPECT_EQ(got[0].sourceUserData, SyntheticEventTag);
     EXPECT_EQ(got[1].sourceUserData, 0) << "another program's key counted as ours";
     EXPECT_EQ(got[2].sourceUserData, SyntheticEventTag);
+    EXPECT_EQ(events.keyPresses(), std::optional<quint64>(1)) << "only the other program's key";
     events.stop();
+    EXPECT_EQ(events.keyPresses(), std::nullopt);
 }
 
 TEST(XTestSentKeysTest, APressIsMatchedOnceByItsKeyWhileItIsFresh)

@@ -125,8 +125,7 @@ TEST(FormFillDesktopTest, fillsOnlyTheUsersOwnDetailsAndTheUndoClearsThem)
                        "1111 1111 1111\", \"4\": \"hunter2\"}"));
     std::optional<FormFiller::Outcome> outcome;
     auto run = [&]() -> QCoro::Task<> {
-        outcome = co_await filler.fill(
-            pid, QStringLiteral("fill in this form"), model, nullptr, nullptr);
+        outcome = co_await filler.fill(pid, QStringLiteral("fill in this form"), model);
     };
     auto task = run();
     ASSERT_TRUE(test::spinUntil([&] { return outcome.has_value(); }, 20000));

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// What every benchmark prints beside its figures: the load average of the machine, and the
+// median and the 99th percentile of single rounds, so that figures of one run on a busy machine
+// can still be compared.
+namespace lumavert::bench {
+
+// The sample at fraction `q` of the sorted samples, by nearest rank (`q` of 1 is the largest);
+// 0 when there are none.
+inline double percentile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(q * double(values.size())))];
+}
+
+// The one-minute load average; -1 when it cannot be read.
+inline double loadAverage()
+{
+    double load[1] = { 0 };
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// The one-, five- and fifteen-minute load averages, as text; "?" when they cannot be read.
+inline std::string loadAverages()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3)
+        return "?";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+// The median and the 99th percentile of `ms` as the counters `prefix`p50_ms and `prefix`p99_ms.
+inline void addPercentiles(
+    benchmark::State& state, const std::vector<double>& ms, const std::string& prefix = {})
+{
+    if (ms.empty())
+        return;
+    state.counters[prefix + "p50_ms"] = percentile(ms, 0.50);
+    state.counters[prefix + "p99_ms"] = percentile(ms, 0.99);
+}
+
+// The one-minute load average as the counter "load1", when it can be read.
+inline void addLoad(benchmark::State& state)
+{
+    if (const double load = loadAverage(); load >= 0)
+        state.counters["load1"] = load;
+}
+
+// Times each round's `call` on its own; the median, the 99th percentile and the load.
+template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        call();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    addPercentiles(state, ms);
+    addLoad(state);
+}
+
+} // namespace lumavert::bench
