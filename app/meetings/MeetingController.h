@@ -39,6 +39,24 @@ class MeetingCalendarWatching;
 class MeetingCardShowing;
 class MeetingNotesClient;
 
+// What the meeting controller uses of the call-window watcher during one recording; answers
+// come as the two signals on the main thread.
+class MeetingCallWatch : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void start() = 0;
+    // Returns soon: the watcher's queue has stopped and saved, or is left to finish alone.
+    virtual void stop() = 0;
+    virtual void checkCaptionsUnavailable() = 0;
+    virtual void turnOnCaptions() = 0;
+
+signals:
+    void captionsUnavailableChecked(bool unavailable);
+    void captionsTurnedOn(MeetingSpeakerWatcher::CaptionsResult result);
+};
+
 // The one owner of meeting recordings: the phase, what the live surfaces show (levels, the
 // call window, the live transcript, catch-up, the meetings being worked on), the two-track
 // capture, the call-window watcher and the live translator while a call records, and one notes
@@ -132,23 +150,7 @@ public:
         virtual QCoro::Task<bool> request() = 0;
     };
 
-    // What the controller uses of the call-window watcher during one recording; answers come
-    // as the two signals on the main thread.
-    class CallWatch : public QObject
-    {
-        Q_OBJECT
-    public:
-        using QObject::QObject;
-        virtual void start() = 0;
-        // Synchronous: the watcher's queue has stopped and what it gathered is saved.
-        virtual void stop() = 0;
-        virtual void checkCaptionsUnavailable() = 0;
-        virtual void turnOnCaptions() = 0;
-
-    signals:
-        void captionsUnavailableChecked(bool unavailable);
-        void captionsTurnedOn(MeetingSpeakerWatcher::CaptionsResult result);
-    };
+    using CallWatch = MeetingCallWatch;
 
     class CallWatches
     {
