@@ -1,5 +1,6 @@
 #include "app/meetings/MeetingControllerServices.h"
 
+#include "core/cloud/WebSocketTransport.h"
 #include "platform/Workspace.h"
 #include "platform/fake/FakeAccessibilityReader.h"
 #include "platform/fake/FakeClock.h"
@@ -74,6 +75,38 @@ TEST(MeetingCallWatch, AStopDoesNotWaitForACallApplicationThatHangs)
     // The watcher left behind goes once its queue is free.
     for (int i = 0; i < 20; ++i)
         test::spinUntil([] { return false; }, 50);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MeetingTranslationConnections, PlainSocketsCarryTheKeyOnlyToThisComputer)
+{
+    struct Case
+    {
+        const char* override;
+        const char* url;
+    };
+    const Case cases[] = {
+        { "", "wss://generativelanguage.googleapis.com" },
+        { "http://127.0.0.1:8931", "ws://127.0.0.1:8931" },
+        { "http://localhost:8931", "ws://localhost:8931" },
+        { "http://example.com:8931", "wss://generativelanguage.googleapis.com" },
+        { "https://example.com", "wss://example.com" },
+    };
+    test::freshDefaults();
+    const auto connections = MeetingControllerServices::translationConnections();
+    for (const Case& c : cases) {
+        UserDefaults::standard()->set(
+            QStringLiteral("endpointOverride"), QString::fromLatin1(c.override));
+        const auto transport
+            = std::dynamic_pointer_cast<WebSocketTransport>(connections->open(QStringLiteral("k")));
+        ASSERT_TRUE(transport) << c.override;
+        EXPECT_EQ(
+            transport->address().adjusted(QUrl::RemovePath).toString(), QString::fromLatin1(c.url))
+            << c.override;
+    }
 }
 
 } // namespace
