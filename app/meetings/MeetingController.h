@@ -25,6 +25,7 @@
 #include <qcoro/qcorotask.h>
 #include <tl/expected.hpp>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -38,6 +39,24 @@ class ImportQueue;
 class MeetingCalendarWatching;
 class MeetingCardShowing;
 class MeetingNotesClient;
+
+// What the meeting controller uses of the call-window watcher during one recording; answers
+// come as the two signals on the main thread.
+class MeetingCallWatch : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void start() = 0;
+    // Returns soon: the watcher's queue has stopped and saved, or is left to finish alone.
+    virtual void stop() = 0;
+    virtual void checkCaptionsUnavailable() = 0;
+    virtual void turnOnCaptions() = 0;
+
+signals:
+    void captionsUnavailableChecked(bool unavailable);
+    void captionsTurnedOn(MeetingSpeakerWatcher::CaptionsResult result);
+};
 
 // The one owner of meeting recordings: the phase, what the live surfaces show (levels, the
 // call window, the live transcript, catch-up, the meetings being worked on), the two-track
@@ -132,23 +151,7 @@ public:
         virtual QCoro::Task<bool> request() = 0;
     };
 
-    // What the controller uses of the call-window watcher during one recording; answers come
-    // as the two signals on the main thread.
-    class CallWatch : public QObject
-    {
-        Q_OBJECT
-    public:
-        using QObject::QObject;
-        virtual void start() = 0;
-        // Synchronous: the watcher's queue has stopped and what it gathered is saved.
-        virtual void stop() = 0;
-        virtual void checkCaptionsUnavailable() = 0;
-        virtual void turnOnCaptions() = 0;
-
-    signals:
-        void captionsUnavailableChecked(bool unavailable);
-        void captionsTurnedOn(MeetingSpeakerWatcher::CaptionsResult result);
-    };
+    using CallWatch = MeetingCallWatch;
 
     class CallWatches
     {
@@ -277,6 +280,17 @@ public:
     void editTranscriptLine(const QUuid& meeting, int index, const QString& text);
     void renameMeeting(const QUuid& meeting, const QString& title);
     void deleteMeeting(const QUuid& meeting);
+
+    // --- Processing, notes and edits: their constants and rules.
+    // An old-style recording is cut into pieces of 300 s.
+    static constexpr qint64 legacyPieceSamples = 300LL * sampleRate;
+    static constexpr double catchUpCutAfter = 15;
+    static constexpr std::chrono::milliseconds catchUpPieceWait { 1200 };
+    static constexpr double catchUpTimeout = 60;
+    // The piece ends of an old-style recording of `samples`.
+    static std::vector<qint64> legacyEnds(qint64 samples);
+    // Pieces transcribed at once after a stop: several only when many are left.
+    static int finishingParallel(qint64 left, bool freeTier);
 
     // --- Published state.
     const std::optional<TourScript>& demo() const { return m_demo; }

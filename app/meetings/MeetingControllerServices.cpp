@@ -94,9 +94,9 @@ public:
               std::make_unique<MeetingSpeakerWatcher>(std::move(services), *m_owner, userName))
     {
         connect(m_watcher.get(), &MeetingSpeakerWatcher::captionsUnavailableChecked, this,
-            &CallWatch::captionsUnavailableChecked);
+            &MeetingCallWatch::captionsUnavailableChecked);
         connect(m_watcher.get(), &MeetingSpeakerWatcher::captionsTurnedOn, this,
-            &CallWatch::captionsTurnedOn);
+            &MeetingCallWatch::captionsTurnedOn);
     }
 
     ~SpeakerWatch() override { stop(); }
