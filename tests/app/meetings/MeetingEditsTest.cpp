@@ -255,8 +255,10 @@ TEST_F(MeetingEditsTest, DeletingTheMeetingBeingRecordedStopsItFirstAndNothingCo
     EXPECT_EQ(controller->recordingID(), std::nullopt);
     EXPECT_TRUE(capture->stopped);
     EXPECT_FALSE(QFileInfo::exists(folder));
-    // The stop's processing, the meter and the pipeline find nothing to write into.
+    // The stop's processing, the meter, a later stop and the pipeline find nothing to write
+    // into.
     controller->meterTick();
+    controller->stop();
     settle([] { return false; });
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(count(id, true) + count(id, false), 0);
