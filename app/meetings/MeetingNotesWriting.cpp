@@ -1,17 +1,16 @@
 #include "app/meetings/MeetingController.h"
 
+#include "app/meetings/CaptionsSavingNote.h"
+
 #include "core/base/Log.h"
 #include "core/foundation/DictionaryStore.h"
-#include "core/meetings/MeetingCaptions.h"
 #include "core/meetings/MeetingNotes.h"
 #include "core/meetings/MeetingNotesClient.h"
 #include "core/meetings/MeetingRoster.h"
 #include "core/meetings/MeetingText.h"
 #include "platform/Clock.h"
-#include "platform/UserDefaults.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
 namespace lumavert {
 
@@ -46,34 +45,6 @@ QStringList notesPeople(const Meeting& record, const std::optional<MeetingRoster
 bool isReady(const Meeting& meeting)
 {
     return meeting.status.value == Meeting::Status::Case::ready;
-}
-
-// Once per installation: how many minutes of the first meeting with captioned pieces came from
-// the captions. The values go first, so that an interrupted write never leaves the meeting's id
-// standing for values that are not there.
-void recordCaptionsSaving(const QUuid& id, const MeetingStore& store, double duration)
-{
-    const std::shared_ptr<UserDefaults> defaults = UserDefaults::standard();
-    static const QString meetingKey = QStringLiteral("meetingCaptionsSavingMeeting");
-    static const QString savingKey = QStringLiteral("meetingCaptionsSaving");
-    if (defaults->string(meetingKey))
-        return;
-    double seconds = 0;
-    bool any = false;
-    for (const MeetingPiece& piece : store.loadPieces(id)) {
-        if (piece.fromCaptions.value_or(false)) {
-            seconds += piece.duration;
-            any = true;
-        }
-    }
-    if (!any)
-        return;
-    const std::optional<MeetingCaptions> captions = store.captions(id);
-    defaults->set(savingKey,
-        QVariantMap { { QStringLiteral("minutes"), seconds / 60 },
-            { QStringLiteral("total"), duration / 60 },
-            { QStringLiteral("app"), captions ? captions->app : QStringLiteral("the call") } });
-    defaults->set(meetingKey, id.toString(QUuid::WithoutBraces).toUpper());
 }
 
 // What the later steps of one notes run carry on with.
@@ -175,7 +146,7 @@ QCoro::Task<void> MeetingController::writeNotes(
         meeting.notesOutdated.reset();
         meeting.status = Meeting::Status::ready();
     });
-    recordCaptionsSaving(id, m_store, stored ? stored->duration : record->duration);
+    CaptionsSavingNote::recordSaving(id, m_store, stored ? stored->duration : record->duration);
     m_store.removeRawTracks(id);
     send({ Event::NotesReady { id } });
 
