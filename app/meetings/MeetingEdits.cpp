@@ -59,9 +59,10 @@ void MeetingController::requestCatchUp()
 
     [](QPointer<MeetingController> self, CatchUpJob job) -> QCoro::Task<void> {
         if (job.cut) {
-            auto waiting = self->m_clock.sleep(catchUpPieceWait);
+            const CancelToken lifetime = self->m_lifetime;
+            auto waiting = self->m_clock.sleep(catchUpPieceWait, lifetime);
             (void)co_await waiting;
-            if (!self)
+            if (!self || lifetime.isCancelled())
                 co_return;
             auto transcribing = job.pipeline->enqueuePiece(*job.cut);
             (void)co_await transcribing;

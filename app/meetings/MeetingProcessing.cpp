@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -106,8 +107,14 @@ QCoro::Task<bool> MeetingController::convertLegacyRecording(Meeting& meeting)
         const std::shared_ptr<MediaSandbox> sandbox = MediaSandbox::current();
         if (!sandbox)
             return std::nullopt;
-        QThread::currentThread()->setPriority(QThread::LowPriority);
+        // Behind the user's own work; the pool's thread gets its priority back afterwards.
+        QThread* thread = QThread::currentThread();
+        const QThread::Priority priority = thread->priority() == QThread::InheritPriority
+            ? QThread::NormalPriority
+            : thread->priority();
+        thread->setPriority(QThread::LowPriority);
         const auto written = MeetingCapture::writeTracks(*sandbox, folder, mic, system, offset);
+        thread->setPriority(priority);
         return written ? std::optional(*written) : std::nullopt;
     });
     const std::optional<qint64> samples = co_await converting;

@@ -1,8 +1,12 @@
 #include "tests/app/meetings/MeetingWorkFixture.h"
 
 #include "core/cloud/GeminiFreeTierMarker.h"
+#include "core/foundation/KeychainStore.h"
 #include "platform/MediaSandbox.h"
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
 #include "platform/fake/FakeMediaSandbox.h"
+#include "platform/fake/FakeSecretStore.h"
 
 namespace lumavert::test {
 namespace {
@@ -226,6 +230,31 @@ TEST_F(MeetingProcessingTest, ManyPiecesLeftRunFourAtATimeUnlessTheKeyMetTheFree
              { 0, false, 1 }, { 3, false, 1 }, { 4, false, 4 }, { 12, false, 4 }, { 4, true, 1 } })
         EXPECT_EQ(MeetingController::finishingParallel(row.left, row.freeTier), row.parallel)
             << row.left << " " << row.freeTier;
+}
+
+TEST_F(MeetingProcessingTest, FivePiecesLeftGoFourAtATimeButOneByOneOnAFreeTierKey)
+{
+    auto secrets = std::make_shared<FakeSecretStore>();
+    SecretStore::install(secrets);
+    ASSERT_TRUE(KeychainStore::save(QStringLiteral("AIza-test-key")));
+    const auto defaults = UserDefaults::standard();
+    for (const bool freeTier : { false, true }) {
+        defaults->remove(GeminiFreeTierMarker::defaultsKey);
+        if (freeTier)
+            GeminiFreeTierMarker::record(*defaults, KeychainStore::apiKey(), Clock::system().now());
+        maxInFlight = 0;
+        holdSends = true;
+        const QUuid id = recorded(5);
+        controller->processMeeting(id);
+        while (!finished(id)) {
+            ASSERT_TRUE(settle([&] { return !heldSends.empty() || finished(id); }));
+            releaseSends();
+        }
+        EXPECT_EQ(maxInFlight, freeTier ? 1 : 4) << freeTier;
+        EXPECT_EQ(stored(id).transcript.size(), 5u) << freeTier;
+    }
+    defaults->remove(GeminiFreeTierMarker::defaultsKey);
+    SecretStore::install(std::make_shared<FakeSecretStore>());
 }
 
 TEST_F(MeetingProcessingTest, ADeletedMeetingIsNotProcessed)

@@ -302,6 +302,10 @@ protected:
             = [this](QString audio, QString) -> QCoro::Task<MeetingNotesClient::Result<Segments>> {
             const qint64 piece = pieceNumber(audio);
             sent.push_back(piece);
+            maxInFlight = std::max(maxInFlight, ++inFlight);
+            if (holdSends)
+                co_await HeldSend { this };
+            --inFlight;
             if (auto failing = pieceFailures.find(piece); failing != pieceFailures.end())
                 co_return tl::make_unexpected(MeetingNotesClient::Error(failing->second));
             co_return Segments { line(
@@ -387,6 +391,23 @@ protected:
             && !controller->writingTopics().contains(id);
     }
 
+    struct HeldSend
+    {
+        MeetingWorkTest* test;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) const
+        {
+            test->heldSends.push_back(handle);
+        }
+        void await_resume() const noexcept { }
+    };
+    void releaseSends()
+    {
+        auto held = std::exchange(heldSends, {});
+        for (auto handle : held)
+            handle.resume();
+    }
+
     QTemporaryDir root;
     MeetingStore store;
     FakeClock clock;
@@ -396,6 +417,10 @@ protected:
     std::map<qint64, Failure> pieceFailures;
     QString pieceSpeaker = QStringLiteral("Ana");
     std::vector<qint64> sent;
+    bool holdSends = false;
+    std::deque<std::coroutine_handle<>> heldSends;
+    int inFlight = 0;
+    int maxInFlight = 0;
     std::unique_ptr<MeetingController> controller;
     std::vector<Event> events;
 };
