@@ -8,6 +8,7 @@
 #include "core/base/Log.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FeatureChecklist.h"
+#include "core/foundation/FileLayout.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -564,6 +565,8 @@ QCoro::Task<void> MeetingController::startRecording()
 
     const QString folder = m_store.folderURL(id);
     const bool folderWasThere = QFileInfo(folder).exists();
+    // The store keeps meeting folders private; the capture would make it with the defaults.
+    (void)FileLayout::createPrivateFolder(folder);
     std::shared_ptr<Capture> capture = m_services.captures->make(folder);
     if (auto started = capture->start(true); !started) {
         capture.reset();

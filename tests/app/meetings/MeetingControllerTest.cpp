@@ -182,6 +182,7 @@ TEST_F(MeetingControllerTest, AStartRecordsAMeetingAndAStopHandsItToProcessing)
     EXPECT_EQ(started->status, Meeting::Status::recording());
     EXPECT_EQ(started->pieceCount, 0);
     EXPECT_EQ(started->startedAt, controller->recordingSince());
+    EXPECT_EQ(QFile::permissions(store.folderURL(id)) & 0x0077, QFileDevice::Permissions());
 
     card->show(MeetingCardShowing::Content::notesOn(), std::nullopt);
     clock.advance(95s);
