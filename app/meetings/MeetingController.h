@@ -25,6 +25,7 @@
 #include <qcoro/qcorotask.h>
 #include <tl/expected.hpp>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -279,6 +280,17 @@ public:
     void editTranscriptLine(const QUuid& meeting, int index, const QString& text);
     void renameMeeting(const QUuid& meeting, const QString& title);
     void deleteMeeting(const QUuid& meeting);
+
+    // --- Processing, notes and edits: their constants and rules.
+    // An old-style recording is cut into pieces of 300 s.
+    static constexpr qint64 legacyPieceSamples = 300LL * sampleRate;
+    static constexpr double catchUpCutAfter = 15;
+    static constexpr std::chrono::milliseconds catchUpPieceWait { 1200 };
+    static constexpr double catchUpTimeout = 60;
+    // The piece ends of an old-style recording of `samples`.
+    static std::vector<qint64> legacyEnds(qint64 samples);
+    // Pieces transcribed at once after a stop: several only when many are left.
+    static int finishingParallel(qint64 left, bool freeTier);
 
     // --- Published state.
     const std::optional<TourScript>& demo() const { return m_demo; }

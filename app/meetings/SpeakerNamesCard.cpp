@@ -8,12 +8,39 @@
 #include <QVariantMap>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace lumavert {
 
 namespace {
 
 const QString you = QStringLiteral("You");
+
+using Rename = std::pair<QString, QString>;
+
+// The renames one after another that give every label its new name at once: when a new name is
+// also a label being renamed (a swap, a chain), every label first takes a stand-in no text holds.
+std::vector<Rename> renameSteps(const std::vector<Rename>& names)
+{
+    bool tangled = false;
+    for (const auto& [label, name] : names)
+        for (const auto& other : names)
+            tangled = tangled || name == other.first;
+    if (!tangled)
+        return names;
+    std::vector<Rename> steps;
+    std::vector<Rename> finals;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // Private-use marks around a number: neither letters nor digits, so the stand-in is a
+        // whole word wherever the label was one.
+        const QString standIn = QChar(0xE000) + QString::number(i) + QChar(0xE001);
+        steps.push_back({ names[i].first, standIn });
+        finals.push_back({ standIn, names[i].second });
+    }
+    steps.insert(steps.end(), finals.begin(), finals.end());
+    return steps;
+}
 
 } // namespace
 
@@ -247,11 +274,14 @@ void SpeakerNamesCard::finish()
 
 void SpeakerNamesCard::save()
 {
+    std::vector<Rename> names;
     for (const QString& label : speakers()) {
         const QString name = m_names.value(label).trimmed();
         if (!name.isEmpty() && name != label)
-            m_renaming.renameSpeaker(m_meeting.id, label, name);
+            names.push_back({ label, name });
     }
+    for (const auto& [label, name] : renameSteps(names))
+        m_renaming.renameSpeaker(m_meeting.id, label, name);
 }
 
 qint64 SpeakerNamesCard::share(const Meeting& meeting, const QString& label)

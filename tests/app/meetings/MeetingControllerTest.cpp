@@ -732,8 +732,11 @@ TEST_F(MeetingControllerTest, RecoveryAtLaunchResumesOrFailsWhatWasLeft)
         = "Lumavert closed before the notes were ready. The recording is saved.";
     const QString importGone = "Lumavert closed before this file was transcribed. Try again.";
     const Case cases[] = {
+        // Resumed and processed at once: the model, unreachable, fails its notes.
         { "crashed while recording", Meeting::Status::recording(), 0, true, {}, {}, false, true,
-            Meeting::Status::processing(), { 32000 }, false },
+            Meeting::Status::failed(
+                QStringLiteral("Add your Gemini API key in Settings to get notes.")),
+            { 32000 }, false },
         { "quit while processing", Meeting::Status::processing(), 1, false, { 16000 }, {}, false,
             true, Meeting::Status::processing(), { 16000 }, false },
         { "no key", Meeting::Status::recording(), 0, true, {}, {}, false, false,
@@ -941,7 +944,10 @@ TEST_F(MeetingControllerTest, ALivePieceIsTranscribedAfterItsCutAndItsFailureMay
             controller->stop();
         clock.advance(1199ms);
         settle();
-        EXPECT_EQ(sends, 0) << c.name;
+        // A stop sends the piece at once, to finish the meeting.
+        if (!c.stoppedFirst) {
+            EXPECT_EQ(sends, 0) << c.name;
+        }
         clock.advance(1ms);
         spinUntil([&] { return sends > 0; }, 2000);
         for (int i = 0; i < 50; ++i)

@@ -1,5 +1,7 @@
 #include "app/meetings/SpeakerNamesCard.h"
 
+#include "core/meetings/MeetingText.h"
+
 #include "platform/fake/FakeClock.h"
 
 #include <QSignalSpy>
@@ -182,6 +184,61 @@ TEST(SpeakerShare, RoundsHalvesAwayFromZero)
         { QStringLiteral("B"), QStringLiteral("yyyyyyy"), {} } };
     EXPECT_EQ(SpeakerNamesCard::share(m, QStringLiteral("A")), 13) << "12.5 → 13";
     EXPECT_EQ(SpeakerNamesCard::share(m, QStringLiteral("B")), 88) << "87.5 → 88";
+}
+
+// Applies each rename to one meeting by the stored record's own rule, as the controller does.
+class AppliedRenaming final : public SpeakerRenaming
+{
+public:
+    void renameSpeaker(const QUuid&, const QString& label, const QString& name) override
+    {
+        if (auto renamed = MeetingText::renameSpeaker(meeting, label, name))
+            meeting = std::move(*renamed);
+    }
+    Meeting meeting;
+};
+
+TEST_F(SpeakerNamesCardTest, SavingGivesEveryVoiceItsNewNameAtOnceAlsoInASwapOrAChain)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> names;
+        // Speakers of the transcript's lines after saving.
+        QStringList speakers;
+        QString summary;
+    };
+    const std::vector<Row> rows {
+        { "swap", { { "Speaker 1", "Speaker 2" }, { "Speaker 2", "Speaker 1" } },
+            { "Speaker 2", "You", "Speaker 1", "Ann Lee", "Speaker 3", "Speaker 2" },
+            "Speaker 2 asked Speaker 1 and Ann Lee." },
+        { "chain", { { "Speaker 1", "Speaker 2" }, { "Speaker 2", "Bo" } },
+            { "Speaker 2", "You", "Bo", "Ann Lee", "Speaker 3", "Speaker 2" },
+            "Speaker 2 asked Bo and Ann Lee." },
+        { "cycle of three",
+            { { "Speaker 1", "Ann Lee" }, { "Ann Lee", "Speaker 3" },
+                { "Speaker 3", "Speaker 1" } },
+            { "Ann Lee", "You", "Speaker 2", "Speaker 3", "Speaker 1", "Ann Lee" },
+            "Ann Lee asked Speaker 2 and Speaker 3." },
+        { "plain", { { "Speaker 3", "Cy" } },
+            { "Speaker 1", "You", "Speaker 2", "Ann Lee", "Cy", "Speaker 1" },
+            "Speaker 1 asked Speaker 2 and Ann Lee." },
+    };
+    for (const Row& row : rows) {
+        AppliedRenaming applied;
+        applied.meeting = meeting();
+        applied.meeting.summary = QStringLiteral("Speaker 1 asked Speaker 2 and Ann Lee.");
+        SpeakerNamesCard c(applied.meeting, true, {}, player, applied, clock);
+        c.prepare();
+        for (const auto& [label, name] : row.names)
+            c.setName(QString::fromUtf8(label), QString::fromUtf8(name));
+        c.finish();
+        QStringList speakers;
+        for (const auto& segment : applied.meeting.transcript)
+            speakers << segment.speaker;
+        EXPECT_EQ(speakers, row.speakers) << row.what;
+        EXPECT_EQ(applied.meeting.summary, row.summary) << row.what;
+    }
 }
 
 } // namespace

@@ -1,0 +1,272 @@
+#include "tests/app/meetings/MeetingWorkFixture.h"
+
+#include "core/cloud/GeminiFreeTierMarker.h"
+#include "core/foundation/KeychainStore.h"
+#include "platform/MediaSandbox.h"
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeMediaSandbox.h"
+#include "platform/fake/FakeSecretStore.h"
+
+namespace lumavert::test {
+namespace {
+
+using Stage = ImportQueue::Stage::Case;
+
+class MeetingProcessingTest : public MeetingWorkTest
+{
+};
+
+TEST_F(MeetingProcessingTest, AStopIsTranscribedMatchedNamedAndWrittenInThatOrder)
+{
+    const QUuid id = recorded(3);
+    ASSERT_TRUE(store.savePiece({ 1, 10, 10, { line("Ben", "already here", 2) }, {} }, id));
+    pieceSpeaker = QStringLiteral("Speaker 1");
+    std::vector<std::optional<Stage>> stages;
+    QObject::connect(imports.get(), &ImportQueue::finishingChanged, [&] {
+        const auto& finishing = imports->finishing();
+        stages.push_back(
+            finishing.contains(id) ? std::optional(finishing.value(id).value) : std::nullopt);
+    });
+
+    controller->processMeeting(id);
+    EXPECT_EQ(stored(id).status, Meeting::Status::processing());
+    ASSERT_TRUE(settle([&] { return finished(id); }));
+
+    EXPECT_EQ(sent, (std::vector<qint64> { 0, 2 })) << "the stored piece is not sent again";
+    EXPECT_EQ(script.kinds(),
+        (std::vector<Kind> { Kind::text, Kind::text, Kind::topics, Kind::main, Kind::review }))
+        << "voices matched, then names found, then the two halves, then the review";
+    EXPECT_EQ(stages, (std::vector<std::optional<Stage>> { Stage::matching, Stage::naming, {} }));
+    const Meeting meeting = stored(id);
+    EXPECT_EQ(meeting.status, Meeting::Status::ready());
+    ASSERT_EQ(meeting.transcript.size(), 3u);
+    EXPECT_EQ(meeting.transcript[1].text, QStringLiteral("already here"));
+    EXPECT_EQ(meeting.transcript[2].start, 21.0) << "on the meeting clock";
+    EXPECT_EQ(count(id, true), 1);
+    EXPECT_EQ(count(id, false), 0);
+}
+
+TEST_F(MeetingProcessingTest, FailedPiecesEndFailedWithTheirSentenceOrACount)
+{
+    struct Row
+    {
+        const char* what;
+        int pieces;
+        std::map<qint64, Failure> failures;
+        QString message;
+        // Lines of the pieces that did transcribe; -1: not looked at.
+        int lines;
+    };
+    const QString count = QStringLiteral("Couldn't transcribe %1 of %2 parts. The recording is "
+                                         "saved \u2014 try again.");
+    const std::vector<Row> rows {
+        { "server on two of nine", 9,
+            { { 3, Failure::server(QStringLiteral("boom")) },
+                { 7, Failure::server(QStringLiteral("boom")) } },
+            count.arg(2).arg(9), 7 },
+        { "unreadable answers", 3, { { 0, Failure::of(FailureCase::unreadableAnswer) } },
+            count.arg(1).arg(3), 2 },
+        { "quota", 4, { { 2, Failure::of(FailureCase::quota) } },
+            Failure::of(FailureCase::quota).message(), -1 },
+        { "no key", 2, { { 0, Failure::of(FailureCase::noKey) } },
+            QStringLiteral("Add your Gemini API key in Settings to get notes."), -1 },
+    };
+    for (const Row& row : rows) {
+        pieceFailures = row.failures;
+        const QUuid id = recorded(row.pieces);
+        controller->processMeeting(id);
+        ASSERT_TRUE(settle([&] { return failedWith(id).has_value(); })) << row.what;
+        EXPECT_EQ(failedWith(id), row.message) << row.what;
+        const Meeting meeting = stored(id);
+        EXPECT_EQ(meeting.status, Meeting::Status::failed(row.message)) << row.what;
+        if (row.lines >= 0) {
+            EXPECT_EQ(int(meeting.transcript.size()), row.lines) << row.what;
+        }
+    }
+    EXPECT_TRUE(script.calls.empty()) << "no notes without every piece";
+}
+
+TEST_F(MeetingProcessingTest, ImportedKindsGoToTheImportQueueUntouched)
+{
+    for (const char* kind : { "voiceMessage", "recording", "transcript" }) {
+        Meeting meeting(QUuid::createUuid(), clock.now(), false);
+        meeting.kindRaw = QString::fromLatin1(kind);
+        meeting.status = Meeting::Status::ready();
+        ASSERT_TRUE(store.save(meeting));
+        controller->pipeline(meeting);
+        controller->processMeeting(meeting.id);
+        EXPECT_NE(std::find(imports->enqueued.begin(), imports->enqueued.end(), meeting.id),
+            imports->enqueued.end())
+            << kind;
+        EXPECT_EQ(stored(meeting.id).status, Meeting::Status::ready()) << kind;
+        EXPECT_FALSE(controller->hasPipeline(meeting.id)) << kind;
+    }
+    settle([] { return false; });
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(script.calls.empty());
+}
+
+TEST_F(MeetingProcessingTest, OldStyleRecordingsAreCutIntoPiecesOfFiveMinutes)
+{
+    struct Row
+    {
+        qint64 samples;
+        std::vector<qint64> ends;
+    };
+    const std::vector<Row> rows {
+        { 4'800'000, { 4'800'000 } },
+        { 4'800'001, { 4'800'000 } },
+        { 9'700'000, { 4'800'000, 9'600'000, 9'700'000 } },
+        { 9'610'000, { 4'800'000, 9'600'000 } },
+        { 16'000, { 16'000 } },
+        { 15'999, {} },
+        { 1, {} },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(MeetingController::legacyEnds(row.samples), row.ends) << row.samples;
+}
+
+TEST_F(MeetingProcessingTest, AnOldStyleRecordingIsConvertedThenProcessed)
+{
+    const std::shared_ptr<MediaSandbox> before = MediaSandbox::current();
+    auto sandbox = std::make_shared<FakeMediaSandbox>();
+    MediaSandbox::install(sandbox);
+    struct Row
+    {
+        const char* what;
+        // Samples the decoder gives; none: the recording cannot be read.
+        std::optional<int> samples;
+        std::optional<qint64> pieceCount;
+        Meeting::Status status;
+        std::vector<qint64> sent;
+    };
+    const std::vector<Row> rows {
+        { "two seconds", 32000, 1, Meeting::Status::ready(), { 0 } },
+        { "under a second", 8000, 0, Meeting::Status::ready(), {} },
+        { "unreadable", std::nullopt, std::nullopt,
+            Meeting::Status::failed(QStringLiteral("The recording couldn't be read.")), {} },
+    };
+    for (const Row& row : rows) {
+        sent.clear();
+        Meeting meeting(QUuid::createUuid(), clock.now(), false);
+        meeting.status = Meeting::Status::processing();
+        meeting.duration = 2;
+        ASSERT_TRUE(store.save(meeting));
+        QFile caf(store.micCAFURL(meeting.id));
+        ASSERT_TRUE(caf.open(QIODevice::WriteOnly));
+        caf.write("an old recording");
+        caf.close();
+        if (row.samples) {
+            const std::vector<float> values(std::size_t(*row.samples), 0.25f);
+            sandbox->enqueue({ .error = QByteArray("Input #0, caf, from 'file:/dev/stdin':\n"
+                                                   "  Stream #0:0: Audio: pcm\n") });
+            sandbox->enqueue({ .output = { QByteArray(reinterpret_cast<const char*>(values.data()),
+                                   qsizetype(values.size() * 4)) } });
+        } else {
+            sandbox->enqueue({ .starts = false });
+        }
+        const std::size_t eventsBefore = events.size();
+        controller->processMeeting(meeting.id);
+        ASSERT_TRUE(settle([&] {
+            const Meeting now = stored(meeting.id);
+            return now.status != Meeting::Status::processing()
+                && !controller->reviewing().contains(meeting.id)
+                && !controller->writingTopics().contains(meeting.id);
+        })) << row.what;
+        const Meeting after = stored(meeting.id);
+        EXPECT_EQ(after.status, row.status) << row.what;
+        EXPECT_EQ(after.pieceCount, row.pieceCount) << row.what;
+        EXPECT_EQ(sent, row.sent) << row.what;
+        if (row.samples) {
+            EXPECT_EQ(
+                QFileInfo(store.fileURL(meeting.id, QStringLiteral("cuts.json"))).exists(), true)
+                << row.what;
+        } else {
+            EXPECT_EQ(events.size(), eventsBefore) << "no event: " << row.what;
+        }
+    }
+    MediaSandbox::install(before);
+}
+
+TEST_F(MeetingProcessingTest, TheLoneOtherVoiceIsNamedOnlyWhenTheCallWasRecorded)
+{
+    struct Row
+    {
+        bool callAudio;
+        QString speaker;
+        std::vector<Kind> requests;
+    };
+    const std::vector<Row> rows {
+        { true, QStringLiteral("Cleo"), { Kind::topics, Kind::main, Kind::review } },
+        { false, QStringLiteral("Speaker 1"),
+            { Kind::text, Kind::topics, Kind::main, Kind::review } },
+    };
+    pieceSpeaker = QStringLiteral("Speaker 1");
+    for (const Row& row : rows) {
+        script.calls.clear();
+        const QUuid id = recorded(1);
+        store.update(id, [&](Meeting& meeting) {
+            meeting.includesSystemAudio = row.callAudio;
+            meeting.attendees = QStringList { QStringLiteral("Cleo") };
+        });
+        controller->processMeeting(id);
+        ASSERT_TRUE(settle([&] { return finished(id); }));
+        EXPECT_EQ(script.kinds(), row.requests) << row.callAudio;
+        ASSERT_EQ(stored(id).transcript.size(), 1u);
+        EXPECT_EQ(stored(id).transcript[0].speaker, row.speaker) << row.callAudio;
+    }
+}
+
+TEST_F(MeetingProcessingTest, ManyPiecesLeftRunFourAtATimeUnlessTheKeyMetTheFreeTier)
+{
+    struct Row
+    {
+        qint64 left;
+        bool freeTier;
+        int parallel;
+    };
+    for (const Row& row : std::vector<Row> {
+             { 0, false, 1 }, { 3, false, 1 }, { 4, false, 4 }, { 12, false, 4 }, { 4, true, 1 } })
+        EXPECT_EQ(MeetingController::finishingParallel(row.left, row.freeTier), row.parallel)
+            << row.left << " " << row.freeTier;
+}
+
+TEST_F(MeetingProcessingTest, FivePiecesLeftGoFourAtATimeButOneByOneOnAFreeTierKey)
+{
+    auto secrets = std::make_shared<FakeSecretStore>();
+    SecretStore::install(secrets);
+    ASSERT_TRUE(KeychainStore::save(QStringLiteral("AIza-test-key")));
+    const auto defaults = UserDefaults::standard();
+    for (const bool freeTier : { false, true }) {
+        defaults->remove(GeminiFreeTierMarker::defaultsKey);
+        if (freeTier)
+            GeminiFreeTierMarker::record(*defaults, KeychainStore::apiKey(), Clock::system().now());
+        maxInFlight = 0;
+        holdSends = true;
+        const QUuid id = recorded(5);
+        controller->processMeeting(id);
+        while (!finished(id)) {
+            ASSERT_TRUE(settle([&] { return !heldSends.empty() || finished(id); }));
+            releaseSends();
+        }
+        EXPECT_EQ(maxInFlight, freeTier ? 1 : 4) << freeTier;
+        EXPECT_EQ(stored(id).transcript.size(), 5u) << freeTier;
+    }
+    defaults->remove(GeminiFreeTierMarker::defaultsKey);
+    SecretStore::install(std::make_shared<FakeSecretStore>());
+}
+
+TEST_F(MeetingProcessingTest, ADeletedMeetingIsNotProcessed)
+{
+    const QUuid id = recorded(2);
+    controller->processMeeting(id);
+    controller->deleteMeeting(id);
+    settle([] { return false; });
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(QFileInfo::exists(store.folderURL(id)));
+}
+
+} // namespace
+} // namespace lumavert::test
