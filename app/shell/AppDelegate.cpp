@@ -37,6 +37,9 @@
 #include "app/library/HistoryPageModel.h"
 #include "app/library/QuickDraftController.h"
 #include "app/library/qml/LibraryModule.h"
+#include "app/meetings/MeetingPageStandIns.h"
+#include "app/meetings/MeetingsPageModel.h"
+#include "app/meetings/qml/MeetingsModule.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/DictationControllerStandIn.h"
@@ -67,6 +70,7 @@
 #include "core/input/InsertionCoordinator.h"
 #include "core/insights/ActivitySample.h"
 #include "core/insights/DashboardStats.h"
+#include "core/meetings/MeetingStore.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
@@ -86,6 +90,7 @@
 #include "platform/SpellChecker.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/TextRecognizer.h"
+#include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/linux/PortalFileDialogs.h"
 
@@ -684,6 +689,7 @@ void AppDelegate::wireDrafts()
             { QStringLiteral("properties"), properties } };
         QVariantMap pages { { MainSections::rawValue(MainSection::drafts), page } };
         addHistoryPage(pages);
+        addMeetingsPage(pages);
         m_dictationWindows->setPages(pages);
     }
 }
@@ -791,6 +797,43 @@ void AppDelegate::addHistoryPage(QVariantMap& pages)
         QVariantMap {
             { QStringLiteral("source"), QString::fromLatin1(LibraryModule::historyPageUrl) },
             { QStringLiteral("properties"), properties } });
+}
+
+void AppDelegate::addMeetingsPage(QVariantMap& pages)
+{
+    auto store = std::make_shared<MeetingStore>();
+    m_meetingActions = std::make_unique<StoreMeetingActions>(store);
+    m_meetingImport = std::make_unique<NoMeetingImport>();
+    MeetingsPageModel::Services services { store, m_meetingActions.get(), m_meetingImport.get(),
+        &m_clock, UserDefaults::standard(),
+        std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>()),
+        SettingsStore().userName() };
+    m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
+    MeetingsPageModel* model = m_meetingsPage.get();
+    NotificationCenter::defaultCenter().observe(
+        QString::fromLatin1(MeetingStore::meetingsDidChange),
+        [model](const QVariant& object) {
+            const QString id = object.canConvert<QUuid>()
+                ? object.value<QUuid>().toString(QUuid::WithoutBraces)
+                : QString();
+            QMetaObject::invokeMethod(
+                model, [model, id] { model->meetingChanged(id); }, Qt::QueuedConnection);
+        },
+        model);
+    connect(model, &MeetingsPageModel::askRequested, this, [this](const QString& question) {
+        if (!m_ask)
+            return;
+        m_ask->openMine({ LocalAsk::Kind::meeting });
+        m_ask->ask(question, std::optional<QString>());
+    });
+    connect(model, &MeetingsPageModel::meetingSettingsRequested, this,
+        [this] { openOwnLink(QUrl(QStringLiteral("lumavertmac://settings/meetings"))); });
+    pages.insert(MainSections::rawValue(MainSection::meetings),
+        QVariantMap {
+            { QStringLiteral("source"), QString::fromLatin1(MeetingsModule::meetingsPageUrl) },
+            { QStringLiteral("properties"),
+                QVariantMap {
+                    { QStringLiteral("model"), QVariant::fromValue<QObject*>(model) } } } });
 }
 
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)

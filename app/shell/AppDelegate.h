@@ -45,6 +45,9 @@ class WindowHost;
 class WritingToolsController;
 class DictionaryPageModel;
 class DictationWeekPanelModel;
+class MeetingImportStarter;
+class MeetingPageActions;
+class MeetingsPageModel;
 
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
@@ -158,6 +161,8 @@ private:
     DictationWeekPanelModel* weekPanel();
     // The dictation section's History page, when the history store is open.
     void addHistoryPage(QVariantMap& pages);
+    // The meetings section's page over the meeting store.
+    void addMeetingsPage(QVariantMap& pages);
 
     Options m_options;
     Clock& m_clock;
@@ -201,6 +206,9 @@ private:
     std::unique_ptr<QuickDraftController> m_quickDraft;
     std::unique_ptr<DictionaryPageModel> m_dictionary;
     std::unique_ptr<DictationWeekPanelModel> m_weekPanel;
+    std::unique_ptr<MeetingPageActions> m_meetingActions;
+    std::unique_ptr<MeetingImportStarter> m_meetingImport;
+    std::unique_ptr<MeetingsPageModel> m_meetingsPage;
 };
 
 } // namespace lumavert
