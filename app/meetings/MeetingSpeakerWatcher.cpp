@@ -280,14 +280,29 @@ void MeetingSpeakerWatcher::process(const Target& target, const Reading& reading
 void MeetingSpeakerWatcher::stop()
 {
     m_timer.stop();
-    m_queue.sync([this] {
-        if (!m_roster.isEmpty() || !m_captions.lines().empty())
-            m_owner.save(m_roster, MeetingCaptions { m_roster.app, m_captions.lines() });
-        if (m_services.exposer)
-            for (const qint32 pid : std::as_const(m_exposed))
-                m_services.exposer->unexpose(pid);
-        m_exposed.clear();
+    m_queue.sync([this] { finishOnQueue(); });
+}
+
+std::shared_future<void> MeetingSpeakerWatcher::stopSoon()
+{
+    m_timer.stop();
+    auto done = std::make_shared<std::promise<void>>();
+    std::shared_future<void> finished = done->get_future().share();
+    m_queue.async([this, done] {
+        finishOnQueue();
+        done->set_value();
     });
+    return finished;
+}
+
+void MeetingSpeakerWatcher::finishOnQueue()
+{
+    if (!m_roster.isEmpty() || !m_captions.lines().empty())
+        m_owner.save(m_roster, MeetingCaptions { m_roster.app, m_captions.lines() });
+    if (m_services.exposer)
+        for (const qint32 pid : std::as_const(m_exposed))
+            m_services.exposer->unexpose(pid);
+    m_exposed.clear();
 }
 
 std::vector<MeetingSpeakerWatcher::Target> MeetingSpeakerWatcher::findTargets(

@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -125,6 +126,9 @@ public:
     void start();
     // Ends the poll, stores what was gathered and switches off the trees it switched on.
     void stop();
+    // The same without waiting: ready once the queue has done it. The watcher must stay until
+    // then, as its queue still runs.
+    std::shared_future<void> stopSoon();
     // One poll, run on the queue and waited for.
     void pollNow();
 
@@ -178,6 +182,7 @@ private:
         std::vector<MeetReader::Caption> captions;
     };
     void poll();
+    void finishOnQueue();
     Reading read(const Target& target, const CallMarkers& markers) const;
     void process(const Target& target, const Reading& reading);
     CallMarkers currentMarkers() const;

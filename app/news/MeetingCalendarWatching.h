@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace lumavert {
 
@@ -20,6 +21,12 @@ public:
     virtual void startWatching() = 0;
     // When the reminder last offered a meeting; none when it never has.
     virtual std::optional<QDateTime> lastOfferAt() const { return std::nullopt; }
+    // The events between the two times; none unless the calendar setting is on and access is
+    // granted.
+    virtual std::vector<CalendarMatch::Event> events(const QDateTime&, const QDateTime&) const
+    {
+        return {};
+    }
 };
 
 } // namespace lumavert

@@ -1,0 +1,1069 @@
+#include "app/meetings/MeetingController.h"
+
+#include "app/meetings/ImportQueue.h"
+#include "app/news/CallDetecting.h"
+#include "app/news/MeetingCalendarWatching.h"
+#include "app/news/MeetingCardShowing.h"
+#include "app/writing/WritingToolsModel.h"
+#include "core/base/Log.h"
+#include "core/foundation/DictionaryStore.h"
+#include "core/foundation/FeatureChecklist.h"
+#include "core/foundation/KeychainStore.h"
+#include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
+#include "core/meetings/CalendarMatch.h"
+#include "core/meetings/MeetingCapture.h"
+#include "core/meetings/MeetingNotesClient.h"
+#include "core/meetings/TranslatedTranscript.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+namespace lumavert {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = MeetingCardShowing::Content::Kind;
+
+const QString micRefused = QStringLiteral("Lumavert needs microphone access to record meetings.");
+const QString micFailed = QStringLiteral("Couldn't start recording: the microphone didn't open.");
+const QString liveOff
+    = QStringLiteral("Live transcript is off — the transcript is written after the meeting.");
+const QString importInterrupted
+    = QStringLiteral("Lumavert closed before this file was transcribed. Try again.");
+const QString recordingInterrupted
+    = QStringLiteral("Lumavert closed before the notes were ready. The recording is saved.");
+// The short form of the page where the monthly spending cap is raised.
+const QString spendCapPage = QStringLiteral("console.cloud.google.com/billing");
+
+double secondsBetween(const QDateTime& from, const QDateTime& to)
+{
+    return double(from.msecsTo(to)) / 1000;
+}
+
+// A record's dates are stored in whole seconds; the phase keeps the same date.
+QDateTime wholeSeconds(QDateTime time)
+{
+    return time.addMSecs(-time.time().msec());
+}
+
+// A folder a failed capture left: nothing in it but empty files.
+bool holdsNothing(const QString& folder)
+{
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return std::all_of(entries.begin(), entries.end(), [](const QFileInfo& entry) {
+        return entry.isFile() && !entry.isSymLink() && entry.size() == 0;
+    });
+}
+
+bool hasGeminiKey()
+{
+    return KeychainStore::apiKey().has_value();
+}
+
+} // namespace
+
+// What the call-window watcher reports, handed to the controller on the main thread.
+class MeetingController::WatcherOwner final : public MeetingSpeakerWatcher::Owner
+{
+public:
+    WatcherOwner(MeetingController& controller, QUuid id, std::shared_ptr<Capture> capture)
+        : m_controller(controller)
+        , m_store(controller.m_store)
+        , m_id(id)
+        , m_capture(std::move(capture))
+    {
+    }
+
+    double recordingSeconds() override { return m_capture->elapsed(); }
+
+    void save(const MeetingRoster& roster, const MeetingCaptions& captions) override
+    {
+        // A meeting deleted while it recorded keeps no folder.
+        if (!QFileInfo(m_store.folderURL(m_id)).isDir())
+            return;
+        m_store.saveCallWindow(roster, captions, m_id);
+    }
+
+    void live(const MeetingLiveCall& call) override
+    {
+        // Detached at the stop, before the controller could go.
+        if (m_detached)
+            return;
+        QMetaObject::invokeMethod(
+            &m_controller,
+            [controller = &m_controller, call] { controller->watcherReported(call); },
+            Qt::QueuedConnection);
+    }
+
+    void detach() { m_detached = true; }
+
+private:
+    MeetingController& m_controller;
+    std::atomic<bool> m_detached = false;
+    MeetingStore m_store;
+    QUuid m_id;
+    std::shared_ptr<Capture> m_capture;
+};
+
+// The translator's clock: the capture's, or the wall clock since the start during a demo.
+class MeetingController::TranslationClock final : public LiveTranslator::RecordingClock
+{
+public:
+    explicit TranslationClock(MeetingController& controller)
+        : m_controller(controller)
+    {
+    }
+
+    double recordingSeconds() override
+    {
+        if (m_controller.m_capture)
+            return m_controller.m_capture->elapsed();
+        const auto since = m_controller.recordingSince();
+        return since ? secondsBetween(*since, m_controller.m_clock.now()) : 0;
+    }
+
+private:
+    MeetingController& m_controller;
+};
+
+MeetingController::MeetingController(MeetingStore store, Services services, QObject* parent)
+    : MeetingControlling(parent)
+    , m_store(std::move(store))
+    , m_services(std::move(services))
+    , m_clock(m_services.clock ? *m_services.clock : Clock::system())
+    , m_translator(std::make_unique<LiveTranslator>(m_services.translations, m_clock))
+    , m_translationClock(std::make_unique<TranslationClock>(*this))
+{
+    m_meetings = m_store.loadAll();
+
+    auto& center = NotificationCenter::defaultCenter();
+    const auto onMain = [this](auto work) {
+        if (QThread::currentThread() == thread())
+            work();
+        else
+            QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    };
+    m_observers.push_back(center.observe(
+        QString::fromLatin1(MeetingStore::meetingsDidChange),
+        [this, onMain](const QVariant&) { onMain([this] { reloadMeetings(); }); }, this));
+    m_observers.push_back(center.observe(
+        QString::fromLatin1(MeetingStore::meetingPieceDidChange),
+        [this, onMain](const QVariant& object) {
+            if (!object.canConvert<QUuid>() || object.metaType() != QMetaType::fromType<QUuid>())
+                return;
+            onMain([this, id = object.value<QUuid>()] {
+                if (recordingID() == id)
+                    setLivePieces(m_store.loadPieces(id), m_clock.now());
+            });
+        },
+        this));
+
+    m_meterTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_meterTimer, &QTimer::timeout, this, &MeetingController::meterTick);
+
+    QMetaObject::invokeMethod(this, &MeetingController::recoverAtLaunch, Qt::QueuedConnection);
+}
+
+MeetingController::~MeetingController()
+{
+    m_lifetime.cancel();
+    if (m_endCountdown)
+        m_endCountdown->cancel();
+    stopWatch();
+    if (m_capture) {
+        m_capture->setSystemListener(nullptr);
+        m_capture->stop();
+    }
+    for (const auto id : m_observers)
+        NotificationCenter::defaultCenter().remove(id);
+}
+
+void MeetingController::setDetector(QPointer<CallDetecting> detector)
+{
+    m_detector = std::move(detector);
+}
+
+std::optional<MeetingSummary> MeetingController::loadMeeting(const QUuid& meeting)
+{
+    const auto record = m_store.load(meeting);
+    if (!record)
+        return std::nullopt;
+    MeetingSummary summary;
+    summary.kindRaw = record->kindRaw;
+    summary.sourceName = record->sourceName;
+    summary.defaultTitle = record->defaultTitle();
+    return summary;
+}
+
+// --- State.
+
+void MeetingController::send(Event event)
+{
+    if (onEvent)
+        onEvent(event);
+}
+
+void MeetingController::setPhase(Phase phase)
+{
+    const bool changed = !(phase == m_phase);
+    m_phase = std::move(phase);
+    if (changed) {
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(recordingDidChange));
+        emit phaseChanged();
+    }
+    if (!m_phase.isRecording())
+        setLive(std::nullopt);
+}
+
+void MeetingController::setLive(std::optional<LiveCall> live)
+{
+    if (live == m_live)
+        return;
+    m_live = std::move(live);
+    emit liveChanged();
+}
+
+void MeetingController::setMicLevel(float level)
+{
+    if (level == m_micLevel)
+        return;
+    m_micLevel = level;
+    emit micLevelChanged();
+}
+
+void MeetingController::setSystemLevel(float level)
+{
+    if (level == m_systemLevel)
+        return;
+    m_systemLevel = level;
+    emit systemLevelChanged();
+}
+
+void MeetingController::setCapturingSystemAudio(bool on)
+{
+    if (on == m_capturingSystemAudio)
+        return;
+    m_capturingSystemAudio = on;
+    emit capturingSystemAudioChanged();
+}
+
+void MeetingController::setLastError(std::optional<QString> error)
+{
+    if (error == m_lastError)
+        return;
+    m_lastError = std::move(error);
+    emit lastErrorChanged();
+}
+
+void MeetingController::setLivePieces(std::vector<MeetingPiece> pieces, std::optional<QDateTime> at)
+{
+    if (pieces == m_livePieces && at == m_liveUpdatedAt)
+        return;
+    m_livePieces = std::move(pieces);
+    m_liveUpdatedAt = std::move(at);
+    emit livePiecesChanged();
+}
+
+void MeetingController::setLivePaused(std::optional<QString> paused)
+{
+    if (paused == m_livePaused)
+        return;
+    m_livePaused = std::move(paused);
+    emit livePausedChanged();
+}
+
+void MeetingController::setCatchUp(CatchUp catchUp)
+{
+    if (catchUp == m_catchUp)
+        return;
+    m_catchUp = std::move(catchUp);
+    emit catchUpChanged();
+}
+
+void MeetingController::setLastMeetingID(std::optional<QUuid> id)
+{
+    if (id == m_lastMeetingID)
+        return;
+    m_lastMeetingID = id;
+    emit lastMeetingIDChanged();
+}
+
+void MeetingController::setDemo(std::optional<TourScript> script)
+{
+    const bool was = m_demo.has_value();
+    m_demo = std::move(script);
+    if (was != m_demo.has_value())
+        emit demoChanged();
+}
+
+void MeetingController::insertInto(
+    QSet<QUuid>& set, const QUuid& id, void (MeetingController::*changed)())
+{
+    if (set.contains(id))
+        return;
+    set.insert(id);
+    emit(this->*changed)();
+}
+
+void MeetingController::removeFrom(
+    QSet<QUuid>& set, const QUuid& id, void (MeetingController::*changed)())
+{
+    if (set.remove(id))
+        emit(this->*changed)();
+}
+
+void MeetingController::reloadMeetings()
+{
+    m_meetings = m_store.loadAll();
+    emit meetingsChanged();
+}
+
+bool MeetingController::callActive() const
+{
+    return m_detector && m_detector->callActive();
+}
+
+std::optional<QDateTime> MeetingController::recordingSince() const
+{
+    if (!m_phase.isRecording())
+        return std::nullopt;
+    return m_phase.since;
+}
+
+QString MeetingController::recordingMeeting() const
+{
+    return m_phase.meeting ? m_phase.meeting->toString(QUuid::WithoutBraces).toUpper() : QString();
+}
+
+QString MeetingController::lastMeetingText() const
+{
+    return m_lastMeetingID ? m_lastMeetingID->toString(QUuid::WithoutBraces).toUpper() : QString();
+}
+
+std::vector<Meeting::Segment> MeetingController::liveTranscript() const
+{
+    return MeetingTranscript::assemble(
+        m_livePieces, m_live ? m_live->captions : std::vector<CaptionMerger::Line> {});
+}
+
+// --- Pipelines.
+
+std::unique_ptr<MeetingNotesClient> MeetingController::makeNotesClient()
+{
+    return m_services.notesClients->make();
+}
+
+std::shared_ptr<MeetingPipeline> MeetingController::pipeline(const Meeting& meeting)
+{
+    if (auto found = m_pipelines.find(meeting.id); found != m_pipelines.end())
+        return found.value();
+    std::unique_ptr<MeetingNotesClient> client = makeNotesClient();
+    MeetingPipelineSeams seams = m_services.pipelineSeams;
+    if (!seams.clock)
+        seams.clock = &m_clock;
+    auto made = std::make_shared<MeetingPipeline>(
+        meeting.id, m_store, client.get(),
+        [store = m_store, id = meeting.id] {
+            const auto record = store.load(id);
+            return record ? record->includesSystemAudio : true;
+        },
+        meeting.attendees.value_or(QStringList {}),
+        DictionaryStore::vocabularyTerms(vocabularyBudget, m_clock.now()),
+        meeting.kind() != Meeting::Kind::meeting, std::move(seams));
+    // The pipeline owns its client.
+    client.release()->setParent(made.get());
+    m_pipelines.insert(meeting.id, made);
+    return made;
+}
+
+void MeetingController::dropPipeline(const QUuid& meeting)
+{
+    m_pipelines.remove(meeting);
+}
+
+// --- Start and stop.
+
+void MeetingController::start()
+{
+    // A second start while the first waits for the microphone would record over it.
+    if (m_phase.isRecording() || m_starting)
+        return;
+    setLastError(std::nullopt);
+    m_starting = true;
+    startRecording();
+}
+
+qint64 MeetingController::closeCuts(const QUuid& meeting, qint64 end)
+{
+    MeetingCuts cuts { m_store.loadCuts(meeting) };
+    cuts.add(end);
+    m_store.saveCuts(cuts.ends, meeting);
+    return qint64(cuts.ends.size());
+}
+
+void MeetingController::stop()
+{
+    if (m_demo) {
+        stopDemo();
+        return;
+    }
+    FeatureChecklist {}.markDone(FeatureChecklist::Item::meeting);
+    if (!m_phase.isRecording() || !m_capture)
+        return;
+    const QUuid id = *m_phase.meeting;
+    const QDateTime since = m_phase.since;
+
+    const qint64 position = m_capture->samplePosition();
+    finishTranslation();
+    stopWatch();
+    m_capture->stop();
+    const bool heard = m_capture->systemAudioHeard();
+    const bool capturing = m_capture->capturingSystemAudio();
+    m_capture.reset();
+    m_meterTimer.stop();
+    m_meterOn = false;
+
+    setMicLevel(0);
+    setSystemLevel(0);
+    setPhase({});
+    m_calendarEventEnd.reset();
+    if (m_endCountdown)
+        m_endCountdown->cancel();
+    m_endCountdown.reset();
+    send({ Event::CallEndedCountdown { std::nullopt } });
+    send({ Event::Warning { std::nullopt } });
+    setCatchUp(CatchUp::idle());
+    if (m_services.card && m_services.card->shows(Kind::notesOn))
+        m_services.card->hide();
+
+    const qint64 pieces
+        = closeCuts(id, std::max(position, MeetingCapture::recordedSamples(m_store.folderURL(id))));
+    const double duration = secondsBetween(since, m_clock.now());
+    const auto change = [&](Meeting& meeting) {
+        meeting.duration = duration;
+        if (capturing) {
+            meeting.systemAudioHeard = heard;
+            if (!heard)
+                meeting.includesSystemAudio = false;
+        } else {
+            meeting.systemAudioHeard.reset();
+        }
+        meeting.pieceCount = pieces;
+        meeting.status = Meeting::Status::processing();
+    };
+    // Without "meeting.json" (its save failed at the start) the whole record is written now,
+    // so that the recording is not lost to the library.
+    if (!m_store.update(id, change) && m_record && m_record->id == id
+        && QFileInfo(m_store.folderURL(id)).isDir()) {
+        Meeting whole = *m_record;
+        change(whole);
+        (void)m_store.save(whole);
+    }
+    m_record.reset();
+    processMeeting(id);
+}
+
+void MeetingController::stopOnQuit()
+{
+    if (!m_phase.isRecording() || !m_capture)
+        return;
+    const QUuid id = *m_phase.meeting;
+    const QDateTime since = m_phase.since;
+
+    const qint64 position = m_capture->samplePosition();
+    finishTranslation();
+    stopWatch();
+    m_capture->stop();
+    m_capture.reset();
+    m_meterTimer.stop();
+    m_meterOn = false;
+    setPhase({});
+
+    const qint64 pieces = closeCuts(id, position);
+    const double duration = secondsBetween(since, m_clock.now());
+    const auto change = [&](Meeting& meeting) {
+        meeting.duration = duration;
+        meeting.pieceCount = pieces;
+        meeting.status = Meeting::Status::processing();
+    };
+    if (!m_store.update(id, change) && m_record && m_record->id == id
+        && QFileInfo(m_store.folderURL(id)).isDir()) {
+        Meeting whole = *m_record;
+        change(whole);
+        (void)m_store.save(whole);
+    }
+    m_record.reset();
+}
+
+void MeetingController::stopWatch()
+{
+    if (m_watcherOwner)
+        m_watcherOwner->detach();
+    if (m_speakerWatcher)
+        m_speakerWatcher->stop();
+    m_speakerWatcher.reset();
+    m_watcherOwner.reset();
+}
+
+// --- Start-up.
+
+QCoro::Task<void> MeetingController::startRecording()
+{
+    const QPointer<MeetingController> self(this);
+    const CancelToken lifetime = m_lifetime;
+    const bool granted = co_await m_services.microphone->request();
+    if (!self || lifetime.isCancelled())
+        co_return;
+    if (!granted) {
+        m_starting = false;
+        setLastError(micRefused);
+        send({ Event::StartFailed { micRefused } });
+        co_return;
+    }
+
+    const QUuid id = QUuid::createUuid();
+    const QDateTime now = wholeSeconds(m_clock.now());
+    Meeting record(id, now, true);
+    record.pieceCount = 0;
+
+    const QDateTime t = m_clock.now();
+    const std::vector<CalendarMatch::Event> events = m_services.calendar
+        ? m_services.calendar->events(t.addSecs(-3600), t.addSecs(600))
+        : std::vector<CalendarMatch::Event> {};
+    if (const auto match = CalendarMatch::event(t, events)) {
+        if (!match->title.isEmpty())
+            record.calendarTitle = match->title;
+        QStringList attendees;
+        QStringList emails;
+        for (const CalendarMatch::Attendee& attendee : match->attendees) {
+            if (attendee.name && !attendee.name->contains(QLatin1Char('@'))) {
+                const QStringList words
+                    = attendee.name->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (!words.isEmpty())
+                    attendees.append(words.first());
+            }
+            if (attendee.email)
+                emails.append(*attendee.email);
+        }
+        record.attendees = attendees;
+        record.attendeeEmails = emails;
+        m_calendarEventEnd = match->end;
+    } else {
+        m_calendarEventEnd.reset();
+    }
+    m_suggestedStopForEvent = false;
+
+    const QString folder = m_store.folderURL(id);
+    const bool folderWasThere = QFileInfo(folder).exists();
+    std::shared_ptr<Capture> capture = m_services.captures->make(folder);
+    if (auto started = capture->start(true); !started) {
+        capture.reset();
+        // Nothing was recorded: the folder the capture made goes with it.
+        if (!folderWasThere && QFileInfo(folder).isDir() && holdsNothing(folder))
+            QDir(folder).removeRecursively();
+        m_starting = false;
+        setLastError(micFailed);
+        send({ Event::StartFailed { micFailed } });
+        co_return;
+    }
+
+    const bool system = capture->capturingSystemAudio();
+    record.includesSystemAudio = system;
+    (void)m_store.save(record);
+    m_record = record;
+    m_capture = capture;
+
+    m_captionsConsidered = false;
+    if (m_services.watches) {
+        m_watcherOwner = std::make_shared<WatcherOwner>(*this, id, capture);
+        m_speakerWatcher = m_services.watches->make(m_watcherOwner, SettingsStore {}.userName());
+        connect(m_speakerWatcher.get(), &CallWatch::captionsUnavailableChecked, this,
+            [this](bool unavailable) { captionsUnavailableAnswered(unavailable, m_captionsApp); });
+        connect(m_speakerWatcher.get(), &CallWatch::captionsTurnedOn, this,
+            [this](CaptionsResult result) {
+                showCaptionsResult(result, std::exchange(m_captionsAnnounce, false), m_captionsApp);
+            });
+        m_speakerWatcher->start();
+    }
+    setCapturingSystemAudio(system);
+    m_health = RecordingHealth(system);
+    m_quietFor = 0;
+    m_pieceStartedAt = 0;
+    m_lastCatchUpAt.reset();
+    setLivePieces({}, std::nullopt);
+    setLivePaused(
+        SettingsStore {}.meetingLiveTranscript() ? std::nullopt : std::optional<QString>(liveOff));
+    setCatchUp(CatchUp::idle());
+    m_starting = false;
+    setPhase({ id, now });
+    setLastMeetingID(id);
+    pipeline(record);
+    send({ Event::Started {} });
+
+    m_meterOn = true;
+    if (m_services.meterIntervalMs > 0)
+        m_meterTimer.start(m_services.meterIntervalMs);
+}
+
+// --- Metering and cutting.
+
+void MeetingController::meterTick()
+{
+    if (!m_capture || !m_phase.isRecording())
+        return;
+    const QUuid id = *m_phase.meeting;
+    // The capture may go while an event is handled; this tick keeps its own.
+    const std::shared_ptr<Capture> capture = m_capture;
+
+    setMicLevel(capture->micLevel());
+    setSystemLevel(capture->systemLevel());
+    m_translator->noteSpeakers(m_live ? m_live->speaking : QStringList {});
+
+    if (m_endCountdown) {
+        m_callAudioDuringCountdown = std::max(m_callAudioDuringCountdown, capture->systemLevel());
+        if (callActive())
+            cancelEndCountdown();
+    }
+
+    const double elapsed = capture->elapsed();
+    const float level = std::max(capture->micLevel(), capture->systemLevel());
+    if (level < m_noiseFloor)
+        m_noiseFloor = level;
+    else
+        m_noiseFloor = 0.999f * m_noiseFloor + 0.001f * level;
+    const float threshold = std::max(m_noiseFloor + 0.03f, 0.04f);
+    if (level < threshold)
+        m_quietFor += 0.1;
+    else
+        m_quietFor = 0;
+
+    // Quiet runs count whole ticks; a sum of tenths drifts below 0.3 and 0.7.
+    const auto quietTicks = qint64(std::llround(m_quietFor * 10));
+    const double length = elapsed - m_pieceStartedAt;
+    if (length >= 420 || (length >= 339 && quietTicks >= 3) || (length >= 150 && quietTicks >= 7))
+        cutPiece(id, capture->samplePosition());
+
+    if (capture->micStale())
+        capture->reviveMicrophone();
+
+    RecordingHealth::Sample sample;
+    sample.micLevel = capture->micLevel();
+    sample.micZero = capture->micZero();
+    sample.systemLevel = capture->systemLevel();
+    sample.systemZero = capture->systemZero();
+    sample.micStale = capture->micStale();
+    sample.callActive = callActive();
+    const std::optional<RecordingHealth::Warning> before = m_health.active;
+    const std::optional<RecordingHealth::Warning> warning = m_health.update(sample, 0.1);
+    if (warning)
+        send({ Event::Warning { warning } });
+    else if (before && !m_health.active)
+        send({ Event::Warning { std::nullopt } });
+
+    if (m_calendarEventEnd && !m_suggestedStopForEvent && m_phase.isRecording()
+        && m_clock.now() > m_calendarEventEnd->addSecs(120) && !callActive()) {
+        m_suggestedStopForEvent = true;
+        send({ Event::SuggestStop {} });
+    }
+}
+
+std::optional<qint64> MeetingController::cutPiece(const QUuid& meeting, qint64 position)
+{
+    MeetingCuts cuts { m_store.loadCuts(meeting) };
+    const std::optional<qsizetype> index = cuts.add(position);
+    if (!index)
+        return std::nullopt;
+    m_store.saveCuts(cuts.ends, meeting);
+    m_pieceStartedAt = double(position) / sampleRate;
+    m_quietFor = 0;
+    if (SettingsStore {}.meetingLiveTranscript()) {
+        if (const auto record = m_store.load(meeting))
+            transcribeLivePiece(pipeline(*record), meeting, qint64(*index));
+    }
+    return qint64(*index);
+}
+
+QCoro::Task<void> MeetingController::transcribeLivePiece(
+    std::shared_ptr<MeetingPipeline> pipeline, QUuid meeting, qint64 index)
+{
+    const QPointer<MeetingController> self(this);
+    const CancelToken lifetime = m_lifetime;
+    co_await m_clock.sleep(1200ms, lifetime);
+    if (!self || lifetime.isCancelled())
+        co_return;
+    const MeetingPipeline::PieceResult result = co_await pipeline->enqueuePiece(index);
+    if (!self || lifetime.isCancelled() || result.isDone() || recordingID() != meeting)
+        co_return;
+    using Case = MeetingNotesClient::Failure::Case;
+    const MeetingNotesClient::Failure& failure = *result.failure();
+    switch (failure.kind) {
+    case Case::noKey:
+    case Case::rejectedKey:
+        setLivePaused(failure.message());
+        break;
+    case Case::quota:
+        setLivePaused(QStringLiteral(
+            "Paused — your Gemini key reached today's limit. The recording is saved."));
+        break;
+    case Case::spendCap:
+        setLivePaused(QStringLiteral("Paused — your Gemini project reached its monthly spending "
+                                     "cap (%1). The recording is saved.")
+                          .arg(spendCapPage));
+        break;
+    case Case::offline:
+    case Case::busy:
+    case Case::unreadableAnswer:
+    case Case::server:
+        break;
+    }
+}
+
+// --- Call-end countdown.
+
+void MeetingController::callEnded()
+{
+    if (!m_phase.isRecording() || m_endCountdown)
+        return;
+    const QDateTime deadline = m_clock.now().addMSecs(qint64(countdownSeconds * 1000));
+    m_callAudioDuringCountdown = 0;
+    send({ Event::CallEndedCountdown { deadline } });
+    CancelToken token;
+    m_endCountdown = token;
+    runCountdown(token);
+}
+
+QCoro::Task<void> MeetingController::runCountdown(CancelToken token)
+{
+    const QPointer<MeetingController> self(this);
+    const bool slept
+        = co_await m_clock.sleep(std::chrono::milliseconds(qint64(countdownSeconds * 1000)), token);
+    if (!slept || token.isCancelled() || !self)
+        co_return;
+    m_endCountdown.reset();
+    if (!m_phase.isRecording())
+        co_return;
+    const bool stillGoing
+        = callActive() || (m_capturingSystemAudio && m_callAudioDuringCountdown > stillGoingLevel);
+    if (stillGoing) {
+        qCInfo(Log::session()) << "meeting: call looked over but is still going — keep recording";
+        send({ Event::CallEndedCountdown { std::nullopt } });
+        co_return;
+    }
+    stop();
+    send({ Event::StoppedAfterCall {} });
+}
+
+void MeetingController::cancelEndCountdown()
+{
+    if (m_endCountdown)
+        m_endCountdown->cancel();
+    m_endCountdown.reset();
+    send({ Event::CallEndedCountdown { std::nullopt } });
+}
+
+// --- The tour's demo recording.
+
+void MeetingController::startDemo(const TourScript& script)
+{
+    if (m_phase.isRecording() || m_starting)
+        return;
+    const QDateTime now = wholeSeconds(m_clock.now());
+    Meeting record(QUuid::createUuid(), now, true);
+    record.isDemo = true;
+    record.calendarTitle = script.title;
+    if (!m_store.save(record))
+        return;
+    setDemo(script);
+    setLastError(std::nullopt);
+    setLivePieces({}, std::nullopt);
+    setLivePaused(std::nullopt);
+    setCatchUp(CatchUp::idle());
+    setPhase({ record.id, now });
+    setLastMeetingID(record.id);
+    setLive(LiveCall { QString::fromLatin1(demoApp), {}, std::nullopt, {} });
+}
+
+void MeetingController::updateDemoCall(const std::optional<CaptionMerger::Line>& line,
+    const std::vector<CaptionMerger::Line>& captions, float level)
+{
+    if (!m_demo || !m_phase.isRecording())
+        return;
+    setSystemLevel(level);
+    setLive(LiveCall { QString::fromLatin1(demoApp),
+        level > demoSpeakingLevel ? QStringList { m_demo->speaker } : QStringList {}, line,
+        captions });
+}
+
+void MeetingController::stopDemo()
+{
+    if (!m_demo || !m_phase.isRecording())
+        return;
+    const QUuid id = *m_phase.meeting;
+    const QDateTime since = m_phase.since;
+    const TourScript script = *m_demo;
+    setDemo(std::nullopt);
+    setSystemLevel(0);
+    setPhase({});
+    const double scripted = script.lines.isEmpty() ? 0 : script.lines.last().end;
+    const double duration = std::max(secondsBetween(since, m_clock.now()), scripted);
+    m_store.update(id, [&](Meeting& meeting) {
+        meeting.status = Meeting::Status::processing();
+        meeting.duration = duration;
+    });
+    writeDemoNotes(id, script);
+}
+
+QCoro::Task<void> MeetingController::writeDemoNotes(QUuid meeting, TourScript script)
+{
+    const QPointer<MeetingController> self(this);
+    const CancelToken lifetime = m_lifetime;
+    if (!co_await m_clock.sleep(2200ms, lifetime) || !self)
+        co_return;
+    m_store.update(meeting, [&](Meeting& record) {
+        record.transcript.clear();
+        for (const TourScript::Segment& segment : script.segments())
+            record.transcript.push_back({ segment.speaker, segment.text, segment.start });
+    });
+    if (!co_await m_clock.sleep(2200ms, lifetime) || !self)
+        co_return;
+    insertInto(m_reviewing, meeting, &MeetingController::reviewingChanged);
+    if (!co_await m_clock.sleep(1800ms, lifetime) || !self)
+        co_return;
+    m_store.update(meeting, [&](Meeting& record) {
+        record.title = script.title;
+        record.summary = script.summary;
+        record.keyPoints = script.keyPoints;
+        record.decisions = script.decisions;
+        record.actionItems = script.actionItems;
+        record.openQuestions = script.openQuestions;
+        record.notesLanguage = script.language == TourScript::Language::persian
+            ? QStringLiteral("fa")
+            : QStringLiteral("en");
+        record.status = Meeting::Status::ready();
+    });
+    removeFrom(m_reviewing, meeting, &MeetingController::reviewingChanged);
+    send({ Event::NotesReady { meeting } });
+}
+
+void MeetingController::demoCatchUp(const TourScript& script)
+{
+    if (m_catchUp.value == CatchUp::Case::working)
+        return;
+    setCatchUp(CatchUp::working());
+    const auto since = recordingSince();
+    const double elapsed = since ? secondsBetween(*since, m_clock.now()) : 0;
+    answerDemoCatchUp(script, elapsed);
+}
+
+QCoro::Task<void> MeetingController::answerDemoCatchUp(TourScript script, double elapsed)
+{
+    const QPointer<MeetingController> self(this);
+    const CancelToken lifetime = m_lifetime;
+    if (!co_await m_clock.sleep(1200ms, lifetime) || !self)
+        co_return;
+    if (m_demo)
+        setCatchUp(CatchUp::answer(script.missed, 0, elapsed));
+}
+
+void MeetingController::endDemo()
+{
+    if (m_demo && m_phase.isRecording()) {
+        setDemo(std::nullopt);
+        setSystemLevel(0);
+        setPhase({});
+    }
+    for (const Meeting& meeting : m_store.loadAll())
+        if (meeting.isDemo.value_or(false))
+            m_store.remove(meeting.id);
+    reloadMeetings();
+}
+
+// --- Live translation.
+
+void MeetingController::startTranslation(const QString& target)
+{
+    if (!m_phase.isRecording())
+        return;
+    if (!m_translator->start(target, *m_translationClock))
+        return;
+    const auto defaults = UserDefaults::standard();
+    QStringList recent
+        = defaults->stringArray(WritingToolsModel::recentLanguagesKey).value_or(QStringList {});
+    recent.removeAll(target);
+    recent.prepend(target);
+    defaults->set(WritingToolsModel::recentLanguagesKey, QStringList(recent.mid(0, 4)));
+    defaults->set(QString::fromLatin1(translateBannerKey), true);
+    if (m_capture)
+        m_capture->setSystemListener(m_translator.get());
+}
+
+void MeetingController::finishTranslation()
+{
+    if (m_capture)
+        m_capture->setSystemListener(nullptr);
+    const auto id = recordingID();
+    if (!id)
+        return;
+    if (const auto transcript = m_translator->stop())
+        TranslatedTranscript::save(*transcript, *id, m_store);
+}
+
+// --- The captions offer.
+
+void MeetingController::watcherReported(const LiveCall& call)
+{
+    // A report that arrives after the stop is old news.
+    if (!m_phase.isRecording() || !m_speakerWatcher)
+        return;
+    setLive(call);
+    considerCaptions();
+}
+
+void MeetingController::considerCaptions()
+{
+    if (!m_phase.isRecording() || m_captionsConsidered || !m_live)
+        return;
+    m_captionsConsidered = true;
+    m_captionsApp = m_live->app;
+    [](QPointer<MeetingController> self, Clock& clock, CancelToken lifetime,
+        QString app) -> QCoro::Task<void> {
+        if (!co_await clock.sleep(
+                std::chrono::milliseconds(qint64(captionsCheckSeconds * 1000)), lifetime)
+            || !self)
+            co_return;
+        self->captionsCheck(app);
+    }(QPointer(this), m_clock, m_lifetime, m_captionsApp);
+}
+
+void MeetingController::captionsCheck(QString app)
+{
+    if (!m_phase.isRecording())
+        return;
+    if (m_live && m_live->line)
+        return;
+    const MeetingCaptionsMode mode = SettingsStore {}.meetingCaptions();
+    const qint64 asked
+        = UserDefaults::standard()->integer(QString::fromLatin1(captionsAskedKey)).value_or(0);
+    const bool goOn = mode == MeetingCaptionsMode::always
+        || (mode == MeetingCaptionsMode::ask && asked < captionsOffers);
+    if (!goOn || !m_speakerWatcher)
+        return;
+    m_captionsApp = std::move(app);
+    m_speakerWatcher->checkCaptionsUnavailable();
+}
+
+void MeetingController::captionsUnavailableAnswered(bool unavailable, QString app)
+{
+    if (unavailable || !m_phase.isRecording() || (m_live && m_live->line))
+        return;
+    switch (SettingsStore {}.meetingCaptions()) {
+    case MeetingCaptionsMode::always:
+        if (m_speakerWatcher) {
+            m_captionsAnnounce = false;
+            m_speakerWatcher->turnOnCaptions();
+        }
+        break;
+    case MeetingCaptionsMode::ask: {
+        const auto defaults = UserDefaults::standard();
+        const QString key = QString::fromLatin1(captionsAskedKey);
+        defaults->set(key, defaults->integer(key).value_or(0) + 1);
+        if (m_services.card)
+            m_services.card->show(
+                MeetingCardShowing::Content::make(Kind::captions, app), std::nullopt);
+        break;
+    }
+    case MeetingCaptionsMode::never:
+        break;
+    }
+}
+
+void MeetingController::switchOnCaptions()
+{
+    if (!m_speakerWatcher)
+        return;
+    m_captionsAnnounce = true;
+    m_speakerWatcher->turnOnCaptions();
+}
+
+void MeetingController::showCaptionsResult(CaptionsResult result, bool announce, const QString& app)
+{
+    QString text;
+    double seconds = 8;
+    switch (result) {
+    case CaptionsResult::on:
+        if (!announce)
+            return;
+        text = QStringLiteral("Captions on in %1. Only you see them.").arg(app);
+        seconds = 5;
+        break;
+    case CaptionsResult::unavailable:
+        text = QStringLiteral("%1's captions aren't available now. Notes use the audio.").arg(app);
+        break;
+    case CaptionsResult::failed:
+        text = QStringLiteral("Press CC in %1 to use its captions.").arg(app);
+        break;
+    }
+    if (m_services.card)
+        m_services.card->show(MeetingCardShowing::Content::make(Kind::tip, text), seconds);
+}
+
+// --- Recovery at launch.
+
+void MeetingController::recoverAtLaunch()
+{
+    for (const Meeting& meeting : m_store.loadAll())
+        if (meeting.isDemo.value_or(false))
+            m_store.remove(meeting.id);
+
+    const bool hasKey = hasGeminiKey();
+    for (const Meeting& meeting : m_store.loadAll()) {
+        using Case = Meeting::Status::Case;
+        if (meeting.status.value != Case::recording && meeting.status.value != Case::processing)
+            continue;
+        // The recording in progress is not a leftover.
+        if (recordingID() == meeting.id)
+            continue;
+        const auto fail = [&](const QString& reason) {
+            m_store.update(meeting.id,
+                [&](Meeting& record) { record.status = Meeting::Status::failed(reason); });
+        };
+        if (meeting.kind() != Meeting::Kind::meeting) {
+            if (hasKey && m_services.imports)
+                m_services.imports->enqueue(meeting.id);
+            else if (!hasKey)
+                fail(importInterrupted);
+            continue;
+        }
+        if (!meeting.pieceCount) {
+            fail(recordingInterrupted);
+            continue;
+        }
+        MeetingCuts cuts { m_store.loadCuts(meeting.id) };
+        if (!m_store.hasRawAudio(meeting.id) && cuts.ends.empty()) {
+            fail(recordingInterrupted);
+            continue;
+        }
+        cuts.add(MeetingCapture::recordedSamples(m_store.folderURL(meeting.id)));
+        m_store.saveCuts(cuts.ends, meeting.id);
+        m_store.update(meeting.id, [&](Meeting& record) {
+            record.pieceCount = qint64(cuts.ends.size());
+            if (record.duration == 0)
+                record.duration = double(cuts.lastEnd()) / sampleRate;
+            record.status = hasKey ? Meeting::Status::processing()
+                                   : Meeting::Status::failed(recordingInterrupted);
+        });
+        if (hasKey)
+            processMeeting(meeting.id);
+    }
+}
+
+} // namespace lumavert
