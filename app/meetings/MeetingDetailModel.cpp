@@ -62,9 +62,9 @@ MeetingDetailModel::~MeetingDetailModel()
         saveNotes(*m_pendingNotes);
 }
 
-void MeetingDetailModel::setMeeting(const Meeting& meeting)
+void MeetingDetailModel::setMeeting(const Meeting& meeting, bool force)
 {
-    if (meeting.id != m_meeting.id || meeting == m_meeting)
+    if (meeting.id != m_meeting.id || (meeting == m_meeting && !force))
         return;
     const bool transcriptChanged = meeting.transcript != m_meeting.transcript;
     m_meeting = meeting;
@@ -124,7 +124,13 @@ QString MeetingDetailModel::failure() const
 
 QString MeetingDetailModel::statusLine() const
 {
-    return MeetingPageTexts::statusLine(std::nullopt);
+    std::optional<ImportQueue::Stage> finishing;
+    if (m_services.imports) {
+        const auto found = m_services.imports->finishing().constFind(m_meeting.id);
+        if (found != m_services.imports->finishing().cend())
+            finishing = *found;
+    }
+    return MeetingPageTexts::statusLine(finishing);
 }
 
 bool MeetingDetailModel::callAudioMissing() const
@@ -579,7 +585,8 @@ void MeetingDetailModel::tryAgain()
 
 void MeetingDetailModel::updateNotes()
 {
-    rewriteNotes(QString());
+    if (m_services.actions)
+        m_services.actions->rewriteNotes(m_meeting.id, std::nullopt);
 }
 
 void MeetingDetailModel::rewriteNotes(const QString& language)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingPageActions.h"
 #include "app/meetings/TranscriptPlayer.h"
 #include "core/base/CancelToken.h"
@@ -98,6 +99,8 @@ public:
         std::shared_ptr<FileDialogs> dialogs;
         TranscriptPlayer* player = nullptr;
         QString userName;
+        // May be none.
+        ImportQueue* imports = nullptr;
     };
 
     MeetingDetailModel(Meeting meeting, Services services, QObject* parent = nullptr);
@@ -105,7 +108,8 @@ public:
 
     const Meeting& meeting() const { return m_meeting; }
     // The record as stored again; the page's own state stays.
-    void setMeeting(const Meeting& meeting);
+    // `force`: the record is the same, what is shown of it changed (the queue's stage).
+    void setMeeting(const Meeting& meeting, bool force = false);
     // The controller's busy sets for this record.
     void setBusy(bool rewriting, bool reviewing, bool writingTopics);
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <optional>
+
 namespace lumavert {
 
 // What the Meetings page asks of the meeting controller; the shell hands it the controller.
@@ -14,8 +16,8 @@ public:
     virtual void renameMeeting(const QUuid& meeting, const QString& title) = 0;
     virtual void editTranscriptLine(const QUuid& meeting, qsizetype index, const QString& text) = 0;
     virtual void deleteMeeting(const QUuid& meeting) = 0;
-    // An empty language: the language most of the meeting was held in.
-    virtual void rewriteNotes(const QUuid& meeting, const QString& language) = 0;
+    // None: the meeting's own notes language; empty: the language most of it was held in.
+    virtual void rewriteNotes(const QUuid& meeting, const std::optional<QString>& language) = 0;
     virtual void processMeeting(const QUuid& meeting) = 0;
     virtual void startRecording() = 0;
     virtual void stopRecording() = 0;

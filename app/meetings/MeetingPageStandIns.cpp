@@ -45,7 +45,7 @@ void StoreMeetingActions::deleteMeeting(const QUuid& meeting)
     m_store->remove(meeting);
 }
 
-void StoreMeetingActions::rewriteNotes(const QUuid&, const QString&)
+void StoreMeetingActions::rewriteNotes(const QUuid&, const std::optional<QString>&)
 {
     qCInfo(Log::ui()) << "meetings: rewriting notes waits for the meeting controller";
 }

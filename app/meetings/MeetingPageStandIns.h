@@ -19,7 +19,7 @@ public:
     void renameMeeting(const QUuid& meeting, const QString& title) override;
     void editTranscriptLine(const QUuid& meeting, qsizetype index, const QString& text) override;
     void deleteMeeting(const QUuid& meeting) override;
-    void rewriteNotes(const QUuid& meeting, const QString& language) override;
+    void rewriteNotes(const QUuid& meeting, const std::optional<QString>& language) override;
     void processMeeting(const QUuid& meeting) override;
     void startRecording() override;
     void stopRecording() override;

@@ -30,9 +30,9 @@ bool isImported(const Meeting& meeting)
     return meeting.isTranscription();
 }
 
-QString progressText(const Meeting& meeting, const std::optional<MeetingImportStage>& stage)
+QString progressText(const Meeting& meeting, const std::optional<ImportQueue::Stage>& stage)
 {
-    using Case = MeetingImportStage::Case;
+    using Case = ImportQueue::Stage::Case;
     if (!stage) {
         if (isImported(meeting) && meeting.kind() == Meeting::Kind::transcript)
             return QStringLiteral("Writing notes…");
@@ -63,11 +63,11 @@ QString progressText(const Meeting& meeting, const std::optional<MeetingImportSt
     return QStringLiteral("Writing notes…");
 }
 
-QString statusLine(const std::optional<MeetingImportStage>& finishing)
+QString statusLine(const std::optional<ImportQueue::Stage>& finishing)
 {
-    if (finishing && finishing->value == MeetingImportStage::Case::matching)
+    if (finishing && finishing->value == ImportQueue::Stage::Case::matching)
         return QStringLiteral("Matching the voices…");
-    if (finishing && finishing->value == MeetingImportStage::Case::naming)
+    if (finishing && finishing->value == ImportQueue::Stage::Case::naming)
         return QStringLiteral("Finding names…");
     return QStringLiteral("Writing notes. Less than a minute.");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/meetings/ImportQueue.h"
 #include "core/meetings/Meeting.h"
 
 #include <QLocale>
@@ -11,25 +12,14 @@
 
 namespace lumavert {
 
-// Where the import queue is with one record. The queue itself is not built yet; the page reads
-// stages through MeetingImportStages.
-struct MeetingImportStage
-{
-    enum class Case { transcribing, waiting, reading, matching, naming, writing };
-    Case value = Case::waiting;
-    int done = 0;
-    int total = 0;
-    bool operator==(const MeetingImportStage&) const = default;
-};
-
 // The words and small decisions of the Meetings page: status lines, row and detail texts, the
 // owner of a next step, the transcript's search and jumps, the More menu.
 namespace MeetingPageTexts {
 
 // The one-line progress of a record the import queue works on.
-QString progressText(const Meeting& meeting, const std::optional<MeetingImportStage>& stage);
+QString progressText(const Meeting& meeting, const std::optional<ImportQueue::Stage>& stage);
 // The progress card's line while a meeting's notes are written.
-QString statusLine(const std::optional<MeetingImportStage>& finishing);
+QString statusLine(const std::optional<ImportQueue::Stage>& finishing);
 // "m:ss" below an hour, "h:mm:ss" from it; negative and non-finite seconds read 0:00.
 QString clockText(double seconds);
 // A transcript line's start: whole minutes (not capped at 60) and seconds.

@@ -42,6 +42,12 @@ MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_rows(new KeyedListModel({ "title", "subtitle", "status", "statusText" }, this))
 {
+    if (m_services.imports)
+        connect(m_services.imports, &ImportQueue::finishingChanged, this, [this] {
+            applyRows();
+            if (m_detail)
+                m_detail->setMeeting(m_detail->meeting(), true);
+        });
     reload();
 }
 
@@ -50,6 +56,16 @@ MeetingsPageModel::~MeetingsPageModel() = default;
 QObject* MeetingsPageModel::rows() const
 {
     return m_rows;
+}
+
+std::optional<ImportQueue::Stage> MeetingsPageModel::finishingStage(const QUuid& id) const
+{
+    if (!m_services.imports)
+        return std::nullopt;
+    const auto found = m_services.imports->finishing().constFind(id);
+    if (found == m_services.imports->finishing().cend())
+        return std::nullopt;
+    return *found;
 }
 
 std::vector<const Meeting*> MeetingsPageModel::listed() const
@@ -125,8 +141,9 @@ void MeetingsPageModel::applyRows()
         rows.push_back({ meeting->id.toString(QUuid::WithoutBraces),
             { meeting->defaultTitle(), MeetingPageTexts::rowSubtitle(*meeting, snippet, locale),
                 status,
-                status == u"processing" ? MeetingPageTexts::progressText(*meeting, std::nullopt)
-                                        : QString() } });
+                status == u"processing"
+                    ? MeetingPageTexts::progressText(*meeting, finishingStage(meeting->id))
+                    : QString() } });
     }
     m_rows->apply(std::move(rows));
     emit listChanged();

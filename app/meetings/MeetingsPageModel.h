@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingDetailModel.h"
 #include "app/meetings/MeetingPageActions.h"
 #include "core/meetings/Meeting.h"
@@ -52,6 +53,8 @@ public:
         std::shared_ptr<UserDefaults> defaults;
         std::shared_ptr<FileDialogs> dialogs;
         QString userName;
+        // The last steps of a recording's notes, shown on its row and page; may be none.
+        ImportQueue* imports = nullptr;
     };
 
     explicit MeetingsPageModel(Services services, QObject* parent = nullptr);
@@ -120,6 +123,7 @@ signals:
 
 private:
     std::vector<const Meeting*> listed() const;
+    std::optional<ImportQueue::Stage> finishingStage(const QUuid& id) const;
     void applyRows();
     void showOpen();
 

@@ -71,9 +71,9 @@ public:
         calls.push_back(QStringLiteral("deleteMeeting"));
         store->remove(meeting);
     }
-    void rewriteNotes(const QUuid&, const QString& language) override
+    void rewriteNotes(const QUuid&, const std::optional<QString>& language) override
     {
-        calls.push_back(QStringLiteral("rewriteNotes ") + language);
+        calls.push_back(QStringLiteral("rewriteNotes ") + language.value_or(QStringLiteral("-")));
     }
     void processMeeting(const QUuid&) override
     {

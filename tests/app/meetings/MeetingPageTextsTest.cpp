@@ -12,7 +12,7 @@
 namespace lumavert {
 namespace {
 
-using Case = MeetingImportStage::Case;
+using Case = ImportQueue::Stage::Case;
 using namespace MeetingPageTexts;
 
 Meeting imported(const QString& kind, bool withLines)
@@ -32,21 +32,21 @@ TEST(MeetingPageTextsTest, ProgressTextNamesEveryStageAndNeverPassesTheLastPart)
     struct Row
     {
         Meeting meeting;
-        std::optional<MeetingImportStage> stage;
+        std::optional<ImportQueue::Stage> stage;
         QString text;
     };
     const std::vector<Row> rows {
-        { recorded, MeetingImportStage { Case::transcribing, 0, 1 }, "Transcribing…" },
-        { recorded, MeetingImportStage { Case::transcribing, 0, 2 }, "Transcribing part 1 of 2…" },
-        { recorded, MeetingImportStage { Case::transcribing, 2, 2 }, "Transcribing part 2 of 2…" },
-        { recorded, MeetingImportStage { Case::transcribing, 9, 7 }, "Transcribing part 7 of 7…" },
-        { recorded, MeetingImportStage { Case::waiting }, "Waiting…" },
-        { video, MeetingImportStage { Case::reading }, "Taking the audio out of the video…" },
-        { imported(QStringLiteral("recording"), false), MeetingImportStage { Case::reading },
+        { recorded, ImportQueue::Stage { Case::transcribing, 0, 1 }, "Transcribing…" },
+        { recorded, ImportQueue::Stage { Case::transcribing, 0, 2 }, "Transcribing part 1 of 2…" },
+        { recorded, ImportQueue::Stage { Case::transcribing, 2, 2 }, "Transcribing part 2 of 2…" },
+        { recorded, ImportQueue::Stage { Case::transcribing, 9, 7 }, "Transcribing part 7 of 7…" },
+        { recorded, ImportQueue::Stage { Case::waiting }, "Waiting…" },
+        { video, ImportQueue::Stage { Case::reading }, "Taking the audio out of the video…" },
+        { imported(QStringLiteral("recording"), false), ImportQueue::Stage { Case::reading },
             "Reading the file…" },
-        { recorded, MeetingImportStage { Case::matching }, "Matching the voices…" },
-        { recorded, MeetingImportStage { Case::naming }, "Finding names…" },
-        { recorded, MeetingImportStage { Case::writing }, "Writing notes…" },
+        { recorded, ImportQueue::Stage { Case::matching }, "Matching the voices…" },
+        { recorded, ImportQueue::Stage { Case::naming }, "Finding names…" },
+        { recorded, ImportQueue::Stage { Case::writing }, "Writing notes…" },
         { imported(QStringLiteral("transcript"), false), std::nullopt, "Writing notes…" },
         { imported(QStringLiteral("recording"), false), std::nullopt, "Transcribing…" },
         { imported(QStringLiteral("recording"), true), std::nullopt, "Writing notes…" },
@@ -55,9 +55,9 @@ TEST(MeetingPageTextsTest, ProgressTextNamesEveryStageAndNeverPassesTheLastPart)
     for (const Row& row : rows)
         EXPECT_EQ(progressText(row.meeting, row.stage), row.text);
     EXPECT_EQ(statusLine(std::nullopt), "Writing notes. Less than a minute.");
-    EXPECT_EQ(statusLine(MeetingImportStage { Case::matching }), "Matching the voices…");
-    EXPECT_EQ(statusLine(MeetingImportStage { Case::naming }), "Finding names…");
-    EXPECT_EQ(statusLine(MeetingImportStage { Case::transcribing, 1, 3 }),
+    EXPECT_EQ(statusLine(ImportQueue::Stage { Case::matching }), "Matching the voices…");
+    EXPECT_EQ(statusLine(ImportQueue::Stage { Case::naming }), "Finding names…");
+    EXPECT_EQ(statusLine(ImportQueue::Stage { Case::transcribing, 1, 3 }),
         "Writing notes. Less than a minute.");
 }
 
