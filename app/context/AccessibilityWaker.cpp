@@ -170,4 +170,19 @@ bool AccessibilityWaker::hasSwitchedOn() const
     return m_switchedOn;
 }
 
+void AccessibilityWaker::setPinned(qint32 pid, bool pinned)
+{
+    std::lock_guard lock(m_lock);
+    if (pinned)
+        m_pinned.insert(pid);
+    else
+        m_pinned.remove(pid);
+}
+
+bool AccessibilityWaker::isPinned(qint32 pid) const
+{
+    std::lock_guard lock(m_lock);
+    return m_pinned.contains(pid);
+}
+
 } // namespace lumavert

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QFuture>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -65,6 +66,12 @@ public:
     // Whether this process turned the switch on and has not put it back.
     bool hasSwitchedOn() const;
 
+    // Marks a process whose tree a meeting's call-window reader switched on. The desktop's
+    // switch is one for every application and never ends by itself, so a pin only records that
+    // the process is being read; it is cleared when the reader lets it go. Any thread.
+    void setPinned(qint32 pid, bool pinned);
+    bool isPinned(qint32 pid) const;
+
 private:
     void switchOn();
     void restore();
@@ -77,6 +84,7 @@ private:
     bool m_switchedOn = false;
     std::optional<qint64> m_onAtMs;
     std::optional<QFuture<void>> m_pending;
+    QSet<qint32> m_pinned;
 };
 
 } // namespace lumavert

@@ -1,11 +1,14 @@
 #include "app/meetings/MeetingControllerServices.h"
 
+#include "app/context/AccessibilityWaker.h"
 #include "core/base/Log.h"
+#include "core/cloud/WebSocketTransport.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/meetings/MeetingCapture.h"
 #include "core/meetings/MeetingNotesClient.h"
 
+#include <QHostAddress>
 #include <QTimer>
 
 #include <future>
@@ -174,7 +177,45 @@ private:
     Clock& m_clock;
 };
 
+class WebSocketConnections final : public LiveTranslator::Connections
+{
+public:
+    std::shared_ptr<LiveTransport> open(const QString& key) override
+    {
+        QUrl address = WebSocketTransport::configuredEndpoint();
+        // Unencrypted sockets carry the key, so they may only reach this computer.
+        if (address.scheme() == QLatin1String("ws")) {
+            const QHostAddress host(address.host());
+            if (!(host.isLoopback() || address.host() == QLatin1String("localhost")))
+                address = WebSocketTransport::endpoint();
+        }
+        return std::make_shared<WebSocketTransport>([key] { return key; }, address);
+    }
+};
+
+class WakerExposer final : public MeetingSpeakerWatcher::Exposer
+{
+public:
+    void expose(qint32 pid, const QString& appID) override
+    {
+        AccessibilityWaker& waker = AccessibilityWaker::shared();
+        waker.setPinned(pid, true);
+        waker.wakeIfNeeded(appID, pid);
+    }
+    void unexpose(qint32 pid) override { AccessibilityWaker::shared().setPinned(pid, false); }
+};
+
 } // namespace
+
+std::shared_ptr<LiveTranslator::Connections> translationConnections()
+{
+    return std::make_shared<WebSocketConnections>();
+}
+
+std::shared_ptr<MeetingSpeakerWatcher::Exposer> accessibilityExposer()
+{
+    return std::make_shared<WakerExposer>();
+}
 
 std::shared_ptr<MeetingController::Captures> captures()
 {

@@ -20,6 +20,10 @@ std::shared_ptr<MeetingController::MicrophoneAccess> grantedMicrophone();
 std::shared_ptr<MeetingController::CallWatches> callWatches(
     MeetingSpeakerWatcher::Services services);
 std::shared_ptr<MeetingController::NotesClients> geminiClients(Clock& clock);
+// The live translation's sockets at the configured endpoint; plain ws only to this computer.
+std::shared_ptr<LiveTranslator::Connections> translationConnections();
+// Call applications' trees switched on through the desktop's accessibility switch.
+std::shared_ptr<MeetingSpeakerWatcher::Exposer> accessibilityExposer();
 
 // How long a stop waits for the call-window watcher before it goes on without it: a call
 // application that does not answer must not hold up the stop or the quit.

@@ -83,6 +83,12 @@ void MeetingDetector::poll()
     if (m_polling)
         return;
     const bool recordingNow = recording();
+    if (!recordingNow && !m_services.pollWhileIdle) {
+        m_timer.stop();
+        m_interval = 0;
+        setSuggestion(std::nullopt);
+        return;
+    }
     setInterval(recordingNow ? recordingInterval : idleInterval);
     // The key is consulted on every such tick, also while recording.
     const bool wanted = suggestionsOn() ? (hasGeminiKey() || recordingNow) : recordingNow;

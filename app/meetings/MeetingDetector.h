@@ -42,6 +42,9 @@ public:
         // Read for its last offer; none counts as never having offered.
         std::shared_ptr<MeetingCalendarWatching> calendar;
         qint32 ownPid = 0;
+        // False: only a recording is polled for, and the timer rests in between (while nothing
+        // can show an offer, idle polls would only wake the application).
+        bool pollWhileIdle = true;
     };
 
     // Polling interval while a meeting records, and otherwise.

@@ -1,5 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/meetings/MeetingController.h"
+#include "app/meetings/MeetingDetector.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/MeetingNews.h"
 #include "app/news/MeetingNewsServices.h"
@@ -126,8 +128,7 @@ QString asFile(const QString& argument)
     return url.scheme() == u"file" ? url.toLocalFile() : argument;
 }
 
-// The shell's answers to the dictation controller. Nothing records meetings or fills forms
-// yet.
+// The shell's answers to the dictation controller.
 class ShellDictationNeighbours final : public DictationNeighbours
 {
 public:
@@ -145,8 +146,16 @@ public:
         auto* tools = m_shell.writingTools();
         return tools && tools->beginVoiceInstruction();
     }
-    bool meetingRecording() override { return false; }
-    bool callInProgress() override { return false; }
+    bool meetingRecording() override
+    {
+        const MeetingController* meetings = m_shell.meetings();
+        return meetings && meetings->recording();
+    }
+    bool callInProgress() override
+    {
+        const MeetingDetector* detector = m_shell.callDetector();
+        return detector && detector->callActive();
+    }
     QCoro::Task<FormUndo> undoFormFill() override
     {
         AgentController* agent = m_shell.agent();
@@ -394,6 +403,8 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
             AgentServices::installed(AskServices::storedAccount()));
         options.services.agent = m_agent;
     }
+    // Before the dictation controller, whose pill news reads the meeting services.
+    m_services->meetings(m_clock);
     auto controller
         = std::make_unique<DictationController>(m_services->dictation(std::move(options)));
     m_dictation = controller.get();
@@ -418,6 +429,7 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     m_meetingNews->wireMeetings();
     m_neighbours = std::make_unique<ShellDictationNeighbours>(*this);
     controller->setNeighbours(m_neighbours.get());
+    wireMeetings();
     // The status item and the writing tools are made after the controller, so each reaction
     // looks them up when it runs.
     const auto toggleWritingTools = [this] {
@@ -428,6 +440,9 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     connect(
         m_dictation, &DictationController::writingToolsToggleRequested, this, toggleWritingTools);
     m_shortcuts = &m_services->bindShortcuts(*m_dictation);
+    if (MeetingController* meetings = this->meetings())
+        connect(m_shortcuts, &DictationShortcuts::meetingNotesRequested, meetings,
+            [meetings](bool start) { start ? meetings->start() : meetings->stop(); });
     connect(m_shortcuts, &DictationShortcuts::writingToolsShortcutPressed, this,
         [this](const QString& name) {
             if (!m_writingTools)
@@ -851,9 +866,11 @@ class ShellTrayNeighbours final : public StatusItemNeighbours
 {
 public:
     // The controller is made before the status item and outlives it.
-    ShellTrayNeighbours(const std::unique_ptr<DictationControlling>& controller, bool updates)
+    ShellTrayNeighbours(const std::unique_ptr<DictationControlling>& controller, bool updates,
+        QPointer<MeetingController> meetings)
         : m_controller(controller)
         , m_updates(updates)
+        , m_meetings(std::move(meetings))
     {
     }
 
@@ -867,7 +884,10 @@ public:
         const QString label = LumavertPause::shared().label();
         return label.isEmpty() ? std::nullopt : std::optional(label);
     }
-    std::optional<QDateTime> meetingSince() const override { return std::nullopt; }
+    std::optional<QDateTime> meetingSince() const override
+    {
+        return m_meetings ? m_meetings->recordingSince() : std::nullopt;
+    }
     // Until the insights page is built, the weekly report's way in besides the pill's news.
     bool hasWeeklyReport() const override
     {
@@ -887,6 +907,7 @@ public:
 private:
     const std::unique_ptr<DictationControlling>& m_controller;
     bool m_updates;
+    QPointer<MeetingController> m_meetings;
 };
 
 } // namespace
@@ -894,11 +915,12 @@ private:
 void AppDelegate::createStatusItem()
 {
     m_statusItem = std::make_unique<StatusItemController>(
-        std::make_unique<ShellTrayNeighbours>(m_dictationController, m_options.startUpdater),
+        std::make_unique<ShellTrayNeighbours>(
+            m_dictationController, m_options.startUpdater, QPointer(meetings())),
         m_clock);
     using Command = StatusItemController::Command;
-    // Items of what is not built yet stay out of the menu: history, drafts, meetings and
-    // transcribing files.
+    // Items of what is not built yet stay out of the menu: history, drafts and transcribing
+    // files.
     const auto offer = [this](Command command) {
         QAction* action = m_statusItem->action(command);
         action->setVisible(true);
@@ -911,6 +933,15 @@ void AppDelegate::createStatusItem()
         });
     };
     openSection(Command::openHome, MainSection::dictation);
+    if (MeetingController* meetings = this->meetings()) {
+        connect(
+            offer(Command::startMeeting), &QAction::triggered, meetings, &MeetingController::start);
+        connect(
+            offer(Command::stopMeeting), &QAction::triggered, meetings, &MeetingController::stop);
+        openSection(Command::openMeetings, MainSection::meetings);
+        connect(meetings, &MeetingControlling::phaseChanged, m_statusItem.get(),
+            &StatusItemController::meetingPhaseChanged);
+    }
     const auto openSettingsAt = [this, offer](Command command, std::optional<QString> anchor) {
         connect(offer(command), &QAction::triggered, this, [this, anchor] {
             if (m_dictationController)
@@ -1049,6 +1080,40 @@ void AppDelegate::openSettings(const std::optional<QString>& anchor)
         SettingsWindowController::show(anchor);
 }
 
+MeetingController* AppDelegate::meetings() const
+{
+    return m_dictation ? m_services->meetingController() : nullptr;
+}
+
+MeetingDetector* AppDelegate::callDetector() const
+{
+    return m_dictation ? m_services->meetingDetector() : nullptr;
+}
+
+void AppDelegate::wireMeetings()
+{
+    MeetingController* meetings = this->meetings();
+    if (!meetings)
+        return;
+    const auto startOrStop = [meetings](bool start) {
+        if (start)
+            meetings->start();
+        else
+            meetings->stop();
+    };
+    connect(m_dictation, &DictationController::meetingNotesRequested, meetings, startOrStop);
+    connect(m_dictation, &DictationController::otherPillActionRequested, meetings,
+        [this](PillAction action) {
+            MeetingDetector* detector = callDetector();
+            if (!detector)
+                return;
+            if (action == PillAction::muteSuggestedApp)
+                detector->muteSuggestedApp();
+            else if (action == PillAction::notNow)
+                detector->clearSuggestion();
+        });
+}
+
 void AppDelegate::applicationShouldTerminate()
 {
     if (m_drafts)
@@ -1056,6 +1121,9 @@ void AppDelegate::applicationShouldTerminate()
     if (!m_dictationController)
         return;
     m_dictationController->finalizeForTermination();
+    // Then the meeting, synchronously: its cut list written, its notes left for the next launch.
+    if (MeetingController* meetings = this->meetings())
+        meetings->stopOnQuit();
     if (!m_dictationController->isClosingRecording())
         return;
     // The tail and the file's close run on this thread's event loop, which has stopped by now.

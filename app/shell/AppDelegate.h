@@ -26,6 +26,8 @@ class AgentController;
 class DictationNeighbours;
 class DictationController;
 class LandingMemory;
+class MeetingController;
+class MeetingDetector;
 class MeetingNews;
 class ShellWindows;
 class StatusItemController;
@@ -116,6 +118,9 @@ public:
     ReferenceHighlight* referenceHighlight() const { return m_referenceHighlight.get(); }
     // The voice agent the dictation's agent requests go to; null with a given controller.
     AgentController* agent() const { return m_agent.get(); }
+    // Null until the real dictation controller is made.
+    MeetingController* meetings() const;
+    MeetingDetector* callDetector() const;
     UrlCommands& urlCommands() { return *m_urlCommands; }
     UpdateCardController* updateCard() const { return m_updateCard.get(); }
     // Null before launch has finished; without a panel it has no icon until one appears.
@@ -198,6 +203,8 @@ private:
     // Before the controller whose signals it follows.
     std::unique_ptr<ShellWindows> m_dictationWindows;
     std::unique_ptr<MeetingNews> m_meetingNews;
+    // The meeting controller's start and stop from the pill, the shortcuts and the tray.
+    void wireMeetings();
     QPointer<LastPaste> m_lastPaste;
     std::unique_ptr<DraftEditorRegistry> m_draftEditors;
     std::unique_ptr<DraftsModel> m_drafts;

@@ -19,7 +19,12 @@
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/SettingNotices.h"
 #include "app/dictation/VoiceEntries.h"
+#include "app/meetings/ImportQueue.h"
+#include "app/meetings/MeetingController.h"
+#include "app/meetings/MeetingControllerServices.h"
+#include "app/meetings/MeetingDetector.h"
 #include "app/news/InsightsModel.h"
+#include "app/news/MeetingNewsServices.h"
 #include "app/news/PillNews.h"
 #include "app/shell/WarmEnginePool.h"
 #include "core/base/Log.h"
@@ -38,6 +43,7 @@
 #include "core/meetings/AudioImport.h"
 #include "core/meetings/NotesHeadings.h"
 #include "core/writing/GeminiTextModel.h"
+#include "platform/Accessibility.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/AccessibilitySwitch.h"
 #include "platform/AudioDevices.h"
@@ -168,7 +174,64 @@ private:
 } // namespace
 
 AppServices::AppServices() = default;
-AppServices::~AppServices() = default;
+
+AppServices::~AppServices()
+{
+    if (m_meetings)
+        MeetingNewsServices::install(MeetingNewsServices::standIns());
+}
+
+MeetingController& AppServices::meetings(Clock& clock)
+{
+    if (m_meetings)
+        return *m_meetings;
+    MeetingNewsServices news = MeetingNewsServices::current();
+
+    MeetingSpeakerWatcher::Services watch;
+    watch.reader = AccessibilityReader::current();
+    watch.actions = Accessibility::current();
+    watch.workspace = Workspace::current();
+    watch.exposer = MeetingControllerServices::accessibilityExposer();
+    watch.clock = &clock;
+    MeetingController::Services services;
+    services.captures = MeetingControllerServices::captures();
+    services.microphone = MeetingControllerServices::grantedMicrophone();
+    services.watches = MeetingControllerServices::callWatches(std::move(watch));
+    services.notesClients = MeetingControllerServices::geminiClients(clock);
+    services.translations = MeetingControllerServices::translationConnections();
+    services.card = news.card;
+    services.calendar = news.calendar;
+    services.imports = std::make_shared<StandInImportQueue>();
+    services.clock = &clock;
+    m_meetings = std::make_shared<MeetingController>(MeetingStore(), std::move(services));
+
+    MeetingDetector::Services detect;
+    detect.audio = ProcessAudio::current();
+    detect.workspace = Workspace::current();
+    detect.defaults = UserDefaults::standard();
+    // The root's clock outlives the detector.
+    detect.clock = std::shared_ptr<Clock>(&clock, [](Clock*) {});
+    detect.controller = m_meetings;
+    detect.calendar = news.calendar;
+    detect.ownPid = qint32(QCoreApplication::applicationPid());
+    // The meeting card draws nothing yet, so an offer could not be seen: only a recording
+    // is polled for.
+    detect.pollWhileIdle = false;
+    m_detector = std::make_shared<MeetingDetector>(std::move(detect));
+    m_meetings->setDetector(m_detector.get());
+    QObject::connect(m_detector.get(), &MeetingDetector::recordedCallEnded, m_meetings.get(),
+        &MeetingController::callEnded);
+    QObject::connect(m_meetings.get(), &MeetingControlling::phaseChanged, m_detector.get(),
+        [detector = m_detector.get(), controller = m_meetings.get()] {
+            if (controller->recording() || controller->demoRunning())
+                detector->setInterval(MeetingDetector::recordingInterval);
+        });
+
+    news.controller = m_meetings;
+    news.detector = m_detector;
+    MeetingNewsServices::install(std::move(news));
+    return *m_meetings;
+}
 
 void AppServices::installBackends()
 {

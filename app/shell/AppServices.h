@@ -18,6 +18,8 @@ class KeyEvents;
 class LandingMemory;
 class LocalTextTargets;
 class LastPaste;
+class MeetingController;
+class MeetingDetector;
 class PreviousApp;
 class SettingNotices;
 class VoiceEntries;
@@ -91,6 +93,13 @@ public:
     // The application's one tracker of where the user came from; before pasteAgain().
     void setPreviousApp(PreviousApp* previous) { m_previousApp = previous; }
 
+    // The meeting controller and the call detector, made once and installed for the pill's
+    // news; before the dictation controller. Stand-ins are installed again when this goes.
+    MeetingController& meetings(Clock& clock);
+    // Null before meetings().
+    MeetingController* meetingController() const { return m_meetings.get(); }
+    MeetingDetector* meetingDetector() const { return m_detector.get(); }
+
 private:
     std::shared_ptr<DraftAwareInserter> m_draftAware;
     std::shared_ptr<InsertionCoordinator> m_insertion;
@@ -101,6 +110,8 @@ private:
     // The warm microphone engines of the capture this root made.
     std::unique_ptr<WarmEnginePool> m_warmEngines;
     QPointer<DictationHistory> m_history;
+    std::shared_ptr<MeetingController> m_meetings;
+    std::shared_ptr<MeetingDetector> m_detector;
 };
 
 } // namespace lumavert

@@ -379,3 +379,29 @@ TEST_F(MeetingDetectorTest, TheIntervalFollowsThePhaseAndASecondTickWaitsForTheS
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeetingDetectorTest, WithoutIdlePollingTheTimerRestsUntilARecording)
+{
+    MeetingDetector resting(MeetingDetector::Services {
+        audio, workspace, defaults, clock, controller, calendar, 1, false });
+    hear({ recorder(40, "us.zoom.Zoom") });
+    resting.setInterval(2);
+    resting.poll();
+    EXPECT_FALSE(resting.timerRunning());
+    EXPECT_FALSE(resting.scanning());
+    EXPECT_FALSE(resting.suggestion());
+
+    controller->recording = true;
+    resting.setInterval(MeetingDetector::recordingInterval);
+    QSignalSpy scanned(&resting, &MeetingDetector::scanned);
+    resting.poll();
+    EXPECT_TRUE(resting.timerRunning());
+    if (scanned.count() == 0 && resting.scanning()) {
+        EXPECT_TRUE(scanned.wait(5000));
+    }
+    EXPECT_EQ(scanned.count(), 1);
+}
+
+} // namespace
