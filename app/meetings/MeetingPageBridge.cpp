@@ -64,12 +64,11 @@ void follow(MeetingsPageModel& page, MeetingController& controller)
     MeetingsPageModel* model = &page;
     MeetingController* source = &controller;
     const auto phase = [model, source] {
-        model->setRecording(source->recording() ? std::optional(source->recordingSinceValue())
-                                                : std::nullopt);
+        model->setRecording(
+            source->recording() ? std::optional(source->recordingSinceValue()) : std::nullopt);
     };
     const auto levels = [model, source] {
-        model->setLevels(
-            source->micLevel(), source->systemLevel(), source->capturingSystemAudio());
+        model->setLevels(source->micLevel(), source->systemLevel(), source->capturingSystemAudio());
     };
     const auto error = [model, source] { model->setLastError(source->lastErrorText()); };
     const auto busy = [model, source] {

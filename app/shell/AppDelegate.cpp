@@ -39,6 +39,7 @@
 #include "app/library/HistoryPageModel.h"
 #include "app/library/QuickDraftController.h"
 #include "app/library/qml/LibraryModule.h"
+#include "app/meetings/MeetingPageBridge.h"
 #include "app/meetings/MeetingPageStandIns.h"
 #include "app/meetings/MeetingsPageModel.h"
 #include "app/meetings/qml/MeetingsModule.h"
@@ -816,8 +817,12 @@ void AppDelegate::addHistoryPage(QVariantMap& pages)
 
 void AppDelegate::addMeetingsPage(QVariantMap& pages)
 {
-    auto store = std::make_shared<MeetingStore>();
-    m_meetingActions = std::make_unique<StoreMeetingActions>(store);
+    MeetingController* controller = meetings();
+    // The page reads the controller's store; without a controller it only shows the records.
+    auto store = std::make_shared<MeetingStore>(
+        controller ? controller->store().root() : MeetingStore::defaultRoot());
+    if (controller)
+        m_meetingActions = std::make_unique<ControllerPageActions>(*controller);
     m_meetingImport = std::make_unique<NoMeetingImport>();
     MeetingsPageModel::Services services { store, m_meetingActions.get(), m_meetingImport.get(),
         &m_clock, UserDefaults::standard(),
@@ -825,6 +830,11 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
         SettingsStore().userName() };
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
+    if (controller) {
+        MeetingPageBridge::follow(*model, *controller);
+        connect(model, &MeetingsPageModel::notepadRequested, controller,
+            [] { qCInfo(Log::ui()) << "meetings: the notepad panel is not built yet"; });
+    }
     NotificationCenter::defaultCenter().observe(
         QString::fromLatin1(MeetingStore::meetingsDidChange),
         [model](const QVariant& object) {

@@ -50,9 +50,9 @@ protected:
         controller->setDetector(detector.get());
         settle();
         actions = std::make_unique<ControllerPageActions>(*controller);
-        page = std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { store,
-            actions.get(), nullptr, &clock, UserDefaults::standard(), nullptr,
-            QStringLiteral("Robin"), imports.get() });
+        page = std::make_unique<MeetingsPageModel>(
+            MeetingsPageModel::Services { store, actions.get(), nullptr, &clock,
+                UserDefaults::standard(), nullptr, QStringLiteral("Robin"), imports.get() });
         MeetingPageBridge::follow(*page, *controller);
     }
     void TearDown() override
