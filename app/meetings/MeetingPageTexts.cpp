@@ -90,7 +90,9 @@ QString lineTime(double seconds)
 QString rowSubtitle(
     const Meeting& meeting, const std::optional<QString>& snippet, const QLocale& locale)
 {
-    QStringList parts { locale.toString(meeting.startedAt.toLocalTime(), QLocale::ShortFormat) };
+    const QDateTime local = meeting.startedAt.toLocalTime();
+    QStringList parts { locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ")
+        + locale.toString(local.time(), QLocale::ShortFormat) };
     if (meeting.duration > 0)
         parts.append(meeting.durationText());
     if (snippet)

@@ -106,10 +106,15 @@ Rectangle {
         id: givenPage
         // A page given by its address and the properties it is made with.
         Loader {
-            Component.onCompleted: {
-                const entry = main.pages[main.model.selection]
-                setSource(entry.source, entry.properties)
+            // Two given pages in a row share this component: the page follows the section.
+            readonly property string section: main.model ? main.model.selection : ""
+            function show() {
+                const entry = main.pages[section]
+                if (entry !== undefined && entry.source !== undefined)
+                    setSource(entry.source, entry.properties)
             }
+            Component.onCompleted: show()
+            onSectionChanged: show()
         }
     }
     Component {

@@ -78,7 +78,9 @@ TEST(MeetingPageTextsTest, RowSubtitlePrefersSnippetThenSummaryThenSource)
     Meeting meeting(QUuid::createUuid(), QDateTime(QDate(2026, 1, 5), QTime(9, 3)), true);
     meeting.status = Meeting::Status::ready();
     meeting.summary = QStringLiteral("Budget talk");
-    const QString date = english.toString(meeting.startedAt.toLocalTime(), QLocale::ShortFormat);
+    const QDateTime local = meeting.startedAt.toLocalTime();
+    const QString date = english.toString(local.date(), QLocale::ShortFormat) + ", "
+        + english.toString(local.time(), QLocale::ShortFormat);
     EXPECT_EQ(meeting.defaultTitle(), "Meeting · Jan 5, 09:03");
     // No length part for a zero duration.
     EXPECT_EQ(rowSubtitle(meeting, std::nullopt, english), date + " · Budget talk");
