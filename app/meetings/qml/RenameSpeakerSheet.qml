@@ -23,6 +23,7 @@ Controls.Popup {
     focus: true
     dim: true
     padding: 20
+    contentWidth: 380
     onSpeakerChanged: speaker !== "" ? open() : close()
     closePolicy: Controls.Popup.CloseOnEscape
     onClosed: if (detail) detail.cancelRename()
