@@ -13,7 +13,9 @@
 #include "tests/support/FakePauseControl.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QQmlContext>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -239,6 +241,37 @@ TEST_F(ShellViews, PagesNotHereYetAndTheMissingHistoryShowTheirEmptyStates)
     mainModel.setSelection(MainSection::drafts);
     harness.settle();
     EXPECT_EQ(pageText("emptyTitle"), QStringLiteral("Drafts"));
+}
+
+TEST_F(ShellViews, AGivenPageFollowsTheSectionWhenTwoComeInARow)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("GivenPage.qml"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nItem { objectName: \"givenPage\"; property string label }\n");
+    file.close();
+    QQuickItem* view = mainView();
+    ASSERT_TRUE(view);
+    const auto page = [&](const char* label) {
+        return QVariantMap { { QStringLiteral("source"), QUrl::fromLocalFile(source).toString() },
+            { QStringLiteral("properties"),
+                QVariantMap { { QStringLiteral("label"), QString::fromLatin1(label) } } } };
+    };
+    view->setProperty("pages",
+        QVariantMap { { MainSections::rawValue(MainSection::drafts), page("drafts") },
+            { MainSections::rawValue(MainSection::meetings), page("meetings") } });
+    const auto shownLabel = [&] {
+        harness.settle();
+        QQuickItem* given = harness.find(QStringLiteral("givenPage"));
+        return given ? given->property("label").toString() : QString();
+    };
+    mainModel.setSelection(MainSection::drafts);
+    EXPECT_EQ(shownLabel(), QStringLiteral("drafts"));
+    mainModel.setSelection(MainSection::meetings);
+    EXPECT_EQ(shownLabel(), QStringLiteral("meetings"));
+    mainModel.setSelection(MainSection::drafts);
+    EXPECT_EQ(shownLabel(), QStringLiteral("drafts"));
 }
 
 TEST_F(ShellViews, ThingsToTryDictatingAndAskingOpenTheirPracticeOnTheDictationPage)
