@@ -263,11 +263,14 @@ TEST_F(ShellViews, AGivenPageFollowsTheSectionWhenTwoComeInARow)
             { MainSections::rawValue(MainSection::meetings), page("meetings") } });
     const auto shownLabel = [&] {
         harness.settle();
-        QQuickItem* given = harness.find(QStringLiteral("givenPage"));
+        // The page Loader holds the given page's Loader, which holds the page.
+        auto* holder = item("page")->property("item").value<QQuickItem*>();
+        auto* given = holder ? holder->property("item").value<QQuickItem*>() : nullptr;
         return given ? given->property("label").toString() : QString();
     };
     mainModel.setSelection(MainSection::drafts);
     EXPECT_EQ(shownLabel(), QStringLiteral("drafts"));
+    harness.grab();
     mainModel.setSelection(MainSection::meetings);
     EXPECT_EQ(shownLabel(), QStringLiteral("meetings"));
     mainModel.setSelection(MainSection::drafts);
