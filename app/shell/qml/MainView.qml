@@ -104,17 +104,17 @@ Rectangle {
     }
     Component {
         id: givenPage
-        // A page given by its address and the properties it is made with.
+        // A page given by its address and the properties it is made with. Going from one
+        // given page to another keeps this loader, so it loads the new one itself.
         Loader {
-            // Two given pages in a row share this component: the page follows the section.
             readonly property string section: main.model ? main.model.selection : ""
-            function show() {
+            function loadSection() {
                 const entry = main.pages[section]
                 if (entry !== undefined && entry.source !== undefined)
                     setSource(entry.source, entry.properties)
             }
-            Component.onCompleted: show()
-            onSectionChanged: show()
+            Component.onCompleted: loadSection()
+            onSectionChanged: loadSection()
         }
     }
     Component {
