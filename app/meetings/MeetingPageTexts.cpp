@@ -221,7 +221,9 @@ std::vector<MenuItem> moreMenu(
     const MenuItem separator { QStringLiteral("separator"), {} };
     std::vector<MenuItem> items;
     if (ready && !meeting.transcript.empty()) {
-        items.push_back({ QStringLiteral("rewrite"), QStringLiteral("Rewrite Notes In") });
+        // The language list of the submenu waits; the one choice offered is its first.
+        items.push_back({ QStringLiteral("rewrite"),
+            QStringLiteral("Rewrite Notes in the Meeting's Language") });
         items.push_back(separator);
     }
     if (imported && audioCopy)

@@ -348,7 +348,7 @@ Item {
         if (action === "delete")
             deleteDialog.open()
         else if (action === "rewrite")
-            detail.updateNotes()
+            detail.rewriteNotes("")
     }
 
     Controls.Dialog {

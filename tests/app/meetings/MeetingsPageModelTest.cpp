@@ -435,6 +435,16 @@ TEST_F(MeetingsPageModelTest, SubtitlesAreOfferedOnlyForAVideoWithATranscript)
     EXPECT_FALSE(NotesShare::formatFromRaw(QStringLiteral("word")));
 }
 
+TEST_F(MeetingsPageModelTest, UpdateKeepsTheNotesLanguageAndRewriteTakesTheSpokenOne)
+{
+    auto model = detail(seed(readyMeeting(QStringLiteral("Plan"), clock.now())));
+    model->updateNotes();
+    model->rewriteNotes(QString());
+    model->tryAgain();
+    EXPECT_EQ(actions->calls,
+        (std::vector<QString> { "rewriteNotes -", "rewriteNotes ", "processMeeting" }));
+}
+
 TEST_F(MeetingsPageModelTest, AskTakesOnlyQuestionsThatAreNotBlank)
 {
     auto model = page();
