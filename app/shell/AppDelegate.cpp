@@ -40,6 +40,10 @@
 #include "app/library/QuickDraftController.h"
 #include "app/library/SnippetsPageModel.h"
 #include "app/library/qml/LibraryModule.h"
+#include "app/meetings/MeetingPageBridge.h"
+#include "app/meetings/MeetingPageStandIns.h"
+#include "app/meetings/MeetingsPageModel.h"
+#include "app/meetings/qml/MeetingsModule.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/DictationControllerStandIn.h"
@@ -70,6 +74,7 @@
 #include "core/input/InsertionCoordinator.h"
 #include "core/insights/ActivitySample.h"
 #include "core/insights/DashboardStats.h"
+#include "core/meetings/MeetingStore.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
@@ -90,6 +95,7 @@
 #include "platform/SpellChecker.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/TextRecognizer.h"
+#include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/linux/PortalFileDialogs.h"
 
@@ -702,6 +708,7 @@ void AppDelegate::wireDrafts()
             { QStringLiteral("properties"), properties } };
         QVariantMap pages { { MainSections::rawValue(MainSection::drafts), page } };
         addHistoryPage(pages);
+        addMeetingsPage(pages);
         m_dictationWindows->setPages(pages);
     }
 }
@@ -822,6 +829,52 @@ void AppDelegate::addHistoryPage(QVariantMap& pages)
         QVariantMap {
             { QStringLiteral("source"), QString::fromLatin1(LibraryModule::historyPageUrl) },
             { QStringLiteral("properties"), properties } });
+}
+
+void AppDelegate::addMeetingsPage(QVariantMap& pages)
+{
+    MeetingController* controller = meetings();
+    // The page reads the controller's store; without a controller it only shows the records.
+    auto store = std::make_shared<MeetingStore>(
+        controller ? controller->store().root() : MeetingStore::defaultRoot());
+    if (controller)
+        m_meetingActions = std::make_unique<ControllerPageActions>(*controller);
+    m_meetingImport = std::make_unique<NoMeetingImport>();
+    MeetingsPageModel::Services services { store, m_meetingActions.get(), m_meetingImport.get(),
+        &m_clock, UserDefaults::standard(),
+        std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>()),
+        SettingsStore().userName() };
+    m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
+    MeetingsPageModel* model = m_meetingsPage.get();
+    if (controller) {
+        MeetingPageBridge::follow(*model, *controller);
+        connect(model, &MeetingsPageModel::notepadRequested, controller,
+            [] { qCInfo(Log::ui()) << "meetings: the notepad panel is not built yet"; });
+    }
+    NotificationCenter::defaultCenter().observe(
+        QString::fromLatin1(MeetingStore::meetingsDidChange),
+        [model](const QVariant& object) {
+            const QString id = object.canConvert<QUuid>()
+                ? object.value<QUuid>().toString(QUuid::WithoutBraces)
+                : QString();
+            QMetaObject::invokeMethod(
+                model, [model, id] { model->meetingChanged(id); }, Qt::QueuedConnection);
+        },
+        model);
+    connect(model, &MeetingsPageModel::askRequested, this, [this](const QString& question) {
+        if (!m_ask)
+            return;
+        m_ask->openMine({ LocalAsk::Kind::meeting });
+        m_ask->ask(question, std::optional<QString>());
+    });
+    connect(model, &MeetingsPageModel::meetingSettingsRequested, this,
+        [this] { openOwnLink(QUrl(QStringLiteral("lumavertmac://settings/meetings"))); });
+    pages.insert(MainSections::rawValue(MainSection::meetings),
+        QVariantMap {
+            { QStringLiteral("source"), QString::fromLatin1(MeetingsModule::meetingsPageUrl) },
+            { QStringLiteral("properties"),
+                QVariantMap {
+                    { QStringLiteral("model"), QVariant::fromValue<QObject*>(model) } } } });
 }
 
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)

@@ -48,6 +48,9 @@ class WritingToolsController;
 class DictionaryPageModel;
 class DictationWeekPanelModel;
 class SnippetsPageModel;
+class MeetingImportStarter;
+class MeetingPageActions;
+class MeetingsPageModel;
 
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
@@ -166,6 +169,8 @@ private:
     DictationWeekPanelModel* weekPanel();
     // The dictation section's History page, when the history store is open.
     void addHistoryPage(QVariantMap& pages);
+    // The meetings section's page over the meeting store.
+    void addMeetingsPage(QVariantMap& pages);
 
     Options m_options;
     Clock& m_clock;
@@ -212,6 +217,9 @@ private:
     std::unique_ptr<DictionaryPageModel> m_dictionary;
     std::unique_ptr<DictationWeekPanelModel> m_weekPanel;
     std::unique_ptr<SnippetsPageModel> m_snippets;
+    std::unique_ptr<MeetingPageActions> m_meetingActions;
+    std::unique_ptr<MeetingImportStarter> m_meetingImport;
+    std::unique_ptr<MeetingsPageModel> m_meetingsPage;
 };
 
 } // namespace lumavert

@@ -1,0 +1,664 @@
+#include "app/meetings/MeetingDetailModel.h"
+
+#include "app/meetings/MeetingPageTexts.h"
+#include "app/meetings/NotesShare.h"
+#include "app/meetings/SpeakerNamesCard.h"
+#include "app/ui/KeyedListModel.h"
+#include "core/agent/MixedDirection.h"
+#include "core/base/Log.h"
+#include "core/meetings/MeetingLibrary.h"
+#include "core/meetings/MeetingPiece.h"
+#include "core/meetings/MeetingText.h"
+#include "platform/Clock.h"
+#include "platform/FileDialogs.h"
+#include "platform/Pasteboard.h"
+#include "platform/UserDefaults.h"
+
+#include <QLocale>
+
+namespace lumavert {
+namespace {
+
+const QString you = QStringLiteral("You");
+
+QVariantMap menuEntry(const MeetingPageTexts::MenuItem& item)
+{
+    return { { QStringLiteral("action"), item.action }, { QStringLiteral("title"), item.title },
+        { QStringLiteral("destructive"), item.destructive } };
+}
+
+} // namespace
+
+MeetingDetailModel::MeetingDetailModel(Meeting meeting, Services services, QObject* parent)
+    : QObject(parent)
+    , m_meeting(std::move(meeting))
+    , m_services(std::move(services))
+    , m_lines(
+          new KeyedListModel({ "index", "speaker", "text", "time", "you", "rightToLeft" }, this))
+{
+    if (!m_services.player) {
+        m_noPlayer = std::make_unique<NoTranscriptPlayer>();
+        m_services.player = m_noPlayer.get();
+    }
+    // Read once: putting the card away elsewhere changes this page only when opened again.
+    if (m_services.defaults) {
+        const auto later = m_services.defaults->object(
+            namesLaterKey + m_meeting.id.toString(QUuid::WithoutBraces).toUpper());
+        m_namesLater = later && later->toBool();
+    }
+    if (m_services.store)
+        m_myNotes = m_services.store->loadMyNotes(m_meeting.id).text();
+    refreshLines();
+    rebuildNamesCard();
+}
+
+MeetingDetailModel::~MeetingDetailModel()
+{
+    *m_alive = false;
+    // A pending save still lands, as if its delay had run.
+    if (m_notesToken)
+        m_notesToken->cancel();
+    if (m_pendingNotes)
+        saveNotes(*m_pendingNotes);
+}
+
+void MeetingDetailModel::setMeeting(const Meeting& meeting, bool force)
+{
+    if (meeting.id != m_meeting.id || (meeting == m_meeting && !force))
+        return;
+    const bool transcriptChanged = meeting.transcript != m_meeting.transcript;
+    m_meeting = meeting;
+    if (transcriptChanged)
+        refreshLines();
+    rebuildNamesCard();
+    emit meetingChanged();
+    emit busyChanged();
+    emit searchChanged();
+}
+
+void MeetingDetailModel::setBusy(bool rewriting, bool reviewing, bool writingTopics)
+{
+    if (rewriting == m_rewriting && reviewing == m_reviewing && writingTopics == m_writingTopics)
+        return;
+    m_rewriting = rewriting;
+    m_reviewing = reviewing;
+    m_writingTopics = writingTopics;
+    rebuildNamesCard();
+    emit busyChanged();
+}
+
+QString MeetingDetailModel::meetingId() const
+{
+    return m_meeting.id.toString(QUuid::WithoutBraces);
+}
+
+QString MeetingDetailModel::pageTitle() const
+{
+    return m_meeting.defaultTitle();
+}
+
+QString MeetingDetailModel::metaLine() const
+{
+    return MeetingPageTexts::metaLine(m_meeting, QLocale());
+}
+
+QString MeetingDetailModel::status() const
+{
+    switch (m_meeting.status.value) {
+    case Meeting::Status::Case::recording:
+        return QStringLiteral("recording");
+    case Meeting::Status::Case::processing:
+        return QStringLiteral("processing");
+    case Meeting::Status::Case::ready:
+        return QStringLiteral("ready");
+    case Meeting::Status::Case::failed:
+        return QStringLiteral("failed");
+    }
+    return {};
+}
+
+QString MeetingDetailModel::failure() const
+{
+    return m_meeting.status.isFailed() ? m_meeting.status.reason : QString();
+}
+
+QString MeetingDetailModel::statusLine() const
+{
+    std::optional<ImportQueue::Stage> finishing;
+    if (m_services.imports) {
+        const auto found = m_services.imports->finishing().constFind(m_meeting.id);
+        if (found != m_services.imports->finishing().cend())
+            finishing = *found;
+    }
+    return MeetingPageTexts::statusLine(finishing);
+}
+
+bool MeetingDetailModel::callAudioMissing() const
+{
+    return m_meeting.systemAudioHeard == false;
+}
+
+bool MeetingDetailModel::showsTabs() const
+{
+    using Case = Meeting::Status::Case;
+    const Case status = m_meeting.status.value;
+    return status == Case::recording || status == Case::ready
+        || (status == Case::failed && !m_meeting.transcript.empty());
+}
+
+bool MeetingDetailModel::canShare() const
+{
+    return ready();
+}
+
+bool MeetingDetailModel::ready() const
+{
+    return m_meeting.status.value == Meeting::Status::Case::ready;
+}
+
+bool MeetingDetailModel::canAsk() const
+{
+    using Case = Meeting::Status::Case;
+    if (m_meeting.isDemo.value_or(false))
+        return false;
+    if (m_meeting.status.value != Case::ready && m_meeting.status.value != Case::failed)
+        return false;
+    if (!m_meeting.transcript.empty())
+        return true;
+    return m_services.store && !m_services.store->loadMyNotes(m_meeting.id).isBlank();
+}
+
+bool MeetingDetailModel::speakersReady() const
+{
+    return ready() && MeetingPageTexts::hasSpeakers(m_meeting) && !m_rewriting;
+}
+
+bool MeetingDetailModel::showsNamesCard() const
+{
+    if (!speakersReady())
+        return false;
+    return m_namesEditing || (!MeetingText::unnamedSpeakers(m_meeting).isEmpty() && !m_namesLater);
+}
+
+QString MeetingDetailModel::speakersLine() const
+{
+    return MeetingPageTexts::speakersLine(m_meeting);
+}
+
+QVariantList MeetingDetailModel::speakers() const
+{
+    const QStringList labels = MeetingTranscript::speakers(m_meeting.transcript);
+    QVariantList list;
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        list << QVariantMap { { QStringLiteral("label"), labels[i] },
+            { QStringLiteral("share"), SpeakerNamesCard::share(m_meeting, labels[i]) },
+            { QStringLiteral("colorIndex"), int(i) } };
+    return list;
+}
+
+bool MeetingDetailModel::namesFound() const
+{
+    const QStringList found = m_meeting.namesFound.value_or(QStringList());
+    for (const QString& label : MeetingTranscript::speakers(m_meeting.transcript)) {
+        if (found.contains(label))
+            return true;
+    }
+    return false;
+}
+
+QString MeetingDetailModel::nameButton() const
+{
+    return MeetingText::unnamedSpeakers(m_meeting).isEmpty() ? QStringLiteral("Edit names")
+                                                             : QStringLiteral("Name speakers");
+}
+
+void MeetingDetailModel::openSoundSettings()
+{
+    emit soundSettingsRequested();
+}
+
+QObject* MeetingDetailModel::namesCard() const
+{
+    return m_namesCard.get();
+}
+
+void MeetingDetailModel::rebuildNamesCard()
+{
+    const bool wanted = showsNamesCard() && m_services.actions && m_services.clock;
+    if (!wanted) {
+        if (m_namesCard) {
+            m_namesCard.reset();
+            emit namesChanged();
+        }
+        return;
+    }
+    m_namesCard = std::make_unique<SpeakerNamesCard>(m_meeting, m_namesEditing, QStringList(),
+        *m_services.player, *m_services.actions, *m_services.clock);
+    connect(m_namesCard.get(), &SpeakerNamesCard::closeRequested, this,
+        &MeetingDetailModel::markNamesLater, Qt::QueuedConnection);
+    connect(m_namesCard.get(), &SpeakerNamesCard::laterRequested, this,
+        &MeetingDetailModel::markNamesLater, Qt::QueuedConnection);
+    m_namesCard->prepare();
+    emit namesChanged();
+}
+
+void MeetingDetailModel::markNamesLater()
+{
+    if (m_services.defaults)
+        m_services.defaults->set(
+            namesLaterKey + m_meeting.id.toString(QUuid::WithoutBraces).toUpper(), true);
+    m_namesEditing = false;
+    m_namesLater = true;
+    rebuildNamesCard();
+    emit namesChanged();
+}
+
+void MeetingDetailModel::editNames()
+{
+    m_namesEditing = true;
+    rebuildNamesCard();
+    emit namesChanged();
+}
+
+void MeetingDetailModel::setTab(const QString& tab)
+{
+    if (tab == m_tab
+        || !QStringList { QStringLiteral("Summary"), QStringLiteral("Transcript"),
+            QStringLiteral("My notes") }
+                .contains(tab))
+        return;
+    m_tab = tab;
+    emit tabChanged();
+}
+
+QString MeetingDetailModel::banner() const
+{
+    return MeetingPageTexts::bannerText(m_meeting, m_rewriting, m_reviewing).value_or(QString());
+}
+
+QVariantList MeetingDetailModel::nextSteps() const
+{
+    QVariantList steps;
+    for (const QString& entry : m_meeting.actionItems) {
+        const auto owned = MeetingPageTexts::ownerAndTask(entry);
+        steps << QVariantMap { { QStringLiteral("owner"), owned.owner },
+            { QStringLiteral("task"), owned.task },
+            { QStringLiteral("rightToLeft"), MixedDirection::isRightToLeft(entry) } };
+    }
+    return steps;
+}
+
+QVariantList MeetingDetailModel::topics() const
+{
+    QVariantList list;
+    for (const auto& topic : m_meeting.topics.value_or(std::vector<Meeting::Topic>())) {
+        list << QVariantMap { { QStringLiteral("title"), topic.title },
+            { QStringLiteral("time"),
+                topic.start ? MeetingTranscript::timeLabel(*topic.start) : QString() },
+            { QStringLiteral("points"), topic.points } };
+    }
+    return list;
+}
+
+QStringList MeetingDetailModel::myTasks() const
+{
+    return MeetingLibrary::myTasks(m_meeting.actionItems, m_services.userName);
+}
+
+QString MeetingDetailModel::copyTasksTitle() const
+{
+    return MeetingPageTexts::copyTasksTitle(myTasks().size(), m_tasksCopied);
+}
+
+void MeetingDetailModel::copyMyTasks()
+{
+    QStringList lines;
+    for (const QString& task : myTasks())
+        lines << QStringLiteral("- ") + task;
+    const auto board = Pasteboard::current();
+    board->clearContents();
+    board->writeItems({ { { Pasteboard::plainTextType, lines.join(u'\n').toUtf8() } } });
+    m_tasksCopied = true;
+    emit tasksCopiedChanged();
+    endCopiedLater();
+}
+
+QCoro::Task<> MeetingDetailModel::endCopiedLater()
+{
+    if (!m_services.clock)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await m_services.clock->sleep(copiedLength);
+    if (!*alive)
+        co_return;
+    m_tasksCopied = false;
+    emit tasksCopiedChanged();
+}
+
+void MeetingDetailModel::copyTranscript()
+{
+    const auto board = Pasteboard::current();
+    board->clearContents();
+    board->writeItems({ { { Pasteboard::plainTextType,
+        MeetingPageTexts::transcriptCopy(m_meeting).toUtf8() } } });
+}
+
+void MeetingDetailModel::copyNotes()
+{
+    if (!m_services.store)
+        return;
+    const auto board = Pasteboard::current();
+    board->clearContents();
+    board->writeItems(
+        { NotesShare::copyItem(m_meeting, m_services.store->loadMyNotes(m_meeting.id)) });
+}
+
+QObject* MeetingDetailModel::lines() const
+{
+    return m_lines;
+}
+
+void MeetingDetailModel::refreshLines()
+{
+    std::vector<KeyedListModel::Row> rows;
+    for (qsizetype index : MeetingPageTexts::matchingLines(m_meeting.transcript, m_search)) {
+        const auto& line = m_meeting.transcript[size_t(index)];
+        rows.push_back({ QString::number(index),
+            { int(index), line.speaker, line.text,
+                line.start ? MeetingPageTexts::lineTime(*line.start) : QString(),
+                line.speaker == you, MixedDirection::isRightToLeft(line.text) } });
+    }
+    m_lines->apply(std::move(rows));
+}
+
+void MeetingDetailModel::setSearch(const QString& search)
+{
+    if (search == m_search)
+        return;
+    m_search = search;
+    refreshLines();
+    emit searchChanged();
+}
+
+QString MeetingDetailModel::countText() const
+{
+    if (m_search.isEmpty())
+        return {};
+    return QStringLiteral("%1 of %2").arg(m_lines->count()).arg(m_meeting.transcript.size());
+}
+
+void MeetingDetailModel::beginEdit(int index)
+{
+    if (!ready() || index < 0 || index >= lineCount())
+        return;
+    m_editText = m_meeting.transcript[size_t(index)].text;
+    m_editingIndex = index;
+    emit editingChanged();
+}
+
+void MeetingDetailModel::saveLine(int index, const QString& text)
+{
+    // Only the line the edit began on: a save for another index is a stale editor.
+    if (index >= 0 && index == m_editingIndex && m_services.actions)
+        m_services.actions->editTranscriptLine(m_meeting.id, index, text);
+    cancelEdit();
+}
+
+void MeetingDetailModel::cancelEdit()
+{
+    if (m_editingIndex < 0)
+        return;
+    m_editingIndex = -1;
+    m_editText.clear();
+    emit editingChanged();
+}
+
+void MeetingDetailModel::beginRename(const QString& speaker)
+{
+    if (!ready())
+        return;
+    m_renamingSpeaker = speaker;
+    emit renamingChanged();
+}
+
+void MeetingDetailModel::cancelRename()
+{
+    if (m_renamingSpeaker.isEmpty())
+        return;
+    m_renamingSpeaker.clear();
+    emit renamingChanged();
+}
+
+QStringList MeetingDetailModel::renameSamples() const
+{
+    QStringList samples;
+    for (const auto& line : m_meeting.transcript) {
+        if (samples.size() == 3)
+            break;
+        if (line.speaker == m_renamingSpeaker)
+            samples << line.text;
+    }
+    return samples;
+}
+
+bool MeetingDetailModel::commitRename(const QString& name)
+{
+    if (m_renamingSpeaker.isEmpty() || MeetingPageTexts::trimmedSpaces(name).isEmpty())
+        return false;
+    const QString old = m_renamingSpeaker;
+    m_undoRename = m_meeting;
+    if (m_undoToken)
+        m_undoToken->cancel();
+    // Each rename's offer lasts its own ten seconds; the first one's end ends a later offer too.
+    CancelToken token;
+    m_undoToken = token;
+    if (m_services.actions)
+        m_services.actions->renameSpeaker(m_meeting.id, old, name);
+    m_renamingSpeaker.clear();
+    emit renamingChanged();
+    emit undoChanged();
+    endUndoLater(token);
+    return true;
+}
+
+QCoro::Task<> MeetingDetailModel::endUndoLater(CancelToken token)
+{
+    if (!m_services.clock)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool slept = co_await m_services.clock->sleep(undoLength, token);
+    if (!*alive || !slept || token.isCancelled())
+        co_return;
+    m_undoRename.reset();
+    m_undoToken.reset();
+    emit undoChanged();
+}
+
+void MeetingDetailModel::revertRename()
+{
+    if (!m_undoRename)
+        return;
+    // Only the speaker labels go back: the notes keep the new name.
+    const std::vector<Meeting::Segment> before = m_undoRename->transcript;
+    if (m_services.store)
+        m_services.store->update(
+            m_meeting.id, [&before](Meeting& stored) { stored.transcript = before; });
+    m_undoRename.reset();
+    if (m_undoToken)
+        m_undoToken->cancel();
+    m_undoToken.reset();
+    emit undoChanged();
+}
+
+void MeetingDetailModel::jump(double seconds)
+{
+    const auto picked = MeetingPageTexts::jumpPick(m_meeting.transcript, seconds);
+    if (!picked)
+        return;
+    setSearch(QString());
+    setTab(QStringLiteral("Transcript"));
+    m_flash = int(*picked);
+    emit flashChanged();
+    emit scrollToLine(m_flash);
+    endFlashLater(m_flash);
+}
+
+QCoro::Task<> MeetingDetailModel::endFlashLater(int index)
+{
+    if (!m_services.clock)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await m_services.clock->sleep(flashLength);
+    if (!*alive || m_flash != index)
+        co_return;
+    m_flash = -1;
+    emit flashChanged();
+}
+
+void MeetingDetailModel::play(int index)
+{
+    if (index < 0 || index >= lineCount() || !m_meeting.transcript[size_t(index)].start)
+        return;
+    m_services.player->play(*m_meeting.transcript[size_t(index)].start);
+}
+
+void MeetingDetailModel::setMyNotes(const QString& text)
+{
+    if (text == m_myNotes)
+        return;
+    m_myNotes = text;
+    emit myNotesChanged();
+    if (m_notesToken)
+        m_notesToken->cancel();
+    CancelToken token;
+    m_notesToken = token;
+    m_pendingNotes = text;
+    if (m_services.clock)
+        saveNotesLater(text, token);
+}
+
+QCoro::Task<> MeetingDetailModel::saveNotesLater(QString text, CancelToken token)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool slept = co_await m_services.clock->sleep(notesSaveDelay, token);
+    if (!*alive || !slept || token.isCancelled())
+        co_return;
+    m_notesToken.reset();
+    m_pendingNotes.reset();
+    saveNotes(text);
+}
+
+void MeetingDetailModel::flushNotes()
+{
+    if (!m_pendingNotes)
+        return;
+    if (m_notesToken)
+        m_notesToken->cancel();
+    m_notesToken.reset();
+    const QString text = *std::exchange(m_pendingNotes, std::nullopt);
+    saveNotes(text);
+}
+
+void MeetingDetailModel::saveNotes(const QString& text)
+{
+    if (!m_services.store)
+        return;
+    const MyNotes stored = m_services.store->loadMyNotes(m_meeting.id);
+    MyNotes notes;
+    notes.lines = MyNotes::update(stored.lines, text, std::nullopt);
+    m_services.store->saveMyNotes(notes, m_meeting.id);
+}
+
+void MeetingDetailModel::rename(const QString& title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty() || trimmed == m_meeting.defaultTitle() || !m_services.actions)
+        return;
+    m_services.actions->renameMeeting(m_meeting.id, trimmed);
+}
+
+void MeetingDetailModel::tryAgain()
+{
+    if (m_services.actions)
+        m_services.actions->processMeeting(m_meeting.id);
+}
+
+void MeetingDetailModel::updateNotes()
+{
+    if (m_services.actions)
+        m_services.actions->rewriteNotes(m_meeting.id, std::nullopt);
+}
+
+void MeetingDetailModel::rewriteNotes(const QString& language)
+{
+    if (m_services.actions)
+        m_services.actions->rewriteNotes(m_meeting.id, language);
+}
+
+QVariantList MeetingDetailModel::shareFormats() const
+{
+    QVariantList list;
+    for (NotesShare::Format format : NotesShare::formats(m_meeting))
+        list << QVariantMap { { QStringLiteral("format"), NotesShare::rawValue(format) },
+            { QStringLiteral("title"), NotesShare::menuTitle(format) } };
+    return list;
+}
+
+void MeetingDetailModel::exportNotes(const QString& format)
+{
+    runExport(format);
+}
+
+QCoro::Task<> MeetingDetailModel::runExport(QString raw)
+{
+    const auto format = NotesShare::formatFromRaw(raw);
+    if (!format || !m_services.dialogs || !m_services.store)
+        co_return;
+    // The contents first: nothing to save means no dialog.
+    const auto bytes
+        = NotesShare::data(*format, m_meeting, m_services.store->loadMyNotes(m_meeting.id));
+    if (!bytes)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<FileDialogs> dialogs = m_services.dialogs;
+    std::vector<FileDialogs::Filter> filters(1);
+    filters[0].name = NotesShare::menuTitle(*format).chopped(1);
+    filters[0].patterns.append(QStringLiteral("*.") + NotesShare::fileExtension(*format));
+    const QString title = QStringLiteral("Export a Copy");
+    const QString name = NotesShare::suggestedName(m_meeting, *format);
+    const auto path = co_await dialogs->saveFile(title, name, std::move(filters));
+    if (!*alive || !path)
+        co_return;
+    const auto written = NotesShare::writeFile(*path, *bytes);
+    if (!written)
+        qCWarning(Log::ui()) << "meetings: the notes export was not written:" << written.error();
+    emit exported(written.has_value());
+}
+
+QVariantList MeetingDetailModel::moreMenu() const
+{
+    QVariantList list;
+    for (const auto& item : MeetingPageTexts::moreMenu(m_meeting, false, false, false))
+        list << menuEntry(item);
+    return list;
+}
+
+QString MeetingDetailModel::deleteButton() const
+{
+    return MeetingPageTexts::deleteButton(m_meeting);
+}
+
+QString MeetingDetailModel::deleteMessage() const
+{
+    return MeetingPageTexts::deleteMessage(m_meeting);
+}
+
+void MeetingDetailModel::deleteMeeting()
+{
+    m_services.player->pause();
+    if (m_services.actions)
+        m_services.actions->deleteMeeting(m_meeting.id);
+    emit backRequested();
+}
+
+} // namespace lumavert

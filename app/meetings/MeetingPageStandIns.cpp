@@ -1,0 +1,17 @@
+#include "app/meetings/MeetingPageStandIns.h"
+
+#include "core/base/Log.h"
+
+namespace lumavert {
+
+void NoMeetingImport::importGranola()
+{
+    qCInfo(Log::ui()) << "meetings: importing waits for the import queue";
+}
+
+void NoMeetingImport::importTranscripts()
+{
+    qCInfo(Log::ui()) << "meetings: importing waits for the import queue";
+}
+
+} // namespace lumavert

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/meetings/ImportQueue.h"
+#include "app/meetings/MeetingDetailModel.h"
+#include "app/meetings/MeetingPageActions.h"
+#include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingStore.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lumavert {
+
+class Clock;
+class FileDialogs;
+class KeyedListModel;
+class UserDefaults;
+
+// The Meetings page: the list of past meetings with its search, the cards above it (recorder,
+// welcome), the ask field, and which meeting's detail is open.
+class MeetingsPageModel final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* rows READ rows CONSTANT)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(bool hasMeetings READ hasMeetings NOTIFY listChanged)
+    Q_PROPERTY(QString openId READ openId NOTIFY openChanged)
+    Q_PROPERTY(QObject* detail READ detail NOTIFY openChanged)
+    Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    Q_PROPERTY(double micLevel READ micLevel NOTIFY levelsChanged)
+    Q_PROPERTY(double systemLevel READ systemLevel NOTIFY levelsChanged)
+    Q_PROPERTY(bool capturingSystemAudio READ capturingSystemAudio NOTIFY levelsChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(bool tourSeen READ tourSeen NOTIFY tourChanged)
+    Q_PROPERTY(bool tourRunning READ tourRunning NOTIFY tourChanged)
+    Q_PROPERTY(QStringList askHints READ askHints CONSTANT)
+
+public:
+    static inline const QString tourSeenKey = QStringLiteral("meetingTourSeen");
+
+    struct Services
+    {
+        std::shared_ptr<MeetingStore> store;
+        MeetingPageActions* actions = nullptr;
+        MeetingImportStarter* importer = nullptr;
+        Clock* clock = nullptr;
+        std::shared_ptr<UserDefaults> defaults;
+        std::shared_ptr<FileDialogs> dialogs;
+        QString userName;
+        // The last steps of a recording's notes, shown on its row and page; may be none.
+        ImportQueue* imports = nullptr;
+    };
+
+    explicit MeetingsPageModel(Services services, QObject* parent = nullptr);
+    ~MeetingsPageModel() override;
+
+    QObject* rows() const;
+    KeyedListModel& rowModel() const { return *m_rows; }
+    QString query() const { return m_query; }
+    void setQuery(const QString& query);
+    bool hasMeetings() const { return !listed().empty(); }
+    QString openId() const;
+    QObject* detail() const { return m_detail.get(); }
+    MeetingDetailModel* detailModel() const { return m_detail.get(); }
+    bool recording() const { return m_since.has_value(); }
+    double micLevel() const { return m_micLevel; }
+    double systemLevel() const { return m_systemLevel; }
+    bool capturingSystemAudio() const { return m_capturingSystemAudio; }
+    QString lastError() const { return m_lastError; }
+    bool tourSeen() const;
+    bool tourRunning() const { return m_tourRunning; }
+    QStringList askHints() const;
+
+    // The controller's state, as it publishes it.
+    void setRecording(const std::optional<QDateTime>& since);
+    void setLevels(double mic, double system, bool capturingSystemAudio);
+    void setLastError(const QString& message);
+    void setBusy(const QSet<QUuid>& rewriting, const QSet<QUuid>& reviewing,
+        const QSet<QUuid>& writingTopics);
+    void setTourRunning(bool running);
+    // A request from elsewhere to show a meeting; only a recorded meeting opens.
+    void takePendingOpen(const QUuid& id);
+
+    // The running time of the recording, "m:ss" or "h:mm:ss".
+    Q_INVOKABLE QString elapsedText() const;
+    Q_INVOKABLE void reload();
+    // One record changed (or went): only its row changes.
+    Q_INVOKABLE void meetingChanged(const QString& id);
+    // The page came on screen: the library, unless a meeting was asked for meanwhile.
+    Q_INVOKABLE void pageShown();
+    Q_INVOKABLE void open(const QString& id);
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void startRecording();
+    Q_INVOKABLE void stopRecording();
+    Q_INVOKABLE void startTour();
+    Q_INVOKABLE void importGranola();
+    Q_INVOKABLE void importTranscripts();
+    // True when the question went to the Ask panel (it is not blank).
+    Q_INVOKABLE bool ask(const QString& question);
+    Q_INVOKABLE void openNotepad();
+    Q_INVOKABLE void openMeetingSettings();
+    Q_INVOKABLE void openCallAudioSettings();
+
+signals:
+    void queryChanged();
+    void listChanged();
+    void openChanged();
+    void recordingChanged();
+    void levelsChanged();
+    void lastErrorChanged();
+    void tourChanged();
+    void askRequested(const QString& question);
+    void tourRequested();
+    void notepadRequested();
+    void meetingSettingsRequested();
+    void callAudioSettingsRequested();
+
+private:
+    std::vector<const Meeting*> listed() const;
+    std::optional<ImportQueue::Stage> finishingStage(const QUuid& id) const;
+    void applyRows();
+    void showOpen();
+
+    Services m_services;
+    KeyedListModel* m_rows = nullptr;
+    std::vector<Meeting> m_meetings;
+    QString m_query;
+    std::optional<QUuid> m_openId;
+    bool m_keepOpen = false;
+    std::unique_ptr<MeetingDetailModel> m_detail;
+    std::optional<QDateTime> m_since;
+    double m_micLevel = 0;
+    double m_systemLevel = 0;
+    bool m_capturingSystemAudio = false;
+    QString m_lastError;
+    bool m_tourRunning = false;
+    QSet<QUuid> m_rewriting;
+    QSet<QUuid> m_reviewing;
+    QSet<QUuid> m_writingTopics;
+};
+
+} // namespace lumavert

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/meetings/Meeting.h"
+#include "core/meetings/MyNotes.h"
+#include "platform/Pasteboard.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <tl/expected.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace lumavert {
+
+// Saving and copying one meeting's notes: the export formats, their file contents, the file
+// writer and the clipboard's item.
+namespace NotesShare {
+
+enum class Format { markdown, text, subtitles };
+
+QString rawValue(Format format);
+std::optional<Format> formatFromRaw(const QString& raw);
+QString fileExtension(Format format);
+QString menuTitle(Format format);
+
+// The formats offered for a record: subtitles only for a video with a transcript.
+std::vector<Format> formats(const Meeting& meeting);
+std::optional<QByteArray> data(Format format, const Meeting& meeting, const MyNotes& notes);
+// The save dialog's name: the record's export name, cut to fit a file name, and the extension.
+QString suggestedName(const Meeting& meeting, Format format);
+
+// Writes `bytes` to `path` through a new file beside it that then takes its name. A symbolic
+// link, or anything but a regular file, at `path` is refused, never written through. Replacing
+// a regular file is the save dialog's question, asked before.
+tl::expected<void, QString> writeFile(const QString& path, const QByteArray& bytes);
+
+inline const QString markdownType = QStringLiteral("text/markdown");
+inline const QString htmlType = QStringLiteral("text/html");
+// The notes without the transcript as HTML, Markdown and plain text, in one clipboard item.
+Pasteboard::Item copyItem(const Meeting& meeting, const MyNotes& notes);
+
+} // namespace NotesShare
+} // namespace lumavert

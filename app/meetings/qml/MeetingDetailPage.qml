@@ -1,0 +1,409 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import QtQuick.Templates as T
+import Lumavert.Ui
+
+// One meeting: back button, editable title and date line with the share and More menus, the
+// speakers, the status (progress, failure with "Try again", missing call audio) and the
+// Summary, Transcript and My notes tabs.
+Item {
+    id: page
+
+    // MeetingDetailModel.
+    property var detail
+    signal back()
+
+    objectName: "meetingDetail"
+
+    Component.onDestruction: if (detail) detail.flushNotes()
+
+    Connections {
+        target: page.detail
+        function onScrollToLine(index) {
+            Qt.callLater(function() { transcriptTab.showLine(index) })
+        }
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "detailScroller"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: column.implicitHeight + 80 + (page.detail && page.detail.canAsk ? 72 : 0)
+        Controls.ScrollBar.vertical: Controls.ScrollBar {}
+
+        Column {
+            id: column
+            x: Math.max(40, (scroller.width - width) / 2)
+            y: 40
+            width: Math.min(720, scroller.width - 80)
+            spacing: 20
+
+            Item {
+                objectName: "backButton"
+                width: backRow.implicitWidth
+                height: backRow.implicitHeight
+                Accessible.role: Accessible.Button
+                Accessible.name: "Meetings"
+                Accessible.onPressAction: page.back()
+                Row {
+                    id: backRow
+                    spacing: 4
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "chevron.left"
+                        size: 14
+                        color: Tokens.ink2
+                    }
+                    Text {
+                        text: "Meetings"
+                        textFormat: Text.PlainText
+                        font: Typography.sized(14, Font.Normal)
+                        color: Tokens.ink2
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: page.back()
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: Math.max(headerColumn.implicitHeight, actions.height)
+                Column {
+                    id: headerColumn
+                    width: parent.width - actions.width - 12
+                    spacing: 4
+                    EditableTitle {
+                        width: parent.width
+                        title: page.detail ? page.detail.pageTitle : ""
+                        onRenamed: function(title) { page.detail.rename(title) }
+                    }
+                    Text {
+                        objectName: "metaLine"
+                        width: parent.width
+                        text: page.detail ? page.detail.metaLine : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Typography.sized(14, Font.Normal)
+                        color: Tokens.ink2
+                    }
+                }
+                Row {
+                    id: actions
+                    anchors.right: parent.right
+                    spacing: 4
+                    HeaderMenuButton {
+                        objectName: "shareButton"
+                        visible: !!(page.detail && page.detail.canShare)
+                        symbol: "square.and.arrow.up"
+                        label: "Share"
+                        onOpened: shareMenu.popup(this, 0, height)
+                        ShellMenu {
+                            id: shareMenu
+                            objectName: "shareMenu"
+                            ShellMenuItem {
+                                text: "Copy Notes"
+                                onTriggered: page.detail.copyNotes()
+                            }
+                            Controls.MenuSeparator {}
+                            Controls.Menu {
+                                id: exportMenu
+                                title: "Export a Copy"
+                                Instantiator {
+                                    model: page.detail ? page.detail.shareFormats : []
+                                    delegate: ShellMenuItem {
+                                        required property var modelData
+                                        text: modelData.title
+                                        onTriggered: page.detail.exportNotes(modelData.format)
+                                    }
+                                    onObjectAdded: function(index, object) { exportMenu.insertItem(index, object) }
+                                    onObjectRemoved: function(index, object) { exportMenu.removeItem(object) }
+                                }
+                            }
+                        }
+                    }
+                    HeaderMenuButton {
+                        objectName: "moreButton"
+                        symbol: "ellipsis.circle"
+                        label: "More"
+                        onOpened: moreMenu.popup(this, 0, height)
+                        ShellMenu {
+                            id: moreMenu
+                            objectName: "moreMenu"
+                            Instantiator {
+                                model: page.detail ? page.detail.moreMenu : []
+                                delegate: Controls.MenuItem {
+                                    required property var modelData
+                                    text: modelData.title
+                                    enabled: modelData.action !== "separator"
+                                    height: modelData.action === "separator" ? 9 : implicitHeight
+                                    contentItem: Item {
+                                        implicitWidth: moreLabel.implicitWidth + 8
+                                        implicitHeight: modelData.action === "separator" ? 1 : 20
+                                        Rectangle {
+                                            visible: modelData.action === "separator"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: parent.width
+                                            height: 0.5
+                                            color: Tokens.hairline
+                                        }
+                                        Text {
+                                            id: moreLabel
+                                            visible: modelData.action !== "separator"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: modelData.title
+                                            textFormat: Text.PlainText
+                                            font: Typography.sized(13, Font.Normal)
+                                            color: modelData.destructive ? Tokens.danger : Tokens.ink
+                                        }
+                                    }
+                                    background: Rectangle {
+                                        color: parent.highlighted && parent.enabled ? Tokens.selection : "transparent"
+                                        radius: 4
+                                    }
+                                    onTriggered: page.runAction(modelData.action)
+                                }
+                                onObjectAdded: function(index, object) { moreMenu.insertItem(index, object) }
+                                onObjectRemoved: function(index, object) { moreMenu.removeItem(object) }
+                            }
+                        }
+                    }
+                }
+            }
+
+            SpeakersLine {
+                objectName: "speakersLine"
+                width: parent.width
+                visible: !!(page.detail && page.detail.speakersReady && !page.detail.showsNamesCard)
+                detail: page.detail
+                onNameRequested: page.detail.editNames()
+            }
+
+            SpeakerNamesCardView {
+                objectName: "namesCard"
+                width: parent.width
+                visible: !!(page.detail && page.detail.showsNamesCard && page.detail.namesCard)
+                card: page.detail ? page.detail.namesCard : null
+            }
+
+            Item {
+                objectName: "callAudioNotice"
+                visible: !!(page.detail && page.detail.callAudioMissing
+                    && (page.detail.status === "ready" || page.detail.status === "recording"))
+                width: parent.width
+                height: visible ? notice.implicitHeight : 0
+                Row {
+                    id: notice
+                    width: parent.width
+                    spacing: 6
+                    Icon {
+                        name: "speaker.slash"
+                        size: 12
+                        color: Tokens.ink2
+                    }
+                    Text {
+                        width: parent.width - 18
+                        text: "Only your side was recorded. The call's sound wasn't heard. Check your sound output ›"
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Typography.sized(12, Font.Normal)
+                        color: Tokens.ink2
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: page.detail.openSoundSettings()
+                }
+            }
+
+            CardBackground {
+                objectName: "progressCard"
+                visible: !!(page.detail && page.detail.status === "processing")
+                width: parent.width
+                height: visible ? 56 : 0
+                padding: 16
+                Row {
+                    spacing: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    ThinkingDots {
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: page.detail ? page.detail.statusLine : ""
+                        textFormat: Text.PlainText
+                        font: Typography.sized(14, Font.Normal)
+                        color: Tokens.ink2
+                    }
+                }
+            }
+
+            CardBackground {
+                objectName: "failureCard"
+                visible: !!(page.detail && page.detail.status === "failed")
+                width: parent.width
+                height: visible ? Math.max(66, failureText.implicitHeight + 32) : 0
+                padding: 16
+                Item {
+                    width: parent.width
+                    height: parent.height
+                    Icon {
+                        id: failureIcon
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "exclamationmark.circle.fill"
+                        size: 16
+                        color: Tokens.warning
+                    }
+                    Text {
+                        id: failureText
+                        anchors.left: failureIcon.right
+                        anchors.leftMargin: 12
+                        anchors.right: retry.left
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.detail ? page.detail.failure : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Typography.sized(14, Font.Normal)
+                        color: Tokens.ink
+                    }
+                    FilledButton {
+                        id: retry
+                        objectName: "tryAgain"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Try again"
+                        onClicked: page.detail.tryAgain()
+                    }
+                }
+            }
+
+            Column {
+                objectName: "tabs"
+                visible: !!(page.detail && page.detail.showsTabs)
+                width: parent.width
+                spacing: 16
+
+                Row {
+                    id: picker
+                    objectName: "tabPicker"
+                    spacing: 2
+                    Repeater {
+                        model: ["Summary", "Transcript", "My notes"]
+                        Rectangle {
+                            required property string modelData
+                            readonly property bool chosen: page.detail && page.detail.tab === modelData
+                            objectName: "tab-" + modelData
+                            width: tabLabel.implicitWidth + 28
+                            height: 28
+                            radius: 7
+                            color: chosen ? Tokens.surface : Tokens.group
+                            border.width: chosen ? 0.5 : 0
+                            border.color: Tokens.hairline
+                            Accessible.role: Accessible.PageTab
+                            Accessible.name: modelData
+                            Accessible.onPressAction: page.detail.tab = modelData
+                            Text {
+                                id: tabLabel
+                                anchors.centerIn: parent
+                                text: parent.modelData
+                                textFormat: Text.PlainText
+                                font: Typography.sized(13, parent.chosen ? Font.DemiBold : Font.Normal)
+                                color: parent.chosen ? Tokens.ink : Tokens.ink2
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: page.detail.tab = parent.modelData
+                            }
+                        }
+                    }
+                }
+                OverviewTab {
+                    width: parent.width
+                    visible: !!(page.detail && page.detail.tab === "Summary")
+                    detail: page.detail
+                }
+                TranscriptTab {
+                    id: transcriptTab
+                    width: parent.width
+                    visible: !!(page.detail && page.detail.tab === "Transcript")
+                    detail: page.detail
+                    flickable: scroller
+                }
+                MyNotesTab {
+                    width: parent.width
+                    visible: !!(page.detail && page.detail.tab === "My notes")
+                    detail: page.detail
+                }
+            }
+        }
+    }
+
+    function runAction(action) {
+        if (action === "delete")
+            deleteDialog.open()
+        else if (action === "rewrite")
+            detail.rewriteNotes("")
+    }
+
+    Controls.Dialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: 24
+        background: Rectangle {
+            color: Tokens.canvas
+            radius: 12
+            border.width: 0.5
+            border.color: Tokens.hairline
+        }
+        contentItem: Column {
+            spacing: 12
+            width: 360
+            Text {
+                text: "Delete this meeting?"
+                textFormat: Text.PlainText
+                font: Typography.sized(15, Font.DemiBold)
+                color: Tokens.ink
+            }
+            Text {
+                width: parent.width
+                text: page.detail ? page.detail.deleteMessage : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Typography.sized(13, Font.Normal)
+                color: Tokens.ink2
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                QuietButton {
+                    text: "Cancel"
+                    onClicked: deleteDialog.close()
+                }
+                QuietButton {
+                    objectName: "confirmDelete"
+                    destructive: true
+                    text: page.detail ? page.detail.deleteButton : ""
+                    onClicked: {
+                        deleteDialog.close()
+                        page.detail.deleteMeeting()
+                    }
+                }
+            }
+        }
+    }
+
+    RenameSpeakerSheet {
+        id: renameSheet
+        objectName: "renameSheet"
+        detail: page.detail
+    }
+}

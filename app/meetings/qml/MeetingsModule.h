@@ -1,0 +1,12 @@
+#pragma once
+
+class QQmlEngine;
+
+namespace lumavert::MeetingsModule {
+
+inline constexpr const char* meetingsPageUrl = "qrc:/qt/qml/Lumavert/Meetings/MeetingsPage.qml";
+
+// Makes Lumavert.Meetings and the design system importable in `engine`.
+void prepare(QQmlEngine& engine);
+
+} // namespace lumavert::MeetingsModule

@@ -1,0 +1,209 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Lumavert.Ui
+
+// The meetings section of the main window: the library of past meetings with its header,
+// cards and search, and the ask field over its bottom edge; or, while one is open, that
+// meeting's detail page in the same place.
+Item {
+    id: page
+
+    // MeetingsPageModel.
+    property var model
+
+    Component.onCompleted: if (model) model.pageShown()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Tokens.canvas
+    }
+
+    Loader {
+        id: detailLoader
+        objectName: "detailLoader"
+        anchors.fill: parent
+        active: !!(page.model && page.model.detail)
+        sourceComponent: MeetingDetailPage {
+            detail: page.model.detail
+            onBack: page.model.back()
+        }
+    }
+
+    Item {
+        id: library
+        objectName: "library"
+        anchors.fill: parent
+        visible: !detailLoader.active
+
+        // One list for the whole page, so that only the rows in view are built; header,
+        // cards and search are its header.
+        ListView {
+            id: list
+            objectName: "meetingList"
+            anchors.fill: parent
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            Controls.ScrollBar.vertical: Controls.ScrollBar {}
+            readonly property real columnWidth: Math.min(720, width - 80)
+            readonly property real columnX: Math.max(40, (width - columnWidth) / 2)
+            model: page.model ? page.model.rows : null
+
+            header: Item {
+                width: list.width
+                height: column.implicitHeight + 40 + 16
+
+                Column {
+                    id: column
+                    x: list.columnX
+                    y: 40
+                    width: list.columnWidth
+                    spacing: 24
+
+                    MeetingsHeader {
+                        width: parent.width
+                        model: page.model
+                    }
+                    WelcomeCard {
+                        width: parent.width
+                        model: page.model
+                    }
+                    RecorderCard {
+                        width: parent.width
+                        model: page.model
+                        visible: !!(page.model && page.model.recording)
+                    }
+                    Row {
+                        objectName: "lastError"
+                        visible: !!(page.model && page.model.lastError !== "")
+                        spacing: 6
+                        Icon {
+                            name: "exclamationmark.triangle.fill"
+                            size: 12
+                            color: Tokens.warning
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            text: page.model ? page.model.lastError : ""
+                            textFormat: Text.PlainText
+                            font: Typography.sized(12, Font.Normal)
+                            color: Tokens.warning
+                        }
+                    }
+                    Row {
+                        id: searchRow
+                        width: parent.width
+                        spacing: 12
+                        Rectangle {
+                            width: searchRow.width - importButton.width - searchRow.spacing
+                            height: 34
+                            radius: 10
+                            color: Tokens.surface
+                            border.width: 0.5
+                            border.color: Tokens.hairline
+                            Icon {
+                                id: glass
+                                x: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "magnifyingglass"
+                                size: 14
+                                color: Tokens.ink3
+                            }
+                            TextInput {
+                                id: searchField
+                                objectName: "searchField"
+                                anchors.left: glass.right
+                                anchors.leftMargin: 8
+                                anchors.right: parent.right
+                                anchors.rightMargin: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                font: Typography.sized(14, Font.Normal)
+                                color: Tokens.ink
+                                clip: true
+                                selectByMouse: true
+                                Accessible.role: Accessible.EditableText
+                                Accessible.name: "Search titles, notes and transcripts"
+                                text: page.model ? page.model.query : ""
+                                onTextEdited: page.model.query = text
+                                Text {
+                                    anchors.fill: parent
+                                    visible: searchField.text === ""
+                                    text: "Search titles, notes and transcripts"
+                                    textFormat: Text.PlainText
+                                    font: searchField.font
+                                    color: Tokens.ink3
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                            }
+                        }
+                        QuietButton {
+                            id: importButton
+                            objectName: "importButton"
+                            controlSize: "large"
+                            text: "Import"
+                            onClicked: importMenu.popup(importButton, 0, importButton.height)
+                            ShellToolTip {
+                                shown: importButton.hovered && !importMenu.visible
+                                text: "Bring in meetings from Granola or Otter. Read on this computer."
+                            }
+                            ShellMenu {
+                                id: importMenu
+                                ShellMenuItem {
+                                    text: "Granola export (CSV)…"
+                                    onTriggered: page.model.importGranola()
+                                }
+                                ShellMenuItem {
+                                    text: "Otter or another transcript (TXT, SRT, VTT)…"
+                                    onTriggered: page.model.importTranscripts()
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        objectName: "emptyList"
+                        visible: list.count === 0
+                        width: parent.width
+                        text: page.model && page.model.hasMeetings ? "No meeting matches your search."
+                            : "No meetings yet. Your recorded calls show here with their notes."
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Typography.sized(14, Font.Normal)
+                        color: Tokens.ink2
+                    }
+                }
+            }
+
+            delegate: MeetingRow {
+                x: list.columnX
+                width: list.columnWidth
+                onOpenRequested: page.model.open(key)
+            }
+
+            footer: Item {
+                width: list.width
+                height: 72 + 40
+            }
+        }
+
+        // The last rows fade out under the ask field.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 96
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(Tokens.canvas.r, Tokens.canvas.g, Tokens.canvas.b, 0) }
+                GradientStop { position: 1; color: Tokens.canvas }
+            }
+        }
+
+        MeetingsAskPill {
+            objectName: "askPill"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 18
+            width: Math.min(600, parent.width - 80)
+            hints: page.model ? page.model.askHints : ["Ask across your meetings…"]
+            onSubmitted: function(question) { return page.model.ask(question) }
+        }
+    }
+}

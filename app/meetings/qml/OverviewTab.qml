@@ -1,0 +1,261 @@
+import QtQuick
+import Lumavert.Ui
+
+// The written notes of a meeting: the update banner, Overview, Key points, Decisions, Still
+// open, Next steps (with the copy of the user's own tasks) and Discussion, each when it has
+// something to show.
+Column {
+    id: tab
+
+    // MeetingDetailModel.
+    property var detail
+
+    objectName: "overviewTab"
+    spacing: 16
+
+    CardBackground {
+        objectName: "updateBanner"
+        visible: !!(tab.detail && tab.detail.banner !== "")
+        width: parent.width
+        height: visible ? 62 : 0
+        padding: 16
+        Item {
+            width: parent.width
+            height: parent.height
+            Icon {
+                id: bannerIcon
+                anchors.verticalCenter: parent.verticalCenter
+                name: "pencil.and.list.clipboard"
+                size: 16
+                color: Tokens.primary
+            }
+            Text {
+                anchors.left: bannerIcon.right
+                anchors.leftMargin: 12
+                anchors.right: bannerAction.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: tab.detail ? tab.detail.banner : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Typography.sized(14, Font.Normal)
+                color: Tokens.ink
+            }
+            Item {
+                id: bannerAction
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: busy.visible ? busy.width : update.width
+                height: update.height
+                ThinkingDots {
+                    id: busy
+                    anchors.centerIn: parent
+                    visible: !!(tab.detail && tab.detail.bannerBusy)
+                }
+                QuietButton {
+                    id: update
+                    objectName: "updateNotes"
+                    visible: !!(tab.detail && !tab.detail.bannerBusy)
+                    text: "Update notes"
+                    onClicked: tab.detail.updateNotes()
+                }
+            }
+        }
+    }
+    NotesSection {
+        objectName: "overviewSection"
+        visible: !!(tab.detail && tab.detail.summary !== "")
+        title: "Overview"
+        text: tab.detail ? tab.detail.summary : ""
+    }
+    NotesSection {
+        objectName: "keyPointsSection"
+        visible: !!(tab.detail && tab.detail.keyPoints.length > 0)
+        title: "Key points"
+        entries: tab.detail ? tab.detail.keyPoints : []
+    }
+    NotesSection {
+        objectName: "decisionsSection"
+        visible: !!(tab.detail && tab.detail.decisions.length > 0)
+        title: "Decisions"
+        mark: "✓"
+        entries: tab.detail ? tab.detail.decisions : []
+    }
+    NotesSection {
+        objectName: "openQuestionsSection"
+        visible: !!(tab.detail && tab.detail.openQuestions.length > 0)
+        title: "Still open"
+        mark: "?"
+        entries: tab.detail ? tab.detail.openQuestions : []
+    }
+    Column {
+        objectName: "nextStepsSection"
+        visible: !!(tab.detail && tab.detail.nextSteps.length > 0)
+        width: parent.width
+        spacing: 8
+        Item {
+            width: parent.width
+            height: Math.max(stepsLabel.implicitHeight, copyTasks.implicitHeight)
+            SectionLabel {
+                id: stepsLabel
+                width: parent.width - copyTasks.width
+                text: "Next steps"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Row {
+                id: copyTasks
+                objectName: "copyTasks"
+                visible: !!(tab.detail && tab.detail.myTaskCount > 0)
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Accessible.role: Accessible.Button
+                Accessible.name: copyTitle.text
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: copyTitle.text === "Copied" ? "checkmark" : "doc.on.doc"
+                    size: 12
+                    color: Tokens.primary
+                }
+                Text {
+                    id: copyTitle
+                    text: tab.detail ? tab.detail.copyTasksTitle : ""
+                    textFormat: Text.PlainText
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.primary
+                }
+            }
+            MouseArea {
+                anchors.fill: copyTasks
+                enabled: copyTasks.visible
+                onClicked: tab.detail.copyMyTasks()
+            }
+        }
+        CardBackground {
+            width: parent.width
+            height: steps.implicitHeight + 32
+            padding: 16
+            Column {
+                id: steps
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    model: tab.detail ? tab.detail.nextSteps : []
+                    Row {
+                        required property var modelData
+                        width: steps.width
+                        spacing: 8
+                        LayoutMirroring.enabled: modelData.rightToLeft
+                        Icon {
+                            y: 4
+                            name: "circle"
+                            size: 9
+                            color: Tokens.primary
+                        }
+                        Rectangle {
+                            visible: parent.modelData.owner !== ""
+                            width: visible ? ownerText.implicitWidth + 16 : 0
+                            height: ownerText.implicitHeight + 4
+                            radius: height / 2
+                            color: Tokens.primaryContainer
+                            Text {
+                                id: ownerText
+                                objectName: "ownerChip"
+                                anchors.centerIn: parent
+                                text: parent.parent.modelData.owner
+                                textFormat: Text.PlainText
+                                font: Typography.sized(12, Font.DemiBold)
+                                color: Tokens.onPrimaryContainer
+                            }
+                        }
+                        Text {
+                            width: steps.width - 17 - (parent.modelData.owner !== "" ? ownerText.implicitWidth + 24 : 0)
+                            text: parent.modelData.task
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: Typography.sized(14, Font.Normal)
+                            color: Tokens.ink
+                        }
+                    }
+                }
+            }
+        }
+    }
+    Column {
+        objectName: "discussionSection"
+        visible: !!(tab.detail && (tab.detail.topics.length > 0 || tab.detail.writingTopics))
+        width: parent.width
+        spacing: 8
+        SectionLabel {
+            text: "Discussion"
+        }
+        CardBackground {
+            width: parent.width
+            height: topicColumn.implicitHeight + 32
+            padding: 16
+            Column {
+                id: topicColumn
+                width: parent.width
+                spacing: 16
+                Row {
+                    visible: !!(tab.detail && tab.detail.topics.length === 0)
+                    spacing: 12
+                    ThinkingDots {
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: "Writing the discussion, topic by topic…"
+                        textFormat: Text.PlainText
+                        font: Typography.sized(14, Font.Normal)
+                        color: Tokens.ink2
+                    }
+                }
+                Repeater {
+                    model: tab.detail ? tab.detail.topics : []
+                    Column {
+                        required property var modelData
+                        width: topicColumn.width
+                        spacing: 8
+                        Row {
+                            spacing: 8
+                            Text {
+                                text: parent.parent.modelData.title
+                                textFormat: Text.PlainText
+                                font: Typography.sized(14, Font.DemiBold)
+                                color: Tokens.ink
+                            }
+                            Text {
+                                visible: text !== ""
+                                text: parent.parent.modelData.time
+                                textFormat: Text.PlainText
+                                font: Typography.sized(12, Font.Normal)
+                                color: Tokens.ink3
+                            }
+                        }
+                        Repeater {
+                            model: parent.modelData.points
+                            Row {
+                                required property string modelData
+                                spacing: 8
+                                Text {
+                                    text: "•"
+                                    textFormat: Text.PlainText
+                                    font: Typography.sized(14, Font.DemiBold)
+                                    color: Tokens.primary
+                                }
+                                Text {
+                                    width: topicColumn.width - 20
+                                    text: parent.modelData
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font: Typography.sized(14, Font.Normal)
+                                    color: Tokens.ink
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,102 @@
+import QtQuick
+import Lumavert.Ui
+
+// While a meeting records: a pulsing dot, the running time, the two level meters (or the way
+// to allow call audio) and Stop.
+CardBackground {
+    id: card
+
+    // MeetingsPageModel.
+    property var model
+
+    objectName: "recorderCard"
+    padding: 20
+    height: visible ? 96 : 0
+
+    Item {
+        width: parent.width
+        height: parent.height
+
+        Item {
+            id: dot
+            width: 48
+            height: 48
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.role: Accessible.Indicator
+            Accessible.name: "Recording"
+            Rectangle {
+                anchors.fill: parent
+                radius: 24
+                color: Qt.rgba(Tokens.danger.r, Tokens.danger.g, Tokens.danger.b, 0.12)
+            }
+            Rectangle {
+                id: core
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                radius: 7
+                color: Tokens.danger
+                SequentialAnimation on opacity {
+                    running: card.visible && !Theme.reduceMotion
+                    loops: Animation.Infinite
+                    NumberAnimation { from: 0.35; to: 1; duration: 900; easing.type: Easing.InOutQuad }
+                    NumberAnimation { from: 1; to: 0.35; duration: 900; easing.type: Easing.InOutQuad }
+                }
+            }
+        }
+        Column {
+            anchors.left: dot.right
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Text {
+                id: clock
+                objectName: "elapsed"
+                text: card.model ? card.model.elapsedText() : "0:00"
+                textFormat: Text.PlainText
+                font: Typography.sized(26, Font.DemiBold)
+                color: Tokens.ink
+                Timer {
+                    interval: 1000
+                    repeat: true
+                    running: card.visible
+                    onTriggered: clock.text = card.model.elapsedText()
+                }
+            }
+            Row {
+                spacing: 16
+                LevelMeter {
+                    label: "You"
+                    level: card.model ? card.model.micLevel : 0
+                }
+                LevelMeter {
+                    objectName: "callMeter"
+                    visible: !!(card.model && card.model.capturingSystemAudio)
+                    label: "Call"
+                    level: card.model ? card.model.systemLevel : 0
+                }
+                Text {
+                    objectName: "allowCallAudio"
+                    visible: !!(card.model && !card.model.capturingSystemAudio)
+                    text: "Only your voice is recorded. Check your sound output ›"
+                    textFormat: Text.PlainText
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.primary
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: card.model.openCallAudioSettings()
+                    }
+                }
+            }
+        }
+        FilledButton {
+            objectName: "stopRecording"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Stop"
+            systemImage: "stop.fill"
+            onClicked: card.model.stopRecording()
+        }
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import Lumavert.Ui
+
+// The invitation to take the meetings tour, until it has been seen.
+Rectangle {
+    id: card
+
+    // MeetingsPageModel.
+    property var model
+
+    objectName: "welcomeCard"
+    visible: !!(model && !model.tourSeen)
+    height: visible ? 88 : 0
+    radius: 16
+    color: Tokens.surface
+    border.width: 1.5
+    border.color: Qt.rgba(Tokens.primary.r, Tokens.primary.g, Tokens.primary.b, 0.6)
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 1.5
+        radius: 15
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Qt.rgba(Tokens.primary.r, Tokens.primary.g, Tokens.primary.b, Tokens.dark ? 0.24 : 0.18) }
+            GradientStop { position: 1; color: Qt.rgba(Tokens.primary.r, Tokens.primary.g, Tokens.primary.b, Tokens.dark ? 0.07 : 0.05) }
+        }
+    }
+    Row {
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 16
+        Rectangle {
+            width: 48
+            height: 48
+            radius: 24
+            color: Tokens.primary
+            Icon {
+                anchors.centerIn: parent
+                name: "play.fill"
+                size: 17
+                color: Tokens.inkOnPrimary
+            }
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                text: "Welcome to Meetings"
+                textFormat: Text.PlainText
+                font: Typography.sized(14, Font.DemiBold)
+                color: Tokens.ink
+            }
+            Text {
+                text: "See how Lumavert takes notes in your calls, in 2 minutes."
+                textFormat: Text.PlainText
+                font: Typography.sized(14, Font.Normal)
+                color: Tokens.ink2
+            }
+        }
+    }
+    Rectangle {
+        id: tourButton
+        objectName: "startTour"
+        readonly property bool enabled: !!(card.model && !card.model.tourRunning && !card.model.recording)
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        width: tourLabel.implicitWidth + 40
+        height: 34
+        radius: 17
+        color: Tokens.dark ? "white" : "black"
+        opacity: !enabled ? 0.4 : tourMouse.pressed ? 0.8 : 1
+        Accessible.role: Accessible.Button
+        Accessible.name: "Start the tour"
+        Accessible.onPressAction: if (enabled) card.model.startTour()
+        Text {
+            id: tourLabel
+            anchors.centerIn: parent
+            text: "Start the tour"
+            textFormat: Text.PlainText
+            font: Typography.sized(13, Font.DemiBold)
+            color: Tokens.dark ? "black" : "white"
+        }
+        MouseArea {
+            id: tourMouse
+            anchors.fill: parent
+            enabled: tourButton.enabled
+            onClicked: card.model.startTour()
+        }
+    }
+}

@@ -1,0 +1,465 @@
+#include "app/meetings/MeetingsPageModel.h"
+#include "app/meetings/MeetingDetailModel.h"
+#include "app/meetings/NotesShare.h"
+#include "app/ui/KeyedListModel.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeFileDialogs.h"
+#include "platform/fake/FakePasteboard.h"
+#include "tests/app/meetings/MeetingPageFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace lumavert {
+namespace {
+
+using test::readyMeeting;
+
+// The page over a temporary store, the controller's operations applied to it, a fake clock,
+// save dialog and clipboard.
+class MeetingsPageModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::freshDefaults();
+        defaults = UserDefaults::standard();
+        store = std::make_shared<MeetingStore>(dir.filePath(QStringLiteral("meetings")));
+        actions = std::make_unique<test::FakePageActions>(store);
+        dialogs = std::make_shared<FakeFileDialogs>();
+        board = std::make_shared<FakePasteboard>();
+        Pasteboard::install(board);
+    }
+    void TearDown() override { Pasteboard::install(nullptr); }
+
+    Meeting seed(Meeting meeting)
+    {
+        EXPECT_TRUE(store->save(meeting).has_value());
+        return meeting;
+    }
+    std::unique_ptr<MeetingsPageModel> page()
+    {
+        return std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { store,
+            actions.get(), nullptr, &clock, defaults, dialogs, QStringLiteral("Robin Vale") });
+    }
+    std::unique_ptr<MeetingDetailModel> detail(const Meeting& meeting)
+    {
+        return std::make_unique<MeetingDetailModel>(meeting,
+            MeetingDetailModel::Services { store, actions.get(), &clock, defaults, dialogs, nullptr,
+                QStringLiteral("Robin Vale") });
+    }
+    // Hands the stored record back, as the controller's reload does.
+    void refresh(MeetingDetailModel& model) { model.setMeeting(*store->load(model.meeting().id)); }
+    void pass(std::chrono::milliseconds by)
+    {
+        clock.advance(by);
+        QCoreApplication::processEvents();
+    }
+    static QStringList titles(const MeetingsPageModel& model)
+    {
+        QStringList list;
+        for (const auto& row : model.rowModel().rows())
+            list << row.values.at(0).toString();
+        return list;
+    }
+    QString exportTarget(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    FakeClock clock { QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC) };
+    std::shared_ptr<UserDefaults> defaults;
+    std::shared_ptr<MeetingStore> store;
+    std::unique_ptr<test::FakePageActions> actions;
+    std::shared_ptr<FakeFileDialogs> dialogs;
+    std::shared_ptr<FakePasteboard> board;
+};
+
+TEST_F(MeetingsPageModelTest, ListsRecordedMeetingsNewestFirstAndSearchesWithSnippets)
+{
+    const QDateTime now = clock.now();
+    seed(readyMeeting(QStringLiteral("Older"), now.addDays(-2)));
+    Meeting newer = seed(readyMeeting(QStringLiteral("Newer"), now.addDays(-1)));
+    Meeting voice = readyMeeting(QStringLiteral("Voice note"), now);
+    voice.setKind(Meeting::Kind::voiceMessage);
+    seed(voice);
+    Meeting live = readyMeeting(QStringLiteral("Live"), now);
+    live.status = Meeting::Status::recording();
+    seed(live);
+    Meeting failed = readyMeeting(QStringLiteral("Broken"), now.addDays(-3));
+    failed.status = Meeting::Status::failed(QStringLiteral("The key was refused."));
+    seed(failed);
+
+    auto model = page();
+    EXPECT_EQ(titles(*model), (QStringList { "Newer", "Older", "Broken" }));
+    EXPECT_EQ(model->rowModel().rows().back().values.at(2).toString(), "failed");
+
+    store->update(
+        newer.id, [](Meeting& stored) { stored.summary = QStringLiteral("A budget chat"); });
+    model->meetingChanged(newer.id.toString(QUuid::WithoutBraces));
+    model->setQuery(QStringLiteral("budget"));
+    ASSERT_EQ(titles(*model), (QStringList { "Newer" }));
+    EXPECT_TRUE(model->rowModel().rows().front().values.at(1).toString().contains("budget"));
+    model->setQuery(QStringLiteral("no such words"));
+    EXPECT_TRUE(titles(*model).isEmpty());
+    EXPECT_TRUE(model->hasMeetings());
+}
+
+TEST_F(MeetingsPageModelTest, OneChangedRecordChangesOnlyItsRow)
+{
+    const QDateTime now = clock.now();
+    const Meeting first = seed(readyMeeting(QStringLiteral("First"), now));
+    seed(readyMeeting(QStringLiteral("Second"), now.addSecs(-60)));
+    auto model = page();
+    QSignalSpy resets(&model->rowModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model->rowModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy removals(&model->rowModel(), &QAbstractItemModel::rowsRemoved);
+
+    store->update(first.id, [](Meeting& stored) { stored.title = QStringLiteral("Renamed"); });
+    model->meetingChanged(first.id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(titles(*model), (QStringList { "Renamed", "Second" }));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), 0);
+
+    store->remove(first.id);
+    model->meetingChanged(first.id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(titles(*model), (QStringList { "Second" }));
+    EXPECT_EQ(removals.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST_F(MeetingsPageModelTest, OpensOnlyRecordedMeetingsAndFallsBackWhenTheRecordGoes)
+{
+    const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    Meeting voice = readyMeeting(QStringLiteral("Voice"), clock.now());
+    voice.setKind(Meeting::Kind::voiceMessage);
+    seed(voice);
+    auto model = page();
+
+    model->takePendingOpen(voice.id);
+    EXPECT_EQ(model->detail(), nullptr);
+    model->takePendingOpen(meeting.id);
+    ASSERT_NE(model->detailModel(), nullptr);
+    EXPECT_EQ(model->detailModel()->pageTitle(), "Plan");
+
+    store->remove(meeting.id);
+    model->meetingChanged(meeting.id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(model->detail(), nullptr);
+    // The same record back shows its page again.
+    seed(meeting);
+    model->meetingChanged(meeting.id.toString(QUuid::WithoutBraces));
+    EXPECT_NE(model->detail(), nullptr);
+    model->back();
+    EXPECT_EQ(model->detail(), nullptr);
+}
+
+TEST_F(MeetingsPageModelTest, NamesCardShowsUntilPutAwayForThatMeeting)
+{
+    const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    {
+        auto model = detail(meeting);
+        EXPECT_TRUE(model->speakersReady());
+        EXPECT_TRUE(model->showsNamesCard());
+        EXPECT_NE(model->namesCard(), nullptr);
+        model->setBusy(true, false, false);
+        EXPECT_FALSE(model->speakersReady());
+        EXPECT_FALSE(model->showsNamesCard());
+        model->setBusy(false, false, false);
+        model->markNamesLater();
+        EXPECT_FALSE(model->showsNamesCard());
+        EXPECT_TRUE(model->speakersReady());
+    }
+    EXPECT_EQ(defaults->object(
+                  "speakerNamesLater." + meeting.id.toString(QUuid::WithoutBraces).toUpper()),
+        QVariant(true));
+    auto reopened = detail(meeting);
+    EXPECT_FALSE(reopened->showsNamesCard());
+    reopened->editNames();
+    EXPECT_TRUE(reopened->showsNamesCard());
+
+    Meeting alone = readyMeeting(QStringLiteral("Solo"), clock.now());
+    for (auto& line : alone.transcript)
+        line.speaker = QStringLiteral("You");
+    auto solo = detail(seed(alone));
+    EXPECT_FALSE(solo->speakersReady());
+    EXPECT_FALSE(solo->showsNamesCard());
+}
+
+TEST_F(MeetingsPageModelTest, LineEditsApplyOnlyToTheLineTheyBeganOn)
+{
+    const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    auto model = detail(meeting);
+    model->beginEdit(1);
+    EXPECT_EQ(model->editText(), "Friday works for me.");
+    // A save for another line comes from a stale editor and writes nothing.
+    model->saveLine(2, QStringLiteral("Wrong line"));
+    EXPECT_EQ(model->editingIndex(), -1);
+    EXPECT_TRUE(actions->calls.empty());
+    EXPECT_EQ(store->load(meeting.id)->transcript, meeting.transcript);
+
+    model->beginEdit(1);
+    model->saveLine(1, QStringLiteral("  Friday suits me.\n"));
+    refresh(*model);
+    EXPECT_EQ(model->meeting().transcript[1].text, "Friday suits me.");
+    EXPECT_EQ(model->meeting().notesOutdated, true);
+    EXPECT_EQ(model->banner(), "The transcript changed since these notes were written.");
+
+    model->beginEdit(0);
+    model->saveLine(0, QStringLiteral("   "));
+    refresh(*model);
+    EXPECT_EQ(model->lineCount(), 3);
+    // Not ready: no editing at all.
+    Meeting processing = readyMeeting(QStringLiteral("Busy"), clock.now());
+    processing.status = Meeting::Status::processing();
+    auto busy = detail(seed(processing));
+    busy->beginEdit(0);
+    EXPECT_EQ(busy->editingIndex(), -1);
+}
+
+TEST_F(MeetingsPageModelTest, RenameUndoRestoresLabelsOnlyAndExpiresAfterTenSeconds)
+{
+    Meeting meeting = readyMeeting(QStringLiteral("Plan"), clock.now());
+    meeting.summary = QStringLiteral("Speaker 1 will ship.");
+    seed(meeting);
+    auto model = detail(meeting);
+    model->beginRename(QStringLiteral("Speaker 1"));
+    EXPECT_EQ(
+        model->renameSamples(), (QStringList { "Friday works for me.", "I will send the deck." }));
+    EXPECT_FALSE(model->commitRename(QStringLiteral(" \t ")));
+    EXPECT_TRUE(actions->calls.empty());
+    EXPECT_TRUE(model->commitRename(QStringLiteral(" Sam ")));
+    EXPECT_EQ(actions->calls.back(), "renameSpeaker Speaker 1  Sam ");
+    refresh(*model);
+    EXPECT_EQ(model->meeting().transcript[1].speaker, "Sam");
+    EXPECT_EQ(model->meeting().summary, "Sam will ship.");
+    EXPECT_TRUE(model->undoOffered());
+
+    model->revertRename();
+    const Meeting stored = *store->load(meeting.id);
+    EXPECT_EQ(stored.transcript[1].speaker, "Speaker 1");
+    EXPECT_EQ(stored.summary, "Sam will ship.");
+    EXPECT_FALSE(model->undoOffered());
+
+    model->beginRename(QStringLiteral("You"));
+    model->commitRename(QStringLiteral("Robin"));
+    pass(std::chrono::milliseconds(9999));
+    EXPECT_TRUE(model->undoOffered());
+    pass(std::chrono::milliseconds(1));
+    EXPECT_FALSE(model->undoOffered());
+}
+
+TEST_F(MeetingsPageModelTest, MyNotesSaveOnceAfterTypingStopsAndKeepTimes)
+{
+    const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    MyNotes notes;
+    notes.lines = { { QStringLiteral("agenda"), 5.0 }, { QStringLiteral("budget"), 65.0 },
+        { QStringLiteral("wrap up"), 90.0 } };
+    store->saveMyNotes(notes, meeting.id);
+    auto model = detail(meeting);
+    EXPECT_EQ(model->myNotes(), "agenda\nbudget\nwrap up");
+    model->setMyNotes(QStringLiteral("agenda\nwrap up"));
+    pass(std::chrono::milliseconds(300));
+    model->setMyNotes(QStringLiteral("agenda\nwrap up\nnew"));
+    pass(std::chrono::milliseconds(300));
+    EXPECT_EQ(store->loadMyNotes(meeting.id).lines.size(), 3u);
+    pass(std::chrono::milliseconds(100));
+    const auto saved = store->loadMyNotes(meeting.id).lines;
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0], (MyNotes::Line { QStringLiteral("agenda"), 5.0 }));
+    EXPECT_EQ(saved[1], (MyNotes::Line { QStringLiteral("wrap up"), 90.0 }));
+    EXPECT_EQ(saved[2], (MyNotes::Line { QStringLiteral("new"), std::nullopt }));
+
+    // Leaving the page writes what was typed last.
+    model->setMyNotes(QString());
+    model.reset();
+    const auto cleared = store->loadMyNotes(meeting.id).lines;
+    ASSERT_EQ(cleared.size(), 1u);
+    EXPECT_EQ(cleared[0], (MyNotes::Line { QString(), std::nullopt }));
+}
+
+TEST_F(MeetingsPageModelTest, JumpShowsTheLineAndItsFlashEndsOnItsOwnTimer)
+{
+    const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    auto model = detail(meeting);
+    QSignalSpy scrolls(model.get(), &MeetingDetailModel::scrollToLine);
+    model->setSearch(QStringLiteral("thanks"));
+    model->jump(21);
+    EXPECT_EQ(model->tab(), "Transcript");
+    EXPECT_EQ(model->search(), "");
+    EXPECT_EQ(model->flash(), 1);
+    ASSERT_EQ(scrolls.count(), 1);
+    pass(std::chrono::milliseconds(1000));
+    model->jump(40);
+    pass(std::chrono::milliseconds(1400));
+    // The first flash's end leaves the second one alone.
+    EXPECT_EQ(model->flash(), 3);
+    pass(std::chrono::milliseconds(1000));
+    EXPECT_EQ(model->flash(), -1);
+
+    Meeting untimed = readyMeeting(QStringLiteral("Untimed"), clock.now());
+    for (auto& line : untimed.transcript)
+        line.start.reset();
+    auto none = detail(seed(untimed));
+    none->setSearch(QStringLiteral("friday"));
+    none->jump(10);
+    EXPECT_EQ(none->tab(), "Summary");
+    EXPECT_EQ(none->search(), "friday");
+    EXPECT_EQ(none->flash(), -1);
+}
+
+TEST_F(MeetingsPageModelTest, NextStepsShowOwnersAndCopyTheUsersOwnTasks)
+{
+    Meeting meeting = readyMeeting(QStringLiteral("Plan"), clock.now());
+    meeting.actionItems
+        = { QStringLiteral("Robin: send the deck"), QStringLiteral("ROBIN : book a room"),
+              QStringLiteral("Sam: write notes"), QStringLiteral("You: call Ana") };
+    auto model = detail(seed(meeting));
+    EXPECT_EQ(model->nextSteps().at(0).toMap().value("owner").toString(), "Robin");
+    EXPECT_EQ(model->myTaskCount(), 3);
+    EXPECT_EQ(model->copyTasksTitle(), "Copy my 3 tasks");
+    model->copyMyTasks();
+    ASSERT_EQ(board->items().size(), 1u);
+    EXPECT_EQ(board->items()[0][0].second, "- send the deck\n- book a room\n- call Ana");
+    EXPECT_EQ(model->copyTasksTitle(), "Copied");
+    pass(std::chrono::milliseconds(2000));
+    EXPECT_EQ(model->copyTasksTitle(), "Copy my 3 tasks");
+}
+
+TEST_F(MeetingsPageModelTest, CopyNotesPutsThreeFlavoursWithoutTheTranscript)
+{
+    const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan <b>"), clock.now()));
+    auto model = detail(meeting);
+    model->copyNotes();
+    ASSERT_EQ(board->items().size(), 1u);
+    const Pasteboard::Item item = board->items()[0];
+    ASSERT_EQ(item.size(), 3u);
+    EXPECT_EQ(item[0].first, NotesShare::htmlType);
+    EXPECT_EQ(item[1].first, NotesShare::markdownType);
+    EXPECT_EQ(item[2].first, Pasteboard::plainTextType);
+    EXPECT_TRUE(item[0].second.contains("Plan &lt;b&gt;"));
+    for (const auto& [type, bytes] : item) {
+        EXPECT_TRUE(bytes.contains("Ship on Friday")) << type.toStdString();
+        EXPECT_FALSE(bytes.contains("Friday works for me.")) << type.toStdString();
+    }
+}
+
+TEST_F(MeetingsPageModelTest, ExportsThroughTheSaveDialogAndRefusesLinks)
+{
+    Meeting meeting = readyMeeting(QStringLiteral("Plan: v2"), clock.now());
+    seed(meeting);
+    auto model = detail(meeting);
+    QSignalSpy exported(model.get(), &MeetingDetailModel::exported);
+
+    // Cancelled: nothing written.
+    model->exportNotes(QStringLiteral("markdown"));
+    EXPECT_EQ(dialogs->saves, 1);
+    EXPECT_EQ(dialogs->lastProposedName, meeting.exportFileName() + ".md");
+    EXPECT_EQ(exported.count(), 0);
+
+    struct Row
+    {
+        QString format;
+        QByteArray expected;
+    };
+    const MyNotes notes;
+    const std::vector<Row> rows {
+        { "markdown", meeting.markdown(notes, true).toUtf8() },
+        { "text", *NotesShare::data(NotesShare::Format::text, meeting, notes) },
+    };
+    for (const Row& row : rows) {
+        const QString path = exportTarget("notes." + row.format);
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+        old.close();
+        dialogs->saveAnswer = path;
+        model->exportNotes(row.format);
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), row.expected);
+        EXPECT_TRUE(row.expected.contains("Friday works for me."));
+    }
+    EXPECT_EQ(exported.count(), 2);
+
+    // A link at the target is never written through.
+    const QString victim = exportTarget("victim.txt");
+    QFile target(victim);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("keep me");
+    target.close();
+    const QString link = exportTarget("link.md");
+    ASSERT_TRUE(QFile::link(victim, link));
+    dialogs->saveAnswer = link;
+    model->exportNotes(QStringLiteral("markdown"));
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "keep me");
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), victim);
+    EXPECT_EQ(exported.last().at(0).toBool(), false);
+
+    // An unwritable folder leaves nothing behind.
+    const QString locked = exportTarget("locked");
+    QDir().mkpath(locked);
+    ::chmod(QFile::encodeName(locked).constData(), 0500);
+    dialogs->saveAnswer = QDir(locked).filePath("notes.md");
+    model->exportNotes(QStringLiteral("markdown"));
+    ::chmod(QFile::encodeName(locked).constData(), 0700);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(exported.last().at(0).toBool(), false);
+        EXPECT_TRUE(QDir(locked)
+                        .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden)
+                        .isEmpty());
+    }
+}
+
+TEST_F(MeetingsPageModelTest, SubtitlesAreOfferedOnlyForAVideoWithATranscript)
+{
+    Meeting meeting = readyMeeting(QStringLiteral("Plan"), clock.now());
+    const auto formats = [](const Meeting& m) {
+        QStringList list;
+        for (auto format : NotesShare::formats(m))
+            list << NotesShare::rawValue(format);
+        return list;
+    };
+    EXPECT_EQ(formats(meeting), (QStringList { "markdown", "text" }));
+    meeting.hasVideo = true;
+    EXPECT_EQ(formats(meeting), (QStringList { "markdown", "text", "subtitles" }));
+    meeting.transcript.clear();
+    EXPECT_EQ(formats(meeting), (QStringList { "markdown", "text" }));
+    EXPECT_FALSE(NotesShare::formatFromRaw(QStringLiteral("word")));
+}
+
+TEST_F(MeetingsPageModelTest, UpdateKeepsTheNotesLanguageAndRewriteTakesTheSpokenOne)
+{
+    auto model = detail(seed(readyMeeting(QStringLiteral("Plan"), clock.now())));
+    model->updateNotes();
+    model->rewriteNotes(QString());
+    model->tryAgain();
+    EXPECT_EQ(actions->calls,
+        (std::vector<QString> { "rewriteNotes -", "rewriteNotes ", "processMeeting" }));
+}
+
+TEST_F(MeetingsPageModelTest, AskTakesOnlyQuestionsThatAreNotBlank)
+{
+    auto model = page();
+    QSignalSpy asked(model.get(), &MeetingsPageModel::askRequested);
+    EXPECT_FALSE(model->ask(QStringLiteral("  \t ")));
+    EXPECT_TRUE(model->ask(QStringLiteral("  What did we decide?  ")));
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toString(), "What did we decide?");
+    EXPECT_EQ(model->askHints().first(), "Ask across your meetings…");
+    model->setRecording(clock.now().addSecs(-65));
+    EXPECT_EQ(model->elapsedText(), "1:05");
+    model->setTourRunning(true);
+    model->startRecording();
+    EXPECT_TRUE(actions->calls.empty());
+}
+
+} // namespace
+} // namespace lumavert

@@ -1,0 +1,200 @@
+#include "app/meetings/MeetingsPageModel.h"
+#include "app/meetings/qml/MeetingsModule.h"
+#include "app/ui/AppearanceMode.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeFileDialogs.h"
+#include "platform/fake/FakePasteboard.h"
+#include "tests/app/meetings/MeetingPageFixtures.h"
+#include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/QmlHarness.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+using test::readyMeeting;
+
+// The Meetings page offscreen, list and detail with each tab and the rename sheet, light and
+// dark, with no QML warning; with LUMAVERT_SCREENSHOT_DIR set each is saved for a person to
+// look at.
+class MeetingsPageViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::freshDefaults();
+        store = std::make_shared<MeetingStore>(dir.filePath(QStringLiteral("meetings")));
+        actions = std::make_unique<test::FakePageActions>(store);
+        Pasteboard::install(std::make_shared<FakePasteboard>());
+        const QDateTime now = clock.now();
+        Meeting plan = readyMeeting(QStringLiteral("Release planning"), now.addSecs(-3600));
+        plan.summary = QStringLiteral("<b>We</b> agreed to ship the beta on Friday.");
+        store->save(plan);
+        planId = plan.id;
+        Meeting busy = readyMeeting(QStringLiteral(""), now.addDays(-1));
+        busy.status = Meeting::Status::processing();
+        store->save(busy);
+        Meeting failed = readyMeeting(QStringLiteral("Design review"), now.addDays(-2));
+        failed.status = Meeting::Status::failed(QStringLiteral("The Gemini key was refused."));
+        failed.transcript.clear();
+        store->save(failed);
+        failedId = failed.id;
+        Meeting arabic = readyMeeting(QStringLiteral("اجتماع الفريق"), now.addDays(-3));
+        arabic.summary = QStringLiteral("اتفقنا على إطلاق النسخة التجريبية يوم الجمعة.");
+        store->save(arabic);
+        model = std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { store,
+            actions.get(), nullptr, &clock, UserDefaults::standard(),
+            std::make_shared<FakeFileDialogs>(), QStringLiteral("Robin Vale") });
+    }
+    void TearDown() override
+    {
+        sharedStore().setAppearance(AppearanceMode::system);
+        Pasteboard::install(nullptr);
+    }
+
+    static QmlHarness harness()
+    {
+        sharedStore();
+        return QmlHarness(
+            [](QQmlEngine& engine) { MeetingsModule::prepare(engine); }, QSize(960, 760));
+    }
+    QQuickItem* load(QmlHarness& h)
+    {
+        h.engine().rootContext()->setContextProperty(QStringLiteral("meetingsModel"), model.get());
+        return h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                      "MeetingsPage { width: 960; height: 760; model: meetingsModel }\n");
+    }
+    static void save(QmlHarness& h, const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        h.waitForBehaviors();
+        h.grab().save(QDir(shots).filePath(QStringLiteral("meetings-%1.png").arg(name)));
+    }
+    static void expectNoWarnings()
+    {
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+    }
+    static bool shown(QmlHarness& h, const char* name)
+    {
+        auto* item = h.find(QString::fromLatin1(name));
+        return item && item->isVisible();
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock { QDateTime(QDate(2026, 3, 2), QTime(15, 30)) };
+    std::shared_ptr<MeetingStore> store;
+    std::unique_ptr<test::FakePageActions> actions;
+    std::unique_ptr<MeetingsPageModel> model;
+    QUuid planId;
+    QUuid failedId;
+};
+
+TEST_F(MeetingsPageViewTest, ListDetailTabsAndSheetDrawInBothAppearancesWithoutWarnings)
+{
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        const QString suffix = AppearanceModes::rawValue(mode);
+        model->back();
+        model->setRecording(std::nullopt);
+        auto h = harness();
+        QQuickItem* root = load(h);
+        ASSERT_TRUE(root);
+        EXPECT_TRUE(shown(h, "library"));
+        EXPECT_TRUE(shown(h, "askPill"));
+        EXPECT_TRUE(shown(h, "welcomeCard"));
+        EXPECT_FALSE(shown(h, "recorderCard"));
+        save(h, "list-" + suffix);
+
+        model->setRecording(clock.now().addSecs(-65));
+        model->setLevels(0.5, 0, false);
+        h.settle();
+        EXPECT_TRUE(shown(h, "recorderCard"));
+        EXPECT_TRUE(shown(h, "allowCallAudio"));
+        EXPECT_FALSE(shown(h, "callMeter"));
+        EXPECT_TRUE(shown(h, "openNotepad"));
+        EXPECT_FALSE(shown(h, "startRecording"));
+        save(h, "recording-" + suffix);
+        model->setRecording(std::nullopt);
+
+        model->open(planId.toString(QUuid::WithoutBraces));
+        h.settle();
+        EXPECT_FALSE(shown(h, "library"));
+        ASSERT_TRUE(shown(h, "meetingDetail"));
+        // Put away in the first pass, the card stays away for this meeting.
+        EXPECT_EQ(shown(h, "namesCard"), mode == AppearanceMode::light);
+        EXPECT_TRUE(shown(h, "overviewTab"));
+        EXPECT_TRUE(shown(h, "nextStepsSection"));
+        EXPECT_TRUE(shown(h, "shareButton"));
+        save(h, "detail-summary-" + suffix);
+
+        model->detailModel()->markNamesLater();
+        h.settle();
+        EXPECT_FALSE(shown(h, "namesCard"));
+        EXPECT_TRUE(shown(h, "speakersLine"));
+
+        model->detailModel()->setTab(QStringLiteral("Transcript"));
+        h.settle();
+        EXPECT_TRUE(shown(h, "transcriptTab"));
+        EXPECT_FALSE(shown(h, "overviewTab"));
+        EXPECT_TRUE(shown(h, "line-2"));
+        save(h, "detail-transcript-" + suffix);
+
+        model->detailModel()->beginRename(QStringLiteral("Speaker 1"));
+        h.settle();
+        auto* sheet = h.find<QObject>(QStringLiteral("renameSheet"));
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->property("visible").toBool());
+        save(h, "rename-sheet-" + suffix);
+        model->detailModel()->cancelRename();
+        h.settle();
+        EXPECT_FALSE(sheet->property("visible").toBool());
+
+        model->detailModel()->setTab(QStringLiteral("My notes"));
+        h.settle();
+        EXPECT_TRUE(shown(h, "myNotesTab"));
+        save(h, "detail-notes-" + suffix);
+
+        model->open(failedId.toString(QUuid::WithoutBraces));
+        h.settle();
+        EXPECT_TRUE(shown(h, "failureCard"));
+        EXPECT_FALSE(shown(h, "tabs"));
+        EXPECT_FALSE(shown(h, "shareButton"));
+        save(h, "detail-failed-" + suffix);
+        expectNoWarnings();
+    }
+}
+
+TEST_F(MeetingsPageViewTest, ARowClickOpensTheMeetingAndBackReturns)
+{
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    auto* row = h.find(QStringLiteral("meetingRow"));
+    ASSERT_TRUE(row);
+    const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseClick(&h.window(), Qt::LeftButton, {}, centre.toPoint());
+    h.settle();
+    ASSERT_TRUE(model->detailModel());
+    EXPECT_EQ(model->detailModel()->meeting().id, planId);
+    auto* back = h.find(QStringLiteral("backButton"));
+    ASSERT_TRUE(back);
+    QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+        back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    test::spinUntil([this] { return model->detail() == nullptr; }, 1000);
+    EXPECT_EQ(model->detail(), nullptr);
+    EXPECT_TRUE(shown(h, "library"));
+    expectNoWarnings();
+}
+
+} // namespace
+} // namespace lumavert
