@@ -589,8 +589,8 @@ QObject* HistoryPageModel::agentRow(const QString& id)
     const auto found = record(id);
     if (!found || !HistoryTexts::isAgentEntry(*found))
         return nullptr;
-    auto* row
-        = new AgentHistoryRow([this](const QString& text) { emit copyRequested(text); }, this);
+    auto* row = new AgentHistoryRow(this);
+    connect(row, &AgentHistoryRow::copyRequested, this, &HistoryPageModel::copyRequested);
     row->setRecord(*found);
     row->setExpanded(m_expandedId == id);
     connect(row, &AgentHistoryRow::deleteRequested, this, [this, id] { remove(id); });
