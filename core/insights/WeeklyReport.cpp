@@ -352,10 +352,13 @@ QString WeeklyReport::printableHtml(const std::optional<QString>& firstName) con
                                "<table width=\"100%\" cellspacing=\"6\">");
         for (const auto& [name, percent] : p.apps) {
             const qint64 width = std::clamp<qint64>(percent, 1, 100);
+            // A text document sizes cells, not nested tables: the bar is the first cell of two.
             page += QStringLiteral("<tr><td width=\"30%\">") + name
-                + QStringLiteral("</td><td><table width=\"") + QString::number(width)
-                + QStringLiteral("%\" cellspacing=\"0\"><tr><td bgcolor=\"#FF4DC6\" height=\"8\">"
-                                 "</td></tr></table></td><td width=\"12%\" align=\"right\"><b>")
+                + QStringLiteral(
+                    "</td><td><table width=\"100%\" cellspacing=\"0\"><tr><td width=\"")
+                + QString::number(width)
+                + QStringLiteral("%\" bgcolor=\"#FF4DC6\" height=\"8\"></td><td></td></tr></table>"
+                                 "</td><td width=\"12%\" align=\"right\"><b>")
                 + QString::number(percent) + QStringLiteral("%</b></td></tr>");
         }
         page += QStringLiteral("</table>");
