@@ -10,6 +10,7 @@
 #include "app/ui/LumavertThemeStore.h"
 #include "app/ui/UiModule.h"
 #include "core/foundation/SettingsStore.h"
+#include "core/insights/WeeklyReport.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/fake/FakeDesktopAppearance.h"
 #include "platform/fake/InMemoryUserDefaults.h"
@@ -23,8 +24,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimeZone>
 
 #include <cstdio>
+#include <tuple>
 
 using namespace lumavert;
 
@@ -88,6 +91,30 @@ void prepare(Models& models, const QString& name)
         models.card.setContent(UpdateCardModel::Content {
             UpdateCardModel::Kind::ready, { update.version, update.build, {} } });
     models.report.show(QStringLiteral("report-2026-12-14"), QString::fromUtf8(kReport));
+    if (name == QLatin1String("weeklyreport")) {
+        // The page as the insights make it, with an app name that tries to load a picture.
+        const QTimeZone zone("Europe/Amsterdam");
+        InsightsInput input;
+        for (const auto& [app, bundle, words] :
+            { std::tuple { "Mail", "org.gnome.Evolution", 2100 },
+                std::tuple { "<img src=https://example.com/x.png>", "x", 900 },
+                std::tuple { "Chat <team>", "org.example.Chat", 640 } }) {
+            DictationUse use;
+            use.startedAt = QDateTime(QDate(2026, 12, 17), QTime(10, 0), zone).toUTC();
+            use.words = words;
+            use.durationSeconds = words / 3.0;
+            use.appName = QString::fromUtf8(app);
+            use.bundleID = QString::fromUtf8(bundle);
+            input.dictations.push_back(use);
+        }
+        input.meetings.push_back({ QDateTime(QDate(2026, 12, 16), QTime(14, 0), zone).toUTC(),
+            Meeting::Kind::meeting, 2700, 2, 1, 0, 0 });
+        const WeeklyReport week
+            = WeeklyReport::make(input, QDateTime(QDate(2026, 12, 18), QTime(15, 0), zone).toUTC(),
+                InsightsCalendar { zone, 2 });
+        models.report.show(
+            week.key, week.html(QStringLiteral("Ada")), week.printableHtml(QStringLiteral("Ada")));
+    }
 }
 
 bool render(QQmlEngine& engine, const QString& file, const QString& output)
