@@ -15,6 +15,7 @@ Controls.Popup {
 
     anchors.centerIn: parent
     modal: true
+    focus: true
     closePolicy: Controls.Popup.NoAutoClose
     width: 550.8
     padding: 24
