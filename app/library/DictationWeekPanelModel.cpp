@@ -45,7 +45,7 @@ QString DictationWeekPanelModel::comparison() const
 
 QString DictationWeekPanelModel::comparisonText(qint64 thisWeek, qint64 lastWeek)
 {
-    if (const auto change = WeekComparison::percentChange(thisWeek, lastWeek))
+    if (const auto change = WeekComparison::percentUp(thisWeek, lastWeek))
         return QStringLiteral("up %1% on the week before").arg(*change);
     return QStringLiteral("in the last 7 days");
 }

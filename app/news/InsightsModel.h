@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/insights/InsightsCalendar.h"
+#include "core/insights/InsightsInput.h"
 #include "core/insights/WeeklyReport.h"
 #include "platform/Clock.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -34,13 +36,17 @@ public:
     void setHistoryStore(std::shared_ptr<HistoryStore> store);
     std::shared_ptr<HistoryStore> historyStore() const { return m_store; }
     void setCalendar(InsightsCalendar calendar) { m_calendar = std::move(calendar); }
+    // The meeting folders read; the data root's "meetings" unless set.
+    void setMeetingsRoot(QString root) { m_meetingsRoot = std::move(root); }
+    void setWritingToolsLog(QString path) { m_logPath = std::move(path); }
 
-    // Recomputes the ready report from the history, reading it off the main thread.
+    // Gathers the insights input off the main thread and recomputes the ready report.
     void reload();
-    // Reloads when nothing was loaded yet in the current calendar week.
+    // Reloads when no load has seen the latest Friday boundary yet.
     void reloadIfStale();
-    // Last week's report unless it was opened already.
-    static std::optional<WeeklyReport> readyReportFrom(const std::vector<ActivitySample>& samples,
+    // The report of the latest boundary, when the user was active before it, the week is worth
+    // showing and the report was not opened yet.
+    static std::optional<WeeklyReport> readyReportFrom(const InsightsInput& input,
         const QDateTime& now, const InsightsCalendar& calendar,
         const std::optional<QString>& openedKey);
 
@@ -50,21 +56,27 @@ public:
 
     // Opens the ready report (computing it when none is ready), marks it opened and clears it.
     void openWeeklyReport();
-    // Shows a report's page; the shell hands it to the weekly report window.
-    std::function<void(const QString& key, const QString& html)> onOpenReport;
+    // Shows a report's page, and the same for a text document; the shell hands both to the
+    // weekly report window.
+    std::function<void(const QString& key, const QString& html, const QString& printable)>
+        onOpenReport;
 
 signals:
     void readyReportChanged();
 
 private:
+    InsightsInput gather() const;
     std::optional<QString> opened() const;
 
     std::shared_ptr<UserDefaults> m_defaults;
     Clock& m_clock;
     std::shared_ptr<HistoryStore> m_store;
-    InsightsCalendar m_calendar;
+    InsightsCalendar m_calendar = InsightsCalendar::current();
+    QString m_meetingsRoot;
+    QString m_logPath;
+    std::shared_ptr<InsightsRowCache> m_cache = std::make_shared<InsightsRowCache>();
     std::optional<WeeklyReport> m_readyReport;
-    QDate m_loadedWeek;
+    QDateTime m_loadedBoundary;
     // Drops the answers of reloads overtaken by a newer one.
     int m_generation = 0;
 };

@@ -2,8 +2,6 @@
 
 #include "app/pill/LandingText.h"
 #include "core/history/HistoryStore.h"
-#include "core/insights/CelebrationHistory.h"
-#include "core/insights/Milestones.h"
 #include "core/insights/ShareInsights.h"
 #include "core/insights/WeeklyReportLedger.h"
 #include "platform/UserDefaults.h"
@@ -64,15 +62,15 @@ QString PillNews::symbol(Celebration::Kind kind)
 {
     switch (kind) {
     case Celebration::Kind::words:
-        return QStringLiteral("text.word.spacing");
+        return Celebration { Celebration::Words {} }.symbol();
     case Celebration::Kind::streak:
-        return QStringLiteral("flame");
+        return Celebration { Celebration::Streak {} }.symbol();
     case Celebration::Kind::activeDays:
-        return QStringLiteral("calendar.badge.checkmark");
+        return Celebration { Celebration::ActiveDays {} }.symbol();
     case Celebration::Kind::recap:
         break;
     }
-    return QStringLiteral("chart.bar");
+    return Celebration { WeeklyRecap {} }.symbol();
 }
 
 // A plain function: GCC destroys a lambda that is a temporary inside a co_await twice.
@@ -94,14 +92,14 @@ bool PillNews::checkCelebrations(const QDateTime& landedAt)
     UserDefaults& defaults = *m_sources.defaults;
     const QDateTime now = m_clock.now();
     if (const auto report = m_sources.readyReport ? m_sources.readyReport() : std::nullopt;
-        report && report->shouldAnnounce(now, WeeklyReportLedger::announcedKey(defaults))) {
+        report && report->shouldAnnounce(now, WeeklyReportLedger::announced(defaults))) {
         m_celebrationTask = CancelToken();
         announceWeeklyReport(landedAt, *report, m_celebrationTask);
         return true;
     }
     if (CelebrationHistory::isBaselined(defaults)
         && CelebrationHistory::load(defaults).lastDay
-            == Milestones::dayKey(now, m_sources.calendar))
+            == CelebrationLedger::dayKey(now, m_sources.calendar))
         return false;
     m_celebrationTask = CancelToken();
     celebrate(landedAt, m_celebrationTask);
@@ -123,8 +121,8 @@ PillAction PillNews::celebrationAction(
 {
     const ShareRange range = shareRange(celebration.kind());
     const ShareInsights insights
-        = ShareInsights::make(range, samples, m_clock.now(), m_sources.calendar);
-    return insights.canShare() ? shareAction(range) : PillAction::openHome;
+        = ShareInsights::build(samples, range, m_clock.now(), m_sources.calendar);
+    return insights.canShare ? shareAction(range) : PillAction::openHome;
 }
 
 QString PillNews::learnedWordsText(const QStringList& words)
@@ -202,11 +200,13 @@ QCoro::Task<void> PillNews::celebrate(QDateTime landedAt, CancelToken token)
     const QDateTime now = clock.now();
     // The first run after celebrations are turned on celebrates nothing old.
     if (!CelebrationHistory::isBaselined(defaults)) {
-        CelebrationHistory::markBaseline(defaults, Milestones::keys(samples, now, calendar));
+        CelebrationLedger::markShown(
+            defaults, CelebrationLedger::baselineKeys(samples, now, calendar));
         CelebrationHistory::setBaselined(defaults, true);
         co_return;
     }
-    const auto next = Milestones::next(samples, CelebrationHistory::load(defaults), now, calendar);
+    const auto next
+        = CelebrationLedger::next(samples, CelebrationHistory::load(defaults), now, calendar);
     if (!next)
         co_return;
 
@@ -214,13 +214,13 @@ QCoro::Task<void> PillNews::celebrate(QDateTime landedAt, CancelToken token)
         co_return;
     if (!pillAtRest() || !canInterrupt())
         co_return;
-    show(next->celebration.text(), symbol(next->celebration.kind()),
+    show(next->celebration.text(), next->celebration.symbol(),
         celebrationAction(next->celebration, samples));
     // A milestone pushed off the pill within a moment stays uncelebrated and comes back.
     if (!co_await clock.sleep(seenAfter, token) || !self)
         co_return;
     if (showsCelebration())
-        CelebrationHistory::record(defaults, next->celebration, next->keys, now, calendar);
+        CelebrationLedger::record(defaults, next->celebration, next->keys, now, calendar);
 }
 
 } // namespace lumavert

@@ -39,7 +39,7 @@ public:
         std::function<std::optional<WeeklyReport>()> readyReport;
         std::function<bool()> celebrationsOn;
         std::shared_ptr<UserDefaults> defaults;
-        InsightsCalendar calendar;
+        InsightsCalendar calendar = InsightsCalendar::current();
     };
 
     // After the landing, the pill stays untouched this long before news shows.

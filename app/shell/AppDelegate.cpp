@@ -956,7 +956,9 @@ void AppDelegate::wireUpdates()
     m_whatsNew = std::make_unique<WhatsNewWindowController>(*m_windows, install);
     m_weeklyReport = std::make_unique<WeeklyReportWindowController>(*m_windows);
     InsightsModel::shared().onOpenReport
-        = [this](const QString& key, const QString& html) { m_weeklyReport->show(key, html); };
+        = [this](const QString& key, const QString& html, const QString& printable) {
+              m_weeklyReport->show(key, html, printable);
+          };
     m_updateCard = std::make_unique<UpdateCardController>(
         UserDefaults::standard(), m_clock, m_windows.get());
     m_updateCard->setWhatsNew([this](const UpdateInfo& update, bool installable) {

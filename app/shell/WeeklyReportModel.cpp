@@ -100,10 +100,12 @@ std::unique_ptr<QTextDocument> WeeklyReportModel::makeDocument(const QString& ht
     return document;
 }
 
-void WeeklyReportModel::show(const QString& reportKey, const QString& html)
+void WeeklyReportModel::show(
+    const QString& reportKey, const QString& html, const QString& printable)
 {
     m_key = reportKey;
     m_html = html;
+    m_printable = printable;
     setError({});
     emit pageChanged();
 }
@@ -121,7 +123,7 @@ bool WeeklyReportModel::writePdf(const QString& path)
         writer.setCreator(QStringLiteral("Lumavert"));
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(144);
-        makeDocument(m_html)->print(&writer);
+        makeDocument(page())->print(&writer);
     }
     if (!file.commit()) {
         fail(QStringLiteral("Couldn't save the report as PDF."), file.errorString());

@@ -17,6 +17,8 @@ class WeeklyReportModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString html READ html NOTIFY pageChanged)
+    // What the window draws and prints: the printable page when there is one, else the page.
+    Q_PROPERTY(QString page READ page NOTIFY pageChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
     struct Actions
@@ -40,11 +42,13 @@ public:
     // A document that renders the page and never loads a resource.
     static std::unique_ptr<QTextDocument> makeDocument(const QString& html);
 
-    void show(const QString& reportKey, const QString& html);
+    // `printable` lays the same escaped pieces out for a text document; the saved HTML is `html`.
+    void show(const QString& reportKey, const QString& html, const QString& printable = {});
     void setActions(Actions actions) { m_actions = std::move(actions); }
 
     QString reportKey() const { return m_key; }
     QString html() const { return m_html; }
+    QString page() const { return m_printable.isEmpty() ? m_html : m_printable; }
     QString error() const { return m_error; }
 
     // Write straight to a path; false after logging and showing the failure.
@@ -68,6 +72,7 @@ private:
 
     QString m_key;
     QString m_html;
+    QString m_printable;
     QString m_error;
     Actions m_actions;
 };

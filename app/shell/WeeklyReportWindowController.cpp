@@ -31,9 +31,10 @@ WeeklyReportWindowController::WeeklyReportWindowController(WindowHost& host, QOb
             } });
 }
 
-void WeeklyReportWindowController::show(const QString& reportKey, const QString& html)
+void WeeklyReportWindowController::show(
+    const QString& reportKey, const QString& html, const QString& printable)
 {
-    m_model.show(reportKey, html);
+    m_model.show(reportKey, html, printable);
     if (!m_window)
         m_window = m_host.open(QStringLiteral("WeeklyReportWindow"),
             { { QStringLiteral("model"), QVariant::fromValue<QObject*>(&m_model) } });

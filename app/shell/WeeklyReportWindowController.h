@@ -17,8 +17,9 @@ class WeeklyReportWindowController : public QObject
 public:
     explicit WeeklyReportWindowController(WindowHost& host, QObject* parent = nullptr);
 
-    // `html` is the report's own page, every outside value in it escaped by its maker.
-    void show(const QString& reportKey, const QString& html);
+    // `html` is the report's own page, every outside value in it escaped by its maker;
+    // `printable` the same pieces for the window's text document and the PDF.
+    void show(const QString& reportKey, const QString& html, const QString& printable = {});
     QQuickWindow* window() const { return m_window; }
     WeeklyReportModel& model() { return m_model; }
 

@@ -4,7 +4,59 @@
 #include "core/history/DictationRecord.h"
 #include "core/history/HistoryStore.h"
 
+#include <cmath>
+
 namespace lumavert {
+namespace HistoryRow {
+namespace {
+
+QString marker(const DictationRecord& record)
+{
+    return record.errorCode.value_or(QString());
+}
+
+} // namespace
+
+bool isDictation(const DictationRecord& record)
+{
+    const QString code = marker(record);
+    for (const char* kind : { "voice_edit", "ask", "agent", "reply", "instruction" }) {
+        if (code.startsWith(QLatin1String(kind)))
+            return false;
+    }
+    return code != QLatin1String("dictated_reply");
+}
+
+std::optional<qint64> dictationWords(const DictationRecord& record)
+{
+    if (!isDictation(record))
+        return std::nullopt;
+    std::optional<QString> text;
+    if (marker(record) == QLatin1String("snippet") && record.rawTranscript)
+        text = record.rawTranscript;
+    else if (record.cleanedTranscript)
+        text = record.cleanedTranscript;
+    else
+        text = record.rawTranscript;
+    if (!text)
+        return std::nullopt;
+    const qint64 words = wordCount(*text);
+    if (words == 0)
+        return std::nullopt;
+    return words;
+}
+
+qint64 wordCount(const QString& text)
+{
+    return Text::whitespaceWordCount(text);
+}
+
+} // namespace HistoryRow
+
+bool ActivitySample::isTimed() const
+{
+    return durationSeconds && std::isfinite(*durationSeconds) && *durationSeconds > 0;
+}
 
 std::vector<ActivitySample> ActivitySample::load(HistoryStore& store)
 {
@@ -16,26 +68,12 @@ std::vector<ActivitySample> ActivitySample::fromRecords(const std::vector<Dictat
     std::vector<ActivitySample> samples;
     samples.reserve(records.size());
     for (const DictationRecord& record : records) {
-        if (!isDictation(record) || !record.startedAt.isValid())
+        if (!record.startedAt.isValid())
             continue;
-        const qint64 words
-            = Text::whitespaceWordCount(record.cleanedTranscript.value_or(QString()));
-        if (words <= 0)
-            continue;
-        samples.push_back(
-            { record.startedAt, words, std::max(0.0, record.durationSeconds.value_or(0)) });
+        if (const auto words = HistoryRow::dictationWords(record))
+            samples.push_back({ record.startedAt, *words, record.durationSeconds });
     }
     return samples;
-}
-
-bool ActivitySample::isDictation(const DictationRecord& record)
-{
-    const QString code = record.errorCode.value_or(QString());
-    for (const char* kind : { "ask", "reply", "voice_edit", "agent", "instruction" }) {
-        if (code.startsWith(QLatin1String(kind)))
-            return false;
-    }
-    return code != QLatin1String("dictated_reply");
 }
 
 } // namespace lumavert

@@ -1,63 +1,125 @@
 #include "core/insights/DashboardStats.h"
 
-#include "core/insights/ShareInsights.h"
-
-#include <QSet>
-
 #include <algorithm>
 #include <cmath>
 
 namespace lumavert {
+namespace {
+
+// A day of the calendar, or `fallback` when the calendar cannot form it.
+QDate dayOr(const QDate& day, const QDate& fallback)
+{
+    return day.isValid() ? day : fallback;
+}
+
+} // namespace
+
+double DashboardStats::timeSaved(const std::vector<ActivitySample>& samples)
+{
+    qint64 words = 0;
+    double seconds = 0;
+    for (const ActivitySample& sample : samples) {
+        if (!sample.isTimed())
+            continue;
+        words += sample.words;
+        seconds += *sample.durationSeconds;
+    }
+    return std::max(0.0, double(words) / typingWordsPerMinute * 60.0 - seconds);
+}
+
+int DashboardStats::level(qint64 words)
+{
+    if (words <= 0)
+        return 0;
+    if (words < 250)
+        return 1;
+    if (words < 500)
+        return 2;
+    if (words < 750)
+        return 3;
+    return 4;
+}
 
 DashboardStats DashboardStats::make(const std::vector<ActivitySample>& samples,
     const QDateTime& now, const InsightsCalendar& calendar)
 {
     DashboardStats stats;
     stats.calendar = calendar;
-    const QDate today = calendar.day(now);
-    double spokenThisWeek = 0;
-    qint64 timedWords = 0;
-    double timedSeconds = 0;
-    for (const auto& sample : samples) {
-        if (sample.at > now)
-            continue;
-        const QDate day = calendar.day(sample.at);
-        stats.wordsByDay[day] += sample.words;
-        const qint64 back = day.daysTo(today);
-        if (back >= 0 && back < 7) {
-            stats.wordsThisWeek += sample.words;
-            spokenThisWeek += sample.seconds;
-        } else if (back >= 7 && back < 14) {
-            stats.wordsLastWeek += sample.words;
-        }
-        if (sample.seconds > 0) {
-            timedWords += sample.words;
-            timedSeconds += sample.seconds;
-        }
+    stats.totalDictations = int(samples.size());
+
+    std::vector<const ActivitySample*> timed;
+    for (const ActivitySample& sample : samples) {
+        stats.totalWords += sample.words;
+        stats.wordsByDay[calendar.day(sample.startedAt)] += sample.words;
+        if (sample.isTimed())
+            timed.push_back(&sample);
     }
-    stats.timeSavedThisWeekSeconds = ShareInsights::timeSaved(stats.wordsThisWeek, spokenThisWeek);
-    if (timedSeconds > 0)
-        stats.averageWPM = int(std::lround(double(timedWords) * 60 / timedSeconds));
-    stats.currentStreak = calendar.streak(samples, now);
-    QList<QDate> days = calendar.activeDays(samples, now).values();
+
+    const auto newestEnd
+        = timed.size() > size_t(speedSampleCount) ? timed.begin() + speedSampleCount : timed.end();
+    std::partial_sort(timed.begin(), newestEnd, timed.end(),
+        [](const ActivitySample* a, const ActivitySample* b) {
+            return a->startedAt > b->startedAt;
+        });
+    qint64 speedWords = 0;
+    double speedSeconds = 0;
+    for (auto it = timed.begin(); it != newestEnd; ++it) {
+        speedWords += (*it)->words;
+        speedSeconds += *(*it)->durationSeconds;
+    }
+    if (speedSeconds >= minimumSpeedSeconds) {
+        const double wpm = double(speedWords) / (speedSeconds / 60.0);
+        stats.averageWPM = std::isfinite(wpm) && wpm < 2e9 ? int(std::llround(wpm)) : 0;
+    }
+
+    stats.timeSavedSeconds = timeSaved(samples);
+
+    const QDate today = calendar.day(now);
+    const QDate weekStart = dayOr(today.addDays(-6), today);
+    const QDate lastWeekStart = dayOr(today.addDays(-13), today);
+    for (auto it = stats.wordsByDay.cbegin(); it != stats.wordsByDay.cend(); ++it) {
+        if (it.key() >= weekStart && it.key() <= today)
+            stats.wordsThisWeek += it.value();
+        else if (it.key() >= lastWeekStart && it.key() < weekStart)
+            stats.wordsLastWeek += it.value();
+    }
+    std::vector<ActivitySample> thisWeek;
+    for (const ActivitySample& sample : samples) {
+        if (calendar.day(sample.startedAt) >= weekStart)
+            thisWeek.push_back(sample);
+    }
+    stats.timeSavedThisWeekSeconds = timeSaved(thisWeek);
+
+    const auto active = [&](const QDate& day) { return stats.wordsByDay.value(day, 0) > 0; };
+    QDate cursor = active(today) ? today : dayOr(today.addDays(-1), today);
+    while (cursor.isValid() && active(cursor)) {
+        ++stats.currentStreak;
+        cursor = cursor.addDays(-1);
+    }
+
+    std::vector<QDate> days;
+    for (auto it = stats.wordsByDay.cbegin(); it != stats.wordsByDay.cend(); ++it) {
+        if (it.value() > 0)
+            days.push_back(it.key());
+    }
     std::sort(days.begin(), days.end());
     int run = 0;
-    for (qsizetype i = 0; i < days.size(); ++i) {
-        run = (i > 0 && days[i - 1].daysTo(days[i]) == 1) ? run + 1 : 1;
+    for (size_t i = 0; i < days.size(); ++i) {
+        run = i > 0 && days[i - 1].addDays(1) == days[i] ? run + 1 : 1;
         stats.longestStreak = std::max(stats.longestStreak, run);
     }
-    stats.longestStreak = std::max(stats.longestStreak, stats.currentStreak);
     return stats;
 }
 
-std::optional<int> WeekComparison::percentChange(qint64 thisWeek, qint64 lastWeek)
+qint64 DashboardStats::words(const QDateTime& date) const
 {
-    if (lastWeek < 300)
-        return std::nullopt;
-    const double ratio = double(thisWeek - lastWeek) / double(lastWeek);
-    if (ratio < 0.05 || ratio > 5)
-        return std::nullopt;
-    return int(std::lround(ratio * 100));
+    return wordsByDay.value(calendar.day(date), 0);
+}
+
+int DashboardStats::activeDays() const
+{
+    return int(
+        std::count_if(wordsByDay.cbegin(), wordsByDay.cend(), [](qint64 w) { return w > 0; }));
 }
 
 } // namespace lumavert

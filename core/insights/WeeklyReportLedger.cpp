@@ -4,17 +4,30 @@
 
 namespace lumavert::WeeklyReportLedger {
 
-std::optional<QString> announcedKey(UserDefaults& defaults)
+std::optional<QString> opened(UserDefaults& defaults)
 {
-    const auto stored = defaults.object(defaultsKey);
-    if (!stored || !stored->canConvert<QString>())
-        return std::nullopt;
-    return stored->toString();
+    return defaults.string(openedKey);
+}
+
+std::optional<QString> announced(UserDefaults& defaults)
+{
+    return defaults.string(announcedKey);
+}
+
+void markOpened(UserDefaults& defaults, const QString& key)
+{
+    defaults.set(openedKey, key);
 }
 
 void markAnnounced(UserDefaults& defaults, const QString& key)
 {
-    defaults.set(defaultsKey, key);
+    defaults.set(announcedKey, key);
+}
+
+void reset(UserDefaults& defaults)
+{
+    defaults.remove(openedKey);
+    defaults.remove(announcedKey);
 }
 
 } // namespace lumavert::WeeklyReportLedger

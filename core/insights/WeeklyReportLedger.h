@@ -8,13 +8,17 @@ namespace lumavert {
 
 class UserDefaults;
 
-// The key of the last weekly report announced in the pill.
+// Which weekly report the user opened and which was announced in the pill.
 namespace WeeklyReportLedger {
 
-inline const QString defaultsKey = QStringLiteral("weeklyReportAnnounced");
+inline const QString openedKey = QStringLiteral("weeklyReportOpened");
+inline const QString announcedKey = QStringLiteral("weeklyReportAnnounced");
 
-std::optional<QString> announcedKey(UserDefaults& defaults);
+std::optional<QString> opened(UserDefaults& defaults);
+std::optional<QString> announced(UserDefaults& defaults);
+void markOpened(UserDefaults& defaults, const QString& key);
 void markAnnounced(UserDefaults& defaults, const QString& key);
+void reset(UserDefaults& defaults);
 
 } // namespace WeeklyReportLedger
 } // namespace lumavert

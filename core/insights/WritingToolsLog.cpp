@@ -112,7 +112,16 @@ std::vector<WritingToolsUse> WritingToolsLog::read() const
 void WritingToolsLog::append(const WritingToolsUse& use) const
 {
     const std::lock_guard guard(fileLock());
-    std::vector<WritingToolsUse> uses = readUnlocked();
+    std::vector<WritingToolsUse> uses;
+    QFile existing(m_url);
+    if (existing.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = existing.readAll();
+        existing.close();
+        if (auto decoded = decode(bytes))
+            uses = std::move(*decoded);
+        else
+            keepUnreadable();
+    }
     uses.push_back(use);
     if (uses.size() > size_t(limit))
         uses.erase(uses.begin(), uses.end() - limit);
@@ -125,6 +134,17 @@ void WritingToolsLog::append(const WritingToolsUse& use) const
     if (!openToSave(file) || file.write(*bytes) != bytes->size())
         return;
     (void)file.commit();
+}
+
+// The append replaces a file it cannot read; a copy of the first such file stays beside it, so
+// that a log damaged by hand or by another build is not lost without trace.
+void WritingToolsLog::keepUnreadable() const
+{
+    const QString copy = m_url + unreadableSuffix;
+    if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
+        return;
+    if (QFile::copy(m_url, copy))
+        (void)QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void WritingToolsLog::clear() const

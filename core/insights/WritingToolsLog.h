@@ -28,6 +28,8 @@ class WritingToolsLog
 public:
     static constexpr int limit = 20'000;
     static inline const QString fileName = QStringLiteral("writing-tools-log.json");
+    // Beside the log: the first file an append found undecodable.
+    static inline const QString unreadableSuffix = QStringLiteral(".unreadable");
 
     explicit WritingToolsLog(QString url);
     // The log in the application's data folder.
@@ -37,7 +39,8 @@ public:
 
     // In the order appended; empty when the file is missing or cannot be decoded.
     std::vector<WritingToolsUse> read() const;
-    // Keeps the last `limit` entries; an undecodable file is replaced.
+    // Keeps the last `limit` entries; an undecodable file is replaced, and the first such file
+    // is kept once beside the log.
     void append(const WritingToolsUse& use) const;
     void clear() const;
 
@@ -48,6 +51,7 @@ public:
 
 private:
     std::vector<WritingToolsUse> readUnlocked() const;
+    void keepUnreadable() const;
 
     QString m_url;
 };

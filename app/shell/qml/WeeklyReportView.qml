@@ -107,7 +107,7 @@ Rectangle {
                 objectName: "reportPage"
                 width: scroller.width
                 height: implicitHeight
-                html: view.model ? view.model.html : ""
+                html: view.model ? view.model.page : ""
                 textColor: Tokens.ink
             }
         }

@@ -17,23 +17,50 @@ namespace lumavert {
 namespace {
 
 const QTimeZone zone("Europe/Berlin");
+// Tuesday 15 December 2026, 10:00 in Berlin: the latest boundary is Friday 11 December, 15:00.
 const QDateTime tuesday = QDateTime(QDate(2026, 12, 15), QTime(10, 0), zone).toUTC();
 
-std::vector<ActivitySample> lastWeekSamples()
+QString words(int count)
 {
-    return { { QDateTime(QDate(2026, 12, 9), QTime(9, 0), zone).toUTC(), 250, 60 } };
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(QStringLiteral("word"));
+    return list.join(QLatin1Char(' '));
 }
 
-TEST(InsightsModelTest, ReadyReportIsLastWeeksUntilOpened)
+// 250 words in 60 seconds on Wednesday 9 December: 315 seconds given back.
+InsightsInput lastWeekInput()
 {
-    const InsightsCalendar calendar { zone };
-    const auto ready = InsightsModel::readyReportFrom(lastWeekSamples(), tuesday, calendar, {});
+    InsightsInput input;
+    DictationUse use;
+    use.startedAt = QDateTime(QDate(2026, 12, 9), QTime(9, 0), zone).toUTC();
+    use.words = 250;
+    use.durationSeconds = 60;
+    input.dictations.push_back(use);
+    return input;
+}
+
+TEST(InsightsModelTest, ReadyReportIsTheLatestWeeksUntilOpened)
+{
+    const InsightsCalendar calendar { zone, 2 };
+    const auto ready = InsightsModel::readyReportFrom(lastWeekInput(), tuesday, calendar, {});
     ASSERT_TRUE(ready);
-    EXPECT_EQ(ready->key, QStringLiteral("report-2026-12-07"));
+    EXPECT_EQ(ready->key, QStringLiteral("report-2026-12-11"));
     EXPECT_FALSE(InsightsModel::readyReportFrom(
-        lastWeekSamples(), tuesday, calendar, QStringLiteral("report-2026-12-07")));
+        lastWeekInput(), tuesday, calendar, QStringLiteral("report-2026-12-11")));
     EXPECT_TRUE(InsightsModel::readyReportFrom(
-        lastWeekSamples(), tuesday, calendar, QStringLiteral("report-2026-11-30")));
+        lastWeekInput(), tuesday, calendar, QStringLiteral("report-2026-12-04")));
+}
+
+TEST(InsightsModelTest, NoReportForAWeekNotWorthShowingOrBeforeAnyUse)
+{
+    const InsightsCalendar calendar { zone, 2 };
+    InsightsInput little = lastWeekInput();
+    little.dictations.front().words = 200; // 240 seconds given back
+    EXPECT_FALSE(InsightsModel::readyReportFrom(little, tuesday, calendar, {}));
+    InsightsInput late = lastWeekInput();
+    late.dictations.front().startedAt = QDateTime(QDate(2026, 12, 12), QTime(9, 0), zone).toUTC();
+    EXPECT_FALSE(InsightsModel::readyReportFrom(late, tuesday, calendar, {}));
 }
 
 TEST(InsightsModelTest, OpeningHandsThePageOnAndClearsTheReport)
@@ -41,21 +68,24 @@ TEST(InsightsModelTest, OpeningHandsThePageOnAndClearsTheReport)
     auto defaults = std::make_shared<InMemoryUserDefaults>();
     FakeClock clock(tuesday);
     InsightsModel model(defaults, clock);
-    model.setCalendar(InsightsCalendar { zone });
+    model.setCalendar(InsightsCalendar { zone, 2 });
     model.setReadyReport(InsightsModel::readyReportFrom(
-        lastWeekSamples(), tuesday, InsightsCalendar { zone }, std::nullopt));
+        lastWeekInput(), tuesday, InsightsCalendar { zone, 2 }, std::nullopt));
     QString openedKey;
     QString openedHtml;
-    model.onOpenReport = [&](const QString& key, const QString& html) {
+    QString openedPrintable;
+    model.onOpenReport = [&](const QString& key, const QString& html, const QString& printable) {
         openedKey = key;
         openedHtml = html;
+        openedPrintable = printable;
     };
     model.openWeeklyReport();
-    EXPECT_EQ(openedKey, QStringLiteral("report-2026-12-07"));
-    EXPECT_TRUE(openedHtml.contains(QStringLiteral("250")));
+    EXPECT_EQ(openedKey, QStringLiteral("report-2026-12-11"));
+    EXPECT_TRUE(openedHtml.contains(QStringLiteral("<b>250</b>words dictated")));
+    EXPECT_TRUE(openedPrintable.contains(QStringLiteral("words dictated")));
     EXPECT_FALSE(model.readyReport());
     EXPECT_EQ(defaults->object(InsightsModel::openedKey)->toString(),
-        QStringLiteral("report-2026-12-07"));
+        QStringLiteral("report-2026-12-11"));
 
     // Without a ready report or a history there is nothing to open.
     openedKey.clear();
@@ -63,8 +93,8 @@ TEST(InsightsModelTest, OpeningHandsThePageOnAndClearsTheReport)
     EXPECT_TRUE(openedKey.isEmpty());
 }
 
-// A store with one dictation and one voice edit in the week of 7 December, one dictation in
-// the week of 14 December.
+// A store with one dictation and one voice edit in the week that ends on Friday 11 December,
+// one dictation in the week that ends on Friday 18 December.
 class InsightsModelStoreTest : public ::testing::Test
 {
 protected:
@@ -77,10 +107,10 @@ protected:
             = HistoryStore::open(m_dir.filePath(QStringLiteral("history.sqlite")), recordings);
         ASSERT_TRUE(opened);
         store = *opened;
-        add(QDate(2026, 12, 9), QStringLiteral("one two three four"), std::nullopt);
+        add(QDate(2026, 12, 9), words(250), std::nullopt);
         add(QDate(2026, 12, 10), QStringLiteral("make it shorter please"),
             QStringLiteral("voice_edit"));
-        add(QDate(2026, 12, 16), QStringLiteral("five six"), std::nullopt);
+        add(QDate(2026, 12, 16), words(300), std::nullopt);
     }
 
     void add(const QDate& day, const QString& text, std::optional<QString> code)
@@ -88,6 +118,7 @@ protected:
         SessionMeta meta(QUuid::createUuid(), QDateTime(day, QTime(9, 0), zone).toUTC(),
             SessionMeta::Status::inserted);
         meta.cleanedTranscript = text;
+        meta.audioDurationSeconds = 60;
         meta.errorCode = std::move(code);
         const QString folder
             = store->recordingsFolder() + QLatin1Char('/') + SessionMeta::idText(meta.id);
@@ -104,16 +135,21 @@ TEST_F(InsightsModelStoreTest, FindsEachNewWeeksReportOnce)
 {
     FakeClock clock(tuesday);
     InsightsModel model(std::make_shared<InMemoryUserDefaults>(), clock);
-    model.setCalendar(InsightsCalendar { zone });
+    model.setCalendar(InsightsCalendar { zone, 2 });
+    model.setMeetingsRoot(m_dir.filePath(QStringLiteral("meetings")));
+    model.setWritingToolsLog(m_dir.filePath(QStringLiteral("writing-tools-log.json")));
     model.setHistoryStore(store);
     model.reloadIfStale();
     ASSERT_TRUE(test::spinUntil([&] { return model.readyReport().has_value(); }));
-    EXPECT_EQ(model.readyReport()->key, QStringLiteral("report-2026-12-07"));
-    // The voice edit is not a dictation.
-    EXPECT_EQ(model.readyReport()->report.words, 4);
-    EXPECT_EQ(model.readyReport()->report.dictations, 1);
+    EXPECT_EQ(model.readyReport()->key, QStringLiteral("report-2026-12-11"));
+    // The voice edit is not a dictation, but an edit.
+    ASSERT_TRUE(model.readyReport()->report.dictation);
+    EXPECT_EQ(model.readyReport()->report.dictation->words, 250);
+    EXPECT_EQ(model.readyReport()->report.dictation->count, 1);
+    ASSERT_TRUE(model.readyReport()->report.written);
+    EXPECT_EQ(model.readyReport()->report.written->edits, 1);
 
-    // Within the same week the history is not read again.
+    // Until the next boundary the history is not read again.
     model.setReadyReport(std::nullopt);
     model.reloadIfStale();
     QCoreApplication::processEvents();
@@ -122,8 +158,8 @@ TEST_F(InsightsModelStoreTest, FindsEachNewWeeksReportOnce)
     clock.setWallTime(tuesday.addDays(7));
     model.reloadIfStale();
     ASSERT_TRUE(test::spinUntil([&] { return model.readyReport().has_value(); }));
-    EXPECT_EQ(model.readyReport()->key, QStringLiteral("report-2026-12-14"));
-    EXPECT_EQ(model.readyReport()->report.words, 2);
+    EXPECT_EQ(model.readyReport()->key, QStringLiteral("report-2026-12-18"));
+    EXPECT_EQ(model.readyReport()->report.dictation->words, 300);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "app/news/PillNews.h"
 
-#include "core/insights/CelebrationHistory.h"
+#include "core/insights/Celebration.h"
 #include "core/insights/WeeklyReportLedger.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/InMemoryUserDefaults.h"
@@ -109,9 +109,9 @@ TEST_F(PillNewsTest, WeeklyReportWaitsForThePillToSettleThenCountsOnceSeen)
     EXPECT_TRUE(host.sounds.empty());
 
     clock.advance(1499ms);
-    EXPECT_EQ(WeeklyReportLedger::announcedKey(*defaults), std::nullopt);
+    EXPECT_EQ(WeeklyReportLedger::announced(*defaults), std::nullopt);
     clock.advance(1ms);
-    EXPECT_EQ(WeeklyReportLedger::announcedKey(*defaults), QStringLiteral("report-2026-12-07"));
+    EXPECT_EQ(WeeklyReportLedger::announced(*defaults), QStringLiteral("report-2026-12-07"));
 }
 
 TEST_F(PillNewsTest, AWeeklyReportPushedOffComesBackAndIsAnnouncedOnce)
@@ -123,13 +123,13 @@ TEST_F(PillNewsTest, AWeeklyReportPushedOffComesBackAndIsAnnouncedOnce)
     // A new dictation begins within the moment.
     host.pill = State::recording;
     clock.advance(1500ms);
-    EXPECT_EQ(WeeklyReportLedger::announcedKey(*defaults), std::nullopt);
+    EXPECT_EQ(WeeklyReportLedger::announced(*defaults), std::nullopt);
 
     host.pill = State::idleDot;
     news().checkCelebrations(clock.now());
     clock.advance(2110ms);
     EXPECT_EQ(celebrations().size(), 2u);
-    EXPECT_EQ(WeeklyReportLedger::announcedKey(*defaults), QStringLiteral("report-2026-12-07"));
+    EXPECT_EQ(WeeklyReportLedger::announced(*defaults), QStringLiteral("report-2026-12-07"));
 
     // Announced: the next landing goes on to milestones (none here).
     EXPECT_TRUE(land());
@@ -166,7 +166,7 @@ TEST_P(PillNewsQuietTest, ShowsNoNews)
     EXPECT_EQ(news().checkCelebrations(clock.now()), GetParam().starts);
     clock.advance(3s);
     EXPECT_TRUE(host.shown.empty());
-    EXPECT_EQ(WeeklyReportLedger::announcedKey(*defaults), std::nullopt);
+    EXPECT_EQ(WeeklyReportLedger::announced(*defaults), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, PillNewsQuietTest,
@@ -307,10 +307,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PillNewsActionTest,
             "StreakWithoutAWeeklyCard", { Celebration::Streak { 3 } }, 7, PillAction::openHome },
         ActionCase { "ActiveDaysShareAllTime", { Celebration::ActiveDays { 10 } }, 30,
             PillAction::shareAllTime },
-        ActionCase {
-            "RecapSharesLastWeek", { Celebration::Recap { {} } }, 3, PillAction::shareLastWeek },
-        ActionCase {
-            "RecapWithoutLastWeek", { Celebration::Recap { {} } }, 0, PillAction::openHome }),
+        ActionCase { "RecapSharesLastWeek", { WeeklyRecap {} }, 3, PillAction::shareLastWeek },
+        ActionCase { "RecapWithoutLastWeek", { WeeklyRecap {} }, 0, PillAction::openHome }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PillNewsSymbolTest, EachKindHasItsSymbol)
