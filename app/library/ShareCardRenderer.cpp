@@ -4,6 +4,7 @@
 #include "app/ui/LumavertMark.h"
 #include "app/ui/PaintKit.h"
 #include "app/ui/Typography.h"
+#include "core/insights/ProductLink.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -14,10 +15,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-
-#ifndef LUMAVERT_WEB_ADDRESS
-#define LUMAVERT_WEB_ADDRESS "lumavert.ai"
-#endif
 
 namespace lumavert {
 namespace {
@@ -148,7 +145,7 @@ void paintMark(QPainter& painter, const QRectF& rect, const ShareCardPalette& pa
 
 QString ShareCardRenderer::webAddress()
 {
-    return QStringLiteral(LUMAVERT_WEB_ADDRESS);
+    return ProductLink::webAddress();
 }
 
 double ShareCardRenderer::headlineSize(const QString& headline)

@@ -35,6 +35,7 @@ class DraftEditorRegistry;
 class DraftsModel;
 class LastPaste;
 class HistoryPageModel;
+class InsightsPageModel;
 class PreviousApp;
 class ReferenceHighlight;
 class QuickDraftController;
@@ -158,6 +159,8 @@ private:
     DictationWeekPanelModel* weekPanel();
     // The dictation section's History page, when the history store is open.
     void addHistoryPage(QVariantMap& pages);
+    // The insights page and the sidebar's insights row; share files of earlier runs go.
+    void wireInsights();
 
     Options m_options;
     Clock& m_clock;
@@ -201,6 +204,7 @@ private:
     std::unique_ptr<QuickDraftController> m_quickDraft;
     std::unique_ptr<DictionaryPageModel> m_dictionary;
     std::unique_ptr<DictationWeekPanelModel> m_weekPanel;
+    std::unique_ptr<InsightsPageModel> m_insightsPage;
 };
 
 } // namespace lumavert

@@ -188,8 +188,12 @@ Item {
                             objectName: "heroSentence"
                             width: parent.width
                             wrapMode: Text.Wrap
-                            text: page.view.sentence || ""
-                            textFormat: Text.PlainText
+                            // The figure stands out: semibold, in the ink colour.
+                            text: page.view.sentenceFigure
+                                ? page.view.sentenceLead + "<b><font color='" + Tokens.ink + "'>"
+                                  + page.view.sentenceFigure + "</font></b>" + page.view.sentenceTail
+                                : (page.view.sentenceLead || "")
+                            textFormat: page.view.sentenceFigure ? Text.StyledText : Text.PlainText
                             font: Typography.sized(13, Font.Normal)
                             color: Tokens.ink2
                         }

@@ -44,6 +44,7 @@ Rectangle {
         model: main.model
         statusCard: main.statusCard
         checklist: main.checklist
+        insights: main.pages["insightsModel"] !== undefined ? main.pages["insightsModel"] : null
     }
     Rectangle {
         width: 1
