@@ -136,8 +136,8 @@ TEST(DictationWeekPanelTest, StatsCountTheTwoWeeksAndTheStreaks)
     EXPECT_EQ(s.averageWPM, 100);
     EXPECT_EQ(s.currentStreak, 3);
     EXPECT_EQ(s.longestStreak, 5);
-    // 310 words typed at 40 a minute, less the 180 s spoken.
-    EXPECT_DOUBLE_EQ(s.timeSavedThisWeekSeconds, 310 * 1.5 - 180);
+    // The 300 timed words typed at 40 a minute, less the 180 s spoken; untimed words give no time.
+    EXPECT_DOUBLE_EQ(s.timeSavedThisWeekSeconds, 300 * 1.5 - 180);
     EXPECT_EQ(s.words(kNow), 100);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -131,6 +132,34 @@ TEST_F(WritingToolsLogTest, anyFaultyEntryMakesTheWholeFileUnreadableAndTheNextA
         after.push_back(use);
         EXPECT_EQ(log.read(), after);
     }
+}
+
+TEST_F(WritingToolsLogTest, anUndecodableLogIsKeptOnceBesideTheOneThatReplacesIt)
+{
+    const QString kept = path() + WritingToolsLog::unreadableSuffix;
+    const QByteArray damaged = R"([{"at":10,"tool":"summarize","words":"three"}])";
+    write(damaged);
+    const WritingToolsLog log(path());
+    log.append(use);
+    EXPECT_EQ(log.read(), std::vector<WritingToolsUse> { use });
+    QFile copy(kept);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+    copy.close();
+    EXPECT_EQ(QFileInfo(kept).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+        QFile::Permissions());
+
+    // Only the first: a later damaged file does not replace the kept one.
+    write("not json");
+    log.append(use);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+    // A readable log or a missing one keeps nothing.
+    log.clear();
+    ASSERT_TRUE(QFile::remove(kept));
+    log.append(use);
+    log.append(use);
+    EXPECT_FALSE(QFileInfo::exists(kept));
 }
 
 TEST_F(WritingToolsLogTest, aFullLogDropsItsEarliestEntry)
