@@ -105,12 +105,17 @@ Rectangle {
     }
     Component {
         id: givenPage
-        // A page given by its address and the properties it is made with.
+        // A page given by its address and the properties it is made with. Going from one such
+        // page to another keeps this loader, so it loads the new section's page itself.
         Loader {
-            Component.onCompleted: {
-                const entry = main.pages[main.model.selection]
-                setSource(entry.source, entry.properties)
+            readonly property string section: main.model ? main.model.selection : ""
+            function showSection() {
+                const entry = main.pages[section]
+                if (entry !== undefined && entry.source !== undefined)
+                    setSource(entry.source, entry.properties !== undefined ? entry.properties : {})
             }
+            onSectionChanged: showSection()
+            Component.onCompleted: showSection()
         }
     }
     Component {

@@ -13,7 +13,10 @@
 #include "tests/support/FakePauseControl.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QQmlContext>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -124,6 +127,33 @@ TEST_F(ShellViews, SidebarRowsSelectTheirSectionAndOnlyTheSelectedRowIsFilled)
         ASSERT_TRUE(fill);
         EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 0) << raw;
     }
+}
+
+TEST_F(ShellViews, GoingFromOnePageGivenByAddressToAnotherShowsTheSecond)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name) {
+        QFile file(dir.filePath(name + QStringLiteral(".qml")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nItem { objectName: \"" + name.toUtf8() + "\" }\n");
+        return QUrl::fromLocalFile(file.fileName()).toString();
+    };
+    const QVariantMap pages { { QStringLiteral("drafts"),
+                                  QVariantMap { { QStringLiteral("source"), write("draftsGiven") } } },
+        { QStringLiteral("insights"),
+            QVariantMap { { QStringLiteral("source"), write("insightsGiven") } } } };
+    QQuickItem* view = mainView();
+    ASSERT_TRUE(view);
+    view->setProperty("pages", pages);
+    click(item("row_drafts"));
+    EXPECT_TRUE(shown("draftsGiven"));
+    click(item("row_insights"));
+    EXPECT_TRUE(shown("insightsGiven"));
+    EXPECT_FALSE(shown("draftsGiven"));
+    click(item("row_drafts"));
+    EXPECT_TRUE(shown("draftsGiven"));
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ShellViews, CtrlDigitsSelectTheSidebarSections)
