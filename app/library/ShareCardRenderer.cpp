@@ -380,6 +380,8 @@ QByteArray ShareCardRenderer::png(const QImage& image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // Light compression: the default level costs many times the painting for a few per cent.
+    writer.setQuality(90);
     if (!writer.write(image))
         return {};
     return bytes;

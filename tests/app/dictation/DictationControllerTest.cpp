@@ -1,8 +1,8 @@
 #include "app/dictation/DictationController.h"
-#include "app/news/InsightsModel.h"
 #include "app/dictation/DictationShortcuts.h"
 #include "app/dictation/LastPaste.h"
 #include "app/dictation/VoiceEntries.h"
+#include "app/news/InsightsModel.h"
 
 #include "app/context/CorrectionWatcher.h"
 #include "app/context/WindowNames.h"
@@ -1174,8 +1174,8 @@ TEST_F(DictationControllerTest, shareActionsOpenInsightsOnTheirPeriodWithItsShee
         SCOPED_TRACE(action);
         opened.clear();
         insights.setSharing(std::nullopt);
-        insights.setPeriod(period == InsightsPeriod::week ? InsightsPeriod::month
-                                                          : InsightsPeriod::week);
+        insights.setPeriod(
+            period == InsightsPeriod::week ? InsightsPeriod::month : InsightsPeriod::week);
         post(RestingPill::actionNotification, QString::fromLatin1(action));
         settle();
         EXPECT_EQ(opened, std::vector { MainSection::insights });

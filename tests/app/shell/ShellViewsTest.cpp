@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QQmlContext>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,8 @@ TEST_F(ShellViews, GoingFromOnePageGivenByAddressToAnotherShowsTheSecond)
         return QUrl::fromLocalFile(file.fileName()).toString();
     };
     const QVariantMap pages { { QStringLiteral("drafts"),
-                                  QVariantMap { { QStringLiteral("source"), write("draftsGiven") } } },
+                                  QVariantMap {
+                                      { QStringLiteral("source"), write("draftsGiven") } } },
         { QStringLiteral("insights"),
             QVariantMap { { QStringLiteral("source"), write("insightsGiven") } } } };
     QQuickItem* view = mainView();
