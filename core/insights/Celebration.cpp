@@ -4,10 +4,10 @@
 #include "core/insights/StatFormat.h"
 #include "platform/UserDefaults.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 
 #include <algorithm>
 #include <cmath>
@@ -95,18 +95,21 @@ std::optional<WeeklyRecap> WeeklyRecap::make(const std::vector<ActivitySample>& 
     std::vector<ActivitySample> inWeek;
     QSet<QDate> days;
     qint64 previous = 0;
-    QMap<QDateTime, qint64> earlier;
+    // Weeks keyed by their first day, which names their start.
+    QHash<QDate, qint64> earlier;
+    InsightsCalendar::Reckoner reckoner(calendar);
     for (const ActivitySample& sample : samples) {
         if (last->contains(sample.startedAt)) {
             recap.words += sample.words;
-            days.insert(calendar.day(sample.startedAt));
+            days.insert(reckoner.day(sample.startedAt));
             inWeek.push_back(sample);
         }
         if (before->contains(sample.startedAt))
             previous += sample.words;
         if (sample.startedAt.isValid() && sample.startedAt < last->start) {
-            if (const auto week = calendar.weekOf(sample.startedAt))
-                earlier[week->start] += sample.words;
+            const QDate first = calendar.weekStart(reckoner.day(sample.startedAt));
+            if (first.isValid())
+                earlier[first] += sample.words;
         }
     }
     recap.days = int(days.size());

@@ -47,10 +47,14 @@ DashboardStats DashboardStats::make(const std::vector<ActivitySample>& samples,
     stats.calendar = calendar;
     stats.totalDictations = int(samples.size());
 
+    InsightsCalendar::Reckoner reckoner(calendar);
+    std::vector<QDate> sampleDays;
+    sampleDays.reserve(samples.size());
     std::vector<const ActivitySample*> timed;
     for (const ActivitySample& sample : samples) {
         stats.totalWords += sample.words;
-        stats.wordsByDay[calendar.day(sample.startedAt)] += sample.words;
+        sampleDays.push_back(reckoner.day(sample.startedAt));
+        stats.wordsByDay[sampleDays.back()] += sample.words;
         if (sample.isTimed())
             timed.push_back(&sample);
     }
@@ -84,9 +88,9 @@ DashboardStats DashboardStats::make(const std::vector<ActivitySample>& samples,
             stats.wordsLastWeek += it.value();
     }
     std::vector<ActivitySample> thisWeek;
-    for (const ActivitySample& sample : samples) {
-        if (calendar.day(sample.startedAt) >= weekStart)
-            thisWeek.push_back(sample);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (sampleDays[i] >= weekStart)
+            thisWeek.push_back(samples[i]);
     }
     stats.timeSavedThisWeekSeconds = timeSaved(thisWeek);
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace lumavert {
@@ -88,6 +89,55 @@ QDateTime InsightsCalendar::at(const QDate& day, QTime time) const
     if (transition.atUtc.isValid())
         return transition.atUtc.toUTC();
     return utcSeconds(wall - std::min(before, after));
+}
+
+InsightsCalendar::Reckoner::Reckoner(const InsightsCalendar& calendar)
+    : m_zone(calendar.zone)
+{
+}
+
+std::optional<qint64> InsightsCalendar::Reckoner::wall(const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return std::nullopt;
+    const qint64 ms = moment.toMSecsSinceEpoch();
+    if (ms < m_from || ms >= m_to) {
+        const QDateTime utc = moment.toUTC();
+        m_offsetMs = qint64(m_zone.offsetFromUtc(utc)) * 1000;
+        // The offset holds from the last change at or before the moment until the next one.
+        const QTimeZone::OffsetData before = m_zone.previousTransition(utc.addMSecs(1));
+        const QTimeZone::OffsetData after = m_zone.nextTransition(utc);
+        m_from = before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch()
+                                        : std::numeric_limits<qint64>::min();
+        m_to = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch()
+                                     : std::numeric_limits<qint64>::max();
+        if (m_from > ms || m_to <= ms) {
+            // A zone without transition data: this moment alone.
+            m_from = ms;
+            m_to = ms + 1;
+        }
+    }
+    return ms + m_offsetMs;
+}
+
+QDate InsightsCalendar::Reckoner::day(const QDateTime& moment)
+{
+    const auto local = wall(moment);
+    if (!local)
+        return {};
+    constexpr qint64 msPerDay = 86'400'000;
+    const qint64 days = *local >= 0 ? *local / msPerDay : -((-*local + msPerDay - 1) / msPerDay);
+    return QDate::fromJulianDay(2'440'588 + days);
+}
+
+int InsightsCalendar::Reckoner::hour(const QDateTime& moment)
+{
+    const auto local = wall(moment);
+    if (!local)
+        return 0;
+    constexpr qint64 msPerDay = 86'400'000;
+    const qint64 inDay = ((*local % msPerDay) + msPerDay) % msPerDay;
+    return int(inDay / 3'600'000);
 }
 
 } // namespace lumavert

@@ -51,6 +51,25 @@ struct InsightsCalendar
     // A wall-clock time on a day: in a gap the first instant after it, when it occurs twice the
     // first occurrence. Invalid when the day is invalid.
     QDateTime at(const QDate& day, QTime time) const;
+
+    // The days and hours of many moments, as `day` and `hour` give them: the zone's offset is
+    // looked up once for each stretch between two clock changes. Not shared between threads.
+    class Reckoner
+    {
+    public:
+        explicit Reckoner(const InsightsCalendar& calendar);
+        QDate day(const QDateTime& moment);
+        int hour(const QDateTime& moment);
+
+    private:
+        // Milliseconds since the epoch on the local wall clock.
+        std::optional<qint64> wall(const QDateTime& moment);
+
+        QTimeZone m_zone;
+        qint64 m_from = 1;
+        qint64 m_to = 0;
+        qint64 m_offsetMs = 0;
+    };
 };
 
 } // namespace lumavert

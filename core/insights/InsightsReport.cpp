@@ -305,8 +305,9 @@ std::optional<int> InsightsReport::busiestHourOf(
     const std::vector<DictationUse>& dictations, const InsightsCalendar& calendar)
 {
     std::map<int, qint64> weights;
+    InsightsCalendar::Reckoner reckoner(calendar);
     for (const DictationUse& use : dictations)
-        weights[calendar.hour(use.startedAt)] += use.words;
+        weights[reckoner.hour(use.startedAt)] += use.words;
     std::optional<int> best;
     qint64 bestWeight = 0;
     for (const auto& [hour, weight] : weights) {

@@ -117,9 +117,10 @@ ShareInsights ShareInsights::build(const std::vector<ActivitySample>& samples, S
     switch (range) {
     case ShareRange::last7Days: {
         const QDateTime windowStart = addDays(today, -6, calendar);
-        rows = std::count_if(samples.begin(), samples.end(), [&](const ActivitySample& s) {
-            return calendar.startOfDay(s.startedAt) >= windowStart;
-        });
+        InsightsCalendar::Reckoner reckoner(calendar);
+        const QDate firstDay = calendar.day(windowStart);
+        rows = std::count_if(samples.begin(), samples.end(),
+            [&](const ActivitySample& s) { return reckoner.day(s.startedAt) >= firstDay; });
         words = stats.wordsThisWeek;
         saved = stats.timeSavedThisWeekSeconds;
         out.headline = stats.currentStreak < 3

@@ -2,6 +2,9 @@
 
 #include "tests/core/insights/InsightsFixtures.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace lumavert {
@@ -63,6 +66,36 @@ TEST(InsightsCalendarTest, ADayThatBeginsInAClockChangeBeginsWhenTheClockDoes)
     EXPECT_EQ(saoPaulo.addDays(QDateTime(day, QTime(12, 0), Qt::UTC), -1),
         QDateTime(QDate(2018, 11, 3), QTime(3, 0), Qt::UTC));
     EXPECT_EQ(saoPaulo.at(day, QTime(0, 0)), QDateTime(day, QTime(3, 0), Qt::UTC));
+}
+
+TEST(InsightsCalendarTest, TheReckonerAgreesAcrossClockChangesInAnyOrder)
+{
+    const InsightsCalendar calendars[]
+        = { amsterdam(), { QTimeZone("America/Sao_Paulo"), 1 }, { QTimeZone::utc(), 2 } };
+    std::vector<QDateTime> moments;
+    for (const QDateTime& around : { QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC),
+             QDateTime(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC),
+             QDateTime(QDate(2018, 11, 4), QTime(3, 0), Qt::UTC) }) {
+        for (const qint64 step : { -7200, -3601, -3600, -1, 0, 1, 3599, 3600, 7200, 86'399 })
+            moments.push_back(around.addSecs(step));
+    }
+    moments.push_back(QDateTime(QDate(1969, 12, 31), QTime(23, 30), Qt::UTC));
+    moments.push_back(QDateTime());
+    for (const InsightsCalendar& calendar : calendars) {
+        for (const bool backwards : { false, true }) {
+            InsightsCalendar::Reckoner reckoner(calendar);
+            std::vector<QDateTime> order = moments;
+            if (backwards)
+                std::reverse(order.begin(), order.end());
+            for (const QDateTime& moment : order) {
+                EXPECT_EQ(reckoner.day(moment), calendar.day(moment))
+                    << moment.toString(Qt::ISODate).toStdString();
+                if (moment.isValid()) {
+                    EXPECT_EQ(reckoner.hour(moment), calendar.hour(moment));
+                }
+            }
+        }
+    }
 }
 
 } // namespace
