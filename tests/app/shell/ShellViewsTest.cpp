@@ -139,10 +139,13 @@ TEST_F(ShellViews, GoingFromOnePageGivenByAddressToAnotherShowsTheSecond)
         return QUrl::fromLocalFile(file.fileName()).toString();
     };
     const QVariantMap pages { { QStringLiteral("drafts"),
-                                  QVariantMap {
-                                      { QStringLiteral("source"), write("draftsGiven") } } },
+                                  QVariantMap { { QStringLiteral("source"), write("draftsGiven") },
+                                      { QStringLiteral("properties"),
+                                          QVariantMap { { QStringLiteral("visible"), true } } } } },
         { QStringLiteral("insights"),
-            QVariantMap { { QStringLiteral("source"), write("insightsGiven") } } } };
+            QVariantMap { { QStringLiteral("source"), write("insightsGiven") },
+                { QStringLiteral("properties"),
+                    QVariantMap { { QStringLiteral("visible"), true } } } } } };
     QQuickItem* view = mainView();
     ASSERT_TRUE(view);
     view->setProperty("pages", pages);
