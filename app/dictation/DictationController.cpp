@@ -689,6 +689,13 @@ void DictationController::openMain(MainSection section)
     emit mainRequested(section);
 }
 
+void DictationController::openMain(MainSection section, InsightsPeriod sharing)
+{
+    // The period first, so the page opens on the period whose sheet it shows.
+    InsightsModel::shared().shareFor(sharing);
+    openMain(section);
+}
+
 void DictationController::openTranscribe()
 {
     qCInfo(Log::session) << "transcribe page not built yet";
@@ -963,10 +970,15 @@ void DictationController::handlePillAction(PillAction action)
         return;
     case PillAction::openHome:
     case PillAction::openInsights:
+        openMain(MainSection::insights);
+        return;
+    // There is no last-week period: last week's card is shared from this week's.
     case PillAction::shareWeek:
     case PillAction::shareLastWeek:
+        openMain(MainSection::insights, InsightsPeriod::week);
+        return;
     case PillAction::shareAllTime:
-        openMain(MainSection::insights);
+        openMain(MainSection::insights, InsightsPeriod::allTime);
         return;
     case PillAction::undoEdit:
     case PillAction::useWhatISaid:

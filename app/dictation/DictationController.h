@@ -13,6 +13,7 @@
 #include "core/base/TextModel.h"
 #include "core/dictation/DictationCoordinator.h"
 #include "core/foundation/HotkeyKey.h"
+#include "core/insights/InsightsInput.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/KeyEvents.h"
@@ -120,6 +121,8 @@ public:
     // Starts the talk key once the key and permissions are in place, and says how ready it is.
     void refreshReadiness();
     void openMain(MainSection section) override;
+    // The insights section with the share sheet of a period open.
+    void openMain(MainSection section, InsightsPeriod sharing);
     void openTranscribe() override;
     void newDraft() override;
     void showOnboarding() override;

@@ -37,9 +37,76 @@ InsightsModel::InsightsModel(std::shared_ptr<UserDefaults> defaults, Clock& cloc
     , m_defaults(std::move(defaults))
     , m_clock(clock)
 {
+    // Posted by the history store after every write, from whichever thread wrote.
+    m_historyObserver = NotificationCenter::defaultCenter().observe(
+        HistoryStore::historyChangedName,
+        [this](const QVariant&) {
+            QMetaObject::invokeMethod(this, &InsightsModel::reloadSoon, Qt::QueuedConnection);
+        },
+        this);
+    refreshLoop(QPointer(this), m_clock, m_stop);
 }
 
-InsightsModel::~InsightsModel() = default;
+InsightsModel::~InsightsModel()
+{
+    NotificationCenter::defaultCenter().remove(m_historyObserver);
+    m_soon.cancel();
+    m_stop.cancel();
+}
+
+QCoro::Task<void> InsightsModel::refreshLoop(
+    QPointer<InsightsModel> self, Clock& clock, CancelToken stop)
+{
+    // Without a debounce: the figures are never older than this. The wait is not awaited in
+    // the loop's condition, where GCC mishandles the awaited temporary.
+    for (;;) {
+        const bool slept = co_await clock.sleep(refreshEvery, stop);
+        if (!slept || !self || stop.isCancelled())
+            co_return;
+        self->reload();
+    }
+}
+
+void InsightsModel::reloadSoon()
+{
+    m_soon.cancel();
+    m_soon = CancelToken();
+    [](QPointer<InsightsModel> self, Clock& clock, CancelToken token) -> QCoro::Task<void> {
+        const bool slept = co_await clock.sleep(debounce, token);
+        if (slept && self && !token.isCancelled())
+            self->reload();
+    }(QPointer(this), m_clock, m_soon);
+}
+
+std::optional<InsightsReport> InsightsModel::report(InsightsPeriod period) const
+{
+    const auto found = m_reports.find(period);
+    if (found == m_reports.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void InsightsModel::setPeriod(InsightsPeriod period)
+{
+    if (period == m_period)
+        return;
+    m_period = period;
+    emit periodChanged();
+}
+
+void InsightsModel::setSharing(std::optional<InsightsPeriod> period)
+{
+    if (period == m_sharing)
+        return;
+    m_sharing = period;
+    emit sharingChanged();
+}
+
+void InsightsModel::shareFor(InsightsPeriod period)
+{
+    setPeriod(period);
+    setSharing(period);
+}
 
 InsightsModel& InsightsModel::shared()
 {
@@ -71,17 +138,6 @@ std::optional<WeeklyReport> InsightsModel::readyReportFrom(const InsightsInput& 
     return report;
 }
 
-InsightsInput InsightsModel::gather() const
-{
-    if (!m_store)
-        return {};
-    const MeetingStore meetings(
-        m_meetingsRoot.isEmpty() ? MeetingStore::defaultRoot() : m_meetingsRoot);
-    const WritingToolsLog log
-        = m_logPath.isEmpty() ? WritingToolsLog::inDataRoot() : WritingToolsLog(m_logPath);
-    return InsightsInput::gather(*m_store, meetings, learnedWordDates(), log, true, m_cache.get());
-}
-
 void InsightsModel::reloadIfStale()
 {
     if (m_loadedBoundary != WeeklyReport::boundary(m_clock.now(), m_calendar))
@@ -90,32 +146,56 @@ void InsightsModel::reloadIfStale()
 
 void InsightsModel::reload()
 {
-    m_loadedBoundary = WeeklyReport::boundary(m_clock.now(), m_calendar);
-    const int generation = ++m_generation;
-    if (!m_store) {
-        setReadyReport(std::nullopt);
+    if (!m_store)
+        return;
+    if (m_loading) {
+        m_again = true;
         return;
     }
-    std::vector<QDateTime> learnedDates = learnedWordDates();
-    [](QPointer<InsightsModel> self, std::shared_ptr<HistoryStore> history,
-        std::shared_ptr<InsightsRowCache> cache, QString meetingsRoot, QString logPath,
-        std::vector<QDateTime> learned, int asked) -> QCoro::Task<void> {
-        // Not a temporary inside the co_await: GCC destroys such a lambda, and its copies,
-        // twice.
-        auto loading = QtConcurrent::run([=] {
+    m_loading = true;
+    ++m_loadsStarted;
+    m_loadedBoundary = WeeklyReport::boundary(m_clock.now(), m_calendar);
+    runLoad(QPointer(this));
+}
+
+QCoro::Task<void> InsightsModel::runLoad(QPointer<InsightsModel> self)
+{
+    // One moment and one calendar for the three reports and the readiness.
+    const QDateTime now = self->m_clock.now();
+    const InsightsCalendar calendar = self->m_calendar;
+    // Not a temporary inside the co_await: GCC destroys such a lambda, and its copies, twice.
+    auto loading = QtConcurrent::run(
+        [history = self->m_store, cache = self->m_cache, meetingsRoot = self->m_meetingsRoot,
+            logPath = self->m_logPath, learned = learnedWordDates(), now, calendar] {
             const MeetingStore meetings(
                 meetingsRoot.isEmpty() ? MeetingStore::defaultRoot() : meetingsRoot);
             const WritingToolsLog log
                 = logPath.isEmpty() ? WritingToolsLog::inDataRoot() : WritingToolsLog(logPath);
-            return InsightsInput::gather(*history, meetings, learned, log, true, cache.get());
+            Loaded loaded;
+            loaded.input
+                = InsightsInput::gather(*history, meetings, learned, log, true, cache.get());
+            for (const InsightsPeriod period : allInsightsPeriods)
+                loaded.reports.emplace(
+                    period, InsightsReport::build(loaded.input, period, now, calendar));
+            return loaded;
         });
-        const InsightsInput input = co_await loading;
-        if (!self || self->m_generation != asked)
-            co_return;
-        self->setReadyReport(
-            readyReportFrom(input, self->m_clock.now(), self->m_calendar, self->opened()));
-    }(QPointer(this), m_store, m_cache, m_meetingsRoot, m_logPath, std::move(learnedDates),
-                                                       generation);
+    Loaded loaded = co_await loading;
+    if (self)
+        self->finishLoad(std::move(loaded), now, calendar);
+}
+
+void InsightsModel::finishLoad(
+    Loaded result, const QDateTime& now, const InsightsCalendar& calendar)
+{
+    m_input = std::move(result.input);
+    m_reports = std::move(result.reports);
+    setReadyReport(readyReportFrom(*m_input, now, calendar, opened()));
+    m_loading = false;
+    emit loaded();
+    if (m_again) {
+        m_again = false;
+        reload();
+    }
 }
 
 void InsightsModel::setReadyReport(std::optional<WeeklyReport> report)
@@ -129,9 +209,10 @@ void InsightsModel::setReadyReport(std::optional<WeeklyReport> report)
 void InsightsModel::openWeeklyReport()
 {
     std::optional<WeeklyReport> report = m_readyReport;
-    if (!report && m_store) {
+    if (!report && m_input) {
+        // The latest week's, worth showing or not.
         const QDateTime end = WeeklyReport::boundary(m_clock.now(), m_calendar);
-        report = WeeklyReport::make(gather(), end, m_calendar, SettingsStore().hotkeyKey());
+        report = WeeklyReport::make(*m_input, end, m_calendar, SettingsStore().hotkeyKey());
     }
     if (!report)
         return;
@@ -139,7 +220,6 @@ void InsightsModel::openWeeklyReport()
     if (onOpenReport)
         onOpenReport(report->key, report->html(name), report->printableHtml(name));
     WeeklyReportLedger::markOpened(*m_defaults, report->key);
-    ++m_generation;
     setReadyReport(std::nullopt);
 }
 

@@ -37,8 +37,10 @@
 #include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/HistoryPageModel.h"
+#include "app/library/InsightsPageModel.h"
 #include "app/library/QuickDraftController.h"
 #include "app/library/SnippetsPageModel.h"
+#include "app/library/ShareCardImage.h"
 #include "app/library/qml/LibraryModule.h"
 #include "app/meetings/MeetingPageBridge.h"
 #include "app/meetings/MeetingPageStandIns.h"
@@ -380,6 +382,7 @@ void AppDelegate::applicationDidFinishLaunching()
     wireDrafts();
     wireDictionary();
     wireSnippets();
+    wireInsights();
 
     if (m_options.startUpdater) {
         wireUpdates();
@@ -875,6 +878,28 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
             { QStringLiteral("properties"),
                 QVariantMap {
                     { QStringLiteral("model"), QVariant::fromValue<QObject*>(model) } } } });
+}
+
+void AppDelegate::wireInsights()
+{
+    // Receivers of earlier exports had their chance; the folder is ours alone to clear.
+    (void)QtConcurrent::run([] { ShareCardImage::removeTemporaryFiles(); });
+    if (!m_dictationWindows)
+        return;
+    InsightsPageModel::Services services;
+    services.clock = &m_clock;
+    services.pasteboard = Pasteboard::current();
+    services.dialogs = std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>());
+    m_insightsPage
+        = std::make_unique<InsightsPageModel>(InsightsModel::shared(), std::move(services));
+    const QVariantMap properties { { QStringLiteral("model"),
+        QVariant::fromValue<QObject*>(m_insightsPage.get()) } };
+    m_dictationWindows->setPage(MainSections::rawValue(MainSection::insights),
+        QVariantMap {
+            { QStringLiteral("source"), QString::fromLatin1(LibraryModule::insightsPageUrl) },
+            { QStringLiteral("properties"), properties } });
+    m_dictationWindows->setPage(
+        QStringLiteral("insightsModel"), QVariant::fromValue<QObject*>(&InsightsModel::shared()));
 }
 
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)

@@ -37,6 +37,7 @@ class DraftEditorRegistry;
 class DraftsModel;
 class LastPaste;
 class HistoryPageModel;
+class InsightsPageModel;
 class PreviousApp;
 class ReferenceHighlight;
 class QuickDraftController;
@@ -171,6 +172,8 @@ private:
     void addHistoryPage(QVariantMap& pages);
     // The meetings section's page over the meeting store.
     void addMeetingsPage(QVariantMap& pages);
+    // The insights page and the sidebar's insights row; share files of earlier runs go.
+    void wireInsights();
 
     Options m_options;
     Clock& m_clock;
@@ -220,6 +223,7 @@ private:
     std::unique_ptr<MeetingPageActions> m_meetingActions;
     std::unique_ptr<MeetingImportStarter> m_meetingImport;
     std::unique_ptr<MeetingsPageModel> m_meetingsPage;
+    std::unique_ptr<InsightsPageModel> m_insightsPage;
 };
 
 } // namespace lumavert

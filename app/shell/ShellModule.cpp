@@ -1,5 +1,6 @@
 #include "app/shell/ShellModule.h"
 
+#include "app/library/qml/LibraryModule.h"
 #include "app/styles/StylesModule.h"
 #include "app/ui/UiModule.h"
 
@@ -14,6 +15,8 @@ void prepare(QQmlEngine& engine)
 {
     UiModule::prepare(engine);
     StylesModule::prepare(engine);
+    // The sidebar's insights row.
+    LibraryModule::prepare(engine);
 }
 
 } // namespace lumavert::ShellModule

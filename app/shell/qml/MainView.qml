@@ -44,6 +44,7 @@ Rectangle {
         model: main.model
         statusCard: main.statusCard
         checklist: main.checklist
+        insights: main.pages["insightsModel"] !== undefined ? main.pages["insightsModel"] : null
     }
     Rectangle {
         width: 1
@@ -104,17 +105,17 @@ Rectangle {
     }
     Component {
         id: givenPage
-        // A page given by its address and the properties it is made with. Going from one
-        // given page to another keeps this loader, so it loads the new one itself.
+        // A page given by its address and the properties it is made with. Going from one such
+        // page to another keeps this loader, so it loads the new section's page itself.
         Loader {
             readonly property string section: main.model ? main.model.selection : ""
-            function loadSection() {
+            function showSection() {
                 const entry = main.pages[section]
                 if (entry !== undefined && entry.source !== undefined)
-                    setSource(entry.source, entry.properties)
+                    setSource(entry.source, entry.properties !== undefined ? entry.properties : {})
             }
-            Component.onCompleted: loadSection()
-            onSectionChanged: loadSection()
+            onSectionChanged: showSection()
+            Component.onCompleted: showSection()
         }
     }
     Component {

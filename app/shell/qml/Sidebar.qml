@@ -1,5 +1,6 @@
 import QtQuick
 import Lumavert.Ui
+import Lumavert.Library
 
 // The main window's left column: the sections in a scrolling list, and a fixed foot below it.
 Rectangle {
@@ -10,6 +11,8 @@ Rectangle {
     property QtObject statusCard
     // Optional: the "Things to try" checklist, which its own area provides.
     property Component checklist
+    // Optional: the InsightsModel, whose ready weekly report the insights row announces.
+    property QtObject insights: null
 
     color: Tokens.group
 
@@ -84,15 +87,12 @@ Rectangle {
             visible: sidebar.model && sidebar.model.updateReady
             onActivated: sidebar.model.openUpdate()
         }
-        SidebarRow {
+        InsightsSidebarRow {
             objectName: "row_insights"
             width: foot.width
-            height: 28
-            title: qsTr("Insights")
-            symbol: "chart.bar.xaxis"
-            selectedSymbol: "chart.bar.xaxis"
+            insights: sidebar.insights
             selected: sidebar.model && sidebar.model.selection === "insights"
-            onActivated: sidebar.model.select("insights")
+            onSelectRequested: sidebar.model.select("insights")
         }
         SidebarFootRow {
             objectName: "settingsRow"

@@ -2,6 +2,7 @@
 #include "app/dictation/DictationShortcuts.h"
 #include "app/dictation/LastPaste.h"
 #include "app/dictation/VoiceEntries.h"
+#include "app/news/InsightsModel.h"
 
 #include "app/context/CorrectionWatcher.h"
 #include "app/context/WindowNames.h"
@@ -1158,6 +1159,30 @@ TEST_F(DictationControllerTest, pillButtonsActOnALaterTurnAndUnknownNamesDoNothi
         EXPECT_EQ(panes, c.panes);
         EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
     }
+}
+
+TEST_F(DictationControllerTest, shareActionsOpenInsightsOnTheirPeriodWithItsSheet)
+{
+    make();
+    const std::pair<const char*, InsightsPeriod> cases[] = {
+        { "shareWeek", InsightsPeriod::week },
+        { "shareLastWeek", InsightsPeriod::week },
+        { "shareAllTime", InsightsPeriod::allTime },
+    };
+    InsightsModel& insights = InsightsModel::shared();
+    for (const auto& [action, period] : cases) {
+        SCOPED_TRACE(action);
+        opened.clear();
+        insights.setSharing(std::nullopt);
+        insights.setPeriod(
+            period == InsightsPeriod::week ? InsightsPeriod::month : InsightsPeriod::week);
+        post(RestingPill::actionNotification, QString::fromLatin1(action));
+        settle();
+        EXPECT_EQ(opened, std::vector { MainSection::insights });
+        EXPECT_EQ(insights.period(), period);
+        EXPECT_EQ(insights.sharing(), period);
+    }
+    insights.setSharing(std::nullopt);
 }
 
 TEST_F(DictationControllerTest, anActionFirstPutsThePillBackToTheRecording)

@@ -17,6 +17,7 @@
 #include <QQmlContext>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,37 @@ TEST_F(ShellViews, SidebarRowsSelectTheirSectionAndOnlyTheSelectedRowIsFilled)
         ASSERT_TRUE(fill);
         EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 0) << raw;
     }
+}
+
+TEST_F(ShellViews, GoingFromOnePageGivenByAddressToAnotherShowsTheSecond)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name) {
+        QFile file(dir.filePath(name + QStringLiteral(".qml")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nItem { objectName: \"" + name.toUtf8() + "\" }\n");
+        return QUrl::fromLocalFile(file.fileName()).toString();
+    };
+    const QVariantMap pages { { QStringLiteral("drafts"),
+                                  QVariantMap { { QStringLiteral("source"), write("draftsGiven") },
+                                      { QStringLiteral("properties"),
+                                          QVariantMap { { QStringLiteral("visible"), true } } } } },
+        { QStringLiteral("insights"),
+            QVariantMap { { QStringLiteral("source"), write("insightsGiven") },
+                { QStringLiteral("properties"),
+                    QVariantMap { { QStringLiteral("visible"), true } } } } } };
+    QQuickItem* view = mainView();
+    ASSERT_TRUE(view);
+    view->setProperty("pages", pages);
+    click(item("row_drafts"));
+    EXPECT_TRUE(shown("draftsGiven"));
+    click(item("row_insights"));
+    EXPECT_TRUE(shown("insightsGiven"));
+    EXPECT_FALSE(shown("draftsGiven"));
+    click(item("row_drafts"));
+    EXPECT_TRUE(shown("draftsGiven"));
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ShellViews, CtrlDigitsSelectTheSidebarSections)
