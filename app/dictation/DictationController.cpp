@@ -93,8 +93,9 @@ DictationController::DictationController(Options options, QObject* parent)
     }
     if (!m_options.pill) {
         m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
-        m_pillHUD->setContentFactory(
-            [](PillWindow& window, PillModel& model) { PillContent::fill(window, model); });
+        m_pillHUD->setContentFactory([this](PillWindow& window, PillModel& model) {
+            PillContent::fill(window, model, m_clock, [this] { return restingPillInputs(); });
+        });
         auto pill = std::make_shared<HudPill>(*m_pillHUD);
         connect(
             pill.get(), &HudPill::statusItemChanged, this, &DictationController::statusItemChanged);
@@ -595,6 +596,16 @@ void DictationController::showPill(
     m_pillState = state;
     if (m_options.pill)
         m_options.pill->show(state, text, action);
+}
+
+RestingPill::Inputs DictationController::restingPillInputs() const
+{
+    const SettingsStore settings;
+    RestingPill::Inputs inputs;
+    inputs.talkKey = settings.hotkeyKey();
+    inputs.writingTrigger = settings.writingToolsTrigger();
+    inputs.meetingRecording = meetingRecording();
+    return inputs;
 }
 
 DictationPill::State DictationController::restingPillState() const

@@ -153,6 +153,9 @@ public:
     std::optional<QString> lastTranscript() const override;
     void handlePillAction(PillAction action);
     bool meetingRecording() const { return m_neighbours && m_neighbours->meetingRecording(); }
+    // What the resting pill's titles read when they are shown: the keys as set now and whether
+    // a meeting records.
+    RestingPill::Inputs restingPillInputs() const;
     std::optional<QString> apiKey() const;
     void handleToolbarItem(std::optional<RestingPill::ToolbarItem> item);
     void settingChanged(const std::optional<QString>& key);

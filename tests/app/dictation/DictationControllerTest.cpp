@@ -256,10 +256,11 @@ public:
     std::function<bool()> writingTools;
     std::function<bool()> inCall;
     std::function<QCoro::Task<FormUndo>()> formFill;
+    bool recording = false;
 
     bool onboardingAtTalkKey() override { return onboarding && onboarding(); }
     bool writingToolsTakeTalkKey() override { return writingTools && writingTools(); }
-    bool meetingRecording() override { return false; }
+    bool meetingRecording() override { return recording; }
     bool callInProgress() override { return inCall && inCall(); }
     QCoro::Task<FormUndo> undoFormFill() override
     {
@@ -1119,6 +1120,22 @@ namespace {
 void post(const QString& name, const QVariant& object = {})
 {
     NotificationCenter::defaultCenter().post(name, object);
+}
+
+TEST_F(DictationControllerTest, theRestingPillsTitlesReadTheKeysAsSetAndARunningMeeting)
+{
+    SettingsStore().setHotkeyKey(HotkeyKey::rightOption);
+    SettingsStore().setWritingToolsTrigger(WritingToolsTrigger::shortcutOnly);
+    make();
+    RestingPill resting(clock, [this] { return controller->restingPillInputs(); });
+    EXPECT_EQ(resting.title(RestingPill::ToolbarItem::dictate),
+        QStringLiteral("Dictate · hold ") + shortName(HotkeyKey::rightOption));
+    EXPECT_EQ(resting.title(RestingPill::ToolbarItem::writing), QStringLiteral("Writing tools"));
+    EXPECT_EQ(
+        resting.title(RestingPill::ToolbarItem::meeting), QStringLiteral("Start meeting notes"));
+    neighbours.recording = true;
+    EXPECT_EQ(
+        resting.title(RestingPill::ToolbarItem::meeting), QStringLiteral("Stop meeting notes"));
 }
 
 TEST_F(DictationControllerTest, pillButtonsActOnALaterTurnAndUnknownNamesDoNothing)
