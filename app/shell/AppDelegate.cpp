@@ -884,6 +884,12 @@ void AppDelegate::wireInsights()
 {
     // Receivers of earlier exports had their chance; the folder is ours alone to clear.
     (void)QtConcurrent::run([] { ShareCardImage::removeTemporaryFiles(); });
+    if (MeetingController* meetings = this->meetings()) {
+        InsightsModel& insights = InsightsModel::shared();
+        insights.setMeetingsRoot(meetings->store().root());
+        connect(meetings, &MeetingController::meetingsChanged, &insights,
+            [&insights] { insights.meetingsChanged(); });
+    }
     if (!m_dictationWindows)
         return;
     InsightsPageModel::Services services;
