@@ -37,39 +37,83 @@ Column {
         }
     }
     Rectangle {
+        objectName: "polishInstructionRow"
         width: bar.width
-        height: 30
-        radius: 15
-        color: Tokens.group
-        border.width: instruction.activeFocus ? 1.5 : 0.75
+        height: 34
+        radius: 10
+        color: Tokens.canvas
+        border.width: instruction.activeFocus ? 1.5 : 0.5
         border.color: instruction.activeFocus ? Tokens.primary : Tokens.hairline
+        readonly property bool usable: !bar.running && !bar.blank
 
+        function apply() {
+            const said = instruction.text.trim()
+            if (said === "" || !usable)
+                return
+            bar.model.polish("instruct", said)
+            instruction.text = ""
+        }
+
+        Icon {
+            id: sparkles
+            anchors.left: parent.left
+            anchors.leftMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            name: "sparkles"
+            size: 12
+            color: Tokens.primary
+        }
         TextInput {
             id: instruction
             objectName: "polishInstruction"
-            anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
+            anchors.left: sparkles.right
+            anchors.leftMargin: 6
+            anchors.right: applyButton.left
+            anchors.rightMargin: 6
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
             verticalAlignment: TextInput.AlignVCenter
-            font: Typography.sized(13, Font.Normal)
+            font: Typography.sized(14, Font.Normal)
             color: Tokens.ink
             selectionColor: Tokens.selection
             clip: true
-            readOnly: bar.running
-            Accessible.name: "Say what to change"
-            onAccepted: {
-                if (text.trim() === "")
-                    return
-                bar.model.polish("instruct", text.trim())
-                text = ""
-            }
+            readOnly: !parent.usable
+            Accessible.name: "Tell Lumavert what to change"
+            onAccepted: parent.apply()
             Text {
                 visible: instruction.text === ""
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Say what to change, then press Enter"
+                text: "Tell Lumavert what to change…"
                 textFormat: Text.PlainText
                 font: instruction.font
                 color: Tokens.ink3
+            }
+        }
+        MouseArea {
+            id: applyButton
+            objectName: "polishApply"
+            readonly property bool ready: instruction.text.trim() !== "" && parent.usable
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: 18
+            height: 18
+            enabled: ready
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            Accessible.role: Accessible.Button
+            Accessible.name: "Apply"
+            Accessible.onPressAction: parent.apply()
+            onClicked: parent.apply()
+            Icon {
+                anchors.fill: parent
+                name: "arrow.up.circle.fill"
+                size: 18
+                color: instruction.text !== "" ? Tokens.primary : Tokens.ink3
+            }
+            ShellToolTip {
+                shown: applyButton.containsMouse
+                text: "Change the draft (or the selected part)"
             }
         }
     }

@@ -363,6 +363,56 @@ TEST_F(DraftsViewTest, EachPolishChipRunsItsToolAndTone)
     expectNoWarnings();
 }
 
+TEST_F(DraftsViewTest, TheInstructionRunsFromReturnOrItsApplyButtonAndThenClears)
+{
+    auto backend = std::make_shared<FakeBackend>();
+    backend->answer = QStringLiteral("Dear Sam, see you Thursday.");
+    model.setWritingBackend(backend);
+    stored("see u thurs sam", 1);
+    auto h = harness(QSize(480, 360));
+    model.requestFocus();
+    ASSERT_TRUE(loadPanel(h));
+    ASSERT_TRUE(openField(h));
+    QQuickItem* toggle = h.find("polishToggle");
+    ASSERT_TRUE(toggle);
+    QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+        toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+    ASSERT_TRUE(h.waitForBehaviors());
+    QQuickItem* field = h.find("polishInstruction");
+    QQuickItem* apply = h.find("polishApply");
+    ASSERT_TRUE(field && apply);
+    // A mouse area's own "enabled" is what takes or refuses the click.
+    const auto applies = [&] { return apply->property("enabled").toBool(); };
+    EXPECT_FALSE(applies()) << "nothing said yet";
+    const auto click = [&](QQuickItem* item) {
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        h.settle();
+    };
+
+    field->forceActiveFocus();
+    field->setProperty("text", QStringLiteral("   "));
+    h.settle();
+    EXPECT_FALSE(applies()) << "only spaces";
+    field->setProperty("text", QStringLiteral("  make it formal "));
+    h.settle();
+    ASSERT_TRUE(applies());
+    click(apply);
+    EXPECT_EQ(backend->tools, QStringList { "instruct make it formal" });
+    EXPECT_EQ(field->property("text").toString(), QString());
+
+    model.setText(QStringLiteral("see u thurs sam"), model.currentId());
+    h.settle();
+    field->forceActiveFocus();
+    field->setProperty("text", QStringLiteral("shorter please"));
+    QTest::keyClick(&h.window(), Qt::Key_Return);
+    h.settle();
+    EXPECT_EQ(
+        backend->tools, (QStringList { "instruct make it formal", "instruct shorter please" }));
+    save(h, "panel-instruction", AppearanceMode::system);
+    expectNoWarnings();
+}
+
 TEST_F(DraftsViewTest, PolishChecksBeforeItSendsAndDropsALateAnswer)
 {
     auto backend = std::make_shared<FakeBackend>();
