@@ -90,6 +90,11 @@ TEST(ScreenCaptureDesktopTest, aPasswordManagersWindowIsBlackInTheGrab)
                 gtk = window;
         return !gtk->frame.intersects(vault->frame);
     }));
+    // A moved window is black where it lands until its toolkit has drawn it there again.
+    ASSERT_TRUE(test::spinUntil([&] {
+        const auto picture = raw.grab(screen, 1);
+        return picture && darkShare(*picture, scaled(gtk->frame, 1)) < 0.5;
+    }));
     ASSERT_TRUE(vault->classNames.contains(QStringLiteral("keepassxc"), Qt::CaseInsensitive))
         << vault->classNames.join(u',').toStdString();
 
