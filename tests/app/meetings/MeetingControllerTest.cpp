@@ -74,6 +74,13 @@ protected:
     {
         controller.reset();
         settle();
+        // Work a controller left waiting on the clock or the unreachable server ends once its
+        // wait is over, so nothing is left suspended behind the test.
+        for (int round = 0; round < 200; ++round) {
+            if (!clock.advanceToNextSleeper() && round > 20)
+                break;
+            test::spinUntil([] { return false; }, 5);
+        }
         SecretStore::install(std::make_shared<FakeSecretStore>());
     }
 
