@@ -1,6 +1,7 @@
 #include "app/library/AgentHistoryRow.h"
 
 #include "core/agent/InlineMarkdown.h"
+#include "core/base/Text.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -220,10 +221,9 @@ QString AgentHistoryRow::meta() const
 
 QString AgentHistoryRow::time() const
 {
-    // Hours and minutes, as the page's other rows, whatever the locale's short form carries.
-    QString format = QLocale().timeFormat(QLocale::ShortFormat);
-    format.remove(QStringLiteral(":ss"));
-    return QLocale().toString(m_record.startedAt.toLocalTime().time(), format);
+    // Hours and minutes, as the page's other rows.
+    return QLocale().toString(
+        m_record.startedAt.toLocalTime().time(), Text::shortTimeFormat(QLocale()));
 }
 
 QString AgentHistoryRow::appName() const

@@ -2,6 +2,7 @@
 
 #include "app/library/AgentHistoryRow.h"
 
+#include "core/base/Text.h"
 #include "core/base/TranscriptDiff.h"
 #include "core/cloud/PcmAudioFile.h"
 #include "core/foundation/DictionaryStore.h"
@@ -524,9 +525,7 @@ void HistoryPageModel::rebuildRows()
     std::vector<KeyedListModel::Row> rows;
     rows.reserve(shown.size());
     const QLocale locale;
-    // A time of day without seconds, whatever the locale's short form carries.
-    QString shortTime = locale.timeFormat(QLocale::ShortFormat);
-    shortTime.remove(QStringLiteral(":ss"));
+    const QString shortTime = Text::shortTimeFormat(locale);
     // Formatting dates is the slow part of a row; a load spans few days.
     QHash<QDate, QString> dayLabels;
     for (size_t i = 0; i < shown.size(); ++i) {

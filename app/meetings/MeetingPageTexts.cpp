@@ -1,5 +1,6 @@
 #include "app/meetings/MeetingPageTexts.h"
 
+#include "core/base/Text.h"
 #include "core/meetings/MeetingPiece.h"
 
 #include <QTextBoundaryFinder>
@@ -92,7 +93,7 @@ QString rowSubtitle(
 {
     const QDateTime local = meeting.startedAt.toLocalTime();
     QStringList parts { locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat) };
+        + locale.toString(local.time(), Text::shortTimeFormat(locale)) };
     if (meeting.duration > 0)
         parts.append(meeting.durationText());
     if (snippet)
@@ -109,7 +110,7 @@ QString metaLine(const Meeting& meeting, const QLocale& locale)
 {
     QString line = locale.toString(meeting.startedAt.toLocalTime().date(), QLocale::LongFormat)
         + QStringLiteral(", ")
-        + locale.toString(meeting.startedAt.toLocalTime().time(), QLocale::ShortFormat);
+        + locale.toString(meeting.startedAt.toLocalTime().time(), Text::shortTimeFormat(locale));
     if (meeting.duration > 0)
         line += dot + meeting.durationText();
     if (meeting.sourceName)

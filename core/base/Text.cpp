@@ -225,6 +225,13 @@ std::optional<double> decimalNumber(const QString& text)
     return value;
 }
 
+QString shortTimeFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss")));
+    return format;
+}
+
 QString trimSpacesAndTabs(const QString& text)
 {
     qsizetype start = 0;

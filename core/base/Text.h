@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,9 @@ QStringList words(const QString& text, const QString& locale = {});
 
 // Without leading and trailing spaces and tabs only (line breaks stay).
 QString trimSpacesAndTabs(const QString& text);
+// The locale's short time-of-day format without its seconds, which some locales' short form
+// carries ("HH:mm:ss" in the C locale).
+QString shortTimeFormat(const QLocale& locale);
 // A decimal number, whole or with a fraction ("12", "-0.5", ".5"), finite; else nothing.
 std::optional<double> decimalNumber(const QString& text);
 // Runs of characters between white space, as a quick word count.

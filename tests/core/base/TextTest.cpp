@@ -1,5 +1,7 @@
 #include "core/base/Text.h"
 
+#include <QTime>
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -56,6 +58,18 @@ TEST(Text, TrimsOnlySpacesAndTabs)
     EXPECT_EQ(
         Text::trimSpacesAndTabs(QStringLiteral("\u00A0a\u3000")), QStringLiteral("\u00A0a\u3000"));
     EXPECT_EQ(Text::trimSpacesAndTabs(QStringLiteral(" \t ")), QString());
+}
+
+TEST(Text, ShortTimesShowNoSeconds)
+{
+    const QTime time(14, 5, 9);
+    // The C locale's short form carries seconds; those that don't keep their own form.
+    EXPECT_EQ(QLocale::c().toString(time, Text::shortTimeFormat(QLocale::c())), "14:05");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(
+        us.toString(time, Text::shortTimeFormat(us)), us.toString(time, QLocale::ShortFormat));
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(german.toString(time, Text::shortTimeFormat(german)), "14:05");
 }
 
 TEST(Text, AlphanumericAndPunctuationOrSymbolByUnicodeCategory)
