@@ -203,8 +203,8 @@ ShareCardRenderer::Layout ShareCardRenderer::layout(const Card& card)
                 const QRectF track(
                     padding + panelPadding, rowY + rowLineHeight() + 6, panelInner, 7);
                 out.barTracks.push_back(track);
-                out.barFills.push_back(QRectF(
-                    track.topLeft(), QSizeF(barFillWidth(panelInner, *fraction), track.height())));
+                out.barFills.emplace_back(
+                    track.topLeft(), QSizeF(barFillWidth(panelInner, *fraction), track.height()));
             }
             rowY += rowHeights[i] + 12;
         }

@@ -119,7 +119,7 @@ void MeetingController::renameSpeaker(const QUuid& id, const QString& from, cons
 {
     // What the notes writer still writes was made before this rename.
     if (m_reviewing.contains(id) || m_writingTopics.contains(id))
-        m_renamedWhileReviewing[id].push_back({ from, to });
+        m_renamedWhileReviewing[id].emplace_back(from, to);
     m_store.update(id, [&](Meeting& meeting) {
         if (auto renamed = MeetingText::renameSpeaker(meeting, from, to))
             meeting = std::move(*renamed);

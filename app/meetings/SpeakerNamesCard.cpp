@@ -35,8 +35,8 @@ std::vector<Rename> renameSteps(const std::vector<Rename>& names)
         // Private-use marks around a number: neither letters nor digits, so the stand-in is a
         // whole word wherever the label was one.
         const QString standIn = QChar(0xE000) + QString::number(i) + QChar(0xE001);
-        steps.push_back({ names[i].first, standIn });
-        finals.push_back({ standIn, names[i].second });
+        steps.emplace_back(names[i].first, standIn);
+        finals.emplace_back(standIn, names[i].second);
     }
     steps.insert(steps.end(), finals.begin(), finals.end());
     return steps;
@@ -278,7 +278,7 @@ void SpeakerNamesCard::save()
     for (const QString& label : speakers()) {
         const QString name = m_names.value(label).trimmed();
         if (!name.isEmpty() && name != label)
-            names.push_back({ label, name });
+            names.emplace_back(label, name);
     }
     for (const auto& [label, name] : renameSteps(names))
         m_renaming.renameSpeaker(m_meeting.id, label, name);

@@ -337,9 +337,9 @@ InsightsReport::Heatmap InsightsReport::makeHeatmap(
         for (int c = 0; c < 7; ++c) {
             const QDate day = rowStart.addDays(c);
             if (!day.isValid() || !todayDate.isValid() || day > todayDate)
-                cells.push_back(std::nullopt);
+                cells.emplace_back(std::nullopt);
             else
-                cells.push_back(DashboardStats::level(stats.words(calendar.startOf(day))));
+                cells.emplace_back(DashboardStats::level(stats.words(calendar.startOf(day))));
         }
         rows.push_back(std::move(cells));
     }

@@ -55,9 +55,9 @@ ShareInsights::Heatmap heatmap(
         for (int p = 0; p < 7; ++p) {
             const QDateTime day = calendar.addDays(rowStart, p);
             if (!day.isValid() || day > today)
-                cells.push_back(std::nullopt);
+                cells.emplace_back(std::nullopt);
             else
-                cells.push_back(DashboardStats::level(stats.words(day)));
+                cells.emplace_back(DashboardStats::level(stats.words(day)));
         }
         rows.push_back(std::move(cells));
     }
