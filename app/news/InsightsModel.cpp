@@ -217,8 +217,7 @@ void InsightsModel::openWeeklyReport()
     if (!report)
         return;
     const std::optional<QString> name = userFirstName();
-    if (onOpenReport)
-        onOpenReport(report->key, report->html(name), report->printableHtml(name));
+    emit reportOpenRequested(report->key, report->html(name), report->printableHtml(name));
     WeeklyReportLedger::markOpened(*m_defaults, report->key);
     setReadyReport(std::nullopt);
 }

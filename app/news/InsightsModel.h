@@ -90,13 +90,12 @@ public:
     // Opens the ready report (the latest week's when none is ready), marks it opened and clears
     // it. Nothing without a ready report or an input.
     Q_INVOKABLE void openWeeklyReport();
-    // Shows a report's page, and the same for a text document; the shell hands both to the
-    // weekly report window.
-    std::function<void(const QString& key, const QString& html, const QString& printable)>
-        onOpenReport;
 
 signals:
     void readyReportChanged();
+    // A report's page to show, and the same for a text document; the shell hands both to the
+    // weekly report window.
+    void reportOpenRequested(const QString& key, const QString& html, const QString& printable);
     // A load finished: the input and the reports are new.
     void loaded();
     void periodChanged();

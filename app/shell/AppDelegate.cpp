@@ -213,9 +213,6 @@ AppDelegate::~AppDelegate()
     if (m_updateCard)
         Updater::shared().setActivitySource(nullptr);
     SettingsWindowController::onDeleteAllHistory = [] {};
-    // Only a launch that went on set the hook; a second launch never reads the defaults.
-    if (m_weeklyReport)
-        InsightsModel::shared().onOpenReport = nullptr;
 }
 
 bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
@@ -1086,10 +1083,9 @@ void AppDelegate::wireUpdates()
     m_windows = std::make_unique<WindowHost>();
     m_whatsNew = std::make_unique<WhatsNewWindowController>(*m_windows, install);
     m_weeklyReport = std::make_unique<WeeklyReportWindowController>(*m_windows);
-    InsightsModel::shared().onOpenReport
-        = [this](const QString& key, const QString& html, const QString& printable) {
-              m_weeklyReport->show(key, html, printable);
-          };
+    // The window is the connection's context: the hook goes with it.
+    connect(&InsightsModel::shared(), &InsightsModel::reportOpenRequested, m_weeklyReport.get(),
+        &WeeklyReportWindowController::show);
     m_updateCard = std::make_unique<UpdateCardController>(
         UserDefaults::standard(), m_clock, m_windows.get());
     m_updateCard->setWhatsNew([this](const UpdateInfo& update, bool installable) {

@@ -25,8 +25,8 @@ protected:
 
     QQuickItem* load(QmlHarness& h, bool selected)
     {
-        model.onOpenReport
-            = [this](const QString& key, const QString&, const QString&) { opened = key; };
+        QObject::connect(&model, &InsightsModel::reportOpenRequested,
+            [this](const QString& key, const QString&, const QString&) { opened = key; });
         h.engine().rootContext()->setContextProperty(QStringLiteral("insightsModel"), &model);
         QQuickItem* root = h.load(
             QByteArray("import QtQuick\nimport Lumavert.Library\n"

@@ -147,7 +147,8 @@ TEST_F(InsightsModelLoadTest, OpeningTheReadyReportKeepsItClosedAcrossLaterLoads
 {
     model->setHistoryStore(store);
     QString opened;
-    model->onOpenReport = [&](const QString& key, const QString&, const QString&) { opened = key; };
+    QObject::connect(model.get(), &InsightsModel::reportOpenRequested,
+        [&](const QString& key, const QString&, const QString&) { opened = key; });
     model->reload();
     ASSERT_TRUE(settled());
     ASSERT_TRUE(model->hasReadyReport());

@@ -74,11 +74,12 @@ TEST(InsightsModelTest, OpeningHandsThePageOnAndClearsTheReport)
     QString openedKey;
     QString openedHtml;
     QString openedPrintable;
-    model.onOpenReport = [&](const QString& key, const QString& html, const QString& printable) {
-        openedKey = key;
-        openedHtml = html;
-        openedPrintable = printable;
-    };
+    QObject::connect(&model, &InsightsModel::reportOpenRequested,
+        [&](const QString& key, const QString& html, const QString& printable) {
+            openedKey = key;
+            openedHtml = html;
+            openedPrintable = printable;
+        });
     model.openWeeklyReport();
     EXPECT_EQ(openedKey, QStringLiteral("report-2026-12-11"));
     EXPECT_TRUE(openedHtml.contains(QStringLiteral("<b>250</b>words dictated")));
