@@ -225,44 +225,38 @@ void MeetingController::setPhase(Phase phase)
         setLive(std::nullopt);
 }
 
+template<class T>
+void MeetingController::publish(T& field, T value, void (MeetingController::*changed)())
+{
+    if (field == value)
+        return;
+    field = std::move(value);
+    emit(this->*changed)();
+}
+
 void MeetingController::setLive(std::optional<LiveCall> live)
 {
-    if (live == m_live)
-        return;
-    m_live = std::move(live);
-    emit liveChanged();
+    publish(m_live, std::move(live), &MeetingController::liveChanged);
 }
 
 void MeetingController::setMicLevel(float level)
 {
-    if (level == m_micLevel)
-        return;
-    m_micLevel = level;
-    emit micLevelChanged();
+    publish(m_micLevel, std::move(level), &MeetingController::micLevelChanged);
 }
 
 void MeetingController::setSystemLevel(float level)
 {
-    if (level == m_systemLevel)
-        return;
-    m_systemLevel = level;
-    emit systemLevelChanged();
+    publish(m_systemLevel, std::move(level), &MeetingController::systemLevelChanged);
 }
 
 void MeetingController::setCapturingSystemAudio(bool on)
 {
-    if (on == m_capturingSystemAudio)
-        return;
-    m_capturingSystemAudio = on;
-    emit capturingSystemAudioChanged();
+    publish(m_capturingSystemAudio, std::move(on), &MeetingController::capturingSystemAudioChanged);
 }
 
 void MeetingController::setLastError(std::optional<QString> error)
 {
-    if (error == m_lastError)
-        return;
-    m_lastError = std::move(error);
-    emit lastErrorChanged();
+    publish(m_lastError, std::move(error), &MeetingController::lastErrorChanged);
 }
 
 void MeetingController::setLivePieces(std::vector<MeetingPiece> pieces, std::optional<QDateTime> at)
@@ -276,26 +270,17 @@ void MeetingController::setLivePieces(std::vector<MeetingPiece> pieces, std::opt
 
 void MeetingController::setLivePaused(std::optional<QString> paused)
 {
-    if (paused == m_livePaused)
-        return;
-    m_livePaused = std::move(paused);
-    emit livePausedChanged();
+    publish(m_livePaused, std::move(paused), &MeetingController::livePausedChanged);
 }
 
 void MeetingController::setCatchUp(CatchUp catchUp)
 {
-    if (catchUp == m_catchUp)
-        return;
-    m_catchUp = std::move(catchUp);
-    emit catchUpChanged();
+    publish(m_catchUp, std::move(catchUp), &MeetingController::catchUpChanged);
 }
 
 void MeetingController::setLastMeetingID(std::optional<QUuid> id)
 {
-    if (id == m_lastMeetingID)
-        return;
-    m_lastMeetingID = id;
-    emit lastMeetingIDChanged();
+    publish(m_lastMeetingID, std::move(id), &MeetingController::lastMeetingIDChanged);
 }
 
 void MeetingController::setDemo(std::optional<TourScript> script)

@@ -359,6 +359,8 @@ private:
 
     void send(Event event);
     void setPhase(Phase phase);
+    // Sets a published value and tells its observers, only when it changes.
+    template<class T> void publish(T& field, T value, void (MeetingController::*changed)());
     void setLive(std::optional<LiveCall> live);
     void setMicLevel(float level);
     void setSystemLevel(float level);
