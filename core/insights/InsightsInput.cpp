@@ -8,6 +8,7 @@
 #include "platform/LanguageIdentifier.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace lumavert {
 namespace {
@@ -141,24 +142,43 @@ const InsightsInput& InsightsInput::empty()
 InsightsInput::HistoryInputs InsightsInput::historyInputs(const std::vector<DictationRecord>& rows,
     const LanguageDetector& detector, InsightsRowCache* cache)
 {
+    const auto rowFor = [&](const DictationRecord& record) {
+        if (!cache)
+            return InsightsRowCache::makeRow(record, detector);
+        const QString key = InsightsRowCache::key(record);
+        if (auto found = cache->find(key))
+            return std::move(*found);
+        InsightsRowCache::Row row = InsightsRowCache::makeRow(record, detector);
+        cache->store(key, row);
+        return row;
+    };
+
+    // A first gathering recognises the language of nearly every row, most of its time: the rows
+    // are shared out between threads, and put back in their order.
+    std::vector<InsightsRowCache::Row> made(rows.size());
+    const size_t threads = rows.size() < parallelMinimumRows
+        ? 1
+        : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, maximumThreads);
+    const size_t share = (rows.size() + threads - 1) / std::max<size_t>(threads, 1);
+    const auto makeShare = [&](size_t begin) {
+        const size_t end = std::min(rows.size(), begin + share);
+        for (size_t i = begin; i < end; ++i)
+            made[i] = rowFor(rows[i]);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t begin = share; begin < rows.size(); begin += share)
+            helpers.emplace_back(makeShare, begin);
+        makeShare(0);
+    }
+
     HistoryInputs out;
-    for (const DictationRecord& record : rows) {
-        std::optional<InsightsRowCache::Row> row;
-        if (cache) {
-            const QString key = InsightsRowCache::key(record);
-            row = cache->find(key);
-            if (!row) {
-                row = InsightsRowCache::makeRow(record, detector);
-                cache->store(key, *row);
-            }
-        } else {
-            row = InsightsRowCache::makeRow(record, detector);
-        }
-        if (const auto* use = std::get_if<DictationUse>(&*row))
+    for (const InsightsRowCache::Row& row : made) {
+        if (const auto* use = std::get_if<DictationUse>(&row))
             out.dictations.push_back(*use);
-        else if (const auto* event = std::get_if<AgentEvent>(&*row))
+        else if (const auto* event = std::get_if<AgentEvent>(&row))
             out.agent.push_back(*event);
-        else if (const auto* edit = std::get_if<InsightsRowCache::VoiceEdit>(&*row))
+        else if (const auto* edit = std::get_if<InsightsRowCache::VoiceEdit>(&row))
             out.voiceEdits.push_back(edit->at);
     }
     return out;
@@ -189,8 +209,11 @@ InsightsInput InsightsInput::gather(HistoryStore& history, const MeetingStore& m
     std::vector<QDateTime> learnedWords, const WritingToolsLog& log, bool detectLanguages,
     InsightsRowCache* cache)
 {
+    // Asked once: the rows may be made on several threads.
+    const std::shared_ptr<LanguageIdentifier> identifier = LanguageIdentifier::current();
     const LanguageDetector detector = detectLanguages
-        ? LanguageDetector([](const QString& text) { return detectLanguage(text); })
+        ? LanguageDetector(
+            [identifier](const QString& text) { return detectLanguage(text, *identifier); })
         : LanguageDetector([](const QString&) { return std::optional<QString>(); });
     HistoryInputs rows
         = historyInputs(history.visibleRecords(std::nullopt, rowLimit), detector, cache);

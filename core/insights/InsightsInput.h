@@ -148,6 +148,10 @@ struct InsightsInput
         std::vector<QDateTime> voiceEdits;
         bool operator==(const HistoryInputs&) const = default;
     };
+    // From this many rows on, rows are made on several threads at once: the detector and the
+    // files a row reads must bear that.
+    static constexpr size_t parallelMinimumRows = 2'000;
+    static constexpr size_t maximumThreads = 8;
     static HistoryInputs historyInputs(const std::vector<DictationRecord>& rows,
         const LanguageDetector& detector, InsightsRowCache* cache = nullptr);
     struct MeetingInputs

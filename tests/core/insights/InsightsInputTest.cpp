@@ -257,6 +257,35 @@ TEST(InsightsInputTest, HistoryInputsKeepTheRowsOrderByKind)
     EXPECT_TRUE(inputs.agent.empty());
 }
 
+// Past the threshold the rows are made on several threads: nothing is lost or reordered, and
+// the cache ends up with every row.
+TEST(InsightsInputTest, ManyRowsComeOutAsOneByOneInTheirOrder)
+{
+    const LanguageDetector detector = [](const QString& text) {
+        return text.size() % 2 ? std::optional(QStringLiteral("en")) : std::nullopt;
+    };
+    std::vector<DictationRecord> rows;
+    InsightsInput::HistoryInputs oneByOne;
+    for (size_t i = 0; i < InsightsInput::parallelMinimumRows * 3 + 7; ++i) {
+        const bool edit = i % 5 == 0;
+        DictationRecord record
+            = row(edit ? std::optional(QStringLiteral("voice_edit")) : std::nullopt,
+                QStringLiteral("word ").repeated(int(i % 9) + 1).trimmed());
+        record.id = QString::number(i);
+        record.startedAt = kStarted.addSecs(-qint64(i));
+        const auto single = InsightsInput::historyInputs({ record }, detector);
+        oneByOne.dictations.insert(
+            oneByOne.dictations.end(), single.dictations.begin(), single.dictations.end());
+        oneByOne.voiceEdits.insert(
+            oneByOne.voiceEdits.end(), single.voiceEdits.begin(), single.voiceEdits.end());
+        rows.push_back(record);
+    }
+    InsightsRowCache cache;
+    EXPECT_EQ(InsightsInput::historyInputs(rows, detector, &cache), oneByOne);
+    EXPECT_EQ(cache.size(), qsizetype(rows.size()));
+    EXPECT_EQ(InsightsInput::historyInputs(rows, detector, &cache), oneByOne);
+}
+
 class InsightsGatherTest : public ::testing::Test
 {
 protected:
