@@ -1,6 +1,8 @@
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/MeetingStore.h"
+#include "core/meetings/TranslatedTranscript.h"
+#include "tests/app/whole/WholeApp.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/FakeMeetingModel.h"
 #include "tests/support/TestSupport.h"
@@ -31,7 +33,9 @@ namespace {
 constexpr int kRate = 16000;
 const QString kMicSentence
     = QStringLiteral("Every word of this sentence arrives in the right place.");
-const QString kCallSentence = QStringLiteral("The call speaks on the other track today.");
+// The call speaks French, and is translated live into English.
+const QString kCallSentence = QStringLiteral("Nous lançons le produit vendredi matin.");
+const QString kTranslated = QStringLiteral("We launch the product on Friday morning.");
 
 bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
 {
@@ -225,8 +229,9 @@ protected:
         m_micSpeech = spoken(kMicSentence, m_home.path());
         m_callSpeech = m_home.path() + QStringLiteral("/call.wav");
         ASSERT_FALSE(m_micSpeech.isEmpty());
-        ASSERT_TRUE(run(
-            QStringLiteral("espeak-ng"), { QStringLiteral("-w"), m_callSpeech, kCallSentence }));
+        ASSERT_TRUE(run(QStringLiteral("espeak-ng"),
+            { QStringLiteral("-v"), QStringLiteral("fr"), QStringLiteral("-w"), m_callSpeech,
+                kCallSentence }));
 
         m_microphone = std::make_unique<PipeMicrophone>(m_home.path());
         ASSERT_TRUE(m_microphone->isReady());
@@ -317,7 +322,32 @@ protected:
 // they are cut, the call's end stops the recording, and the notes are written from the pieces.
 TEST_F(MeetingRoadDesktopTest, ACallRecordedOnTwoTracksEndsReadyWithItsNotes)
 {
-    Harness harness(m_home.path(), m_server->endpoint(), m_home.path() + "/kept");
+    // The live route answers the first loud audio it gets with what it heard and its
+    // translation.
+    m_server->setLiveSetup(FakeGeminiServer::LiveSetup::confirm);
+    int loudChunks = 0;
+    QElapsedTimer since;
+    std::optional<double> connectedAt;
+    m_server->onLiveMessage(
+        [&](FakeGeminiServer::LiveConnection& connection, const QJsonObject& message) {
+            if (!connectedAt && since.isValid())
+                connectedAt = double(since.elapsed()) / 1000;
+            const QByteArray pcm = QByteArray::fromBase64(message[QStringLiteral(
+                "realtimeInput")][QStringLiteral("audio")][QStringLiteral("data")]
+                                                              .toString()
+                                                              .toLatin1());
+            if (pcm.isEmpty() || loudness(pcm, 0, 1) < 300 || loudChunks++ > 0)
+                return;
+            connection.send({ { QStringLiteral("serverContent"),
+                QJsonObject { { QStringLiteral("inputTranscription"),
+                                  QJsonObject { { QStringLiteral("text"), kCallSentence },
+                                      { QStringLiteral("languageCode"), QStringLiteral("fr") } } },
+                    { QStringLiteral("outputTranscription"),
+                        QJsonObject { { QStringLiteral("text"), kTranslated } } } } } });
+        });
+    // REST and live on one port, as the endpoint setting gives them.
+    CuttableLink link(*m_server);
+    Harness harness(m_home.path(), link.endpoint(), m_home.path() + "/kept");
     ASSERT_TRUE(harness.waitFor(QStringLiteral("listening"), 20000)) << harness.log();
     openCall();
     ASSERT_TRUE(m_call->isReady());
@@ -326,10 +356,12 @@ TEST_F(MeetingRoadDesktopTest, ACallRecordedOnTwoTracksEndsReadyWithItsNotes)
         << harness.log();
     const auto recording = harness.waitFor(QStringLiteral("recording "), 20000);
     ASSERT_TRUE(recording) << harness.log();
-    QElapsedTimer since;
     since.start();
     const QUuid id = QUuid::fromString(recording->mid(10));
     ASSERT_FALSE(id.isNull());
+    harness.write("translate en");
+    ASSERT_EQ(harness.waitFor(QStringLiteral("translating"), 5000), QStringLiteral("translating"))
+        << harness.log();
 
     // The microphone speaks at 3 s and 33 s, the call at 20 s: each piece holds speech.
     waitUntil(since, 3);
@@ -384,6 +416,21 @@ TEST_F(MeetingRoadDesktopTest, ACallRecordedOnTwoTracksEndsReadyWithItsNotes)
         (QStringList {
             FakeMeetingModel::heard(1), FakeMeetingModel::heard(2), FakeMeetingModel::heard(3) }));
     expectPiecesSentAsTheirLength(id, 3);
+
+    // The call's speech reached the translation, and its row was saved at the stop.
+    EXPECT_GT(loudChunks, 0) << "no loud call audio reached the live route";
+    // The socket opened for the call's voice, not for the microphone's nor for silence.
+    ASSERT_TRUE(connectedAt);
+    EXPECT_GT(*connectedAt, 19.0);
+    const auto translation = TranslatedTranscript::load(id, store());
+    ASSERT_TRUE(translation) << harness.log();
+    EXPECT_EQ(translation->target, QStringLiteral("en"));
+    ASSERT_EQ(translation->rows.size(), 1u);
+    EXPECT_EQ(translation->rows.front().original, kCallSentence);
+    EXPECT_EQ(translation->rows.front().translated, kTranslated);
+    EXPECT_EQ(translation->rows.front().language, QStringLiteral("fr"));
+    // Heard once the call spoke, on the recording's clock.
+    EXPECT_GT(translation->rows.front().start, 19.0);
 }
 
 // Killed 22 s in, after the first piece and two lines of the user's notes are stored: what is on

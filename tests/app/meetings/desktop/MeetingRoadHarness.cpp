@@ -3,7 +3,7 @@
 // sound server and the X desktop offers a call, the meeting controller records it with the
 // real two-track capture, a timer cuts it every few seconds, pieces go to the model at the
 // endpoint given, and the call's end stops it. Lines on standard output tell the test what
-// happened; lines on standard input add the user's own notes.
+// happened; lines on standard input add the user's own notes or start a live translation.
 //
 //   harness --endpoint URL [--cut-every SECONDS] [--keep FOLDER]
 //
@@ -194,7 +194,8 @@ int main(int argc, char** argv)
             say(QStringLiteral("failed ") + failed->message);
     };
 
-    // "note <text>": a line of the user's own notes, timed on the recording.
+    // "note <text>": a line of the user's own notes, timed on the recording; "translate <tag>":
+    // the call translated live into that language, as the notepad starts it.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -209,6 +210,12 @@ int main(int argc, char** argv)
             const QString text = QString::fromUtf8(pending.left(end)).trimmed();
             pending.remove(0, end + 1);
             const auto id = controller->recordingID();
+            if (text.startsWith(QLatin1String("translate "))) {
+                controller->startTranslation(text.mid(10));
+                say(controller->translator().target() ? QStringLiteral("translating")
+                                                      : QStringLiteral("not translating"));
+                continue;
+            }
             if (!text.startsWith(QLatin1String("note ")) || !id || !captures->last)
                 continue;
             MyNotes notes = store.loadMyNotes(*id);
