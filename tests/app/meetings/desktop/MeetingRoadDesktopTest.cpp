@@ -15,11 +15,14 @@
 #include <QLockFile>
 #include <QNetworkProxy>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <pocketsphinx.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -73,6 +76,47 @@ double loudness(const QByteArray& track, double from, double to)
     for (qint64 i = first; i < end; ++i)
         sum += double(samples[i]) * samples[i];
     return std::sqrt(sum / double(end - first));
+}
+
+// Which of the sentences a grammar of just them hears in 16-kHz samples from `from` to `to`
+// seconds; empty when none. The general English model misreads most sentences; a grammar of a
+// few decodes espeak-ng's speech exactly, and only when it really is that speech.
+QString heardAs(const QByteArray& track, double from, double to, const QStringList& sentences)
+{
+    static const QRegularExpression notWord(QStringLiteral("[^a-z ]"));
+    QStringList choices;
+    for (const QString& sentence : sentences)
+        choices << sentence.toLower().remove(notWord);
+    const QByteArray grammar
+        = "#JSGF V1.0;\ngrammar road;\npublic <s> = " + choices.join(" | ").toUtf8() + ";\n";
+    const QString model = QStringLiteral("/usr/share/pocketsphinx/model/");
+    const QByteArray hmm = QFile::encodeName(model + "en-us/en-us");
+    const QByteArray dict = QFile::encodeName(model + "en-us/cmudict-en-us.dict");
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict",
+        dict.constData(), "-logfn", "/dev/null",
+        // With the default beams the grammar's path is lost before the sentence ends.
+        "-beam", "1e-80", "-wbeam", "1e-60", "-pbeam", "1e-80", nullptr);
+    if (!config)
+        return {};
+    ps_decoder_t* decoder = ps_init(config);
+    QString heard;
+    if (decoder && ps_set_jsgf_string(decoder, "road", grammar.constData()) == 0
+        && ps_set_search(decoder, "road") == 0) {
+        const qint64 first = std::max<qint64>(0, qint64(from * kRate));
+        const qint64 end = std::min<qint64>(track.size() / 2, qint64(to * kRate));
+        ps_start_utt(decoder);
+        if (end > first)
+            ps_process_raw(decoder, reinterpret_cast<const int16*>(track.constData()) + first,
+                size_t(end - first), FALSE, TRUE);
+        ps_end_utt(decoder);
+        int32 score = 0;
+        if (const char* hypothesis = ps_get_hyp(decoder, &score))
+            heard = QString::fromUtf8(hypothesis);
+    }
+    if (decoder)
+        ps_free(decoder);
+    cmd_ln_free_r(config);
+    return heard;
 }
 
 QByteArray readAll(const QString& path)
@@ -397,6 +441,9 @@ TEST_F(MeetingRoadDesktopTest, ACallRecordedOnTwoTracksEndsReadyWithItsNotes)
     EXPECT_LT(loudness(mic, callFrom, callEnd - 0.5), 30);
     EXPECT_GT(loudness(system, callFrom, callEnd - 0.5), 300);
     EXPECT_LT(loudness(system, 3.8, 3 + micSeconds - 0.8), 30);
+    // And the microphone's is that sentence, intact.
+    EXPECT_EQ(heardAs(mic, 2.0, 3.5 + micSeconds, { kMicSentence, kTranslated }),
+        kMicSentence.toLower().remove(u'.'));
 
     ASSERT_TRUE(harness.waitFor(QStringLiteral("done"), 60000)) << harness.log();
     EXPECT_TRUE(harness.exitedCleanly()) << harness.log();
