@@ -198,7 +198,8 @@ public:
             [this] { m_log += QString::fromUtf8(m_process.readAllStandardError()); });
         m_process.start(QStringLiteral(LUMAVERT_MEETING_HARNESS),
             { QStringLiteral("--endpoint"), endpoint.toString(), QStringLiteral("--cut-every"),
-                QStringLiteral("15"), QStringLiteral("--keep"), keep });
+                QStringLiteral("15"), QStringLiteral("--cuts"), QStringLiteral("2"),
+                QStringLiteral("--keep"), keep });
     }
     ~Harness()
     {
@@ -424,7 +425,7 @@ TEST_F(MeetingRoadDesktopTest, ACallRecordedOnTwoTracksEndsReadyWithItsNotes)
     EXPECT_TRUE(store().loadPiece(id, 0).has_value());
     waitUntil(since, 33);
     m_microphone->speak(m_micSpeech);
-    // Hung up before the third cut is due.
+    // Hung up after the second cut: the stop ends the third piece.
     waitUntil(since, 40);
     m_call.reset();
     ASSERT_TRUE(harness.waitFor(QStringLiteral("stopped"), 15000)) << harness.log();

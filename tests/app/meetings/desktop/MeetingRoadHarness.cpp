@@ -5,7 +5,7 @@
 // endpoint given, and the call's end stops it. Lines on standard output tell the test what
 // happened; lines on standard input add the user's own notes or start a live translation.
 //
-//   harness --endpoint URL [--cut-every SECONDS] [--keep FOLDER]
+//   harness --endpoint URL [--cut-every SECONDS] [--cuts COUNT] [--keep FOLDER]
 //
 // Without a call it only recovers what a killed run left, as the application does at launch.
 
@@ -101,6 +101,8 @@ int main(int argc, char** argv)
         { QStringLiteral("endpoint"), QStringLiteral("model endpoint"), QStringLiteral("url") });
     options.addOption({ QStringLiteral("cut-every"), QStringLiteral("seconds between cuts"),
         QStringLiteral("seconds"), QStringLiteral("15") });
+    options.addOption({ QStringLiteral("cuts"), QStringLiteral("cut this many times at most"),
+        QStringLiteral("count"), QStringLiteral("0") });
     options.addOption({ QStringLiteral("keep"), QStringLiteral("copy the tracks here at the stop"),
         QStringLiteral("folder") });
     options.process(app);
@@ -137,7 +139,9 @@ int main(int argc, char** argv)
     detector.setInterval(MeetingDetector::recordingInterval);
 
     const double cutEvery = options.value(QStringLiteral("cut-every")).toDouble();
+    const int mostCuts = options.value(QStringLiteral("cuts")).toInt();
     const QString keep = options.value(QStringLiteral("keep"));
+    int cuts = 0;
     QTimer cutter;
     cutter.setInterval(int(cutEvery * 1000));
     QObject::connect(&cutter, &QTimer::timeout, [&] {
@@ -146,6 +150,8 @@ int main(int argc, char** argv)
             return;
         if (const auto index = controller->cutPiece(*id, captures->last->samplePosition()))
             say(QStringLiteral("cut %1").arg(*index));
+        if (++cuts == mostCuts)
+            cutter.stop();
     });
 
     QObject::connect(&detector, &CallDetecting::suggestionChanged, [&] {
@@ -156,9 +162,12 @@ int main(int argc, char** argv)
         detector.clearSuggestion();
         controller->start();
     });
+    std::optional<QUuid> announced;
     QObject::connect(controller.get(), &MeetingControlling::phaseChanged, [&] {
-        if (const auto id = controller->recordingID(); id && !cutter.isActive()) {
+        if (const auto id = controller->recordingID(); id && id != announced) {
+            announced = id;
             say(QStringLiteral("recording ") + id->toString(QUuid::WithoutBraces).toUpper());
+            cuts = 0;
             cutter.start();
         }
     });
