@@ -80,6 +80,23 @@ public:
         return {};
     }
 
+    // The codec ffprobe finds in encoded audio's first stream; empty when it finds none.
+    static QString codecOf(const QByteArray& encoded, const QString& scratchFolder)
+    {
+        const QString path = scratchFolder + QStringLiteral("/probed-piece");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size())
+            return {};
+        file.close();
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"),
+            { "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=codec_name", "-of",
+                "default=noprint_wrappers=1:nokey=1", path });
+        if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+    }
+
     // Samples of 16 kHz mono that ffmpeg decodes from encoded audio; -1 when it cannot.
     static qint64 decodedSamples(const QByteArray& encoded, const QString& scratchFolder)
     {

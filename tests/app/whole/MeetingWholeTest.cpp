@@ -107,6 +107,7 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
         if (audio.isEmpty())
             continue;
         ++pieces;
+        EXPECT_EQ(FakeMeetingModel::codecOf(audio, m_home->root()), QStringLiteral("aac"));
         const qint64 samples = FakeMeetingModel::decodedSamples(audio, m_home->root());
         EXPECT_GT(samples, 0) << "piece " << pieces << " does not decode";
         sent += samples;

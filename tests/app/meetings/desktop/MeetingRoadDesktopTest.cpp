@@ -333,8 +333,10 @@ protected:
         std::vector<qint64> sent;
         for (const auto& request : m_server->requests()) {
             const QByteArray audio = FakeMeetingModel::inlineAudio(request);
-            if (!audio.isEmpty())
-                sent.push_back(FakeMeetingModel::decodedSamples(audio, m_home.path()));
+            if (audio.isEmpty())
+                continue;
+            EXPECT_EQ(FakeMeetingModel::codecOf(audio, m_home.path()), QStringLiteral("aac"));
+            sent.push_back(FakeMeetingModel::decodedSamples(audio, m_home.path()));
         }
         const MeetingCuts cuts { store().loadCuts(id) };
         std::vector<qint64> lengths;
