@@ -25,7 +25,6 @@
 #include <pocketsphinx.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
