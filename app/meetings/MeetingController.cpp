@@ -70,6 +70,23 @@ bool hasGeminiKey()
     return KeychainStore::apiKey().has_value();
 }
 
+// A translation stopped and started again in one recording goes on in the same file: the rows
+// saved before come first, and the new ones are numbered after them.
+TranslatedTranscript afterSaved(
+    TranslatedTranscript latest, const std::optional<TranslatedTranscript>& saved)
+{
+    if (!saved || saved->rows.empty())
+        return latest;
+    std::vector<TranslatedTranscript::Row> rows = saved->rows;
+    rows.reserve(rows.size() + latest.rows.size());
+    for (TranslatedTranscript::Row& row : latest.rows) {
+        row.id = qint64(rows.size());
+        rows.push_back(std::move(row));
+    }
+    latest.rows = std::move(rows);
+    return latest;
+}
+
 } // namespace
 
 // What the call-window watcher reports, handed to the controller on the main thread.
@@ -901,8 +918,10 @@ void MeetingController::finishTranslation()
     const auto id = recordingID();
     if (!id)
         return;
-    if (const auto transcript = m_translator->stop())
-        TranslatedTranscript::save(*transcript, *id, m_store);
+    if (auto transcript = m_translator->stop())
+        TranslatedTranscript::save(
+            afterSaved(std::move(*transcript), TranslatedTranscript::load(*id, m_store)), *id,
+            m_store);
 }
 
 // --- The captions offer.

@@ -143,6 +143,8 @@ void FakeGeminiServer::respond(QTcpSocket* socket, const Request& request)
     if (queue != m_answers.end() && !queue->second.empty()) {
         answer = queue->second.front();
         queue->second.pop_front();
+    } else if (std::optional<Answer> given = m_responder ? m_responder(request) : std::nullopt) {
+        answer = *given;
     } else if (answerFiles(request, answer)) {
     } else if (m_echoStatus != 0) {
         QByteArray raw = request.method + ' ' + request.path

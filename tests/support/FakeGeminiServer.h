@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTcpServer;
@@ -89,6 +90,10 @@ public:
     // back, as a broken proxy or a hostile server would: in a JSON error body (its "message" and
     // "status"), in a response header and in the reason phrase. 0 switches it off.
     void setEcho(int status) { m_echoStatus = status; }
+    // Answers what the scripted queues do not, by what was asked (a road whose requests share
+    // one path and may arrive in either order); none passes the request on.
+    using Responder = std::function<std::optional<Answer>(const Request& request)>;
+    void setResponder(Responder responder) { m_responder = std::move(responder); }
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray& path) const;
     // The most requests that were waiting for their answer at one time.
@@ -169,6 +174,7 @@ private:
     QList<Request> m_requests;
     QByteArray m_allReceived;
     int m_echoStatus = 0;
+    Responder m_responder;
     int m_outstanding = 0;
     int m_maxOutstanding = 0;
 

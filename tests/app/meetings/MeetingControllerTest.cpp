@@ -639,6 +639,44 @@ TEST_F(MeetingControllerTest, TranslationStartsOnlyWhileRecordingAndWhenTheTrans
     EXPECT_FALSE(controller->translator().target());
 }
 
+TEST_F(MeetingControllerTest, ATranslationStartedAgainKeepsTheRowsSavedBefore)
+{
+    using Heard = TranslateSession::Event;
+    make();
+    const QUuid id = record();
+    const auto translate = [&](const char* heard, const char* translated) {
+        controller->startTranslation(QStringLiteral("en"));
+        tick(30);
+        controller->translator().handle(
+            Heard::heard(QString::fromUtf8(heard), QStringLiteral("fr")));
+        controller->translator().handle(Heard::translated(QString::fromUtf8(translated)));
+        controller->finishTranslation();
+    };
+    const auto saved = [&] {
+        QStringList rows;
+        if (const auto transcript = TranslatedTranscript::load(id, store))
+            for (const auto& row : transcript->rows)
+                rows << QString::number(row.id) + " " + row.original + " / " + row.translated;
+        return rows.join(u'\n').toStdString();
+    };
+
+    translate("Bonjour à tous.", "Hello everyone.");
+    EXPECT_EQ(saved(), "0 Bonjour à tous. / Hello everyone.");
+    translate("On commence.", "Let us begin.");
+    translate("Merci.", "Thanks.");
+    const std::string all = "0 Bonjour à tous. / Hello everyone.\n"
+                            "1 On commence. / Let us begin.\n"
+                            "2 Merci. / Thanks.";
+    EXPECT_EQ(saved(), all);
+
+    // A translation that heard nothing, and the stop after it, leave the file as it was.
+    controller->startTranslation(QStringLiteral("en"));
+    controller->finishTranslation();
+    controller->stop();
+    settle();
+    EXPECT_EQ(saved(), all);
+}
+
 TEST_F(MeetingControllerTest, TheCaptionsOfferFollowsTheSettingOncePerRecording)
 {
     struct Case
