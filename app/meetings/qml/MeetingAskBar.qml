@@ -302,13 +302,12 @@ Item {
         }
         GlassSurface {
             anchors.fill: parent
-            glassStyle: "tinted"
-            tint: Tokens.alpha(Tokens.canvas, 0.72)
+            glassStyle: "regular"
             radius: 22
             Rectangle {
                 anchors.fill: parent
                 radius: 22
-                color: Tokens.alpha(Tokens.canvas, 0.72)
+                color: Tokens.alpha(Tokens.canvas, 0.94)
                 border.width: bar.pending ? 1.2 : 0.6
                 border.color: bar.pending ? Tokens.aiColor(0.3, 0.9) : Tokens.hairline
             }
