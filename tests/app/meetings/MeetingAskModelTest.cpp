@@ -1,9 +1,13 @@
 #include "app/meetings/MeetingAskModel.h"
 #include "core/base/TextModel.h"
+#include "core/foundation/SettingsStore.h"
 #include "core/meetings/MyNotes.h"
+#include "core/writing/GeminiTextModel.h"
+#include "core/writing/WritingToolsEngine.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/app/meetings/MeetingAskFakes.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -340,6 +344,27 @@ TEST_F(MeetingAskModelTest, TheWordingFollowsTheKindOfRecord)
         EXPECT_EQ(model->hints().size(), c.suggestions.size() == 3 ? 4 : 3);
         EXPECT_EQ(model->suggestions(), c.suggestions);
     }
+}
+
+// Every question gets a text model of its own on the writing tools' model, without a thinking
+// level, at the endpoint the settings hold when it is asked.
+TEST(MeetingAskAnsweringTest, TheGeminiModelIsMadeAnewOnTheSettingsEndpoint)
+{
+    test::freshDefaults();
+    SettingsStore().setEndpointOverride(QStringLiteral("http://127.0.0.1:9/"));
+    const auto answering = MeetingAskAnswering::gemini();
+    const auto first = std::dynamic_pointer_cast<GeminiTextModel>(answering->make());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->modelName(), WritingToolsEngine::defaultModel);
+    EXPECT_EQ(first->thinking(), std::nullopt);
+    EXPECT_EQ(first->endpoint(), SettingsStore().geminiConfig().endpoint);
+
+    SettingsStore().setEndpointOverride(QStringLiteral("http://127.0.0.1:10/"));
+    const auto second = std::dynamic_pointer_cast<GeminiTextModel>(answering->make());
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->client(), first->client());
+    EXPECT_EQ(second->endpoint(), SettingsStore().geminiConfig().endpoint);
+    EXPECT_NE(second->endpoint(), first->endpoint());
 }
 
 } // namespace

@@ -300,5 +300,37 @@ TEST_F(MeetingAskBarViewTest, ARightToLeftQuestionAlignsTheFieldToTheTrailingEdg
     expectNoWarnings();
 }
 
+TEST_F(MeetingAskBarViewTest, EarlierQuestionsOpenAtTheLastAnswerWithTheFollowUpFocused)
+{
+    // Read from the folder when the meeting's thread is first opened.
+    model.reset();
+    MeetingAskThread many;
+    for (int i = 1; i <= 8; ++i) {
+        many.exchanges.push_back({ QUuid::createUuid(), QStringLiteral("Question %1?").arg(i),
+            QStringLiteral("A long answer that wraps over more than one line of the card, %1.")
+                .arg(i),
+            clock.now() });
+    }
+    many.save(meeting.id, *store);
+    model = std::make_unique<MeetingAskModel>(
+        meeting, MeetingAskModel::Services { threads, answering, &clock });
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    auto* earlier = h.find(QStringLiteral("askEarlier"));
+    ASSERT_TRUE(earlier && earlier->isVisible());
+
+    click(h, earlier);
+    h.grab();
+    EXPECT_TRUE(model->open());
+    EXPECT_TRUE(h.find(QStringLiteral("followUpField"))->hasActiveFocus());
+    auto* conversation = h.find(QStringLiteral("askConversation"));
+    ASSERT_TRUE(conversation);
+    const double contentHeight = conversation->property("contentHeight").toDouble();
+    EXPECT_GT(contentHeight, conversation->height());
+    EXPECT_DOUBLE_EQ(
+        conversation->property("contentY").toDouble(), contentHeight - conversation->height());
+    expectNoWarnings();
+}
+
 } // namespace
 } // namespace lumavert
