@@ -161,6 +161,13 @@ Item {
                     border.color: bar.pending || bar.fieldFocused ? Tokens.aiColor(0.3, 0.9) : Tokens.hairline
                 }
             }
+            // The animated rim while a question is answered or the field has the focus.
+            PillGlow {
+                objectName: "askRim"
+                anchors.fill: parent
+                radius: -1
+                active: bar.pending || bar.fieldFocused
+            }
             HoverHandler {
                 onHoveredChanged: bar.hovering = hovered
             }
@@ -311,6 +318,13 @@ Item {
                 border.width: bar.pending ? 1.2 : 0.6
                 border.color: bar.pending ? Tokens.aiColor(0.3, 0.9) : Tokens.hairline
             }
+        }
+
+        PillGlow {
+            objectName: "askCardRim"
+            anchors.fill: parent
+            radius: 22
+            active: bar.pending
         }
 
         Item {
