@@ -59,6 +59,8 @@ MeetingAskModel::~MeetingAskModel()
     *m_alive = false;
     if (m_task)
         m_task->cancel();
+    if (m_hintsToken)
+        m_hintsToken->cancel();
 }
 
 QString MeetingAskModel::meetingId() const
@@ -230,6 +232,43 @@ QStringList MeetingAskModel::suggestions() const
     }
     return { QStringLiteral("What was decided?"),
         QStringLiteral("The main points in three lines") };
+}
+
+void MeetingAskModel::setHintsHeld(bool held)
+{
+    if (held == m_hintsHeld)
+        return;
+    m_hintsHeld = held;
+    emit hintChanged();
+}
+
+void MeetingAskModel::setHintsShown(bool shown)
+{
+    if (shown == m_hintsToken.has_value() || !m_services.clock)
+        return;
+    if (!shown) {
+        m_hintsToken->cancel();
+        m_hintsToken.reset();
+        return;
+    }
+    CancelToken token;
+    m_hintsToken = token;
+    turnHints(token);
+}
+
+QCoro::Task<> MeetingAskModel::turnHints(CancelToken token)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    while (!token.isCancelled()) {
+        co_await m_services.clock->sleep(hintTurn, token);
+        if (!*alive || token.isCancelled())
+            co_return;
+        const int count = int(hints().size());
+        if (m_hintsHeld || count == 0)
+            continue;
+        m_hint = (m_hint + 1) % count;
+        emit hintChanged();
+    }
 }
 
 QVariantList MeetingAskModel::blocks(const QString& answer) const

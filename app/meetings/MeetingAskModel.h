@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -52,10 +53,15 @@ class MeetingAskModel final : public QObject
     Q_PROPERTY(QString subjectLabel READ subjectLabel NOTIFY meetingChanged)
     Q_PROPERTY(QStringList hints READ hints NOTIFY meetingChanged)
     Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY meetingChanged)
+    // The example question the closed bar's placeholder shows, turning every 4 s while the bar
+    // is shown and not held (it is held while the field has the focus or text).
+    Q_PROPERTY(int hint READ hint NOTIFY hintChanged)
+    Q_PROPERTY(bool hintsHeld READ hintsHeld WRITE setHintsHeld NOTIFY hintChanged)
 
 public:
     static constexpr int earlierExchanges = 4;
     static constexpr int shownTimes = 6;
+    static constexpr std::chrono::milliseconds hintTurn { 4000 };
 
     struct Services
     {
@@ -97,6 +103,11 @@ public:
     QString subjectLabel() const;
     QStringList hints() const;
     QStringList suggestions() const;
+    int hint() const { return m_hint; }
+    bool hintsHeld() const { return m_hintsHeld; }
+    void setHintsHeld(bool held);
+    // The bar is shown (the hints turn) or removed.
+    Q_INVOKABLE void setHintsShown(bool shown);
 
     // An answer as blocks of {bullet, markup}, as the Ask panel shows them.
     Q_INVOKABLE QVariantList blocks(const QString& answer) const;
@@ -119,12 +130,14 @@ signals:
     void errorChanged();
     void openChanged();
     void meetingChanged();
+    void hintChanged();
 
 private:
     QCoro::Task<> run(QString prompt, QString question, quint64 generation, CancelToken token);
     void setPending(std::optional<QString> pending);
     void setError(std::optional<QString> error);
     void endRun();
+    QCoro::Task<> turnHints(CancelToken token);
 
     QUuid m_meetingID;
     Meeting m_meeting;
@@ -138,6 +151,9 @@ private:
     // Each accepted question and each Stop starts a new generation: a run of an older one
     // changes nothing when it ends.
     quint64 m_generation = 0;
+    int m_hint = 0;
+    bool m_hintsHeld = false;
+    std::optional<CancelToken> m_hintsToken;
 };
 
 } // namespace lumavert

@@ -13,7 +13,6 @@ Item {
     property QtObject model
     property string input: ""
     property bool hovering: false
-    property int hint: 0
     readonly property bool opened: !!(model && model.open)
     readonly property bool fieldFocused: closedField.activeFocus || followUpField.activeFocus
     readonly property bool pending: !!(model && model.answering)
@@ -71,15 +70,16 @@ Item {
 
     Keys.onEscapePressed: leave()
 
-    Timer {
-        interval: 4000
-        repeat: true
-        running: bar.visible && !bar.opened
-        onTriggered: {
-            if (bar.input === "" && !bar.fieldFocused && bar.hintList.length > 0)
-                bar.hint = (bar.hint + 1) % bar.hintList.length
-        }
+    // The model turns the placeholder's example questions while the bar is shown.
+    Binding {
+        target: bar.model
+        property: "hintsHeld"
+        value: bar.input !== "" || bar.fieldFocused
+        when: bar.model !== null
     }
+    Component.onCompleted: if (model) model.setHintsShown(true)
+    Component.onDestruction: if (model) model.setHintsShown(false)
+    onModelChanged: if (model) model.setHintsShown(true)
 
     // The closed bar and the suggestions above it.
     Column {
@@ -193,7 +193,7 @@ Item {
                     anchors.fill: parent
                     visible: bar.input === ""
                     text: bar.hintList.length === 0 ? ""
-                        : closedField.activeFocus ? bar.hintList[0] : bar.hintList[bar.hint % bar.hintList.length]
+                        : closedField.activeFocus ? bar.hintList[0] : bar.hintList[bar.model.hint % bar.hintList.length]
                     textFormat: Text.PlainText
                     font: Typography.sized(14, Font.Normal)
                     color: Tokens.floatingInk(0.55)

@@ -346,6 +346,41 @@ TEST_F(MeetingAskModelTest, TheWordingFollowsTheKindOfRecord)
     }
 }
 
+TEST_F(MeetingAskModelTest, HintsTurnEveryFourSecondsOnlyWhileShownAndNotHeld)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QString> kindRaw;
+        bool shown;
+        bool held;
+        std::vector<int> hintAfterEachTurn;
+    };
+    const Case cases[] = {
+        { "meeting", std::nullopt, true, false, { 1, 2, 3, 0, 1 } },
+        { "recording", QStringLiteral("recording"), true, false, { 1, 2, 0, 1, 2 } },
+        { "held", std::nullopt, true, true, { 0, 0, 0, 0, 0 } },
+        { "not shown", std::nullopt, false, false, { 0, 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Meeting record = meeting;
+        record.kindRaw = c.kindRaw;
+        auto model = makeModel(record);
+        model->setHintsHeld(c.held);
+        model->setHintsShown(c.shown);
+        for (std::size_t turn = 0; turn < c.hintAfterEachTurn.size(); ++turn) {
+            clock.advance(MeetingAskModel::hintTurn - 1ms);
+            EXPECT_EQ(model->hint(), turn == 0 ? 0 : c.hintAfterEachTurn[turn - 1]);
+            clock.advance(1ms);
+            EXPECT_EQ(model->hint(), c.hintAfterEachTurn[turn]) << "turn " << turn;
+        }
+        model->setHintsShown(false);
+        clock.advance(MeetingAskModel::hintTurn * 2);
+        EXPECT_EQ(model->hint(), c.hintAfterEachTurn.back());
+    }
+}
+
 // Every question gets a text model of its own on the writing tools' model, without a thinking
 // level, at the endpoint the settings hold when it is asked.
 TEST(MeetingAskAnsweringTest, TheGeminiModelIsMadeAnewOnTheSettingsEndpoint)

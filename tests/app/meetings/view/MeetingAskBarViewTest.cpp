@@ -241,7 +241,7 @@ TEST_F(MeetingAskBarViewTest, ReturnKeepsTheTextUntilAQuestionIsTaken)
     expectNoWarnings();
 }
 
-TEST_F(MeetingAskBarViewTest, EscapeClosesTheCardThenLeavesTheField)
+TEST_F(MeetingAskBarViewTest, EscapeClosesTheCardThenLeavesTheFieldAndHintsTurnAgain)
 {
     auto h = harness();
     ASSERT_TRUE(load(h));
@@ -256,9 +256,20 @@ TEST_F(MeetingAskBarViewTest, EscapeClosesTheCardThenLeavesTheField)
     field->forceActiveFocus();
     h.settle();
     ASSERT_TRUE(field->hasActiveFocus());
+    // Focused, the placeholder keeps the first hint.
+    EXPECT_TRUE(model->hintsHeld());
+    clock.advance(MeetingAskModel::hintTurn);
+    h.settle();
+    EXPECT_EQ(h.find(QStringLiteral("askPlaceholder"))->property("text").toString(),
+        model->hints().value(0));
     press(h, Qt::Key_Escape);
     EXPECT_FALSE(field->hasActiveFocus());
     EXPECT_FALSE(model->open());
+    EXPECT_FALSE(model->hintsHeld());
+    clock.advance(MeetingAskModel::hintTurn);
+    h.settle();
+    EXPECT_EQ(h.find(QStringLiteral("askPlaceholder"))->property("text").toString(),
+        model->hints().value(1));
     expectNoWarnings();
 }
 
