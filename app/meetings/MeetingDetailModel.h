@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/meetings/ImportQueue.h"
+#include "app/meetings/MeetingAskModel.h"
 #include "app/meetings/MeetingPageActions.h"
 #include "app/meetings/TranscriptPlayer.h"
 #include "core/base/CancelToken.h"
@@ -82,6 +83,8 @@ class MeetingDetailModel final : public QObject
     Q_PROPERTY(QVariantList moreMenu READ moreMenu NOTIFY meetingChanged)
     Q_PROPERTY(QString deleteButton READ deleteButton NOTIFY meetingChanged)
     Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY meetingChanged)
+    // The ask bar's MeetingAskModel; null without ask services.
+    Q_PROPERTY(QObject* ask READ ask CONSTANT)
 
 public:
     static constexpr std::chrono::milliseconds notesSaveDelay { 400 };
@@ -101,6 +104,8 @@ public:
         QString userName;
         // May be none.
         ImportQueue* imports = nullptr;
+        // None: the page has no ask bar.
+        MeetingAskModel::Services asks = {};
     };
 
     MeetingDetailModel(Meeting meeting, Services services, QObject* parent = nullptr);
@@ -166,6 +171,7 @@ public:
     QVariantList moreMenu() const;
     QString deleteButton() const;
     QString deleteMessage() const;
+    QObject* ask() const { return m_ask.get(); }
 
     Q_INVOKABLE void rename(const QString& title);
     Q_INVOKABLE void markNamesLater();
@@ -244,6 +250,7 @@ private:
     QString m_myNotes;
     std::optional<CancelToken> m_notesToken;
     std::optional<QString> m_pendingNotes;
+    std::unique_ptr<MeetingAskModel> m_ask;
 };
 
 } // namespace lumavert

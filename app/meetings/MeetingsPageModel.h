@@ -55,6 +55,8 @@ public:
         QString userName;
         // The last steps of a recording's notes, shown on its row and page; may be none.
         ImportQueue* imports = nullptr;
+        // What a meeting's page asks with; none: no ask bar.
+        MeetingAskModel::Services asks = {};
     };
 
     explicit MeetingsPageModel(Services services, QObject* parent = nullptr);

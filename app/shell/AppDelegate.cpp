@@ -1,5 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/meetings/MeetingAskModel.h"
+#include "app/meetings/MeetingAskThreads.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingDetector.h"
 #include "app/news/InsightsModel.h"
@@ -831,6 +833,16 @@ void AppDelegate::addHistoryPage(QVariantMap& pages)
             { QStringLiteral("properties"), properties } });
 }
 
+std::shared_ptr<MeetingAskThreads> AppDelegate::meetingAskThreads()
+{
+    if (!m_meetingAskThreads) {
+        MeetingController* controller = meetings();
+        m_meetingAskThreads = std::make_shared<MeetingAskThreads>(
+            controller ? controller->store() : MeetingStore(MeetingStore::defaultRoot()));
+    }
+    return m_meetingAskThreads;
+}
+
 void AppDelegate::addMeetingsPage(QVariantMap& pages)
 {
     MeetingController* controller = meetings();
@@ -844,6 +856,7 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
         &m_clock, UserDefaults::standard(),
         std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>()),
         SettingsStore().userName() };
+    services.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {

@@ -52,6 +52,7 @@ class SnippetsPageModel;
 class MeetingImportStarter;
 class MeetingPageActions;
 class MeetingsPageModel;
+class MeetingAskThreads;
 
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
@@ -123,6 +124,8 @@ public:
     // Null until the real dictation controller is made.
     MeetingController* meetings() const;
     MeetingDetector* callDetector() const;
+    // The questions and answers about meetings, one thread per meeting for all who ask.
+    std::shared_ptr<MeetingAskThreads> meetingAskThreads();
     UrlCommands& urlCommands() { return *m_urlCommands; }
     UpdateCardController* updateCard() const { return m_updateCard.get(); }
     // Null before launch has finished; without a panel it has no icon until one appears.
@@ -223,6 +226,7 @@ private:
     std::unique_ptr<MeetingPageActions> m_meetingActions;
     std::unique_ptr<MeetingImportStarter> m_meetingImport;
     std::unique_ptr<MeetingsPageModel> m_meetingsPage;
+    std::shared_ptr<MeetingAskThreads> m_meetingAskThreads;
     std::unique_ptr<InsightsPageModel> m_insightsPage;
 };
 
