@@ -94,7 +94,9 @@ DictationController::DictationController(Options options, QObject* parent)
     if (!m_options.pill) {
         m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
         m_pillHUD->setContentFactory([this](PillWindow& window, PillModel& model) {
-            PillContent::fill(window, model, m_clock, [this] { return restingPillInputs(); });
+            if (PillContent* content
+                = PillContent::fill(window, model, m_clock, [this] { return restingPillInputs(); }))
+                content->setMeetingIslandSource(m_islandSource);
         });
         auto pill = std::make_shared<HudPill>(*m_pillHUD);
         connect(
@@ -598,6 +600,14 @@ void DictationController::showPill(
         m_options.pill->show(state, text, action);
 }
 
+void DictationController::setMeetingIslandSource(MeetingIslandSource* source)
+{
+    m_islandSource = source;
+    PillWindow* window = m_pillHUD ? m_pillHUD->panel() : nullptr;
+    if (auto* content = window ? window->findChild<PillContent*>() : nullptr)
+        content->setMeetingIslandSource(source);
+}
+
 RestingPill::Inputs DictationController::restingPillInputs() const
 {
     const SettingsStore settings;
@@ -1025,7 +1035,7 @@ void DictationController::handlePillAction(PillAction action)
         InsightsModel::shared().openWeeklyReport();
         return;
     case PillAction::openMeetingNotes:
-        emit otherPillActionRequested(action);
+        emit meetingNotepadRequested();
         return;
     case PillAction::startHandsFree:
         // The answer to a link's offer: the shell, which made the offer, takes it.
