@@ -596,8 +596,23 @@ void DictationController::showPill(
     if (state == DictationPill::State::idleDot)
         state = restingPillState();
     m_pillState = state;
-    if (m_options.pill)
-        m_options.pill->show(state, text, action);
+    if (!m_options.pill)
+        return;
+    if (state == DictationPill::State::idleDot && m_meetingSince) {
+        m_options.pill->showMeeting(*m_meetingSince);
+        return;
+    }
+    m_options.pill->show(state, text, action);
+}
+
+void DictationController::setMeetingSince(const std::optional<QDateTime>& since)
+{
+    if (since == m_meetingSince)
+        return;
+    m_meetingSince = since;
+    // A notice, an error or a dictation on the pill stays; the rest follows at its end.
+    if (isResting(m_pillState))
+        showPill(DictationPill::State::idleDot, {});
 }
 
 void DictationController::setMeetingIslandSource(MeetingIslandSource* source)

@@ -119,6 +119,9 @@ public:
     void setLastDictation(LastDictation* last) { m_lastDictation = last; }
     // What the pill's meeting island reads of the recording; null: no levels and no lines.
     void setMeetingIslandSource(MeetingIslandSource* source);
+    // When the meeting recording in progress began; none while none records. While one does,
+    // the resting pill is the meeting island.
+    void setMeetingSince(const std::optional<QDateTime>& since);
     Clock& clock() const { return m_clock; }
 
     void start(bool openMainWindow) override;
@@ -279,6 +282,7 @@ private:
     LandingKeeper* m_landingKeeper = nullptr;
     LastDictation* m_lastDictation = nullptr;
     QPointer<MeetingIslandSource> m_islandSource;
+    std::optional<QDateTime> m_meetingSince;
     std::unique_ptr<EventTapEngine> m_engine;
     std::unique_ptr<DictationCoordinator> m_coordinator;
     std::unique_ptr<PillHUDController> m_pillHUD;

@@ -1160,6 +1160,12 @@ void AppDelegate::wireMeetings()
     connect(m_dictation, &DictationController::meetingNotesRequested, meetings, startOrStop);
     // The island reads the recording through the feed, which goes with the controller.
     m_dictation->setMeetingIslandSource(new MeetingIslandFeed(*meetings, meetings));
+    const auto followPhase = [dictation = QPointer(m_dictation), meetings] {
+        if (dictation)
+            dictation->setMeetingSince(meetings->recordingSince());
+    };
+    connect(meetings, &MeetingControlling::phaseChanged, m_dictation, followPhase);
+    followPhase();
     connect(m_dictation, &DictationController::meetingNotepadRequested, meetings, [] {
         const MeetingNewsServices& news = MeetingNewsServices::current();
         news.card->hide();
