@@ -10,7 +10,7 @@ class NoCalendar final : public CalendarSource
 public:
     Access access() override { return Access::unavailable; }
     QCoro::Task<bool> requestAccess() override { co_return false; }
-    QCoro::Task<std::vector<CalendarEvent>> events(QDateTime, QDateTime) override { co_return {}; }
+    std::vector<CalendarEvent> events(const QDateTime&, const QDateTime&) override { return {}; }
 };
 
 SeamRegistry<CalendarSource>& registry()

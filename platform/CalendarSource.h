@@ -14,8 +14,18 @@ namespace lumavert {
 // One person invited to a calendar event.
 struct CalendarAttendee
 {
+    // What the invitation says of the attendee's answer; "pending" when it says nothing.
+    enum class Participation { pending, accepted, declined, tentative, delegated, unknown };
+    // Who the attendee is; a person unless the invitation says otherwise.
+    enum class Kind { person, group, room, resource, unknown };
+
     std::optional<QString> name {};
     std::optional<QString> email {};
+    Participation participation = Participation::pending;
+    Kind kind = Kind::person;
+    // The attendee is the user of this computer (one of the calendar's or the mail accounts'
+    // own addresses).
+    bool isCurrentUser = false;
     bool operator==(const CalendarAttendee&) const = default;
 };
 
@@ -33,6 +43,10 @@ struct CalendarEvent
     std::optional<QString> location {};
     // The event's description.
     std::optional<QString> notes {};
+    // The organiser called the event off.
+    bool cancelled = false;
+    // The user of this computer organises the event.
+    bool organizedByCurrentUser = false;
     bool operator==(const CalendarEvent&) const = default;
 };
 
@@ -53,8 +67,9 @@ public:
     // Asks for access where the service asks the user; true when granted.
     virtual QCoro::Task<bool> requestAccess() = 0;
     // The occurrences that overlap [from, to) in every enabled calendar, in no set order; empty
-    // without access. Main thread.
-    virtual QCoro::Task<std::vector<CalendarEvent>> events(QDateTime from, QDateTime to) = 0;
+    // without access. Read at once from what the backend keeps up to date (`changed` tells
+    // when that moves), so it never waits. Main thread.
+    virtual std::vector<CalendarEvent> events(const QDateTime& from, const QDateTime& to) = 0;
 
     // The process's backend; until one is installed, a stand-in with no calendar service.
     static std::shared_ptr<CalendarSource> current();

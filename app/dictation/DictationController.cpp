@@ -94,7 +94,9 @@ DictationController::DictationController(Options options, QObject* parent)
     if (!m_options.pill) {
         m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
         m_pillHUD->setContentFactory([this](PillWindow& window, PillModel& model) {
-            PillContent::fill(window, model, m_clock, [this] { return restingPillInputs(); });
+            if (PillContent* content
+                = PillContent::fill(window, model, m_clock, [this] { return restingPillInputs(); }))
+                content->setMeetingIslandSource(m_islandSource);
         });
         auto pill = std::make_shared<HudPill>(*m_pillHUD);
         connect(
@@ -594,8 +596,31 @@ void DictationController::showPill(
     if (state == DictationPill::State::idleDot)
         state = restingPillState();
     m_pillState = state;
-    if (m_options.pill)
-        m_options.pill->show(state, text, action);
+    if (!m_options.pill)
+        return;
+    if (state == DictationPill::State::idleDot && m_meetingSince) {
+        m_options.pill->showMeeting(*m_meetingSince);
+        return;
+    }
+    m_options.pill->show(state, text, action);
+}
+
+void DictationController::setMeetingSince(const std::optional<QDateTime>& since)
+{
+    if (since == m_meetingSince)
+        return;
+    m_meetingSince = since;
+    // A notice, an error or a dictation on the pill stays; the rest follows at its end.
+    if (isResting(m_pillState))
+        showPill(DictationPill::State::idleDot, {});
+}
+
+void DictationController::setMeetingIslandSource(MeetingIslandSource* source)
+{
+    m_islandSource = source;
+    PillWindow* window = m_pillHUD ? m_pillHUD->panel() : nullptr;
+    if (auto* content = window ? window->findChild<PillContent*>() : nullptr)
+        content->setMeetingIslandSource(source);
 }
 
 RestingPill::Inputs DictationController::restingPillInputs() const
@@ -1025,7 +1050,7 @@ void DictationController::handlePillAction(PillAction action)
         InsightsModel::shared().openWeeklyReport();
         return;
     case PillAction::openMeetingNotes:
-        emit otherPillActionRequested(action);
+        emit meetingNotepadRequested();
         return;
     case PillAction::startHandsFree:
         // The answer to a link's offer: the shell, which made the offer, takes it.

@@ -8,6 +8,7 @@
 #include "app/pill/DictationPill.h"
 #include "app/pill/EarconPlayer.h"
 #include "app/pill/LandingText.h"
+#include "app/pill/MeetingIslandSource.h"
 #include "app/pill/RestingPill.h"
 #include "core/base/CancelToken.h"
 #include "core/base/TextModel.h"
@@ -22,6 +23,7 @@
 #include "platform/Workspace.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -115,6 +117,11 @@ public:
     void setLandingKeeper(LandingKeeper* keeper) { m_landingKeeper = keeper; }
     // What pastes the last dictation again; null: nothing is pasted.
     void setLastDictation(LastDictation* last) { m_lastDictation = last; }
+    // What the pill's meeting island reads of the recording; null: no levels and no lines.
+    void setMeetingIslandSource(MeetingIslandSource* source);
+    // When the meeting recording in progress began; none while none records. While one does,
+    // the resting pill is the meeting island.
+    void setMeetingSince(const std::optional<QDateTime>& since);
     Clock& clock() const { return m_clock; }
 
     void start(bool openMainWindow) override;
@@ -230,6 +237,8 @@ signals:
     void wordsTakenBack(const QStringList& words);
     // Pill actions whose owner has no window yet (meeting notes panel, weekly report, …).
     void otherPillActionRequested(PillAction action);
+    // "openMeetingNotes": the meeting card goes and the notepad comes to the front.
+    void meetingNotepadRequested();
 
 private:
     struct Notice
@@ -272,6 +281,8 @@ private:
     DictationNeighbours* m_neighbours = nullptr;
     LandingKeeper* m_landingKeeper = nullptr;
     LastDictation* m_lastDictation = nullptr;
+    QPointer<MeetingIslandSource> m_islandSource;
+    std::optional<QDateTime> m_meetingSince;
     std::unique_ptr<EventTapEngine> m_engine;
     std::unique_ptr<DictationCoordinator> m_coordinator;
     std::unique_ptr<PillHUDController> m_pillHUD;

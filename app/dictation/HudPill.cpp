@@ -47,6 +47,11 @@ void HudPill::showCelebration(
     showState(PillState::celebration(text, symbol), action);
 }
 
+void HudPill::showMeeting(const QDateTime& since)
+{
+    showState(PillState::meeting(since), std::nullopt);
+}
+
 void HudPill::showState(const PillState& state, std::optional<PillAction> action)
 {
     PillModel& model = m_hud.model();

@@ -23,6 +23,7 @@ public:
     void showCelebration(
         const QString& text, const QString& symbol, std::optional<PillAction> action) override;
     void setStatusItem(StatusItem state) override;
+    void showMeeting(const QDateTime& since) override;
     void setShowsTranscript(bool shows) override;
     void present() override;
     void setLevel(float level) override;

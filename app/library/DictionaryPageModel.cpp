@@ -460,7 +460,7 @@ QCoro::Task<QStringList> DictionaryPageModel::suggestedWords()
         const QDateTime now = m_services.clock.now();
         const QDateTime from = now.addDays(-60);
         const QDateTime to = now.addDays(14);
-        const auto events = co_await calendar->events(from, to);
+        const auto events = calendar->events(from, to);
         for (const auto& event : events) {
             for (const auto& attendee : event.attendees) {
                 if (attendee.name && !attendee.name->contains(QLatin1Char('@')))

@@ -1,5 +1,6 @@
 #include "app/meetings/MeetingPageTexts.h"
 
+#include "app/pill/SuggestionPill.h"
 #include "core/base/Text.h"
 #include "core/meetings/MeetingPiece.h"
 
@@ -75,11 +76,7 @@ QString statusLine(const std::optional<ImportQueue::Stage>& finishing)
 
 QString clockText(double seconds)
 {
-    // A clock that went wrong reads as no time rather than a nonsense figure.
-    const qint64 s = std::isfinite(seconds) && seconds > 0 && seconds < 1e12 ? qint64(seconds) : 0;
-    if (s < 3600)
-        return QString::asprintf("%lld:%02lld", s / 60, s % 60);
-    return QString::asprintf("%lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
+    return SuggestionPill::clockText(seconds);
 }
 
 QString lineTime(double seconds)

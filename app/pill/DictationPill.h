@@ -3,6 +3,7 @@
 #include "app/pill/PillAction.h"
 #include "core/base/TranscriptDiff.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -31,6 +32,13 @@ public:
         show(State::celebration, text, action);
     }
     virtual void setStatusItem(StatusItem state) = 0;
+    // While meeting notes are taken the pill rests as the meeting island, its clock counting
+    // from `since`.
+    virtual void showMeeting(const QDateTime& since)
+    {
+        (void)since;
+        show(State::idleDot, {}, std::nullopt);
+    }
     // Whether the pill shows the words as they are heard.
     virtual void setShowsTranscript(bool shows) { (void)shows; }
     // Puts the pill on screen; from then on it is shown in every state but hidden.

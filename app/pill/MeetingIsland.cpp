@@ -1,8 +1,13 @@
 #include "app/pill/MeetingIsland.h"
 
 #include "app/pill/RestingPill.h"
+#include "app/pill/SuggestionPill.h"
+#include "app/pill/TextDirection.h"
+#include "app/ui/Motion.h"
 #include "core/foundation/NotificationCenter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace lumavert {
@@ -12,46 +17,123 @@ enum Later { opening, closing, confirmEnds };
 
 } // namespace
 
-MeetingIsland::MeetingIsland(Clock& clock, QDateTime since, QObject* parent)
+const QString MeetingIsland::openNotification = QStringLiteral("meetingIslandOpen");
+
+MeetingIsland::MeetingIsland(
+    Clock& clock, QDateTime since, MeetingIslandSource* source, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
     , m_since(std::move(since))
 {
-    tick(this, m_clock, m_ticking);
+    setSource(source);
+    NotificationCenter::defaultCenter().observe(
+        openNotification,
+        [this](const QVariant& object) {
+            // Anything but a Boolean collapses.
+            const bool open = object.metaType() == QMetaType::fromType<bool>() && object.toBool();
+            setOpen(open);
+            if (!open && m_confirmStop) {
+                m_confirmStop = false;
+                emit changed();
+            }
+        },
+        this);
+    tick(this, m_clock, m_lifetime);
 }
 
 MeetingIsland::~MeetingIsland()
 {
-    m_ticking.cancel();
+    m_lifetime.cancel();
     cancel(m_openTask);
     cancel(m_closeTask);
-    cancel(m_confirmTask);
 }
 
-QString MeetingIsland::timeText(double seconds)
+double MeetingIsland::barHeight(int index, double level)
 {
-    const qint64 whole = std::isfinite(seconds) && seconds > 0 ? qint64(seconds) : 0;
-    if (whole < 3600)
-        return QString::asprintf("%d:%02d", int(whole / 60), int(whole % 60));
-    return QString::asprintf(
-        "%d:%02d:%02d", int(whole / 3600), int(whole / 60 % 60), int(whole % 60));
+    static constexpr std::array<double, 4> weights { 0.55, 1.0, 0.75, 0.45 };
+    if (index < 0 || index >= int(weights.size()))
+        return 0;
+    const double scaled = std::isfinite(level) ? std::clamp(1.6 * level, 0.0, 1.0) : 0.0;
+    return 3 + 11 * weights[std::size_t(index)] * scaled;
 }
 
-QString MeetingIsland::elapsedText() const
+void MeetingIsland::setSource(MeetingIslandSource* source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &MeetingIslandSource::levelsChanged, this, &MeetingIsland::levelChanged);
+        connect(source, &MeetingIslandSource::linesChanged, this, &MeetingIsland::linesChanged);
+    }
+    emit levelChanged();
+    emit linesChanged();
+}
+
+double MeetingIsland::elapsedSeconds() const
 {
     if (!m_since.isValid())
-        return timeText(0);
-    return timeText(double(m_since.msecsTo(m_clock.now())) / 1000);
+        return 0;
+    return double(m_since.msecsTo(m_clock.now())) / 1000;
+}
+
+QString MeetingIsland::clockText() const
+{
+    return SuggestionPill::clockText(elapsedSeconds());
 }
 
 QString MeetingIsland::stopTitle() const
 {
-    return confirmingStop() ? QStringLiteral("Stop now?") : title(PillAction::stopMeetingNotes);
+    return m_confirmStop ? QStringLiteral("Stop notes?") : QStringLiteral("Stop");
 }
 
-QString MeetingIsland::accessibilityLabel() const
+QString MeetingIsland::stopLabel() const
 {
-    return QStringLiteral("Taking meeting notes, ") + elapsedText();
+    return m_confirmStop ? QStringLiteral("Click again to stop meeting notes")
+                         : QStringLiteral("Stop meeting notes");
+}
+
+QString MeetingIsland::title() const
+{
+    const auto live = m_source ? m_source->live() : std::nullopt;
+    if (!live || live->speaking.isEmpty())
+        return QStringLiteral("Notes");
+    return live->speaking.mid(0, 2).join(QStringLiteral(", "));
+}
+
+QString MeetingIsland::subtitle() const
+{
+    const auto live = m_source ? m_source->live() : std::nullopt;
+    if (live && live->line && elapsedSeconds() - live->line->updated < captionFreshSeconds)
+        return live->line->speaker + QStringLiteral(": ") + live->line->text;
+    if (const auto last = m_source ? m_source->lastTranscriptLine() : std::nullopt)
+        return last->speaker + QStringLiteral(": ") + last->text;
+    if (live)
+        return QStringLiteral("Notes on your ") + live->app
+            + QStringLiteral(" call. Lines show here as people speak.");
+    return QStringLiteral("Notes on. Lines show here as people speak.");
+}
+
+bool MeetingIsland::subtitleRightToLeft() const
+{
+    return TextDirection::firstLetterIsRightToLeft(subtitle());
+}
+
+QVariantList MeetingIsland::barHeights() const
+{
+    const double level
+        = m_source ? double(std::max(m_source->micLevel(), m_source->systemLevel())) : 0.0;
+    QVariantList heights;
+    for (int i = 0; i < 4; ++i)
+        heights << barHeight(i, level);
+    return heights;
+}
+
+QVariantMap MeetingIsland::openCurve()
+{
+    return Motion::spring(0.36, 0.84);
 }
 
 void MeetingIsland::cancel(std::optional<CancelToken>& task)
@@ -68,8 +150,18 @@ QCoro::Task<> MeetingIsland::tick(QPointer<MeetingIsland> self, Clock& clock, Ca
         const qint64 wait = 1000 - ((ms % 1000) + 1000) % 1000;
         if (!co_await clock.sleep(std::chrono::milliseconds(wait), token) || !self)
             co_return;
-        emit self->changed();
+        emit self->clockChanged();
+        // A caption line goes stale with time alone.
+        emit self->linesChanged();
     }
+}
+
+void MeetingIsland::setOpen(bool open)
+{
+    if (m_open == open)
+        return;
+    m_open = open;
+    emit changed();
 }
 
 void MeetingIsland::pointerEntered()
@@ -90,17 +182,22 @@ void MeetingIsland::pointerExited()
     later(this, m_clock, closeDelay, *m_closeTask, closing);
 }
 
+void MeetingIsland::clicked()
+{
+    // Once open, clicks belong to the buttons.
+    setOpen(true);
+}
+
 void MeetingIsland::stopPressed()
 {
-    if (confirmingStop()) {
-        cancel(m_confirmTask);
-        emit changed();
+    if (m_confirmStop) {
         NotificationCenter::defaultCenter().post(
             RestingPill::actionNotification, rawValue(PillAction::stopMeetingNotes));
         return;
     }
-    m_confirmTask = CancelToken();
-    later(this, m_clock, confirmWindow, *m_confirmTask, confirmEnds);
+    m_confirmStop = true;
+    // Each first press has its own reset; an earlier one still pending is left to run.
+    later(this, m_clock, confirmWindow, m_lifetime, confirmEnds);
     emit changed();
 }
 
@@ -124,11 +221,11 @@ QCoro::Task<> MeetingIsland::later(QPointer<MeetingIsland> self, Clock& clock,
     case closing:
         self->m_closeTask.reset();
         self->m_open = false;
-        // Leaving the island also drops a stop that was not confirmed.
-        cancel(self->m_confirmTask);
+        // Collapsing also drops a stop that was not confirmed.
+        self->m_confirmStop = false;
         break;
     default:
-        self->m_confirmTask.reset();
+        self->m_confirmStop = false;
         break;
     }
     emit self->changed();

@@ -100,7 +100,7 @@ QString title(PillAction action)
     case PillAction::openInsights:
         return QStringLiteral("See insights");
     case PillAction::openMeetingNotes:
-        return QStringLiteral("Add my notes");
+        return QStringLiteral("Open the notepad");
     case PillAction::useWhatISaid:
         return QStringLiteral("Use what I said");
     case PillAction::startHandsFree:

@@ -1,5 +1,6 @@
 #include "app/pill/TextDirection.h"
 
+#include <QChar>
 #include <QList>
 
 namespace lumavert::TextDirection {
@@ -20,6 +21,16 @@ bool isRightToLeft(const QString& text)
             ++latin;
     }
     return rightToLeft > latin;
+}
+
+bool firstLetterIsRightToLeft(const QString& text)
+{
+    for (const uint scalar : text.toUcs4()) {
+        if (!QChar::isLetter(char32_t(scalar)))
+            continue;
+        return (scalar >= 0x0590 && scalar <= 0x08FF) || (scalar >= 0xFB1D && scalar <= 0xFEFF);
+    }
+    return false;
 }
 
 } // namespace lumavert::TextDirection

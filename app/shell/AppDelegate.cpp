@@ -4,6 +4,7 @@
 #include "app/meetings/MeetingAskThreads.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingDetector.h"
+#include "app/meetings/MeetingIslandFeed.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/MeetingNews.h"
 #include "app/news/MeetingNewsServices.h"
@@ -1170,6 +1171,19 @@ void AppDelegate::wireMeetings()
             meetings->stop();
     };
     connect(m_dictation, &DictationController::meetingNotesRequested, meetings, startOrStop);
+    // The island reads the recording through the feed, which goes with the controller.
+    m_dictation->setMeetingIslandSource(new MeetingIslandFeed(*meetings, meetings));
+    const auto followPhase = [dictation = QPointer(m_dictation), meetings] {
+        if (dictation)
+            dictation->setMeetingSince(meetings->recordingSince());
+    };
+    connect(meetings, &MeetingControlling::phaseChanged, m_dictation, followPhase);
+    followPhase();
+    connect(m_dictation, &DictationController::meetingNotepadRequested, meetings, [] {
+        const MeetingNewsServices& news = MeetingNewsServices::current();
+        news.card->hide();
+        news.showNotesPanel();
+    });
     connect(m_dictation, &DictationController::otherPillActionRequested, meetings,
         [this](PillAction action) {
             MeetingDetector* detector = callDetector();

@@ -20,6 +20,7 @@
 #include "app/dictation/SettingNotices.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/meetings/ImportQueue.h"
+#include "app/meetings/MeetingCalendar.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingControllerServices.h"
 #include "app/meetings/MeetingDetector.h"
@@ -187,6 +188,9 @@ MeetingController& AppServices::meetings(Clock& clock)
     if (m_meetings)
         return *m_meetings;
     MeetingNewsServices news = MeetingNewsServices::current();
+    m_calendar = std::make_shared<MeetingCalendar>(
+        MeetingCalendar::Services { CalendarSource::current(), &clock, {} });
+    news.calendar = m_calendar;
 
     MeetingSpeakerWatcher::Services watch;
     watch.reader = AccessibilityReader::current();
@@ -205,6 +209,7 @@ MeetingController& AppServices::meetings(Clock& clock)
     services.imports = std::make_shared<StandInImportQueue>();
     services.clock = &clock;
     m_meetings = std::make_shared<MeetingController>(MeetingStore(), std::move(services));
+    m_calendar->setController(m_meetings.get());
 
     MeetingDetector::Services detect;
     detect.audio = ProcessAudio::current();
@@ -459,6 +464,11 @@ DictationController::Options AppServices::dictation(DictationController::Options
         if (!options.windowNames)
             options.windowNames = &WindowNames::shared();
         hints.windowNames = options.windowNames;
+        // The names of the people in the meetings around now, while the calendar is on.
+        hints.calendarNames = [calendar = std::weak_ptr(m_calendar)] {
+            const auto shared = calendar.lock();
+            return shared ? shared->hintNames() : QStringList {};
+        };
         auto gatherer = std::make_shared<ContextHintGatherer>(std::move(hints));
         gatherer->warmUp();
         focused->setHints(gatherer);

@@ -18,6 +18,7 @@ class KeyEvents;
 class LandingMemory;
 class LocalTextTargets;
 class LastPaste;
+class MeetingCalendar;
 class MeetingController;
 class MeetingDetector;
 class PreviousApp;
@@ -110,6 +111,7 @@ private:
     // The warm microphone engines of the capture this root made.
     std::unique_ptr<WarmEnginePool> m_warmEngines;
     QPointer<DictationHistory> m_history;
+    std::shared_ptr<MeetingCalendar> m_calendar;
     std::shared_ptr<MeetingController> m_meetings;
     std::shared_ptr<MeetingDetector> m_detector;
 };

@@ -23,17 +23,17 @@ public:
         current = grantOnRequest ? Access::granted : Access::denied;
         co_return grantOnRequest;
     }
-    QCoro::Task<std::vector<CalendarEvent>> events(QDateTime from, QDateTime to) override
+    std::vector<CalendarEvent> events(const QDateTime& from, const QDateTime& to) override
     {
         reads.emplace_back(from, to);
         std::vector<CalendarEvent> found;
         if (current != Access::granted)
-            co_return found;
+            return found;
         for (const auto& event : stored) {
             if (event.start < to && event.end > from)
                 found.push_back(event);
         }
-        co_return found;
+        return found;
     }
     // Stores the events and tells, as a calendar service does when one changes.
     void setEvents(std::vector<CalendarEvent> events)

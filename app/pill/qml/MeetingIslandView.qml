@@ -1,132 +1,297 @@
 import QtQuick
 import Lumavert.Ui
 
-// The island shown while meeting notes are taken: a pulsing red dot and the time so far. The
-// pointer resting on it opens its buttons; the MeetingIsland object keeps the timers.
-GlassSurface {
+// The island shown while meeting notes are taken: collapsed, a pulsing coral dot, the levels
+// and the time so far; open, who speaks, the latest line and the notepad and stop buttons. The
+// MeetingIsland object keeps the timers and the texts; this view only draws them.
+Item {
     id: island
 
     required property QtObject island
     property bool snapshotMode: false
-    readonly property color ink: Tokens.floatingInk(1)
     // What the island shows, kept when its state object goes, so the island can fade out as it
     // stood.
     property bool open: false
-    property string elapsedText: ""
+    property string clockText: ""
     property bool confirmingStop: false
     property string stopTitle: ""
+    property string stopLabel: ""
     property string notesTitle: ""
     property string label: ""
+    property string title: ""
+    property string subtitle: ""
+    property bool subtitleRightToLeft: false
+    property var barHeights: [3, 3, 3, 3]
+    property var curve: ({ duration: 0, type: Easing.Linear, curve: [] })
+    // The corner radius of the drawn outline, for the window's input shape.
+    readonly property real shapeRadius: open ? 22 : height / 2
+
+    readonly property color islandInk: Qt.rgba(0.11, 0.11, 0.11, 0.94)
+    readonly property color coral: Qt.rgba(1, 117 / 255, 109 / 255, 1)
+    readonly property bool moving: !Theme.reduceMotion && !island.snapshotMode
+
     function follow() {
         const state = island.island
         if (!state)
             return
         island.open = state.open
-        island.elapsedText = state.elapsedText
         island.confirmingStop = state.confirmingStop
         island.stopTitle = state.stopTitle
+        island.stopLabel = state.stopLabel
         island.notesTitle = state.notesTitle
         island.label = state.accessibilityLabel
+        island.curve = state.openCurve
     }
+    function followClock() {
+        if (island.island)
+            island.clockText = island.island.clockText
+    }
+    function followLines() {
+        const state = island.island
+        if (!state)
+            return
+        island.title = state.title
+        island.subtitle = state.subtitle
+        island.subtitleRightToLeft = state.subtitleRightToLeft
+    }
+    function followLevel() {
+        if (island.island)
+            island.barHeights = island.island.barHeights
+    }
+    function followAll() { follow(); followClock(); followLines(); followLevel() }
     Connections {
         target: island.island
         function onChanged() { island.follow() }
+        function onClockChanged() { island.followClock() }
+        function onLinesChanged() { island.followLines() }
+        function onLevelChanged() { island.followLevel() }
     }
-    onIslandChanged: follow()
-    Component.onCompleted: follow()
+    onIslandChanged: followAll()
+    Component.onCompleted: followAll()
 
     objectName: "meetingIsland"
-    width: row.implicitWidth + 28
-    height: 36
-    glassStyle: "pill"
-    radius: -1
-    Behavior on width { enabled: !Theme.reduceMotion; NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+    width: open ? 440 : 118
+    height: open ? 66 : 28
+    Behavior on width {
+        enabled: !island.snapshotMode
+        NumberAnimation {
+            duration: Theme.reduceMotion ? 150 : island.curve.duration
+            easing.type: Theme.reduceMotion ? Easing.InOutQuad : island.curve.type
+            easing.bezierCurve: Theme.reduceMotion ? [] : island.curve.curve
+        }
+    }
+    Behavior on height {
+        enabled: !island.snapshotMode
+        NumberAnimation {
+            duration: Theme.reduceMotion ? 150 : island.curve.duration
+            easing.type: Theme.reduceMotion ? Easing.InOutQuad : island.curve.type
+            easing.bezierCurve: Theme.reduceMotion ? [] : island.curve.curve
+        }
+    }
     Accessible.role: Accessible.Grouping
     Accessible.name: island.label
+
+    // The recording pulse: a coral dot whose halo swells and fades, over and over.
+    component RecordingPulse: Item {
+        implicitWidth: 8
+        implicitHeight: 8
+        Accessible.ignored: true
+        Rectangle {
+            id: halo
+            anchors.fill: parent
+            radius: 4
+            color: Qt.rgba(island.coral.r, island.coral.g, island.coral.b, 0.35)
+            ParallelAnimation {
+                running: island.moving
+                loops: Animation.Infinite
+                NumberAnimation { target: halo; property: "scale"; from: 1; to: 2.2; duration: 1600; easing.type: Easing.OutQuad }
+                NumberAnimation { target: halo; property: "opacity"; from: 1; to: 0; duration: 1600; easing.type: Easing.OutQuad }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 4
+            color: island.coral
+        }
+    }
+
+    // Four bars that follow the louder of the two tracks.
+    component LevelBars: Row {
+        spacing: 2
+        height: 14
+        Accessible.ignored: true
+        Repeater {
+            model: 4
+            Rectangle {
+                required property int index
+                anchors.verticalCenter: parent.verticalCenter
+                width: 2.5
+                height: island.barHeights[index]
+                radius: 1.25
+                color: Qt.rgba(1, 1, 1, 0.85)
+                Behavior on height { NumberAnimation { duration: 100 } }
+            }
+        }
+    }
+
+    component ClockText: Text {
+        objectName: "meetingElapsed"
+        text: island.clockText
+        textFormat: Text.PlainText
+        font.family: Typography.smallNumber.family
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        color: Qt.rgba(1, 1, 1, 0.6)
+    }
+
+    Rectangle {
+        id: body
+        objectName: "meetingIslandBody"
+        anchors.fill: parent
+        radius: island.shapeRadius
+        color: island.islandInk
+        border.width: island.open ? 1 : 0.8
+        border.color: Qt.rgba(1, 1, 1, island.open ? 0.22 : 0.18)
+    }
 
     HoverHandler {
         onHoveredChanged: if (island.island) hovered ? island.island.pointerEntered() : island.island.pointerExited()
     }
+    TapHandler {
+        enabled: !island.open
+        onTapped: if (island.island) island.island.clicked()
+    }
 
     Row {
-        id: row
-        x: 14
+        id: collapsedRow
+        objectName: "meetingCollapsed"
+        x: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
+        opacity: island.open ? 0 : 1
+        visible: opacity > 0
+        Behavior on opacity { enabled: !island.snapshotMode; NumberAnimation { duration: 150 } }
+        RecordingPulse { anchors.verticalCenter: parent.verticalCenter }
+        LevelBars { anchors.verticalCenter: parent.verticalCenter }
+        ClockText { anchors.verticalCenter: parent.verticalCenter }
+    }
+
+    Item {
+        id: openRow
+        objectName: "meetingButtons"
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 12
+        opacity: island.open ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { enabled: !island.snapshotMode; NumberAnimation { duration: 150 } }
+
+        Column {
+            anchors.left: parent.left
+            anchors.right: notesButton.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 3
+            Row {
+                spacing: 7
+                RecordingPulse { anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    objectName: "meetingTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: island.title
+                    textFormat: Text.PlainText
+                    font.family: Typography.body.family
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Qt.rgba(1, 1, 1, 0.95)
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, 200)
+                }
+                LevelBars { anchors.verticalCenter: parent.verticalCenter }
+                ClockText { objectName: "meetingOpenClock"; anchors.verticalCenter: parent.verticalCenter }
+            }
+            Text {
+                objectName: "meetingSubtitle"
+                width: parent.width
+                text: island.subtitle
+                textFormat: Text.PlainText
+                font.family: Typography.body.family
+                font.pixelSize: 13
+                color: Qt.rgba(1, 1, 1, 0.72)
+                maximumLineCount: 1
+                // The newest words stay in sight.
+                elide: Text.ElideLeft
+                horizontalAlignment: island.subtitleRightToLeft ? Text.AlignRight : Text.AlignLeft
+                LayoutMirroring.enabled: island.subtitleRightToLeft
+            }
+        }
 
         Rectangle {
-            id: dot
-            objectName: "meetingDot"
+            id: notesButton
+            objectName: "meetingNotesButton"
+            anchors.right: stopButton.left
+            anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            width: 6
-            height: 6
-            radius: 3
-            color: Tokens.danger
-            // Breathes between full and 0.35, 0.8 s each way.
-            SequentialAnimation on opacity {
-                running: !Theme.reduceMotion && !island.snapshotMode
-                loops: Animation.Infinite
-                NumberAnimation { to: 0.35; duration: 800; easing.type: Easing.InOutQuad }
-                NumberAnimation { to: 1; duration: 800; easing.type: Easing.InOutQuad }
+            width: 30
+            height: 30
+            radius: 15
+            color: Qt.rgba(1, 1, 1, 0.12)
+            Accessible.role: Accessible.Button
+            Accessible.name: island.notesTitle
+            Accessible.onPressAction: { if (island.island) island.island.notesPressed() }
+            Icon {
+                anchors.centerIn: parent
+                name: "square.and.pencil"
+                size: 12
+                color: Qt.rgba(1, 1, 1, 0.92)
+            }
+            MouseArea {
+                id: notesArea
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: { if (island.island) island.island.notesPressed() }
+            }
+            ShellToolTip {
+                shown: notesArea.containsMouse
+                text: island.notesTitle
             }
         }
-        Text {
-            objectName: "meetingElapsed"
-            anchors.verticalCenter: parent.verticalCenter
-            text: island.elapsedText
-            textFormat: Text.PlainText
-            font: Typography.smallNumber
-            color: island.ink
-        }
-        Row {
-            id: buttons
-            objectName: "meetingButtons"
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
-            visible: island.open
-            opacity: island.open ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: Theme.reduceMotion ? 150 : 120 } }
 
-            Rectangle {
-                objectName: "meetingNotesButton"
-                anchors.verticalCenter: parent.verticalCenter
-                width: notesTitle.implicitWidth + 20
-                height: 24
-                radius: 12
-                color: Tokens.accentFill(Theme.pillStyle)
-                Accessible.role: Accessible.Button
-                Accessible.name: island.notesTitle
-                Accessible.onPressAction: { if (island.island) island.island.notesPressed() }
-                Text {
-                    id: notesTitle
-                    anchors.centerIn: parent
-                    text: island.notesTitle
-                    textFormat: Text.PlainText
-                    font: Typography.bodyStrong
-                    color: island.ink
+        Rectangle {
+            id: stopButton
+            objectName: "meetingStopButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: stopRow.implicitWidth + 22
+            height: 30
+            radius: 15
+            color: island.confirmingStop ? island.coral : Qt.rgba(1, 1, 1, 0.12)
+            Accessible.role: Accessible.Button
+            Accessible.name: island.stopLabel
+            Accessible.onPressAction: { if (island.island) island.island.stopPressed() }
+            Row {
+                id: stopRow
+                anchors.centerIn: parent
+                spacing: 5
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "stop.fill"
+                    size: 9
+                    color: "white"
                 }
-                MouseArea { anchors.fill: parent; onClicked: { if (island.island) island.island.notesPressed() } }
-            }
-            Rectangle {
-                objectName: "meetingStopButton"
-                anchors.verticalCenter: parent.verticalCenter
-                width: stopTitle.implicitWidth + 20
-                height: 24
-                radius: 12
-                color: island.confirmingStop ? Tokens.alpha(Tokens.danger, 0.3) : Tokens.floatingInk(0.1)
-                Accessible.role: Accessible.Button
-                Accessible.name: island.stopTitle
-                Accessible.onPressAction: { if (island.island) island.island.stopPressed() }
                 Text {
-                    id: stopTitle
-                    anchors.centerIn: parent
+                    objectName: "meetingStopTitle"
+                    anchors.verticalCenter: parent.verticalCenter
                     text: island.stopTitle
                     textFormat: Text.PlainText
-                    font: Typography.bodyStrong
-                    color: Tokens.danger
+                    font.family: Typography.body.family
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: "white"
                 }
-                MouseArea { anchors.fill: parent; onClicked: { if (island.island) island.island.stopPressed() } }
             }
+            MouseArea { anchors.fill: parent; onClicked: { if (island.island) island.island.stopPressed() } }
         }
     }
 }

@@ -134,9 +134,16 @@ void PillContent::followMeeting()
         return;
     // A new recording, or a new stay in the meeting state, opens collapsed.
     MeetingIsland* old = m_island;
-    m_island = meeting ? new MeetingIsland(m_clock, model->since(), this) : nullptr;
+    m_island = meeting ? new MeetingIsland(m_clock, model->since(), m_islandSource, this) : nullptr;
     m_view->setProperty("meetingIsland", QVariant::fromValue<QObject*>(m_island.data()));
     delete old;
+}
+
+void PillContent::setMeetingIslandSource(MeetingIslandSource* source)
+{
+    m_islandSource = source;
+    if (m_island)
+        m_island->setSource(source);
 }
 
 } // namespace lumavert

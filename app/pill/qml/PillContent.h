@@ -36,6 +36,8 @@ public:
     RestingPill* restingPill() const { return m_resting; }
     // The meeting island while meeting notes are taken; null otherwise.
     MeetingIsland* meetingIsland() const { return m_island; }
+    // What islands read of the recording, from now on (the current one too).
+    void setMeetingIslandSource(MeetingIslandSource* source);
 
 private:
     PillContent(
@@ -57,6 +59,7 @@ private:
     RestingPill::InputsReader m_restingInputs;
     QPointer<RestingPill> m_resting;
     QPointer<MeetingIsland> m_island;
+    QPointer<MeetingIslandSource> m_islandSource;
 };
 
 } // namespace lumavert

@@ -73,7 +73,8 @@ Item {
                 continue
             const height = piece.height + Math.max(0, piece.enterRise || 0)
             shapes.push({ x: piece.x + stage.x, y: piece.y + stage.y, width: piece.width, height: height,
-                radius: piece === activePill ? look.cornerRadius : Math.min(piece.width, piece.height) / 2 })
+                radius: piece === activePill ? look.cornerRadius
+                    : (piece.item && piece.item.shapeRadius !== undefined ? piece.item.shapeRadius : Math.min(piece.width, piece.height) / 2) })
         }
         if (resting.width > 0)
             shapes.push({ x: restingLoader.x + stage.x + resting.x, y: restingLoader.y + stage.y + resting.y,

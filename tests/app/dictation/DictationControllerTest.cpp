@@ -70,6 +70,11 @@ public:
         shown.push_back({ state, text, action });
     }
     void setStatusItem(StatusItem state) override { statusItems.push_back(state); }
+    void showMeeting(const QDateTime& since) override
+    {
+        meetingSince.push_back(since);
+        shown.push_back({ State::idleDot, QStringLiteral("meeting"), std::nullopt });
+    }
 
     const Shown& last() const { return shown.back(); }
     std::optional<Shown> lastNotice() const
@@ -82,6 +87,7 @@ public:
 
     std::vector<Shown> shown;
     std::vector<StatusItem> statusItems;
+    std::vector<QDateTime> meetingSince;
 };
 
 // A fresh fake engine per dictation answering a scripted take; the upload from a script.
@@ -1136,6 +1142,30 @@ TEST_F(DictationControllerTest, theRestingPillsTitlesReadTheKeysAsSetAndARunning
     neighbours.recording = true;
     EXPECT_EQ(
         resting.title(RestingPill::ToolbarItem::meeting), QStringLiteral("Stop meeting notes"));
+}
+
+TEST_F(DictationControllerTest, aRecordingMeetingRestsThePillAsTheIslandButNotOverANotice)
+{
+    make();
+    const QDateTime since = clock.now().addSecs(-30);
+    controller->setMeetingSince(since);
+    ASSERT_EQ(pill->meetingSince.size(), 1u);
+    EXPECT_EQ(pill->meetingSince.back(), since);
+    EXPECT_EQ(pill->last().text, QStringLiteral("meeting"));
+
+    // A notice shows over it; the island waits for its end.
+    controller->showNotice(QStringLiteral("Copied"), std::nullopt, 2);
+    controller->setMeetingSince(since.addSecs(5));
+    EXPECT_EQ(pill->last().state, DictationPill::State::notice);
+    EXPECT_EQ(pill->meetingSince.size(), 1u);
+    clock.advance(std::chrono::seconds(3));
+    settle();
+    EXPECT_EQ(pill->meetingSince.back(), since.addSecs(5));
+
+    // The recording's end gives the idle dot back.
+    controller->setMeetingSince(std::nullopt);
+    EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
+    EXPECT_NE(pill->last().text, QStringLiteral("meeting"));
 }
 
 TEST_F(DictationControllerTest, pillButtonsActOnALaterTurnAndUnknownNamesDoNothing)

@@ -9,6 +9,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAccessible>
 #include <QQmlContext>
@@ -549,10 +550,40 @@ TEST_F(RestingPillViewTest, MeetingStateShowsTheIslandAndTheWindowTakesItsClicks
                        .arg(drawn.width())
                        .arg(drawn.height())));
 
+    EXPECT_EQ(island->width(), 118);
+    EXPECT_EQ(island->height(), 28);
+    EXPECT_EQ(spoken(island), QStringLiteral("Taking meeting notes"));
+
     content->meetingIsland()->pointerEntered();
     clock.advance(MeetingIsland::openDelay);
     harness.settle();
-    EXPECT_TRUE(part("meetingButtons")->isVisible());
+    EXPECT_TRUE(test::spinUntil([&] { return part("meetingButtons")->isVisible(); }));
+    // The spring runs on the animation clock; what matters is where it ends.
+    EXPECT_TRUE(test::spinUntil([&] { return island->width() == 440 && island->height() == 66; }))
+        << island->width() << "x" << island->height();
+    EXPECT_EQ(part("meetingTitle")->property("text").toString(), QStringLiteral("Notes"));
+    EXPECT_EQ(part("meetingSubtitle")->property("text").toString(),
+        QStringLiteral("Notes on. Lines show here as people speak."));
+    EXPECT_EQ(spoken(part("meetingNotesButton")), QStringLiteral("Open the notepad"));
+    EXPECT_EQ(spoken(part("meetingStopButton")), QStringLiteral("Stop meeting notes"));
+
+    // The two clicks of Stop, as the user makes them.
+    QStringList posted;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::actionNotification, [&](const QVariant& v) { posted << v.toString(); },
+        &context);
+    QQuickItem* stop = part("meetingStopButton");
+    const QPoint stopCentre
+        = stop->mapToScene(QPointF(stop->width() / 2, stop->height() / 2)).toPoint();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, stopCentre);
+    harness.settle();
+    EXPECT_EQ(part("meetingStopTitle")->property("text").toString(), QStringLiteral("Stop notes?"));
+    EXPECT_EQ(spoken(stop), QStringLiteral("Click again to stop meeting notes"));
+    EXPECT_TRUE(posted.isEmpty());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, stopCentre);
+    harness.settle();
+    EXPECT_EQ(posted, QStringList { QStringLiteral("stopMeetingNotes") });
 
     // Leaving the meeting state drops the island; the next one starts collapsed.
     QPointer<MeetingIsland> first = content->meetingIsland();
@@ -574,8 +605,7 @@ TEST_F(RestingPillViewTest, TheCallOfferButtonsPostTheirActions)
         &context);
     model.setState(PillState::suggestion(QStringLiteral("Zoom")));
     harness.settle();
-    for (const char* name :
-        { "offer-startMeetingNotes", "offer-notNow", "offer-muteSuggestedApp" }) {
+    for (const char* name : { "offer-startMeetingNotes", "offer-notNow", "offer-notNow" }) {
         QQuickItem* button = part(name);
         ASSERT_TRUE(button) << name;
         const QPointF centre
@@ -583,10 +613,26 @@ TEST_F(RestingPillViewTest, TheCallOfferButtonsPostTheirActions)
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
         harness.settle();
     }
+    // "Don't ask for this app" sits in the "…" menu, a window of its own.
+    QQuickItem* offer = part("suggestionPill");
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(spoken(offer), QStringLiteral("Zoom. Take meeting notes?"));
+    EXPECT_EQ(offer->height(), 42);
+    EXPECT_EQ(offer->width(), 420);
+    QObject* mute = offer->findChild<QObject*>(QStringLiteral("offer-muteSuggestedApp"));
+    ASSERT_TRUE(mute);
+    EXPECT_EQ(mute->property("text").toString(), QStringLiteral("Don't ask for this app"));
+    QMetaObject::invokeMethod(mute, "triggered");
     EXPECT_EQ(posted,
         (QStringList { QStringLiteral("startMeetingNotes"), QStringLiteral("notNow"),
-            QStringLiteral("muteSuggestedApp") }));
-    EXPECT_EQ(spoken(part("offer-muteSuggestedApp")), QStringLiteral("Don't ask for this app"));
+            QStringLiteral("notNow"), QStringLiteral("muteSuggestedApp") }));
+    EXPECT_EQ(part("suggestionText")->property("text").toString(), "Zoom — take notes?");
+
+    // A long name widens the pill beyond its least width.
+    model.setState(PillState::suggestion(
+        QStringLiteral("A call application with a very long name indeed, longer still")));
+    harness.settle();
+    EXPECT_GT(part("suggestionPill")->width(), 420);
 }
 
 TEST(PillHUDControllerTest, FirstWindowShowsTheRestingPillBeforeAnyDictation)

@@ -110,7 +110,7 @@ G.Page {
     G.Row {
         label: "Meeting notes: the island at 12:03; open with its buttons; a call offer"
         Sample { kind: "meeting"; elapsed: 723; width: 300 }
-        Sample { kind: "meeting"; elapsed: 723; islandOpen: true; width: 400 }
+        Sample { kind: "meeting"; elapsed: 723; islandOpen: true; width: 480; height: 100 }
         Sample { kind: "suggestion"; text: "Zoom"; width: 560 }
     }
     G.Row {
