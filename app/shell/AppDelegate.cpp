@@ -1159,6 +1159,12 @@ void AppDelegate::wireMeetings()
     connect(m_dictation, &DictationController::meetingNotesRequested, meetings, startOrStop);
     connect(m_dictation, &DictationController::otherPillActionRequested, meetings,
         [this](PillAction action) {
+            if (action == PillAction::openMeetingNotes) {
+                const MeetingNewsServices& news = MeetingNewsServices::current();
+                news.card->hide();
+                news.showNotesPanel();
+                return;
+            }
             MeetingDetector* detector = callDetector();
             if (!detector)
                 return;

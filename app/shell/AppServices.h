@@ -18,6 +18,7 @@ class KeyEvents;
 class LandingMemory;
 class LocalTextTargets;
 class LastPaste;
+class MeetingCardController;
 class MeetingController;
 class MeetingDetector;
 class PreviousApp;
@@ -99,6 +100,7 @@ public:
     // Null before meetings().
     MeetingController* meetingController() const { return m_meetings.get(); }
     MeetingDetector* meetingDetector() const { return m_detector.get(); }
+    MeetingCardController* meetingCard() const { return m_card.get(); }
 
 private:
     std::shared_ptr<DraftAwareInserter> m_draftAware;
@@ -112,6 +114,7 @@ private:
     QPointer<DictationHistory> m_history;
     std::shared_ptr<MeetingController> m_meetings;
     std::shared_ptr<MeetingDetector> m_detector;
+    std::shared_ptr<MeetingCardController> m_card;
 };
 
 } // namespace lumavert
