@@ -3,6 +3,7 @@
 #include "app/meetings/qml/MeetingsModule.h"
 #include "app/pill/PillHUDController.h"
 
+#include <QGuiApplication>
 #include <QJSValue>
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -27,7 +28,7 @@ public:
 
     std::vector<Workspace::WindowInfo> windows() const override
     {
-        const double ratio = qApp ? qGuiApp->devicePixelRatio() : 1;
+        const double ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1;
         std::vector<Workspace::WindowInfo> windows = m_workspace->onScreenWindows();
         for (Workspace::WindowInfo& window : windows)
             window.frame = QRectF(window.frame.topLeft() / ratio, window.frame.size() / ratio);
@@ -69,8 +70,8 @@ MeetingCardWindow::MeetingCardWindow(MeetingCardController& controller)
         { { QStringLiteral("card"), QVariant::fromValue<QObject*>(&controller) } });
     m_view = qobject_cast<QQuickItem*>(object);
     if (!m_view) {
-        qCWarning(cardWindowLog, "Meeting card failed to load: %s",
-            qPrintable(component.errorString()));
+        qCWarning(
+            cardWindowLog, "Meeting card failed to load: %s", qPrintable(component.errorString()));
         delete object;
         return;
     }

@@ -25,7 +25,16 @@ Q_LOGGING_CATEGORY(cardLog, "ai.lumavert.mac.meetingCard")
 
 using Kind = MeetingCardShowing::Content::Kind;
 
-// Names and titles from other apps and calendars: one line, no controls, 64 graphemes.
+// Marks that turn the direction of what follows, which could make a name read as another.
+bool directionControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
+        || (u >= 0x2066 && u <= 0x2069);
+}
+
+// Names and titles from other apps and calendars: one line, no controls, 64 graphemes. Joiners
+// stay: emoji are made of them.
 QString shownName(const QString& text)
 {
     QString line;
@@ -34,10 +43,10 @@ QString shownName(const QString& text)
         if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator
             || c == QChar::ParagraphSeparator)
             line += u' ';
-        else if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+        else if (c.category() != QChar::Other_Control && !directionControl(c))
             line += c;
     }
-    return Text::graphemePrefix(line.simplified(), 64);
+    return Text::graphemePrefix(line.simplified(), 64).trimmed();
 }
 
 class ControllerCardActions final : public MeetingCardActions
@@ -257,8 +266,8 @@ void MeetingCardController::setContent(std::optional<Content> content)
 void MeetingCardController::place()
 {
     const QSize size(panelWidth, panelHeightOf(m_content ? m_content->kind : Kind::notesOn));
-    if (auto origin = placement(
-            m_desktop->frontmostPid(), m_desktop->windows(), m_desktop->desktop(), size))
+    if (auto origin
+        = placement(m_desktop->frontmostPid(), m_desktop->windows(), m_desktop->desktop(), size))
         m_panel->moveTo(*origin);
 }
 

@@ -104,8 +104,8 @@ public:
     // The panel's bottom edge sits this far above the bottom of the screen's free area.
     static constexpr double bottomMargin = 58;
 
-    MeetingCardController(std::unique_ptr<MeetingCardDesktop> desktop, Clock& clock,
-        QObject* parent = nullptr);
+    MeetingCardController(
+        std::unique_ptr<MeetingCardDesktop> desktop, Clock& clock, QObject* parent = nullptr);
     ~MeetingCardController() override;
 
     // Until set, the buttons that need a recording do nothing.

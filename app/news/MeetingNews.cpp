@@ -91,8 +91,8 @@ double MeetingNews::upcomingSeconds(const QDateTime& now, const QDateTime& start
 
 void MeetingNews::showUpcomingMeeting(const CalendarMatch::Event& event)
 {
-    const auto card = MeetingCardShowing::Content::upcoming(event.title);
-    m_services.card->show(card, std::nullopt);
+    const auto shown = MeetingCardShowing::Content::upcoming(event.title);
+    m_services.card->show(shown, std::nullopt);
     const double delay = upcomingSeconds(m_clock.now(), event.start);
     [](QPointer<MeetingNews> self, Clock& clock, CancelToken lifetime, double seconds,
         MeetingCardShowing::Content card) -> QCoro::Task<void> {
@@ -103,7 +103,7 @@ void MeetingNews::showUpcomingMeeting(const CalendarMatch::Event& event)
         // Only this event's card goes: a later event's reminder keeps its own time.
         if (self->m_services.card->content() == card)
             self->m_services.card->hide();
-    }(QPointer(this), m_clock, m_lifetime, delay, card);
+    }(QPointer(this), m_clock, m_lifetime, delay, shown);
 }
 
 void MeetingNews::showCallSuggestion(const std::optional<CallSignal::Call>& call)

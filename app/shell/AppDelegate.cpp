@@ -1072,6 +1072,9 @@ UpdatePrompt::Activity AppDelegate::activity() const
         = m_dictationController ? m_dictationController->activity() : UpdatePrompt::Activity {};
     if (m_writingTools && m_writingTools->isVisible())
         activity.panelOpen = true;
+    // No update card while a meeting card is up.
+    if (MeetingNewsServices::current().card->content())
+        activity.panelOpen = true;
     return activity;
 }
 

@@ -8,17 +8,13 @@ Item {
 
     required property QtObject card
     readonly property string kind: card.kind
-    readonly property rect cardRect: {
+    readonly property rect cardRect: themed.item ? themed.item.drawn : Qt.rect(0, 0, 0, 0)
+    readonly property real cardRadius: {
         const shown = themed.item ? themed.item.cardItem : null
-        if (!shown || !shown.visible)
-            return Qt.rect(0, 0, 0, 0)
-        const at = shown.mapToItem(view, 0, 0)
-        return Qt.rect(at.x, at.y, shown.width, shown.height)
+        if (!shown)
+            return 0
+        return shown.radius < 0 ? cardRect.height / 2 : shown.radius
     }
-    readonly property real cardRadius: themed.item && themed.item.cardItem
-                                       ? (themed.item.cardItem.radius < 0 ? cardRect.height / 2
-                                                                          : themed.item.cardItem.radius)
-                                       : 0
     signal drawnAreaChanged()
     onCardRectChanged: drawnAreaChanged()
     onCardRadiusChanged: drawnAreaChanged()
@@ -35,6 +31,10 @@ Item {
             Item {
                 id: frame
                 readonly property Item cardItem: loader.item
+                // The frame lies on the view, so its coordinates are the view's.
+                readonly property rect drawn: loader.item && loader.item.visible
+                                              ? Qt.rect(loader.x, loader.y, loader.item.width, loader.item.height)
+                                              : Qt.rect(0, 0, 0, 0)
 
                 Loader {
                     id: loader

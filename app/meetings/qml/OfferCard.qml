@@ -30,12 +30,11 @@ GlassSurface {
     height: column.implicitHeight + 32
     glassStyle: "pill"
     radius: 22
-    clip: true
     Accessible.role: Accessible.Dialog
     Accessible.name: title
 
     Item {
-        objectName: anchor === "" ? "" : "tourAnchor-" + anchor
+        objectName: offer.anchor === "" ? "" : "tourAnchor-" + offer.anchor
         anchors.fill: parent
         visible: offer.anchor !== ""
     }
@@ -168,7 +167,7 @@ GlassSurface {
                     text: "Every call"
                     textFormat: Text.PlainText
                     font.family: Typography.body.family
-                    font.pixelSize: 12.5
+                    font.pixelSize: 12
                     color: Tokens.floatingInk(0.68)
                 }
                 TapHandler { onTapped: offer.everyCall = !offer.everyCall }

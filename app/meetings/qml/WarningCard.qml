@@ -7,8 +7,9 @@ CapsuleCard {
 
     required property QtObject card
     readonly property string warning: card.warning
-    readonly property string message: {
-        switch (warning) {
+    readonly property string message: textOf(warning)
+    function textOf(raw) {
+        switch (raw) {
         case "micDead": return "Lumavert hears nothing from your microphone — is it muted?"
         case "noCallAudio": return "Lumavert can't hear the other side of the call"
         case "callAudioLost": return "The call audio stopped — did your headphones change?"
@@ -21,7 +22,17 @@ CapsuleCard {
     objectName: "warningCard"
     Accessible.role: Accessible.AlertMessage
     Accessible.name: message
-    Component.onCompleted: card.announce(message)
+    // Each warning that comes up is said once, also one that takes another's place.
+    property string said
+    function sayNew() {
+        const text = textOf(warning)
+        if (text !== "" && text !== said) {
+            said = text
+            card.announce(text)
+        }
+    }
+    Component.onCompleted: sayNew()
+    onWarningChanged: sayNew()
 
     Icon {
         anchors.verticalCenter: parent.verticalCenter
