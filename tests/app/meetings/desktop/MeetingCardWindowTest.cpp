@@ -1,18 +1,23 @@
 #include "app/meetings/MeetingCardWindow.h"
 #include "app/meetings/MeetingCards.h"
+#include "app/pill/RestingPill.h"
+#include "core/foundation/NotificationCenter.h"
 #include "platform/linux/X11Workspace.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/WindowManager.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegion>
 #include <QSGRendererInterface>
 #include <QScreen>
 #include <QThread>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +135,8 @@ TEST_F(MeetingCardWindowTest, EachCardShowsAboveTheFocusedEntryWithoutTakingTheF
     unsigned long window = 0;
     for (const Content& content : contents) {
         const std::string name = MeetingCardController::kindName(content.kind).toStdString();
+        // Each card on its own: a warning or countdown would keep the offers out.
+        card.hide();
         card.show(content, std::nullopt);
         auto* panel = dynamic_cast<MeetingCardWindow*>(card.panel());
         ASSERT_TRUE(panel && panel->view()) << name;
@@ -166,6 +173,11 @@ TEST_F(MeetingCardWindowTest, EachCardShowsAboveTheFocusedEntryWithoutTakingTheF
         EXPECT_TRUE(waitFor([&] {
             return probe.inputRegion(window) == std::vector<QRect> { drawn };
         })) << name;
+        const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            QProcess::execute("import",
+                { "-window", "root",
+                    shots + "/desktop-card-" + QString::fromStdString(name) + ".png" });
         if (!composited()) {
             const QRegion kept = outline(window);
             EXPECT_TRUE(kept.contains(drawn.center())) << name;
@@ -186,6 +198,54 @@ TEST_F(MeetingCardWindowTest, EachCardShowsAboveTheFocusedEntryWithoutTakingTheF
     settle(400);
     EXPECT_EQ(probe.activeWindow(), fieldWindow);
     EXPECT_EQ(field->ask("text"), "typed");
+}
+
+// The card's "…" menu is a window of its own, so it is not cut to the card's short panel.
+TEST_F(MeetingCardWindowTest, TheCardsMenuOpensInAWindowOfItsOwn)
+{
+    MeetingCardController card(
+        MeetingCardDesktop::live(std::make_shared<X11Workspace>()), Clock::system());
+    std::vector<QString> posted;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::actionNotification,
+        [&](const QVariant& object) { posted.push_back(object.toString()); }, &context);
+    card.show(Content::suggestion(QStringLiteral("Zoom")), std::nullopt);
+    auto* panel = dynamic_cast<MeetingCardWindow*>(card.panel());
+    ASSERT_TRUE(panel && panel->view());
+    const unsigned long window = panel->window().winId();
+    ASSERT_TRUE(waitFor([&] { return probe.isViewable(window); }));
+    settle(400);
+    QQuickItem* more = panel->view()->findChild<QQuickItem*>(QStringLiteral("offerMenu"));
+    if (!more) {
+        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->objectName() == QLatin1String("offerMenu"))
+                return item;
+            for (QQuickItem* child : item->childItems())
+                if (QQuickItem* found = walk(child))
+                    return found;
+            return nullptr;
+        };
+        more = walk(panel->view());
+    }
+    ASSERT_TRUE(more);
+    const QPoint at = probe.position(window)
+        + more->mapToScene(QPointF(more->width() / 2, more->height() / 2)).toPoint();
+    QProcess::execute(
+        "xdotool", { "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" });
+    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+        << "no menu window opened";
+    QWidget* menu = QApplication::activePopupWidget();
+    EXPECT_NE(menu->winId(), window);
+    EXPECT_EQ(probe.activeWindow(), fieldWindow);
+    // Its one item mutes the suggested app.
+    const QPoint item = menu->mapToGlobal(QPoint(menu->width() / 2, menu->height() / 2));
+    QProcess::execute("xdotool",
+        { "mousemove", QString::number(item.x()), QString::number(item.y()), "click", "1" });
+    ASSERT_TRUE(waitFor([&] { return !posted.empty(); }));
+    EXPECT_EQ(posted, std::vector { QStringLiteral("muteSuggestedApp") });
+    settle(300);
+    EXPECT_EQ(probe.activeWindow(), fieldWindow);
 }
 
 } // namespace
