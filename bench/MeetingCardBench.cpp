@@ -11,7 +11,7 @@
 #include "platform/fake/FakeDesktopAppearance.h"
 #include "platform/fake/FakeWorkspace.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -90,7 +90,8 @@ int main(int argc, char** argv)
     }
     UiModule::useSoftwareRenderer();
     DesktopAppearance::install(std::make_shared<FakeDesktopAppearance>());
-    QGuiApplication app(argc, argv);
+    // As the application: the card's menu needs widgets.
+    QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.mac.*=false"));
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
 

@@ -53,6 +53,15 @@ CapsuleCard {
         font.pixelSize: 13
         color: Tokens.floatingInk(1)
         maximumLineCount: 1
+        // A sentence cut short is shown whole on hover.
+        HoverHandler {
+            onHoveredChanged: {
+                if (hovered && text.truncated)
+                    warningCard.card.showToolTip(warningCard.message, text.mapToGlobal(0, text.height + 4))
+                else
+                    warningCard.card.hideToolTip()
+            }
+        }
     }
     naturalWidth: spacer.taken + spacer.minimum
     CardSpacer {
