@@ -1,5 +1,6 @@
 import QtQuick
 import Qt.labs.platform as Platform
+import Lumavert.App
 import Lumavert.Ui
 
 // The card of the four offers: a symbol tile and a title, a detail that wraps, and the buttons.
@@ -33,10 +34,14 @@ GlassSurface {
     Accessible.role: Accessible.Dialog
     Accessible.name: title
 
-    Item {
-        objectName: offer.anchor === "" ? "" : "tourAnchor-" + offer.anchor
+    // The meetings tour finds the card through it; it takes no clicks.
+    Loader {
         anchors.fill: parent
-        visible: offer.anchor !== ""
+        active: offer.anchor !== ""
+        sourceComponent: TourAnchorReporter {
+            objectName: "tourAnchor-" + offer.anchor
+            anchor: offer.anchor
+        }
     }
 
     Column {

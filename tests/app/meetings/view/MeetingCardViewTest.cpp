@@ -1,6 +1,7 @@
 #include "app/meetings/MeetingCards.h"
 #include "app/meetings/qml/MeetingsModule.h"
 #include "app/pill/RestingPill.h"
+#include "app/styles/TourAnchors.h"
 #include "app/ui/AppearanceMode.h"
 #include "core/base/Text.h"
 #include "core/foundation/NotificationCenter.h"
@@ -268,6 +269,19 @@ TEST_F(MeetingCardViewTest, WarningAndEndingAnnounceThemselvesEachTimeTheyComeUp
             QStringLiteral("The call audio stopped — did your headphones change?"),
             QStringLiteral("Call ended. Meeting notes stop in 10 seconds."),
             QStringLiteral("The call audio stopped — did your headphones change?") }));
+}
+
+// Only the demo card tells the tour where it is, and it tells the tour's own registry.
+TEST_F(MeetingCardViewTest, DemoCardReportsItselfToTheTour)
+{
+    card->show(Content::make(Kind::demo, QStringLiteral("Maya")), std::nullopt);
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    auto* reporter = find(h, "tourAnchor-cardPrimary");
+    ASSERT_TRUE(reporter);
+    const auto onScreen = TourAnchors::shared().screenRect(TourAnchor::cardPrimary);
+    ASSERT_TRUE(onScreen);
+    EXPECT_EQ(onScreen->size(), QSizeF(470, reporter->height()));
 }
 
 TEST_F(MeetingCardViewTest, NotesOnOffersTheNotepadOnlyWhileItIsClosed)
