@@ -8,6 +8,7 @@
 #include "app/dictation/LumavertPause.h"
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/news/InsightsModel.h"
+#include "app/news/MeetingNewsServices.h"
 #include "app/news/NewsHost.h"
 #include "app/news/PillNews.h"
 #include "app/pill/PillHUDController.h"
@@ -630,6 +631,7 @@ RestingPill::Inputs DictationController::restingPillInputs() const
     inputs.talkKey = settings.hotkeyKey();
     inputs.writingTrigger = settings.writingToolsTrigger();
     inputs.meetingRecording = meetingRecording();
+    inputs.meetingCardShown = MeetingNewsServices::current().card->content().has_value();
     return inputs;
 }
 

@@ -91,17 +91,19 @@ double MeetingNews::upcomingSeconds(const QDateTime& now, const QDateTime& start
 
 void MeetingNews::showUpcomingMeeting(const CalendarMatch::Event& event)
 {
-    m_services.card->show(MeetingCardShowing::Content::upcoming(event.title), std::nullopt);
+    const auto shown = MeetingCardShowing::Content::upcoming(event.title);
+    m_services.card->show(shown, std::nullopt);
     const double delay = upcomingSeconds(m_clock.now(), event.start);
-    [](QPointer<MeetingNews> self, Clock& clock, CancelToken lifetime,
-        double seconds) -> QCoro::Task<void> {
+    [](QPointer<MeetingNews> self, Clock& clock, CancelToken lifetime, double seconds,
+        MeetingCardShowing::Content card) -> QCoro::Task<void> {
         const bool slept
             = co_await clock.sleep(std::chrono::milliseconds(qint64(seconds * 1000)), lifetime);
         if (!slept || !self)
             co_return;
-        // Whichever event's upcoming card shows now goes; any other card stays.
-        self->hideCard(Kind::upcoming);
-    }(QPointer(this), m_clock, m_lifetime, delay);
+        // Only this event's card goes: a later event's reminder keeps its own time.
+        if (self->m_services.card->content() == card)
+            self->m_services.card->hide();
+    }(QPointer(this), m_clock, m_lifetime, delay, shown);
 }
 
 void MeetingNews::showCallSuggestion(const std::optional<CallSignal::Call>& call)

@@ -49,6 +49,18 @@ void PillWindow::showWithoutActivating()
     raise();
 }
 
+void PillWindow::setPanelSize(QSize size)
+{
+    if (size == this->size())
+        return;
+    // Unbound first, so the new size is never clamped by the old one.
+    setMinimumSize(QSize(0, 0));
+    setMaximumSize(QSize(16777215, 16777215));
+    resize(size);
+    setMinimumSize(size);
+    setMaximumSize(size);
+}
+
 void PillWindow::setDrawnShapes(std::vector<Shape> shapes)
 {
     if (m_shapesGiven && shapes == m_shapes)

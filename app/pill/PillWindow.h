@@ -36,6 +36,8 @@ public:
 
     // Shows the window above the others without activating it.
     void showWithoutActivating();
+    // The window's one size, for a window that shows something other than the pill.
+    void setPanelSize(QSize size);
 
     // Where no compositor blends the clear pixels with what lies below, X paints them black:
     // the window is then cut to the pieces the pill draws.

@@ -1086,6 +1086,9 @@ UpdatePrompt::Activity AppDelegate::activity() const
         = m_dictationController ? m_dictationController->activity() : UpdatePrompt::Activity {};
     if (m_writingTools && m_writingTools->isVisible())
         activity.panelOpen = true;
+    // No update card while a meeting card is up.
+    if (MeetingNewsServices::current().card->content())
+        activity.panelOpen = true;
     return activity;
 }
 
@@ -1186,6 +1189,12 @@ void AppDelegate::wireMeetings()
     });
     connect(m_dictation, &DictationController::otherPillActionRequested, meetings,
         [this](PillAction action) {
+            if (action == PillAction::openMeetingNotes) {
+                const MeetingNewsServices& news = MeetingNewsServices::current();
+                news.card->hide();
+                news.showNotesPanel();
+                return;
+            }
             MeetingDetector* detector = callDetector();
             if (!detector)
                 return;

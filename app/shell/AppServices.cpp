@@ -21,6 +21,7 @@
 #include "app/dictation/VoiceEntries.h"
 #include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingCalendar.h"
+#include "app/meetings/MeetingCards.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingControllerServices.h"
 #include "app/meetings/MeetingDetector.h"
@@ -47,6 +48,7 @@
 #include "platform/Accessibility.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/AccessibilitySwitch.h"
+#include "platform/Announcer.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
 #include "platform/AudioOutputs.h"
@@ -97,6 +99,7 @@
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/QtScreenGrab.h"
+#include "platform/linux/SilentAnnouncer.h"
 #include "platform/linux/TesseractTextRecognizer.h"
 #include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/X11KeyEvents.h"
@@ -191,6 +194,9 @@ MeetingController& AppServices::meetings(Clock& clock)
     m_calendar = std::make_shared<MeetingCalendar>(
         MeetingCalendar::Services { CalendarSource::current(), &clock, {} });
     news.calendar = m_calendar;
+    m_card = std::make_shared<MeetingCardController>(
+        MeetingCardDesktop::live(Workspace::current()), clock);
+    news.card = m_card;
 
     MeetingSpeakerWatcher::Services watch;
     watch.reader = AccessibilityReader::current();
@@ -210,6 +216,7 @@ MeetingController& AppServices::meetings(Clock& clock)
     services.clock = &clock;
     m_meetings = std::make_shared<MeetingController>(MeetingStore(), std::move(services));
     m_calendar->setController(m_meetings.get());
+    m_card->setActions(MeetingCardActions::over(*m_meetings));
 
     MeetingDetector::Services detect;
     detect.audio = ProcessAudio::current();
@@ -220,9 +227,6 @@ MeetingController& AppServices::meetings(Clock& clock)
     detect.controller = m_meetings;
     detect.calendar = news.calendar;
     detect.ownPid = qint32(QCoreApplication::applicationPid());
-    // The meeting card draws nothing yet, so an offer could not be seen: only a recording
-    // is polled for.
-    detect.pollWhileIdle = false;
     m_detector = std::make_shared<MeetingDetector>(std::move(detect));
     m_meetings->setDetector(m_detector.get());
     QObject::connect(m_detector.get(), &MeetingDetector::recordedCallEnded, m_meetings.get(),
@@ -279,6 +283,7 @@ void AppServices::installBackends()
     TextRecognizer::install(std::make_shared<TesseractTextRecognizer>());
     CalendarSource::install(std::make_shared<EdsCalendarSource>());
     ContactsSource::install(std::make_shared<EdsContactsSource>());
+    Announcer::install(std::make_shared<SilentAnnouncer>());
 }
 
 void AppServices::installDesktopAppearance()

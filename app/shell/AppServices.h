@@ -19,6 +19,7 @@ class LandingMemory;
 class LocalTextTargets;
 class LastPaste;
 class MeetingCalendar;
+class MeetingCardController;
 class MeetingController;
 class MeetingDetector;
 class PreviousApp;
@@ -100,6 +101,7 @@ public:
     // Null before meetings().
     MeetingController* meetingController() const { return m_meetings.get(); }
     MeetingDetector* meetingDetector() const { return m_detector.get(); }
+    MeetingCardController* meetingCard() const { return m_card.get(); }
 
 private:
     std::shared_ptr<DraftAwareInserter> m_draftAware;
@@ -114,6 +116,7 @@ private:
     std::shared_ptr<MeetingCalendar> m_calendar;
     std::shared_ptr<MeetingController> m_meetings;
     std::shared_ptr<MeetingDetector> m_detector;
+    std::shared_ptr<MeetingCardController> m_card;
 };
 
 } // namespace lumavert

@@ -270,6 +270,19 @@ TEST_F(MeetingNewsTest, UpcomingRemovalSparesAnotherCard)
     EXPECT_EQ(meetings.card->shown, Card::ending(until));
 }
 
+// A second reminder replaces the first one's card: the first one's timer must leave it.
+TEST_F(MeetingNewsTest, UpcomingRemovalSparesTheCardOfALaterEvent)
+{
+    news().showUpcomingMeeting({ QStringLiteral("E1"), QStringLiteral("Standup"), clock.now() });
+    clock.advance(100s);
+    news().showUpcomingMeeting(
+        { QStringLiteral("E2"), QStringLiteral("Design review"), clock.now().addSecs(160) });
+    clock.advance(200s);
+    EXPECT_EQ(meetings.card->shown, Card::upcoming(QStringLiteral("Design review")));
+    clock.advance(260s);
+    EXPECT_FALSE(meetings.card->shown);
+}
+
 TEST_F(MeetingNewsTest, CallSuggestionShowsAndItsEndHidesOnlyASuggestion)
 {
     news().showCallSuggestion(

@@ -1,5 +1,7 @@
 #include "app/dictation/DictationController.h"
 #include "app/dictation/HudPill.h"
+#include "app/meetings/MeetingCards.h"
+#include "app/news/MeetingNewsServices.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
 #include "app/settings/SettingsPane.h"
@@ -173,6 +175,30 @@ TEST_F(AppDelegateStartupTest, ASetUpUserSeesTheMainWindowAndSettingsOpenIt)
     settle();
     ASSERT_NE(delegate->dictationWindows()->onboarding(), nullptr);
     EXPECT_TRUE(shown(delegate->dictationWindows()->onboarding()->window()));
+}
+
+// The launched application draws its meeting cards, and "Add my notes" of the notes-on card puts
+// the card away and opens the notepad.
+TEST_F(AppDelegateStartupTest, TheMeetingCardIsDrawnAndItsNotesButtonOpensTheNotepad)
+{
+    int notepads = 0;
+    MeetingNewsServices opener;
+    opener.showNotesPanel = [&notepads] { ++notepads; };
+    MeetingNewsServices::install(std::move(opener));
+    SettingsStore().setHasCompletedOnboarding(true);
+    launch();
+    const std::shared_ptr<MeetingCardShowing> card = MeetingNewsServices::current().card;
+    auto* cards = dynamic_cast<MeetingCardController*>(card.get());
+    ASSERT_TRUE(cards);
+    card->show(MeetingCardShowing::Content::notesOn(), std::nullopt);
+    settle();
+    ASSERT_TRUE(cards->panel());
+    EXPECT_TRUE(cards->panel()->isVisible());
+    cards->addMyNotes();
+    settle();
+    EXPECT_FALSE(card->content());
+    EXPECT_FALSE(cards->panel()->isVisible());
+    EXPECT_EQ(notepads, 1);
 }
 
 TEST_F(AppDelegateStartupTest, TheTalkKeyOnOnboardingsKeyStepIsPracticeShownAsHeld)
