@@ -8,6 +8,7 @@
 #include "platform/LanguageIdentifier.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 namespace lumavert {
@@ -209,11 +210,14 @@ InsightsInput InsightsInput::gather(HistoryStore& history, const MeetingStore& m
     std::vector<QDateTime> learnedWords, const WritingToolsLog& log, bool detectLanguages,
     InsightsRowCache* cache)
 {
-    // Asked once: the rows may be made on several threads.
-    const std::shared_ptr<LanguageIdentifier> identifier = LanguageIdentifier::current();
+    // Asked for once, by the first row that needs it: the rows may be made on several threads.
+    std::once_flag asked;
+    std::shared_ptr<LanguageIdentifier> identifier;
     const LanguageDetector detector = detectLanguages
-        ? LanguageDetector(
-            [identifier](const QString& text) { return detectLanguage(text, *identifier); })
+        ? LanguageDetector([&](const QString& text) {
+              std::call_once(asked, [&] { identifier = LanguageIdentifier::current(); });
+              return detectLanguage(text, *identifier);
+          })
         : LanguageDetector([](const QString&) { return std::optional<QString>(); });
     HistoryInputs rows
         = historyInputs(history.visibleRecords(std::nullopt, rowLimit), detector, cache);
