@@ -360,11 +360,12 @@ QString decodeText(const QByteArray& bytes)
         return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
         return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    if (auto text = strictUtf8(bytes))
-        return *text;
+    // NUL is valid UTF-8, but no text has one in every other byte.
     if (const auto zero = alternateNuls(bytes))
         return QStringDecoder(*zero == 1 ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE)
             .decode(bytes);
+    if (auto text = strictUtf8(bytes))
+        return *text;
     return windows1252(bytes);
 }
 

@@ -60,8 +60,8 @@ QStringList batchOrder(const QStringList& paths);
 QStringList batchOrder(
     const QStringList& paths, const std::function<QDateTime(const QString&)>& dateOf);
 
-// Text from bytes: a byte-order mark decides, then valid UTF-8, then UTF-16 when every other
-// byte is NUL, else Windows-1252.
+// Text from bytes: a byte-order mark decides, then UTF-16 when every other byte is NUL, then
+// valid UTF-8, else Windows-1252.
 QString decodeText(const QByteArray& bytes);
 // The text of a Word document's body; nothing for a file that is not one, or is larger than
 // the caps.

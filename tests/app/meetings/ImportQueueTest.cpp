@@ -4,7 +4,7 @@
 #include "core/cloud/GeminiLimit.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
-#include "core/foundation/UserDefaults.h"
+#include "platform/UserDefaults.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "tests/support/TestSupport.h"
@@ -278,9 +278,12 @@ TEST_F(ImportQueueTest, VoiceMessagesGoAfterTheVoiceMessagesAtTheFront)
     queue->enqueue(blocker.id);
     const Meeting a = imported("voiceMessage");
     const Meeting b = imported("recording");
-    const Meeting c = imported("voiceMessage");
+    // Queued as a recording, a voice message once decoded: it waits behind b.
+    Meeting c = imported("recording");
     for (const Meeting& m : { a, b, c })
         queue->enqueue(m.id);
+    c.kindRaw = QStringLiteral("voiceMessage");
+    store.save(c);
     const Meeting d = imported("voiceMessage");
     queue->enqueue(d.id);
     EXPECT_EQ(queue->waitingOrder(), (QList<QUuid> { a.id, d.id, b.id, c.id }));
@@ -303,9 +306,11 @@ TEST_F(ImportQueueTest, AnUnreadableRecordAtTheFrontIsNotCountedAsAVoiceMessage)
     decoder->hold = true;
     queue->enqueue(imported("recording").id);
     const QUuid x = QUuid::createUuid();
-    const Meeting a = imported("voiceMessage");
+    Meeting a = imported("recording");
     queue->enqueue(x);
     queue->enqueue(a.id);
+    a.kindRaw = QStringLiteral("voiceMessage");
+    store.save(a);
     const Meeting d = imported("voiceMessage");
     queue->enqueue(d.id);
     const Meeting r = imported("recording");
@@ -741,6 +746,7 @@ TEST_F(ImportQueueTest, PartsProgressTimesOnlyPartsSeenStarting)
 
     // Saved before its start was seen: done, not timed.
     store.savePiece(MeetingPiece { 1, 0, 1, {}, {} }, meeting.id);
+    settle();
     queue->partStarted(meeting.id, 2);
     queue->partStarted(meeting.id, 1);
     settle();
@@ -832,7 +838,11 @@ TEST_F(ImportQueueTest, LimitsAreToldOncePerInterval)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     decoder->hold = true;
-    queue->enqueue(imported("recording").id);
+    // Long enough that its decode is not taken for stuck meanwhile.
+    Meeting running = imported("recording");
+    running.duration = 3600;
+    store.save(running);
+    queue->enqueue(running.id);
     settle();
     const GeminiLimit minute { GeminiLimit::Kind::perMinute, false, std::nullopt, std::nullopt };
     const GeminiLimit day { GeminiLimit::Kind::perDay, false, 1500, std::nullopt };
