@@ -233,4 +233,20 @@ TEST_F(ImportScenarioTest, AWavBecomesReadyWhileBadFilesFailAlone)
         << qPrintable(import->messages().back());
 }
 
+TEST_F(ImportScenarioTest, AnRtfTranscriptIsReadInTheSandbox)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/unrtf")).isExecutable())
+        GTEST_SKIP() << "no unrtf here";
+    const QString rtf = file(QStringLiteral("call.rtf"),
+        "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard Ana: Hello there.\\par "
+        "Ben: Hi.\\par}");
+    const std::optional<QString> text
+        = AudioImportController::readText(rtf, MediaSandbox::current().get());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->trimmed(), QStringLiteral("Ana: Hello there.\nBen: Hi."));
+    // Not a document: the converter's failure is no text.
+    EXPECT_FALSE(AudioImportController::readText(
+        file(QStringLiteral("fake.doc"), "plain words"), MediaSandbox::current().get()));
+}
+
 } // namespace
