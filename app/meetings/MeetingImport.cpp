@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -72,6 +74,10 @@ QCoro::Task<void> MeetingImport::showOpenPanel(
                          "on your Gemini key.");
     request.acceptLabel = forTranscripts ? QStringLiteral("Import") : QStringLiteral("Transcribe");
     request.multiple = true;
+    // The portal puts its dialog over the window the user asked from, named the X11 way.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (const QWindow* window = QGuiApplication::focusWindow())
+            request.parentWindow = quint64(window->winId());
     FileDialogs::Filter filter;
     if (forTranscripts) {
         filter.name = QStringLiteral("Transcripts");
