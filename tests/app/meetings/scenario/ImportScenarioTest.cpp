@@ -249,4 +249,22 @@ TEST_F(ImportScenarioTest, AnRtfTranscriptIsReadInTheSandbox)
         file(QStringLiteral("fake.doc"), "plain words"), MediaSandbox::current().get()));
 }
 
+// The decoder reads its source through the descriptor it opened: a source removed meanwhile is
+// still read to its end.
+TEST_F(ImportScenarioTest, ASourceRemovedWhileItDecodesIsReadToItsEnd)
+{
+    if (!BwrapMediaSandbox().decoderPath())
+        GTEST_SKIP() << "no ffmpeg here";
+    const QString talk = file(QStringLiteral("removed.wav"), toneWav());
+    QFile open(talk);
+    ASSERT_TRUE(open.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(QFile::remove(talk));
+    const QString folder = dir.filePath(QStringLiteral("decoded"));
+    const auto decoded = AudioImport::decode(QStringLiteral("/proc/self/fd/%1").arg(open.handle()),
+        folder, false, *MediaSandbox::current(), *MediaReader::current(), CancelToken());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->samples, 3 * 16000);
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("mic.raw"))));
+}
+
 } // namespace
