@@ -43,7 +43,7 @@ MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
     , m_rows(new KeyedListModel({ "title", "subtitle", "status", "statusText" }, this))
 {
     if (m_services.imports)
-        connect(m_services.imports, &ImportQueue::finishingChanged, this, [this] {
+        connect(m_services.imports, &ImportQueue::stagesChanged, this, [this] {
             applyRows();
             if (m_detail)
                 m_detail->setMeeting(m_detail->meeting(), true);
@@ -62,8 +62,8 @@ std::optional<ImportQueue::Stage> MeetingsPageModel::finishingStage(const QUuid&
 {
     if (!m_services.imports)
         return std::nullopt;
-    const auto found = m_services.imports->finishing().constFind(id);
-    if (found == m_services.imports->finishing().cend())
+    const auto found = m_services.imports->stages().constFind(id);
+    if (found == m_services.imports->stages().cend())
         return std::nullopt;
     return *found;
 }

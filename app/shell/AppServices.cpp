@@ -20,6 +20,7 @@
 #include "app/dictation/SettingNotices.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/meetings/ImportQueue.h"
+#include "app/meetings/ImportQueueServices.h"
 #include "app/meetings/MeetingCalendar.h"
 #include "app/meetings/MeetingCards.h"
 #include "app/meetings/MeetingController.h"
@@ -212,11 +213,13 @@ MeetingController& AppServices::meetings(Clock& clock)
     services.translations = MeetingControllerServices::translationConnections();
     services.card = news.card;
     services.calendar = news.calendar;
-    services.imports = std::make_shared<StandInImportQueue>();
+    m_imports = std::make_shared<ImportQueue>(clock, ImportQueueServices::sandboxDecoder());
+    services.imports = m_imports;
     services.clock = &clock;
     m_meetings = std::make_shared<MeetingController>(MeetingStore(), std::move(services));
     m_calendar->setController(m_meetings.get());
     m_card->setActions(MeetingCardActions::over(*m_meetings));
+    m_imports->setWork(ImportQueueServices::controllerWork(*m_meetings, clock));
 
     MeetingDetector::Services detect;
     detect.audio = ProcessAudio::current();

@@ -20,6 +20,7 @@ class LocalTextTargets;
 class LastPaste;
 class MeetingCalendar;
 class MeetingCardController;
+class ImportQueue;
 class MeetingController;
 class MeetingDetector;
 class PreviousApp;
@@ -102,6 +103,8 @@ public:
     MeetingController* meetingController() const { return m_meetings.get(); }
     MeetingDetector* meetingDetector() const { return m_detector.get(); }
     MeetingCardController* meetingCard() const { return m_card.get(); }
+    // Made with the meeting controller; null before meetings().
+    ImportQueue* importQueue() const { return m_imports.get(); }
 
 private:
     std::shared_ptr<DraftAwareInserter> m_draftAware;
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<WarmEnginePool> m_warmEngines;
     QPointer<DictationHistory> m_history;
     std::shared_ptr<MeetingCalendar> m_calendar;
+    std::shared_ptr<ImportQueue> m_imports;
     std::shared_ptr<MeetingController> m_meetings;
     std::shared_ptr<MeetingDetector> m_detector;
     std::shared_ptr<MeetingCardController> m_card;

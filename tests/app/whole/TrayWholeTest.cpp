@@ -40,13 +40,12 @@ TEST_F(TrayWholeTest, APanelStartingAfterTheApplicationShowsItsItem)
     const QString all = labels->join(QStringLiteral(" | "));
     for (const char* shown :
         { "Start hands-free dictation", "Writing tools", "Read text on screen…", "New draft",
-            "Quick draft", "Take meeting notes", "Open Lumavert", "Settings…", "Microphone",
-            "Pause Lumavert", "About Lumavert", "Quit Lumavert" })
+            "Quick draft", "Take meeting notes", "Transcribe audio or video…", "Open Lumavert",
+            "Settings…", "Microphone", "Pause Lumavert", "About Lumavert", "Quit Lumavert" })
         EXPECT_TRUE(labels->contains(QString::fromUtf8(shown)))
             << shown << " in " << all.toStdString();
     // Not built yet, or with updates off, there is nothing behind these.
-    for (const char* left :
-        { "Transcribe audio or video…", "Dictation history", "Check for updates…" })
+    for (const char* left : { "Dictation history", "Check for updates…" })
         EXPECT_FALSE(labels->contains(QString::fromUtf8(left)))
             << left << " in " << all.toStdString();
 
