@@ -31,6 +31,7 @@
 #include "platform/linux/PulseProcessAudio.h"
 #include "platform/linux/PulseSystemAudio.h"
 #include "platform/linux/X11Workspace.h"
+#include "tests/support/RecordingImportQueue.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
     services.translations = MeetingControllerServices::translationConnections();
     services.card = news.card;
     services.calendar = news.calendar;
-    services.imports = std::make_shared<StandInImportQueue>();
+    services.imports = std::make_shared<RecordingImportQueue>(clock);
     services.clock = &clock;
     auto controller = std::make_shared<MeetingController>(store, services);
 
