@@ -14,4 +14,10 @@ void NoMeetingImport::importTranscripts()
     qCInfo(Log::ui()) << "meetings: importing waits for the import queue";
 }
 
+void NoMeetingImport::openFiles(const QStringList& paths)
+{
+    qCInfo(Log::ui()) << "meetings: importing waits for the import queue;" << paths.size()
+                      << "files";
+}
+
 } // namespace lumavert

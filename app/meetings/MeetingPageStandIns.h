@@ -10,6 +10,7 @@ class NoMeetingImport final : public MeetingImportStarter
 public:
     void importGranola() override;
     void importTranscripts() override;
+    void openFiles(const QStringList& paths) override;
 };
 
 } // namespace lumavert
