@@ -1,5 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/meetings/GuidedMeetingTour.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingDetector.h"
 #include "app/news/InsightsModel.h"
@@ -45,6 +46,8 @@
 #include "app/meetings/MeetingPageBridge.h"
 #include "app/meetings/MeetingPageStandIns.h"
 #include "app/meetings/MeetingsPageModel.h"
+#include "app/meetings/TourClips.h"
+#include "app/meetings/TourWindows.h"
 #include "app/meetings/qml/MeetingsModule.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
@@ -78,6 +81,7 @@
 #include "core/insights/DashboardStats.h"
 #include "core/meetings/MeetingStore.h"
 #include "platform/AccessibilityReader.h"
+#include "platform/AccessibilitySwitch.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
 #include "platform/AudioOutputs.h"
@@ -100,6 +104,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/linux/PortalFileDialogs.h"
+#include "platform/linux/PulseAudioPlayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -574,8 +579,8 @@ void AppDelegate::wireAsk()
         &AskController::askFromVoice);
     connect(m_dictation, &DictationController::windowEscapePressed, m_ask.get(),
         &AskController::escapePressed);
-    connect(m_ask.get(), &AskController::escapeClaimChanged, m_dictation,
-        &DictationController::setWindowWantsEscape);
+    connect(
+        m_ask.get(), &AskController::escapeClaimChanged, this, &AppDelegate::updateWindowEscape);
 }
 
 void AppDelegate::wireAskPanel()
@@ -843,13 +848,14 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
     MeetingsPageModel::Services services { store, m_meetingActions.get(), m_meetingImport.get(),
         &m_clock, UserDefaults::standard(),
         std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>()),
-        SettingsStore().userName() };
+        SettingsStore().userName(), nullptr, QString(), AccessibilitySwitch::current() };
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {
         MeetingPageBridge::follow(*model, *controller);
         connect(model, &MeetingsPageModel::notepadRequested, controller,
             [] { qCInfo(Log::ui()) << "meetings: the notepad panel is not built yet"; });
+        wireMeetingTour(*model, *controller);
     }
     NotificationCenter::defaultCenter().observe(
         QString::fromLatin1(MeetingStore::meetingsDidChange),
@@ -875,6 +881,47 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
             { QStringLiteral("properties"),
                 QVariantMap {
                     { QStringLiteral("model"), QVariant::fromValue<QObject*>(model) } } } });
+}
+
+void AppDelegate::wireMeetingTour(MeetingsPageModel& page, MeetingController& controller)
+{
+    auto windows = std::make_shared<TourWindows>();
+    GuidedMeetingTour::Services services { &m_clock, UserDefaults::standard(), windows,
+        std::make_shared<TourClips>(
+            std::make_shared<PulseAudioPlayer>(), std::make_shared<PulseAudioPlayer>()),
+        std::make_shared<ControllerTourRecorder>(controller) };
+    m_meetingTour = std::make_unique<GuidedMeetingTour>(std::move(services));
+    GuidedMeetingTour* tour = m_meetingTour.get();
+    windows->setTour(tour);
+    MeetingsPageModel* model = &page;
+    connect(model, &MeetingsPageModel::tourRequested, tour, &GuidedMeetingTour::startAutomatic);
+    connect(tour, &GuidedMeetingTour::runningChanged, model,
+        [model, tour] { model->setTourRunning(tour->running()); });
+    connect(tour, &GuidedMeetingTour::runningChanged, this, &AppDelegate::updateWindowEscape);
+    if (m_dictation)
+        connect(m_dictation, &DictationController::windowEscapePressed, tour,
+            &GuidedMeetingTour::escapePressed);
+    // The take-notes card and the notepad come with the live-meeting views.
+    connect(windows.get(), &TourWindows::demoCardRequested, this,
+        [] { qCInfo(Log::ui()) << "tour: the demo card waits for the meeting cards"; });
+    connect(windows.get(), &TourWindows::notepadRequested, this,
+        [] { qCInfo(Log::ui()) << "tour: the notepad waits for the notepad panel"; });
+    NotificationCenter::defaultCenter().observe(
+        QString::fromLatin1(GuidedMeetingTour::openSection),
+        [this](const QVariant& object) {
+            const auto section = MainSections::fromRaw(object.toString());
+            if (section && m_dictationController)
+                m_dictationController->openMain(*section);
+        },
+        tour);
+}
+
+void AppDelegate::updateWindowEscape()
+{
+    if (!m_dictation)
+        return;
+    const bool tour = m_meetingTour && m_meetingTour->running();
+    m_dictation->setWindowWantsEscape(tour || (m_ask && m_ask->escapeClaimed()));
 }
 
 void AppDelegate::wireInsights()

@@ -49,6 +49,7 @@ class WritingToolsController;
 class DictionaryPageModel;
 class DictationWeekPanelModel;
 class SnippetsPageModel;
+class GuidedMeetingTour;
 class MeetingImportStarter;
 class MeetingPageActions;
 class MeetingsPageModel;
@@ -172,6 +173,8 @@ private:
     void addHistoryPage(QVariantMap& pages);
     // The meetings section's page over the meeting store.
     void addMeetingsPage(QVariantMap& pages);
+    void wireMeetingTour(MeetingsPageModel& page, MeetingController& controller);
+    void updateWindowEscape();
     // The insights page and the sidebar's insights row; share files of earlier runs go.
     void wireInsights();
 
@@ -223,6 +226,7 @@ private:
     std::unique_ptr<MeetingPageActions> m_meetingActions;
     std::unique_ptr<MeetingImportStarter> m_meetingImport;
     std::unique_ptr<MeetingsPageModel> m_meetingsPage;
+    std::unique_ptr<GuidedMeetingTour> m_meetingTour;
     std::unique_ptr<InsightsPageModel> m_insightsPage;
 };
 
