@@ -11,7 +11,7 @@ Rectangle {
     property bool speaking: false
     property real level: 0
     // The colleague once the call has ended.
-    property bool left: false
+    property bool gone: false
     property string leftWord
 
     radius: 12
@@ -81,7 +81,7 @@ Rectangle {
         }
         Text {
             objectName: "leftWord"
-            visible: tile.left
+            visible: tile.gone
             text: tile.leftWord
             textFormat: Text.PlainText
             font: Typography.sized(11, Font.Normal)

@@ -64,7 +64,6 @@ Item {
                 text: view.tour ? view.tour.clockText : "0:00"
                 textFormat: Text.PlainText
                 font: Typography.sized(12, Font.Medium)
-                font.features: { "tnum": 1 }
                 color: Qt.rgba(1, 1, 1, 0.6)
             }
         }
@@ -87,7 +86,7 @@ Item {
                     large: true
                     speaking: view.speaking
                     level: view.level
-                    left: view.ended
+                    gone: view.ended
                     leftWord: view.persian ? "رفت" : "left"
                 }
                 CallTile {
