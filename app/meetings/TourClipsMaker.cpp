@@ -1,6 +1,7 @@
 // Makes the guided tour's narration and the demo colleague's call audio with espeak-ng: twelve
 // narration clips per language and, per language, the colleague reading the script's lines at
-// their times. Usage: lumavert-tour-clips FOLDER
+// their times. Usage: lumavert-tour-clips NARRATION FOLDER, where NARRATION holds one clip a line:
+// language, clip index, text.
 #include "app/meetings/TourClips.h"
 #include "app/styles/TourScript.h"
 
@@ -20,50 +21,6 @@ namespace {
 using lumavert::AudioPlayer;
 using lumavert::TourClips;
 using lumavert::TourScript;
-
-const QStringList englishNarration {
-    QStringLiteral(
-        "This is a quick tour of meeting notes. A pretend call plays right here on your screen."),
-    QStringLiteral("Here is the call. Maya, a colleague, is about to give a launch update."),
-    QStringLiteral("When a call starts, Lumavert offers to take notes. One click is all it takes."),
-    QStringLiteral("While it listens, this small island shows that the meeting is recorded."),
-    QStringLiteral("The notepad opens beside the call. Type your own notes here while you talk."),
-    QStringLiteral("The transcript shows what is said, as it is said."),
-    QStringLiteral(
-        "Missed something? Ask what you missed, and get a short answer from the call so far."),
-    QStringLiteral("You can ask anything about the meeting while it goes on."),
-    QStringLiteral("When the call ends, stop the recording. Your notes are written for you."),
-    QStringLiteral("Here is the summary: the key points, the decisions and the next steps."),
-    QStringLiteral(
-        "Every meeting is kept in your library, found by its title, notes and transcript."),
-    QStringLiteral("That's the tour. Your next real call will offer to take notes."),
-};
-
-const QStringList persianNarration {
-    QStringLiteral("این یک گشت کوتاه در یادداشت‌های جلسه است. یک تماس نمایشی همین‌جا روی "
-                   "صفحه‌تان پخش می‌شود."),
-    QStringLiteral("این تماس است. مایا، یکی از همکاران، می‌خواهد خبرهای لانچ را "
-                   "بگوید."),
-    QStringLiteral("وقتی تماسی شروع می‌شود، لوماورت پیشنهاد می‌دهد یادداشت بردارد. فقط یک کلیک "
-                   "لازم است."),
-    QStringLiteral("تا وقتی گوش می‌دهد، این جزیره‌ی کوچک نشان می‌دهد که جلسه ضبط "
-                   "می‌شود."),
-    QStringLiteral("دفترچه کنار تماس باز می‌شود. یادداشت‌های خودتان را همین‌جا "
-                   "بنویسید."),
-    QStringLiteral(
-        "متن جلسه، گفته‌ها را همان لحظه نشان می‌دهد."),
-    QStringLiteral("چیزی را از دست دادید؟ بپرسید چه گذشت و پاسخی کوتاه بگیرید."),
-    QStringLiteral(
-        "در طول جلسه هر چیزی درباره‌اش می‌توانید بپرسید."),
-    QStringLiteral("وقتی تماس تمام شد، ضبط را متوقف کنید. یادداشت‌ها برایتان نوشته "
-                   "می‌شوند."),
-    QStringLiteral("این خلاصه است: نکته‌های اصلی، تصمیم‌ها و قدم‌های "
-                   "بعدی."),
-    QStringLiteral("هر جلسه در کتابخانه‌تان می‌ماند و با عنوان، یادداشت و متنش پیدا "
-                   "می‌شود."),
-    QStringLiteral("گشت تمام شد. تماس واقعی بعدی پیشنهاد یادداشت‌برداری "
-                   "می‌دهد."),
-};
 
 QString voiceOf(TourScript::Language language)
 {
@@ -157,28 +114,37 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
-    if (app.arguments().size() != 2) {
-        err << "usage: lumavert-tour-clips FOLDER\n";
+    if (app.arguments().size() != 3) {
+        err << "usage: lumavert-tour-clips NARRATION FOLDER\n";
         return 2;
     }
-    const QString folder = app.arguments().at(1);
+    QFile lines(app.arguments().at(1));
+    const QString folder = app.arguments().at(2);
     QTemporaryDir scratch;
-    if (!QDir().mkpath(folder) || !scratch.isValid()) {
-        err << "cannot write into " << folder << "\n";
+    if (!lines.open(QIODevice::ReadOnly | QIODevice::Text) || !QDir().mkpath(folder)
+        || !scratch.isValid()) {
+        err << "cannot read the narration or write into " << folder << "\n";
         return 1;
     }
-    for (const TourScript* script : { &TourScript::english(), &TourScript::persian() }) {
-        const QStringList& narration = script->language == TourScript::Language::persian
-            ? persianNarration
-            : englishNarration;
-        for (int index = 0; index < narration.size(); ++index) {
-            const QString path = QDir(folder).filePath(
-                TourClips::narrationName(script->language, index) + QStringLiteral(".wav"));
-            if (!speak(voiceOf(script->language), narration.at(index), 170, path)) {
-                err << "espeak-ng failed for " << path << "\n";
-                return 1;
-            }
+    for (const QString& line : QString::fromUtf8(lines.readAll()).split(u'\n')) {
+        const QStringList parts = line.split(u' ');
+        if (line.startsWith(u'#') || parts.size() < 3)
+            continue;
+        const auto language = TourScript::languageFromRaw(parts.at(0));
+        bool number = false;
+        const int index = parts.at(1).toInt(&number);
+        if (!language || !number) {
+            err << "cannot read the narration line: " << line << "\n";
+            return 1;
         }
+        const QString path = QDir(folder).filePath(
+            TourClips::narrationName(*language, index) + QStringLiteral(".wav"));
+        if (!speak(voiceOf(*language), parts.mid(2).join(u' '), 170, path)) {
+            err << "espeak-ng failed for " << path << "\n";
+            return 1;
+        }
+    }
+    for (const TourScript* script : { &TourScript::english(), &TourScript::persian() }) {
         if (!makeCall(*script, folder, scratch)) {
             err << "the call audio of " << script->audio << " was not made\n";
             return 1;
