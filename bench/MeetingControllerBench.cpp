@@ -15,6 +15,7 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/meetings/MeetingControllerFakes.h"
+#include "tests/support/RecordingImportQueue.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ struct Recording
         services.translations = std::make_shared<test::NoConnections>();
         services.card = std::make_shared<test::RecordingCard>();
         services.calendar = std::make_shared<test::FakeMeetingCalendar>();
-        services.imports = std::make_shared<StandInImportQueue>();
+        services.imports = std::make_shared<RecordingImportQueue>();
         services.clock = &clock;
         services.meterIntervalMs = 0;
         controller = std::make_unique<MeetingController>(MeetingStore(root.path()), services);

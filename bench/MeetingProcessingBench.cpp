@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/linux/BwrapMediaSandbox.h"
 #include "tests/support/FakeGeminiServer.h"
+#include "tests/support/RecordingImportQueue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -215,7 +216,7 @@ int main(int argc, char** argv)
     services.captures = std::make_shared<Unused>();
     services.microphone = std::make_shared<NoMicrophone>();
     services.notesClients = clients;
-    services.imports = std::make_shared<StandInImportQueue>();
+    services.imports = std::make_shared<RecordingImportQueue>();
     services.meterIntervalMs = 0;
     MeetingController controller(store, services);
     bool ready = false;

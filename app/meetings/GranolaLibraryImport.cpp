@@ -1,44 +1,10 @@
 #include "app/meetings/GranolaLibraryImport.h"
 
+#include "core/meetings/AudioImportController.h"
 #include "core/meetings/GranolaImport.h"
 #include "core/meetings/MeetingStore.h"
 
-#include <QFile>
-#include <QStringDecoder>
-
-#include <optional>
-
 namespace lumavert::GranolaLibraryImport {
-namespace {
-
-// An export is text: a byte order mark decides, else strict UTF-8, else Windows-1252.
-std::optional<QString> readExport(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
-        return std::nullopt;
-    const QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
-        return std::nullopt;
-    if (const auto marked = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*marked);
-        QString text = decoder(bytes);
-        if (!decoder.hasError())
-            return text;
-        return std::nullopt;
-    }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder western("windows-1252");
-    if (!western.isValid())
-        return QString::fromLatin1(bytes);
-    return western(bytes);
-}
-
-} // namespace
-
 QString failureMessage()
 {
     return QStringLiteral(
@@ -54,7 +20,8 @@ QString countMessage(int saved)
 
 QString run(const MeetingStore& store, const QString& path, const QDateTime& now)
 {
-    const auto text = readExport(path);
+    // A CSV export is plain text: no document converter is needed.
+    const auto text = AudioImportController::readText(path, nullptr);
     if (!text)
         return failureMessage();
     const auto items = GranolaImport::items(*text, now);

@@ -10,8 +10,6 @@ class MeetingStore;
 // Brings the meetings of a Granola CSV export into the library.
 namespace GranolaLibraryImport {
 
-inline constexpr qint64 maxBytes = 50LL * 1024 * 1024;
-
 QString failureMessage();
 // "Imported 1 meeting from Granola." or "Imported N meetings from Granola.".
 QString countMessage(int saved);

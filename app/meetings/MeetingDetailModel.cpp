@@ -126,8 +126,8 @@ QString MeetingDetailModel::statusLine() const
 {
     std::optional<ImportQueue::Stage> finishing;
     if (m_services.imports) {
-        const auto found = m_services.imports->finishing().constFind(m_meeting.id);
-        if (found != m_services.imports->finishing().cend())
+        const auto found = m_services.imports->stages().constFind(m_meeting.id);
+        if (found != m_services.imports->stages().cend())
             finishing = *found;
     }
     return MeetingPageTexts::statusLine(finishing);

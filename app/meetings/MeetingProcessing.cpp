@@ -176,7 +176,7 @@ QCoro::Task<void> MeetingController::notesTask(Meeting meeting)
     const QSet<QString> seen = MeetingSpeakerWatcher::callNames(meeting, m_store);
     std::vector<Meeting::Segment> segments = transcript;
     if (SpeakerMatch::isNeeded(m_store.loadPieces(id), seen)) {
-        m_services.imports->setFinishing(
+        m_services.imports->setStage(
             id, ImportQueue::Stage::of(ImportQueue::Stage::Case::matching));
         auto matching = MeetingSpeakerWatcher::matchVoices(id, m_store, seen, *client, m_clock);
         segments = co_await matching;
@@ -190,15 +190,14 @@ QCoro::Task<void> MeetingController::notesTask(Meeting meeting)
             std::move(segments), meeting.attendees.value_or(QStringList()));
     }
     if (SpeakerNaming::hasGenericLabels(segments)) {
-        m_services.imports->setFinishing(
-            id, ImportQueue::Stage::of(ImportQueue::Stage::Case::naming));
+        m_services.imports->setStage(id, ImportQueue::Stage::of(ImportQueue::Stage::Case::naming));
         auto naming
             = MeetingSpeakerWatcher::findNames(id, segments, m_store, people, *client, m_clock);
         segments = co_await naming;
         if (!self)
             co_return;
     }
-    m_services.imports->setFinishing(id, std::nullopt);
+    m_services.imports->setStage(id, std::nullopt);
     if (m_deleted.contains(id))
         co_return;
     auto writing

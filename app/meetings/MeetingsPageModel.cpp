@@ -82,7 +82,7 @@ MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
     if (m_services.importsFolder.isEmpty())
         m_services.importsFolder = MeetingDrops::defaultImportsFolder();
     if (m_services.imports)
-        connect(m_services.imports, &ImportQueue::finishingChanged, this, [this] {
+        connect(m_services.imports, &ImportQueue::stagesChanged, this, [this] {
             applyRows();
             if (m_detail)
                 m_detail->setMeeting(m_detail->meeting(), true);
@@ -116,8 +116,8 @@ std::optional<ImportQueue::Stage> MeetingsPageModel::finishingStage(const QUuid&
 {
     if (!m_services.imports)
         return std::nullopt;
-    const auto found = m_services.imports->finishing().constFind(id);
-    if (found == m_services.imports->finishing().cend())
+    const auto found = m_services.imports->stages().constFind(id);
+    if (found == m_services.imports->stages().cend())
         return std::nullopt;
     return *found;
 }

@@ -20,6 +20,7 @@
 #include "app/dictation/SettingNotices.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/meetings/ImportQueue.h"
+#include "app/meetings/ImportQueueServices.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingControllerServices.h"
 #include "app/meetings/MeetingDetector.h"
@@ -202,9 +203,11 @@ MeetingController& AppServices::meetings(Clock& clock)
     services.translations = MeetingControllerServices::translationConnections();
     services.card = news.card;
     services.calendar = news.calendar;
-    services.imports = std::make_shared<StandInImportQueue>();
+    m_imports = std::make_shared<ImportQueue>(clock, ImportQueueServices::sandboxDecoder());
+    services.imports = m_imports;
     services.clock = &clock;
     m_meetings = std::make_shared<MeetingController>(MeetingStore(), std::move(services));
+    m_imports->setWork(ImportQueueServices::controllerWork(*m_meetings, clock));
 
     MeetingDetector::Services detect;
     detect.audio = ProcessAudio::current();

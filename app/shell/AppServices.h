@@ -18,6 +18,7 @@ class KeyEvents;
 class LandingMemory;
 class LocalTextTargets;
 class LastPaste;
+class ImportQueue;
 class MeetingController;
 class MeetingDetector;
 class PreviousApp;
@@ -99,6 +100,8 @@ public:
     // Null before meetings().
     MeetingController* meetingController() const { return m_meetings.get(); }
     MeetingDetector* meetingDetector() const { return m_detector.get(); }
+    // Made with the meeting controller; null before meetings().
+    ImportQueue* importQueue() const { return m_imports.get(); }
 
 private:
     std::shared_ptr<DraftAwareInserter> m_draftAware;
@@ -110,6 +113,7 @@ private:
     // The warm microphone engines of the capture this root made.
     std::unique_ptr<WarmEnginePool> m_warmEngines;
     QPointer<DictationHistory> m_history;
+    std::shared_ptr<ImportQueue> m_imports;
     std::shared_ptr<MeetingController> m_meetings;
     std::shared_ptr<MeetingDetector> m_detector;
 };

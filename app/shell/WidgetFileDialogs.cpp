@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace lumavert {
 
@@ -22,6 +23,25 @@ QCoro::Task<std::optional<QString>> WidgetFileDialogs::openFile(
     if (path.isEmpty())
         co_return std::nullopt;
     co_return path;
+}
+
+QCoro::Task<QStringList> WidgetFileDialogs::openFiles(OpenRequest request)
+{
+    QFileDialog dialog(nullptr, request.title, QDir::homePath());
+    dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    std::vector<Filter> filters = request.filters;
+    filters.push_back({ QStringLiteral("All files"), { QStringLiteral("*") } });
+    dialog.setNameFilters(nameFilters(filters).split(QStringLiteral(";;")));
+    if (!request.acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
+    if (dialog.exec() != QDialog::Accepted)
+        co_return QStringList {};
+    QStringList paths;
+    for (const QString& path : dialog.selectedFiles())
+        if (!QFileInfo(path).isDir())
+            paths << path;
+    co_return paths;
 }
 
 QCoro::Task<std::optional<QString>> WidgetFileDialogs::saveFile(

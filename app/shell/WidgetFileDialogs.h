@@ -10,6 +10,7 @@ class WidgetFileDialogs final : public FileDialogs
 public:
     QCoro::Task<std::optional<QString>> openFile(
         QString title, std::vector<Filter> filters) override;
+    QCoro::Task<QStringList> openFiles(OpenRequest request) override;
     QCoro::Task<std::optional<QString>> saveFile(
         QString title, QString proposedName, std::vector<Filter> filters) override;
 

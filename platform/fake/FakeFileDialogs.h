@@ -14,6 +14,16 @@ public:
     int saves = 0;
     QString lastProposedName;
     std::vector<Filter> lastFilters;
+    QStringList openFilesAnswer;
+    std::optional<OpenRequest> lastRequest;
+
+    QCoro::Task<QStringList> openFiles(OpenRequest request) override
+    {
+        ++opens;
+        lastFilters = request.filters;
+        lastRequest = std::move(request);
+        co_return openFilesAnswer;
+    }
 
     QCoro::Task<std::optional<QString>> openFile(QString, std::vector<Filter> filters) override
     {

@@ -83,6 +83,16 @@ const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString chooser = QStringLiteral("org.freedesktop.portal.FileChooser");
 const QString request = QStringLiteral("org.freedesktop.portal.Request");
 
+PortalFilter portalFilterOf(const FileDialogs::Filter& filter)
+{
+    PortalFilter item { filter.name, {} };
+    for (const auto& pattern : filter.patterns)
+        item.patterns.append({ 0, pattern });
+    for (const auto& type : filter.mimeTypes)
+        item.patterns.append({ 1, type });
+    return item;
+}
+
 QVariant portalFilters(const std::vector<FileDialogs::Filter>& filters)
 {
     qDBusRegisterMetaType<PortalPattern>();
@@ -90,13 +100,17 @@ QVariant portalFilters(const std::vector<FileDialogs::Filter>& filters)
     qDBusRegisterMetaType<PortalFilter>();
     qDBusRegisterMetaType<QList<PortalFilter>>();
     QList<PortalFilter> list;
-    for (const auto& filter : filters) {
-        PortalFilter item { filter.name, {} };
-        for (const auto& pattern : filter.patterns)
-            item.patterns.append({ 0, pattern });
-        list.append(item);
-    }
+    for (const auto& filter : filters)
+        list.append(portalFilterOf(filter));
     return QVariant::fromValue(list);
+}
+
+QVariant portalFilter(const FileDialogs::Filter& filter)
+{
+    qDBusRegisterMetaType<PortalPattern>();
+    qDBusRegisterMetaType<QList<PortalPattern>>();
+    qDBusRegisterMetaType<PortalFilter>();
+    return QVariant::fromValue(portalFilterOf(filter));
 }
 
 // The request's object path is known before the call, so the answer cannot slip past.
@@ -151,6 +165,51 @@ QCoro::Task<std::optional<QString>> PortalFileDialogs::saveFile(
 QCoro::Task<std::optional<std::optional<QString>>> PortalFileDialogs::ask(
     QString method, QString title, QVariantMap options)
 {
+    auto asking = askFiles(method, title, options);
+    const std::optional<QStringList> files = co_await asking;
+    if (!files)
+        co_return std::nullopt;
+    if (files->isEmpty())
+        co_return std::optional<QString> {};
+    co_return std::optional<QString>(files->front());
+}
+
+QCoro::Task<QStringList> PortalFileDialogs::openFiles(OpenRequest request)
+{
+    std::vector<Filter> filters;
+    for (const Filter& filter : request.filters) {
+        Filter both = filter;
+        both.patterns.clear();
+        for (const QString& pattern : filter.patterns) {
+            both.patterns << pattern;
+            if (pattern.toUpper() != pattern)
+                both.patterns << pattern.toUpper();
+        }
+        filters.push_back(both);
+    }
+    filters.push_back({ QStringLiteral("All files"), { QStringLiteral("*") } });
+    QVariantMap options { { QString::fromLatin1("multiple"), request.multiple },
+        { QString::fromLatin1("modal"), true },
+        { QString::fromLatin1("filters"), portalFilters(filters) } };
+    if (!request.acceptLabel.isEmpty())
+        options.insert(QString::fromLatin1("accept_label"), request.acceptLabel);
+    if (!filters.empty())
+        options.insert(QString::fromLatin1("current_filter"), portalFilter(filters.front()));
+    const QString parent = request.parentWindow
+        ? QStringLiteral("x11:%1").arg(request.parentWindow, 0, 16)
+        : QString();
+    auto asking = askFiles(QString::fromLatin1("OpenFile"), request.title, options, parent);
+    const std::optional<QStringList> files = co_await asking;
+    if (files)
+        co_return *files;
+    if (!m_fallback)
+        co_return QStringList {};
+    co_return co_await m_fallback->openFiles(request);
+}
+
+QCoro::Task<std::optional<QStringList>> PortalFileDialogs::askFiles(
+    QString method, QString title, QVariantMap options, QString parent)
+{
     if (!m_bus.isConnected())
         co_return std::nullopt;
     const QString token
@@ -162,7 +221,7 @@ QCoro::Task<std::optional<std::optional<QString>>> PortalFileDialogs::ask(
         SLOT(take(uint, QVariantMap)));
 
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, chooser, method);
-    call << QString() << title << options;
+    call << parent << title << options;
     QDBusPendingCallWatcher watcher(m_bus.asyncCall(call, 30000));
     if (!watcher.isFinished())
         co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
@@ -184,15 +243,16 @@ QCoro::Task<std::optional<std::optional<QString>>> PortalFileDialogs::ask(
         co_await qCoro(response.get(), &portal_internal::Response::arrived);
     m_bus.disconnect(service, handle, request, QString::fromLatin1("Response"), response.get(),
         SLOT(take(uint, QVariantMap)));
+    QStringList files;
     if (response->code != 0)
-        co_return std::optional<QString> {};
-    const QStringList uris = response->results.value(QString::fromLatin1("uris")).toStringList();
-    if (uris.isEmpty())
-        co_return std::optional<QString> {};
-    const QUrl url(uris.front());
-    if (!url.isLocalFile())
-        co_return std::optional<QString> {};
-    co_return std::optional<QString>(url.toLocalFile());
+        co_return files;
+    // Only files on this computer: a remote location is never handed on.
+    for (const QString& uri : response->results.value(QString::fromLatin1("uris")).toStringList()) {
+        const QUrl url(uri);
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    co_return files;
 }
 
 } // namespace lumavert

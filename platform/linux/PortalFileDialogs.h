@@ -40,6 +40,8 @@ public:
 
     QCoro::Task<std::optional<QString>> openFile(
         QString title, std::vector<Filter> filters) override;
+    // Several files, each filter's patterns in both cases, and "All files" last.
+    QCoro::Task<QStringList> openFiles(OpenRequest request) override;
     QCoro::Task<std::optional<QString>> saveFile(
         QString title, QString proposedName, std::vector<Filter> filters) override;
 
@@ -47,6 +49,9 @@ private:
     // Outer none: no portal answered the call.
     QCoro::Task<std::optional<std::optional<QString>>> ask(
         QString method, QString title, QVariantMap options);
+    // The local files chosen; none when no portal answered the call.
+    QCoro::Task<std::optional<QStringList>> askFiles(
+        QString method, QString title, QVariantMap options, QString parent = {});
 
     std::shared_ptr<FileDialogs> m_fallback;
     QDBusConnection m_bus;

@@ -8,6 +8,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "tests/app/meetings/MeetingControllerFakes.h"
+#include "tests/support/RecordingImportQueue.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -153,7 +154,7 @@ protected:
     std::shared_ptr<FakeCallWatches> watches = std::make_shared<FakeCallWatches>();
     std::shared_ptr<RecordingCard> card = std::make_shared<RecordingCard>();
     std::shared_ptr<FakeMeetingCalendar> calendar = std::make_shared<FakeMeetingCalendar>();
-    std::shared_ptr<StandInImportQueue> imports = std::make_shared<StandInImportQueue>();
+    std::shared_ptr<RecordingImportQueue> imports = std::make_shared<RecordingImportQueue>();
     std::shared_ptr<FakeCallDetector> detector = std::make_shared<FakeCallDetector>();
     std::unique_ptr<MeetingController> controller;
     QStringList events;

@@ -277,7 +277,7 @@ TEST_F(MeetingEditsTest, DeletingAnImportCancelsItAndRemovesItsCopy)
     controller->pipeline(meeting);
     controller->deleteMeeting(meeting.id);
     EXPECT_TRUE(imports->enqueued.empty());
-    EXPECT_FALSE(imports->finishing().contains(meeting.id));
+    EXPECT_FALSE(imports->stages().contains(meeting.id));
     EXPECT_EQ(imports->removedCopies, std::vector<QString> { *meeting.sourcePath });
     EXPECT_FALSE(controller->hasPipeline(meeting.id));
     EXPECT_FALSE(QFileInfo::exists(store.folderURL(meeting.id)));

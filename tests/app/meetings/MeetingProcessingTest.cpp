@@ -23,8 +23,8 @@ TEST_F(MeetingProcessingTest, AStopIsTranscribedMatchedNamedAndWrittenInThatOrde
     ASSERT_TRUE(store.savePiece({ 1, 10, 10, { line("Ben", "already here", 2) }, {} }, id));
     pieceSpeaker = QStringLiteral("Speaker 1");
     std::vector<std::optional<Stage>> stages;
-    QObject::connect(imports.get(), &ImportQueue::finishingChanged, [&] {
-        const auto& finishing = imports->finishing();
+    QObject::connect(imports.get(), &ImportQueue::stagesChanged, [&] {
+        const auto& finishing = imports->stages();
         stages.push_back(
             finishing.contains(id) ? std::optional(finishing.value(id).value) : std::nullopt);
     });

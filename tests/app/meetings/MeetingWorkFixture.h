@@ -11,6 +11,7 @@
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/MeetingStore.h"
 #include "platform/fake/FakeClock.h"
+#include "tests/support/RecordingImportQueue.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -413,7 +414,7 @@ protected:
     FakeClock clock;
     NotesScript script;
     std::shared_ptr<StillCaptures> captures = std::make_shared<StillCaptures>();
-    std::shared_ptr<StandInImportQueue> imports = std::make_shared<StandInImportQueue>();
+    std::shared_ptr<RecordingImportQueue> imports = std::make_shared<RecordingImportQueue>();
     std::map<qint64, Failure> pieceFailures;
     QString pieceSpeaker = QStringLiteral("Ana");
     std::vector<qint64> sent;

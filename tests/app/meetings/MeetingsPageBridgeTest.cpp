@@ -7,6 +7,7 @@
 #include "platform/fake/FakeSecretStore.h"
 #include "tests/app/meetings/MeetingControllerFakes.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
+#include "tests/support/RecordingImportQueue.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ protected:
     std::shared_ptr<FakeCallWatches> watches = std::make_shared<FakeCallWatches>();
     std::shared_ptr<RecordingCard> card = std::make_shared<RecordingCard>();
     std::shared_ptr<FakeMeetingCalendar> calendar = std::make_shared<FakeMeetingCalendar>();
-    std::shared_ptr<StandInImportQueue> imports = std::make_shared<StandInImportQueue>();
+    std::shared_ptr<RecordingImportQueue> imports = std::make_shared<RecordingImportQueue>();
     std::shared_ptr<FakeCallDetector> detector = std::make_shared<FakeCallDetector>();
     std::unique_ptr<MeetingController> controller;
     std::unique_ptr<ControllerPageActions> actions;
@@ -111,7 +112,7 @@ TEST_F(MeetingsPageBridgeTest, ARecordingsLastStepsShowOnItsRowAndPage)
     EXPECT_EQ(page->rowModel().rows()[0].values.at(3).toString(), "Writing notes…");
     EXPECT_EQ(page->detailModel()->statusLine(), "Writing notes. Less than a minute.");
 
-    imports->setFinishing(meeting.id, ImportQueue::Stage::of(ImportQueue::Stage::Case::naming));
+    imports->setStage(meeting.id, ImportQueue::Stage::of(ImportQueue::Stage::Case::naming));
     EXPECT_EQ(page->rowModel().rows()[0].values.at(3).toString(), "Finding names…");
     EXPECT_EQ(page->detailModel()->statusLine(), "Finding names…");
 }
