@@ -5,6 +5,7 @@
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/meetings/MeetingSetupCard.h"
 #include "app/ui/KeyedListModel.h"
+#include "core/base/Log.h"
 #include "core/meetings/MeetingLibrary.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
@@ -372,6 +373,8 @@ void MeetingsPageModel::setDropNotice(const QString& notice)
 void MeetingsPageModel::dropUrls(const QList<QUrl>& urls)
 {
     const MeetingDrops::Sorted sorted = MeetingDrops::sort(urls);
+    qCInfo(Log::ui()) << "meetings: a drop of" << sorted.localPaths.size()
+                      << "files on this computer," << sorted.refusedNames.size() << "refused";
     setDropNotice(MeetingDrops::refusal(sorted.refusedNames));
     if (!sorted.localPaths.isEmpty() && m_services.importer)
         m_services.importer->openFiles(sorted.localPaths);

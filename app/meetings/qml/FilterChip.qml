@@ -18,13 +18,16 @@ Item {
     Accessible.checkable: true
     Accessible.checked: on
     Accessible.onPressAction: chip.clicked()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: chip.clicked()
+    Keys.onReturnPressed: chip.clicked()
 
     Rectangle {
         anchors.fill: parent
         radius: height / 2
         color: chip.on ? Tokens.primary : (mouse.containsMouse ? Tokens.selection : Tokens.surface)
-        border.width: chip.on ? 0 : 0.5
-        border.color: Tokens.hairline
+        border.width: chip.activeFocus ? 2 : (chip.on ? 0 : 0.5)
+        border.color: chip.activeFocus ? Tokens.primary : Tokens.hairline
     }
     Row {
         id: content

@@ -223,6 +223,9 @@ Item {
                         width: parent.width
                         text: page.model ? page.model.dropNotice : ""
                         textFormat: Text.PlainText
+                        // Told to a screen reader as well: the drop is over and some of it failed.
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
                         wrapMode: Text.Wrap
                         font: Typography.sized(12, Font.Normal)
                         color: Tokens.warning

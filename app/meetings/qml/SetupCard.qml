@@ -49,6 +49,9 @@ CardBackground {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Hide"
                 Accessible.onPressAction: card.setup.hide()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: card.setup.hide()
+                Keys.onReturnPressed: card.setup.hide()
                 Icon {
                     anchors.centerIn: parent
                     name: "xmark"
