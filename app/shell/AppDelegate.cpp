@@ -898,6 +898,8 @@ void AppDelegate::wireMeetingTour(MeetingsPageModel& page, MeetingController& co
     connect(tour, &GuidedMeetingTour::runningChanged, model,
         [model, tour] { model->setTourRunning(tour->running()); });
     connect(tour, &GuidedMeetingTour::runningChanged, this, &AppDelegate::updateWindowEscape);
+    // While the controller still exists: a tour cut short by quitting leaves no demo meeting.
+    connect(qApp, &QCoreApplication::aboutToQuit, tour, [tour] { tour->finish(false); });
     if (m_dictation)
         connect(m_dictation, &DictationController::windowEscapePressed, tour,
             &GuidedMeetingTour::escapePressed);
