@@ -1,5 +1,7 @@
 #include "app/meetings/TourTiming.h"
 
+#include "app/styles/TourAnchorReporter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -74,15 +76,10 @@ double clockSeconds(const TourScript& script, double elapsed, bool callEnded)
 
 std::optional<QRectF> ringFrame(const QRectF& target, const std::optional<QRectF>& windowFrame)
 {
-    QRectF shown = target;
-    if (windowFrame) {
-        shown = target.intersected(windowFrame->adjusted(10, 10, -10, -10));
-        if (shown.isEmpty())
-            return std::nullopt;
-    }
-    if (shown.width() <= 1)
+    const auto shown = tourHighlight(target, windowFrame);
+    if (!shown || shown->width() <= 1)
         return std::nullopt;
-    const QRectF grown = shown.adjusted(-8, -8, 8, 8);
+    const QRectF grown = shown->adjusted(-8, -8, 8, 8);
     const double left = std::floor(grown.left());
     const double top = std::floor(grown.top());
     return QRectF(QPointF(left, top), QPointF(std::ceil(grown.right()), std::ceil(grown.bottom())));

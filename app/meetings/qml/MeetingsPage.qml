@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import QtQml.Models
 import Lumavert.Ui
+import Lumavert.App
 
 // The meetings section of the main window: the library of past meetings with its header,
 // cards and search, and the ask field over its bottom edge; or, while one is open, that
@@ -262,6 +263,17 @@ Item {
             }
         }
 
+        // Where the tour finds the card of meeting rows: row 0 lies at the content's origin.
+        TourAnchorReporter {
+            objectName: "libraryAnchor"
+            anchor: "meetingsLibrary"
+            visible: list.count > 0
+            x: list.columnX
+            y: -list.contentY
+            width: list.columnWidth
+            height: list.count * 60
+        }
+
         // The last rows fade out under the ask field.
         Rectangle {
             anchors.left: parent.left
@@ -362,6 +374,7 @@ Item {
         }
 
         MeetingsAskPill {
+            id: askPill
             objectName: "askPill"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
@@ -369,6 +382,13 @@ Item {
             width: Math.min(600, parent.width - 80)
             hints: page.model ? page.model.askHints : ["Ask across your meetings…"]
             onSubmitted: function(question) { return page.model.ask(question) }
+        }
+        TourAnchorReporter {
+            anchor: "meetingsAsk"
+            x: askPill.x
+            y: askPill.y
+            width: askPill.width
+            height: askPill.height
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "app/meetings/MeetingsPageModel.h"
 #include "app/meetings/TourTiming.h"
 #include "app/meetings/qml/MeetingsModule.h"
+#include "app/styles/TourAnchors.h"
 #include "app/ui/AppearanceMode.h"
 #include "app/ui/KeyedListModel.h"
 #include "platform/fake/FakeAccessibilitySwitch.h"
@@ -126,6 +127,10 @@ TEST_F(MeetingLibraryViewTest, ChipsSetupCardEmptyTextsAndFolderSheetDrawWithout
         EXPECT_TRUE(shown(h, "searchBox"));
         EXPECT_FALSE(shown(h, "emptyLibrary"));
         EXPECT_FALSE(shown(h, "emptyList"));
+        // The tour finds the card of rows, and only while it shows rows.
+        const auto card = TourAnchors::shared().screenRect(TourAnchor::meetingsLibrary);
+        ASSERT_TRUE(card.has_value());
+        EXPECT_EQ(card->height(), 3 * 60);
         save(h, "library-chips-" + suffix);
 
         model->selectChip(QStringLiteral("folder:Hiring"));
@@ -134,6 +139,11 @@ TEST_F(MeetingLibraryViewTest, ChipsSetupCardEmptyTextsAndFolderSheetDrawWithout
         model->setQuery(QStringLiteral("nothing like it"));
         h.settle();
         EXPECT_EQ(model->emptyText(), "No meeting mentions “nothing like it”.");
+        // A frame lays the list out again.
+        h.grab();
+        h.settle();
+        EXPECT_TRUE(shown(h, "emptyList"));
+        EXPECT_FALSE(TourAnchors::shared().screenRect(TourAnchor::meetingsLibrary).has_value());
         save(h, "library-no-match-" + suffix);
         model->setQuery(QString());
 
