@@ -802,11 +802,6 @@ void DictationController::handle(HotkeyIntent intent)
         m_engine->resetGrammar();
 }
 
-void DictationController::importFiles(const QStringList& files, bool)
-{
-    qCInfo(Log::session).noquote() << "import queue not built yet:" << files.size() << "files";
-}
-
 bool DictationController::isDictating() const
 {
     return m_pillState == DictationPill::State::recording

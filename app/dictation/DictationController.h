@@ -128,7 +128,6 @@ public:
     void showOnboarding() override;
     bool startHandsFree(SessionPurpose purpose) override;
     void handle(HotkeyIntent intent) override;
-    void importFiles(const QStringList& files, bool launching) override;
     void finalizeForTermination() override;
     bool isClosingRecording() const override;
     void deleteAllHistory() override;

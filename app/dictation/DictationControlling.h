@@ -27,8 +27,6 @@ public:
     virtual bool startHandsFree(SessionPurpose purpose) = 0;
     // Hands an intent to the dictation coordinator, as the talk key does.
     virtual void handle(HotkeyIntent intent) = 0;
-    // Files for the import queue; `launching` when they came with the launch.
-    virtual void importFiles(const QStringList& files, bool launching) = 0;
     // Hands the finalize intent to a dictation that is recording; does not wait.
     virtual void finalizeForTermination() = 0;
     // A short message in the pill, with its one action, that returns to rest after `seconds`.

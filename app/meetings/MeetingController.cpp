@@ -313,6 +313,11 @@ void MeetingController::reloadMeetings()
     emit meetingsChanged();
 }
 
+void MeetingController::setPendingOpen(std::optional<QUuid> meeting)
+{
+    publish(m_pendingOpen, std::move(meeting), &MeetingController::pendingOpenChanged);
+}
+
 bool MeetingController::callActive() const
 {
     return m_detector && m_detector->callActive();

@@ -280,6 +280,10 @@ public:
     void editTranscriptLine(const QUuid& meeting, int index, const QString& text);
     void renameMeeting(const QUuid& meeting, const QString& title);
     void deleteMeeting(const QUuid& meeting);
+    // Reads `meetings` from the store again at once.
+    void reloadMeetings();
+    // The meeting the Meetings page is to open.
+    void setPendingOpen(std::optional<QUuid> meeting);
 
     // --- Processing, notes and edits: their constants and rules.
     // An old-style recording is cut into pieces of 300 s.
@@ -373,7 +377,6 @@ private:
     void setDemo(std::optional<TourScript> script);
     void insertInto(QSet<QUuid>& set, const QUuid& id, void (MeetingController::*changed)());
     void removeFrom(QSet<QUuid>& set, const QUuid& id, void (MeetingController::*changed)());
-    void reloadMeetings();
     bool callActive() const;
     // Closes the cut list at `end`; gives the number of ends.
     qint64 closeCuts(const QUuid& meeting, qint64 end);

@@ -43,8 +43,8 @@
 #include "app/library/ShareCardImage.h"
 #include "app/library/SnippetsPageModel.h"
 #include "app/library/qml/LibraryModule.h"
+#include "app/meetings/MeetingImport.h"
 #include "app/meetings/MeetingPageBridge.h"
-#include "app/meetings/MeetingPageStandIns.h"
 #include "app/meetings/MeetingsPageModel.h"
 #include "app/meetings/TourClips.h"
 #include "app/meetings/TourWindows.h"
@@ -93,6 +93,7 @@
 #include "platform/InstalledApplications.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/LoginItem.h"
+#include "platform/MediaSandbox.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
 #include "platform/ProcessAudio.h"
@@ -302,7 +303,62 @@ void AppDelegate::openFiles(const QStringList& files)
         m_pendingFiles << files;
         return;
     }
-    m_dictationController->importFiles(files, false);
+    importOpenedFiles(files, false);
+}
+
+void AppDelegate::importOpenedFiles(const QStringList& files, bool launching)
+{
+    if (m_options.openedFiles) {
+        m_options.openedFiles->open(files, launching);
+        return;
+    }
+    if (MeetingImport* import = meetingImport())
+        import->open(files, std::nullopt, false, false);
+    else
+        qCInfo(Log::session).noquote()
+            << "import: no meeting controller for" << files.size() << "files";
+}
+
+MeetingImport* AppDelegate::meetingImport()
+{
+    if (m_meetingImport)
+        return m_meetingImport.get();
+    MeetingController* controller = meetings();
+    if (!controller)
+        return nullptr;
+    MeetingImport::Services services;
+    services.clock = &m_clock;
+    services.dialogs = std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>());
+    services.queue = m_services->importQueue();
+    services.store = controller->store();
+    services.probe = AudioImportController::sandboxProbe();
+    services.sandbox = MediaSandbox::current();
+    m_meetingImport = std::make_unique<MeetingImport>(std::move(services));
+    MeetingImport* import = m_meetingImport.get();
+    connect(import, &MeetingImport::messageShown, this, [this](const QString& text) {
+        if (m_dictationController)
+            m_dictationController->showNotice(text, std::nullopt, MeetingImport::messageSeconds);
+    });
+    connect(
+        import, &MeetingImport::meetingsImported, controller, &MeetingController::reloadMeetings);
+    // No Transcribe page or voice-message panel exists here: every import shows on the
+    // Meetings page, a single one opened.
+    const auto show = [this, controller](std::optional<QUuid> meeting) {
+        if (meeting)
+            controller->setPendingOpen(*meeting);
+        if (m_dictationController)
+            m_dictationController->openMain(MainSection::meetings);
+    };
+    connect(import, &MeetingImport::meetingOpenRequested, this,
+        [show](const QUuid& meeting) { show(meeting); });
+    connect(import, &MeetingImport::transcribeRequested, this, [show](const QString& item) {
+        show(item.isEmpty() ? std::nullopt : std::optional(QUuid::fromString(item)));
+    });
+    connect(import, &MeetingImport::voiceMessagesRequested, this,
+        [show](const QList<QUuid>& meetings, const QString&) {
+            show(meetings.size() == 1 ? std::optional(meetings.front()) : std::nullopt);
+        });
+    return import;
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -449,6 +505,10 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     connect(
         m_dictation, &DictationController::writingToolsToggleRequested, this, toggleWritingTools);
     m_shortcuts = &m_services->bindShortcuts(*m_dictation);
+    connect(m_shortcuts, &DictationShortcuts::transcribeFilePanelRequested, this, [this] {
+        if (MeetingImport* import = meetingImport())
+            import->showOpenPanel(false, false, false);
+    });
     if (MeetingController* meetings = this->meetings())
         connect(m_shortcuts, &DictationShortcuts::meetingNotesRequested, meetings,
             [meetings](bool start) { start ? meetings->start() : meetings->stop(); });
@@ -844,11 +904,11 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
         controller ? controller->store().root() : MeetingStore::defaultRoot());
     if (controller)
         m_meetingActions = std::make_unique<ControllerPageActions>(*controller);
-    m_meetingImport = std::make_unique<NoMeetingImport>();
-    MeetingsPageModel::Services services { store, m_meetingActions.get(), m_meetingImport.get(),
-        &m_clock, UserDefaults::standard(),
+    MeetingsPageModel::Services services { store, m_meetingActions.get(), meetingImport(), &m_clock,
+        UserDefaults::standard(),
         std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>()),
-        SettingsStore().userName(), nullptr, QString(), AccessibilitySwitch::current() };
+        SettingsStore().userName(), m_services->importQueue(), QString(),
+        AccessibilitySwitch::current() };
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {
@@ -958,8 +1018,8 @@ QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)
 {
     QPointer<AppDelegate> self(this);
     co_await m_clock.sleep(launchFilesDelay);
-    if (self && self->m_dictationController)
-        self->m_dictationController->importFiles(files, true);
+    if (self)
+        self->importOpenedFiles(files, true);
 }
 
 namespace {
@@ -1022,8 +1082,7 @@ void AppDelegate::createStatusItem()
             m_dictationController, m_options.startUpdater, QPointer(meetings())),
         m_clock);
     using Command = StatusItemController::Command;
-    // Items of what is not built yet stay out of the menu: history, drafts and transcribing
-    // files.
+    // Items of what is not built yet stay out of the menu: history and drafts.
     const auto offer = [this](Command command) {
         QAction* action = m_statusItem->action(command);
         action->setVisible(true);
@@ -1042,6 +1101,10 @@ void AppDelegate::createStatusItem()
         connect(
             offer(Command::stopMeeting), &QAction::triggered, meetings, &MeetingController::stop);
         openSection(Command::openMeetings, MainSection::meetings);
+        connect(offer(Command::transcribeFile), &QAction::triggered, this, [this] {
+            if (MeetingImport* import = meetingImport())
+                import->showOpenPanel(false, false, false);
+        });
         connect(meetings, &MeetingControlling::phaseChanged, m_statusItem.get(),
             &StatusItemController::meetingPhaseChanged);
     }

@@ -50,7 +50,7 @@ class DictionaryPageModel;
 class DictationWeekPanelModel;
 class SnippetsPageModel;
 class GuidedMeetingTour;
-class MeetingImportStarter;
+class MeetingImport;
 class MeetingPageActions;
 class MeetingsPageModel;
 
@@ -61,6 +61,15 @@ class AppDelegate final : public QObject
     Q_OBJECT
 
 public:
+    // Where files opened with the application go.
+    class OpenedFiles
+    {
+    public:
+        virtual ~OpenedFiles() = default;
+        // `launching` when they came with the launch.
+        virtual void open(const QStringList& files, bool launching) = 0;
+    };
+
     struct Options
     {
         // Empty: the real instance rule on the session bus.
@@ -80,6 +89,8 @@ public:
         Clock* clock = nullptr;
         bool startUpdater = true;
         bool showStatusItem = true;
+        // Empty: the meeting import.
+        std::shared_ptr<OpenedFiles> openedFiles;
     };
 
     static constexpr std::chrono::milliseconds launchFilesDelay { 500 };
@@ -214,6 +225,9 @@ private:
     std::unique_ptr<MeetingNews> m_meetingNews;
     // The meeting controller's start and stop from the pill, the shortcuts and the tray.
     void wireMeetings();
+    // Made with the meeting controller on first use; null without one.
+    MeetingImport* meetingImport();
+    void importOpenedFiles(const QStringList& files, bool launching);
     QPointer<LastPaste> m_lastPaste;
     std::unique_ptr<DraftEditorRegistry> m_draftEditors;
     std::unique_ptr<DraftsModel> m_drafts;
@@ -224,7 +238,7 @@ private:
     std::unique_ptr<DictationWeekPanelModel> m_weekPanel;
     std::unique_ptr<SnippetsPageModel> m_snippets;
     std::unique_ptr<MeetingPageActions> m_meetingActions;
-    std::unique_ptr<MeetingImportStarter> m_meetingImport;
+    std::unique_ptr<MeetingImport> m_meetingImport;
     std::unique_ptr<MeetingsPageModel> m_meetingsPage;
     std::unique_ptr<GuidedMeetingTour> m_meetingTour;
     std::unique_ptr<InsightsPageModel> m_insightsPage;

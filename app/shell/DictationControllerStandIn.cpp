@@ -38,11 +38,6 @@ bool DictationControllerStandIn::startHandsFree(SessionPurpose)
 
 void DictationControllerStandIn::handle(HotkeyIntent) { }
 
-void DictationControllerStandIn::importFiles(const QStringList& files, bool)
-{
-    qCInfo(Log::session).noquote() << "import queue not built yet:" << files.size() << "files";
-}
-
 void DictationControllerStandIn::finalizeForTermination() { }
 
 void DictationControllerStandIn::deleteAllHistory()

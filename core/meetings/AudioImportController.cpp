@@ -264,10 +264,14 @@ QString withoutUnrtfHeader(const QString& text)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
     qsizetype first = 0;
-    while (first < lines.size() && lines.at(first).startsWith(QLatin1String("###")))
+    while (first < lines.size()
+        && (lines.at(first).startsWith(QLatin1String("###"))
+            || lines.at(first).trimmed().isEmpty()))
         ++first;
     if (first > 0 && first < lines.size() && lines.at(first).startsWith(QLatin1String("-----")))
         ++first;
+    else
+        first = 0;
     lines.remove(0, first);
     return lines.join(QLatin1Char('\n'));
 }

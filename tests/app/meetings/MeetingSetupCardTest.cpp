@@ -119,21 +119,26 @@ TEST_F(MeetingSetupCardTest, TheButtonTurnsTheSwitchOnAndAComebackReadsItAgain)
 {
     auto made = card(false);
     QSignalSpy read(made.get(), &MeetingSetupCard::trustRead);
+    // The answer may come before the wait begins.
+    const auto answers = [&](int count) {
+        while (read.count() < count && read.wait()) { }
+        return read.count() >= count;
+    };
     made->run(QStringLiteral("names"));
-    ASSERT_TRUE(read.wait());
+    ASSERT_TRUE(answers(1));
     EXPECT_EQ(accessibility->sets(), (std::vector<bool> { true }));
     EXPECT_TRUE(made->trusted());
 
     // Turned off outside the app: seen when the app becomes active again.
     accessibility->setEnabled(false);
     made->refresh();
-    ASSERT_TRUE(read.wait());
+    ASSERT_TRUE(answers(2));
     EXPECT_FALSE(made->trusted());
 
     // A refused switch leaves the item open.
     accessibility->refuseSets = true;
     made->run(QStringLiteral("names"));
-    ASSERT_TRUE(read.wait());
+    ASSERT_TRUE(answers(3));
     EXPECT_FALSE(made->trusted());
     made->run(QStringLiteral("call"));
     EXPECT_EQ(accessibility->sets().size(), 3u);

@@ -37,6 +37,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Records the files the shell hands to the import, among the controller's calls.
+class RecordingOpenedFiles final : public AppDelegate::OpenedFiles
+{
+public:
+    explicit RecordingOpenedFiles(QStringList* calls)
+        : m_calls(calls)
+    {
+    }
+    void open(const QStringList& files, bool launching) override
+    {
+        *m_calls
+            << QStringLiteral("import%1 %2").arg(launching ? " at launch" : "", files.join(u','));
+    }
+
+private:
+    QStringList* m_calls;
+};
+
 // Records what the shell asks of the dictation controller, in order.
 class RecordingController final : public DictationControlling
 {
@@ -63,11 +81,6 @@ public:
         return true;
     }
     void handle(HotkeyIntent) override { *m_calls << QStringLiteral("intent"); }
-    void importFiles(const QStringList& files, bool launching) override
-    {
-        *m_calls
-            << QStringLiteral("import%1 %2").arg(launching ? " at launch" : "", files.join(u','));
-    }
     void finalizeForTermination() override { *m_calls << QStringLiteral("finalize"); }
     void showNotice(const QString& text, std::optional<PillAction> action, double) override
     {
@@ -105,6 +118,7 @@ protected:
         o.clock = &clock;
         o.startUpdater = false;
         o.showStatusItem = false;
+        o.openedFiles = std::make_shared<RecordingOpenedFiles>(&calls);
         return o;
     }
     void settle()

@@ -1,0 +1,50 @@
+#include "core/meetings/MeetingStore.h"
+#include "tests/app/whole/WholeAppTest.h"
+#include "tests/core/cloud/GeminiTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace lumavert::test {
+namespace {
+
+class ImportWholeTest : public WholeAppTest
+{
+};
+
+// The road of a file opened with the application: probed and decoded by the sandboxed ffmpeg,
+// its one part transcribed by the fake Gemini server, the record ready in the meeting store.
+TEST_F(ImportWholeTest, AWavOpenedWithTheApplicationEndsReady)
+{
+    const QByteArray piece = generateAnswer(QStringLiteral(
+        R"({"segments":[{"speaker":"Ana","text":"Every word arrives.","start":"00:00"}]})"));
+    for (int i = 0; i < 3; ++i)
+        m_server->enqueue("/v1beta/models/gemini-3.8-flash:generateContent",
+            FakeGeminiServer::Answer::json(200, piece));
+    auto app = launch({ m_speech });
+    ASSERT_TRUE(app->waitUntilReady());
+
+    const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+    std::optional<Meeting> imported;
+    const bool ready = spinUntil(
+        [&] {
+            for (const Meeting& meeting : store.loadAll())
+                if (meeting.sourceName == QStringLiteral("speech.wav"))
+                    imported = meeting;
+            return imported && imported->status.value != Meeting::Status::Case::processing;
+        },
+        60000);
+    ASSERT_TRUE(ready) << app->log().toStdString();
+    EXPECT_EQ(imported->status, Meeting::Status::ready()) << imported->status.reason.toStdString();
+    EXPECT_EQ(imported->kind(), Meeting::Kind::voiceMessage);
+    ASSERT_FALSE(imported->transcript.empty());
+    EXPECT_EQ(imported->transcript.front().text, QStringLiteral("Every word arrives."));
+    // The user's own file is never removed.
+    EXPECT_TRUE(QFileInfo::exists(m_speech));
+    EXPECT_TRUE(app->quit());
+}
+
+} // namespace
+} // namespace lumavert::test
