@@ -147,6 +147,24 @@ TEST_F(MeetingLibraryViewTest, ChipsSetupCardEmptyTextsAndFolderSheetDrawWithout
         save(h, "library-no-match-" + suffix);
         model->setQuery(QString());
 
+        // The row menu of a meeting in a folder: the other folder to move to, and a way out.
+        QObject* menu = h.find<QObject>(QStringLiteral("rowMenu"));
+        ASSERT_TRUE(menu);
+        model->selectChip(QStringLiteral("all"));
+        h.grab();
+        h.settle();
+        QQuickItem* row = h.find(QStringLiteral("meetingRow"));
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(QMetaObject::invokeMethod(menu, "openFor", Q_ARG(QVariant, firstId),
+            Q_ARG(QVariant, QVariant::fromValue<QObject*>(row))));
+        h.settle();
+        EXPECT_TRUE(menu->property("visible").toBool());
+        EXPECT_EQ(menu->property("targets").toStringList(), (QStringList { "Hiring" }));
+        EXPECT_EQ(menu->property("folder").toString(), "Clients");
+        save(h, "library-row-menu-" + suffix);
+        QMetaObject::invokeMethod(menu, "close");
+        h.settle();
+
         model->startNaming(firstId);
         h.settle();
         auto* sheet = h.find(QStringLiteral("newFolderTitle"));
