@@ -168,6 +168,11 @@ void MeetingImport::importTranscripts()
     showOpenPanel(true, true, true);
 }
 
+void MeetingImport::openFiles(const QStringList& paths)
+{
+    open(paths, std::nullopt, true, false);
+}
+
 // --- Sentences, one at a time.
 
 void MeetingImport::showMessage(const QString& text)

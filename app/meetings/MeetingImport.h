@@ -63,6 +63,8 @@ public:
     // MeetingImportStarter: the Meetings page's import menu.
     void importGranola() override;
     void importTranscripts() override;
+    // The Meetings page's drops: transcribed as the page's own imports.
+    void openFiles(const QStringList& paths) override;
 
     // The sentence shown now and those waiting, for tests.
     const std::deque<QString>& messages() const { return m_messages; }

@@ -3,6 +3,7 @@
 #include "app/meetings/SpeakerNamesCard.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -31,6 +32,8 @@ public:
     virtual ~MeetingImportStarter() = default;
     virtual void importGranola() = 0;
     virtual void importTranscripts() = 0;
+    // Files on this computer, dropped on the page or handed over otherwise.
+    virtual void openFiles(const QStringList& paths) = 0;
 };
 
 } // namespace lumavert

@@ -57,6 +57,57 @@ void ControllerPageActions::stopRecording()
     m_controller.stop();
 }
 
+ControllerTourRecorder::ControllerTourRecorder(MeetingController& controller)
+    : m_controller(&controller)
+{
+}
+
+bool ControllerTourRecorder::recordingMeeting() const
+{
+    return m_controller && m_controller->recording() && !m_controller->demo();
+}
+
+bool ControllerTourRecorder::demoRunning() const
+{
+    return m_controller && m_controller->demo().has_value();
+}
+
+void ControllerTourRecorder::startDemo(const TourScript& script)
+{
+    if (m_controller)
+        m_controller->startDemo(script);
+}
+
+void ControllerTourRecorder::updateDemoCall(const std::optional<CaptionMerger::Line>& line,
+    const std::vector<CaptionMerger::Line>& captions, float level)
+{
+    if (m_controller)
+        m_controller->updateDemoCall(line, captions, level);
+}
+
+void ControllerTourRecorder::stop()
+{
+    if (m_controller)
+        m_controller->stop();
+}
+
+void ControllerTourRecorder::endDemo()
+{
+    if (m_controller)
+        m_controller->endDemo();
+}
+
+bool ControllerTourRecorder::demoMeetingReady() const
+{
+    if (!m_controller)
+        return false;
+    for (const Meeting& meeting : m_controller->meetings()) {
+        if (meeting.isDemo.value_or(false))
+            return meeting.status.value == Meeting::Status::Case::ready;
+    }
+    return false;
+}
+
 namespace MeetingPageBridge {
 
 void follow(MeetingsPageModel& page, MeetingController& controller)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/meetings/MeetingPageActions.h"
+#include "app/meetings/TourParts.h"
+
+#include <QPointer>
 
 namespace lumavert {
 
@@ -24,6 +27,26 @@ public:
 
 private:
     MeetingController& m_controller;
+};
+
+// The meeting controller's demo recording, as the guided tour drives it; the controller may go
+// first at quit.
+class ControllerTourRecorder final : public TourRecorder
+{
+public:
+    explicit ControllerTourRecorder(MeetingController& controller);
+
+    bool recordingMeeting() const override;
+    bool demoRunning() const override;
+    void startDemo(const TourScript& script) override;
+    void updateDemoCall(const std::optional<CaptionMerger::Line>& line,
+        const std::vector<CaptionMerger::Line>& captions, float level) override;
+    void stop() override;
+    void endDemo() override;
+    bool demoMeetingReady() const override;
+
+private:
+    QPointer<MeetingController> m_controller;
 };
 
 namespace MeetingPageBridge {

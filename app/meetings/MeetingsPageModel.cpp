@@ -1,12 +1,19 @@
 #include "app/meetings/MeetingsPageModel.h"
 
+#include "app/meetings/GranolaLibraryImport.h"
+#include "app/meetings/MeetingDrops.h"
 #include "app/meetings/MeetingPageTexts.h"
+#include "app/meetings/MeetingSetupCard.h"
 #include "app/ui/KeyedListModel.h"
+#include "core/base/Log.h"
 #include "core/meetings/MeetingLibrary.h"
 #include "platform/Clock.h"
+#include "platform/FileDialogs.h"
 #include "platform/UserDefaults.h"
 
 #include <QLocale>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -35,13 +42,46 @@ std::optional<QUuid> parsedId(const QString& id)
     return parsed;
 }
 
+const QString seriesPrefix = QStringLiteral("series:");
+const QString folderPrefix = QStringLiteral("folder:");
+
+QString chipKey(const MeetingsPageModel::Filter& filter)
+{
+    switch (filter.value) {
+    case MeetingsPageModel::Filter::Case::series:
+        return seriesPrefix + filter.name;
+    case MeetingsPageModel::Filter::Case::folder:
+        return folderPrefix + filter.name;
+    case MeetingsPageModel::Filter::Case::all:
+        break;
+    }
+    return QStringLiteral("all");
+}
+
+bool admits(const MeetingsPageModel::Filter& filter, const Meeting& meeting)
+{
+    switch (filter.value) {
+    case MeetingsPageModel::Filter::Case::series:
+        return MeetingLibrary::isInSeries(meeting, filter.name);
+    case MeetingsPageModel::Filter::Case::folder:
+        return meeting.folder == filter.name;
+    case MeetingsPageModel::Filter::Case::all:
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
 MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_rows(new KeyedListModel({ "title", "subtitle", "status", "statusText" }, this))
+    , m_chips(new KeyedListModel({ "title", "symbol", "on" }, this))
 {
+    m_setup = new MeetingSetupCard({ m_services.defaults, m_services.accessibility }, this);
+    if (m_services.importsFolder.isEmpty())
+        m_services.importsFolder = MeetingDrops::defaultImportsFolder();
     if (m_services.imports)
         connect(m_services.imports, &ImportQueue::stagesChanged, this, [this] {
             applyRows();
@@ -56,6 +96,21 @@ MeetingsPageModel::~MeetingsPageModel() = default;
 QObject* MeetingsPageModel::rows() const
 {
     return m_rows;
+}
+
+QObject* MeetingsPageModel::chips() const
+{
+    return m_chips;
+}
+
+bool MeetingsPageModel::showsChips() const
+{
+    return m_chips->count() > 1;
+}
+
+QObject* MeetingsPageModel::setupCard() const
+{
+    return m_setup;
 }
 
 std::optional<ImportQueue::Stage> MeetingsPageModel::finishingStage(const QUuid& id) const
@@ -113,14 +168,24 @@ void MeetingsPageModel::meetingChanged(const QString& id)
 
 void MeetingsPageModel::applyRows()
 {
-    const std::vector<const Meeting*> shown = listed();
+    m_setup->setMeetings(m_meetings);
+    const std::vector<const Meeting*> library = listed();
+    std::vector<Meeting> pool;
+    pool.reserve(library.size());
+    for (const Meeting* meeting : library)
+        pool.push_back(*meeting);
+    applyChips(pool);
+    std::vector<const Meeting*> shown;
+    for (const Meeting* meeting : library) {
+        if (admits(m_filter, *meeting))
+            shown.push_back(meeting);
+    }
     std::vector<std::pair<const Meeting*, std::optional<QString>>> results;
     if (MeetingPageTexts::trimmedSpaces(m_query).isEmpty()) {
         for (const Meeting* meeting : shown)
             results.emplace_back(meeting, std::nullopt);
     } else {
-        std::vector<Meeting> pool;
-        pool.reserve(shown.size());
+        pool.clear();
         for (const Meeting* meeting : shown)
             pool.push_back(*meeting);
         const auto store = m_services.store;
@@ -147,6 +212,190 @@ void MeetingsPageModel::applyRows()
     }
     m_rows->apply(std::move(rows));
     emit listChanged();
+}
+
+void MeetingsPageModel::applyChips(const std::vector<Meeting>& library)
+{
+    std::vector<KeyedListModel::Row> chips;
+    const auto add = [&](const Filter& filter, const QString& title, const QString& symbol) {
+        chips.push_back({ chipKey(filter), { title, symbol, filter == m_filter } });
+    };
+    add({}, QStringLiteral("All"), QString());
+    for (const QString& name : MeetingLibrary::seriesNames(library))
+        add({ Filter::Case::series, name }, name, QStringLiteral("repeat"));
+    for (const QString& name : MeetingLibrary::folderNames(library))
+        add({ Filter::Case::folder, name }, name, QStringLiteral("folder"));
+    m_chips->apply(std::move(chips));
+}
+
+QString MeetingsPageModel::emptyText() const
+{
+    if (listed().empty())
+        return QStringLiteral("Your meetings will show up here.");
+    if (m_rows->count() > 0)
+        return {};
+    if (!m_query.isEmpty())
+        return QStringLiteral("No meeting mentions “") + m_query + QStringLiteral("”.");
+    return QStringLiteral("Nothing here yet.");
+}
+
+QStringList MeetingsPageModel::folders() const
+{
+    std::vector<Meeting> library;
+    for (const Meeting* meeting : listed())
+        library.push_back(*meeting);
+    return MeetingLibrary::folderNames(library);
+}
+
+void MeetingsPageModel::setFilter(const Filter& filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    applyRows();
+}
+
+void MeetingsPageModel::selectChip(const QString& key)
+{
+    Filter chosen;
+    if (key.startsWith(seriesPrefix))
+        chosen = { Filter::Case::series, key.mid(seriesPrefix.size()) };
+    else if (key.startsWith(folderPrefix))
+        chosen = { Filter::Case::folder, key.mid(folderPrefix.size()) };
+    // Pressing the chip that is on returns to every meeting.
+    setFilter(chosen == m_filter ? Filter() : chosen);
+}
+
+QString MeetingsPageModel::folderOf(const QString& id) const
+{
+    const auto parsed = parsedId(id);
+    for (const Meeting& meeting : m_meetings) {
+        if (parsed && meeting.id == *parsed)
+            return meeting.folder.value_or(QString());
+    }
+    return {};
+}
+
+QStringList MeetingsPageModel::moveTargets(const QString& id) const
+{
+    const auto parsed = parsedId(id);
+    std::optional<QString> own;
+    for (const Meeting& meeting : m_meetings) {
+        if (parsed && meeting.id == *parsed)
+            own = meeting.folder;
+    }
+    QStringList targets;
+    for (const QString& name : folders()) {
+        if (name != own)
+            targets.append(name);
+    }
+    return targets;
+}
+
+void MeetingsPageModel::moveToFolder(const QString& id, const QString& folder)
+{
+    if (const auto parsed = parsedId(id))
+        move(*parsed, folder);
+}
+
+void MeetingsPageModel::takeOutOfFolder(const QString& id)
+{
+    if (const auto parsed = parsedId(id))
+        move(*parsed, std::nullopt);
+}
+
+void MeetingsPageModel::move(const QUuid& id, const std::optional<QString>& folder)
+{
+    if (!m_services.store)
+        return;
+    if (!m_services.store->update(id, [&](Meeting& stored) { stored.folder = folder; }))
+        return;
+    // Emptying the folder on view returns the list to every meeting; the list as it was before
+    // the move tells whether another meeting stays in it.
+    if (m_filter.value == Filter::Case::folder && folder != m_filter.name) {
+        const auto library = listed();
+        const bool othersStay
+            = std::any_of(library.begin(), library.end(), [&](const Meeting* meeting) {
+                  return meeting->id != id && meeting->folder == m_filter.name;
+              });
+        if (!othersStay)
+            m_filter = {};
+    }
+    meetingChanged(id.toString(QUuid::WithoutBraces));
+}
+
+QString MeetingsPageModel::namingId() const
+{
+    return m_naming ? m_naming->toString(QUuid::WithoutBraces) : QString();
+}
+
+void MeetingsPageModel::startNaming(const QString& id)
+{
+    const auto parsed = parsedId(id);
+    if (!parsed || m_naming == parsed)
+        return;
+    m_naming = parsed;
+    emit namingChanged();
+}
+
+void MeetingsPageModel::cancelNaming()
+{
+    if (!m_naming)
+        return;
+    m_naming.reset();
+    emit namingChanged();
+}
+
+bool MeetingsPageModel::folderNameUsable(const QString& name) const
+{
+    return !MeetingPageTexts::trimmedSpaces(name).isEmpty();
+}
+
+bool MeetingsPageModel::createFolder(const QString& name)
+{
+    const QString trimmed = MeetingPageTexts::trimmedSpaces(name);
+    if (trimmed.isEmpty() || !m_naming)
+        return false;
+    const QUuid id = *m_naming;
+    move(id, trimmed);
+    cancelNaming();
+    return true;
+}
+
+void MeetingsPageModel::setDropNotice(const QString& notice)
+{
+    if (notice == m_dropNotice)
+        return;
+    m_dropNotice = notice;
+    emit dropNoticeChanged();
+}
+
+void MeetingsPageModel::dropUrls(const QList<QUrl>& urls)
+{
+    const MeetingDrops::Sorted sorted = MeetingDrops::sort(urls);
+    qCInfo(Log::ui()) << "meetings: a drop of" << sorted.localPaths.size()
+                      << "files on this computer," << sorted.refusedNames.size() << "refused";
+    setDropNotice(MeetingDrops::refusal(sorted.refusedNames));
+    if (!sorted.localPaths.isEmpty() && m_services.importer)
+        m_services.importer->openFiles(sorted.localPaths);
+}
+
+void MeetingsPageModel::dropData(
+    const QByteArray& data, const QString& mimeType, const QString& suggestedName)
+{
+    const QString folder = m_services.importsFolder;
+    const QString name = MeetingDrops::safeName(suggestedName, mimeType);
+    QPointer<MeetingsPageModel> self(this);
+    // A dropped recording may be gigabytes: the copy must not stall the window.
+    QtConcurrent::run([folder, data, name] {
+        return MeetingDrops::copyIntoImports(folder, data, name);
+    }).then(this, [self](const std::optional<QString>& path) {
+        if (!self)
+            return;
+        if (path && self->m_services.importer)
+            self->m_services.importer->openFiles({ *path });
+        emit self->dropCopied();
+    });
 }
 
 void MeetingsPageModel::setQuery(const QString& query)
@@ -317,8 +566,26 @@ void MeetingsPageModel::startTour()
 
 void MeetingsPageModel::importGranola()
 {
-    if (m_services.importer)
-        m_services.importer->importGranola();
+    chooseGranolaFile();
+}
+
+QCoro::Task<> MeetingsPageModel::chooseGranolaFile()
+{
+    if (!m_services.dialogs || !m_services.store)
+        co_return;
+    QPointer<MeetingsPageModel> self(this);
+    const std::shared_ptr<FileDialogs> dialogs = m_services.dialogs;
+    std::vector<FileDialogs::Filter> filters { { QStringLiteral("Comma-separated text"),
+        { QStringLiteral("*.csv"), QStringLiteral("*.CSV") } } };
+    const auto path = co_await dialogs->openFile(
+        QStringLiteral("Choose the CSV file Granola exported."), filters);
+    if (!self || !path)
+        co_return;
+    const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
+    m_imported = GranolaLibraryImport::run(*m_services.store, *path, now);
+    // The list shows the new meetings at once; the store's notices reload it again later.
+    reload();
+    emit importedChanged();
 }
 
 void MeetingsPageModel::importTranscripts()

@@ -6,10 +6,13 @@
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingStore.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -17,9 +20,11 @@
 
 namespace lumavert {
 
+class AccessibilitySwitch;
 class Clock;
 class FileDialogs;
 class KeyedListModel;
+class MeetingSetupCard;
 class UserDefaults;
 
 // The Meetings page: the list of past meetings with its search, the cards above it (recorder,
@@ -40,6 +45,14 @@ class MeetingsPageModel final : public QObject
     Q_PROPERTY(bool tourSeen READ tourSeen NOTIFY tourChanged)
     Q_PROPERTY(bool tourRunning READ tourRunning NOTIFY tourChanged)
     Q_PROPERTY(QStringList askHints READ askHints CONSTANT)
+    Q_PROPERTY(QObject* chips READ chips CONSTANT)
+    Q_PROPERTY(QObject* setupCard READ setupCard CONSTANT)
+    Q_PROPERTY(bool showsChips READ showsChips NOTIFY listChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY listChanged)
+    Q_PROPERTY(QStringList folders READ folders NOTIFY listChanged)
+    Q_PROPERTY(QString namingId READ namingId NOTIFY namingChanged)
+    Q_PROPERTY(QString imported READ imported NOTIFY importedChanged)
+    Q_PROPERTY(QString dropNotice READ dropNotice NOTIFY dropNoticeChanged)
 
 public:
     static inline const QString tourSeenKey = QStringLiteral("meetingTourSeen");
@@ -55,8 +68,21 @@ public:
         QString userName;
         // The last steps of a recording's notes, shown on its row and page; may be none.
         ImportQueue* imports = nullptr;
+        // Where copies of dropped data go; empty: "imports" under the data root.
+        QString importsFolder = QString();
+        // The trust check of the setup card; none counts as off.
+        std::shared_ptr<AccessibilitySwitch> accessibility = nullptr;
         // What a meeting's page asks with; none: no ask bar.
         MeetingAskModel::Services asks = {};
+    };
+
+    // The chip that narrows the list: a series by its shown name, a folder by its name, or all.
+    struct Filter
+    {
+        enum class Case { series, folder, all };
+        Case value = Case::all;
+        QString name;
+        bool operator==(const Filter&) const = default;
     };
 
     explicit MeetingsPageModel(Services services, QObject* parent = nullptr);
@@ -78,6 +104,17 @@ public:
     bool tourSeen() const;
     bool tourRunning() const { return m_tourRunning; }
     QStringList askHints() const;
+    QObject* chips() const;
+    QObject* setupCard() const;
+    MeetingSetupCard& setupCardModel() const { return *m_setup; }
+    KeyedListModel& chipModel() const { return *m_chips; }
+    bool showsChips() const;
+    QString emptyText() const;
+    QStringList folders() const;
+    Filter filter() const { return m_filter; }
+    QString namingId() const;
+    QString imported() const { return m_imported; }
+    QString dropNotice() const { return m_dropNotice; }
 
     // The controller's state, as it publishes it.
     void setRecording(const std::optional<QDateTime>& since);
@@ -109,6 +146,26 @@ public:
     Q_INVOKABLE void openMeetingSettings();
     Q_INVOKABLE void openCallAudioSettings();
 
+    // A chip's key: "all", "series:" or "folder:" and the name.
+    Q_INVOKABLE void selectChip(const QString& key);
+    Q_INVOKABLE QString folderOf(const QString& id) const;
+    // The folders a meeting can move to: every folder but its own.
+    Q_INVOKABLE QStringList moveTargets(const QString& id) const;
+    Q_INVOKABLE void moveToFolder(const QString& id, const QString& folder);
+    Q_INVOKABLE void takeOutOfFolder(const QString& id);
+    Q_INVOKABLE void startNaming(const QString& id);
+    Q_INVOKABLE void cancelNaming();
+    Q_INVOKABLE bool folderNameUsable(const QString& name) const;
+    // False (the sheet stays) when the name is blank.
+    Q_INVOKABLE bool createFolder(const QString& name);
+    // Files dropped on the page: local ones go to the import, others are named and refused.
+    Q_INVOKABLE void dropUrls(const QList<QUrl>& urls);
+    // Media handed over as data, not as a file: copied into the imports folder off the main
+    // thread, then imported.
+    Q_INVOKABLE void dropData(
+        const QByteArray& data, const QString& mimeType, const QString& suggestedName);
+    void setFilter(const Filter& filter);
+
 signals:
     void queryChanged();
     void listChanged();
@@ -122,15 +179,30 @@ signals:
     void notepadRequested();
     void meetingSettingsRequested();
     void callAudioSettingsRequested();
+    void namingChanged();
+    void importedChanged();
+    void dropNoticeChanged();
+    // The dropped data reached the imports folder (or could not).
+    void dropCopied();
 
 private:
     std::vector<const Meeting*> listed() const;
     std::optional<ImportQueue::Stage> finishingStage(const QUuid& id) const;
     void applyRows();
     void showOpen();
+    void move(const QUuid& id, const std::optional<QString>& folder);
+    void applyChips(const std::vector<Meeting>& library);
+    QCoro::Task<> chooseGranolaFile();
+    void setDropNotice(const QString& notice);
 
     Services m_services;
     KeyedListModel* m_rows = nullptr;
+    KeyedListModel* m_chips = nullptr;
+    MeetingSetupCard* m_setup = nullptr;
+    Filter m_filter;
+    std::optional<QUuid> m_naming;
+    QString m_imported;
+    QString m_dropNotice;
     std::vector<Meeting> m_meetings;
     QString m_query;
     std::optional<QUuid> m_openId;

@@ -1,5 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/meetings/GuidedMeetingTour.h"
 #include "app/meetings/MeetingAskModel.h"
 #include "app/meetings/MeetingAskThreads.h"
 #include "app/meetings/MeetingController.h"
@@ -48,6 +49,8 @@
 #include "app/meetings/MeetingImport.h"
 #include "app/meetings/MeetingPageBridge.h"
 #include "app/meetings/MeetingsPageModel.h"
+#include "app/meetings/TourClips.h"
+#include "app/meetings/TourWindows.h"
 #include "app/meetings/qml/MeetingsModule.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
@@ -81,6 +84,7 @@
 #include "core/insights/DashboardStats.h"
 #include "core/meetings/MeetingStore.h"
 #include "platform/AccessibilityReader.h"
+#include "platform/AccessibilitySwitch.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioInput.h"
 #include "platform/AudioOutputs.h"
@@ -104,6 +108,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/linux/PortalFileDialogs.h"
+#include "platform/linux/PulseAudioPlayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -637,8 +642,8 @@ void AppDelegate::wireAsk()
         &AskController::askFromVoice);
     connect(m_dictation, &DictationController::windowEscapePressed, m_ask.get(),
         &AskController::escapePressed);
-    connect(m_ask.get(), &AskController::escapeClaimChanged, m_dictation,
-        &DictationController::setWindowWantsEscape);
+    connect(
+        m_ask.get(), &AskController::escapeClaimChanged, this, &AppDelegate::updateWindowEscape);
 }
 
 void AppDelegate::wireAskPanel()
@@ -915,7 +920,8 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
     MeetingsPageModel::Services services { store, m_meetingActions.get(), meetingImport(), &m_clock,
         UserDefaults::standard(),
         std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>()),
-        SettingsStore().userName() };
+        SettingsStore().userName(), m_services->importQueue(), QString(),
+        AccessibilitySwitch::current() };
     services.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
@@ -923,6 +929,7 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
         MeetingPageBridge::follow(*model, *controller);
         connect(model, &MeetingsPageModel::notepadRequested, controller,
             [] { qCInfo(Log::ui()) << "meetings: the notepad panel is not built yet"; });
+        wireMeetingTour(*model, *controller);
     }
     NotificationCenter::defaultCenter().observe(
         QString::fromLatin1(MeetingStore::meetingsDidChange),
@@ -948,6 +955,49 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
             { QStringLiteral("properties"),
                 QVariantMap {
                     { QStringLiteral("model"), QVariant::fromValue<QObject*>(model) } } } });
+}
+
+void AppDelegate::wireMeetingTour(MeetingsPageModel& page, MeetingController& controller)
+{
+    auto windows = std::make_shared<TourWindows>();
+    GuidedMeetingTour::Services services { &m_clock, UserDefaults::standard(), windows,
+        std::make_shared<TourClips>(
+            std::make_shared<PulseAudioPlayer>(), std::make_shared<PulseAudioPlayer>()),
+        std::make_shared<ControllerTourRecorder>(controller) };
+    m_meetingTour = std::make_unique<GuidedMeetingTour>(std::move(services));
+    GuidedMeetingTour* tour = m_meetingTour.get();
+    windows->setTour(tour);
+    MeetingsPageModel* model = &page;
+    connect(model, &MeetingsPageModel::tourRequested, tour, &GuidedMeetingTour::startAutomatic);
+    connect(tour, &GuidedMeetingTour::runningChanged, model,
+        [model, tour] { model->setTourRunning(tour->running()); });
+    connect(tour, &GuidedMeetingTour::runningChanged, this, &AppDelegate::updateWindowEscape);
+    // While the controller still exists: a tour cut short by quitting leaves no demo meeting.
+    connect(qApp, &QCoreApplication::aboutToQuit, tour, [tour] { tour->finish(false); });
+    if (m_dictation)
+        connect(m_dictation, &DictationController::windowEscapePressed, tour,
+            &GuidedMeetingTour::escapePressed);
+    // The take-notes card and the notepad come with the live-meeting views.
+    connect(windows.get(), &TourWindows::demoCardRequested, this,
+        [] { qCInfo(Log::ui()) << "tour: the demo card waits for the meeting cards"; });
+    connect(windows.get(), &TourWindows::notepadRequested, this,
+        [] { qCInfo(Log::ui()) << "tour: the notepad waits for the notepad panel"; });
+    NotificationCenter::defaultCenter().observe(
+        QString::fromLatin1(GuidedMeetingTour::openSection),
+        [this](const QVariant& object) {
+            const auto section = MainSections::fromRaw(object.toString());
+            if (section && m_dictationController)
+                m_dictationController->openMain(*section);
+        },
+        tour);
+}
+
+void AppDelegate::updateWindowEscape()
+{
+    if (!m_dictation)
+        return;
+    const bool tour = m_meetingTour && m_meetingTour->running();
+    m_dictation->setWindowWantsEscape(tour || (m_ask && m_ask->escapeClaimed()));
 }
 
 void AppDelegate::wireInsights()

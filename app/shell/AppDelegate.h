@@ -49,6 +49,7 @@ class WritingToolsController;
 class DictionaryPageModel;
 class DictationWeekPanelModel;
 class SnippetsPageModel;
+class GuidedMeetingTour;
 class MeetingImport;
 class MeetingPageActions;
 class MeetingsPageModel;
@@ -186,6 +187,8 @@ private:
     void addHistoryPage(QVariantMap& pages);
     // The meetings section's page over the meeting store.
     void addMeetingsPage(QVariantMap& pages);
+    void wireMeetingTour(MeetingsPageModel& page, MeetingController& controller);
+    void updateWindowEscape();
     // The insights page and the sidebar's insights row; share files of earlier runs go.
     void wireInsights();
 
@@ -241,6 +244,7 @@ private:
     std::unique_ptr<MeetingImport> m_meetingImport;
     std::unique_ptr<MeetingsPageModel> m_meetingsPage;
     std::shared_ptr<MeetingAskThreads> m_meetingAskThreads;
+    std::unique_ptr<GuidedMeetingTour> m_meetingTour;
     std::unique_ptr<InsightsPageModel> m_insightsPage;
 };
 

@@ -13,6 +13,8 @@ Item {
     required property string status
     required property string statusText
     signal openRequested()
+    // A right click: the row's folder menu.
+    signal menuRequested()
 
     objectName: "meetingRow"
     height: 60
@@ -116,6 +118,12 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: row.openRequested()
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: function(event) {
+            if (event.button === Qt.RightButton)
+                row.menuRequested()
+            else
+                row.openRequested()
+        }
     }
 }

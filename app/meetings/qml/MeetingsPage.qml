@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
+import QtQml.Models
 import Lumavert.Ui
+import Lumavert.App
 
 // The meetings section of the main window: the library of past meetings with its header,
 // cards and search, and the ask field over its bottom edge; or, while one is open, that
@@ -67,6 +69,10 @@ Item {
                         width: parent.width
                         model: page.model
                     }
+                    SetupCard {
+                        width: parent.width
+                        setup: page.model ? page.model.setupCard : null
+                    }
                     RecorderCard {
                         width: parent.width
                         model: page.model
@@ -93,7 +99,20 @@ Item {
                         id: searchRow
                         width: parent.width
                         spacing: 12
+                        Text {
+                            objectName: "emptyLibrary"
+                            visible: !(page.model && page.model.hasMeetings)
+                            width: searchRow.width - importButton.width - searchRow.spacing
+                            height: 34
+                            text: "Your meetings will show up here."
+                            textFormat: Text.PlainText
+                            verticalAlignment: Text.AlignVCenter
+                            font: Typography.sized(14, Font.Normal)
+                            color: Tokens.ink2
+                        }
                         Rectangle {
+                            objectName: "searchBox"
+                            visible: !!(page.model && page.model.hasMeetings)
                             width: searchRow.width - importButton.width - searchRow.spacing
                             height: 34
                             radius: 10
@@ -158,16 +177,75 @@ Item {
                             }
                         }
                     }
-                    Text {
-                        objectName: "emptyList"
-                        visible: list.count === 0
+                    Flickable {
+                        objectName: "chipRow"
+                        visible: !!(page.model && page.model.hasMeetings && page.model.showsChips)
                         width: parent.width
-                        text: page.model && page.model.hasMeetings ? "No meeting matches your search."
-                            : "No meetings yet. Your recorded calls show here with their notes."
+                        height: 28
+                        contentWidth: chipLine.implicitWidth
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+                        Row {
+                            id: chipLine
+                            spacing: 6
+                            Repeater {
+                                model: page.model ? page.model.chips : null
+                                FilterChip {
+                                    required property var model
+                                    title: model.title
+                                    symbol: model.symbol
+                                    on: model.on
+                                    onClicked: page.model.selectChip(model.key)
+                                }
+                            }
+                        }
+                    }
+                    Row {
+                        objectName: "importedLabel"
+                        visible: !!(page.model && page.model.imported !== "")
+                        spacing: 6
+                        Icon {
+                            name: "checkmark.circle.fill"
+                            size: 12
+                            color: Tokens.ink2
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            text: page.model ? page.model.imported : ""
+                            textFormat: Text.PlainText
+                            font: Typography.sized(12, Font.Normal)
+                            color: Tokens.ink2
+                        }
+                    }
+                    Text {
+                        objectName: "dropNotice"
+                        visible: !!(page.model && page.model.dropNotice !== "")
+                        width: parent.width
+                        text: page.model ? page.model.dropNotice : ""
                         textFormat: Text.PlainText
+                        // Told to a screen reader as well: the drop is over and some of it failed.
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
                         wrapMode: Text.Wrap
-                        font: Typography.sized(14, Font.Normal)
-                        color: Tokens.ink2
+                        font: Typography.sized(12, Font.Normal)
+                        color: Tokens.warning
+                    }
+                    CardBackground {
+                        objectName: "emptyList"
+                        visible: !!(list.count === 0 && page.model && page.model.hasMeetings)
+                        width: parent.width
+                        padding: 16
+                        height: emptyText.implicitHeight + 32
+                        Text {
+                            id: emptyText
+                            width: parent.width
+                            text: page.model ? page.model.emptyText : ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: Typography.sized(14, Font.Normal)
+                            color: Tokens.ink2
+                        }
                     }
                 }
             }
@@ -176,12 +254,24 @@ Item {
                 x: list.columnX
                 width: list.columnWidth
                 onOpenRequested: page.model.open(key)
+                onMenuRequested: rowMenu.openFor(key, this)
             }
 
             footer: Item {
                 width: list.width
                 height: 72 + 40
             }
+        }
+
+        // Where the tour finds the card of meeting rows: row 0 lies at the content's origin.
+        TourAnchorReporter {
+            objectName: "libraryAnchor"
+            anchor: "meetingsLibrary"
+            visible: list.count > 0
+            x: list.columnX
+            y: -list.contentY
+            width: list.columnWidth
+            height: list.count * 60
         }
 
         // The last rows fade out under the ask field.
@@ -196,7 +286,95 @@ Item {
             }
         }
 
+        ShellMenu {
+            id: rowMenu
+            objectName: "rowMenu"
+            property string meetingId
+            property string folder
+            property var targets: []
+
+            function openFor(id, row) {
+                meetingId = id
+                folder = page.model.folderOf(id)
+                targets = page.model.moveTargets(id)
+                popup(row, row.width / 2, row.height / 2)
+            }
+
+            ShellMenu {
+                id: moveMenu
+                title: "Move to folder"
+                Instantiator {
+                    model: rowMenu.targets
+                    delegate: ShellMenuItem {
+                        required property string modelData
+                        text: modelData
+                        onTriggered: page.model.moveToFolder(rowMenu.meetingId, modelData)
+                    }
+                    onObjectAdded: function(index, object) { moveMenu.insertItem(index, object) }
+                    onObjectRemoved: function(index, object) { moveMenu.removeItem(object) }
+                }
+                Controls.MenuSeparator {
+                    visible: !!(page.model && page.model.folders.length > 0)
+                    height: visible ? implicitHeight : 0
+                }
+                ShellMenuItem {
+                    objectName: "newFolderItem"
+                    text: "New folder…"
+                    onTriggered: page.model.startNaming(rowMenu.meetingId)
+                }
+            }
+            ShellMenuItem {
+                objectName: "takeOutItem"
+                visible: rowMenu.folder !== ""
+                height: visible ? implicitHeight : 0
+                text: "Take out of “" + rowMenu.folder + "”"
+                onTriggered: page.model.takeOutOfFolder(rowMenu.meetingId)
+            }
+        }
+
+        NewFolderSheet {
+            model: page.model
+        }
+
+        DropArea {
+            id: drops
+            objectName: "dropArea"
+            anchors.fill: parent
+            onEntered: function(drag) {
+                drag.accepted = drag.hasUrls || drops.mediaFormat(drag.formats) !== ""
+            }
+            onDropped: function(drop) {
+                if (drop.hasUrls) {
+                    page.model.dropUrls(drop.urls)
+                } else {
+                    const format = drops.mediaFormat(drop.formats)
+                    if (format === "")
+                        return
+                    page.model.dropData(drop.getDataAsArrayBuffer(format), format, "")
+                }
+                drop.accept(Qt.CopyAction)
+            }
+            function mediaFormat(formats) {
+                for (let i = 0; i < formats.length; ++i) {
+                    if (formats[i].startsWith("audio/") || formats[i].startsWith("video/"))
+                        return formats[i]
+                }
+                return ""
+            }
+            Rectangle {
+                objectName: "dropHighlight"
+                anchors.fill: parent
+                anchors.margins: 8
+                visible: drops.containsDrag
+                color: "transparent"
+                radius: 14
+                border.width: 2
+                border.color: Tokens.primary
+            }
+        }
+
         MeetingsAskPill {
+            id: askPill
             objectName: "askPill"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
@@ -204,6 +382,13 @@ Item {
             width: Math.min(600, parent.width - 80)
             hints: page.model ? page.model.askHints : ["Ask across your meetings…"]
             onSubmitted: function(question) { return page.model.ask(question) }
+        }
+        TourAnchorReporter {
+            anchor: "meetingsAsk"
+            x: askPill.x
+            y: askPill.y
+            width: askPill.width
+            height: askPill.height
         }
     }
 }

@@ -1,4 +1,6 @@
 #include "app/meetings/MeetingController.h"
+#include "app/meetings/GuidedMeetingTour.h"
+#include "app/meetings/MeetingPageBridge.h"
 
 #include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/KeychainStore.h"
@@ -1082,6 +1084,61 @@ TEST_F(MeetingControllerTest, TheMeterTellsTheLevelsAndRevivesAStaleMicrophone)
     events.clear();
     controller->meterTick();
     EXPECT_TRUE(events.isEmpty());
+}
+
+// The tour's windows, none of them shown.
+class NoTourStage final : public TourStage
+{
+public:
+    void showStage() override { }
+    void hideStage() override { }
+    void showCall() override { }
+    void hideCall() override { }
+    std::optional<QRectF> callFrame() const override { return std::nullopt; }
+    void placeRing(const std::optional<QRectF>&) override { }
+    std::optional<QRectF> anchorRect(TourAnchor) const override { return std::nullopt; }
+    std::optional<QRectF> anchorWindow(TourAnchor) const override { return std::nullopt; }
+    void showDemoCard(const QString&) override { }
+    void hideDemoCard() override { }
+    void showNotepad() override { }
+    void hideNotepad() override { }
+};
+
+TEST_F(MeetingControllerTest, TheTourLeavesNoDemoMeetingAtStartUpOrAtQuit)
+{
+    make();
+    Meeting leftover(QUuid::createUuid(), clock.now().addDays(-1), true);
+    leftover.isDemo = true;
+    leftover.status = Meeting::Status::ready();
+    ASSERT_TRUE(store.save(leftover));
+    Meeting real(QUuid::createUuid(), clock.now().addDays(-2), true);
+    real.status = Meeting::Status::ready();
+    ASSERT_TRUE(store.save(real));
+    const auto demoMeetings = [this] {
+        int count = 0;
+        for (const Meeting& meeting : store.loadAll())
+            count += meeting.isDemo.value_or(false) ? 1 : 0;
+        return count;
+    };
+
+    auto tour = std::make_unique<GuidedMeetingTour>(GuidedMeetingTour::Services { &clock,
+        UserDefaults::standard(), std::make_shared<NoTourStage>(), nullptr,
+        std::make_shared<ControllerTourRecorder>(*controller) });
+    EXPECT_EQ(demoMeetings(), 0) << "a demo left by an earlier run goes at start-up";
+    EXPECT_TRUE(store.load(real.id).has_value());
+
+    tour->start(TourScript::Language::english);
+    for (int i = 0; i < 400 && tour->step() != GuidedMeetingTour::Step::notes; ++i)
+        clock.advance(std::chrono::milliseconds(50));
+    ASSERT_EQ(tour->step(), GuidedMeetingTour::Step::notes);
+    EXPECT_TRUE(controller->demo().has_value());
+    EXPECT_EQ(demoMeetings(), 1);
+
+    // Quitting mid-tour.
+    tour.reset();
+    EXPECT_FALSE(controller->recording());
+    EXPECT_EQ(demoMeetings(), 0);
+    EXPECT_TRUE(store.load(real.id).has_value());
 }
 
 } // namespace
