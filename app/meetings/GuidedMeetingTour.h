@@ -78,11 +78,11 @@ public:
     void startAutomatic();
     static TourScript::Language languageFor(const QStringList& preferred);
     // Ends the tour at once; `completed` only when the flow reached its end.
-    void finish(bool completed);
+    void finish(bool completed) override;
     // The Escape key while the tour claims it.
     void escapePressed();
     // The demo card's "Take notes": the demo recording starts at once.
-    void takeNotesPressed();
+    void takeNotesPressed() override;
     void markSeen();
 
     std::optional<Step> step() const { return m_step; }

@@ -1,6 +1,7 @@
 #include "app/meetings/MeetingCards.h"
 
 #include "app/meetings/MeetingController.h"
+#include "app/meetings/MeetingTour.h"
 #include "app/pill/PillAction.h"
 #include "app/pill/RestingPill.h"
 #include "core/base/Text.h"
@@ -106,6 +107,46 @@ bool carriesName(Kind kind)
 std::shared_ptr<MeetingCardActions> MeetingCardActions::over(MeetingController& controller)
 {
     return std::make_shared<ControllerCardActions>(controller);
+}
+
+namespace {
+
+class TourCardActions final : public MeetingCardActions
+{
+public:
+    TourCardActions(std::shared_ptr<MeetingCardActions> actions, MeetingTour& tour)
+        : m_actions(std::move(actions))
+        , m_tour(&tour)
+    {
+    }
+    void startNotes() override { m_actions->startNotes(); }
+    void stopNotes() override { m_actions->stopNotes(); }
+    void keepRecording() override { m_actions->keepRecording(); }
+    bool demoRunning() const override { return m_actions->demoRunning(); }
+    void startDemo() override
+    {
+        if (m_tour)
+            m_tour->takeNotesPressed();
+    }
+    void finishTour() override
+    {
+        if (m_tour)
+            m_tour->finish(false);
+    }
+    bool turnOnCaptions() override { return m_actions->turnOnCaptions(); }
+    bool notepadShown() const override { return m_actions->notepadShown(); }
+
+private:
+    std::shared_ptr<MeetingCardActions> m_actions;
+    QPointer<MeetingTour> m_tour;
+};
+
+} // namespace
+
+std::shared_ptr<MeetingCardActions> MeetingCardActions::withTour(
+    std::shared_ptr<MeetingCardActions> actions, MeetingTour& tour)
+{
+    return std::make_shared<TourCardActions>(std::move(actions), tour);
 }
 
 MeetingCardController::MeetingCardController(

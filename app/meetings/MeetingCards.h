@@ -19,6 +19,7 @@ namespace lumavert {
 
 class MeetingCardController;
 class MeetingController;
+class MeetingTour;
 
 // The one window the cards are drawn in. It never takes the focus.
 class MeetingCardPanel
@@ -73,9 +74,12 @@ public:
     // The notepad panel is on screen.
     virtual bool notepadShown() const = 0;
 
-    // Over the process's meeting controller. The tour is not built: its demo runs the English
-    // script, and finishing it only ends the demo.
+    // Over the process's meeting controller alone: the demo runs the English script, and
+    // finishing it only ends the demo.
     static std::shared_ptr<MeetingCardActions> over(MeetingController& controller);
+    // The demo card's buttons go to the tour that asked for the card; the rest to `actions`.
+    static std::shared_ptr<MeetingCardActions> withTour(
+        std::shared_ptr<MeetingCardActions> actions, MeetingTour& tour);
 };
 
 // The one floating meeting card near the bottom of the screen: which card may replace which, the

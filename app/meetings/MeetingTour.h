@@ -16,15 +16,10 @@ public:
 
     virtual bool running() const = 0;
     virtual void start(TourScript::Language language) = 0;
-};
-
-// Until the tour is built: it never runs.
-class NoMeetingTour final : public MeetingTour
-{
-public:
-    using MeetingTour::MeetingTour;
-    bool running() const override { return false; }
-    void start(TourScript::Language) override { }
+    // The demo card's "Take notes": the demo recording starts at once.
+    virtual void takeNotesPressed() = 0;
+    // Ends the tour at once; `completed` only when the flow reached its end.
+    virtual void finish(bool completed) = 0;
 };
 
 } // namespace lumavert

@@ -3,6 +3,7 @@
 #include "app/meetings/GuidedMeetingTour.h"
 #include "app/meetings/MeetingAskModel.h"
 #include "app/meetings/MeetingAskThreads.h"
+#include "app/meetings/MeetingCards.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingDetector.h"
 #include "app/meetings/MeetingIslandFeed.h"
@@ -977,9 +978,18 @@ void AppDelegate::wireMeetingTour(MeetingsPageModel& page, MeetingController& co
     if (m_dictation)
         connect(m_dictation, &DictationController::windowEscapePressed, tour,
             &GuidedMeetingTour::escapePressed);
-    // The take-notes card and the notepad come with the live-meeting views.
-    connect(windows.get(), &TourWindows::demoCardRequested, this,
-        [] { qCInfo(Log::ui()) << "tour: the demo card waits for the meeting cards"; });
+    if (MeetingCardController* card = m_services ? m_services->meetingCard() : nullptr) {
+        card->setActions(MeetingCardActions::withTour(MeetingCardActions::over(controller), *tour));
+        connect(windows.get(), &TourWindows::demoCardRequested, card, [card](const QString& name) {
+            card->show(
+                MeetingCardShowing::Content::make(MeetingCardShowing::Content::Kind::demo, name),
+                std::nullopt);
+        });
+        connect(windows.get(), &TourWindows::demoCardDismissed, card, [card] {
+            if (card->shows(MeetingCardShowing::Content::Kind::demo))
+                card->hide();
+        });
+    }
     connect(windows.get(), &TourWindows::notepadRequested, this,
         [] { qCInfo(Log::ui()) << "tour: the notepad waits for the notepad panel"; });
     NotificationCenter::defaultCenter().observe(

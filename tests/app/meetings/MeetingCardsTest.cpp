@@ -1,4 +1,5 @@
 #include "app/meetings/MeetingCards.h"
+#include "app/meetings/MeetingTour.h"
 #include "app/pill/RestingPill.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -381,6 +382,36 @@ TEST_F(MeetingCardsTest, ButtonsPostPillActionsOrAskTheMeetingSubsystems)
     card->takeNotes();
     EXPECT_TRUE(actions->calls.empty());
     EXPECT_TRUE(card->content());
+}
+
+// With the guided tour, its demo card's buttons go to the tour, which runs the demo itself;
+// every other button still reaches the meeting subsystems.
+TEST_F(MeetingCardsTest, TheDemoCardsButtonsGoToTheTourThatAskedForIt)
+{
+    struct FakeTour final : MeetingTour
+    {
+        int pressed = 0;
+        std::vector<bool> finished;
+        bool running() const override { return true; }
+        void start(TourScript::Language) override { }
+        void takeNotesPressed() override { ++pressed; }
+        void finish(bool completed) override { finished.push_back(completed); }
+    } tour;
+    card->setActions(MeetingCardActions::withTour(actions, tour));
+
+    card->show(Content::make(Kind::demo, QStringLiteral("Maya")), std::nullopt);
+    card->takeNotes();
+    EXPECT_EQ(tour.pressed, 1);
+    EXPECT_FALSE(card->content());
+    card->show(Content::make(Kind::demo, QStringLiteral("Maya")), std::nullopt);
+    card->notNow();
+    EXPECT_EQ(tour.finished, std::vector<bool> { false });
+    EXPECT_FALSE(card->content());
+    EXPECT_TRUE(actions->calls.empty());
+
+    card->show(Content::upcoming(QStringLiteral("Standup")), std::nullopt);
+    card->takeNotes();
+    EXPECT_EQ(actions->calls, std::vector<QString> { QStringLiteral("startNotes") });
 }
 
 TEST_F(MeetingCardsTest, CaptionsOfferStoresTheChoiceOnlyWhereTheCardSaysSo)
