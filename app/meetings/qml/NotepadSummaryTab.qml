@@ -88,7 +88,7 @@ Item {
         contentWidth: width
         contentHeight: notes.implicitHeight + 36
         boundsBehavior: Flickable.StopAtBounds
-        C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AlwaysOn }
+        C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
 
         Column {
             id: notes

@@ -46,7 +46,6 @@ Item {
                     text: tab.model ? tab.model.clockText : ""
                     textFormat: Text.PlainText
                     font: Typography.sized(13, Font.Medium)
-                    font.features: { "tnum": 1 }
                     color: Tokens.ink2
                 }
             }
@@ -333,17 +332,21 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: tab.model ? tab.model.turns : null
             C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
-            header: Text {
-                objectName: "turnsEmpty"
+            header: Item {
                 width: turnList.width
-                visible: text !== ""
-                height: visible ? implicitHeight + 6 + 14 : 0
-                topPadding: 6
-                text: tab.model ? tab.model.emptyText : ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Typography.sized(14, Font.Normal)
-                color: Tokens.ink3
+                height: turnsEmptyText.visible ? turnsEmptyText.implicitHeight + 20 : 0
+                Text {
+                    id: turnsEmptyText
+                    objectName: "turnsEmpty"
+                    y: 6
+                    width: parent.width
+                    visible: text !== ""
+                    text: tab.model ? tab.model.emptyText : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Typography.sized(14, Font.Normal)
+                    color: Tokens.ink3
+                }
             }
             footer: Item { width: 1; height: 8 }
             delegate: Column {
@@ -450,17 +453,21 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: tab.model ? tab.model.translatedRows : null
         C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
-        header: Text {
-            objectName: "translatedEmpty"
+        header: Item {
             width: translatedList.width
-            visible: text !== ""
-            height: visible ? implicitHeight + 6 + 14 : 0
-            topPadding: 6
-            text: tab.model ? tab.model.translatedEmptyText : ""
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Typography.sized(14, Font.Normal)
-            color: Tokens.ink3
+            height: translatedEmptyText.visible ? translatedEmptyText.implicitHeight + 20 : 0
+            Text {
+                id: translatedEmptyText
+                objectName: "translatedEmpty"
+                y: 6
+                width: parent.width
+                visible: text !== ""
+                text: tab.model ? tab.model.translatedEmptyText : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Typography.sized(14, Font.Normal)
+                color: Tokens.ink3
+            }
         }
         footer: Item { width: 1; height: 8 }
         delegate: Column {

@@ -74,9 +74,21 @@ Column {
     Repeater {
         model: 2
         Item {
+            id: block
             objectName: "skeletonBlock"
+            // One band crosses the whole block, drawn only inside its bars.
+            property real phase: 0
+            readonly property bool sweeping: !Theme.reduceMotion && steps.visible && width > 0
+            readonly property real band: width * 0.3
             width: steps.width
             height: bars.height
+            NumberAnimation on phase {
+                running: block.sweeping
+                loops: Animation.Infinite
+                from: 0
+                to: 1
+                duration: 1100
+            }
             Column {
                 id: bars
                 width: parent.width
@@ -84,18 +96,28 @@ Column {
                 Repeater {
                     model: [0.45, 1.0, 0.8, 0.9]
                     Rectangle {
+                        id: bar
                         required property real modelData
                         width: bars.width * modelData
                         height: 12
                         radius: 6
                         color: Tokens.surface
+                        clip: true
+                        Rectangle {
+                            objectName: "shimmerBand"
+                            visible: block.sweeping
+                            x: block.phase * (block.width + block.band) - block.band
+                            width: block.band
+                            height: parent.height
+                            gradient: Gradient {
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0) }
+                                GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, Tokens.dark ? 0.12 : 0.55) }
+                                GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0) }
+                            }
+                        }
                     }
                 }
-            }
-            Shimmer {
-                anchors.fill: parent
-                active: true
-                period: 1.1
             }
         }
     }
