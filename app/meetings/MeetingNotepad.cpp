@@ -1,5 +1,6 @@
 #include "app/meetings/MeetingNotepad.h"
 
+#include "app/meetings/MeetingNotepadSource.h"
 #include "app/meetings/MyNotesDocuments.h"
 #include "app/pill/TextDirection.h"
 #include "core/foundation/NotificationCenter.h"
@@ -72,6 +73,29 @@ void MeetingNotepad::setState(State state)
         setShowAnswer(false);
         setTab(summaryTab);
     }
+}
+
+MeetingNotepad::State MeetingNotepad::stateOf(const MeetingNotepadSource& source)
+{
+    State state;
+    const std::optional<QUuid> shown = source.shownMeetingID();
+    if (source.recording()) {
+        state.recordingID = shown;
+        state.recordingSince = source.recordingSince();
+    }
+    state.lastMeetingID = shown;
+    state.shownMeeting = source.shownMeeting();
+    if (const auto live = source.live())
+        state.liveApp = live->app;
+    state.demo = source.inDemo();
+    return state;
+}
+
+void MeetingNotepad::follow(MeetingNotepadSource& source)
+{
+    connect(&source, &MeetingNotepadSource::changed, this,
+        [this, &source] { setState(stateOf(source)); });
+    setState(stateOf(source));
 }
 
 void MeetingNotepad::appeared()
@@ -218,35 +242,6 @@ QString MeetingNotepad::stopLabel() const
                          : QStringLiteral("Stop meeting notes");
 }
 
-QString MeetingNotepad::summaryView() const
-{
-    if (recording())
-        return QStringLiteral("writing");
-    const auto& meeting = m_state.shownMeeting;
-    if (!meeting)
-        return QStringLiteral("none");
-    switch (meeting->status.value) {
-    case Meeting::Status::Case::processing:
-        return QStringLiteral("progress");
-    case Meeting::Status::Case::failed:
-        return QStringLiteral("failed");
-    case Meeting::Status::Case::recording:
-    case Meeting::Status::Case::ready:
-        break;
-    }
-    return meeting->summary.isEmpty() ? QStringLiteral("progress") : QStringLiteral("summary");
-}
-
-QString MeetingNotepad::summary() const
-{
-    return m_state.shownMeeting ? m_state.shownMeeting->summary : QString();
-}
-
-QString MeetingNotepad::failure() const
-{
-    return m_state.shownMeeting ? m_state.shownMeeting->status.reason : QString();
-}
-
 void MeetingNotepad::showSplitNote(const QString& note)
 {
     if (note.isEmpty())
@@ -284,6 +279,7 @@ void MeetingNotepad::dismissTip()
     if (m_services.defaults)
         m_services.defaults->set(tipSeenKey, true);
     emit tipChanged();
+    emit tipDismissed();
 }
 
 void MeetingNotepad::openMeetingSettings()

@@ -17,6 +17,7 @@
 namespace lumavert {
 
 class Clock;
+class MeetingNotepadSource;
 class MyNotesDocument;
 class MyNotesDocuments;
 class UserDefaults;
@@ -47,9 +48,6 @@ class MeetingNotepad final : public QObject
     Q_PROPERTY(bool confirmStop READ confirmStop NOTIFY confirmStopChanged)
     Q_PROPERTY(QString stopText READ stopText NOTIFY confirmStopChanged)
     Q_PROPERTY(QString stopLabel READ stopLabel NOTIFY confirmStopChanged)
-    Q_PROPERTY(QString summaryView READ summaryView NOTIFY stateChanged)
-    Q_PROPERTY(QString summary READ summary NOTIFY stateChanged)
-    Q_PROPERTY(QString failure READ failure NOTIFY stateChanged)
     Q_PROPERTY(QString shownMeetingId READ shownMeetingId NOTIFY stateChanged)
 
 public:
@@ -95,6 +93,10 @@ public:
 
     void setState(State state);
     const State& state() const { return m_state; }
+    // What the source says now.
+    static State stateOf(const MeetingNotepadSource& source);
+    // Follows the source from now on; it must outlive the notepad.
+    void follow(MeetingNotepadSource& source);
     // The view came on screen: the notes load, and from now on every change of tab is told.
     void appeared();
 
@@ -123,11 +125,6 @@ public:
     bool confirmStop() const { return m_confirmStop; }
     QString stopText() const;
     QString stopLabel() const;
-    // Which summary content shows: "writing" (while recording), "none", "progress", "failed"
-    // or "summary".
-    QString summaryView() const;
-    QString summary() const;
-    QString failure() const;
 
     // The split button's answer: a notice shown for a while; empty shows nothing.
     void showSplitNote(const QString& note);
@@ -147,6 +144,8 @@ signals:
     void stateChanged();
     void splitNoteChanged();
     void tipChanged();
+    // The person put the tip away for good.
+    void tipDismissed();
     void notesChanged();
     void showAnswerChanged();
     void confirmStopChanged();

@@ -62,6 +62,12 @@ QRect MeetingNotesPanel::callFrame(const QRect& visible)
         visible.height() };
 }
 
+void MeetingNotesPanel::setTabModels(QObject* transcript, QObject* summary)
+{
+    m_transcript = transcript;
+    m_summary = summary;
+}
+
 bool MeetingNotesPanel::isVisible() const
 {
     return m_window && m_window->isVisible() && m_window->windowState() != Qt::WindowMinimized;
@@ -93,6 +99,8 @@ bool MeetingNotesPanel::build()
     QObject* object = component.createWithInitialProperties({
         { QStringLiteral("notepad"), QVariant::fromValue<QObject*>(&m_notepad) },
         { QStringLiteral("panel"), QVariant::fromValue<QObject*>(this) },
+        { QStringLiteral("transcriptModel"), QVariant::fromValue<QObject*>(m_transcript.data()) },
+        { QStringLiteral("summaryModel"), QVariant::fromValue<QObject*>(m_summary.data()) },
     });
     auto* view = qobject_cast<QQuickItem*>(object);
     if (!view) {

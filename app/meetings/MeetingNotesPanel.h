@@ -54,6 +54,10 @@ public:
     // The call window's frame beside it: the rest of the free area, less the gap.
     static QRect callFrame(const QRect& visible);
 
+    // The models of the tabs drawn elsewhere (transcript, summary), handed to the view when it
+    // is built; none leaves a plain note in their place.
+    void setTabModels(QObject* transcript, QObject* summary);
+
     // Shows the notepad when there is a meeting to show; nothing otherwise.
     Q_INVOKABLE void show();
     // Puts the notepad at the right edge of the call's screen and the call beside it. None when
@@ -79,6 +83,8 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<PillWindow> m_window;
     QPointer<QQuickItem> m_view;
+    QPointer<QObject> m_transcript;
+    QPointer<QObject> m_summary;
 };
 
 } // namespace lumavert

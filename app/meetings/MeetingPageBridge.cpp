@@ -1,7 +1,6 @@
 #include "app/meetings/MeetingPageBridge.h"
 
 #include "app/meetings/MeetingController.h"
-#include "app/meetings/MeetingNotepad.h"
 #include "app/meetings/MeetingsPageModel.h"
 
 #include <limits>
@@ -93,40 +92,6 @@ void follow(MeetingsPageModel& page, MeetingController& controller)
     error();
     busy();
     open();
-}
-
-void follow(MeetingNotepad& notepad, MeetingController& controller)
-{
-    MeetingNotepad* model = &notepad;
-    MeetingController* source = &controller;
-    const auto state = [model, source] {
-        MeetingNotepad::State next;
-        next.recordingID = source->recordingID();
-        next.recordingSince = source->recordingSince();
-        next.lastMeetingID = source->lastMeetingID();
-        const std::optional<QUuid> shown = next.recordingID ? next.recordingID : next.lastMeetingID;
-        if (shown) {
-            for (const Meeting& meeting : source->meetings()) {
-                if (meeting.id == *shown) {
-                    next.shownMeeting = meeting;
-                    break;
-                }
-            }
-        }
-        if (source->live())
-            next.liveApp = source->live()->app;
-        next.demo = source->demoRunning();
-        model->setState(std::move(next));
-    };
-    QObject::connect(source, &MeetingControlling::phaseChanged, model, state);
-    QObject::connect(source, &MeetingController::lastMeetingIDChanged, model, state);
-    QObject::connect(source, &MeetingController::meetingsChanged, model, state);
-    QObject::connect(source, &MeetingController::liveChanged, model, state);
-    QObject::connect(source, &MeetingController::demoChanged, model, state);
-    QObject::connect(model, &MeetingNotepad::stopRequested, source, &MeetingController::stop);
-    QObject::connect(
-        model, &MeetingNotepad::catchUpRequested, source, &MeetingController::requestCatchUp);
-    state();
 }
 
 } // namespace MeetingPageBridge

@@ -5,7 +5,6 @@
 namespace lumavert {
 
 class MeetingController;
-class MeetingNotepad;
 class MeetingsPageModel;
 
 // The meeting controller as the Meetings page's actions.
@@ -32,9 +31,6 @@ namespace MeetingPageBridge {
 // Keeps the page in step with the controller's published state (recording, levels, the last
 // error, the busy sets, requests to open a meeting), now and on every change.
 void follow(MeetingsPageModel& page, MeetingController& controller);
-// Keeps the notepad in step with the controller (the recording, the last meeting, its record,
-// the call, the demo) and carries its stop and "What did I miss?" to the controller.
-void follow(MeetingNotepad& notepad, MeetingController& controller);
 
 } // namespace MeetingPageBridge
 } // namespace lumavert

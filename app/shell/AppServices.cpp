@@ -19,14 +19,16 @@
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/SettingNotices.h"
 #include "app/dictation/VoiceEntries.h"
+#include "app/meetings/ControllerNotepadSource.h"
 #include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingControllerServices.h"
 #include "app/meetings/MeetingDetector.h"
 #include "app/meetings/MeetingNotepad.h"
 #include "app/meetings/MeetingNotesPanel.h"
-#include "app/meetings/MeetingPageBridge.h"
 #include "app/meetings/MyNotesDocuments.h"
+#include "app/meetings/NotepadSummaryModel.h"
+#include "app/meetings/NotepadTranscriptModel.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/PillNews.h"
@@ -190,6 +192,9 @@ AppServices::~AppServices()
     // The panel's view binds to the notepad, which binds to the documents.
     m_notesPanel.reset();
     m_notepad.reset();
+    m_notepadSummary.reset();
+    m_notepadTranscript.reset();
+    m_notepadSource.reset();
 }
 
 MeetingController& AppServices::meetings(Clock& clock)
@@ -273,9 +278,21 @@ void AppServices::makeNotepad(Clock& clock)
         std::make_shared<MeetingStore>(m_meetings->store().root()), &clock);
     m_notepad = std::make_unique<MeetingNotepad>(
         MeetingNotepad::Services { m_myNotes, &clock, UserDefaults::standard() });
-    MeetingPageBridge::follow(*m_notepad, *m_meetings);
+    m_notepadSource = std::make_unique<ControllerNotepadSource>(*m_meetings);
+    m_notepadTranscript = std::make_unique<NotepadTranscriptModel>(
+        *m_notepadSource, clock, UserDefaults::standard());
+    m_notepadSummary = std::make_unique<NotepadSummaryModel>(*m_notepadSource, clock);
+    m_notepad->follow(*m_notepadSource);
+    QObject::connect(m_notepad.get(), &MeetingNotepad::stopRequested, m_meetings.get(),
+        &MeetingController::stop);
+    QObject::connect(m_notepad.get(), &MeetingNotepad::catchUpRequested, m_meetings.get(),
+        &MeetingController::requestCatchUp);
+    // The translate banner waits for the tip to be put away.
+    QObject::connect(m_notepad.get(), &MeetingNotepad::tipDismissed, m_notepadTranscript.get(),
+        &NotepadTranscriptModel::refresh);
     m_notesPanel = std::make_unique<MeetingNotesPanel>(
         *m_notepad, WindowMover::current(), std::make_shared<ControllerCallApp>(m_meetings));
+    m_notesPanel->setTabModels(m_notepadTranscript.get(), m_notepadSummary.get());
 }
 
 void AppServices::installBackends()

@@ -12,6 +12,10 @@ ThemedRoot {
     property var notepad
     // MeetingNotesPanel: the window's own close, minimise and move.
     property var panel
+    // The tabs' own models (NotepadTranscriptModel, NotepadSummaryModel); without one the tab
+    // holds a plain note.
+    property var transcriptModel: null
+    property var summaryModel: null
 
     objectName: "notepadView"
     content: Rectangle {
@@ -237,27 +241,36 @@ ThemedRoot {
                     visible: root.notepad.tab === "My notes"
                     notepad: root.notepad
                 }
-                NotepadSectionStandIn {
+                Loader {
                     objectName: "notepadTranscript"
                     anchors.fill: parent
                     anchors.leftMargin: 18
                     anchors.rightMargin: 18
                     anchors.topMargin: 14
                     visible: root.notepad.tab === "Transcript"
-                    text: root.notepad.recording ? "The live transcript shows here as people speak."
-                                                 : "The transcript shows here."
+                    sourceComponent: root.transcriptModel ? transcriptTab : transcriptStandIn
                 }
-                NotepadSectionStandIn {
+                Loader {
                     objectName: "notepadSummary"
                     anchors.fill: parent
-                    anchors.leftMargin: 18
-                    anchors.rightMargin: 18
-                    anchors.topMargin: root.notepad.summaryView === "writing" ? 60 : 18
-                    visible: root.notepad.tab === "Summary" && root.notepad.summaryView !== "none"
-                    text: root.notepad.summaryView === "writing" ? "The summary is written when you stop."
-                        : root.notepad.summaryView === "failed" ? root.notepad.failure
-                        : root.notepad.summaryView === "summary" ? root.notepad.summary
-                        : "Writing the notes…"
+                    visible: root.notepad.tab === "Summary"
+                    sourceComponent: root.summaryModel ? summaryTab : summaryStandIn
+                }
+                Component {
+                    id: transcriptTab
+                    NotepadTranscriptTab { model: root.transcriptModel }
+                }
+                Component {
+                    id: transcriptStandIn
+                    NotepadSectionStandIn { text: "The transcript shows here." }
+                }
+                Component {
+                    id: summaryTab
+                    NotepadSummaryTab { model: root.summaryModel }
+                }
+                Component {
+                    id: summaryStandIn
+                    NotepadSectionStandIn { text: "The summary shows here." }
                 }
             }
 

@@ -347,7 +347,7 @@ TEST_F(MeetingNotepadTest, TabsFollowTheMeetingTheStopAndTheToursNotifications)
     EXPECT_EQ(stored(now), (std::vector<Line> { { QStringLiteral("from the tour"), {} } }));
 }
 
-TEST_F(MeetingNotepadTest, TitleChipsTipAndSummaryFollowTheShownMeeting)
+TEST_F(MeetingNotepadTest, TitleChipsAndTipFollowTheShownMeeting)
 {
     const Meeting yesterday = seed(QStringLiteral(""), clock.now().addDays(-1));
     const auto with = [&](MeetingNotepad::State state, auto change) {
@@ -365,38 +365,23 @@ TEST_F(MeetingNotepadTest, TitleChipsTipAndSummaryFollowTheShownMeeting)
         QString title;
         bool placeholder;
         QString date;
-        QString summaryView;
     } cases[] = {
-        { "nothing recorded", {}, "New note", true, "Today", "none" },
+        { "nothing recorded", {}, "New note", true, "Today" },
         { "recording without a calendar title", with(recording(yesterday), nothing), "New note",
-            true, "Mar 1, 2026", "writing" },
+            true, "Mar 1, 2026" },
         { "a calendar title of spaces is a title", with(recording(yesterday), titled("  ")), "  ",
-            false, "Mar 1, 2026", "writing" },
+            false, "Mar 1, 2026" },
         { "an empty calendar title falls back", with(after(yesterday), titled("")),
-            yesterday.defaultTitle(), false, "Mar 1, 2026", "summary" },
+            yesterday.defaultTitle(), false, "Mar 1, 2026" },
         { "the shown meeting is not listed yet",
             with(after(yesterday), [](auto& s) { s.shownMeeting.reset(); }), "New note", true,
-            "Today", "none" },
-        { "notes being written",
-            with(after(yesterday),
-                [](auto& s) { s.shownMeeting->status = Meeting::Status::processing(); }),
-            yesterday.defaultTitle(), false, "Mar 1, 2026", "progress" },
-        { "notes that failed",
-            with(after(yesterday),
-                [](auto& s) {
-                    s.shownMeeting->status = Meeting::Status::failed(QStringLiteral("No key."));
-                }),
-            yesterday.defaultTitle(), false, "Mar 1, 2026", "failed" },
-        { "ready with lists but no summary",
-            with(after(yesterday), [](auto& s) { s.shownMeeting->summary.clear(); }),
-            yesterday.defaultTitle(), false, "Mar 1, 2026", "progress" },
+            "Today" },
     };
     for (const auto& c : cases) {
         notepad->setState(c.state);
         EXPECT_EQ(notepad->title(), c.title) << c.what;
         EXPECT_EQ(notepad->titleIsPlaceholder(), c.placeholder) << c.what;
         EXPECT_EQ(notepad->dateChip(), c.date) << c.what;
-        EXPECT_EQ(notepad->summaryView(), c.summaryView) << c.what;
     }
 
     // The call's chip only while the call is seen; the tip while recording, not in the demo,

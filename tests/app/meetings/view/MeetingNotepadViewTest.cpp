@@ -1,11 +1,14 @@
 #include "app/meetings/MeetingNotepad.h"
 #include "app/meetings/MeetingNotesPanel.h"
 #include "app/meetings/MyNotesDocuments.h"
+#include "app/meetings/NotepadSummaryModel.h"
+#include "app/meetings/NotepadTranscriptModel.h"
 #include "app/meetings/qml/MeetingsModule.h"
 #include "app/pill/PillWindow.h"
 #include "app/ui/AppearanceMode.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeWindowMover.h"
+#include "tests/app/meetings/FakeNotepadSource.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
@@ -175,8 +178,8 @@ TEST_F(MeetingNotepadViewTest, EveryTabAndStateDrawsInBothAppearancesWithoutWarn
         EXPECT_EQ(textOf(h, "notepadStopText"), QStringLiteral("Stop"));
 
         click(h, "notepadTab-Summary");
-        EXPECT_EQ(
-            textOf(h, "notepadSummary"), QStringLiteral("The summary is written when you stop."));
+        EXPECT_TRUE(shown(h, "notepadSummary"));
+        EXPECT_FALSE(shown(h, "notepadTranscript"));
 
         // The notes stopped and were written.
         notepad->setState(after());
@@ -187,7 +190,7 @@ TEST_F(MeetingNotepadViewTest, EveryTabAndStateDrawsInBothAppearancesWithoutWarn
         EXPECT_FALSE(shown(h, "notepadStop"));
         EXPECT_FALSE(shown(h, "notepadNotesOn"));
         EXPECT_FALSE(shown(h, "notepadTip"));
-        EXPECT_EQ(textOf(h, "notepadSummary"), meeting.summary);
+        EXPECT_TRUE(shown(h, "notepadSummary"));
         save(h, "after-summary-" + suffix);
 
         // A right-to-left title is aligned to the trailing edge.
@@ -199,6 +202,54 @@ TEST_F(MeetingNotepadViewTest, EveryTabAndStateDrawsInBothAppearancesWithoutWarn
         ASSERT_TRUE(title);
         EXPECT_EQ(title->property("horizontalAlignment").toInt(), int(Qt::AlignRight));
         save(h, "rtl-" + suffix);
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+    }
+}
+
+TEST_F(MeetingNotepadViewTest, HostsTheTranscriptAndSummaryTabsOverOneSource)
+{
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        const QString suffix = AppearanceModes::rawValue(mode);
+        test::FakeNotepadSource source;
+        source.recordingNow = true;
+        source.since = clock.now().addSecs(-600);
+        Meeting live = meeting;
+        live.status = Meeting::Status::recording();
+        source.meeting = live;
+        source.live_ = meeting.transcript;
+        source.call = MeetingLiveCall { QStringLiteral("Zoom"), {}, std::nullopt, {} };
+        NotepadTranscriptModel transcript(source, clock, UserDefaults::standard());
+        NotepadSummaryModel summary(source, clock);
+        notepad = std::make_unique<MeetingNotepad>(
+            MeetingNotepad::Services { documents, &clock, UserDefaults::standard() });
+        notepad->follow(source);
+        auto h = harness();
+        h.engine().rootContext()->setContextProperty(QStringLiteral("notepadModel"), notepad.get());
+        h.engine().rootContext()->setContextProperty(
+            QStringLiteral("transcriptTabModel"), &transcript);
+        h.engine().rootContext()->setContextProperty(QStringLiteral("summaryTabModel"), &summary);
+        ASSERT_TRUE(
+            h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                   "MeetingNotepadView { width: 440; height: 720; notepad: notepadModel;"
+                   " transcriptModel: transcriptTabModel; summaryModel: summaryTabModel }\n"));
+        notepad->appeared();
+        h.settle();
+        EXPECT_EQ(notepad->title(), QStringLiteral("Release planning"));
+        EXPECT_EQ(notepad->appChip(), QStringLiteral("Zoom"));
+        EXPECT_TRUE(shown(h, "notepadTranscriptTab"));
+        save(h, "hosted-transcript-" + suffix);
+
+        // The notes stop: the summary tab shows the record's state.
+        source.recordingNow = false;
+        source.meeting = meeting;
+        source.tell();
+        h.settle();
+        EXPECT_EQ(notepad->tab(), MeetingNotepad::summaryTab);
+        EXPECT_FALSE(shown(h, "notepadTranscriptTab"));
+        EXPECT_TRUE(shown(h, "notepadSummary"));
+        save(h, "hosted-summary-" + suffix);
         EXPECT_TRUE(QmlHarness::messages().isEmpty())
             << QmlHarness::messages().join('\n').toStdString();
     }
