@@ -350,6 +350,11 @@ std::vector<AskPanelModel::Block> AskPanelModel::blocksOf(const QString& answer)
 
 QVariantList AskPanelModel::blocks(const QString& answer) const
 {
+    return blockList(answer);
+}
+
+QVariantList AskPanelModel::blockList(const QString& answer)
+{
     const bool rtl = MixedDirection::isRightToLeft(answer);
     QVariantList list;
     for (const Block& block : blocksOf(answer)) {

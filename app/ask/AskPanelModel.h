@@ -89,6 +89,7 @@ public:
     // An answer as blocks of {bullet, markup}: each block's inline Markdown with every text
     // escaped and only our own style tags around it.
     Q_INVOKABLE QVariantList blocks(const QString& answer) const;
+    static QVariantList blockList(const QString& answer);
     Q_INVOKABLE bool answerRightToLeft(const QString& answer) const;
     // Whether the first letter of `text` is of a right-to-left script.
     Q_INVOKABLE bool startsRightToLeft(const QString& text) const;

@@ -277,6 +277,8 @@ public:
 
     // --- Catch-up, rewriting and edits.
     Q_INVOKABLE void requestCatchUp();
+    // A catch-up on screen gives way (a question is asked, its card is closed).
+    Q_INVOKABLE void dismissCatchUp() { setCatchUp(CatchUp::idle()); }
     void rewriteNotes(const QUuid& meeting, const std::optional<QString>& language);
     void renameSpeaker(const QUuid& meeting, const QString& from, const QString& to);
     void editTranscriptLine(const QUuid& meeting, int index, const QString& text);

@@ -54,6 +54,8 @@ MeetingDetailModel::MeetingDetailModel(Meeting meeting, Services services, QObje
         m_myNotes.get(), &MyNotesDocument::textChanged, this, &MeetingDetailModel::myNotesChanged);
     refreshLines();
     rebuildNamesCard();
+    if (m_services.asks.threads && m_services.asks.answering)
+        m_ask = std::make_unique<MeetingAskModel>(m_meeting, m_services.asks);
 }
 
 MeetingDetailModel::~MeetingDetailModel()
@@ -72,6 +74,8 @@ void MeetingDetailModel::setMeeting(const Meeting& meeting, bool force)
     if (transcriptChanged)
         refreshLines();
     rebuildNamesCard();
+    if (m_ask)
+        m_ask->setMeeting(m_meeting);
     emit meetingChanged();
     emit busyChanged();
     emit searchChanged();

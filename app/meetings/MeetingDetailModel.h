@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/meetings/ImportQueue.h"
+#include "app/meetings/MeetingAskModel.h"
 #include "app/meetings/MeetingPageActions.h"
 #include "app/meetings/TranscriptPlayer.h"
 #include "core/base/CancelToken.h"
@@ -84,6 +85,8 @@ class MeetingDetailModel final : public QObject
     Q_PROPERTY(QVariantList moreMenu READ moreMenu NOTIFY meetingChanged)
     Q_PROPERTY(QString deleteButton READ deleteButton NOTIFY meetingChanged)
     Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY meetingChanged)
+    // The ask bar's MeetingAskModel; null without ask services.
+    Q_PROPERTY(QObject* ask READ ask CONSTANT)
 
 public:
     static constexpr std::chrono::milliseconds notesSaveDelay { 400 };
@@ -105,6 +108,8 @@ public:
         ImportQueue* imports = nullptr;
         // The notes documents the notepad shares; none: the page opens its own.
         MyNotesDocuments* notes = nullptr;
+        // None: the page has no ask bar.
+        MeetingAskModel::Services asks = {};
     };
 
     MeetingDetailModel(Meeting meeting, Services services, QObject* parent = nullptr);
@@ -170,6 +175,7 @@ public:
     QVariantList moreMenu() const;
     QString deleteButton() const;
     QString deleteMessage() const;
+    QObject* ask() const { return m_ask.get(); }
 
     Q_INVOKABLE void rename(const QString& title);
     Q_INVOKABLE void markNamesLater();
@@ -244,6 +250,7 @@ private:
     QString m_renamingSpeaker;
     bool m_tasksCopied = false;
     std::shared_ptr<MyNotesDocument> m_myNotes;
+    std::unique_ptr<MeetingAskModel> m_ask;
 };
 
 } // namespace lumavert

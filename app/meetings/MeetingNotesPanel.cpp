@@ -68,6 +68,11 @@ void MeetingNotesPanel::setTabModels(QObject* transcript, QObject* summary)
     m_summary = summary;
 }
 
+void MeetingNotesPanel::setAskSection(QObject* section)
+{
+    m_ask = section;
+}
+
 bool MeetingNotesPanel::isVisible() const
 {
     return m_window && m_window->isVisible() && m_window->windowState() != Qt::WindowMinimized;
@@ -101,6 +106,7 @@ bool MeetingNotesPanel::build()
         { QStringLiteral("panel"), QVariant::fromValue<QObject*>(this) },
         { QStringLiteral("transcriptModel"), QVariant::fromValue<QObject*>(m_transcript.data()) },
         { QStringLiteral("summaryModel"), QVariant::fromValue<QObject*>(m_summary.data()) },
+        { QStringLiteral("askSection"), QVariant::fromValue<QObject*>(m_ask.data()) },
     });
     auto* view = qobject_cast<QQuickItem*>(object);
     if (!view) {

@@ -57,6 +57,8 @@ public:
     // The models of the tabs drawn elsewhere (transcript, summary), handed to the view when it
     // is built; none leaves a plain note in their place.
     void setTabModels(QObject* transcript, QObject* summary);
+    // The footer's ask row and answer card (a MeetingAskSection), likewise.
+    void setAskSection(QObject* section);
 
     // Shows the notepad when there is a meeting to show; nothing otherwise.
     Q_INVOKABLE void show();
@@ -85,6 +87,7 @@ private:
     QPointer<QQuickItem> m_view;
     QPointer<QObject> m_transcript;
     QPointer<QObject> m_summary;
+    QPointer<QObject> m_ask;
 };
 
 } // namespace lumavert

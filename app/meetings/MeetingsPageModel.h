@@ -55,9 +55,11 @@ public:
         std::shared_ptr<FileDialogs> dialogs;
         QString userName;
         // The last steps of a recording's notes, shown on its row and page; may be none.
-        ImportQueue* imports
-            = nullptr; // The notes documents the notepad shares; none: each page opens its own.
+        ImportQueue* imports = nullptr;
+        // The notes documents the notepad shares; none: each page opens its own.
         MyNotesDocuments* notes = nullptr;
+        // What a meeting's page asks with; none: no ask bar.
+        MeetingAskModel::Services asks = {};
     };
 
     explicit MeetingsPageModel(Services services, QObject* parent = nullptr);

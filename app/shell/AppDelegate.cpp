@@ -1,5 +1,8 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/meetings/MeetingAskModel.h"
+#include "app/meetings/MeetingAskSection.h"
+#include "app/meetings/MeetingAskThreads.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingDetector.h"
 #include "app/meetings/MeetingNotepad.h"
@@ -836,6 +839,16 @@ void AppDelegate::addHistoryPage(QVariantMap& pages)
             { QStringLiteral("properties"), properties } });
 }
 
+std::shared_ptr<MeetingAskThreads> AppDelegate::meetingAskThreads()
+{
+    if (!m_meetingAskThreads) {
+        MeetingController* controller = meetings();
+        m_meetingAskThreads = std::make_shared<MeetingAskThreads>(
+            controller ? controller->store() : MeetingStore(MeetingStore::defaultRoot()));
+    }
+    return m_meetingAskThreads;
+}
+
 void AppDelegate::addMeetingsPage(QVariantMap& pages)
 {
     MeetingController* controller = meetings();
@@ -850,6 +863,7 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
         std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>()),
         SettingsStore().userName() };
     services.notes = m_services ? m_services->myNotes() : nullptr;
+    services.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {
@@ -1204,6 +1218,26 @@ void AppDelegate::wireNotepad()
     });
     connect(notepad, &MeetingNotepad::meetingSettingsRequested, this,
         [this] { openSettings(QStringLiteral("meetings")); });
+
+    // The ask section asks about the meeting the notepad shows; the tour's catch-up and the
+    // stop's closing of the answer go through it.
+    MeetingController* controller = meetings();
+    MeetingNotesPanel* panel = m_services->notesPanel();
+    if (!controller || !panel)
+        return;
+    m_notepadAskSource = MeetingAskSectionSource::of(*controller);
+    m_notepadAsk = std::make_unique<MeetingAskSection>(*m_notepadAskSource,
+        MeetingAskModel::Services { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock });
+    MeetingAskSection* ask = m_notepadAsk.get();
+    const auto shown = [ask, notepad] { ask->setShownMeeting(notepad->state().shownMeeting); };
+    connect(notepad, &MeetingNotepad::stateChanged, ask, shown);
+    shown();
+    connect(notepad, &MeetingNotepad::catchUpRequested, ask, &MeetingAskSection::whatDidIMiss);
+    connect(notepad, &MeetingNotepad::showAnswerChanged, ask, [ask, notepad] {
+        if (!notepad->showAnswer())
+            ask->closeAnswer();
+    });
+    panel->setAskSection(ask);
 }
 
 void AppDelegate::applicationShouldTerminate()

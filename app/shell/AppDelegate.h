@@ -26,6 +26,8 @@ class AgentController;
 class DictationNeighbours;
 class DictationController;
 class LandingMemory;
+class MeetingAskSection;
+class MeetingAskSectionSource;
 class MeetingController;
 class MeetingDetector;
 class MeetingNews;
@@ -52,6 +54,7 @@ class SnippetsPageModel;
 class MeetingImportStarter;
 class MeetingPageActions;
 class MeetingsPageModel;
+class MeetingAskThreads;
 
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
@@ -123,6 +126,8 @@ public:
     // Null until the real dictation controller is made.
     MeetingController* meetings() const;
     MeetingDetector* callDetector() const;
+    // The questions and answers about meetings, one thread per meeting for all who ask.
+    std::shared_ptr<MeetingAskThreads> meetingAskThreads();
     UrlCommands& urlCommands() { return *m_urlCommands; }
     UpdateCardController* updateCard() const { return m_updateCard.get(); }
     // Null before launch has finished; without a panel it has no icon until one appears.
@@ -226,6 +231,10 @@ private:
     std::unique_ptr<MeetingPageActions> m_meetingActions;
     std::unique_ptr<MeetingImportStarter> m_meetingImport;
     std::unique_ptr<MeetingsPageModel> m_meetingsPage;
+    std::shared_ptr<MeetingAskThreads> m_meetingAskThreads;
+    // The notepad's ask row and answer card, over the controller.
+    std::unique_ptr<MeetingAskSectionSource> m_notepadAskSource;
+    std::unique_ptr<MeetingAskSection> m_notepadAsk;
     std::unique_ptr<InsightsPageModel> m_insightsPage;
 };
 

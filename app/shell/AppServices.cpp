@@ -285,8 +285,6 @@ void AppServices::makeNotepad(Clock& clock)
     m_notepad->follow(*m_notepadSource);
     QObject::connect(m_notepad.get(), &MeetingNotepad::stopRequested, m_meetings.get(),
         &MeetingController::stop);
-    QObject::connect(m_notepad.get(), &MeetingNotepad::catchUpRequested, m_meetings.get(),
-        &MeetingController::requestCatchUp);
     // The translate banner waits for the tip to be put away.
     QObject::connect(m_notepad.get(), &MeetingNotepad::tipDismissed, m_notepadTranscript.get(),
         &NotepadTranscriptModel::refresh);

@@ -4,8 +4,8 @@ import QtQuick.Templates as T
 import Lumavert.Ui
 
 // One meeting: back button, editable title and date line with the share and More menus, the
-// speakers, the status (progress, failure with "Try again", missing call audio) and the
-// Summary, Transcript and My notes tabs.
+// speakers, the status (progress, failure with "Try again", missing call audio), the
+// Summary, Transcript and My notes tabs, and the ask bar at the bottom.
 Item {
     id: page
 
@@ -398,6 +398,21 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    MeetingAskBar {
+        id: askBar
+        objectName: "detailAskBar"
+        visible: !!(page.detail && page.detail.ask && page.detail.canAsk)
+        model: page.detail ? page.detail.ask : null
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 18
+        width: Math.min(600, parent.width - 80)
+        onJump: function(seconds) {
+            page.detail.ask.open = false
+            page.detail.jump(seconds)
         }
     }
 

@@ -16,6 +16,8 @@ ThemedRoot {
     // holds a plain note.
     property var transcriptModel: null
     property var summaryModel: null
+    // The footer's ask row and answer card (MeetingAskSection); without it a plain note.
+    property var askSection: null
 
     objectName: "notepadView"
     content: Rectangle {
@@ -282,6 +284,12 @@ ThemedRoot {
                 Layout.topMargin: 8
                 Layout.bottomMargin: 16
                 spacing: 10
+                Loader {
+                    Layout.fillWidth: true
+                    active: root.askSection !== null
+                    visible: active && item && item.shown
+                    sourceComponent: NotepadAnswerCard { section: root.askSection }
+                }
                 Text {
                     objectName: "notepadNotesOn"
                     Layout.alignment: Qt.AlignHCenter
@@ -298,18 +306,29 @@ ThemedRoot {
                         visible: root.notepad.recording
                         notepad: root.notepad
                     }
-                    Rectangle {
-                        objectName: "notepadAskRow"
+                    Loader {
+                        objectName: "notepadAsk"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 42
-                        radius: 21
-                        color: Tokens.surface
-                        border.width: 1
-                        border.color: Tokens.hairline
-                        NotepadSectionStandIn {
-                            anchors.fill: parent
-                            anchors.topMargin: -1
-                            text: "Ask about this meeting"
+                        sourceComponent: root.askSection ? askRow : askStandIn
+                    }
+                    Component {
+                        id: askRow
+                        NotepadAskRow { section: root.askSection }
+                    }
+                    Component {
+                        id: askStandIn
+                        Rectangle {
+                            objectName: "notepadAskRow"
+                            radius: 21
+                            color: Tokens.surface
+                            border.width: 1
+                            border.color: Tokens.hairline
+                            NotepadSectionStandIn {
+                                anchors.fill: parent
+                                anchors.topMargin: -1
+                                text: "Ask about this meeting"
+                            }
                         }
                     }
                 }
