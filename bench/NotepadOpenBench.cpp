@@ -1,16 +1,20 @@
-// Opening the notepad on a call that has recorded for two hours: the first open (the panel and
-// its view built), a later open of the hidden panel, and one published change of the
-// controller's state while the notepad shows (the record with its whole live transcript handed
-// over), each beside the same figure for a call that has just begun. Runs offscreen or under
+// Opening the notepad on a call that has recorded for two hours: the first open (the panel, its
+// view and the live transcript's turns built), a later open of the hidden panel, and one new
+// line heard while the notepad shows, each beside the same figure for a call that has just
+// begun. Runs offscreen or under
 // scripts/desktop-session; the first argument is the number of rounds (20).
 
 #include "app/meetings/MeetingNotepad.h"
 #include "app/meetings/MeetingNotesPanel.h"
 #include "app/meetings/MyNotesDocuments.h"
+#include "app/meetings/NotepadSummaryModel.h"
+#include "app/meetings/NotepadTranscriptModel.h"
 #include "app/pill/PillWindow.h"
 #include "bench/BenchStats.h"
 #include "platform/WindowMover.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/app/meetings/FakeNotepadSource.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -40,23 +44,22 @@ void spin(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// A recording `seconds` long: a line every 4 seconds, two speakers taking turns.
-MeetingNotepad::State recording(double seconds, const QDateTime& now)
+// A recording `seconds` long, as the controller tells the notepad and its tabs: a line every 4
+// seconds, two speakers taking turns.
+void record(test::FakeNotepadSource& source, double seconds, const QDateTime& now)
 {
     Meeting meeting(QUuid::createUuid(), now.addSecs(-qint64(seconds)), true);
     meeting.calendarTitle = QStringLiteral("Quarterly planning");
     meeting.status = Meeting::Status::recording();
+    std::vector<Meeting::Segment> lines;
     for (double at = 0; at < seconds; at += 4)
-        meeting.transcript.push_back({ int(at / 60) % 2 ? QStringLiteral("You")
-                                                        : QStringLiteral("Speaker 1"),
+        lines.push_back({ int(at / 60) % 2 ? QStringLiteral("You") : QStringLiteral("Speaker 1"),
             QStringLiteral("We went through the numbers for the next quarter once more."), at });
-    MeetingNotepad::State state;
-    state.recordingID = meeting.id;
-    state.recordingSince = meeting.startedAt;
-    state.lastMeetingID = meeting.id;
-    state.shownMeeting = meeting;
-    state.liveApp = QStringLiteral("Zoom");
-    return state;
+    source.recordingNow = true;
+    source.since = meeting.startedAt;
+    source.meeting = meeting;
+    source.live_ = lines;
+    source.call = MeetingLiveCall { QStringLiteral("Zoom"), {}, std::nullopt, {} };
 }
 
 void measure(const char* what, double seconds, int rounds)
@@ -69,10 +72,15 @@ void measure(const char* what, double seconds, int rounds)
     std::vector<double> again;
     std::vector<double> change;
     for (int round = 0; round < rounds; ++round) {
-        MeetingNotepad notepad({ documents, &clock, nullptr });
-        MeetingNotepad::State state = recording(seconds, clock.now());
-        notepad.setState(state);
+        test::FakeNotepadSource source;
+        record(source, seconds, clock.now());
+        auto defaults = std::make_shared<InMemoryUserDefaults>();
+        NotepadTranscriptModel transcript(source, clock, defaults);
+        NotepadSummaryModel summary(source, clock);
+        MeetingNotepad notepad({ documents, &clock, defaults });
+        notepad.follow(source);
         MeetingNotesPanel panel(notepad, WindowMover::current(), nullptr);
+        panel.setTabModels(&transcript, &summary);
         auto start = SteadyClock::now();
         panel.show();
         QCoreApplication::processEvents();
@@ -83,10 +91,10 @@ void measure(const char* what, double seconds, int rounds)
         panel.show();
         QCoreApplication::processEvents();
         again.push_back(msSince(start));
-        state.shownMeeting->transcript.push_back(
+        source.live_.push_back(
             { QStringLiteral("You"), QStringLiteral("One more line."), seconds });
         start = SteadyClock::now();
-        notepad.setState(state);
+        source.tell();
         QCoreApplication::processEvents();
         change.push_back(msSince(start));
     }
