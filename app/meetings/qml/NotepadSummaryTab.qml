@@ -160,6 +160,7 @@ Item {
             }
             TextEdit {
                 objectName: "summaryText"
+                visible: text !== ""
                 width: parent.width
                 readOnly: true
                 selectByMouse: true
