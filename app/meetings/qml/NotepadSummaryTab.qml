@@ -146,7 +146,8 @@ Item {
                         hoverEnabled: true
                         onClicked: tab.model.copyNotes()
                     }
-                    ShellToolTip {
+                    NotepadHelp {
+                        model: tab.model
                         shown: copyArea.containsMouse
                         text: "Copy the notes"
                     }

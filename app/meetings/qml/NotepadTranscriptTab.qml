@@ -125,7 +125,8 @@ Item {
                             languageMenu.open(translateControl)
                         }
                     }
-                    ShellToolTip {
+                    NotepadHelp {
+                        model: tab.model
                         shown: translateArea.containsMouse
                         text: tab.model ? tab.model.translateHelp : ""
                     }
@@ -149,7 +150,8 @@ Item {
                         hoverEnabled: true
                         onClicked: tab.model.toggleSearch()
                     }
-                    ShellToolTip {
+                    NotepadHelp {
+                        model: tab.model
                         shown: searchArea.containsMouse
                         text: "Search the transcript"
                     }
@@ -173,7 +175,8 @@ Item {
                         hoverEnabled: true
                         onClicked: tab.model.copyTranscript()
                     }
-                    ShellToolTip {
+                    NotepadHelp {
+                        model: tab.model
                         shown: copyArea.containsMouse
                         text: "Copy the transcript"
                     }
