@@ -10,7 +10,10 @@
 #include "tests/support/QmlHarness.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QQmlContext>
 #include <QTest>
 
@@ -212,6 +215,51 @@ TEST_F(NotepadTabsViewTest, TranscriptTabDrawsEachStateInBothAppearances)
         save(h, "transcript-stored-" + suffix);
         expectNoWarnings();
     }
+}
+
+TEST_F(NotepadTabsViewTest, TheLanguageMenuOpensInAWindowOfItsOwn)
+{
+    record();
+    source.running = TranslatedTranscript(QStringLiteral("de"));
+    source.status = TranslateStatus::waiting();
+    NotepadTranscriptModel model(source, clock, UserDefaults::standard());
+    auto h = harness();
+    ASSERT_TRUE(load(h, &model, "NotepadTranscriptTab"));
+    auto* control = h.find(QStringLiteral("translateControl"));
+    ASSERT_TRUE(control);
+    QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+        control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
+    h.settle();
+    QMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QMenu*>(widget); found && found->isVisible())
+            menu = found;
+    ASSERT_TRUE(menu);
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        if (action->isVisible() && !action->isSeparator())
+            titles.append(action->text());
+    ASSERT_GE(titles.size(), 3);
+    EXPECT_EQ(titles[0], QStringLiteral("Stop translating"));
+    EXPECT_EQ(titles[1], QStringLiteral("Translate what the others say into"));
+    EXPECT_EQ(titles[2], QStringLiteral("English"));
+    EXPECT_EQ(titles.size() - 2, model.languages().size());
+    EXPECT_EQ(model.languages().size(), 40);
+
+    // Picking a language starts it and shows the translated lines again.
+    model.setShowOriginal(true);
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Persian"))
+            action->trigger();
+    h.settle();
+    EXPECT_EQ(source.started, QStringList { "fa-IR" });
+    EXPECT_FALSE(model.showOriginal());
+    menu->close();
+    // The offscreen platform's own notes on showing a popup window are no QML warnings.
+    QmlHarness::messages().removeAll(QStringLiteral("This plugin does not support raise()"));
+    QmlHarness::messages().removeAll(
+        QStringLiteral("This plugin does not support grabbing the keyboard"));
+    expectNoWarnings();
 }
 
 TEST_F(NotepadTabsViewTest, TheBannerKeepsInsideANarrowOrEdgeBoundHolder)
