@@ -411,6 +411,7 @@ Item {
             }
             NumberAnimation {
                 id: followAnimation
+                objectName: "followTurns"
                 target: turnList
                 property: "contentY"
                 duration: 200
@@ -531,6 +532,7 @@ Item {
         property int lastLength: -1
         NumberAnimation {
             id: followTranslated
+            objectName: "followTranslated"
             target: translatedList
             property: "contentY"
             duration: 200

@@ -262,6 +262,53 @@ TEST_F(NotepadTabsViewTest, TheLanguageMenuOpensInAWindowOfItsOwn)
     expectNoWarnings();
 }
 
+TEST_F(NotepadTabsViewTest, ListsFollowANewTurnOrAGrowingTranslationOnly)
+{
+    record();
+    for (int i = 0; i < 30; ++i)
+        source.live_.push_back({ i % 2 ? QStringLiteral("Sam") : QStringLiteral("Ana"),
+            QStringLiteral("Line %1 of a long call").arg(i), double(i) });
+    NotepadTranscriptModel model(source, clock, UserDefaults::standard());
+    auto h = harness();
+    ASSERT_TRUE(load(h, &model, "NotepadTranscriptTab"));
+    auto* follow = h.find<QObject>(QStringLiteral("followTurns"));
+    auto* list = h.find<QObject>(QStringLiteral("turnList"));
+    ASSERT_TRUE(follow && list);
+    EXPECT_FALSE(follow->property("running").toBool());
+
+    // A line by the last speaker: no scroll.
+    source.live_.push_back({ QStringLiteral("Sam"), QStringLiteral("and more"), 31.0 });
+    source.tell();
+    h.settle();
+    EXPECT_FALSE(follow->property("running").toBool());
+
+    // Another speaker: the new turn is scrolled to the bottom in 0.2 s.
+    source.live_.push_back({ QStringLiteral("Ana"), QStringLiteral("my turn"), 32.0 });
+    source.tell();
+    h.settle();
+    EXPECT_TRUE(follow->property("running").toBool());
+    EXPECT_EQ(follow->property("duration").toInt(), 200);
+    EXPECT_GT(follow->property("to").toDouble(), 0);
+
+    source.running = TranslatedTranscript(QStringLiteral("de"));
+    for (int i = 0; i < 20; ++i)
+        source.running->rows.push_back({ i, QStringLiteral("Sam"), double(i),
+            QStringLiteral("Line %1").arg(i), QStringLiteral("Zeile %1").arg(i), {} });
+    source.tell();
+    h.settle();
+    auto* followRows = h.find<QObject>(QStringLiteral("followTranslated"));
+    ASSERT_TRUE(followRows);
+    followRows->setProperty("running", false);
+    source.tell();
+    h.settle();
+    EXPECT_FALSE(followRows->property("running").toBool());
+    source.running->rows.back().translated += QStringLiteral(" und mehr");
+    source.tell();
+    h.settle();
+    EXPECT_TRUE(followRows->property("running").toBool());
+    expectNoWarnings();
+}
+
 TEST_F(NotepadTabsViewTest, TheBannerKeepsInsideANarrowOrEdgeBoundHolder)
 {
     const struct
