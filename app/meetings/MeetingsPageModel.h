@@ -20,6 +20,7 @@ namespace lumavert {
 class Clock;
 class FileDialogs;
 class KeyedListModel;
+class MyNotesDocuments;
 class UserDefaults;
 
 // The Meetings page: the list of past meetings with its search, the cards above it (recorder,
@@ -54,7 +55,9 @@ public:
         std::shared_ptr<FileDialogs> dialogs;
         QString userName;
         // The last steps of a recording's notes, shown on its row and page; may be none.
-        ImportQueue* imports = nullptr;
+        ImportQueue* imports
+            = nullptr; // The notes documents the notepad shares; none: each page opens its own.
+        MyNotesDocuments* notes = nullptr;
     };
 
     explicit MeetingsPageModel(Services services, QObject* parent = nullptr);

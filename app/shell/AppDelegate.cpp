@@ -2,7 +2,11 @@
 
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingDetector.h"
+#include "app/meetings/MeetingNotepad.h"
+#include "app/meetings/MeetingNotesPanel.h"
+#include "app/meetings/MyNotesDocuments.h"
 #include "app/news/InsightsModel.h"
+#include "app/news/MeetingCardShowing.h"
 #include "app/news/MeetingNews.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/pill/RestingPill.h"
@@ -434,6 +438,7 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     m_neighbours = std::make_unique<ShellDictationNeighbours>(*this);
     controller->setNeighbours(m_neighbours.get());
     wireMeetings();
+    wireNotepad();
     // The status item and the writing tools are made after the controller, so each reaction
     // looks them up when it runs.
     const auto toggleWritingTools = [this] {
@@ -844,12 +849,12 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
         &m_clock, UserDefaults::standard(),
         std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>()),
         SettingsStore().userName() };
+    services.notes = m_services ? m_services->myNotes() : nullptr;
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {
         MeetingPageBridge::follow(*model, *controller);
-        connect(model, &MeetingsPageModel::notepadRequested, controller,
-            [] { qCInfo(Log::ui()) << "meetings: the notepad panel is not built yet"; });
+        connect(model, &MeetingsPageModel::notepadRequested, this, [this] { showNotepad(); });
     }
     NotificationCenter::defaultCenter().observe(
         QString::fromLatin1(MeetingStore::meetingsDidChange),
@@ -993,6 +998,8 @@ void AppDelegate::createStatusItem()
         connect(
             offer(Command::stopMeeting), &QAction::triggered, meetings, &MeetingController::stop);
         openSection(Command::openMeetings, MainSection::meetings);
+        connect(
+            offer(Command::openMeetingNotes), &QAction::triggered, this, [this] { showNotepad(); });
         connect(meetings, &MeetingControlling::phaseChanged, m_statusItem.get(),
             &StatusItemController::meetingPhaseChanged);
     }
@@ -1159,6 +1166,10 @@ void AppDelegate::wireMeetings()
     connect(m_dictation, &DictationController::meetingNotesRequested, meetings, startOrStop);
     connect(m_dictation, &DictationController::otherPillActionRequested, meetings,
         [this](PillAction action) {
+            if (action == PillAction::openMeetingNotes) {
+                showNotepad();
+                return;
+            }
             MeetingDetector* detector = callDetector();
             if (!detector)
                 return;
@@ -1169,10 +1180,39 @@ void AppDelegate::wireMeetings()
         });
 }
 
+void AppDelegate::showNotepad()
+{
+    MeetingNotesPanel* panel = m_services ? m_services->notesPanel() : nullptr;
+    if (!panel)
+        return;
+    // The card that offered it goes first.
+    if (const auto card = MeetingNewsServices::current().card)
+        card->hide();
+    panel->show();
+}
+
+void AppDelegate::wireNotepad()
+{
+    MeetingNotepad* notepad = m_services ? m_services->notepad() : nullptr;
+    if (!notepad)
+        return;
+    connect(notepad, &MeetingNotepad::openInMeetingsRequested, this, [this](const QUuid& id) {
+        if (m_meetingsPage)
+            m_meetingsPage->takePendingOpen(id);
+        if (m_dictationController)
+            m_dictationController->openMain(MainSection::meetings);
+    });
+    connect(notepad, &MeetingNotepad::meetingSettingsRequested, this,
+        [this] { openSettings(QStringLiteral("meetings")); });
+}
+
 void AppDelegate::applicationShouldTerminate()
 {
     if (m_drafts)
         m_drafts->saveNow();
+    // Notes typed in the last moment are written before anything else stops.
+    if (MyNotesDocuments* notes = m_services ? m_services->myNotes() : nullptr)
+        notes->flushAll();
     if (!m_dictationController)
         return;
     m_dictationController->finalizeForTermination();

@@ -211,6 +211,9 @@ private:
     std::unique_ptr<MeetingNews> m_meetingNews;
     // The meeting controller's start and stop from the pill, the shortcuts and the tray.
     void wireMeetings();
+    // The notepad's requests, and showing it from the pill, the tray and the Meetings page.
+    void wireNotepad();
+    void showNotepad();
     QPointer<LastPaste> m_lastPaste;
     std::unique_ptr<DraftEditorRegistry> m_draftEditors;
     std::unique_ptr<DraftsModel> m_drafts;

@@ -20,6 +20,12 @@ class LocalTextTargets;
 class LastPaste;
 class MeetingController;
 class MeetingDetector;
+class ControllerNotepadSource;
+class MeetingNotepad;
+class MeetingNotesPanel;
+class NotepadSummaryModel;
+class NotepadTranscriptModel;
+class MyNotesDocuments;
 class PreviousApp;
 class SettingNotices;
 class VoiceEntries;
@@ -99,8 +105,15 @@ public:
     // Null before meetings().
     MeetingController* meetingController() const { return m_meetings.get(); }
     MeetingDetector* meetingDetector() const { return m_detector.get(); }
+    // The notepad beside the call and the notes documents it shares with the Meetings page;
+    // made by meetings(), null before.
+    MeetingNotesPanel* notesPanel() const { return m_notesPanel.get(); }
+    MeetingNotepad* notepad() const { return m_notepad.get(); }
+    MyNotesDocuments* myNotes() const { return m_myNotes.get(); }
 
 private:
+    void makeNotepad(Clock& clock);
+
     std::shared_ptr<DraftAwareInserter> m_draftAware;
     std::shared_ptr<InsertionCoordinator> m_insertion;
     std::shared_ptr<KeyEvents> m_keyEvents;
@@ -112,6 +125,12 @@ private:
     QPointer<DictationHistory> m_history;
     std::shared_ptr<MeetingController> m_meetings;
     std::shared_ptr<MeetingDetector> m_detector;
+    std::shared_ptr<MyNotesDocuments> m_myNotes;
+    std::unique_ptr<ControllerNotepadSource> m_notepadSource;
+    std::unique_ptr<NotepadTranscriptModel> m_notepadTranscript;
+    std::unique_ptr<NotepadSummaryModel> m_notepadSummary;
+    std::unique_ptr<MeetingNotepad> m_notepad;
+    std::unique_ptr<MeetingNotesPanel> m_notesPanel;
 };
 
 } // namespace lumavert
