@@ -159,7 +159,7 @@ TEST_F(NotepadTabsViewTest, TranscriptTabDrawsEachStateInBothAppearances)
         ASSERT_TRUE(close);
         QTest::mouseClick(
             &h.window(), Qt::LeftButton, {}, close->mapToScene(QPointF(10, 10)).toPoint());
-        h.settle();
+        h.waitForBehaviors();
         EXPECT_FALSE(shown(h, "translateBanner"));
         EXPECT_TRUE(shown(h, "captionsBanner"));
 
