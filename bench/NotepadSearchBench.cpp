@@ -1,12 +1,17 @@
 // The notepad's transcript search over a long call: 3,000 lines in turns of two speakers and
 // more. Figures, each with the load average, p50 and p99 in milliseconds per search: the
 // turns the tab shows for a search that keeps a few lines and for one that keeps most, beside
-// the floor of a bare case-insensitive scan of the same lines with QString::contains; and the
-// whole transcript without a search (grouping only). Every edit of the search reruns it, so
-// the goal is a search well under one frame (16 ms).
+// the floor of a bare case-insensitive scan of the same lines with QString::contains; the
+// whole transcript without a search (grouping only); and one edit of the search in the tab's
+// model, which also redoes the rows the list shows. Every edit of the search reruns it, so the
+// goal is a search well under one frame (16 ms).
 
+#include "app/meetings/NotepadTranscriptModel.h"
 #include "bench/BenchStats.h"
 #include "core/meetings/NotepadTranscript.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeClock.h"
+#include "tests/app/meetings/FakeNotepadSource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,10 +93,29 @@ void BM_FloorScan(benchmark::State& state)
     });
 }
 
+// One keystroke in the tab: the model's turns and list rows redone for a new search.
+void BM_ModelSearchEdit(benchmark::State& state)
+{
+    test::FakeNotepadSource source;
+    source.recordingNow = true;
+    source.live_ = lines();
+    FakeClock clock;
+    source.since = clock.now();
+    NotepadTranscriptModel model(source, clock, UserDefaults::standard());
+    model.toggleSearch();
+    bool upper = false;
+    lumavert::bench::timeCalls(state, [&] {
+        model.setSearch(upper ? QStringLiteral("CAFÉ") : QStringLiteral("café"));
+        upper = !upper;
+        benchmark::DoNotOptimize(model.turnCount());
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_SearchFewMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMostMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelSearchEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
