@@ -1,5 +1,6 @@
 #include "app/meetings/NotepadSummaryModel.h"
 
+#include "app/meetings/DesktopToolTip.h"
 #include "app/meetings/MeetingNotepadSource.h"
 #include "app/pill/TextDirection.h"
 #include "platform/Clock.h"
@@ -149,6 +150,16 @@ void NotepadSummaryModel::tryAgain()
 {
     if (m_meeting && m_state == NotepadSummary::State::failed)
         m_source.processMeeting(m_meeting->id);
+}
+
+void NotepadSummaryModel::showHelp(QQuickItem* anchor, const QString& text) const
+{
+    DesktopToolTip::show(anchor, text);
+}
+
+void NotepadSummaryModel::hideHelp() const
+{
+    DesktopToolTip::hide();
 }
 
 } // namespace lumavert

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <optional>
 
+class QQuickItem;
+
 namespace lumavert {
 
 class Clock;
@@ -57,6 +59,9 @@ public:
     QString stepText() const;
     int tick() const { return int(m_tick); }
 
+    // Hover help as the desktop's tool tip under `anchor`, and its end.
+    Q_INVOKABLE void showHelp(QQuickItem* anchor, const QString& text) const;
+    Q_INVOKABLE void hideHelp() const;
     Q_INVOKABLE void copyNotes();
     Q_INVOKABLE void tryAgain();
 

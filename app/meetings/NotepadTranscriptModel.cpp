@@ -1,5 +1,6 @@
 #include "app/meetings/NotepadTranscriptModel.h"
 
+#include "app/meetings/DesktopToolTip.h"
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/pill/TextDirection.h"
 #include "app/ui/KeyedListModel.h"
@@ -285,6 +286,16 @@ void NotepadTranscriptModel::dismissTranslateBanner()
 {
     m_defaults->set(QString::fromLatin1(bannerSeenKey), true);
     refresh();
+}
+
+void NotepadTranscriptModel::showHelp(QQuickItem* anchor, const QString& text) const
+{
+    DesktopToolTip::show(anchor, text);
+}
+
+void NotepadTranscriptModel::hideHelp() const
+{
+    DesktopToolTip::hide();
 }
 
 } // namespace lumavert

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class QQuickItem;
+
 namespace lumavert {
 
 class Clock;
@@ -104,6 +106,9 @@ public:
 
     // The translate menu's languages, each {tag, name}; built anew at each call.
     Q_INVOKABLE QVariantList languages() const;
+    // Hover help as the desktop's tool tip under `anchor`, and its end.
+    Q_INVOKABLE void showHelp(QQuickItem* anchor, const QString& text) const;
+    Q_INVOKABLE void hideHelp() const;
     Q_INVOKABLE void toggleSearch();
     Q_INVOKABLE void copyTranscript();
     Q_INVOKABLE void dismissCaptionsBanner();

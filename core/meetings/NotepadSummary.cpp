@@ -21,7 +21,12 @@ State state(bool recording, const std::optional<Meeting>& meeting)
     case Meeting::Status::Case::recording:
         break;
     }
-    return meeting->summary.isEmpty() ? State::steps : State::finished;
+    // Notes that came back with lists but no summary are finished too: no step would end.
+    const bool lists = !meeting->actionItems.isEmpty()
+        || !meeting->decisions.value_or(QStringList {}).isEmpty()
+        || !meeting->openQuestions.value_or(QStringList {}).isEmpty()
+        || !meeting->keyPoints.value_or(QStringList {}).isEmpty();
+    return meeting->summary.isEmpty() && !lists ? State::steps : State::finished;
 }
 
 qint64 readingMinutes(const Meeting& meeting)

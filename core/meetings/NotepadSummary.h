@@ -17,8 +17,8 @@ namespace NotepadSummary {
 enum class State { nothing, placeholder, steps, failed, finished };
 
 // While recording, the placeholder; idle without a meeting, nothing; else by the status. Notes
-// that are ready or recording show the steps until the summary is written, also when their
-// lists already came back.
+// that are ready or recording are finished once they hold a summary or any list; until then
+// the steps show.
 State state(bool recording, const std::optional<Meeting>& meeting);
 
 // Minutes to read the meeting's plain-text notes at 220 words a minute, at least 1.

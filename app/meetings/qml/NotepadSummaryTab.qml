@@ -146,7 +146,8 @@ Item {
                         hoverEnabled: true
                         onClicked: tab.model.copyNotes()
                     }
-                    ShellToolTip {
+                    NotepadHelp {
+                        model: tab.model
                         shown: copyArea.containsMouse
                         text: "Copy the notes"
                     }
@@ -160,6 +161,7 @@ Item {
             }
             TextEdit {
                 objectName: "summaryText"
+                visible: text !== ""
                 width: parent.width
                 readOnly: true
                 selectByMouse: true

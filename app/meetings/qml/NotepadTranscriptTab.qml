@@ -125,7 +125,8 @@ Item {
                             languageMenu.open(translateControl)
                         }
                     }
-                    ShellToolTip {
+                    NotepadHelp {
+                        model: tab.model
                         shown: translateArea.containsMouse
                         text: tab.model ? tab.model.translateHelp : ""
                     }
@@ -149,7 +150,8 @@ Item {
                         hoverEnabled: true
                         onClicked: tab.model.toggleSearch()
                     }
-                    ShellToolTip {
+                    NotepadHelp {
+                        model: tab.model
                         shown: searchArea.containsMouse
                         text: "Search the transcript"
                     }
@@ -173,7 +175,8 @@ Item {
                         hoverEnabled: true
                         onClicked: tab.model.copyTranscript()
                     }
-                    ShellToolTip {
+                    NotepadHelp {
+                        model: tab.model
                         shown: copyArea.containsMouse
                         text: "Copy the transcript"
                     }
@@ -408,6 +411,7 @@ Item {
             }
             NumberAnimation {
                 id: followAnimation
+                objectName: "followTurns"
                 target: turnList
                 property: "contentY"
                 duration: 200
@@ -528,6 +532,7 @@ Item {
         property int lastLength: -1
         NumberAnimation {
             id: followTranslated
+            objectName: "followTranslated"
             target: translatedList
             property: "contentY"
             duration: 200
@@ -551,22 +556,24 @@ Item {
         Component.onCompleted: lastLength = tab.model ? tab.model.lastTranslatedLength : 0
     }
 
-    // The one-time banner under the translate control.
-    Loader {
+    // The one-time banner under the translate control; it fades in and out.
+    Item {
         objectName: "translateBannerOverlay"
         anchors.fill: parent
-        active: translateControl.visible && !!(tab.model && tab.model.showsTranslateBanner)
-        sourceComponent: Item {
-            TranslateBanner {
-                pointAt: {
-                    // Re-read when the header is laid out again.
-                    void (header.width + trailing.x)
-                    const p = translateControl.mapToItem(tab, 0, 0)
-                    return Qt.rect(p.x, p.y, translateControl.width, translateControl.height)
-                }
-                overlayWidth: tab.width
-                onDismissed: tab.model.dismissTranslateBanner()
+        readonly property bool wanted: translateControl.visible
+            && !!(tab.model && tab.model.showsTranslateBanner)
+        opacity: wanted ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+        TranslateBanner {
+            pointAt: {
+                // Read again when the header is laid out again.
+                void (header.width + trailing.x + translateControl.x)
+                const p = translateControl.mapToItem(tab, 0, 0)
+                return Qt.rect(p.x, p.y, translateControl.width, translateControl.height)
             }
+            overlayWidth: tab.width
+            onDismissed: tab.model.dismissTranslateBanner()
         }
     }
 

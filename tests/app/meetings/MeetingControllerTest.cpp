@@ -1,4 +1,5 @@
 #include "app/meetings/MeetingController.h"
+#include "app/meetings/ControllerNotepadSource.h"
 
 #include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/KeychainStore.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -1043,6 +1045,54 @@ TEST_F(MeetingControllerTest, TheMeterTellsTheLevelsAndRevivesAStaleMicrophone)
     events.clear();
     controller->meterTick();
     EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(MeetingControllerTest, TheNotepadsSourceFollowsTheRecordingAndItsTranslation)
+{
+    make();
+    ControllerNotepadSource source(*controller);
+    QSignalSpy changes(&source, &MeetingNotepadSource::changed);
+    EXPECT_FALSE(source.recording());
+    EXPECT_FALSE(source.shownMeetingID());
+
+    const QUuid id = record();
+    EXPECT_TRUE(source.recording());
+    EXPECT_EQ(source.shownMeetingID(), id);
+    EXPECT_TRUE(source.recordingSince().has_value());
+    EXPECT_FALSE(source.inDemo());
+    EXPECT_GT(changes.count(), 0);
+
+    const int before = changes.count();
+    source.startTranslation(QStringLiteral("de-DE"));
+    EXPECT_GT(changes.count(), before);
+    EXPECT_EQ(source.translationTarget(), QStringLiteral("de-DE"));
+    EXPECT_TRUE(source.translation().has_value());
+    EXPECT_EQ(source.translationStatus(), TranslateStatus::waiting());
+    // The language just used comes after the user's own ones, before the two fixed ones.
+    const QStringList suggested = source.suggestedLanguages();
+    EXPECT_LT(
+        suggested.indexOf(QStringLiteral("de-DE")), suggested.indexOf(QStringLiteral("fa-IR")));
+    source.finishTranslation();
+    EXPECT_FALSE(source.translation().has_value());
+
+    controller->stop();
+    settle();
+    EXPECT_FALSE(source.recording());
+    // The last recording stays the one shown, with what was saved beside it.
+    EXPECT_EQ(source.shownMeetingID(), id);
+    ASSERT_TRUE(source.shownMeeting().has_value());
+    EXPECT_EQ(source.shownMeeting()->id, id);
+    EXPECT_FALSE(source.savedTranslation(id).has_value());
+    TranslatedTranscript saved(QStringLiteral("de"));
+    saved.rows
+        = { { 1, QStringLiteral("Ana"), 1, QStringLiteral("Hola"), QStringLiteral("Hallo"), {} } };
+    TranslatedTranscript::save(saved, id, controller->store());
+    ASSERT_TRUE(source.savedTranslation(id).has_value());
+    EXPECT_EQ(source.savedTranslation(id)->rows, saved.rows);
+
+    EXPECT_TRUE(source.hasKey());
+    KeychainStore::deleteKey(false);
+    EXPECT_FALSE(source.hasKey());
 }
 
 } // namespace

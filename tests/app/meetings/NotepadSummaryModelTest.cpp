@@ -73,15 +73,20 @@ TEST_F(NotepadSummaryModelTest, FromRecordingThroughTheStepsToTheFinishedNotes)
     EXPECT_EQ(clock.pendingSleepers(), 0);
 }
 
-TEST_F(NotepadSummaryModelTest, ReadyWithListsButNoSummaryStaysOnTheSteps)
+TEST_F(NotepadSummaryModelTest, ReadyWithListsButNoSummaryShowsTheFinishedNotes)
 {
     meeting.status = Meeting::Status::ready();
-    meeting.actionItems = { QStringLiteral("Call Ana") };
-    meeting.keyPoints = QStringList { QStringLiteral("Beta") };
     source.meeting = meeting;
     NotepadSummaryModel model(source, clock);
     EXPECT_EQ(model.state(), QStringLiteral("steps"));
-    EXPECT_TRUE(model.sections().isEmpty());
+
+    source.meeting->actionItems = { QStringLiteral("Call Ana") };
+    source.meeting->keyPoints = QStringList { QStringLiteral("Beta") };
+    source.tell();
+    EXPECT_EQ(model.state(), QStringLiteral("finished"));
+    EXPECT_EQ(model.summary(), QString());
+    EXPECT_EQ(model.sections().size(), 2);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
 }
 
 TEST_F(NotepadSummaryModelTest, TryAgainAfterAFailureStartsTheStepsAtTheirFirstSentence)

@@ -24,6 +24,9 @@ TEST(NotepadSummaryStateTest, ChoosesByRecordingThenStatusThenSummary)
     Meeting listsOnly = meetingWith(Meeting::Status::ready(), {});
     listsOnly.decisions = QStringList { QStringLiteral("Ship Friday") };
     listsOnly.actionItems = { QStringLiteral("Write the notes") };
+    Meeting emptyLists = meetingWith(Meeting::Status::ready(), {});
+    emptyLists.decisions = QStringList {};
+    emptyLists.keyPoints = QStringList {};
     const struct
     {
         const char* name;
@@ -43,9 +46,10 @@ TEST(NotepadSummaryStateTest, ChoosesByRecordingThenStatusThenSummary)
         { "recordingStatusWithSummary", false, meetingWith(Meeting::Status::recording(), written),
             State::finished },
         { "readyWithoutSummary", false, meetingWith(Meeting::Status::ready(), {}), State::steps },
-        { "readyWithListsButNoSummary", false, listsOnly, State::steps },
+        { "readyWithListsButNoSummary", false, listsOnly, State::finished },
         { "recordingStatusWithoutSummary", false, meetingWith(Meeting::Status::recording(), {}),
             State::steps },
+        { "readyWithEmptyListsOnly", false, emptyLists, State::steps },
     };
     for (const auto& c : cases)
         EXPECT_EQ(NotepadSummary::state(c.recording, c.meeting), c.state) << c.name;

@@ -10,7 +10,10 @@
 #include "tests/support/QmlHarness.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QQmlContext>
 #include <QTest>
 
@@ -156,7 +159,7 @@ TEST_F(NotepadTabsViewTest, TranscriptTabDrawsEachStateInBothAppearances)
         ASSERT_TRUE(close);
         QTest::mouseClick(
             &h.window(), Qt::LeftButton, {}, close->mapToScene(QPointF(10, 10)).toPoint());
-        h.settle();
+        h.waitForBehaviors();
         EXPECT_FALSE(shown(h, "translateBanner"));
         EXPECT_TRUE(shown(h, "captionsBanner"));
 
@@ -212,6 +215,98 @@ TEST_F(NotepadTabsViewTest, TranscriptTabDrawsEachStateInBothAppearances)
         save(h, "transcript-stored-" + suffix);
         expectNoWarnings();
     }
+}
+
+TEST_F(NotepadTabsViewTest, TheLanguageMenuOpensInAWindowOfItsOwn)
+{
+    record();
+    source.running = TranslatedTranscript(QStringLiteral("de"));
+    source.status = TranslateStatus::waiting();
+    NotepadTranscriptModel model(source, clock, UserDefaults::standard());
+    auto h = harness();
+    ASSERT_TRUE(load(h, &model, "NotepadTranscriptTab"));
+    auto* control = h.find(QStringLiteral("translateControl"));
+    ASSERT_TRUE(control);
+    QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+        control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
+    h.settle();
+    QMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QMenu*>(widget); found && found->isVisible())
+            menu = found;
+    ASSERT_TRUE(menu);
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        if (action->isVisible() && !action->isSeparator())
+            titles.append(action->text());
+    ASSERT_GE(titles.size(), 3);
+    EXPECT_EQ(titles[0], QStringLiteral("Stop translating"));
+    EXPECT_EQ(titles[1], QStringLiteral("Translate what the others say into"));
+    EXPECT_EQ(titles[2], QStringLiteral("English"));
+    EXPECT_EQ(titles.size() - 2, model.languages().size());
+    EXPECT_EQ(model.languages().size(), 40);
+
+    // Picking a language starts it and shows the translated lines again.
+    model.setShowOriginal(true);
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Persian"))
+            action->trigger();
+    h.settle();
+    EXPECT_EQ(source.started, QStringList { "fa-IR" });
+    EXPECT_FALSE(model.showOriginal());
+    menu->close();
+    // The offscreen platform's own notes on showing a popup window are no QML warnings.
+    QmlHarness::messages().removeAll(QStringLiteral("This plugin does not support raise()"));
+    QmlHarness::messages().removeAll(
+        QStringLiteral("This plugin does not support grabbing the keyboard"));
+    expectNoWarnings();
+}
+
+TEST_F(NotepadTabsViewTest, ListsFollowANewTurnOrAGrowingTranslationOnly)
+{
+    record();
+    for (int i = 0; i < 30; ++i)
+        source.live_.push_back({ i % 2 ? QStringLiteral("Sam") : QStringLiteral("Ana"),
+            QStringLiteral("Line %1 of a long call").arg(i), double(i) });
+    NotepadTranscriptModel model(source, clock, UserDefaults::standard());
+    auto h = harness();
+    ASSERT_TRUE(load(h, &model, "NotepadTranscriptTab"));
+    auto* follow = h.find<QObject>(QStringLiteral("followTurns"));
+    auto* list = h.find<QObject>(QStringLiteral("turnList"));
+    ASSERT_TRUE(follow && list);
+    EXPECT_FALSE(follow->property("running").toBool());
+
+    // A line by the last speaker: no scroll.
+    source.live_.push_back({ QStringLiteral("Sam"), QStringLiteral("and more"), 31.0 });
+    source.tell();
+    h.settle();
+    EXPECT_FALSE(follow->property("running").toBool());
+
+    // Another speaker: the new turn is scrolled to the bottom in 0.2 s.
+    source.live_.push_back({ QStringLiteral("Ana"), QStringLiteral("my turn"), 32.0 });
+    source.tell();
+    h.settle();
+    EXPECT_TRUE(follow->property("running").toBool());
+    EXPECT_EQ(follow->property("duration").toInt(), 200);
+    EXPECT_GT(follow->property("to").toDouble(), 0);
+
+    source.running = TranslatedTranscript(QStringLiteral("de"));
+    for (int i = 0; i < 20; ++i)
+        source.running->rows.push_back({ i, QStringLiteral("Sam"), double(i),
+            QStringLiteral("Line %1").arg(i), QStringLiteral("Zeile %1").arg(i), {} });
+    source.tell();
+    h.settle();
+    auto* followRows = h.find<QObject>(QStringLiteral("followTranslated"));
+    ASSERT_TRUE(followRows);
+    followRows->setProperty("running", false);
+    source.tell();
+    h.settle();
+    EXPECT_FALSE(followRows->property("running").toBool());
+    source.running->rows.back().translated += QStringLiteral(" und mehr");
+    source.tell();
+    h.settle();
+    EXPECT_TRUE(followRows->property("running").toBool());
+    expectNoWarnings();
 }
 
 TEST_F(NotepadTabsViewTest, TheBannerKeepsInsideANarrowOrEdgeBoundHolder)
