@@ -1,5 +1,6 @@
 #include "app/meetings/MeetingNotepad.h"
 
+#include "app/meetings/DesktopToolTip.h"
 #include "app/meetings/MeetingNotepadSource.h"
 #include "app/meetings/MyNotesDocuments.h"
 #include "app/pill/TextDirection.h"
@@ -327,6 +328,16 @@ void MeetingNotepad::catchUp()
 void MeetingNotepad::resign()
 {
     emit resignRequested();
+}
+
+void MeetingNotepad::showHelp(QQuickItem* anchor, const QString& text)
+{
+    DesktopToolTip::show(anchor, text);
+}
+
+void MeetingNotepad::hideHelp()
+{
+    DesktopToolTip::hide();
 }
 
 } // namespace lumavert

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class QQuickItem;
+
 namespace lumavert {
 
 class Clock;
@@ -138,6 +140,9 @@ public:
     Q_INVOKABLE void catchUp();
     // Escape: the panel gives the keyboard back.
     Q_INVOKABLE void resign();
+    // The header buttons' help: the desktop's own tool tip, which reaches past the panel.
+    Q_INVOKABLE void showHelp(QQuickItem* anchor, const QString& text);
+    Q_INVOKABLE void hideHelp();
 
 signals:
     void tabChanged();

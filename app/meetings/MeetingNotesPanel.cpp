@@ -4,7 +4,9 @@
 #include "app/meetings/qml/MeetingsModule.h"
 #include "app/pill/PillWindow.h"
 #include "platform/WindowMover.h"
+#include "platform/Workspace.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -34,6 +36,29 @@ MeetingNotesPanel::MeetingNotesPanel(MeetingNotepad& notepad, std::shared_ptr<Wi
 {
     connect(&m_notepad, &MeetingNotepad::splitRequested, this,
         [this] { m_notepad.showSplitNote(placeBesideCall().value_or(QString())); });
+    connect(&m_notepad, &MeetingNotepad::resignRequested, this, &MeetingNotesPanel::giveBackFocus);
+}
+
+void MeetingNotesPanel::followFrontmost(std::shared_ptr<Workspace> workspace)
+{
+    m_workspace = std::move(workspace);
+    if (!m_workspace)
+        return;
+    const qint32 own = qint32(QCoreApplication::applicationPid());
+    const auto note = [this, own] {
+        const auto front = m_workspace->frontmostApplication();
+        if (front && front->processIdentifier > 0 && front->processIdentifier != own)
+            m_previousApp = front->processIdentifier;
+    };
+    note();
+    m_frontmostWatch = m_workspace->watchFrontmost(note);
+}
+
+void MeetingNotesPanel::giveBackFocus()
+{
+    // The notepad stays on screen; only the keyboard goes back.
+    if (m_window && m_window->isActive() && m_workspace && m_previousApp > 0)
+        m_workspace->activate(m_previousApp);
 }
 
 MeetingNotesPanel::~MeetingNotesPanel()

@@ -17,6 +17,7 @@ namespace lumavert {
 class MeetingNotepad;
 class PillWindow;
 class WindowMover;
+class Workspace;
 
 // The notepad's floating panel, one per process: built on the first show that has a meeting
 // to show, then kept and reused; shown above every window on every workspace without taking
@@ -59,6 +60,8 @@ public:
     void setTabModels(QObject* transcript, QObject* summary);
     // The footer's ask row and answer card (a MeetingAskSection), likewise.
     void setAskSection(QObject* section);
+    // Where Escape gives the keyboard back: the application in front before the notepad.
+    void followFrontmost(std::shared_ptr<Workspace> workspace);
 
     // Shows the notepad when there is a meeting to show; nothing otherwise.
     Q_INVOKABLE void show();
@@ -76,6 +79,7 @@ public:
 
 private:
     bool build();
+    void giveBackFocus();
     QScreen* screenOf(const std::optional<QRect>& frame) const;
     void setFrame(const QRect& frame);
 
@@ -88,6 +92,10 @@ private:
     QPointer<QObject> m_transcript;
     QPointer<QObject> m_summary;
     QPointer<QObject> m_ask;
+    std::shared_ptr<Workspace> m_workspace;
+    std::shared_ptr<void> m_frontmostWatch;
+    // The last application in front other than this one.
+    qint32 m_previousApp = 0;
 };
 
 } // namespace lumavert

@@ -291,6 +291,7 @@ void AppServices::makeNotepad(Clock& clock)
     m_notesPanel = std::make_unique<MeetingNotesPanel>(
         *m_notepad, WindowMover::current(), std::make_shared<ControllerCallApp>(m_meetings));
     m_notesPanel->setTabModels(m_notepadTranscript.get(), m_notepadSummary.get());
+    m_notesPanel->followFrontmost(Workspace::current());
 }
 
 void AppServices::installBackends()

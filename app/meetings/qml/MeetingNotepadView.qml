@@ -45,12 +45,14 @@ ThemedRoot {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
                     NotepadIconButton {
+                        notepad: root.notepad
                         objectName: "notepadClose"
                         symbol: "xmark"
                         text: "Hide the notepad. Notes keep recording."
                         onClicked: if (root.panel) root.panel.hide()
                     }
                     NotepadIconButton {
+                        notepad: root.notepad
                         objectName: "notepadMinimize"
                         symbol: "minus"
                         text: "Minimise"
@@ -63,6 +65,7 @@ ThemedRoot {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
                     NotepadIconButton {
+                        notepad: root.notepad
                         objectName: "notepadSplit"
                         visible: root.notepad.recording
                         symbol: "rectangle.split.2x1"
@@ -70,6 +73,7 @@ ThemedRoot {
                         onClicked: root.notepad.split()
                     }
                     NotepadIconButton {
+                        notepad: root.notepad
                         objectName: "notepadOpen"
                         visible: root.notepad.hasMeeting
                         symbol: "arrow.up.forward.app"

@@ -8,6 +8,8 @@ Rectangle {
 
     property string symbol
     property string text
+    // MeetingNotepad, which shows the help.
+    property var notepad
 
     signal clicked()
 
@@ -32,7 +34,8 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
     }
-    ShellToolTip {
+    NotepadHelp {
+        model: button.notepad
         shown: area.containsMouse
         text: button.text
     }

@@ -4,6 +4,7 @@
 #include "app/pill/PillWindow.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/linux/X11WindowMover.h"
+#include "platform/linux/X11Workspace.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/TestSupport.h"
@@ -120,6 +121,7 @@ protected:
         call = std::make_shared<CallWindow>();
         panel = std::make_unique<MeetingNotesPanel>(
             *notepad, std::make_shared<X11WindowMover>(), call);
+        panel->followFrontmost(std::make_shared<X11Workspace>());
     }
 
     void TearDown() override
@@ -224,6 +226,15 @@ TEST_F(NotepadFocusTest, OpensWithoutTheFocusAndTakesItOnlyFromAClickInMyNotes)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("\"landed\""));
     EXPECT_EQ(field->ask("text"), "still");
+
+    // Escape gives the keyboard back to the entry; the notepad stays.
+    QProcess::execute("xdotool", { "key", "Escape" });
+    ASSERT_TRUE(waitFor([&] { return probe.activeWindow() == fieldWindow; }))
+        << "Escape left the focus in the notepad";
+    EXPECT_TRUE(probe.isViewable(pad));
+    QProcess::execute("xdotool", { "type", "--delay", "20", " back" });
+    settle(300);
+    EXPECT_EQ(field->ask("text"), "still back");
 }
 
 TEST_F(NotepadFocusTest, SplitScreenPutsTheCallWindowBesideTheNotepad)
