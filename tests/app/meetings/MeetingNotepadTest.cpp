@@ -221,6 +221,10 @@ TEST_F(MeetingNotepadTest, APendingSaveIsWrittenOnAMeetingChangeAndAtQuitNeverFo
     pass(1s);
     EXPECT_FALSE(notesFileExists(first));
 
+    // The first meeting's page is open too: its document outlives the notepad's move.
+    MeetingDetailModel page(first,
+        MeetingDetailModel::Services { store, nullptr, &clock, UserDefaults::standard(), nullptr,
+            nullptr, QStringLiteral("Robin"), nullptr, documents.get() });
     notepad->setNotes(QStringLiteral("typed for the first"));
     pass(100ms);
     // The notepad moves to the second meeting before the delay: the first's notes are written
