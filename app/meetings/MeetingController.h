@@ -52,6 +52,8 @@ public:
     virtual void stop() = 0;
     virtual void checkCaptionsUnavailable() = 0;
     virtual void turnOnCaptions() = 0;
+    // The process whose window shows the call, once the watcher found it.
+    virtual std::optional<qint32> callPid() const { return std::nullopt; }
 
 signals:
     void captionsUnavailableChecked(bool unavailable);
@@ -331,6 +333,11 @@ public:
     bool meterRunning() const { return m_meterOn; }
     bool starting() const { return m_starting; }
     bool watching() const { return m_speakerWatcher != nullptr; }
+    // The process showing the call of the recording in progress, when the watcher found it.
+    std::optional<qint32> callPid() const
+    {
+        return m_speakerWatcher ? m_speakerWatcher->callPid() : std::nullopt;
+    }
 
     // QML-friendly forms.
     bool recording() const { return m_phase.isRecording(); }

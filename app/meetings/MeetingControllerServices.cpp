@@ -124,6 +124,11 @@ public:
         retireLater(std::move(m_watcher), m_owner, std::move(done));
     }
 
+    std::optional<qint32> callPid() const override
+    {
+        return m_watcher ? m_watcher->callPid() : std::nullopt;
+    }
+
     void checkCaptionsUnavailable() override
     {
         if (m_watcher)

@@ -1,6 +1,7 @@
 #include "app/meetings/MeetingDetailModel.h"
 
 #include "app/meetings/MeetingPageTexts.h"
+#include "app/meetings/MyNotesDocuments.h"
 #include "app/meetings/NotesShare.h"
 #include "app/meetings/SpeakerNamesCard.h"
 #include "app/ui/KeyedListModel.h"
@@ -46,8 +47,11 @@ MeetingDetailModel::MeetingDetailModel(Meeting meeting, Services services, QObje
             namesLaterKey + m_meeting.id.toString(QUuid::WithoutBraces).toUpper());
         m_namesLater = later && later->toBool();
     }
-    if (m_services.store)
-        m_myNotes = m_services.store->loadMyNotes(m_meeting.id).text();
+    m_myNotes = m_services.notes
+        ? m_services.notes->open(m_meeting.id)
+        : std::make_shared<MyNotesDocument>(m_meeting.id, m_services.store, m_services.clock);
+    connect(
+        m_myNotes.get(), &MyNotesDocument::textChanged, this, &MeetingDetailModel::myNotesChanged);
     refreshLines();
     rebuildNamesCard();
     if (m_services.asks.threads && m_services.asks.answering)
@@ -58,10 +62,7 @@ MeetingDetailModel::~MeetingDetailModel()
 {
     *m_alive = false;
     // A pending save still lands, as if its delay had run.
-    if (m_notesToken)
-        m_notesToken->cancel();
-    if (m_pendingNotes)
-        saveNotes(*m_pendingNotes);
+    m_myNotes->flush();
 }
 
 void MeetingDetailModel::setMeeting(const Meeting& meeting, bool force)
@@ -526,51 +527,19 @@ void MeetingDetailModel::play(int index)
     m_services.player->play(*m_meeting.transcript[size_t(index)].start);
 }
 
-void MeetingDetailModel::setMyNotes(const QString& text)
+QString MeetingDetailModel::myNotes() const
 {
-    if (text == m_myNotes)
-        return;
-    m_myNotes = text;
-    emit myNotesChanged();
-    if (m_notesToken)
-        m_notesToken->cancel();
-    CancelToken token;
-    m_notesToken = token;
-    m_pendingNotes = text;
-    if (m_services.clock)
-        saveNotesLater(text, token);
+    return m_myNotes->text();
 }
 
-QCoro::Task<> MeetingDetailModel::saveNotesLater(QString text, CancelToken token)
+void MeetingDetailModel::setMyNotes(const QString& text)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const bool slept = co_await m_services.clock->sleep(notesSaveDelay, token);
-    if (!*alive || !slept || token.isCancelled())
-        co_return;
-    m_notesToken.reset();
-    m_pendingNotes.reset();
-    saveNotes(text);
+    m_myNotes->edit(text, std::nullopt);
 }
 
 void MeetingDetailModel::flushNotes()
 {
-    if (!m_pendingNotes)
-        return;
-    if (m_notesToken)
-        m_notesToken->cancel();
-    m_notesToken.reset();
-    const QString text = *std::exchange(m_pendingNotes, std::nullopt);
-    saveNotes(text);
-}
-
-void MeetingDetailModel::saveNotes(const QString& text)
-{
-    if (!m_services.store)
-        return;
-    const MyNotes stored = m_services.store->loadMyNotes(m_meeting.id);
-    MyNotes notes;
-    notes.lines = MyNotes::update(stored.lines, text, std::nullopt);
-    m_services.store->saveMyNotes(notes, m_meeting.id);
+    m_myNotes->flush();
 }
 
 void MeetingDetailModel::rename(const QString& title)
@@ -660,6 +629,7 @@ QString MeetingDetailModel::deleteMessage() const
 void MeetingDetailModel::deleteMeeting()
 {
     m_services.player->pause();
+    m_myNotes->discard();
     if (m_services.actions)
         m_services.actions->deleteMeeting(m_meeting.id);
     emit backRequested();

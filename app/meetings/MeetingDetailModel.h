@@ -24,6 +24,8 @@ namespace lumavert {
 class Clock;
 class FileDialogs;
 class KeyedListModel;
+class MyNotesDocument;
+class MyNotesDocuments;
 class SpeakerNamesCard;
 class UserDefaults;
 
@@ -104,6 +106,8 @@ public:
         QString userName;
         // May be none.
         ImportQueue* imports = nullptr;
+        // The notes documents the notepad shares; none: the page opens its own.
+        MyNotesDocuments* notes = nullptr;
         // None: the page has no ask bar.
         MeetingAskModel::Services asks = {};
     };
@@ -164,7 +168,7 @@ public:
     QString renamingSpeaker() const { return m_renamingSpeaker; }
     QStringList renameSamples() const;
 
-    QString myNotes() const { return m_myNotes; }
+    QString myNotes() const;
     void setMyNotes(const QString& text);
 
     QVariantList shareFormats() const;
@@ -220,8 +224,6 @@ signals:
 private:
     void refreshLines();
     void rebuildNamesCard();
-    void saveNotes(const QString& text);
-    QCoro::Task<> saveNotesLater(QString text, CancelToken token);
     QCoro::Task<> endFlashLater(int index);
     QCoro::Task<> endUndoLater(CancelToken token);
     QCoro::Task<> endCopiedLater();
@@ -247,9 +249,7 @@ private:
     std::optional<CancelToken> m_undoToken;
     QString m_renamingSpeaker;
     bool m_tasksCopied = false;
-    QString m_myNotes;
-    std::optional<CancelToken> m_notesToken;
-    std::optional<QString> m_pendingNotes;
+    std::shared_ptr<MyNotesDocument> m_myNotes;
     std::unique_ptr<MeetingAskModel> m_ask;
 };
 

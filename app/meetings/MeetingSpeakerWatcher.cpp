@@ -151,6 +151,12 @@ void MeetingSpeakerWatcher::pollNow()
     m_queue.sync([this] { poll(); });
 }
 
+std::optional<qint32> MeetingSpeakerWatcher::callPid() const
+{
+    std::lock_guard lock(m_windowLock);
+    return m_callPid;
+}
+
 std::optional<AccessibilityReader::Element> MeetingSpeakerWatcher::callWindow() const
 {
     std::lock_guard lock(m_windowLock);
@@ -208,6 +214,7 @@ void MeetingSpeakerWatcher::poll()
         {
             std::lock_guard lock(m_windowLock);
             m_callWindow = window.value_or(candidate.root.element());
+            m_callPid = candidate.pid;
         }
         process(candidate, reading);
         return;
@@ -318,7 +325,7 @@ std::vector<MeetingSpeakerWatcher::Target> MeetingSpeakerWatcher::findTargets(
             continue;
         for (const LiveCallNode& window : LiveCallNode::windows(reader, app.pid, timeout))
             if (markers.zoom.meetingWindow.contains(window.identifier().value_or(QString())))
-                targets.push_back({ Source::zoomApp, window });
+                targets.push_back({ Source::zoomApp, window, app.pid });
     }
 
     for (const RunningApp& app : apps) {
@@ -344,7 +351,7 @@ std::vector<MeetingSpeakerWatcher::Target> MeetingSpeakerWatcher::findTargets(
             m_lastExpose = now;
         }
         for (const LiveCallNode& window : windows)
-            targets.push_back({ Source::teamsApp, window });
+            targets.push_back({ Source::teamsApp, window, app.pid });
     }
 
     static const QRegularExpression codePath(
@@ -364,15 +371,15 @@ std::vector<MeetingSpeakerWatcher::Target> MeetingSpeakerWatcher::findTargets(
                 const QUrl url(*address, QUrl::StrictMode);
                 const QString host = url.isValid() ? url.host() : QString();
                 if (!host.isEmpty() && host == meetHost) {
-                    targets.push_back({ Source::meet, area });
+                    targets.push_back({ Source::meet, area, app.pid });
                     if (codePath.match(url.path()).hasMatch())
                         codes.insert(url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts).last());
                 } else if (!host.isEmpty()
                     && (host == zoomWebHost || host == zoomDomain
                         || host.endsWith(QLatin1Char('.') + zoomDomain))) {
-                    targets.push_back({ Source::zoomWeb, area });
+                    targets.push_back({ Source::zoomWeb, area, app.pid });
                 } else if (!host.isEmpty() && teamsHosts.contains(host)) {
-                    targets.push_back({ Source::teamsWeb, area });
+                    targets.push_back({ Source::teamsWeb, area, app.pid });
                 } else if (*address == QLatin1String("about:blank")) {
                     if (const auto code = meetPictureCode(window))
                         pictures.emplace_back(*code, area);
@@ -381,7 +388,7 @@ std::vector<MeetingSpeakerWatcher::Target> MeetingSpeakerWatcher::findTargets(
         }
         for (const auto& [code, area] : pictures)
             if (codes.contains(code))
-                targets.insert(targets.begin(), Target { Source::meetPicture, area });
+                targets.insert(targets.begin(), Target { Source::meetPicture, area, app.pid });
     }
     return targets;
 }

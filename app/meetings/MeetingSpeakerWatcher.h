@@ -57,6 +57,8 @@ public:
     {
         Source source = Source::meet;
         LiveCallNode root;
+        // The process that shows it.
+        qint32 pid = 0;
     };
 
     // The owner's side; its members are called on the watcher's queue.
@@ -141,6 +143,8 @@ public:
 
     // The window of the last call window adopted; any thread.
     std::optional<AccessibilityReader::Element> callWindow() const;
+    // The process of that window; any thread.
+    std::optional<qint32> callPid() const;
 
     // Every place a call of a known service may show now, best first. On the queue.
     std::vector<Target> findTargets(const CallMarkers& markers);
@@ -209,6 +213,7 @@ private:
     std::optional<qint64> m_lastExpose;
     mutable std::mutex m_windowLock;
     std::optional<AccessibilityReader::Element> m_callWindow;
+    std::optional<qint32> m_callPid;
     bool m_dirty = false;
 };
 

@@ -25,6 +25,7 @@ class Clock;
 class FileDialogs;
 class KeyedListModel;
 class MeetingSetupCard;
+class MyNotesDocuments;
 class UserDefaults;
 
 // The Meetings page: the list of past meetings with its search, the cards above it (recorder,
@@ -72,6 +73,8 @@ public:
         QString importsFolder = QString();
         // The trust check of the setup card; none counts as off.
         std::shared_ptr<AccessibilitySwitch> accessibility = nullptr;
+        // The notes documents the notepad shares; none: each page opens its own.
+        MyNotesDocuments* notes = nullptr;
         // What a meeting's page asks with; none: no ask bar.
         MeetingAskModel::Services asks = {};
     };

@@ -17,15 +17,23 @@
 
 namespace lumavert {
 
-PillWindow::PillWindow(QWindow* parent)
+PillWindow::PillWindow(QWindow* parent, Input input)
     : QQuickWindow(parent)
+    , m_input(input)
 {
     setObjectName(QString::fromLatin1(overlayRole));
+    setColor(Qt::transparent);
+    if (m_input == Input::onClick) {
+        setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+            | Qt::NoDropShadowWindowHint);
+        // Mapped with a user time of 0 all the same: a click gives it the focus, a show never.
+        setProperty("_q_showWithoutActivating", true);
+        return;
+    }
     // Named apart from the main window, so a screen reader tells the two apart.
     setTitle(QStringLiteral("Lumavert bar"));
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
         | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
-    setColor(Qt::transparent);
     const QSize size = PillPlacement::panelSize.toSize();
     resize(size);
     setMinimumSize(size);
@@ -145,7 +153,8 @@ void PillWindow::applyWindowHints()
     X11Windows::floatEverywhere(display, window, overlayRole);
 
     // No input hint and no WM_TAKE_FOCUS: the window manager has no way to hand it the focus.
-    X11Windows::setTakesFocus(display, window, false);
+    // A window typed into keeps the hint, so that a click in it focuses it.
+    X11Windows::setTakesFocus(display, window, m_input == Input::onClick);
     XFlush(display);
 }
 
@@ -154,6 +163,11 @@ void PillWindow::applyInputRegion()
     Display* display = X11Windows::display();
     if (!display || !handle())
         return;
+    if (m_input == Input::onClick && m_inputRect.isEmpty()) {
+        XFixesSetWindowShapeRegion(display, ::Window(winId()), ShapeInput, 0, 0, None);
+        XFlush(display);
+        return;
+    }
     const double ratio = devicePixelRatio();
     std::vector<XRectangle> rects;
     if (!m_inputRect.isEmpty()) {

@@ -14,7 +14,8 @@ namespace lumavert {
 class PillWindow : public QQuickWindow
 {
     Q_OBJECT
-    // In window coordinates; empty means the window takes no input at all.
+    // In window coordinates; empty means the window takes no input at all (a window that takes
+    // the keyboard on a click takes clicks everywhere then).
     Q_PROPERTY(QRectF inputRect READ inputRect WRITE setInputRect NOTIFY inputRectChanged)
 
 public:
@@ -29,7 +30,13 @@ public:
         bool operator==(const Shape&) const = default;
     };
 
-    explicit PillWindow(QWindow* parent = nullptr);
+    // Whether the window ever takes the keyboard: a panel one types into (the notepad) takes
+    // it when clicked, and is still shown without it.
+    enum class Input { never, onClick };
+
+    explicit PillWindow(QWindow* parent = nullptr, Input input = Input::never);
+
+    Input input() const { return m_input; }
 
     QRectF inputRect() const { return m_inputRect; }
     void setInputRect(const QRectF& rect);
@@ -57,6 +64,7 @@ private:
     void applyInputRegion();
     void applyOutline();
 
+    Input m_input = Input::never;
     QRectF m_inputRect;
     std::vector<Shape> m_shapes;
     bool m_shapesGiven = false;

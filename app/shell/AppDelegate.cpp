@@ -2,12 +2,17 @@
 
 #include "app/meetings/GuidedMeetingTour.h"
 #include "app/meetings/MeetingAskModel.h"
+#include "app/meetings/MeetingAskSection.h"
 #include "app/meetings/MeetingAskThreads.h"
 #include "app/meetings/MeetingCards.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingDetector.h"
 #include "app/meetings/MeetingIslandFeed.h"
+#include "app/meetings/MeetingNotepad.h"
+#include "app/meetings/MeetingNotesPanel.h"
+#include "app/meetings/MyNotesDocuments.h"
 #include "app/news/InsightsModel.h"
+#include "app/news/MeetingCardShowing.h"
 #include "app/news/MeetingNews.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/pill/RestingPill.h"
@@ -499,6 +504,7 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     m_neighbours = std::make_unique<ShellDictationNeighbours>(*this);
     controller->setNeighbours(m_neighbours.get());
     wireMeetings();
+    wireNotepad();
     // The status item and the writing tools are made after the controller, so each reaction
     // looks them up when it runs.
     const auto toggleWritingTools = [this] {
@@ -923,13 +929,13 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
         std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>()),
         SettingsStore().userName(), m_services->importQueue(), QString(),
         AccessibilitySwitch::current() };
+    services.notes = m_services ? m_services->myNotes() : nullptr;
     services.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {
         MeetingPageBridge::follow(*model, *controller);
-        connect(model, &MeetingsPageModel::notepadRequested, controller,
-            [] { qCInfo(Log::ui()) << "meetings: the notepad panel is not built yet"; });
+        connect(model, &MeetingsPageModel::notepadRequested, this, [this] { showNotepad(); });
         wireMeetingTour(*model, *controller);
     }
     NotificationCenter::defaultCenter().observe(
@@ -990,8 +996,11 @@ void AppDelegate::wireMeetingTour(MeetingsPageModel& page, MeetingController& co
                 card->hide();
         });
     }
-    connect(windows.get(), &TourWindows::notepadRequested, this,
-        [] { qCInfo(Log::ui()) << "tour: the notepad waits for the notepad panel"; });
+    connect(windows.get(), &TourWindows::notepadRequested, this, [this] { showNotepad(); });
+    connect(windows.get(), &TourWindows::notepadDismissed, this, [this] {
+        if (MeetingNotesPanel* panel = m_services ? m_services->notesPanel() : nullptr)
+            panel->hide();
+    });
     NotificationCenter::defaultCenter().observe(
         QString::fromLatin1(GuidedMeetingTour::openSection),
         [this](const QVariant& object) {
@@ -1129,6 +1138,8 @@ void AppDelegate::createStatusItem()
             if (MeetingImport* import = meetingImport())
                 import->showOpenPanel(false, false, false);
         });
+        connect(
+            offer(Command::openMeetingNotes), &QAction::triggered, this, [this] { showNotepad(); });
         connect(meetings, &MeetingControlling::phaseChanged, m_statusItem.get(),
             &StatusItemController::meetingPhaseChanged);
     }
@@ -1304,17 +1315,12 @@ void AppDelegate::wireMeetings()
     };
     connect(meetings, &MeetingControlling::phaseChanged, m_dictation, followPhase);
     followPhase();
-    connect(m_dictation, &DictationController::meetingNotepadRequested, meetings, [] {
-        const MeetingNewsServices& news = MeetingNewsServices::current();
-        news.card->hide();
-        news.showNotesPanel();
-    });
+    connect(m_dictation, &DictationController::meetingNotepadRequested, this,
+        [this] { showNotepad(); });
     connect(m_dictation, &DictationController::otherPillActionRequested, meetings,
         [this](PillAction action) {
             if (action == PillAction::openMeetingNotes) {
-                const MeetingNewsServices& news = MeetingNewsServices::current();
-                news.card->hide();
-                news.showNotesPanel();
+                showNotepad();
                 return;
             }
             MeetingDetector* detector = callDetector();
@@ -1327,10 +1333,59 @@ void AppDelegate::wireMeetings()
         });
 }
 
+void AppDelegate::showNotepad()
+{
+    MeetingNotesPanel* panel = m_services ? m_services->notesPanel() : nullptr;
+    if (!panel)
+        return;
+    // The card that offered it goes first.
+    if (const auto card = MeetingNewsServices::current().card)
+        card->hide();
+    panel->show();
+}
+
+void AppDelegate::wireNotepad()
+{
+    MeetingNotepad* notepad = m_services ? m_services->notepad() : nullptr;
+    if (!notepad)
+        return;
+    connect(notepad, &MeetingNotepad::openInMeetingsRequested, this, [this](const QUuid& id) {
+        if (m_meetingsPage)
+            m_meetingsPage->takePendingOpen(id);
+        if (m_dictationController)
+            m_dictationController->openMain(MainSection::meetings);
+    });
+    connect(notepad, &MeetingNotepad::meetingSettingsRequested, this,
+        [this] { openSettings(QStringLiteral("meetings")); });
+
+    // The ask section asks about the meeting the notepad shows; the tour's catch-up and the
+    // stop's closing of the answer go through it.
+    MeetingController* controller = meetings();
+    MeetingNotesPanel* panel = m_services->notesPanel();
+    if (!controller || !panel)
+        return;
+    m_notepadAskSource = MeetingAskSectionSource::of(*controller);
+    m_notepadAsk = std::make_unique<MeetingAskSection>(*m_notepadAskSource,
+        MeetingAskModel::Services { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock });
+    MeetingAskSection* ask = m_notepadAsk.get();
+    const auto shown = [ask, notepad] { ask->setShownMeeting(notepad->state().shownMeeting); };
+    connect(notepad, &MeetingNotepad::stateChanged, ask, shown);
+    shown();
+    connect(notepad, &MeetingNotepad::catchUpRequested, ask, &MeetingAskSection::whatDidIMiss);
+    connect(notepad, &MeetingNotepad::showAnswerChanged, ask, [ask, notepad] {
+        if (!notepad->showAnswer())
+            ask->closeAnswer();
+    });
+    panel->setAskSection(ask);
+}
+
 void AppDelegate::applicationShouldTerminate()
 {
     if (m_drafts)
         m_drafts->saveNow();
+    // Notes typed in the last moment are written before anything else stops.
+    if (MyNotesDocuments* notes = m_services ? m_services->myNotes() : nullptr)
+        notes->flushAll();
     if (!m_dictationController)
         return;
     m_dictationController->finalizeForTermination();

@@ -26,6 +26,8 @@ class AgentController;
 class DictationNeighbours;
 class DictationController;
 class LandingMemory;
+class MeetingAskSection;
+class MeetingAskSectionSource;
 class MeetingController;
 class MeetingDetector;
 class MeetingNews;
@@ -231,6 +233,9 @@ private:
     // Made with the meeting controller on first use; null without one.
     MeetingImport* meetingImport();
     void importOpenedFiles(const QStringList& files, bool launching);
+    // The notepad's requests, and showing it from the pill, the tray and the Meetings page.
+    void wireNotepad();
+    void showNotepad();
     QPointer<LastPaste> m_lastPaste;
     std::unique_ptr<DraftEditorRegistry> m_draftEditors;
     std::unique_ptr<DraftsModel> m_drafts;
@@ -245,6 +250,9 @@ private:
     std::unique_ptr<MeetingsPageModel> m_meetingsPage;
     std::shared_ptr<MeetingAskThreads> m_meetingAskThreads;
     std::unique_ptr<GuidedMeetingTour> m_meetingTour;
+    // The notepad's ask row and answer card, over the controller.
+    std::unique_ptr<MeetingAskSectionSource> m_notepadAskSource;
+    std::unique_ptr<MeetingAskSection> m_notepadAsk;
     std::unique_ptr<InsightsPageModel> m_insightsPage;
 };
 

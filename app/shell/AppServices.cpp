@@ -19,6 +19,7 @@
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/SettingNotices.h"
 #include "app/dictation/VoiceEntries.h"
+#include "app/meetings/ControllerNotepadSource.h"
 #include "app/meetings/ImportQueue.h"
 #include "app/meetings/ImportQueueServices.h"
 #include "app/meetings/MeetingCalendar.h"
@@ -26,6 +27,11 @@
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingControllerServices.h"
 #include "app/meetings/MeetingDetector.h"
+#include "app/meetings/MeetingNotepad.h"
+#include "app/meetings/MeetingNotesPanel.h"
+#include "app/meetings/MyNotesDocuments.h"
+#include "app/meetings/NotepadSummaryModel.h"
+#include "app/meetings/NotepadTranscriptModel.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/PillNews.h"
@@ -72,6 +78,7 @@
 #include "platform/TextRecognizer.h"
 #include "platform/TextSelection.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowMover.h"
 #include "platform/WindowTree.h"
 #include "platform/Workspace.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -104,6 +111,7 @@
 #include "platform/linux/TesseractTextRecognizer.h"
 #include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/X11KeyEvents.h"
+#include "platform/linux/X11WindowMover.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
@@ -111,6 +119,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -185,6 +194,12 @@ AppServices::~AppServices()
 {
     if (m_meetings)
         MeetingNewsServices::install(MeetingNewsServices::standIns());
+    // The panel's view binds to the notepad, which binds to the documents.
+    m_notesPanel.reset();
+    m_notepad.reset();
+    m_notepadSummary.reset();
+    m_notepadTranscript.reset();
+    m_notepadSource.reset();
 }
 
 MeetingController& AppServices::meetings(Clock& clock)
@@ -240,10 +255,55 @@ MeetingController& AppServices::meetings(Clock& clock)
                 detector->setInterval(MeetingDetector::recordingInterval);
         });
 
+    makeNotepad(clock);
+    news.showNotesPanel = [panel = QPointer<MeetingNotesPanel>(m_notesPanel.get())] {
+        if (panel)
+            panel->show();
+    };
     news.controller = m_meetings;
     news.detector = m_detector;
     MeetingNewsServices::install(std::move(news));
     return *m_meetings;
+}
+
+void AppServices::makeNotepad(Clock& clock)
+{
+    // The controller's process of the call, read when the user asks to split the screen.
+    class ControllerCallApp final : public MeetingNotesPanel::CallApp
+    {
+    public:
+        explicit ControllerCallApp(std::weak_ptr<MeetingController> controller)
+            : m_controller(std::move(controller))
+        {
+        }
+        std::optional<qint32> callPid() const override
+        {
+            const auto controller = m_controller.lock();
+            return controller ? controller->callPid() : std::nullopt;
+        }
+
+    private:
+        std::weak_ptr<MeetingController> m_controller;
+    };
+
+    m_myNotes = std::make_shared<MyNotesDocuments>(
+        std::make_shared<MeetingStore>(m_meetings->store().root()), &clock);
+    m_notepad = std::make_unique<MeetingNotepad>(
+        MeetingNotepad::Services { m_myNotes, &clock, UserDefaults::standard() });
+    m_notepadSource = std::make_unique<ControllerNotepadSource>(*m_meetings);
+    m_notepadTranscript = std::make_unique<NotepadTranscriptModel>(
+        *m_notepadSource, clock, UserDefaults::standard());
+    m_notepadSummary = std::make_unique<NotepadSummaryModel>(*m_notepadSource, clock);
+    m_notepad->follow(*m_notepadSource);
+    QObject::connect(m_notepad.get(), &MeetingNotepad::stopRequested, m_meetings.get(),
+        &MeetingController::stop);
+    // The translate banner waits for the tip to be put away.
+    QObject::connect(m_notepad.get(), &MeetingNotepad::tipDismissed, m_notepadTranscript.get(),
+        &NotepadTranscriptModel::refresh);
+    m_notesPanel = std::make_unique<MeetingNotesPanel>(
+        *m_notepad, WindowMover::current(), std::make_shared<ControllerCallApp>(m_meetings));
+    m_notesPanel->setTabModels(m_notepadTranscript.get(), m_notepadSummary.get());
+    m_notesPanel->followFrontmost(Workspace::current());
 }
 
 void AppServices::installBackends()
@@ -255,6 +315,9 @@ void AppServices::installBackends()
     Accessibility::installBusProbe([] { return AtspiAccessibility().isConnected(); });
     WindowTree::install(std::make_shared<AtspiWindowTree>());
     Workspace::install(std::make_shared<X11Workspace>());
+    // Wayland lets no application move another's window: the seam's default refuses.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        WindowMover::install(std::make_shared<X11WindowMover>());
     TextSelection::install(std::make_shared<AtspiTextSelection>(Workspace::current()));
     Pasteboard::install(std::make_shared<QClipboardPasteboard>());
     PowerState::install(std::make_shared<DBusPowerState>());

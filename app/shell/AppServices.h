@@ -23,6 +23,12 @@ class MeetingCardController;
 class ImportQueue;
 class MeetingController;
 class MeetingDetector;
+class ControllerNotepadSource;
+class MeetingNotepad;
+class MeetingNotesPanel;
+class NotepadSummaryModel;
+class NotepadTranscriptModel;
+class MyNotesDocuments;
 class PreviousApp;
 class SettingNotices;
 class VoiceEntries;
@@ -105,8 +111,15 @@ public:
     MeetingCardController* meetingCard() const { return m_card.get(); }
     // Made with the meeting controller; null before meetings().
     ImportQueue* importQueue() const { return m_imports.get(); }
+    // The notepad beside the call and the notes documents it shares with the Meetings page;
+    // made by meetings(), null before.
+    MeetingNotesPanel* notesPanel() const { return m_notesPanel.get(); }
+    MeetingNotepad* notepad() const { return m_notepad.get(); }
+    MyNotesDocuments* myNotes() const { return m_myNotes.get(); }
 
 private:
+    void makeNotepad(Clock& clock);
+
     std::shared_ptr<DraftAwareInserter> m_draftAware;
     std::shared_ptr<InsertionCoordinator> m_insertion;
     std::shared_ptr<KeyEvents> m_keyEvents;
@@ -121,6 +134,12 @@ private:
     std::shared_ptr<MeetingController> m_meetings;
     std::shared_ptr<MeetingDetector> m_detector;
     std::shared_ptr<MeetingCardController> m_card;
+    std::shared_ptr<MyNotesDocuments> m_myNotes;
+    std::unique_ptr<ControllerNotepadSource> m_notepadSource;
+    std::unique_ptr<NotepadTranscriptModel> m_notepadTranscript;
+    std::unique_ptr<NotepadSummaryModel> m_notepadSummary;
+    std::unique_ptr<MeetingNotepad> m_notepad;
+    std::unique_ptr<MeetingNotesPanel> m_notesPanel;
 };
 
 } // namespace lumavert

@@ -1,4 +1,5 @@
 #include "app/meetings/MeetingController.h"
+#include "app/meetings/ControllerNotepadSource.h"
 #include "app/meetings/GuidedMeetingTour.h"
 #include "app/meetings/MeetingPageBridge.h"
 
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -1139,6 +1141,54 @@ TEST_F(MeetingControllerTest, TheTourLeavesNoDemoMeetingAtStartUpOrAtQuit)
     EXPECT_FALSE(controller->recording());
     EXPECT_EQ(demoMeetings(), 0);
     EXPECT_TRUE(store.load(real.id).has_value());
+}
+
+TEST_F(MeetingControllerTest, TheNotepadsSourceFollowsTheRecordingAndItsTranslation)
+{
+    make();
+    ControllerNotepadSource source(*controller);
+    QSignalSpy changes(&source, &MeetingNotepadSource::changed);
+    EXPECT_FALSE(source.recording());
+    EXPECT_FALSE(source.shownMeetingID());
+
+    const QUuid id = record();
+    EXPECT_TRUE(source.recording());
+    EXPECT_EQ(source.shownMeetingID(), id);
+    EXPECT_TRUE(source.recordingSince().has_value());
+    EXPECT_FALSE(source.inDemo());
+    EXPECT_GT(changes.count(), 0);
+
+    const int before = changes.count();
+    source.startTranslation(QStringLiteral("de-DE"));
+    EXPECT_GT(changes.count(), before);
+    EXPECT_EQ(source.translationTarget(), QStringLiteral("de-DE"));
+    EXPECT_TRUE(source.translation().has_value());
+    EXPECT_EQ(source.translationStatus(), TranslateStatus::waiting());
+    // The language just used comes after the user's own ones, before the two fixed ones.
+    const QStringList suggested = source.suggestedLanguages();
+    EXPECT_LT(
+        suggested.indexOf(QStringLiteral("de-DE")), suggested.indexOf(QStringLiteral("fa-IR")));
+    source.finishTranslation();
+    EXPECT_FALSE(source.translation().has_value());
+
+    controller->stop();
+    settle();
+    EXPECT_FALSE(source.recording());
+    // The last recording stays the one shown, with what was saved beside it.
+    EXPECT_EQ(source.shownMeetingID(), id);
+    ASSERT_TRUE(source.shownMeeting().has_value());
+    EXPECT_EQ(source.shownMeeting()->id, id);
+    EXPECT_FALSE(source.savedTranslation(id).has_value());
+    TranslatedTranscript saved(QStringLiteral("de"));
+    saved.rows
+        = { { 1, QStringLiteral("Ana"), 1, QStringLiteral("Hola"), QStringLiteral("Hallo"), {} } };
+    TranslatedTranscript::save(saved, id, controller->store());
+    ASSERT_TRUE(source.savedTranslation(id).has_value());
+    EXPECT_EQ(source.savedTranslation(id)->rows, saved.rows);
+
+    EXPECT_TRUE(source.hasKey());
+    KeychainStore::deleteKey(false);
+    EXPECT_FALSE(source.hasKey());
 }
 
 } // namespace

@@ -284,6 +284,17 @@ TEST_F(MeetingsPageModelTest, MyNotesSaveOnceAfterTypingStopsAndKeepTimes)
     EXPECT_EQ(cleared[0], (MyNotes::Line { QString(), std::nullopt }));
 }
 
+TEST_F(MeetingsPageModelTest, NotesTypedJustBeforeADeleteDoNotBringTheMeetingBack)
+{
+    const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    auto model = detail(meeting);
+    model->setMyNotes(QStringLiteral("typed just before the delete"));
+    model->deleteMeeting();
+    pass(std::chrono::milliseconds(500));
+    model.reset();
+    EXPECT_FALSE(QDir(store->folderURL(meeting.id)).exists());
+}
+
 TEST_F(MeetingsPageModelTest, JumpShowsTheLineAndItsFlashEndsOnItsOwnTimer)
 {
     const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
