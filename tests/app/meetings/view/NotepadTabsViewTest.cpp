@@ -1,6 +1,7 @@
 #include "app/meetings/NotepadSummaryModel.h"
 #include "app/meetings/NotepadTranscriptModel.h"
 #include "app/meetings/qml/MeetingsModule.h"
+#include "app/styles/TourAnchors.h"
 #include "app/ui/AppearanceMode.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeClock.h"
@@ -394,6 +395,10 @@ TEST_F(NotepadTabsViewTest, SummaryTabDrawsEachStateInBothAppearances)
         EXPECT_TRUE(shown(h, "finishedSummary"));
         EXPECT_EQ(text(h, "summaryText"), meeting.summary);
         EXPECT_EQ(text(h, "readingTime"), QStringLiteral("1 min read"));
+        // The tour finds the finished notes where they are drawn.
+        const auto anchored = TourAnchors::shared().screenRect(TourAnchor::notepadSummary);
+        ASSERT_TRUE(anchored.has_value());
+        EXPECT_GT(anchored->height(), 100);
         save(h, "summary-finished-" + suffix);
         source.processed.clear();
         expectNoWarnings();
