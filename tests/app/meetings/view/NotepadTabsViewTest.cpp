@@ -104,6 +104,20 @@ protected:
         auto* item = h.find<QObject>(QString::fromLatin1(name));
         return item ? item->property("text").toString() : QString();
     }
+    // Every item of that name in the window, in the visual tree's order.
+    static void collect(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& found)
+    {
+        if (item->objectName() == name)
+            found.push_back(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child, name, found);
+    }
+    static std::vector<QQuickItem*> all(QmlHarness& h, const char* name)
+    {
+        std::vector<QQuickItem*> found;
+        collect(h.window().contentItem(), QString::fromLatin1(name), found);
+        return found;
+    }
     void record()
     {
         source.recordingNow = true;
@@ -214,6 +228,13 @@ TEST_F(NotepadTabsViewTest, TranscriptTabDrawsEachStateInBothAppearances)
         EXPECT_FALSE(shown(h, "pausedNotice"));
         EXPECT_EQ(text(h, "transcriptClock"), QStringLiteral("1:02:05"));
         save(h, "transcript-stored-" + suffix);
+        // The Hebrew line's bubble sits at the trailing edge, the others at the leading one.
+        std::vector<double> offsets;
+        for (QQuickItem* bubble : all(h, "lineBubble"))
+            offsets.push_back(bubble->x() + bubble->width());
+        ASSERT_EQ(offsets.size(), 4u);
+        EXPECT_LT(offsets[0], 384 - 1);
+        EXPECT_DOUBLE_EQ(offsets[3], 384);
         expectNoWarnings();
     }
 }
