@@ -1,6 +1,6 @@
 #include "app/meetings/NotepadSummaryModel.h"
 
-#include "app/meetings/DesktopToolTip.h"
+#include "app/meetings/DesktopPopups.h"
 #include "app/meetings/MeetingNotepadSource.h"
 #include "app/pill/TextDirection.h"
 #include "platform/Clock.h"
@@ -154,12 +154,18 @@ void NotepadSummaryModel::tryAgain()
 
 void NotepadSummaryModel::showHelp(QQuickItem* anchor, const QString& text) const
 {
-    DesktopToolTip::show(anchor, text);
+    DesktopPopups::showToolTip(anchor, text);
 }
 
 void NotepadSummaryModel::hideHelp() const
 {
-    DesktopToolTip::hide();
+    DesktopPopups::hideToolTip();
+}
+
+void NotepadSummaryModel::styleMenus(
+    const QColor& surface, const QColor& ink, const QColor& faint, const QColor& selection) const
+{
+    DesktopPopups::follow({ surface, ink, faint, selection });
 }
 
 } // namespace lumavert

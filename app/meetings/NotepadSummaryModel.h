@@ -4,6 +4,7 @@
 #include "core/meetings/Meeting.h"
 #include "core/meetings/NotepadSummary.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -62,6 +63,9 @@ public:
     // Hover help as the desktop's tool tip under `anchor`, and its end.
     Q_INVOKABLE void showHelp(QQuickItem* anchor, const QString& text) const;
     Q_INVOKABLE void hideHelp() const;
+    // The tips in the design system's colours of the moment.
+    Q_INVOKABLE void styleMenus(const QColor& surface, const QColor& ink, const QColor& faint,
+        const QColor& selection) const;
     Q_INVOKABLE void copyNotes();
     Q_INVOKABLE void tryAgain();
 

@@ -1,6 +1,6 @@
 #include "app/meetings/NotepadTranscriptModel.h"
 
-#include "app/meetings/DesktopToolTip.h"
+#include "app/meetings/DesktopPopups.h"
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/pill/TextDirection.h"
 #include "app/ui/KeyedListModel.h"
@@ -290,12 +290,18 @@ void NotepadTranscriptModel::dismissTranslateBanner()
 
 void NotepadTranscriptModel::showHelp(QQuickItem* anchor, const QString& text) const
 {
-    DesktopToolTip::show(anchor, text);
+    DesktopPopups::showToolTip(anchor, text);
 }
 
 void NotepadTranscriptModel::hideHelp() const
 {
-    DesktopToolTip::hide();
+    DesktopPopups::hideToolTip();
+}
+
+void NotepadTranscriptModel::styleMenus(
+    const QColor& surface, const QColor& ink, const QColor& faint, const QColor& selection) const
+{
+    DesktopPopups::follow({ surface, ink, faint, selection });
 }
 
 } // namespace lumavert

@@ -5,6 +5,7 @@
 #include "core/meetings/NotepadTranscript.h"
 #include "core/meetings/TranslatedTranscript.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -109,6 +110,9 @@ public:
     // Hover help as the desktop's tool tip under `anchor`, and its end.
     Q_INVOKABLE void showHelp(QQuickItem* anchor, const QString& text) const;
     Q_INVOKABLE void hideHelp() const;
+    // The language menu and the tips in the design system's colours of the moment.
+    Q_INVOKABLE void styleMenus(const QColor& surface, const QColor& ink, const QColor& faint,
+        const QColor& selection) const;
     Q_INVOKABLE void toggleSearch();
     Q_INVOKABLE void copyTranscript();
     Q_INVOKABLE void dismissCaptionsBanner();

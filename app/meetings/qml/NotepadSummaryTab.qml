@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as C
+import Lumavert.App
 import Lumavert.Ui
 
 // The notepad's Summary tab: while recording, the promise of a summary; while the notes are
@@ -90,6 +91,15 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
 
+        // Where the meetings tour points at the finished notes; it takes no clicks.
+        TourAnchorReporter {
+            objectName: "summaryAnchor"
+            x: notes.x
+            y: notes.y
+            width: notes.width
+            height: notes.height
+            anchor: "notepadSummary"
+        }
         Column {
             id: notes
             x: 18

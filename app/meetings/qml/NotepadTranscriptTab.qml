@@ -121,6 +121,7 @@ Item {
                         onClicked: {
                             if (!translateControl.enabled)
                                 return
+                            tab.model.styleMenus(Tokens.surface, Tokens.ink, Tokens.ink3, Tokens.selection)
                             languageMenu.languages = tab.model.languages()
                             languageMenu.open(translateControl)
                         }

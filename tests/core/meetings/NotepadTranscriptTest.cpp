@@ -67,6 +67,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotepadTurnsTest,
         TurnCase { "noLinesNoTurns", {}, {}, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(NotepadTurnsLongCallTest, ThreeThousandLinesKeepEveryMatchInOrder)
+{
+    // Speakers take turns in runs of one to three lines; every seventh line names the budget,
+    // every eleventh with capitals and an accent that the search must not drop.
+    std::vector<Meeting::Segment> call;
+    std::vector<int> expected;
+    const QStringList speakers { QStringLiteral("You"), QStringLiteral("Ana"),
+        QStringLiteral("Ben") };
+    for (int i = 0; i < 3000; ++i) {
+        QString text = QStringLiteral("line %1 about the plan").arg(i);
+        if (i % 7 == 0) {
+            text += QStringLiteral(" and the BUDGET");
+            expected.push_back(i);
+        }
+        if (i % 11 == 0)
+            text += QStringLiteral(" budgét");
+        call.push_back({ speakers[(i / 3 + i % 2) % 3], text, double(i) });
+    }
+    const auto all = NotepadTranscript::turns(call, {});
+    qsizetype lines = 0;
+    for (size_t t = 0; t < all.size(); ++t) {
+        EXPECT_EQ(all[t].id, int(t));
+        if (t > 0) {
+            EXPECT_NE(all[t].speaker, all[t - 1].speaker);
+        }
+        lines += all[t].lines.size();
+    }
+    EXPECT_EQ(lines, 3000);
+
+    const auto found = NotepadTranscript::turns(call, QStringLiteral(" budget "));
+    std::vector<int> kept;
+    for (size_t t = 0; t < found.size(); ++t) {
+        EXPECT_EQ(found[t].id, int(t));
+        if (t > 0) {
+            EXPECT_NE(found[t].speaker, found[t - 1].speaker);
+        }
+        for (const QString& text : found[t].lines)
+            kept.push_back(text.section(u' ', 1, 1).toInt());
+    }
+    EXPECT_EQ(kept, expected);
+}
+
 TEST(NotepadTranscriptCopyTest, OneEntryPerTurnWithItsLinesJoinedBySpaces)
 {
     EXPECT_EQ(NotepadTranscript::copyText(NotepadTranscript::turns(talk, {})),

@@ -1,6 +1,7 @@
 #include "app/meetings/NotepadSummaryModel.h"
 #include "app/meetings/NotepadTranscriptModel.h"
 #include "app/meetings/qml/MeetingsModule.h"
+#include "app/styles/TourAnchors.h"
 #include "app/ui/AppearanceMode.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeClock.h"
@@ -102,6 +103,20 @@ protected:
     {
         auto* item = h.find<QObject>(QString::fromLatin1(name));
         return item ? item->property("text").toString() : QString();
+    }
+    // Every item of that name in the window, in the visual tree's order.
+    static void collect(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& found)
+    {
+        if (item->objectName() == name)
+            found.push_back(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child, name, found);
+    }
+    static std::vector<QQuickItem*> all(QmlHarness& h, const char* name)
+    {
+        std::vector<QQuickItem*> found;
+        collect(h.window().contentItem(), QString::fromLatin1(name), found);
+        return found;
     }
     void record()
     {
@@ -213,6 +228,13 @@ TEST_F(NotepadTabsViewTest, TranscriptTabDrawsEachStateInBothAppearances)
         EXPECT_FALSE(shown(h, "pausedNotice"));
         EXPECT_EQ(text(h, "transcriptClock"), QStringLiteral("1:02:05"));
         save(h, "transcript-stored-" + suffix);
+        // The Hebrew line's bubble sits at the trailing edge, the others at the leading one.
+        std::vector<double> offsets;
+        for (QQuickItem* bubble : all(h, "lineBubble"))
+            offsets.push_back(bubble->x() + bubble->width());
+        ASSERT_EQ(offsets.size(), 4u);
+        EXPECT_LT(offsets[0], 384 - 1);
+        EXPECT_DOUBLE_EQ(offsets[3], 384);
         expectNoWarnings();
     }
 }
@@ -394,6 +416,10 @@ TEST_F(NotepadTabsViewTest, SummaryTabDrawsEachStateInBothAppearances)
         EXPECT_TRUE(shown(h, "finishedSummary"));
         EXPECT_EQ(text(h, "summaryText"), meeting.summary);
         EXPECT_EQ(text(h, "readingTime"), QStringLiteral("1 min read"));
+        // The tour finds the finished notes where they are drawn.
+        const auto anchored = TourAnchors::shared().screenRect(TourAnchor::notepadSummary);
+        ASSERT_TRUE(anchored.has_value());
+        EXPECT_GT(anchored->height(), 100);
         save(h, "summary-finished-" + suffix);
         source.processed.clear();
         expectNoWarnings();
