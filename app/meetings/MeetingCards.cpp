@@ -1,6 +1,7 @@
 #include "app/meetings/MeetingCards.h"
 
 #include "app/meetings/MeetingController.h"
+#include "app/meetings/MeetingNotesPanel.h"
 #include "app/meetings/MeetingTour.h"
 #include "app/pill/PillAction.h"
 #include "app/pill/RestingPill.h"
@@ -53,8 +54,9 @@ QString shownName(const QString& text)
 class ControllerCardActions final : public MeetingCardActions
 {
 public:
-    explicit ControllerCardActions(MeetingController& controller)
+    ControllerCardActions(MeetingController& controller, MeetingNotesPanel* notepad)
         : m_controller(&controller)
+        , m_notepad(notepad)
     {
     }
     void startNotes() override
@@ -90,10 +92,11 @@ public:
         m_controller->switchOnCaptions();
         return true;
     }
-    bool notepadShown() const override { return false; }
+    bool notepadShown() const override { return m_notepad && m_notepad->isVisible(); }
 
 private:
     QPointer<MeetingController> m_controller;
+    QPointer<MeetingNotesPanel> m_notepad;
 };
 
 bool carriesName(Kind kind)
@@ -104,9 +107,10 @@ bool carriesName(Kind kind)
 
 } // namespace
 
-std::shared_ptr<MeetingCardActions> MeetingCardActions::over(MeetingController& controller)
+std::shared_ptr<MeetingCardActions> MeetingCardActions::over(
+    MeetingController& controller, MeetingNotesPanel* notepad)
 {
-    return std::make_shared<ControllerCardActions>(controller);
+    return std::make_shared<ControllerCardActions>(controller, notepad);
 }
 
 namespace {

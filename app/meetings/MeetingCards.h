@@ -19,6 +19,7 @@ namespace lumavert {
 
 class MeetingCardController;
 class MeetingController;
+class MeetingNotesPanel;
 class MeetingTour;
 
 // The one window the cards are drawn in. It never takes the focus.
@@ -74,9 +75,10 @@ public:
     // The notepad panel is on screen.
     virtual bool notepadShown() const = 0;
 
-    // Over the process's meeting controller alone: the demo runs the English script, and
-    // finishing it only ends the demo.
-    static std::shared_ptr<MeetingCardActions> over(MeetingController& controller);
+    // Over the process's meeting controller and notepad (none: never shown): the demo runs the
+    // English script, and finishing it only ends the demo.
+    static std::shared_ptr<MeetingCardActions> over(
+        MeetingController& controller, MeetingNotesPanel* notepad = nullptr);
     // The demo card's buttons go to the tour that asked for the card; the rest to `actions`.
     static std::shared_ptr<MeetingCardActions> withTour(
         std::shared_ptr<MeetingCardActions> actions, MeetingTour& tour);

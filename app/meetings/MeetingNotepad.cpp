@@ -1,6 +1,6 @@
 #include "app/meetings/MeetingNotepad.h"
 
-#include "app/meetings/DesktopToolTip.h"
+#include "app/meetings/DesktopPopups.h"
 #include "app/meetings/MeetingNotepadSource.h"
 #include "app/meetings/MyNotesDocuments.h"
 #include "app/pill/TextDirection.h"
@@ -332,12 +332,12 @@ void MeetingNotepad::resign()
 
 void MeetingNotepad::showHelp(QQuickItem* anchor, const QString& text)
 {
-    DesktopToolTip::show(anchor, text);
+    DesktopPopups::showToolTip(anchor, text);
 }
 
 void MeetingNotepad::hideHelp()
 {
-    DesktopToolTip::hide();
+    DesktopPopups::hideToolTip();
 }
 
 } // namespace lumavert

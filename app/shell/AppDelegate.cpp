@@ -985,7 +985,8 @@ void AppDelegate::wireMeetingTour(MeetingsPageModel& page, MeetingController& co
         connect(m_dictation, &DictationController::windowEscapePressed, tour,
             &GuidedMeetingTour::escapePressed);
     if (MeetingCardController* card = m_services ? m_services->meetingCard() : nullptr) {
-        card->setActions(MeetingCardActions::withTour(MeetingCardActions::over(controller), *tour));
+        card->setActions(MeetingCardActions::withTour(
+            MeetingCardActions::over(controller, m_services->notesPanel()), *tour));
         connect(windows.get(), &TourWindows::demoCardRequested, card, [card](const QString& name) {
             card->show(
                 MeetingCardShowing::Content::make(MeetingCardShowing::Content::Kind::demo, name),

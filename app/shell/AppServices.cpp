@@ -233,7 +233,6 @@ MeetingController& AppServices::meetings(Clock& clock)
     services.clock = &clock;
     m_meetings = std::make_shared<MeetingController>(MeetingStore(), std::move(services));
     m_calendar->setController(m_meetings.get());
-    m_card->setActions(MeetingCardActions::over(*m_meetings));
     m_imports->setWork(ImportQueueServices::controllerWork(*m_meetings, clock));
 
     MeetingDetector::Services detect;
@@ -304,6 +303,7 @@ void AppServices::makeNotepad(Clock& clock)
         *m_notepad, WindowMover::current(), std::make_shared<ControllerCallApp>(m_meetings));
     m_notesPanel->setTabModels(m_notepadTranscript.get(), m_notepadSummary.get());
     m_notesPanel->followFrontmost(Workspace::current());
+    m_card->setActions(MeetingCardActions::over(*m_meetings, m_notesPanel.get()));
 }
 
 void AppServices::installBackends()
