@@ -309,7 +309,8 @@ QCoro::Task<bool> GuidedMeetingTour::narrate(int index, CancelToken token)
         co_return co_await sleep(missingClipPause, token);
     // Only trivially copied captures: a coroutine's by-value lambda is copied into its frame.
     TourSounds* sounds = m_services.sounds.get();
-    co_return co_await until(token, [sounds] { return !sounds->narrating(); });
+    const auto quiet = [sounds] { return !sounds->narrating(); };
+    co_return co_await until(token, quiet);
 }
 
 QCoro::Task<> GuidedMeetingTour::ticks(CancelToken token)
