@@ -1,6 +1,7 @@
 #include "platform/linux/X11WindowMover.h"
 
 #include "platform/linux/X11ErrorGuard.h"
+#include "platform/linux/X11WindowProperty.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -10,30 +11,6 @@
 
 namespace lumavert {
 namespace {
-
-std::vector<unsigned long> listProperty(
-    Display* display, Window window, const char* name, Atom type)
-{
-    const Atom atom = XInternAtom(display, name, True);
-    if (atom == None)
-        return {};
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> out;
-    if (XGetWindowProperty(display, window, atom, 0, 4096, False, type, &actualType, &format,
-            &count, &after, &data)
-            == Success
-        && data && format == 32) {
-        const auto* values = reinterpret_cast<const unsigned long*>(data);
-        out.assign(values, values + count);
-    }
-    if (data)
-        XFree(data);
-    return out;
-}
 
 bool listsAtom(Display* display, const std::vector<unsigned long>& atoms, const char* name)
 {
@@ -51,7 +28,7 @@ struct Extents
 
 Extents frameExtents(Display* display, Window window)
 {
-    const auto values = listProperty(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    const auto values = X11WindowProperty::list(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
     if (values.size() < 4)
         return {};
     return { int(values[0]), int(values[1]), int(values[2]), int(values[3]) };
@@ -88,9 +65,10 @@ unsigned long X11WindowMover::windowOf(qint32 pid)
     if (pid <= 0)
         return 0;
     // Only the window manager's own clients: never a window the user cannot see as one.
-    for (unsigned long window :
-        listProperty(m_display, DefaultRootWindow(m_display), "_NET_CLIENT_LIST", XA_WINDOW)) {
-        const auto pids = listProperty(m_display, Window(window), "_NET_WM_PID", XA_CARDINAL);
+    for (unsigned long window : X11WindowProperty::list(
+             m_display, DefaultRootWindow(m_display), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        const auto pids
+            = X11WindowProperty::list(m_display, Window(window), "_NET_WM_PID", XA_CARDINAL);
         if (!pids.empty() && qint32(pids.front()) == pid)
             return window;
     }
@@ -127,13 +105,14 @@ WindowMover::Outcome X11WindowMover::place(qint32 pid, const QRect& frame)
     if (!window)
         return Outcome::noWindow;
     const Window root = DefaultRootWindow(m_display);
-    const auto states = listProperty(m_display, Window(window), "_NET_WM_STATE", XA_ATOM);
+    const auto states
+        = X11WindowProperty::list(m_display, Window(window), "_NET_WM_STATE", XA_ATOM);
     if (listsAtom(m_display, states, "_NET_WM_STATE_FULLSCREEN"))
         return Outcome::fullScreen;
     const Extents extents = frameExtents(m_display, Window(window));
     const int width = std::max(1, frame.width() - extents.left - extents.right);
     const int height = std::max(1, frame.height() - extents.top - extents.bottom);
-    const auto supported = listProperty(m_display, root, "_NET_SUPPORTED", XA_ATOM);
+    const auto supported = X11WindowProperty::list(m_display, root, "_NET_SUPPORTED", XA_ATOM);
     if (listsAtom(m_display, supported, "_NET_MOVERESIZE_WINDOW")) {
         XEvent event {};
         event.xclient.type = ClientMessage;

@@ -27,6 +27,29 @@ std::optional<unsigned long> cardinal(Display* display, Window window, const cha
     return value;
 }
 
+std::vector<unsigned long> list(Display* display, Window window, const char* name, Atom type)
+{
+    const Atom atom = XInternAtom(display, name, True);
+    if (atom == None)
+        return {};
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, atom, 0, 4096, False, type, &actualType, &format,
+            &count, &after, &data)
+            == Success
+        && data && format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
 std::optional<long> processID(Display* display, Window window)
 {
     const auto pid = cardinal(display, window, "_NET_WM_PID", XA_CARDINAL);

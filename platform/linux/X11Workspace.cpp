@@ -45,31 +45,6 @@ QByteArray stringProperty(Display* display, Window window, const char* name)
     return value;
 }
 
-// A property holding a list of 32-bit values (atoms, windows), or nothing.
-std::vector<unsigned long> listProperty(
-    Display* display, Window window, const char* name, Atom type)
-{
-    const Atom atom = XInternAtom(display, name, True);
-    if (atom == None)
-        return {};
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, atom, 0, 4096, False, type, &actualType, &format,
-            &count, &after, &data)
-            == Success
-        && data && format == 32) {
-        const auto* items = reinterpret_cast<unsigned long*>(data);
-        values.assign(items, items + count);
-    }
-    if (data)
-        XFree(data);
-    return values;
-}
-
 bool hasAtom(Display* display, const std::vector<unsigned long>& atoms, const char* name)
 {
     const Atom atom = XInternAtom(display, name, True);
@@ -80,8 +55,8 @@ bool hasAtom(Display* display, const std::vector<unsigned long>& atoms, const ch
 // desktop itself is left out.
 std::optional<int> windowLayer(Display* display, Window window)
 {
-    const auto types = listProperty(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
-    const auto states = listProperty(display, window, "_NET_WM_STATE", XA_ATOM);
+    const auto types = X11WindowProperty::list(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    const auto states = X11WindowProperty::list(display, window, "_NET_WM_STATE", XA_ATOM);
     if (hasAtom(display, types, "_NET_WM_WINDOW_TYPE_DESKTOP")
         || hasAtom(display, states, "_NET_WM_STATE_HIDDEN"))
         return std::nullopt;
@@ -451,7 +426,7 @@ std::vector<Workspace::WindowInfo> X11Workspace::onScreenWindows()
     const Window root = DefaultRootWindow(m_display);
     // Bottom to top.
     std::vector<unsigned long> stack
-        = listProperty(m_display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        = X11WindowProperty::list(m_display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     if (stack.empty()) {
         Window rootReturn = None;
         Window parent = None;
@@ -496,7 +471,7 @@ bool X11Workspace::activate(qint32 pid)
     const Window root = DefaultRootWindow(m_display);
     // The topmost of the process's managed windows.
     const std::vector<unsigned long> stack
-        = listProperty(m_display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        = X11WindowProperty::list(m_display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     Window target = None;
     for (auto it = stack.rbegin(); it != stack.rend() && target == None; ++it)
         if (X11WindowProperty::processID(m_display, *it) == long(pid))
@@ -587,7 +562,8 @@ std::optional<std::vector<Workspace::ClientWindow>> X11Workspace::clientWindows(
         QRectF frame(x, y, attributes.width, attributes.height);
         const QRectF clientFrame = frame;
         // The decoration shows the title too.
-        const auto extents = listProperty(m_display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        const auto extents
+            = X11WindowProperty::list(m_display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
         if (extents.size() == 4)
             frame.adjust(
                 -double(extents[0]), -double(extents[2]), double(extents[1]), double(extents[3]));
@@ -647,7 +623,7 @@ std::optional<QString> X11Workspace::windowTitle(const QString& bundleIdentifier
     }
     // Bottom to top.
     const std::vector<unsigned long> stack
-        = listProperty(m_display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        = X11WindowProperty::list(m_display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         if (belongs(*it))
             return titleOf(m_display, *it);

@@ -1,12 +1,15 @@
 #include "app/dictation/DictationController.h"
 #include "app/dictation/HudPill.h"
 #include "app/meetings/MeetingCards.h"
+#include "app/meetings/MeetingNotepad.h"
+#include "app/meetings/MeetingNotesPanel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
 #include "app/settings/SettingsPane.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/ShellWindows.h"
 #include "core/foundation/HotkeyKey.h"
@@ -181,15 +184,18 @@ TEST_F(AppDelegateStartupTest, ASetUpUserSeesTheMainWindowAndSettingsOpenIt)
 // the card away and opens the notepad.
 TEST_F(AppDelegateStartupTest, TheMeetingCardIsDrawnAndItsNotesButtonOpensTheNotepad)
 {
-    int notepads = 0;
-    MeetingNewsServices opener;
-    opener.showNotesPanel = [&notepads] { ++notepads; };
-    MeetingNewsServices::install(std::move(opener));
     SettingsStore().setHasCompletedOnboarding(true);
     launch();
     const std::shared_ptr<MeetingCardShowing> card = MeetingNewsServices::current().card;
     auto* cards = dynamic_cast<MeetingCardController*>(card.get());
     ASSERT_TRUE(cards);
+    // The notepad opens only on a meeting: the last one recorded.
+    MeetingNotepad* notepad = delegate->services().notepad();
+    MeetingNotesPanel* panel = delegate->services().notesPanel();
+    ASSERT_TRUE(notepad && panel);
+    MeetingNotepad::State state;
+    state.lastMeetingID = QUuid::createUuid();
+    notepad->setState(state);
     card->show(MeetingCardShowing::Content::notesOn(), std::nullopt);
     settle();
     ASSERT_TRUE(cards->panel());
@@ -198,7 +204,8 @@ TEST_F(AppDelegateStartupTest, TheMeetingCardIsDrawnAndItsNotesButtonOpensTheNot
     settle();
     EXPECT_FALSE(card->content());
     EXPECT_FALSE(cards->panel()->isVisible());
-    EXPECT_EQ(notepads, 1);
+    EXPECT_TRUE(panel->isVisible());
+    panel->hide();
 }
 
 TEST_F(AppDelegateStartupTest, TheTalkKeyOnOnboardingsKeyStepIsPracticeShownAsHeld)

@@ -25,7 +25,7 @@
 #include <memory>
 
 // Last: Xlib defines macros that Qt and GoogleTest must not see.
-#include "tests/app/pill/desktop/X11Probe.h"
+#include "tests/app/pill/desktop/FocusedEntryTest.h"
 
 namespace lumavert {
 namespace {
@@ -33,72 +33,13 @@ namespace {
 using Content = MeetingCardShowing::Content;
 using Kind = Content::Kind;
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return condition();
-}
-
-void settle(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
+using test::settle;
+using test::waitFor;
 
 // A GTK entry focused by the window manager, and the meeting cards shown over it.
-class MeetingCardWindowTest : public testing::Test
+class MeetingCardWindowTest : public test::FocusedEntryTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        if (test::hasDesktopSession())
-            windowManager = new test::WindowManager;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete windowManager;
-        windowManager = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (!test::hasDesktopSession() || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "needs the private desktop session";
-        ASSERT_TRUE(windowManager && windowManager->isReady()) << "openbox did not start";
-        ASSERT_TRUE(probe.isOpen());
-        field = std::make_unique<test::DesktopField>(test::DesktopField::Kind::gtk);
-        ASSERT_TRUE(field->isReady());
-        ASSERT_TRUE(waitFor([&] {
-            fieldWindow = windowOf(qint32(field->pid()));
-            return fieldWindow != 0 && probe.activeWindow() == fieldWindow;
-        })) << "the entry's window never became active";
-    }
-
-    unsigned long windowOf(qint32 pid)
-    {
-        for (unsigned long window : probe.list(probe.root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
-            const auto pids = probe.list(window, "_NET_WM_PID", XA_CARDINAL);
-            if (!pids.empty() && qint32(pids.front()) == pid)
-                return window;
-        }
-        return 0;
-    }
-
-    bool composited()
-    {
-        const QByteArray selection
-            = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(probe.display()));
-        return XGetSelectionOwner(probe.display(), XInternAtom(probe.display(), selection, False))
-            != None;
-    }
-
     QRegion outline(unsigned long window)
     {
         int count = 0;
@@ -112,11 +53,6 @@ protected:
             XFree(rects);
         return region;
     }
-
-    test::X11Probe probe;
-    static inline test::WindowManager* windowManager = nullptr;
-    std::unique_ptr<test::DesktopField> field;
-    unsigned long fieldWindow = 0;
 };
 
 TEST_F(MeetingCardWindowTest, EachCardShowsAboveTheFocusedEntryWithoutTakingTheFocus)

@@ -28,7 +28,7 @@
 #include <memory>
 
 // Last: Xlib defines macros that Qt and GoogleTest must not see.
-#include "tests/app/pill/desktop/X11Probe.h"
+#include "tests/app/pill/desktop/FocusedEntryTest.h"
 // Xlib's name for int hides the meeting record's status.
 #undef Status
 
@@ -37,22 +37,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return condition();
-}
-
-void settle(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
+using test::settle;
+using test::waitFor;
 
 QQuickItem* findItem(QQuickItem* item, const QString& name)
 {
@@ -76,34 +62,15 @@ public:
 };
 
 // A GTK entry focused by openbox, and the notepad opened over it during a recording.
-class NotepadFocusTest : public testing::Test
+class NotepadFocusTest : public test::FocusedEntryTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        if (test::hasDesktopSession())
-            windowManager = new test::WindowManager;
-    }
-    static void TearDownTestSuite()
-    {
-        delete windowManager;
-        windowManager = nullptr;
-    }
-
     void SetUp() override
     {
-        if (!test::hasDesktopSession() || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "needs the private desktop session";
-        ASSERT_TRUE(windowManager && windowManager->isReady()) << "openbox did not start";
-        ASSERT_TRUE(probe.isOpen());
+        FocusedEntryTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         test::freshDefaults();
-        field = std::make_unique<test::DesktopField>(test::DesktopField::Kind::gtk);
-        ASSERT_TRUE(field->isReady());
-        ASSERT_TRUE(waitFor([&] {
-            fieldWindow = windowOf(qint32(field->pid()));
-            return fieldWindow != 0 && probe.activeWindow() == fieldWindow;
-        })) << "the entry's window never became active";
 
         store = std::make_shared<MeetingStore>(dir.filePath(QStringLiteral("meetings")));
         meeting = test::readyMeeting(QStringLiteral("Standup"), clock.now());
@@ -130,16 +97,6 @@ protected:
         notepad.reset();
     }
 
-    unsigned long windowOf(qint32 pid)
-    {
-        for (unsigned long window : probe.list(probe.root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
-            const auto pids = probe.list(window, "_NET_WM_PID", XA_CARDINAL);
-            if (!pids.empty() && qint32(pids.front()) == pid)
-                return window;
-        }
-        return 0;
-    }
-
     // The window manager's frame of a client: its position and size with the decorations.
     QRect frameOf(unsigned long window)
     {
@@ -161,10 +118,6 @@ protected:
             { "mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1" });
     }
 
-    test::X11Probe probe;
-    static inline test::WindowManager* windowManager = nullptr;
-    std::unique_ptr<test::DesktopField> field;
-    unsigned long fieldWindow = 0;
     QTemporaryDir dir;
     FakeClock clock;
     std::shared_ptr<MeetingStore> store;
