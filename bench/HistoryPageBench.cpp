@@ -10,6 +10,7 @@
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/InMemoryUserDefaults.h"
+#include "platform/linux/Cld2LanguageIdentifier.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,7 +82,8 @@ void BM_TypedSearchToAppliedDiff(benchmark::State& state)
     Filled& f = filled();
     FakeClock clock;
     HistoryPageModel page(HistoryPageModel::Services { makeStoreHistorySource(f.store),
-        makePooledHistoryJobs(), nullptr, std::make_shared<FakeAudioPlayer>(), &clock });
+        makePooledHistoryJobs(), nullptr, std::make_shared<FakeAudioPlayer>(), &clock,
+        std::make_shared<Cld2LanguageIdentifier>() });
     bool applied = false;
     QObject::connect(&page, &HistoryPageModel::dataChanged, [&] { applied = true; });
     const auto waitApplied = [&] {
