@@ -195,8 +195,8 @@ QList<QByteArray> HistoryRows::roles()
 {
     return { "text", "textEmpty", "failureLine", "appName", "appBundleId", "statusWord",
         "statusAccented", "summary", "time", "rightToLeft", "hasAudio", "retryPhase", "canRetry",
-        "canPaste", "rawText", "dayLabel", "firstInDay", "lastInDay", "agent", "duration", "hasCut",
-        "language" };
+        "canPaste", "rawText", "dayLabel", "firstInDay", "lastInDay", "agent", "duration",
+        "hasCut" };
 }
 
 // MARK: page
@@ -412,23 +412,28 @@ QCoro::Task<> HistoryPageModel::after(std::chrono::milliseconds delay,
         (self->*then)(argument);
 }
 
-void HistoryPageModel::findLanguages(const std::vector<DictationRecord>& records,
-    const std::shared_ptr<const LanguageIdentifier>& identifier, Loaded& loaded)
+std::optional<QString> HistoryPageModel::usualLanguageOf(
+    const std::vector<DictationRecord>& records,
+    const std::shared_ptr<const LanguageIdentifier>& identifier)
 {
-    const HistoryWhy::Recognizer recognizer = HistoryWhy::remembering(identifier);
     QStringList firstTexts;
     for (size_t i = 0; i < records.size() && i < usualLanguageSample; ++i) {
         const QString text = records[i].text();
         if (!text.isEmpty())
             firstTexts << text;
     }
-    loaded.usualLanguage = HistoryWhy::dominantLanguage(firstTexts, recognizer);
-    const QLocale names;
-    for (const DictationRecord& record : records) {
-        if (const auto tag
-            = HistoryWhy::detect(record.text(), loaded.usualLanguage, recognizer, names))
-            loaded.languageNames.insert(record.id, tag->name);
+    return HistoryWhy::dominantLanguage(firstTexts, HistoryWhy::remembering(identifier));
+}
+
+QString HistoryPageModel::languageName(const QString& text)
+{
+    // Asked by each row as it comes on screen; the answers are kept for a few pages' worth.
+    if (!m_recognizer || ++m_languageAsks > 4 * loadLimit) {
+        m_recognizer = HistoryWhy::remembering(m_languages);
+        m_languageAsks = 0;
     }
+    const auto tag = HistoryWhy::detect(text, m_usualLanguage, m_recognizer);
+    return tag ? tag->name : QString();
 }
 
 void HistoryPageModel::requestLoad()
@@ -453,7 +458,7 @@ void HistoryPageModel::requestLoad()
             for (const DictationRecord& record : *loaded.records)
                 if (QFileInfo::exists(QDir(record.folder).filePath(QStringLiteral("audio.caf"))))
                     loaded.audioIDs.insert(record.id);
-            findLanguages(*loaded.records, langs, loaded);
+            loaded.usualLanguage = usualLanguageOf(*loaded.records, langs);
         }
         loaded.samples = samples
             ? samples
@@ -485,7 +490,6 @@ void HistoryPageModel::apply(int generation, int samplesEpoch, Loaded loaded)
     m_audioRetentionDays = loaded.audioRetentionDays;
     m_now = loaded.now;
     m_usualLanguage = std::move(loaded.usualLanguage);
-    m_languageNames = std::move(loaded.languageNames);
     settleRetries();
     rebuildRows();
     emit dataChanged();
@@ -581,8 +585,7 @@ void HistoryPageModel::rebuildRows()
                 HistoryTexts::isFailedTake(r) && (hasAudio || r.rawTranscript),
                 m_pasteTarget.has_value() && HistoryRecall::isRecallable(r),
                 r.rawTranscript.value_or(QString()), dayLabel(day), first, last,
-                HistoryTexts::isAgentEntry(r), r.durationSeconds.value_or(0), hasCut,
-                m_languageNames.value(r.id) } });
+                HistoryTexts::isAgentEntry(r), r.durationSeconds.value_or(0), hasCut } });
     }
     updateAgentRows(shown);
     m_rows->apply(std::move(rows));

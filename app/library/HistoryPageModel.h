@@ -5,6 +5,7 @@
 #include "core/base/CancelToken.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/history/DictationRecord.h"
+#include "core/history/HistoryWhy.h"
 #include "core/insights/ActivitySample.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Clock.h"
@@ -137,6 +138,7 @@ class HistoryPageModel final : public QObject
     Q_PROPERTY(QString pasteTarget READ pasteTarget NOTIFY pasteTargetChanged)
     Q_PROPERTY(bool dictionaryPromptOpen READ dictionaryPromptOpen NOTIFY dictionaryPromptChanged)
     Q_PROPERTY(QStringList blockedHints READ blockedHints NOTIFY blockedHintsChanged)
+    Q_PROPERTY(QString usualLanguage READ usualLanguageCode NOTIFY dataChanged)
 
 public:
     static constexpr int loadLimit = 500;
@@ -193,6 +195,9 @@ public:
     Q_INVOKABLE void toggleHint(const QString& term);
     // The language most of the first loaded records are in; rows in it carry no language chip.
     std::optional<QString> usualLanguage() const { return m_usualLanguage; }
+    QString usualLanguageCode() const { return m_usualLanguage.value_or(QString()); }
+    // The name of the language of a row's text when it is not the usual one, else empty.
+    Q_INVOKABLE QString languageName(const QString& text);
 
     const std::vector<DictationRecord>& records() const { return m_records; }
     std::optional<DictationRecord> record(const QString& id) const;
@@ -263,12 +268,11 @@ private:
         qint64 audioRetentionDays = 0;
         QDateTime now;
         std::optional<QString> usualLanguage;
-        QHash<QString, QString> languageNames; // by record id
     };
 
     void requestLoad();
-    static void findLanguages(const std::vector<DictationRecord>& records,
-        const std::shared_ptr<const LanguageIdentifier>& identifier, Loaded& loaded);
+    static std::optional<QString> usualLanguageOf(const std::vector<DictationRecord>& records,
+        const std::shared_ptr<const LanguageIdentifier>& identifier);
     void apply(int generation, int samplesEpoch, Loaded loaded);
     void settleRetries();
     void clearRetry(const QString& id);
@@ -301,7 +305,8 @@ private:
     QDateTime m_now;
     std::optional<QString> m_usualLanguage;
     QStringList m_blockedHints;
-    QHash<QString, QString> m_languageNames;
+    HistoryWhy::Recognizer m_recognizer;
+    int m_languageAsks = 0;
     std::shared_ptr<const std::vector<ActivitySample>> m_samples;
     int m_samplesEpoch = 0;
 

@@ -28,8 +28,10 @@ Item {
     required property bool agent
     required property double duration
     required property bool hasCut
-    // The name of the text's language when it is not the one the user usually writes in.
-    required property string language
+    // The name of the text's language when it is not the one the user usually writes in; asked
+    // as the row comes on screen and again when the usual language changes.
+    readonly property string language: page && !agent && !textEmpty
+                                       ? (page.usualLanguage, page.languageName(text)) : ""
     // The HistoryPageModel.
     property var page
 

@@ -397,7 +397,7 @@ TEST_F(HistoryPageModelTest, TheDataSheetHasEightSectionsInTheDesktopsWords)
 }
 
 // The usual language comes from the first hundred records the load found; a row in another
-// language carries its name.
+// language carries its name, each text asked about once.
 TEST_F(HistoryPageModelTest, LanguageChipsAgainstTheUsualLanguageOfTheFirstLoadedRecords)
 {
     auto languages = std::make_shared<FakeLanguageIdentifier>();
@@ -415,12 +415,8 @@ TEST_F(HistoryPageModelTest, LanguageChipsAgainstTheUsualLanguageOfTheFirstLoade
     }
     source->stored.push_back(dictation("short", "ja ja", clock.now().addSecs(-60 * 500)));
     const auto chipOf = [&](const QString& id) {
-        const auto& rows = model->rows()->rows();
-        const auto found = std::find_if(
-            rows.begin(), rows.end(), [&](const auto& row) { return row.key == id; });
-        return found == rows.end()
-            ? QStringLiteral("<not shown>")
-            : model->rows()->value(int(found - rows.begin()), "language").toString();
+        const auto found = model->record(id);
+        return found ? model->languageName(found->text()) : QStringLiteral("<not loaded>");
     };
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -432,6 +428,9 @@ TEST_F(HistoryPageModelTest, LanguageChipsAgainstTheUsualLanguageOfTheFirstLoade
     EXPECT_EQ(chipOf("r70"), QStringLiteral("English"));
     EXPECT_EQ(chipOf("r399"), QStringLiteral("English"));
     EXPECT_EQ(chipOf("short"), QString());
+    const qsizetype asked = languages->askedTexts().size();
+    chipOf("r70");
+    EXPECT_EQ(languages->askedTexts().size(), asked);
 
     // A search takes the usual language from what it found.
     model->setQuery("here");
