@@ -9,7 +9,9 @@
 #include "core/history/HistoryStore.h"
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeLanguageIdentifier.h"
 #include "platform/fake/InMemoryUserDefaults.h"
+#include "platform/linux/Cld2LanguageIdentifier.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,7 +83,11 @@ void BM_TypedSearchToAppliedDiff(benchmark::State& state)
     Filled& f = filled();
     FakeClock clock;
     HistoryPageModel page(HistoryPageModel::Services { makeStoreHistorySource(f.store),
-        makePooledHistoryJobs(), nullptr, std::make_shared<FakeAudioPlayer>(), &clock });
+        makePooledHistoryJobs(), nullptr, std::make_shared<FakeAudioPlayer>(), &clock,
+        // With 0, an identifier that names nothing: the floor the language chips add to.
+        state.range(0)
+            ? std::shared_ptr<LanguageIdentifier>(std::make_shared<Cld2LanguageIdentifier>())
+            : std::make_shared<FakeLanguageIdentifier>() });
     bool applied = false;
     QObject::connect(&page, &HistoryPageModel::dataChanged, [&] { applied = true; });
     const auto waitApplied = [&] {
@@ -117,8 +123,11 @@ void BM_TypedSearchToAppliedDiff(benchmark::State& state)
     state.counters["goal_p50_ms"] = 16;
     state.counters["load_avg"] = bench::loadAverage();
     state.counters["rows_shown"] = page.rows()->count();
+    state.counters["languages"] = double(state.range(0));
 }
 BENCHMARK(BM_TypedSearchToAppliedDiff)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->UseRealTime();

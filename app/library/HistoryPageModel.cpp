@@ -5,12 +5,14 @@
 #include "core/base/Text.h"
 #include "core/base/TranscriptDiff.h"
 #include "core/cloud/PcmAudioFile.h"
+#include "core/finishing/ContextHintsStore.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryRecall.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/HistoryWhy.h"
 #include "core/history/PrivacyReceipt.h"
+#include "core/history/SentItem.h"
 #include "core/history/SessionMeta.h"
 #include "platform/UserDefaults.h"
 
@@ -204,12 +206,14 @@ HistoryPageModel::HistoryPageModel(Services services, QObject* parent)
     , m_source(std::move(services.source))
     , m_jobs(services.jobs ? std::move(services.jobs) : makePooledHistoryJobs())
     , m_defaults(services.defaults ? services.defaults : UserDefaults::standard())
+    , m_languages(services.languages ? services.languages : LanguageIdentifier::current())
     , m_clock(services.clock ? *services.clock : Clock::system())
     , m_rows(new HistoryRows(this))
     , m_player(new HistoryAudioPlayer(
           services.output ? services.output : AudioPlayer::current(), m_clock, this))
 {
     m_section = HistoryTexts::sectionFromRaw(m_defaults->string(sectionKey).value_or(QString()));
+    m_blockedHints = ContextHintsStore::blocked();
     connect(m_player, &HistoryAudioPlayer::playingChanged, this, &HistoryPageModel::rebuildRows);
     // At most one entry is open, an agent entry or a dictation.
     connect(this, &HistoryPageModel::expandedChanged, this, [this] {
@@ -408,6 +412,30 @@ QCoro::Task<> HistoryPageModel::after(std::chrono::milliseconds delay,
         (self->*then)(argument);
 }
 
+std::optional<QString> HistoryPageModel::usualLanguageOf(
+    const std::vector<DictationRecord>& records,
+    const std::shared_ptr<const LanguageIdentifier>& identifier)
+{
+    QStringList firstTexts;
+    for (size_t i = 0; i < records.size() && i < usualLanguageSample; ++i) {
+        const QString text = records[i].text();
+        if (!text.isEmpty())
+            firstTexts << text;
+    }
+    return HistoryWhy::dominantLanguage(firstTexts, HistoryWhy::remembering(identifier));
+}
+
+QString HistoryPageModel::languageName(const QString& text)
+{
+    // Asked by each row as it comes on screen; the answers are kept for a few pages' worth.
+    if (!m_recognizer || ++m_languageAsks > 4 * loadLimit) {
+        m_recognizer = HistoryWhy::remembering(m_languages);
+        m_languageAsks = 0;
+    }
+    const auto tag = HistoryWhy::detect(text, m_usualLanguage, m_recognizer);
+    return tag ? tag->name : QString();
+}
+
 void HistoryPageModel::requestLoad()
 {
     const int generation = ++m_generation;
@@ -418,8 +446,9 @@ void HistoryPageModel::requestLoad()
     std::weak_ptr<HistorySource> source = m_source;
     QPointer<HistoryPageModel> self(this);
     const QDateTime now = m_clock.now();
+    const std::shared_ptr<const LanguageIdentifier> langs = m_languages;
     m_jobs->start(std::unique_ptr<QRunnable>(QRunnable::create([self, source, search, samples,
-                                                                   generation, epoch, now] {
+                                                                   generation, epoch, now, langs] {
         auto reader = source.lock();
         if (!reader)
             return;
@@ -429,6 +458,7 @@ void HistoryPageModel::requestLoad()
             for (const DictationRecord& record : *loaded.records)
                 if (QFileInfo::exists(QDir(record.folder).filePath(QStringLiteral("audio.caf"))))
                     loaded.audioIDs.insert(record.id);
+            loaded.usualLanguage = usualLanguageOf(*loaded.records, langs);
         }
         loaded.samples = samples
             ? samples
@@ -459,6 +489,7 @@ void HistoryPageModel::apply(int generation, int samplesEpoch, Loaded loaded)
     m_hotkeyName = loaded.hotkeyName;
     m_audioRetentionDays = loaded.audioRetentionDays;
     m_now = loaded.now;
+    m_usualLanguage = std::move(loaded.usualLanguage);
     settleRetries();
     rebuildRows();
     emit dataChanged();
@@ -753,6 +784,13 @@ QVariantMap HistoryPageModel::details(const QString& id)
             result.insert(QStringLiteral("translated"), true);
         if (meta->spokenTranscript && meta->translation == QStringLiteral("done"))
             result.insert(QStringLiteral("spokenBeforeTranslation"), *meta->spokenTranscript);
+        // The heard side of each rule: a respelled word, not one the clean-up cut.
+        QStringList respelled;
+        for (const QString& rule : meta->appliedRules.value_or(QStringList())) {
+            const qsizetype arrow = rule.indexOf(QStringLiteral(" → "));
+            respelled << Text::lowercased(arrow < 0 ? rule : rule.left(arrow));
+        }
+        result.insert(QStringLiteral("respelled"), respelled);
     }
     const PrivacyReceipt::AudioKept kept = m_audioIDs.contains(id)
         ? (m_audioRetentionDays == 0
@@ -762,6 +800,13 @@ QVariantMap HistoryPageModel::details(const QString& id)
                                     : PrivacyReceipt::AudioKept::deleted());
     const auto lines
         = PrivacyReceipt::lines(meta ? meta->sent : std::optional<DictationReceipt>(), kept);
+    QStringList hints;
+    if (meta && meta->sent)
+        for (const SentItem& item : meta->sent->items)
+            hints << item.hints.value_or(QStringList());
+    hints.removeDuplicates();
+    std::sort(hints.begin(), hints.end());
+    result.insert(QStringLiteral("hints"), hints);
     result.insert(QStringLiteral("sent"), lines.sent);
     result.insert(QStringLiteral("kept"), lines.kept);
     if (found->pipelineSeconds)
@@ -772,7 +817,22 @@ QVariantMap HistoryPageModel::details(const QString& id)
     return result;
 }
 
-QVariantList HistoryPageModel::cutSegments(const QString& id) const
+bool HistoryPageModel::hintBlocked(const QString& term) const
+{
+    return m_blockedHints.contains(term, Qt::CaseInsensitive);
+}
+
+void HistoryPageModel::toggleHint(const QString& term)
+{
+    if (hintBlocked(term))
+        ContextHintsStore::unblock(term);
+    else
+        ContextHintsStore::block(term);
+    m_blockedHints = ContextHintsStore::blocked();
+    emit blockedHintsChanged();
+}
+
+QVariantList HistoryPageModel::cutSegments(const QString& id)
 {
     const auto found = record(id);
     if (!found || !found->rawTranscript || !found->cleanedTranscript
@@ -783,17 +843,21 @@ QVariantList HistoryPageModel::cutSegments(const QString& id) const
         { "voice_edit", "voice_edit_failed", "voice_edit_unchanged", "snippet" })
         if (code == QLatin1String(skip))
             return {};
-    if (const auto cached = m_details.constFind(id);
-        cached != m_details.constEnd() && cached->value(QStringLiteral("translated")).toBool())
+    const QVariantMap more = details(id);
+    if (more.value(QStringLiteral("translated")).toBool())
         return {};
+    const QStringList respelledList = more.value(QStringLiteral("respelled")).toStringList();
+    const QSet<QString> respelled(respelledList.begin(), respelledList.end());
     QVariantList segments;
     bool anyCut = false;
     for (const TranscriptDiff::Segment& segment :
         TranscriptDiff::segments(*found->rawTranscript, *found->cleanedTranscript)) {
-        const bool cut = segment.isCut && !trimmedKey(segment.text).isEmpty();
+        const QString key = trimmedKey(segment.text);
+        const bool cut = segment.isCut && !key.isEmpty();
         anyCut = anyCut || cut;
         segments << QVariantMap { { QStringLiteral("text"), segment.text },
-            { QStringLiteral("cut"), cut } };
+            { QStringLiteral("cut"), cut },
+            { QStringLiteral("respelled"), cut && respelled.contains(key) } };
     }
     return anyCut ? segments : QVariantList();
 }
@@ -860,7 +924,7 @@ QStringList HistoryPageModel::dataSheetSections() const
     };
 }
 
-bool HistoryPageModel::showCutText(QQuickTextDocument* target, const QString& id) const
+bool HistoryPageModel::showCutText(QQuickTextDocument* target, const QString& id)
 {
     if (!target || !target->textDocument())
         return false;
@@ -872,7 +936,8 @@ bool HistoryPageModel::showCutText(QQuickTextDocument* target, const QString& id
     for (const QVariant& item : segments) {
         const QVariantMap segment = item.toMap();
         QTextCharFormat format = kept;
-        if (segment.value(QStringLiteral("cut")).toBool()) {
+        if (segment.value(QStringLiteral("cut")).toBool()
+            && !segment.value(QStringLiteral("respelled")).toBool()) {
             format.setFontStrikeOut(true);
             format.setProperty(QTextFormat::UserProperty, true);
         }

@@ -5,9 +5,11 @@
 #include "core/base/CancelToken.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/history/DictationRecord.h"
+#include "core/history/HistoryWhy.h"
 #include "core/insights/ActivitySample.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Clock.h"
+#include "platform/LanguageIdentifier.h"
 
 #include <QHash>
 #include <QObject>
@@ -135,9 +137,12 @@ class HistoryPageModel final : public QObject
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
     Q_PROPERTY(QString pasteTarget READ pasteTarget NOTIFY pasteTargetChanged)
     Q_PROPERTY(bool dictionaryPromptOpen READ dictionaryPromptOpen NOTIFY dictionaryPromptChanged)
+    Q_PROPERTY(QStringList blockedHints READ blockedHints NOTIFY blockedHintsChanged)
+    Q_PROPERTY(QString usualLanguage READ usualLanguageCode NOTIFY dataChanged)
 
 public:
     static constexpr int loadLimit = 500;
+    static constexpr size_t usualLanguageSample = 100;
     static constexpr std::chrono::milliseconds typingDelay { 120 };
     static constexpr std::chrono::milliseconds changeDelay { 250 };
     static constexpr std::chrono::milliseconds retryTimeout { 45'000 };
@@ -154,6 +159,8 @@ public:
         std::shared_ptr<UserDefaults> defaults;
         std::shared_ptr<AudioPlayer> output;
         Clock* clock = nullptr;
+        // The platform's identifier when absent.
+        std::shared_ptr<LanguageIdentifier> languages;
     };
 
     explicit HistoryPageModel(Services services, QObject* parent = nullptr);
@@ -180,6 +187,17 @@ public:
     QString pasteTarget() const { return m_pasteTarget.value_or(QString()); }
     void setPasteTarget(const std::optional<QString>& name);
     bool dictionaryPromptOpen() const { return m_dictionaryRecord.has_value(); }
+    // The spelling hints the user switched off, as read when the page was made and after each
+    // switch here.
+    QStringList blockedHints() const { return m_blockedHints; }
+    Q_INVOKABLE bool hintBlocked(const QString& term) const;
+    // Stops a hint being sent again, or lets a stopped one be sent.
+    Q_INVOKABLE void toggleHint(const QString& term);
+    // The language most of the first loaded records are in; rows in it carry no language chip.
+    std::optional<QString> usualLanguage() const { return m_usualLanguage; }
+    QString usualLanguageCode() const { return m_usualLanguage.value_or(QString()); }
+    // The name of the language of a row's text when it is not the usual one, else empty.
+    Q_INVOKABLE QString languageName(const QString& text);
 
     const std::vector<DictationRecord>& records() const { return m_records; }
     std::optional<DictationRecord> record(const QString& id) const;
@@ -215,12 +233,13 @@ public:
     Q_INVOKABLE QObject* agentRow(const QString& id);
     // What the expanded row shows, read from the session record; empty until read.
     Q_INVOKABLE QVariantMap details(const QString& id);
-    // The spoken text with what the finished text cut, as segments: {text, cut}.
-    Q_INVOKABLE QVariantList cutSegments(const QString& id) const;
+    // The spoken text with what the finished text cut, as segments: {text, cut, respelled}; a
+    // respelled cut is a word a spelling rule replaced.
+    Q_INVOKABLE QVariantList cutSegments(const QString& id);
     // Titles and bodies, in turn.
     Q_INVOKABLE QStringList dataSheetSections() const;
     // Fills `document` with the spoken text, what was cut struck out; false when nothing was.
-    Q_INVOKABLE bool showCutText(QQuickTextDocument* document, const QString& id) const;
+    Q_INVOKABLE bool showCutText(QQuickTextDocument* document, const QString& id);
 
     void showToast(const QString& message);
 
@@ -232,6 +251,7 @@ signals:
     void toastChanged();
     void pasteTargetChanged();
     void dictionaryPromptChanged();
+    void blockedHintsChanged();
     void retryRequested(const QString& id);
     void pasteRequested(const QString& text);
     void copyRequested(const QString& text);
@@ -247,9 +267,12 @@ private:
         QString hotkeyName;
         qint64 audioRetentionDays = 0;
         QDateTime now;
+        std::optional<QString> usualLanguage;
     };
 
     void requestLoad();
+    static std::optional<QString> usualLanguageOf(const std::vector<DictationRecord>& records,
+        const std::shared_ptr<const LanguageIdentifier>& identifier);
     void apply(int generation, int samplesEpoch, Loaded loaded);
     void settleRetries();
     void clearRetry(const QString& id);
@@ -267,6 +290,7 @@ private:
     std::shared_ptr<HistorySource> m_source;
     std::unique_ptr<HistoryJobs> m_jobs;
     std::shared_ptr<UserDefaults> m_defaults;
+    std::shared_ptr<const LanguageIdentifier> m_languages;
     Clock& m_clock;
     HistoryRows* m_rows;
     HistoryAudioPlayer* m_player;
@@ -279,6 +303,10 @@ private:
     QString m_hotkeyName = QStringLiteral("right Ctrl");
     qint64 m_audioRetentionDays = 0;
     QDateTime m_now;
+    std::optional<QString> m_usualLanguage;
+    QStringList m_blockedHints;
+    HistoryWhy::Recognizer m_recognizer;
+    int m_languageAsks = 0;
     std::shared_ptr<const std::vector<ActivitySample>> m_samples;
     int m_samplesEpoch = 0;
 

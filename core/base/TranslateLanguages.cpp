@@ -136,4 +136,14 @@ QString nativeName(const QString& tag)
     return QString::fromUcs4(&first, 1).toUpper() + name.mid(firstLength);
 }
 
+QString nameIn(const QString& tag, const QLocale& locale)
+{
+    const QByteArray display = icuLocaleId(locale.bcp47Name());
+    const QString name = localizedName(languageCode(hyphenated(tag)), false, display.constData());
+    if (name.isEmpty())
+        return {};
+    const int firstLength = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return locale.toUpper(name.left(firstLength)) + name.mid(firstLength);
+}
+
 } // namespace lumavert::TranslateLanguages

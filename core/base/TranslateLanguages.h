@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -25,5 +26,9 @@ QString shortName(const QString& tag);
 // The language's name in that language, first letter upper-cased; the English display name
 // when the platform has none.
 QString nativeName(const QString& tag);
+
+// The name of the tag's language in `locale`, its first letter upper-cased in that locale;
+// empty when the platform has no name for it.
+QString nameIn(const QString& tag, const QLocale& locale);
 
 } // namespace lumavert::TranslateLanguages

@@ -5,6 +5,7 @@
 #include "core/base/TranslateLanguages.h"
 #include "core/base/WritingStyle.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <map>
@@ -296,6 +297,37 @@ std::optional<LanguageTag> languageTag(
         name = locale.toUpper(name.left(firstUnits)) + name.mid(firstUnits);
     }
     return LanguageTag { *code, name, known && locale.textDirection() == Qt::RightToLeft };
+}
+
+Recognizer remembering(std::shared_ptr<const LanguageIdentifier> identifier)
+{
+    auto answers = std::make_shared<QHash<QString, std::optional<Hypothesis>>>();
+    return [identifier = std::move(identifier), answers](
+               const QString& text) -> std::optional<Hypothesis> {
+        if (const auto known = answers->constFind(text); known != answers->constEnd())
+            return *known;
+        std::optional<Hypothesis> best;
+        if (identifier) {
+            const auto found = identifier->hypotheses(text, 1);
+            if (!found.empty())
+                best = Hypothesis { found.front().language, found.front().probability };
+        }
+        answers->insert(text, best);
+        return best;
+    };
+}
+
+std::optional<LanguageTag> detect(const QString& text, const std::optional<QString>& usual,
+    const Recognizer& recognizer, const QLocale& names)
+{
+    const std::optional<QString> code = language(text, recognizer);
+    if (!code || code == usual)
+        return std::nullopt;
+    const QString name = TranslateLanguages::nameIn(*code, names);
+    const QLocale own(*code);
+    const bool known = own.language() != QLocale::C && own.language() != QLocale::AnyLanguage;
+    return LanguageTag { *code, name.isEmpty() ? *code : name,
+        known && own.textDirection() == Qt::RightToLeft };
 }
 
 } // namespace lumavert::HistoryWhy

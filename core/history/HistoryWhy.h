@@ -1,12 +1,15 @@
 #pragma once
 
 #include "core/history/SessionMeta.h"
+#include "platform/LanguageIdentifier.h"
 
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lumavert {
@@ -55,6 +58,14 @@ std::optional<QString> dominantLanguage(const QStringList& texts, const Recogniz
 // A badge only when the text's language differs from the dominant one.
 std::optional<LanguageTag> languageTag(
     const QString& text, const std::optional<QString>& dominant, const Recognizer& recognizer);
+
+// The identifier's best hypothesis, each text asked once while the recogniser lives; for one
+// thread at a time.
+Recognizer remembering(std::shared_ptr<const LanguageIdentifier> identifier);
+// The chip of a text in another language than the usual one, named in `names`' language (the
+// code itself when it has no name for it).
+std::optional<LanguageTag> detect(const QString& text, const std::optional<QString>& usual,
+    const Recognizer& recognizer, const QLocale& names = QLocale());
 
 } // namespace HistoryWhy
 } // namespace lumavert

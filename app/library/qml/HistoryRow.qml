@@ -28,6 +28,10 @@ Item {
     required property bool agent
     required property double duration
     required property bool hasCut
+    // The name of the text's language when it is not the one the user usually writes in; asked
+    // as the row comes on screen and again when the usual language changes.
+    readonly property string language: page && !agent && !textEmpty
+                                       ? (page.usualLanguage, page.languageName(text)) : ""
     // The HistoryPageModel.
     property var page
 
@@ -37,6 +41,8 @@ Item {
     readonly property bool playing: page && page.player.playingId === key
     readonly property bool active: mouse.containsMouse || expanded || playing
     property bool showingSaid: false
+    // The spelling hints under what was sent are shown.
+    property bool hintsOpen: false
     property bool copied: false
     property var more: ({})
     signal dataSheetRequested()
@@ -193,6 +199,26 @@ Item {
                         color: Tokens.ink3
                     }
                     Rectangle {
+                        objectName: "languageChip"
+                        visible: row.language !== ""
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: languageText.implicitWidth + 12
+                        height: languageText.implicitHeight + 2
+                        radius: height / 2
+                        color: "transparent"
+                        border.width: 0.75
+                        border.color: Tokens.hairline
+                        Text {
+                            id: languageText
+                            objectName: "languageChipText"
+                            anchors.centerIn: parent
+                            text: row.language
+                            textFormat: Text.PlainText
+                            font: Typography.sized(12, Font.Normal)
+                            color: Tokens.ink2
+                        }
+                    }
+                    Rectangle {
                         objectName: "statusWord"
                         visible: row.statusWord !== ""
                         anchors.verticalCenter: parent.verticalCenter
@@ -271,7 +297,102 @@ Item {
                     color: Tokens.ink2
                 }
                 Repeater {
-                    model: row.expanded ? (row.more.sent || []).concat(row.more.kept || []) : []
+                    model: row.expanded ? (row.more.sent || []) : []
+                    Row {
+                        id: sentLine
+                        readonly property bool subLine: modelData.startsWith("  ")
+                        readonly property bool hintsLine: subLine && modelData.indexOf("spelling hint") >= 0
+                                                          && (row.more.hints || []).length > 0
+                        leftPadding: subLine ? 12 : 0
+                        spacing: 8
+                        Text {
+                            width: Math.min(implicitWidth, content.width - sentLine.leftPadding
+                                            - (hintsToggle.visible ? hintsToggle.width + 8 : 0))
+                            text: modelData.trim()
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: Typography.sized(12, Font.Normal)
+                            color: sentLine.subLine ? Tokens.ink2 : Tokens.ink3
+                        }
+                        Text {
+                            id: hintsToggle
+                            objectName: "hintsToggle"
+                            visible: sentLine.hintsLine
+                            text: row.hintsOpen ? "Hide" : "Show"
+                            textFormat: Text.PlainText
+                            font: Typography.sized(12, Font.Normal)
+                            color: Tokens.primary
+                            Accessible.role: Accessible.Link
+                            Accessible.name: text
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: row.hintsOpen = !row.hintsOpen
+                            }
+                        }
+                    }
+                }
+                FlowLayout {
+                    objectName: "hintChips"
+                    visible: row.expanded && row.hintsOpen && (row.more.hints || []).length > 0
+                    width: content.width - 12
+                    x: 12
+                    height: visible ? implicitHeight : 0
+                    spacing: 6
+                    lineSpacing: 8
+                    Repeater {
+                        model: row.expanded && row.hintsOpen ? (row.more.hints || []) : []
+                        Rectangle {
+                            id: chip
+                            objectName: "hintChip"
+                            readonly property string term: modelData
+                            readonly property bool blocked: row.page.blockedHints.length >= 0
+                                                            && row.page.hintBlocked(modelData)
+                            // The flow gives each chip its implicit size.
+                            implicitWidth: chipLabel.implicitWidth + 16
+                            implicitHeight: chipLabel.implicitHeight + 6
+                            radius: height / 2
+                            color: Tokens.group
+                            Accessible.role: Accessible.Button
+                            Accessible.name: chipTip.text
+                            Row {
+                                id: chipLabel
+                                anchors.centerIn: parent
+                                spacing: 4
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: chip.term
+                                    textFormat: Text.PlainText
+                                    font.family: Typography.sized(12, Font.Normal).family
+                                    font.pixelSize: Typography.sized(12, Font.Normal).pixelSize
+                                    font.strikeout: chip.blocked
+                                    color: chip.blocked ? Tokens.ink3 : Tokens.ink
+                                }
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: chip.blocked ? "arrow.uturn.backward" : "xmark"
+                                    size: 9
+                                    color: chip.blocked ? Tokens.ink3 : Tokens.ink
+                                }
+                            }
+                            MouseArea {
+                                id: chipMouse
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: row.page.toggleHint(chip.term)
+                            }
+                            ShellToolTip {
+                                id: chipTip
+                                shown: chipMouse.containsMouse
+                                text: chip.blocked ? "Use “" + chip.term + "” as a hint again"
+                                                   : "Don't use “" + chip.term + "” as a hint again"
+                            }
+                        }
+                    }
+                }
+                Repeater {
+                    model: row.expanded ? (row.more.kept || []) : []
                     Text {
                         width: content.width
                         text: modelData

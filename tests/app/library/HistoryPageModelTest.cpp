@@ -3,6 +3,7 @@
 #include "core/cloud/PcmAudioFile.h"
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/library/HistoryFakes.h"
 #include "tests/support/TestSupport.h"
 
@@ -28,7 +29,7 @@ protected:
         source = std::make_shared<test::FakeHistorySource>();
         output = std::make_shared<FakeAudioPlayer>();
         model = std::make_unique<HistoryPageModel>(HistoryPageModel::Services {
-            source, std::make_unique<test::ManualJobs>(&jobs), nullptr, output, &clock });
+            source, std::make_unique<test::ManualJobs>(&jobs), nullptr, output, &clock, nullptr });
     }
 
     // Runs the waiting loads, oldest first, and delivers their results.
@@ -302,7 +303,7 @@ TEST_F(HistoryPageModelTest, SectionsAndFiltersCutTheLoadedRecords)
     EXPECT_EQ(model->failedCount(), 1) << "an agent entry is never a failed take";
 
     HistoryPageModel again(HistoryPageModel::Services {
-        source, std::make_unique<test::ManualJobs>(&jobs), nullptr, output, &clock });
+        source, std::make_unique<test::ManualJobs>(&jobs), nullptr, output, &clock, nullptr });
     EXPECT_EQ(again.section(), QStringLiteral("all")) << "the last stored section";
 }
 
@@ -393,6 +394,57 @@ TEST_F(HistoryPageModelTest, TheDataSheetHasEightSectionsInTheDesktopsWords)
     for (const QString& text : texts)
         EXPECT_FALSE(text.contains(QStringLiteral("Mac")) || text.contains(QStringLiteral("macOS")))
             << text.toStdString();
+}
+
+// The usual language comes from the first hundred records the load found; a row in another
+// language carries its name, each text asked about once.
+TEST_F(HistoryPageModelTest, LanguageChipsAgainstTheUsualLanguageOfTheFirstLoadedRecords)
+{
+    auto languages = std::make_shared<FakeLanguageIdentifier>();
+    languages->setFallback({ { "en", 0.9 } });
+    model = std::make_unique<HistoryPageModel>(HistoryPageModel::Services {
+        source, std::make_unique<test::ManualJobs>(&jobs), nullptr, output, &clock, languages });
+    // Newest first: 60 German, 40 English, then 300 more English beyond the first hundred.
+    for (int i = 0; i < 400; ++i) {
+        const QString text = i < 60 ? QStringLiteral("ich bin hier %1").arg(i)
+                                    : QStringLiteral("here I am %1").arg(i);
+        if (i < 60)
+            languages->setHypotheses(text, { { "de", 0.9 } });
+        source->stored.push_back(
+            dictation(QStringLiteral("r%1").arg(i), text, clock.now().addSecs(-60 * i)));
+    }
+    source->stored.push_back(dictation("short", "ja ja", clock.now().addSecs(-60 * 500)));
+    const auto chipOf = [&](const QString& id) {
+        const auto found = model->record(id);
+        return found ? model->languageName(found->text()) : QStringLiteral("<not loaded>");
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    model->shown();
+    runJobs();
+    EXPECT_EQ(model->usualLanguage(), QStringLiteral("de"));
+    EXPECT_EQ(chipOf("r0"), QString());
+    EXPECT_EQ(chipOf("r70"), QStringLiteral("English"));
+    EXPECT_EQ(chipOf("r399"), QStringLiteral("English"));
+    EXPECT_EQ(chipOf("short"), QString());
+    const qsizetype asked = languages->askedTexts().size();
+    chipOf("r70");
+    EXPECT_EQ(languages->askedTexts().size(), asked);
+
+    // A search takes the usual language from what it found.
+    model->setQuery("here");
+    clock.advance(HistoryPageModel::typingDelay);
+    runJobs();
+    EXPECT_EQ(model->usualLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(chipOf("r70"), QString());
+
+    model->setQuery("hier");
+    clock.advance(HistoryPageModel::typingDelay);
+    runJobs();
+    EXPECT_EQ(model->usualLanguage(), QStringLiteral("de"));
+    EXPECT_EQ(chipOf("r5"), QString());
+    QLocale::setDefault(before);
 }
 
 } // namespace

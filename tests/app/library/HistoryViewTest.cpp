@@ -3,6 +3,8 @@
 #include "app/library/qml/LibraryModule.h"
 #include "app/ui/AppearanceMode.h"
 #include "core/cloud/PcmAudioFile.h"
+#include "core/finishing/ContextHintsStore.h"
+#include "core/history/SessionMeta.h"
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeLanguageIdentifier.h"
@@ -15,6 +17,7 @@
 #include <QQmlContext>
 #include <QQuickTextDocument>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -49,7 +52,7 @@ protected:
         source = std::make_shared<test::FakeHistorySource>();
         output = std::make_shared<FakeAudioPlayer>();
         model = std::make_unique<HistoryPageModel>(HistoryPageModel::Services {
-            source, std::make_unique<test::ManualJobs>(&jobs), nullptr, output, &clock });
+            source, std::make_unique<test::ManualJobs>(&jobs), nullptr, output, &clock, nullptr });
     }
     void TearDown() override { sharedStore().setAppearance(AppearanceMode::system); }
 
@@ -296,6 +299,148 @@ TEST_F(HistoryViewTest, CutWordsAreStruckOutAndMarkupStaysText)
     EXPECT_FALSE(struck.contains(QStringLiteral("report")));
     EXPECT_FALSE(model->showCutText(document, QStringLiteral("old")));
     expectNoWarnings();
+}
+
+// A word a spelling rule replaced was not cut by the clean-up: the spoken text draws it plain.
+TEST_F(HistoryViewTest, RespelledWordsAreDrawnPlainInTheSpokenText)
+{
+    const QString folder = dir.filePath(QStringLiteral("respelled"));
+    QDir().mkpath(folder);
+    SessionMeta meta(QUuid::createUuid(), clock.now(), SessionMeta::Status::inserted);
+    meta.appliedRules = QStringList { QStringLiteral("Jon → John"), QStringLiteral("no arrow") };
+    ASSERT_TRUE(meta.write(folder));
+    auto record = dictation("respelled", "I met John and Sarah.", clock.now());
+    record.rawTranscript = QStringLiteral("I met Jon and um Sarah.");
+    record.folder = folder;
+    source->stored = { record };
+
+    auto h = harness();
+    QQuickItem* root = h.load("import QtQuick\nTextEdit { textFormat: TextEdit.PlainText }\n");
+    ASSERT_TRUE(root);
+    model->shown();
+    runJobs();
+    auto* document = root->property("textDocument").value<QQuickTextDocument*>();
+    ASSERT_TRUE(model->showCutText(document, QStringLiteral("respelled")));
+    QString struck;
+    QString plain;
+    for (QTextBlock block = document->textDocument()->begin(); block.isValid();
+         block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            (fragment.charFormat().fontStrikeOut() ? struck : plain) += fragment.text();
+        }
+    EXPECT_TRUE(plain.contains(QStringLiteral("Jon"))) << plain.toStdString();
+    EXPECT_FALSE(struck.contains(QStringLiteral("Jon"))) << struck.toStdString();
+    EXPECT_TRUE(struck.contains(QStringLiteral("um"))) << struck.toStdString();
+    expectNoWarnings();
+}
+
+// All items of this name under `item` that are shown.
+QList<QQuickItem*> shownItems(QQuickItem* item, const QString& objectName)
+{
+    QList<QQuickItem*> found;
+    if (!item || !item->isVisible())
+        return found;
+    if (item->objectName() == objectName)
+        found << item;
+    for (QQuickItem* child : item->childItems())
+        found << shownItems(child, objectName);
+    return found;
+}
+
+void click(QmlHarness& h, QQuickItem* item)
+{
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&h.window(), Qt::LeftButton, {}, at.toPoint());
+    QCoreApplication::processEvents();
+}
+
+// The language chip names a row in another language than the usual one; the spelling hints a
+// dictation sent open under its receipt, and each chip switches its hint off and on again.
+TEST_F(HistoryViewTest, LanguageChipAndSpellingHintChips)
+{
+    ContextHintsStore::block("ZED"); // before the page reads the blocked hints
+    auto languages = std::make_shared<FakeLanguageIdentifier>();
+    languages->setFallback({ { "en", 0.9 } });
+    languages->setHypotheses("Je voudrais un café noir.", { { "fr", 0.9 } });
+    model = std::make_unique<HistoryPageModel>(HistoryPageModel::Services {
+        source, std::make_unique<test::ManualJobs>(&jobs), nullptr, output, &clock, languages });
+    const auto withReceipt = [&](const QString& id, std::vector<SentItem> items) {
+        const QString folder = dir.filePath(id);
+        QDir().mkpath(folder);
+        SessionMeta meta(QUuid::createUuid(), clock.now(), SessionMeta::Status::inserted);
+        meta.sent = DictationReceipt(std::move(items), false);
+        EXPECT_TRUE(meta.write(folder));
+        auto record = dictation(id, "Send the report to the team today.", clock.now());
+        record.folder = folder;
+        return record;
+    };
+    SentItem upload(SentItem::Kind::audioUpload, "gemini", "flash", "transcription");
+    upload.hints = QStringList { "Zed", "alpha", "Zed" };
+    upload.hintSources = QStringList { "window" };
+    SentItem again = upload;
+    again.kind = SentItem::Kind::text;
+    again.hints = QStringList { "Beta" };
+    SentItem namesOnly(SentItem::Kind::audioUpload, "gemini", "flash", "transcription");
+    namesOnly.windowNames = 2;
+    source->stored
+        = { withReceipt("hints", { upload, again }), withReceipt("counted", { namesOnly }),
+              dictation("french", "Je voudrais un café noir.", clock.now().addSecs(-60)) };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        // Tall enough for the open row's chips below the page's intro.
+        QmlHarness h([](QQmlEngine& engine) { LibraryModule::prepare(engine); }, QSize(900, 1200));
+        h.engine().rootContext()->setContextProperty(QStringLiteral("historyModel"), model.get());
+        ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Library\n"
+                           "HistoryPage { width: 900; height: 1200; model: historyModel }\n"));
+        runJobs();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownTexts(h.root(), "languageChipText"), QStringList { "French" });
+
+        model->toggleExpanded("counted");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shownItems(h.root(), "hintsToggle").isEmpty())
+            << "a count of hints without their words opens nothing";
+
+        model->toggleExpanded("hints");
+        QCoreApplication::processEvents();
+        // Each of the two sends that carried hints has its own link; both open the same chips.
+        const QList<QQuickItem*> toggles = shownItems(h.root(), "hintsToggle");
+        ASSERT_EQ(toggles.size(), 2);
+        EXPECT_EQ(shownTexts(h.root(), "hintsToggle"), (QStringList { "Show", "Show" }));
+        EXPECT_TRUE(shownItems(h.root(), "hintChip").isEmpty());
+        click(h, toggles.front());
+        EXPECT_EQ(shownTexts(h.root(), "hintsToggle"), (QStringList { "Hide", "Hide" }));
+
+        QStringList terms;
+        QList<bool> blocked;
+        for (QQuickItem* chip : shownItems(h.root(), "hintChip")) {
+            terms << chip->property("term").toString();
+            blocked << chip->property("blocked").toBool();
+        }
+        EXPECT_EQ(terms, (QStringList { "Beta", "Zed", "alpha" }));
+        EXPECT_EQ(blocked, (QList<bool> { false, true, false }));
+        save(h, "hint-chips-" + AppearanceModes::rawValue(mode));
+
+        // Unblocking takes every case of the term away; blocking adds the term as shown.
+        QQuickItem* zed = shownItems(h.root(), "hintChip").at(1);
+        click(h, zed);
+        EXPECT_EQ(ContextHintsStore::blocked(), QStringList());
+        EXPECT_FALSE(zed->property("blocked").toBool());
+        QQuickItem* beta = shownItems(h.root(), "hintChip").at(0);
+        click(h, beta);
+        EXPECT_EQ(ContextHintsStore::blocked(), QStringList { "Beta" });
+        EXPECT_TRUE(beta->property("blocked").toBool());
+        click(h, beta);
+        click(h, zed);
+        EXPECT_EQ(ContextHintsStore::blocked(), QStringList { "Zed" });
+        model->toggleExpanded("hints");
+        expectNoWarnings();
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace

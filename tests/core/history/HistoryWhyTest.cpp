@@ -1,5 +1,7 @@
 #include "core/history/HistoryWhy.h"
 
+#include "platform/fake/FakeLanguageIdentifier.h"
+
 #include <gtest/gtest.h>
 
 using namespace lumavert;
@@ -231,4 +233,59 @@ TEST(HistoryWhy, DominantLanguageAndBadges)
         (LanguageTag { "fr", "Français", false }));
     EXPECT_EQ(HistoryWhy::languageTag(QStringLiteral("words of nowhere"), "de", recognizer),
         (LanguageTag { "zz", "zz", false }));
+}
+
+TEST(HistoryWhy, DetectsOverThePlatformIdentifier)
+{
+    const QString persian = QStringLiteral("من به خانه رفتم و چای خوردم");
+    const QString arabic = QStringLiteral("ذهبت إلى البيت اليوم");
+    auto identifier = std::make_shared<FakeLanguageIdentifier>();
+    identifier->setHypotheses("je suis là", { { "fr", 0.9 }, { "en", 0.05 } });
+    identifier->setHypotheses("just below the bar", { { "de", 0.59 } });
+    identifier->setHypotheses("right at the bar", { { "de", 0.6 } });
+    identifier->setHypotheses("two words", { { "fr", 0.99 } });
+    identifier->setHypotheses("ich bin hier", { { "de", 0.95 } });
+    identifier->setHypotheses(persian, { { "ar", 0.8 } });
+    identifier->setHypotheses(arabic, { { "ar", 0.9 } });
+    identifier->setHypotheses("words of nowhere", { { "zz", 0.95 } });
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+
+    struct Case
+    {
+        const char* name;
+        QString text;
+        std::optional<QString> usual;
+        QLocale names;
+        std::optional<LanguageTag> expected;
+    };
+    const std::vector<Case> cases {
+        { "named in the current locale", "je suis là", "en", english,
+            LanguageTag { "fr", "French", false } },
+        { "capitalised in that locale", "je suis là", "en", german,
+            LanguageTag { "fr", "Französisch", false } },
+        { "two words or fewer", "two words", "en", english, std::nullopt },
+        { "below 0.6", "just below the bar", "en", english, std::nullopt },
+        { "at 0.6", "right at the bar", "en", english, LanguageTag { "de", "German", false } },
+        { "the usual language", "ich bin hier", "de", english, std::nullopt },
+        { "Persian letters", persian, "en", english, LanguageTag { "fa", "Persian", true } },
+        { "Persian letters, usually Persian", persian, "fa", english, std::nullopt },
+        { "Arabic stays Arabic", arabic, "en", english, LanguageTag { "ar", "Arabic", true } },
+        { "no usual language", "ich bin hier", std::nullopt, english,
+            LanguageTag { "de", "German", false } },
+        { "no name for the code", "words of nowhere", "en", english,
+            LanguageTag { "zz", "zz", false } },
+        { "no hypothesis", "nobody knows this", "en", english, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        const auto recognizer = HistoryWhy::remembering(identifier);
+        EXPECT_EQ(HistoryWhy::detect(c.text, c.usual, recognizer, c.names), c.expected) << c.name;
+    }
+    EXPECT_FALSE(identifier->askedTexts().contains("two words")); // too short to ask
+
+    const int asked = int(identifier->askedTexts().size());
+    const auto once = HistoryWhy::remembering(identifier);
+    HistoryWhy::detect("je suis là", "en", once, english);
+    HistoryWhy::detect("je suis là", "de", once, english);
+    EXPECT_EQ(identifier->askedTexts().size(), asked + 1);
 }
