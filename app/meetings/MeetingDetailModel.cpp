@@ -1,5 +1,6 @@
 #include "app/meetings/MeetingDetailModel.h"
 
+#include "app/meetings/CaptionsSavingNote.h"
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/meetings/NotesShare.h"
 #include "app/meetings/SpeakerNamesCard.h"
@@ -124,6 +125,17 @@ QString MeetingDetailModel::status() const
 QString MeetingDetailModel::failure() const
 {
     return m_meeting.status.isFailed() ? m_meeting.status.reason : QString();
+}
+
+QStringList MeetingDetailModel::captionsSaving() const
+{
+    if (!m_services.defaults || !m_services.clock)
+        return {};
+    const auto lines
+        = CaptionsSavingNote::lines(m_meeting.id, *m_services.defaults, m_services.clock->now());
+    if (!lines)
+        return {};
+    return { lines->first, lines->second };
 }
 
 QString MeetingDetailModel::statusLine() const

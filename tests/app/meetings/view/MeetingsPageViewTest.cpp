@@ -49,6 +49,7 @@ protected:
         Meeting arabic = readyMeeting(QStringLiteral("اجتماع الفريق"), now.addDays(-3));
         arabic.summary = QStringLiteral("اتفقنا على إطلاق النسخة التجريبية يوم الجمعة.");
         store->save(arabic);
+        arabicId = arabic.id;
         model = std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { store,
             actions.get(), nullptr, &clock, UserDefaults::standard(),
             std::make_shared<FakeFileDialogs>(), QStringLiteral("Robin Vale") });
@@ -98,6 +99,7 @@ protected:
     std::unique_ptr<MeetingsPageModel> model;
     QUuid planId;
     QUuid failedId;
+    QUuid arabicId;
 };
 
 TEST_F(MeetingsPageViewTest, ListDetailTabsAndSheetDrawInBothAppearancesWithoutWarnings)
@@ -194,6 +196,43 @@ TEST_F(MeetingsPageViewTest, ARowClickOpensTheMeetingAndBackReturns)
     EXPECT_EQ(model->detail(), nullptr);
     EXPECT_TRUE(shown(h, "library"));
     expectNoWarnings();
+}
+
+TEST_F(MeetingsPageViewTest, TheCaptionsNoteShowsOnItsMeetingOnlyAndTakesNoSpaceElsewhere)
+{
+    const auto defaults = UserDefaults::standard();
+    defaults->set(QStringLiteral("meetingCaptionsSavingMeeting"),
+        planId.toString(QUuid::WithoutBraces).toUpper());
+    defaults->set(QStringLiteral("meetingCaptionsSaving"),
+        QVariantMap { { QStringLiteral("minutes"), 7.5 }, { QStringLiteral("total"), 23.5 },
+            { QStringLiteral("app"), QStringLiteral("<b>Zoom</b>") } });
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        model->back();
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+
+        model->open(planId.toString(QUuid::WithoutBraces));
+        h.settle();
+        auto* note = h.find(QStringLiteral("captionsSavingNote"));
+        ASSERT_TRUE(note && note->isVisible());
+        EXPECT_GT(note->height(), 0);
+        auto* second = h.find<QObject>(QStringLiteral("captionsSavingSecond"));
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->property("text").toString(),
+            QStringLiteral("8 of 24 minutes came from <b>Zoom</b>'s captions."));
+        EXPECT_EQ(second->property("textFormat").toInt(), int(Qt::PlainText));
+        save(h, "detail-captions-note-" + AppearanceModes::rawValue(mode));
+
+        model->open(arabicId.toString(QUuid::WithoutBraces));
+        h.settle();
+        ASSERT_TRUE(shown(h, "overviewTab"));
+        note = h.find(QStringLiteral("captionsSavingNote"));
+        ASSERT_TRUE(note);
+        EXPECT_FALSE(note->isVisible());
+        EXPECT_EQ(note->height(), 0);
+        expectNoWarnings();
+    }
 }
 
 } // namespace
