@@ -924,6 +924,7 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
         SettingsStore().userName(), m_services->importQueue(), QString(),
         AccessibilitySwitch::current() };
     services.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
+    services.calendar = m_services->meetingCalendar();
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {

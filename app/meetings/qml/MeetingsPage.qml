@@ -78,6 +78,11 @@ Item {
                         model: page.model
                         visible: !!(page.model && page.model.recording)
                     }
+                    TodayCard {
+                        width: parent.width
+                        today: page.model ? page.model.todayCard : null
+                        onTakeNotes: page.model.startRecording()
+                    }
                     Row {
                         objectName: "lastError"
                         visible: !!(page.model && page.model.lastError !== "")

@@ -1,6 +1,11 @@
+#include "app/meetings/MeetingCalendar.h"
+#include "app/meetings/MeetingTodayCard.h"
 #include "app/meetings/MeetingsPageModel.h"
 #include "app/meetings/qml/MeetingsModule.h"
+#include "app/news/MeetingControlling.h"
 #include "app/ui/AppearanceMode.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/fake/FakeCalendarSource.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
 #include "platform/fake/FakePasteboard.h"
@@ -11,10 +16,13 @@
 
 #include <QDir>
 #include <QQmlContext>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace lumavert {
 namespace {
@@ -231,6 +239,72 @@ TEST_F(MeetingsPageViewTest, TheCaptionsNoteShowsOnItsMeetingOnlyAndTakesNoSpace
         ASSERT_TRUE(note);
         EXPECT_FALSE(note->isVisible());
         EXPECT_EQ(note->height(), 0);
+        expectNoWarnings();
+    }
+}
+
+TEST_F(MeetingsPageViewTest, TheTodayCardDrawsItsRowsDividersAndLinesWithoutWarnings)
+{
+    SettingsStore().setMeetingCalendar(true);
+    auto source = std::make_shared<FakeCalendarSource>();
+    source->current = CalendarSource::Access::granted;
+    for (int i = 0; i < 7; ++i) {
+        CalendarEvent event;
+        event.id = QString::number(i);
+        event.title = i == 1 ? QString() : QStringLiteral("<i>Weekly</i> sync %1").arg(i);
+        event.start = clock.now().addSecs(i * 1800 - 60);
+        event.end = event.start.addSecs(1500);
+        source->stored.push_back(event);
+    }
+    auto calendar
+        = std::make_shared<MeetingCalendar>(MeetingCalendar::Services { source, &clock, {} });
+    MeetingTodayCard today({ calendar, &clock });
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        auto h = harness();
+        h.engine().rootContext()->setContextProperty(QStringLiteral("todayModel"), &today);
+        QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                                  "TodayCard { width: 640; today: todayModel }\n");
+        ASSERT_TRUE(root);
+        h.settle();
+        EXPECT_FALSE(shown(h, "todayMessage"));
+        int rows = 0;
+        int dividers = 0;
+        int offers = 0;
+        const std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            const QString name = item->objectName();
+            rows += name.startsWith(QStringLiteral("todayEvent-"));
+            dividers += name == QStringLiteral("todayDivider");
+            offers += name == QStringLiteral("takeNotes");
+            if (name == QStringLiteral("todayEventTitle")) {
+                EXPECT_EQ(item->property("textFormat").toInt(), int(Qt::PlainText));
+            }
+            for (QQuickItem* child : item->childItems())
+                count(child);
+        };
+        count(root);
+        EXPECT_EQ(rows, 5);
+        EXPECT_EQ(dividers, 4);
+        EXPECT_EQ(offers, 1);
+        QSignalSpy taken(root, SIGNAL(takeNotes()));
+        auto* offer = h.find(QStringLiteral("takeNotes"));
+        ASSERT_TRUE(offer);
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            offer->mapToScene(QPointF(offer->width() / 2, offer->height() / 2)).toPoint());
+        EXPECT_EQ(taken.count(), 1);
+        save(h, "today-events-" + AppearanceModes::rawValue(mode));
+
+        source->current = CalendarSource::Access::unavailable;
+        today.refresh();
+        h.settle();
+        EXPECT_TRUE(shown(h, "todayMessage"));
+        EXPECT_FALSE(shown(h, "todayEvents"));
+        EXPECT_FALSE(shown(h, "todayButton"));
+        save(h, "today-missing-" + AppearanceModes::rawValue(mode));
+        source->current = CalendarSource::Access::granted;
+        today.refresh();
         expectNoWarnings();
     }
 }
