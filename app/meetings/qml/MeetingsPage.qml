@@ -69,10 +69,6 @@ Item {
                         width: parent.width
                         model: page.model
                     }
-                    SetupCard {
-                        width: parent.width
-                        setup: page.model ? page.model.setupCard : null
-                    }
                     RecorderCard {
                         width: parent.width
                         model: page.model
@@ -82,6 +78,10 @@ Item {
                         width: parent.width
                         today: page.model ? page.model.todayCard : null
                         onTakeNotes: page.model.startRecording()
+                    }
+                    SetupCard {
+                        width: parent.width
+                        setup: page.model ? page.model.setupCard : null
                     }
                     Row {
                         objectName: "lastError"
