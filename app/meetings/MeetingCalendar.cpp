@@ -174,6 +174,7 @@ void MeetingCalendar::sourceChanged()
         startWatching();
     if (m_watching)
         check();
+    emit eventsChanged();
 }
 
 std::vector<CalendarMatch::Event> MeetingCalendar::events(

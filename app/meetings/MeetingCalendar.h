@@ -54,6 +54,11 @@ public:
     void setController(MeetingControlling* controller) { m_services.controller = controller; }
 
     Access access() const { return m_access; }
+    // There is no calendar service on this computer at all, so no setting can help.
+    bool serviceMissing() const
+    {
+        return m_services.source->access() == CalendarSource::Access::unavailable;
+    }
     // Reads the setting and the calendars' state again.
     void refreshAccess();
     // The user's switch; true when the feature ends up on. Asks the calendars only when they
@@ -75,6 +80,8 @@ public:
 
 signals:
     void accessChanged();
+    // Some calendar's events changed; they are read again.
+    void eventsChanged();
 
 private:
     bool usable() const;

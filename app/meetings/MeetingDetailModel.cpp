@@ -1,5 +1,6 @@
 #include "app/meetings/MeetingDetailModel.h"
 
+#include "app/meetings/CaptionsSavingNote.h"
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/meetings/MyNotesDocuments.h"
 #include "app/meetings/NotesShare.h"
@@ -125,6 +126,17 @@ QString MeetingDetailModel::status() const
 QString MeetingDetailModel::failure() const
 {
     return m_meeting.status.isFailed() ? m_meeting.status.reason : QString();
+}
+
+QStringList MeetingDetailModel::captionsSaving() const
+{
+    if (!m_services.defaults || !m_services.clock)
+        return {};
+    const auto lines
+        = CaptionsSavingNote::lines(m_meeting.id, *m_services.defaults, m_services.clock->now());
+    if (!lines)
+        return {};
+    return { lines->first, lines->second };
 }
 
 QString MeetingDetailModel::statusLine() const

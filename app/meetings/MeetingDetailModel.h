@@ -58,6 +58,7 @@ class MeetingDetailModel final : public QObject
     Q_PROPERTY(QString banner READ banner NOTIFY busyChanged)
     Q_PROPERTY(bool bannerBusy READ bannerBusy NOTIFY busyChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY meetingChanged)
+    Q_PROPERTY(QStringList captionsSaving READ captionsSaving NOTIFY meetingChanged)
     Q_PROPERTY(QStringList keyPoints READ keyPoints NOTIFY meetingChanged)
     Q_PROPERTY(QStringList decisions READ decisions NOTIFY meetingChanged)
     Q_PROPERTY(QStringList openQuestions READ openQuestions NOTIFY meetingChanged)
@@ -145,6 +146,8 @@ public:
     QString banner() const;
     bool bannerBusy() const { return m_rewriting || m_reviewing; }
     QString summary() const { return m_meeting.summary; }
+    // The captions note's two sentences for this meeting, or none.
+    QStringList captionsSaving() const;
     QStringList keyPoints() const { return m_meeting.keyPoints.value_or(QStringList()); }
     QStringList decisions() const { return m_meeting.decisions.value_or(QStringList()); }
     QStringList openQuestions() const { return m_meeting.openQuestions.value_or(QStringList()); }

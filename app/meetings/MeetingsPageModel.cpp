@@ -4,6 +4,7 @@
 #include "app/meetings/MeetingDrops.h"
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/meetings/MeetingSetupCard.h"
+#include "app/meetings/MeetingTodayCard.h"
 #include "app/ui/KeyedListModel.h"
 #include "core/base/Log.h"
 #include "core/meetings/MeetingLibrary.h"
@@ -80,6 +81,8 @@ MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
     , m_chips(new KeyedListModel({ "title", "symbol", "on" }, this))
 {
     m_setup = new MeetingSetupCard({ m_services.defaults, m_services.accessibility }, this);
+    if (m_services.calendar && m_services.clock)
+        m_today = new MeetingTodayCard({ m_services.calendar, m_services.clock }, this);
     if (m_services.importsFolder.isEmpty())
         m_services.importsFolder = MeetingDrops::defaultImportsFolder();
     if (m_services.imports)
@@ -111,6 +114,11 @@ bool MeetingsPageModel::showsChips() const
 QObject* MeetingsPageModel::setupCard() const
 {
     return m_setup;
+}
+
+QObject* MeetingsPageModel::todayCard() const
+{
+    return m_today;
 }
 
 std::optional<ImportQueue::Stage> MeetingsPageModel::finishingStage(const QUuid& id) const
@@ -482,6 +490,8 @@ void MeetingsPageModel::setRecording(const std::optional<QDateTime>& since)
     if (since == m_since)
         return;
     m_since = since;
+    if (m_today)
+        m_today->setRecording(since.has_value());
     emit recordingChanged();
 }
 

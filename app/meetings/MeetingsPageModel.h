@@ -24,8 +24,10 @@ class AccessibilitySwitch;
 class Clock;
 class FileDialogs;
 class KeyedListModel;
+class MeetingCalendar;
 class MeetingSetupCard;
 class MyNotesDocuments;
+class MeetingTodayCard;
 class UserDefaults;
 
 // The Meetings page: the list of past meetings with its search, the cards above it (recorder,
@@ -48,6 +50,8 @@ class MeetingsPageModel final : public QObject
     Q_PROPERTY(QStringList askHints READ askHints CONSTANT)
     Q_PROPERTY(QObject* chips READ chips CONSTANT)
     Q_PROPERTY(QObject* setupCard READ setupCard CONSTANT)
+    // None without a calendar.
+    Q_PROPERTY(QObject* todayCard READ todayCard CONSTANT)
     Q_PROPERTY(bool showsChips READ showsChips NOTIFY listChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY listChanged)
     Q_PROPERTY(QStringList folders READ folders NOTIFY listChanged)
@@ -77,6 +81,8 @@ public:
         MyNotesDocuments* notes = nullptr;
         // What a meeting's page asks with; none: no ask bar.
         MeetingAskModel::Services asks = {};
+        // The Today card's events; none: no card.
+        std::shared_ptr<MeetingCalendar> calendar = nullptr;
     };
 
     // The chip that narrows the list: a series by its shown name, a folder by its name, or all.
@@ -110,6 +116,8 @@ public:
     QObject* chips() const;
     QObject* setupCard() const;
     MeetingSetupCard& setupCardModel() const { return *m_setup; }
+    QObject* todayCard() const;
+    MeetingTodayCard* todayCardModel() const { return m_today; }
     KeyedListModel& chipModel() const { return *m_chips; }
     bool showsChips() const;
     QString emptyText() const;
@@ -202,6 +210,7 @@ private:
     KeyedListModel* m_rows = nullptr;
     KeyedListModel* m_chips = nullptr;
     MeetingSetupCard* m_setup = nullptr;
+    MeetingTodayCard* m_today = nullptr;
     Filter m_filter;
     std::optional<QUuid> m_naming;
     QString m_imported;

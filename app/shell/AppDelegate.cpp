@@ -931,6 +931,7 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
         AccessibilitySwitch::current() };
     services.notes = m_services ? m_services->myNotes() : nullptr;
     services.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
+    services.calendar = m_services->meetingCalendar();
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {

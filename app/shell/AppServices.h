@@ -95,6 +95,7 @@ public:
     // given; null when the options brought their own.
     InsertionCoordinator* insertionCoordinator() const { return m_insertion.get(); }
     std::shared_ptr<KeyEvents> keyEvents() const { return m_keyEvents; }
+    std::shared_ptr<MeetingCalendar> meetingCalendar() const { return m_calendar; }
 
     // The application's own text fields that the dictation inserter tries first; before
     // dictation().

@@ -69,14 +69,19 @@ Item {
                         width: parent.width
                         model: page.model
                     }
-                    SetupCard {
-                        width: parent.width
-                        setup: page.model ? page.model.setupCard : null
-                    }
                     RecorderCard {
                         width: parent.width
                         model: page.model
                         visible: !!(page.model && page.model.recording)
+                    }
+                    TodayCard {
+                        width: parent.width
+                        today: page.model ? page.model.todayCard : null
+                        onTakeNotes: page.model.startRecording()
+                    }
+                    SetupCard {
+                        width: parent.width
+                        setup: page.model ? page.model.setupCard : null
                     }
                     Row {
                         objectName: "lastError"

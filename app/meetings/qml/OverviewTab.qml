@@ -62,6 +62,10 @@ Column {
             }
         }
     }
+    CaptionsSavingNote {
+        width: parent.width
+        lines: tab.detail ? tab.detail.captionsSaving : []
+    }
     NotesSection {
         objectName: "overviewSection"
         visible: !!(tab.detail && tab.detail.summary !== "")

@@ -111,4 +111,77 @@ TEST(CaptionsSavingNote, TheFirstMeetingWithCaptionPiecesIsNotedOnceValuesFirst)
     test::freshDefaults();
 }
 
+// The card's sentences for each state the two keys can be in; the price follows the moment
+// the card is drawn, not the moment of the record.
+TEST(CaptionsSavingNote, TheCardSpeaksOnlyForItsMeetingWithWellFormedValues)
+{
+    const QUuid id = QUuid::createUuid();
+    const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
+    const QDateTime before(QDate(2026, 12, 31), QTime(23, 59), Qt::UTC);
+    const QDateTime after(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC);
+    const auto saving = [](QVariant minutes, QVariant total, QVariant app) {
+        QVariantMap map;
+        if (minutes.isValid())
+            map.insert(QStringLiteral("minutes"), minutes);
+        if (total.isValid())
+            map.insert(QStringLiteral("total"), total);
+        if (app.isValid())
+            map.insert(QStringLiteral("app"), app);
+        return QVariant(map);
+    };
+    const QVariant zoom = QStringLiteral("Zoom");
+    struct Case
+    {
+        const char* name;
+        QVariant noted;
+        QVariant values;
+        QDateTime now;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        { "halves round up", idText, saving(7.5, 23.5, zoom), before,
+            "Saved about $0.02 on your Gemini key.", "8 of 24 minutes came from Zoom's captions." },
+        { "an hour before the new prices", idText, saving(60.0, 61.0, zoom), before,
+            "Saved about $0.20 on your Gemini key.",
+            "60 of 61 minutes came from Zoom's captions." },
+        { "an hour at the new prices", idText, saving(60.0, 61.0, zoom), after,
+            "Saved about $0.39 on your Gemini key.",
+            "60 of 61 minutes came from Zoom's captions." },
+        { "a third of a minute in a short call", idText, saving(1.0 / 3, 0.4, zoom), before,
+            "Saved about $0.01 on your Gemini key.", "0 of 1 minutes came from Zoom's captions." },
+        { "no application named", idText, saving(2.0, 3.0, QString()), before,
+            "Saved about $0.01 on your Gemini key.",
+            "2 of 3 minutes came from the call's captions." },
+        { "another meeting", QStringLiteral("ANOTHER"), saving(7.5, 23.5, zoom), before, nullptr,
+            nullptr },
+        { "the id in lower case", idText.toLower(), saving(7.5, 23.5, zoom), before, nullptr,
+            nullptr },
+        { "nothing noted", QVariant(), saving(7.5, 23.5, zoom), before, nullptr, nullptr },
+        { "no values", idText, QVariant(), before, nullptr, nullptr },
+        { "values not a dictionary", idText, QStringLiteral("7.5"), before, nullptr, nullptr },
+        { "minutes missing", idText, saving(QVariant(), 23.5, zoom), before, nullptr, nullptr },
+        { "total a text", idText, saving(7.5, QStringLiteral("23.5"), zoom), before, nullptr,
+            nullptr },
+        { "app a number", idText, saving(7.5, 23.5, 4.0), before, nullptr, nullptr },
+        { "minutes negative", idText, saving(-2.0, 23.5, zoom), before, nullptr, nullptr },
+    };
+    for (const Case& c : cases) {
+        const auto defaults
+            = std::make_shared<InMemoryUserDefaultsBackend>()->open(QStringLiteral("standard"));
+        if (c.noted.isValid())
+            defaults->set(QString::fromLatin1(CaptionsSavingNote::meetingKey), c.noted);
+        if (c.values.isValid())
+            defaults->set(QString::fromLatin1(CaptionsSavingNote::savingKey), c.values);
+
+        const auto lines = CaptionsSavingNote::lines(id, *defaults, c.now);
+
+        ASSERT_EQ(lines.has_value(), c.first != nullptr) << c.name;
+        if (!lines)
+            continue;
+        EXPECT_EQ(lines->first, QString::fromUtf8(c.first)) << c.name;
+        EXPECT_EQ(lines->second, QString::fromUtf8(c.second)) << c.name;
+    }
+}
+
 } // namespace

@@ -1,6 +1,11 @@
+#include "app/meetings/MeetingCalendar.h"
+#include "app/meetings/MeetingTodayCard.h"
 #include "app/meetings/MeetingsPageModel.h"
 #include "app/meetings/qml/MeetingsModule.h"
+#include "app/news/MeetingControlling.h"
 #include "app/ui/AppearanceMode.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/fake/FakeCalendarSource.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
 #include "platform/fake/FakePasteboard.h"
@@ -11,10 +16,13 @@
 
 #include <QDir>
 #include <QQmlContext>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace lumavert {
 namespace {
@@ -49,6 +57,7 @@ protected:
         Meeting arabic = readyMeeting(QStringLiteral("اجتماع الفريق"), now.addDays(-3));
         arabic.summary = QStringLiteral("اتفقنا على إطلاق النسخة التجريبية يوم الجمعة.");
         store->save(arabic);
+        arabicId = arabic.id;
         model = std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { store,
             actions.get(), nullptr, &clock, UserDefaults::standard(),
             std::make_shared<FakeFileDialogs>(), QStringLiteral("Robin Vale") });
@@ -98,6 +107,7 @@ protected:
     std::unique_ptr<MeetingsPageModel> model;
     QUuid planId;
     QUuid failedId;
+    QUuid arabicId;
 };
 
 TEST_F(MeetingsPageViewTest, ListDetailTabsAndSheetDrawInBothAppearancesWithoutWarnings)
@@ -194,6 +204,109 @@ TEST_F(MeetingsPageViewTest, ARowClickOpensTheMeetingAndBackReturns)
     EXPECT_EQ(model->detail(), nullptr);
     EXPECT_TRUE(shown(h, "library"));
     expectNoWarnings();
+}
+
+TEST_F(MeetingsPageViewTest, TheCaptionsNoteShowsOnItsMeetingOnlyAndTakesNoSpaceElsewhere)
+{
+    const auto defaults = UserDefaults::standard();
+    defaults->set(QStringLiteral("meetingCaptionsSavingMeeting"),
+        planId.toString(QUuid::WithoutBraces).toUpper());
+    defaults->set(QStringLiteral("meetingCaptionsSaving"),
+        QVariantMap { { QStringLiteral("minutes"), 7.5 }, { QStringLiteral("total"), 23.5 },
+            { QStringLiteral("app"), QStringLiteral("<b>Zoom</b>") } });
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        model->back();
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+
+        model->open(planId.toString(QUuid::WithoutBraces));
+        h.settle();
+        auto* note = h.find(QStringLiteral("captionsSavingNote"));
+        ASSERT_TRUE(note && note->isVisible());
+        EXPECT_GT(note->height(), 0);
+        auto* second = h.find<QObject>(QStringLiteral("captionsSavingSecond"));
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->property("text").toString(),
+            QStringLiteral("8 of 24 minutes came from <b>Zoom</b>'s captions."));
+        EXPECT_EQ(second->property("textFormat").toInt(), int(Qt::PlainText));
+        save(h, "detail-captions-note-" + AppearanceModes::rawValue(mode));
+
+        model->open(arabicId.toString(QUuid::WithoutBraces));
+        h.settle();
+        ASSERT_TRUE(shown(h, "overviewTab"));
+        note = h.find(QStringLiteral("captionsSavingNote"));
+        ASSERT_TRUE(note);
+        EXPECT_FALSE(note->isVisible());
+        EXPECT_EQ(note->height(), 0);
+        expectNoWarnings();
+    }
+}
+
+TEST_F(MeetingsPageViewTest, TheTodayCardDrawsItsRowsDividersAndLinesWithoutWarnings)
+{
+    SettingsStore().setMeetingCalendar(true);
+    auto source = std::make_shared<FakeCalendarSource>();
+    source->current = CalendarSource::Access::granted;
+    for (int i = 0; i < 7; ++i) {
+        CalendarEvent event;
+        event.id = QString::number(i);
+        event.title = i == 1 ? QString() : QStringLiteral("<i>Weekly</i> sync %1").arg(i);
+        event.start = clock.now().addSecs(i * 1800 - 60);
+        event.end = event.start.addSecs(1500);
+        source->stored.push_back(event);
+    }
+    auto calendar
+        = std::make_shared<MeetingCalendar>(MeetingCalendar::Services { source, &clock, {} });
+    MeetingTodayCard today({ calendar, &clock });
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        auto h = harness();
+        h.engine().rootContext()->setContextProperty(QStringLiteral("todayModel"), &today);
+        QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                                  "TodayCard { width: 640; today: todayModel }\n");
+        ASSERT_TRUE(root);
+        h.settle();
+        EXPECT_FALSE(shown(h, "todayMessage"));
+        int rows = 0;
+        int dividers = 0;
+        int offers = 0;
+        const std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            const QString name = item->objectName();
+            rows += name.startsWith(QStringLiteral("todayEvent-"));
+            dividers += name == QStringLiteral("todayDivider");
+            offers += name == QStringLiteral("takeNotes");
+            if (name == QStringLiteral("todayEventTitle")) {
+                EXPECT_EQ(item->property("textFormat").toInt(), int(Qt::PlainText));
+            }
+            for (QQuickItem* child : item->childItems())
+                count(child);
+        };
+        count(root);
+        EXPECT_EQ(rows, 5);
+        EXPECT_EQ(dividers, 4);
+        EXPECT_EQ(offers, 1);
+        QSignalSpy taken(root, SIGNAL(takeNotes()));
+        auto* offer = h.find(QStringLiteral("takeNotes"));
+        ASSERT_TRUE(offer);
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            offer->mapToScene(QPointF(offer->width() / 2, offer->height() / 2)).toPoint());
+        EXPECT_EQ(taken.count(), 1);
+        save(h, "today-events-" + AppearanceModes::rawValue(mode));
+
+        source->current = CalendarSource::Access::unavailable;
+        today.refresh();
+        h.settle();
+        EXPECT_TRUE(shown(h, "todayMessage"));
+        EXPECT_FALSE(shown(h, "todayEvents"));
+        EXPECT_FALSE(shown(h, "todayButton"));
+        save(h, "today-missing-" + AppearanceModes::rawValue(mode));
+        source->current = CalendarSource::Access::granted;
+        today.refresh();
+        expectNoWarnings();
+    }
 }
 
 } // namespace
