@@ -8,6 +8,7 @@
 #include "tests/support/QmlHarness.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QQmlContext>
 #include <QTest>
@@ -124,7 +125,11 @@ TEST_F(SnippetsViewTest, AFirstVisitAsksForTheDetailsAndSaveMakesThemSnippets)
         EXPECT_EQ(SnippetStore::snippets().first().expansion, "020 555");
         EXPECT_FALSE(h.find(QStringLiteral("detail_my phone")));
         EXPECT_FALSE(h.find("contactNote")->isVisible());
-        QQuickItem* row = h.find("snippetRow");
+        // The list lays its new row out on the next frame; a loaded machine may take a few.
+        QQuickItem* row = nullptr;
+        const QDeadlineTimer deadline(5000);
+        while (!(row = h.find("snippetRow")) && !deadline.hasExpired())
+            h.grab();
         ASSERT_TRUE(row);
         EXPECT_EQ(h.findIn(row, "snippetTrigger")->property("text").toString(), "my phone");
         save(h, "details-saved", mode);
