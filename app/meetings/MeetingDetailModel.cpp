@@ -15,6 +15,8 @@
 #include "platform/UserDefaults.h"
 
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace lumavert {
 namespace {
@@ -618,21 +620,43 @@ QCoro::Task<> MeetingDetailModel::runExport(QString raw)
     const auto format = NotesShare::formatFromRaw(raw);
     if (!format || !m_services.dialogs || !m_services.store)
         co_return;
-    // The contents first: nothing to save means no dialog.
-    const auto bytes
-        = NotesShare::data(*format, m_meeting, m_services.store->loadMyNotes(m_meeting.id));
-    if (!bytes)
-        co_return;
+    const Meeting meeting = m_meeting;
+    const MyNotes notes = m_services.store->loadMyNotes(meeting.id);
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<FileDialogs> dialogs = m_services.dialogs;
     std::vector<FileDialogs::Filter> filters(1);
     filters[0].name = NotesShare::menuTitle(*format).chopped(1);
     filters[0].patterns.append(QStringLiteral("*.") + NotesShare::fileExtension(*format));
     const QString title = QStringLiteral("Export a Copy");
-    const QString name = NotesShare::suggestedName(m_meeting, *format);
+    const QString name = NotesShare::suggestedName(meeting, *format);
     const auto path = co_await dialogs->saveFile(title, name, std::move(filters));
     if (!*alive || !path)
         co_return;
+    std::optional<QByteArray> bytes;
+    if (NotesShare::isSlow(*format)) {
+        // Packing and typesetting wait on a tool and on layout: the page stays responsive.
+        // The screen and fonts are read here, on the main thread, and only for a PDF.
+        const NotesShare::PdfSetup setup = *format == NotesShare::Format::pdf
+            ? NotesShare::PdfSetup::current()
+            : NotesShare::PdfSetup {};
+        const NotesShare::Format slow = *format;
+        // Made in a statement of its own: a lambda temporary inside a co_await expression is
+        // destroyed twice by GCC 12.
+        QFuture<std::optional<QByteArray>> making
+            = QtConcurrent::run([slow, meeting, notes, setup] {
+                  return NotesShare::data(slow, meeting, notes, setup);
+              });
+        bytes = co_await making;
+        if (!*alive)
+            co_return;
+    } else {
+        bytes = NotesShare::data(*format, meeting, notes);
+    }
+    if (!bytes) {
+        qCWarning(Log::ui()) << "meetings: the notes export could not be made:" << raw;
+        emit exported(false);
+        co_return;
+    }
     const auto written = NotesShare::writeFile(*path, *bytes);
     if (!written)
         qCWarning(Log::ui()) << "meetings: the notes export was not written:" << written.error();

@@ -418,6 +418,31 @@ TEST_F(MeetingsPageModelTest, ExportsThroughTheSaveDialogAndRefusesLinks)
     }
 }
 
+TEST_F(MeetingsPageModelTest, WordExportIsPackedAfterTheDialogAndReplacesTheFile)
+{
+    const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    auto model = detail(meeting);
+    QSignalSpy exported(model.get(), &MeetingDetailModel::exported);
+    model->exportNotes(QStringLiteral("word"));
+    EXPECT_EQ(dialogs->lastProposedName, meeting.exportFileName() + ".docx");
+    EXPECT_EQ(exported.count(), 0);
+
+    const QString path = exportTarget("notes.docx");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    dialogs->saveAnswer = path;
+    model->exportNotes(QStringLiteral("word"));
+    ASSERT_TRUE(exported.wait());
+    EXPECT_TRUE(exported.last().at(0).toBool());
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("PK\x03\x04"));
+    EXPECT_TRUE(bytes.contains("word/document.xml"));
+}
+
 TEST_F(MeetingsPageModelTest, SubtitlesAreOfferedOnlyForAVideoWithATranscript)
 {
     Meeting meeting = readyMeeting(QStringLiteral("Plan"), clock.now());
@@ -427,12 +452,15 @@ TEST_F(MeetingsPageModelTest, SubtitlesAreOfferedOnlyForAVideoWithATranscript)
             list << NotesShare::rawValue(format);
         return list;
     };
-    EXPECT_EQ(formats(meeting), (QStringList { "markdown", "text" }));
+    const QStringList four { "word", "pdf", "markdown", "text" };
+    EXPECT_EQ(formats(meeting), four);
     meeting.hasVideo = true;
-    EXPECT_EQ(formats(meeting), (QStringList { "markdown", "text", "subtitles" }));
+    EXPECT_EQ(formats(meeting), four + QStringList { "subtitles" });
     meeting.transcript.clear();
-    EXPECT_EQ(formats(meeting), (QStringList { "markdown", "text" }));
-    EXPECT_FALSE(NotesShare::formatFromRaw(QStringLiteral("word")));
+    EXPECT_EQ(formats(meeting), four);
+    EXPECT_FALSE(NotesShare::formatFromRaw(QStringLiteral("docx")));
+    for (const QString& raw : four + QStringList { "subtitles" })
+        EXPECT_EQ(NotesShare::rawValue(*NotesShare::formatFromRaw(raw)), raw);
 }
 
 TEST_F(MeetingsPageModelTest, UpdateKeepsTheNotesLanguageAndRewriteTakesTheSpokenOne)
