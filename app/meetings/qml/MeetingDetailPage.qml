@@ -111,7 +111,7 @@ Item {
                                 onTriggered: page.detail.copyNotes()
                             }
                             Controls.MenuSeparator {}
-                            Controls.Menu {
+                            ShellMenu {
                                 id: exportMenu
                                 title: "Export a Copy"
                                 Instantiator {
