@@ -11,12 +11,17 @@
 #include "core/meetings/MeetingText.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
+#include "platform/FileManager.h"
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
+
+#include <sys/stat.h>
 
 namespace lumavert {
 namespace {
@@ -663,10 +668,43 @@ QCoro::Task<> MeetingDetailModel::runExport(QString raw)
     emit exported(written.has_value());
 }
 
+std::optional<QString> MeetingDetailModel::originalItem(
+    const Meeting& meeting, const QString& importsFolder)
+{
+    const auto path = MeetingStore::usableSourcePath(meeting);
+    if (!path)
+        return std::nullopt;
+    const QString imports
+        = QDir::cleanPath(importsFolder.isEmpty() ? ImportQueue::importsFolder() : importsFolder)
+        + u'/';
+    const QString canonical = QFileInfo(*path).canonicalFilePath();
+    // The app's own copy is not the user's original, whichever way the path leads there.
+    if (canonical.isEmpty() || QDir::cleanPath(*path).startsWith(imports)
+        || canonical.startsWith(imports))
+        return std::nullopt;
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(canonical).constData(), &info) == 0 && S_ISREG(info.st_mode))
+        return canonical;
+    return QFileInfo(canonical).absolutePath();
+}
+
+void MeetingDetailModel::showOriginal()
+{
+    if (!m_services.files)
+        return;
+    if (const auto item = originalItem(m_meeting, m_services.importsFolder)) {
+        if (!m_services.files->showItem(*item))
+            qCWarning(Log::ui()) << "meetings: the file manager was not reached";
+    }
+}
+
 QVariantList MeetingDetailModel::moreMenu() const
 {
     QVariantList list;
-    for (const auto& item : MeetingPageTexts::moreMenu(m_meeting, false, false, false))
+    const bool original = originalItem(m_meeting, m_services.importsFolder).has_value();
+    for (const auto& item : MeetingPageTexts::moreMenu(m_meeting, false, original, false))
         list << menuEntry(item);
     return list;
 }

@@ -23,6 +23,7 @@ namespace lumavert {
 
 class Clock;
 class FileDialogs;
+class FileManager;
 class KeyedListModel;
 class SpeakerNamesCard;
 class UserDefaults;
@@ -106,7 +107,17 @@ public:
         ImportQueue* imports = nullptr;
         // None: the page has no ask bar.
         MeetingAskModel::Services asks = {};
+        // None: the original is never shown.
+        std::shared_ptr<FileManager> files = nullptr;
+        // Where imported copies live; empty: the import queue's folder.
+        QString importsFolder = QString();
     };
+
+    // What "Show Original in Folder" selects: the user's own file, canonical, when it still
+    // exists outside the imports folder; its folder when the path no longer ends in a regular
+    // file.
+    static std::optional<QString> originalItem(
+        const Meeting& meeting, const QString& importsFolder);
 
     MeetingDetailModel(Meeting meeting, Services services, QObject* parent = nullptr);
     ~MeetingDetailModel() override;
@@ -193,6 +204,7 @@ public:
     Q_INVOKABLE void play(int index);
     Q_INVOKABLE void copyNotes();
     Q_INVOKABLE void exportNotes(const QString& format);
+    Q_INVOKABLE void showOriginal();
     Q_INVOKABLE void deleteMeeting();
     // The notes waiting to be saved are written now (leaving the page).
     Q_INVOKABLE void flushNotes();

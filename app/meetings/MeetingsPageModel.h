@@ -23,6 +23,7 @@ namespace lumavert {
 class AccessibilitySwitch;
 class Clock;
 class FileDialogs;
+class FileManager;
 class KeyedListModel;
 class MeetingSetupCard;
 class UserDefaults;
@@ -74,6 +75,8 @@ public:
         std::shared_ptr<AccessibilitySwitch> accessibility = nullptr;
         // What a meeting's page asks with; none: no ask bar.
         MeetingAskModel::Services asks = {};
+        // Shows an imported recording's original; none: never shown.
+        std::shared_ptr<FileManager> files = nullptr;
     };
 
     // The chip that narrows the list: a series by its shown name, a folder by its name, or all.

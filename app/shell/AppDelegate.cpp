@@ -108,6 +108,7 @@
 #include "platform/TextRecognizer.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "platform/linux/DBusFileManager.h"
 #include "platform/linux/PortalFileDialogs.h"
 #include "platform/linux/PulseAudioPlayer.h"
 
@@ -924,6 +925,7 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
         SettingsStore().userName(), m_services->importQueue(), QString(),
         AccessibilitySwitch::current() };
     services.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
+    services.files = std::make_shared<DBusFileManager>();
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {

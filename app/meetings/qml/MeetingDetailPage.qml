@@ -349,6 +349,8 @@ Item {
             deleteDialog.open()
         else if (action === "rewrite")
             detail.rewriteNotes("")
+        else if (action === "showOriginal")
+            detail.showOriginal()
     }
 
     Controls.Dialog {

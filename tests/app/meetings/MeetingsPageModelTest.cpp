@@ -4,6 +4,7 @@
 #include "app/ui/KeyedListModel.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
+#include "platform/fake/FakeFileManager.h"
 #include "platform/fake/FakePasteboard.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -441,6 +442,59 @@ TEST_F(MeetingsPageModelTest, WordExportIsPackedAfterTheDialogAndReplacesTheFile
     const QByteArray bytes = written.readAll();
     EXPECT_TRUE(bytes.startsWith("PK\x03\x04"));
     EXPECT_TRUE(bytes.contains("word/document.xml"));
+}
+
+TEST_F(MeetingsPageModelTest, ShowOriginalSelectsTheUsersOwnFileOnly)
+{
+    const QString imports = exportTarget("imports");
+    const QString user = exportTarget("user");
+    ASSERT_TRUE(QDir().mkpath(user));
+    ASSERT_TRUE(QDir().mkpath(imports + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    const auto touch = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("audio");
+    };
+    touch(user + "/talk.m4a");
+    const QString copy
+        = QDir(imports).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)[0].absoluteFilePath()
+        + "/talk.m4a";
+    touch(copy);
+    ASSERT_TRUE(QFile::link(user + "/talk.m4a", user + "/link.m4a"));
+    ASSERT_TRUE(QFile::link(copy, user + "/into-imports.m4a"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(user + "/pipe").constData(), 0600), 0);
+
+    struct Row
+    {
+        QString source;
+        std::optional<QString> shown;
+    };
+    const std::vector<Row> rows {
+        { user + "/talk.m4a", user + "/talk.m4a" },
+        { user + "/../user/./talk.m4a", user + "/talk.m4a" },
+        { user + "/link.m4a", user + "/talk.m4a" },
+        { copy, std::nullopt },
+        { user + "/into-imports.m4a", std::nullopt },
+        { user + "/gone.m4a", std::nullopt },
+        { user + "/pipe", std::nullopt },
+        { "talk.m4a", std::nullopt },
+    };
+    for (const Row& row : rows) {
+        Meeting meeting = readyMeeting(QStringLiteral("Talk"), clock.now());
+        meeting.setKind(Meeting::Kind::recording);
+        meeting.sourcePath = row.source;
+        auto files = std::make_shared<FakeFileManager>();
+        MeetingDetailModel model(meeting,
+            MeetingDetailModel::Services { store, actions.get(), &clock, defaults, dialogs, nullptr,
+                QStringLiteral("Robin Vale"), nullptr, {}, files, imports });
+        bool offered = false;
+        for (const QVariant& item : model.moreMenu())
+            offered = offered || item.toMap().value("action") == "showOriginal";
+        EXPECT_EQ(offered, row.shown.has_value()) << row.source.toStdString();
+        model.showOriginal();
+        EXPECT_EQ(files->shown, row.shown ? QStringList { *row.shown } : QStringList {})
+            << row.source.toStdString();
+    }
 }
 
 TEST_F(MeetingsPageModelTest, SubtitlesAreOfferedOnlyForAVideoWithATranscript)
