@@ -700,11 +700,59 @@ void MeetingDetailModel::showOriginal()
     }
 }
 
+std::optional<QString> MeetingDetailModel::audioCopy() const
+{
+    if (!m_services.store)
+        return std::nullopt;
+    const QString path = m_services.store->audioURL(m_meeting.id);
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return std::nullopt;
+    return path;
+}
+
+void MeetingDetailModel::saveAudio()
+{
+    runSaveAudio();
+}
+
+QCoro::Task<> MeetingDetailModel::runSaveAudio()
+{
+    // A copy that vanished since the menu was built: no dialog.
+    const auto source = audioCopy();
+    if (!source || !m_services.dialogs)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<FileDialogs> dialogs = m_services.dialogs;
+    std::vector<FileDialogs::Filter> filters(1);
+    filters[0].name = QStringLiteral("MPEG-4 Audio");
+    filters[0].patterns.append(QStringLiteral("*.m4a"));
+    const QString title = m_meeting.hasVideo.value_or(false)
+        ? QStringLiteral("Save the Video's Audio As")
+        : QStringLiteral("Save Audio As");
+    const QString name
+        = MeetingPageTexts::cutToBytes(m_meeting.exportFileName(), 240) + QStringLiteral(".m4a");
+    const auto path = co_await dialogs->saveFile(title, name, std::move(filters));
+    if (!*alive || !path)
+        co_return;
+    const QString from = *source;
+    const QString to = *path;
+    QFuture<tl::expected<void, QString>> copying
+        = QtConcurrent::run([from, to] { return NotesShare::copyFile(from, to); });
+    const auto copied = co_await copying;
+    if (!*alive)
+        co_return;
+    if (!copied)
+        qCWarning(Log::ui()) << "meetings: the audio was not saved:" << copied.error();
+    emit audioSaved(copied.has_value());
+}
+
 QVariantList MeetingDetailModel::moreMenu() const
 {
     QVariantList list;
     const bool original = originalItem(m_meeting, m_services.importsFolder).has_value();
-    for (const auto& item : MeetingPageTexts::moreMenu(m_meeting, false, original, false))
+    for (const auto& item :
+        MeetingPageTexts::moreMenu(m_meeting, audioCopy().has_value(), original, false))
         list << menuEntry(item);
     return list;
 }

@@ -205,6 +205,7 @@ public:
     Q_INVOKABLE void copyNotes();
     Q_INVOKABLE void exportNotes(const QString& format);
     Q_INVOKABLE void showOriginal();
+    Q_INVOKABLE void saveAudio();
     Q_INVOKABLE void deleteMeeting();
     // The notes waiting to be saved are written now (leaving the page).
     Q_INVOKABLE void flushNotes();
@@ -228,6 +229,8 @@ signals:
     void soundSettingsRequested();
     // An export finished writing (or was refused); the views show nothing of it.
     void exported(bool written);
+    // The audio copy was saved (or refused); the views show nothing of it.
+    void audioSaved(bool written);
 
 private:
     void refreshLines();
@@ -238,6 +241,9 @@ private:
     QCoro::Task<> endUndoLater(CancelToken token);
     QCoro::Task<> endCopiedLater();
     QCoro::Task<> runExport(QString format);
+    QCoro::Task<> runSaveAudio();
+    // The app's audio copy of the record, when it is there.
+    std::optional<QString> audioCopy() const;
 
     Meeting m_meeting;
     Services m_services;

@@ -325,7 +325,13 @@ QString suggestedName(const Meeting& meeting, Format format)
         + fileExtension(format);
 }
 
-tl::expected<void, QString> writeFile(const QString& path, const QByteArray& bytes)
+namespace {
+
+// Runs `fill` on a new file beside `path` that then takes its name; a symbolic link, or
+// anything but a regular file, at `path` is refused, never written through. `same` tells
+// whether an existing target is the file being copied.
+template<typename Fill, typename Same>
+tl::expected<void, QString> replaceWith(const QString& path, Fill fill, Same same)
 {
     const QFileInfo target(path);
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
@@ -337,6 +343,8 @@ tl::expected<void, QString> writeFile(const QString& path, const QByteArray& byt
         return tl::make_unexpected(QStringLiteral("not a regular file"));
     if (seen != 0 && errno != ENOENT)
         return tl::make_unexpected(lastError());
+    if (seen == 0 && same(info))
+        return tl::make_unexpected(QStringLiteral("the target is the source"));
 
     const QString folder = target.absolutePath();
     QByteArray temporary;
@@ -351,18 +359,11 @@ tl::expected<void, QString> writeFile(const QString& path, const QByteArray& byt
     }
     if (fd < 0)
         return tl::make_unexpected(lastError());
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const QString why = lastError();
-            ::close(fd);
-            ::unlink(temporary.constData());
-            return tl::make_unexpected(why);
-        }
-        written += n;
+    if (!fill(fd)) {
+        const QString why = lastError();
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return tl::make_unexpected(why);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const QString why = lastError();
@@ -376,6 +377,64 @@ tl::expected<void, QString> writeFile(const QString& path, const QByteArray& byt
         return tl::make_unexpected(why);
     }
     return {};
+}
+
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    qsizetype written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, size_t(size - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+} // namespace
+
+tl::expected<void, QString> writeFile(const QString& path, const QByteArray& bytes)
+{
+    return replaceWith(
+        path, [&](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); },
+        [](const struct stat&) { return false; });
+}
+
+tl::expected<void, QString> copyFile(const QString& source, const QString& path)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return tl::make_unexpected(lastError());
+    struct stat from
+    {
+    };
+    if (::fstat(in, &from) != 0 || !S_ISREG(from.st_mode)) {
+        ::close(in);
+        return tl::make_unexpected(QStringLiteral("the source is not a regular file"));
+    }
+    const auto copied = replaceWith(
+        path,
+        [&](int fd) {
+            char buffer[64 * 1024];
+            for (;;) {
+                const ssize_t n = ::read(in, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    return false;
+                if (n == 0)
+                    return true;
+                if (!writeAll(fd, buffer, n))
+                    return false;
+            }
+        },
+        [&](const struct stat& to) {
+            return to.st_dev == from.st_dev && to.st_ino == from.st_ino;
+        });
+    ::close(in);
+    return copied;
 }
 
 Pasteboard::Item copyItem(const Meeting& meeting, const MyNotes& notes)

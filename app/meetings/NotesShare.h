@@ -64,6 +64,9 @@ QString suggestedName(const Meeting& meeting, Format format);
 // link, or anything but a regular file, at `path` is refused, never written through. Replacing
 // a regular file is the save dialog's question, asked before.
 tl::expected<void, QString> writeFile(const QString& path, const QByteArray& bytes);
+// Copies the regular file `source` to `path` the same way: the target is never removed first,
+// so a failed copy leaves it as it was. A target that is the source itself is left alone.
+tl::expected<void, QString> copyFile(const QString& source, const QString& path);
 
 inline const QString markdownType = QStringLiteral("text/markdown");
 inline const QString htmlType = QStringLiteral("text/html");

@@ -351,6 +351,8 @@ Item {
             detail.rewriteNotes("")
         else if (action === "showOriginal")
             detail.showOriginal()
+        else if (action === "saveAudio")
+            detail.saveAudio()
     }
 
     Controls.Dialog {

@@ -497,6 +497,69 @@ TEST_F(MeetingsPageModelTest, ShowOriginalSelectsTheUsersOwnFileOnly)
     }
 }
 
+TEST_F(MeetingsPageModelTest, SaveAudioCopiesWholeAndNeverOntoItsSource)
+{
+    Meeting meeting = readyMeeting(QStringLiteral("Talk"), clock.now());
+    meeting.setKind(Meeting::Kind::recording);
+    seed(meeting);
+    const QString source = store->audioURL(meeting.id);
+    const QByteArray audio(200 * 1024, 'a');
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+    };
+    auto model = detail(meeting);
+    QSignalSpy saved(model.get(), &MeetingDetailModel::audioSaved);
+
+    // No copy yet: neither offered nor asked for.
+    const auto offered = [&] {
+        for (const QVariant& item : model->moreMenu())
+            if (item.toMap().value("action") == "saveAudio")
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(offered());
+    model->saveAudio();
+    EXPECT_EQ(dialogs->saves, 0);
+
+    put(source, audio);
+    EXPECT_TRUE(offered());
+    const QString hardLink = exportTarget("hard.m4a");
+    ASSERT_EQ(
+        ::link(QFile::encodeName(source).constData(), QFile::encodeName(hardLink).constData()), 0);
+    const QString softLink = exportTarget("soft.m4a");
+    ASSERT_TRUE(QFile::link(source, softLink));
+    const QString existing = exportTarget("old.m4a");
+    put(existing, "old contents that are longer than nothing");
+    struct Row
+    {
+        QString target;
+        bool written;
+    };
+    const std::vector<Row> rows {
+        { exportTarget("new.m4a"), true },
+        { existing, true },
+        { source, false },
+        { hardLink, false },
+        { softLink, false },
+    };
+    for (const Row& row : rows) {
+        dialogs->saveAnswer = row.target;
+        model->saveAudio();
+        ASSERT_TRUE(saved.wait()) << row.target.toStdString();
+        EXPECT_EQ(saved.last().at(0).toBool(), row.written) << row.target.toStdString();
+        EXPECT_EQ(read(source), audio) << row.target.toStdString();
+        EXPECT_EQ(read(row.target), audio) << row.target.toStdString();
+    }
+    EXPECT_EQ(dialogs->lastProposedName, meeting.exportFileName() + ".m4a");
+    EXPECT_TRUE(QFileInfo(softLink).isSymLink());
+}
+
 TEST_F(MeetingsPageModelTest, SubtitlesAreOfferedOnlyForAVideoWithATranscript)
 {
     Meeting meeting = readyMeeting(QStringLiteral("Plan"), clock.now());
