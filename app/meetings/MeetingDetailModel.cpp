@@ -13,10 +13,17 @@
 #include "core/meetings/MeetingText.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
+#include "platform/FileManager.h"
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <sys/stat.h>
 
 namespace lumavert {
 namespace {
@@ -599,31 +606,134 @@ QCoro::Task<> MeetingDetailModel::runExport(QString raw)
     const auto format = NotesShare::formatFromRaw(raw);
     if (!format || !m_services.dialogs || !m_services.store)
         co_return;
-    // The contents first: nothing to save means no dialog.
-    const auto bytes
-        = NotesShare::data(*format, m_meeting, m_services.store->loadMyNotes(m_meeting.id));
-    if (!bytes)
-        co_return;
+    const Meeting meeting = m_meeting;
+    const MyNotes notes = m_services.store->loadMyNotes(meeting.id);
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<FileDialogs> dialogs = m_services.dialogs;
     std::vector<FileDialogs::Filter> filters(1);
     filters[0].name = NotesShare::menuTitle(*format).chopped(1);
     filters[0].patterns.append(QStringLiteral("*.") + NotesShare::fileExtension(*format));
     const QString title = QStringLiteral("Export a Copy");
-    const QString name = NotesShare::suggestedName(m_meeting, *format);
+    const QString name = NotesShare::suggestedName(meeting, *format);
     const auto path = co_await dialogs->saveFile(title, name, std::move(filters));
     if (!*alive || !path)
         co_return;
+    std::optional<QByteArray> bytes;
+    if (NotesShare::isSlow(*format)) {
+        // Packing and typesetting wait on a tool and on layout: the page stays responsive.
+        // The screen and fonts are read here, on the main thread, and only for a PDF.
+        const NotesShare::PdfSetup setup = *format == NotesShare::Format::pdf
+            ? NotesShare::PdfSetup::current()
+            : NotesShare::PdfSetup {};
+        const NotesShare::Format slow = *format;
+        // Made in a statement of its own: a lambda temporary inside a co_await expression is
+        // destroyed twice by GCC 12.
+        QFuture<std::optional<QByteArray>> making
+            = QtConcurrent::run([slow, meeting, notes, setup] {
+                  return NotesShare::data(slow, meeting, notes, setup);
+              });
+        bytes = co_await making;
+        if (!*alive)
+            co_return;
+    } else {
+        bytes = NotesShare::data(*format, meeting, notes);
+    }
+    if (!bytes) {
+        qCWarning(Log::ui()) << "meetings: the notes export could not be made:" << raw;
+        emit exported(false);
+        co_return;
+    }
     const auto written = NotesShare::writeFile(*path, *bytes);
     if (!written)
         qCWarning(Log::ui()) << "meetings: the notes export was not written:" << written.error();
     emit exported(written.has_value());
 }
 
+std::optional<QString> MeetingDetailModel::originalItem(
+    const Meeting& meeting, const QString& importsFolder)
+{
+    const auto path = MeetingStore::usableSourcePath(meeting);
+    if (!path)
+        return std::nullopt;
+    const QString imports
+        = QDir::cleanPath(importsFolder.isEmpty() ? ImportQueue::importsFolder() : importsFolder)
+        + u'/';
+    const QString canonical = QFileInfo(*path).canonicalFilePath();
+    // The app's own copy is not the user's original, whichever way the path leads there.
+    if (canonical.isEmpty() || QDir::cleanPath(*path).startsWith(imports)
+        || canonical.startsWith(imports))
+        return std::nullopt;
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(canonical).constData(), &info) == 0 && S_ISREG(info.st_mode))
+        return canonical;
+    return QFileInfo(canonical).absolutePath();
+}
+
+void MeetingDetailModel::showOriginal()
+{
+    if (!m_services.files)
+        return;
+    if (const auto item = originalItem(m_meeting, m_services.importsFolder)) {
+        if (!m_services.files->showItem(*item))
+            qCWarning(Log::ui()) << "meetings: the file manager was not reached";
+    }
+}
+
+std::optional<QString> MeetingDetailModel::audioCopy() const
+{
+    if (!m_services.store)
+        return std::nullopt;
+    const QString path = m_services.store->audioURL(m_meeting.id);
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return std::nullopt;
+    return path;
+}
+
+void MeetingDetailModel::saveAudio()
+{
+    runSaveAudio();
+}
+
+QCoro::Task<> MeetingDetailModel::runSaveAudio()
+{
+    // A copy that vanished since the menu was built: no dialog.
+    const auto source = audioCopy();
+    if (!source || !m_services.dialogs)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<FileDialogs> dialogs = m_services.dialogs;
+    std::vector<FileDialogs::Filter> filters(1);
+    filters[0].name = QStringLiteral("MPEG-4 Audio");
+    filters[0].patterns.append(QStringLiteral("*.m4a"));
+    const QString title = m_meeting.hasVideo.value_or(false)
+        ? QStringLiteral("Save the Video's Audio As")
+        : QStringLiteral("Save Audio As");
+    const QString name
+        = MeetingPageTexts::cutToBytes(m_meeting.exportFileName(), 240) + QStringLiteral(".m4a");
+    const auto path = co_await dialogs->saveFile(title, name, std::move(filters));
+    if (!*alive || !path)
+        co_return;
+    const QString from = *source;
+    const QString to = *path;
+    QFuture<tl::expected<void, QString>> copying
+        = QtConcurrent::run([from, to] { return NotesShare::copyFile(from, to); });
+    const auto copied = co_await copying;
+    if (!*alive)
+        co_return;
+    if (!copied)
+        qCWarning(Log::ui()) << "meetings: the audio was not saved:" << copied.error();
+    emit audioSaved(copied.has_value());
+}
+
 QVariantList MeetingDetailModel::moreMenu() const
 {
     QVariantList list;
-    for (const auto& item : MeetingPageTexts::moreMenu(m_meeting, false, false, false))
+    const bool original = originalItem(m_meeting, m_services.importsFolder).has_value();
+    for (const auto& item :
+        MeetingPageTexts::moreMenu(m_meeting, audioCopy().has_value(), original, false))
         list << menuEntry(item);
     return list;
 }

@@ -23,6 +23,7 @@ namespace lumavert {
 
 class Clock;
 class FileDialogs;
+class FileManager;
 class KeyedListModel;
 class MyNotesDocument;
 class MyNotesDocuments;
@@ -111,7 +112,17 @@ public:
         MyNotesDocuments* notes = nullptr;
         // None: the page has no ask bar.
         MeetingAskModel::Services asks = {};
+        // None: the original is never shown.
+        std::shared_ptr<FileManager> files = nullptr;
+        // Where imported copies live; empty: the import queue's folder.
+        QString importsFolder = QString();
     };
+
+    // What "Show Original in Folder" selects: the user's own file, canonical, when it still
+    // exists outside the imports folder; its folder when the path no longer ends in a regular
+    // file.
+    static std::optional<QString> originalItem(
+        const Meeting& meeting, const QString& importsFolder);
 
     MeetingDetailModel(Meeting meeting, Services services, QObject* parent = nullptr);
     ~MeetingDetailModel() override;
@@ -200,6 +211,8 @@ public:
     Q_INVOKABLE void play(int index);
     Q_INVOKABLE void copyNotes();
     Q_INVOKABLE void exportNotes(const QString& format);
+    Q_INVOKABLE void showOriginal();
+    Q_INVOKABLE void saveAudio();
     Q_INVOKABLE void deleteMeeting();
     // The notes waiting to be saved are written now (leaving the page).
     Q_INVOKABLE void flushNotes();
@@ -223,6 +236,8 @@ signals:
     void soundSettingsRequested();
     // An export finished writing (or was refused); the views show nothing of it.
     void exported(bool written);
+    // The audio copy was saved (or refused); the views show nothing of it.
+    void audioSaved(bool written);
 
 private:
     void refreshLines();
@@ -231,6 +246,9 @@ private:
     QCoro::Task<> endUndoLater(CancelToken token);
     QCoro::Task<> endCopiedLater();
     QCoro::Task<> runExport(QString format);
+    QCoro::Task<> runSaveAudio();
+    // The app's audio copy of the record, when it is there.
+    std::optional<QString> audioCopy() const;
 
     Meeting m_meeting;
     Services m_services;

@@ -23,6 +23,7 @@ namespace lumavert {
 class AccessibilitySwitch;
 class Clock;
 class FileDialogs;
+class FileManager;
 class KeyedListModel;
 class MeetingCalendar;
 class MeetingSetupCard;
@@ -83,6 +84,8 @@ public:
         MeetingAskModel::Services asks = {};
         // The Today card's events; none: no card.
         std::shared_ptr<MeetingCalendar> calendar = nullptr;
+        // Shows an imported recording's original; none: never shown.
+        std::shared_ptr<FileManager> files = nullptr;
     };
 
     // The chip that narrows the list: a series by its shown name, a folder by its name, or all.

@@ -113,6 +113,7 @@
 #include "platform/TextRecognizer.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "platform/linux/DBusFileManager.h"
 #include "platform/linux/PortalFileDialogs.h"
 #include "platform/linux/PulseAudioPlayer.h"
 
@@ -932,6 +933,7 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
     services.notes = m_services ? m_services->myNotes() : nullptr;
     services.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
     services.calendar = m_services->meetingCalendar();
+    services.files = std::make_shared<DBusFileManager>();
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {

@@ -111,7 +111,7 @@ Item {
                                 onTriggered: page.detail.copyNotes()
                             }
                             Controls.MenuSeparator {}
-                            Controls.Menu {
+                            ShellMenu {
                                 id: exportMenu
                                 title: "Export a Copy"
                                 Instantiator {
@@ -349,6 +349,10 @@ Item {
             deleteDialog.open()
         else if (action === "rewrite")
             detail.rewriteNotes("")
+        else if (action === "showOriginal")
+            detail.showOriginal()
+        else if (action === "saveAudio")
+            detail.saveAudio()
     }
 
     Controls.Dialog {

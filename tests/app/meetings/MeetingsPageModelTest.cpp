@@ -4,6 +4,7 @@
 #include "app/ui/KeyedListModel.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
+#include "platform/fake/FakeFileManager.h"
 #include "platform/fake/FakePasteboard.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -429,6 +430,147 @@ TEST_F(MeetingsPageModelTest, ExportsThroughTheSaveDialogAndRefusesLinks)
     }
 }
 
+TEST_F(MeetingsPageModelTest, WordExportIsPackedAfterTheDialogAndReplacesTheFile)
+{
+    const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    auto model = detail(meeting);
+    QSignalSpy exported(model.get(), &MeetingDetailModel::exported);
+    model->exportNotes(QStringLiteral("word"));
+    EXPECT_EQ(dialogs->lastProposedName, meeting.exportFileName() + ".docx");
+    EXPECT_EQ(exported.count(), 0);
+
+    const QString path = exportTarget("notes.docx");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    dialogs->saveAnswer = path;
+    model->exportNotes(QStringLiteral("word"));
+    ASSERT_TRUE(exported.wait());
+    EXPECT_TRUE(exported.last().at(0).toBool());
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("PK\x03\x04"));
+    EXPECT_TRUE(bytes.contains("word/document.xml"));
+}
+
+TEST_F(MeetingsPageModelTest, ShowOriginalSelectsTheUsersOwnFileOnly)
+{
+    const QString imports = exportTarget("imports");
+    const QString user = exportTarget("user");
+    ASSERT_TRUE(QDir().mkpath(user));
+    ASSERT_TRUE(QDir().mkpath(imports + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    const auto touch = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("audio");
+    };
+    touch(user + "/talk.m4a");
+    const QString copy
+        = QDir(imports).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)[0].absoluteFilePath()
+        + "/talk.m4a";
+    touch(copy);
+    ASSERT_TRUE(QFile::link(user + "/talk.m4a", user + "/link.m4a"));
+    ASSERT_TRUE(QFile::link(copy, user + "/into-imports.m4a"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(user + "/pipe").constData(), 0600), 0);
+
+    struct Row
+    {
+        QString source;
+        std::optional<QString> shown;
+    };
+    const std::vector<Row> rows {
+        { user + "/talk.m4a", user + "/talk.m4a" },
+        { user + "/../user/./talk.m4a", user + "/talk.m4a" },
+        { user + "/link.m4a", user + "/talk.m4a" },
+        { copy, std::nullopt },
+        { user + "/into-imports.m4a", std::nullopt },
+        { user + "/gone.m4a", std::nullopt },
+        { user + "/pipe", std::nullopt },
+        { "talk.m4a", std::nullopt },
+    };
+    for (const Row& row : rows) {
+        Meeting meeting = readyMeeting(QStringLiteral("Talk"), clock.now());
+        meeting.setKind(Meeting::Kind::recording);
+        meeting.sourcePath = row.source;
+        auto files = std::make_shared<FakeFileManager>();
+        MeetingDetailModel model(meeting,
+            MeetingDetailModel::Services { store, actions.get(), &clock, defaults, dialogs, nullptr,
+                QStringLiteral("Robin Vale"), nullptr, {}, files, imports });
+        bool offered = false;
+        for (const QVariant& item : model.moreMenu())
+            offered = offered || item.toMap().value("action") == "showOriginal";
+        EXPECT_EQ(offered, row.shown.has_value()) << row.source.toStdString();
+        model.showOriginal();
+        EXPECT_EQ(files->shown, row.shown ? QStringList { *row.shown } : QStringList {})
+            << row.source.toStdString();
+    }
+}
+
+TEST_F(MeetingsPageModelTest, SaveAudioCopiesWholeAndNeverOntoItsSource)
+{
+    Meeting meeting = readyMeeting(QStringLiteral("Talk"), clock.now());
+    meeting.setKind(Meeting::Kind::recording);
+    seed(meeting);
+    const QString source = store->audioURL(meeting.id);
+    const QByteArray audio(200 * 1024, 'a');
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+    };
+    auto model = detail(meeting);
+    QSignalSpy saved(model.get(), &MeetingDetailModel::audioSaved);
+
+    // No copy yet: neither offered nor asked for.
+    const auto offered = [&] {
+        for (const QVariant& item : model->moreMenu())
+            if (item.toMap().value("action") == "saveAudio")
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(offered());
+    model->saveAudio();
+    EXPECT_EQ(dialogs->saves, 0);
+
+    put(source, audio);
+    EXPECT_TRUE(offered());
+    const QString hardLink = exportTarget("hard.m4a");
+    ASSERT_EQ(
+        ::link(QFile::encodeName(source).constData(), QFile::encodeName(hardLink).constData()), 0);
+    const QString softLink = exportTarget("soft.m4a");
+    ASSERT_TRUE(QFile::link(source, softLink));
+    const QString existing = exportTarget("old.m4a");
+    put(existing, "old contents that are longer than nothing");
+    struct Row
+    {
+        QString target;
+        bool written;
+    };
+    const std::vector<Row> rows {
+        { exportTarget("new.m4a"), true },
+        { existing, true },
+        { source, false },
+        { hardLink, false },
+        { softLink, false },
+    };
+    for (const Row& row : rows) {
+        dialogs->saveAnswer = row.target;
+        model->saveAudio();
+        ASSERT_TRUE(saved.wait()) << row.target.toStdString();
+        EXPECT_EQ(saved.last().at(0).toBool(), row.written) << row.target.toStdString();
+        EXPECT_EQ(read(source), audio) << row.target.toStdString();
+        EXPECT_EQ(read(row.target), audio) << row.target.toStdString();
+    }
+    EXPECT_EQ(dialogs->lastProposedName, meeting.exportFileName() + ".m4a");
+    EXPECT_TRUE(QFileInfo(softLink).isSymLink());
+}
+
 TEST_F(MeetingsPageModelTest, SubtitlesAreOfferedOnlyForAVideoWithATranscript)
 {
     Meeting meeting = readyMeeting(QStringLiteral("Plan"), clock.now());
@@ -438,12 +580,15 @@ TEST_F(MeetingsPageModelTest, SubtitlesAreOfferedOnlyForAVideoWithATranscript)
             list << NotesShare::rawValue(format);
         return list;
     };
-    EXPECT_EQ(formats(meeting), (QStringList { "markdown", "text" }));
+    const QStringList four { "word", "pdf", "markdown", "text" };
+    EXPECT_EQ(formats(meeting), four);
     meeting.hasVideo = true;
-    EXPECT_EQ(formats(meeting), (QStringList { "markdown", "text", "subtitles" }));
+    EXPECT_EQ(formats(meeting), four + QStringList { "subtitles" });
     meeting.transcript.clear();
-    EXPECT_EQ(formats(meeting), (QStringList { "markdown", "text" }));
-    EXPECT_FALSE(NotesShare::formatFromRaw(QStringLiteral("word")));
+    EXPECT_EQ(formats(meeting), four);
+    EXPECT_FALSE(NotesShare::formatFromRaw(QStringLiteral("docx")));
+    for (const QString& raw : four + QStringList { "subtitles" })
+        EXPECT_EQ(NotesShare::rawValue(*NotesShare::formatFromRaw(raw)), raw);
 }
 
 TEST_F(MeetingsPageModelTest, UpdateKeepsTheNotesLanguageAndRewriteTakesTheSpokenOne)
