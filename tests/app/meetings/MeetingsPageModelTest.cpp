@@ -497,7 +497,7 @@ TEST_F(MeetingsPageModelTest, ShowOriginalSelectsTheUsersOwnFileOnly)
         auto files = std::make_shared<FakeFileManager>();
         MeetingDetailModel model(meeting,
             MeetingDetailModel::Services { store, actions.get(), &clock, defaults, dialogs, nullptr,
-                QStringLiteral("Robin Vale"), nullptr, {}, files, imports });
+                QStringLiteral("Robin Vale"), nullptr, nullptr, {}, files, imports });
         bool offered = false;
         for (const QVariant& item : model.moreMenu())
             offered = offered || item.toMap().value("action") == "showOriginal";
