@@ -2,6 +2,7 @@
 
 #include "app/meetings/MeetingCalendar.h"
 #include "app/news/MeetingControlling.h"
+#include "core/base/Text.h"
 #include "platform/Clock.h"
 #include "platform/SystemSettingsPanes.h"
 
@@ -120,8 +121,8 @@ void MeetingTodayCard::update()
                 break;
             rows.push_back(QVariantMap {
                 { QStringLiteral("time"),
-                    locale.toString(
-                        event.start.toTimeZone(m_services.zone).time(), QLocale::ShortFormat) },
+                    locale.toString(event.start.toTimeZone(m_services.zone).time(),
+                        Text::shortTimeFormat(locale)) },
                 { QStringLiteral("title"),
                     event.title.isEmpty() ? QStringLiteral("Meeting") : event.title },
                 { QStringLiteral("takeNotes"),

@@ -50,6 +50,19 @@ Item {
             readonly property real columnX: Math.max(40, (width - columnWidth) / 2)
             model: page.model ? page.model.rows : null
 
+            // The header grows and shrinks as its cards show and go, which moves the list's
+            // origin and not its position: a page that was at its top is put back there.
+            property bool atTop: true
+            property bool settingTop: false
+            onContentYChanged: if (!settingTop) atTop = contentY <= originY + 0.5
+            onOriginYChanged: {
+                if (!atTop)
+                    return
+                settingTop = true
+                contentY = originY
+                settingTop = false
+            }
+
             header: Item {
                 width: list.width
                 height: column.implicitHeight + 40 + 16

@@ -206,6 +206,28 @@ TEST_F(MeetingsPageViewTest, ARowClickOpensTheMeetingAndBackReturns)
     expectNoWarnings();
 }
 
+// The page's cards are the list's header: one that shows or goes while the page is at its top
+// leaves the page at its top, the title in view, instead of scrolled by the card's height.
+TEST_F(MeetingsPageViewTest, ACardThatShowsOrGoesKeepsThePageAtItsTop)
+{
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    auto* list = h.find<QQuickItem>(QStringLiteral("meetingList"));
+    ASSERT_TRUE(list);
+    h.grab();
+    const auto atTop
+        = [&] { return list->property("contentY").toReal() == list->property("originY").toReal(); };
+    ASSERT_TRUE(atTop());
+    for (const bool recording : { true, false, true }) {
+        model->setRecording(recording ? std::optional(clock.now()) : std::nullopt);
+        h.grab();
+        EXPECT_TRUE(atTop()) << "recording " << recording << ": contentY "
+                             << list->property("contentY").toReal() << ", originY "
+                             << list->property("originY").toReal();
+    }
+    expectNoWarnings();
+}
+
 TEST_F(MeetingsPageViewTest, TheCaptionsNoteShowsOnItsMeetingOnlyAndTakesNoSpaceElsewhere)
 {
     const auto defaults = UserDefaults::standard();
