@@ -82,7 +82,7 @@ bool makeCall(const TourScript& script, const QString& folder, const QTemporaryD
             clip = TourClips::readWav(path);
             if (!clip || clip->channels != 1)
                 return false;
-            const double seconds = double(clip->samples.size() / 2) / clip->sampleRate;
+            const double seconds = double(clip->samples.size()) / 2.0 / clip->sampleRate;
             if (seconds <= line.end - line.start + 0.2)
                 break;
         }
