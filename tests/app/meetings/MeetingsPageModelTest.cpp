@@ -446,7 +446,8 @@ TEST_F(MeetingsPageModelTest, WordExportIsPackedAfterTheDialogAndReplacesTheFile
     old.close();
     dialogs->saveAnswer = path;
     model->exportNotes(QStringLiteral("word"));
-    ASSERT_TRUE(exported.wait());
+    // Packed on a worker: its answer may come before the wait begins.
+    ASSERT_TRUE(exported.count() > 0 || exported.wait(20000));
     EXPECT_TRUE(exported.last().at(0).toBool());
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -561,8 +562,10 @@ TEST_F(MeetingsPageModelTest, SaveAudioCopiesWholeAndNeverOntoItsSource)
     };
     for (const Row& row : rows) {
         dialogs->saveAnswer = row.target;
+        const qsizetype before = saved.count();
         model->saveAudio();
-        ASSERT_TRUE(saved.wait()) << row.target.toStdString();
+        // The copy runs on a worker: its answer may come before the wait begins.
+        ASSERT_TRUE(saved.count() > before || saved.wait(20000)) << row.target.toStdString();
         EXPECT_EQ(saved.last().at(0).toBool(), row.written) << row.target.toStdString();
         EXPECT_EQ(read(source), audio) << row.target.toStdString();
         EXPECT_EQ(read(row.target), audio) << row.target.toStdString();
