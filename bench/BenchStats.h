@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <time.h>
+#include <unistd.h>
 
 // What every benchmark prints beside its figures: the load average of the machine, and the
 // median and the 99th percentile of single rounds, so that figures of one run on a busy machine
@@ -72,6 +76,26 @@ template<typename Call> void timeCalls(benchmark::State& state, Call&& call)
     }
     addPercentiles(state, ms);
     addLoad(state);
+}
+
+// The CPU time this process has used so far, in seconds (its own threads only).
+inline double processCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// This process's resident memory in MiB; -1 when it cannot be read.
+inline double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1
+        ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+        : -1;
 }
 
 } // namespace lumavert::bench

@@ -46,24 +46,8 @@ namespace {
 using namespace lumavert;
 using lumavert::bench::loadAverage;
 using lumavert::bench::percentile;
-
-double cpuSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1
-        ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
-        : -1;
-}
+using lumavert::bench::processCpuSeconds;
+using lumavert::bench::residentMiB;
 
 void BM_HourOfMeetingCapture(benchmark::State& state)
 {
@@ -99,9 +83,9 @@ void BM_HourOfMeetingCapture(benchmark::State& state)
         std::vector<double> stepMs;
         stepMs.reserve(stepsPerMinute * minutes);
         double rssMinute1 = 0;
-        const double cpuStart = cpuSeconds();
+        const double cpuStart = processCpuSeconds();
         for (int step = 1; step <= stepsPerMinute * minutes; ++step) {
-            const double before = cpuSeconds();
+            const double before = processCpuSeconds();
             // 12,000 frames of each source per 250 ms, each buffer dated by its first frame.
             const quint64 until = quint64(step) * 12000;
             while (micSent + micFrames <= until) {
@@ -119,13 +103,13 @@ void BM_HourOfMeetingCapture(benchmark::State& state)
             host = origin + until * 1000000000ull / 48000;
             clock.advance(std::chrono::milliseconds(MeetingCapture::drainMs));
             capture->settle();
-            stepMs.push_back((cpuSeconds() - before) * 1000);
+            stepMs.push_back((processCpuSeconds() - before) * 1000);
             if (step == stepsPerMinute)
                 rssMinute1 = residentMiB();
         }
         const double rssMinute60 = residentMiB();
         capture->stop();
-        const double cpu = cpuSeconds() - cpuStart;
+        const double cpu = processCpuSeconds() - cpuStart;
         std::sort(stepMs.begin(), stepMs.end());
         state.counters["hour_cpu_s"] = cpu;
         state.counters["goal_cpu_s"] = 10;

@@ -35,24 +35,8 @@ namespace {
 using namespace lumavert;
 using lumavert::bench::loadAverages;
 using lumavert::bench::percentile;
-
-double cpuSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1
-        ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
-        : -1;
-}
+using lumavert::bench::processCpuSeconds;
+using lumavert::bench::residentMiB;
 
 struct Windows
 {
@@ -67,9 +51,9 @@ Windows measure(int seconds, const std::function<void(int)>& minute = {})
     Windows windows;
     QElapsedTimer wall;
     wall.start();
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = processCpuSeconds();
     for (int window = 0; window < seconds / 10; ++window) {
-        const double cpu = cpuSeconds();
+        const double cpu = processCpuSeconds();
         const qint64 from = wall.elapsed();
         const qint64 until = qint64(window + 1) * 10000;
         // Waits on the event loop, so the floor is the loop's own idle cost.
@@ -78,11 +62,11 @@ Windows measure(int seconds, const std::function<void(int)>& minute = {})
             std::chrono::milliseconds(until - from), Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
         windows.percent.push_back(
-            100.0 * (cpuSeconds() - cpu) / (double(wall.elapsed() - from) / 1000.0));
+            100.0 * (processCpuSeconds() - cpu) / (double(wall.elapsed() - from) / 1000.0));
         if (minute && (window + 1) % 6 == 0)
             minute((window + 1) / 6);
     }
-    windows.total = 100.0 * (cpuSeconds() - cpuStart) / (double(wall.elapsed()) / 1000.0);
+    windows.total = 100.0 * (processCpuSeconds() - cpuStart) / (double(wall.elapsed()) / 1000.0);
     return windows;
 }
 
