@@ -416,7 +416,8 @@ TEST_F(NotepadTabsViewTest, SummaryTabDrawsEachStateInBothAppearances)
         EXPECT_TRUE(shown(h, "finishedSummary"));
         EXPECT_EQ(text(h, "summaryText"), meeting.summary);
         EXPECT_EQ(text(h, "readingTime"), QStringLiteral("1 min read"));
-        // The tour finds the finished notes where they are drawn.
+        // The tour finds the finished notes where they are drawn, once a frame has laid them out.
+        h.grab();
         const auto anchored = TourAnchors::shared().screenRect(TourAnchor::notepadSummary);
         ASSERT_TRUE(anchored.has_value());
         EXPECT_GT(anchored->height(), 100);
