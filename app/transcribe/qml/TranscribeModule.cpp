@@ -1,0 +1,17 @@
+#include "app/transcribe/qml/TranscribeModule.h"
+
+#include "app/meetings/qml/MeetingsModule.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Lumavert_TranscribePlugin)
+
+namespace lumavert::TranscribeModule {
+
+void prepare(QQmlEngine& engine)
+{
+    MeetingsModule::prepare(engine);
+}
+
+} // namespace lumavert::TranscribeModule
