@@ -158,8 +158,24 @@ public:
 
     int wait() override
     {
-        while (m_error >= 0)
+        // Nobody reads the output any more: a child still writing it gets EPIPE, not a full pipe.
+        closeFd(m_output);
+        // Drained while the child runs, so a talkative one never blocks on a full pipe. Once it
+        // has gone only what is there is read: a sandboxed child that outlived a kill of bwrap
+        // (it can, before bwrap ties its life to ours) would hold the pipe open for ever.
+        while (m_error >= 0 && !exited()) {
+            pollfd fd { m_error, POLLIN, 0 };
+            if (::poll(&fd, 1, 50) > 0)
+                drainError();
+        }
+        while (m_error >= 0) {
+            pollfd fd { m_error, POLLIN, 0 };
+            if (::poll(&fd, 1, 0) <= 0) {
+                closeFd(m_error);
+                break;
+            }
             drainError();
+        }
         if (!reaped())
             reap();
         const int status = m_status;
@@ -171,6 +187,16 @@ public:
     }
 
 private:
+    bool exited()
+    {
+        if (reaped())
+            return true;
+        siginfo_t info {};
+        if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
+            return errno != EINTR;
+        return info.si_pid != 0;
+    }
+
     bool reaped()
     {
         std::lock_guard lock(m_mutex);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 
 namespace lumavert {
 namespace {
@@ -59,6 +60,26 @@ TEST(BwrapArgumentsTest, OnlyTheSystemPartsAreVisible)
             (head + c.links + system + c.extra + QStringList { "--chdir", "/", "--", c.program }
                 + decoder))
             << c.name;
+}
+
+TEST(MediaProcessTest, AChildThatLeftItsStandardErrorOpenBehindItIsStillWaitedFor)
+{
+    // As a sandboxed decoder can when bwrap is killed before it ties the two lives together.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    BwrapMediaSandbox sandbox(folder.path());
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    auto process = sandbox.start({ QStringLiteral("/usr/bin/sh"),
+                                     { "-c", "sleep 600 >/dev/null & echo left $! >&2; exit 3" } },
+        input, MediaOutput::pipe);
+    ::close(input);
+    ASSERT_TRUE(process);
+    EXPECT_EQ(process->wait(), 3);
+    const QByteArray tail = process->errorTail().trimmed();
+    ASSERT_TRUE(tail.startsWith("left ")) << tail.toStdString();
+    const pid_t left = pid_t(tail.mid(5).toInt());
+    ASSERT_GT(left, 0);
+    ::kill(left, SIGKILL);
 }
 
 TEST(BwrapArgumentsTest, DecoderBesideTheExecutableComesFirst)
