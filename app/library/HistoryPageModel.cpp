@@ -413,8 +413,7 @@ QCoro::Task<> HistoryPageModel::after(std::chrono::milliseconds delay,
 }
 
 std::optional<QString> HistoryPageModel::usualLanguageOf(
-    const std::vector<DictationRecord>& records,
-    const std::shared_ptr<const LanguageIdentifier>& identifier)
+    const std::vector<DictationRecord>& records, const HistoryWhy::Recognizer& recognizer)
 {
     QStringList firstTexts;
     for (size_t i = 0; i < records.size() && i < usualLanguageSample; ++i) {
@@ -422,7 +421,7 @@ std::optional<QString> HistoryPageModel::usualLanguageOf(
         if (!text.isEmpty())
             firstTexts << text;
     }
-    return HistoryWhy::dominantLanguage(firstTexts, HistoryWhy::remembering(identifier));
+    return HistoryWhy::dominantLanguage(firstTexts, recognizer);
 }
 
 QString HistoryPageModel::languageName(const QString& text)
@@ -446,7 +445,9 @@ void HistoryPageModel::requestLoad()
     std::weak_ptr<HistorySource> source = m_source;
     QPointer<HistoryPageModel> self(this);
     const QDateTime now = m_clock.now();
-    const std::shared_ptr<const LanguageIdentifier> langs = m_languages;
+    if (!m_loadRecognizer)
+        m_loadRecognizer = HistoryWhy::remembering(m_languages);
+    const HistoryWhy::Recognizer langs = m_loadRecognizer;
     m_jobs->start(std::unique_ptr<QRunnable>(QRunnable::create([self, source, search, samples,
                                                                    generation, epoch, now, langs] {
         auto reader = source.lock();

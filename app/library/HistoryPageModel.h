@@ -271,8 +271,8 @@ private:
     };
 
     void requestLoad();
-    static std::optional<QString> usualLanguageOf(const std::vector<DictationRecord>& records,
-        const std::shared_ptr<const LanguageIdentifier>& identifier);
+    static std::optional<QString> usualLanguageOf(
+        const std::vector<DictationRecord>& records, const HistoryWhy::Recognizer& recognizer);
     void apply(int generation, int samplesEpoch, Loaded loaded);
     void settleRetries();
     void clearRetry(const QString& id);
@@ -306,6 +306,8 @@ private:
     std::optional<QString> m_usualLanguage;
     QStringList m_blockedHints;
     HistoryWhy::Recognizer m_recognizer;
+    // Shared by the loads: a search keystroke mostly asks about the texts the last one did.
+    HistoryWhy::Recognizer m_loadRecognizer;
     int m_languageAsks = 0;
     std::shared_ptr<const std::vector<ActivitySample>> m_samples;
     int m_samplesEpoch = 0;

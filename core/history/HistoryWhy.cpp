@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace lumavert::HistoryWhy {
@@ -301,18 +302,31 @@ std::optional<LanguageTag> languageTag(
 
 Recognizer remembering(std::shared_ptr<const LanguageIdentifier> identifier)
 {
-    auto answers = std::make_shared<QHash<QString, std::optional<Hypothesis>>>();
+    struct Answers
+    {
+        std::mutex mutex;
+        QHash<QString, std::optional<Hypothesis>> byText;
+    };
+    constexpr qsizetype kept = 4096;
+    auto answers = std::make_shared<Answers>();
     return [identifier = std::move(identifier), answers](
                const QString& text) -> std::optional<Hypothesis> {
-        if (const auto known = answers->constFind(text); known != answers->constEnd())
-            return *known;
+        {
+            std::lock_guard lock(answers->mutex);
+            if (const auto known = answers->byText.constFind(text);
+                known != answers->byText.constEnd())
+                return *known;
+        }
         std::optional<Hypothesis> best;
         if (identifier) {
             const auto found = identifier->hypotheses(text, 1);
             if (!found.empty())
                 best = Hypothesis { found.front().language, found.front().probability };
         }
-        answers->insert(text, best);
+        std::lock_guard lock(answers->mutex);
+        if (answers->byText.size() >= kept)
+            answers->byText.clear();
+        answers->byText.insert(text, best);
         return best;
     };
 }

@@ -59,8 +59,8 @@ std::optional<QString> dominantLanguage(const QStringList& texts, const Recogniz
 std::optional<LanguageTag> languageTag(
     const QString& text, const std::optional<QString>& dominant, const Recognizer& recognizer);
 
-// The identifier's best hypothesis, each text asked once while the recogniser lives; for one
-// thread at a time.
+// The identifier's best hypothesis, each text asked once while the recogniser lives (up to a
+// few thousand texts, then it starts afresh); copies share their answers, from any thread.
 Recognizer remembering(std::shared_ptr<const LanguageIdentifier> identifier);
 // The chip of a text in another language than the usual one, named in `names`' language (the
 // code itself when it has no name for it).
