@@ -388,8 +388,8 @@ void TranscribeStage::revealNext()
     m_shown = std::move(piece);
     const double dwell
         = m_waiting.size() >= std::size_t(backlog) ? backlogDwellSeconds : dwellSeconds;
-    const CancelToken token;
-    m_turn = token;
+    const CancelToken turn;
+    m_turn = turn;
     emit shownChanged();
     emit changed();
     [](QPointer<TranscribeStage> self, Clock& clock, CancelToken token,
@@ -399,7 +399,7 @@ void TranscribeStage::revealNext()
         if (!slept || token.isCancelled() || !self)
             co_return;
         self->revealNext();
-    }(QPointer(this), m_clock, token, dwell);
+    }(QPointer(this), m_clock, turn, dwell);
 }
 
 void TranscribeStage::markAfterStart()

@@ -178,8 +178,9 @@ TEST(TranscribeStageRules, TimeLeftEstimates)
         const auto left = TranscribeStage::timeLeftOf(
             row.meeting, row.stage, row.done, row.parts, row.afterStart, now);
         ASSERT_EQ(left.has_value(), row.seconds.has_value()) << row.name;
-        if (left)
+        if (left) {
             EXPECT_NEAR(*left, *row.seconds, 1e-9) << row.name;
+        }
     }
 }
 

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QQmlContext>
 #include <QQuickItem>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -323,9 +322,10 @@ TEST_F(TranscriptionStageViewTest, FinishedWithoutAudio)
         auto* waveform = h.find<RecordingWaveformView>(QStringLiteral("stageWaveform"));
         EXPECT_TRUE(std::isnan(waveform->time()));
         EXPECT_FALSE(waveform->seekable());
-        QSignalSpy seeks(waveform, &RecordingWaveformView::seek);
+        int seeks = 0;
+        QObject::connect(waveform, &RecordingWaveformView::seek, [&] { ++seeks; });
         waveform->clickAt(waveform->width() / 2);
-        EXPECT_EQ(seeks.count(), 0);
+        EXPECT_EQ(seeks, 0);
         // The times stay.
         EXPECT_EQ(text(h, "playbackLength"), QStringLiteral("1:35"));
         if (removed.value_or(false))
