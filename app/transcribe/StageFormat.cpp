@@ -1,15 +1,14 @@
 #include "app/transcribe/StageFormat.h"
 
-#include "app/pill/RecordingWaveform.h"
+#include "app/transcribe/PlayerBar.h"
+#include "app/transcribe/TranscriptPlayer.h"
 #include "app/transcribe/TranscribeStage.h"
-
-#include <cmath>
 
 namespace lumavert {
 
 QString StageFormat::timeText(double seconds)
 {
-    return RecordingWaveform::timeText(std::isnan(seconds) ? 0 : seconds);
+    return PlayerBar::timeText(seconds);
 }
 
 QString StageFormat::speedText(double rate)

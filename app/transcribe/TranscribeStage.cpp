@@ -1,6 +1,8 @@
 #include "app/transcribe/TranscribeStage.h"
 
 #include "app/pill/TextDirection.h"
+#include "app/transcribe/PlayerBar.h"
+#include "app/transcribe/TranscriptPlayer.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/Clock.h"
 
@@ -202,7 +204,7 @@ QVariantList TranscribeStage::shownLines() const
         return out;
     for (const Meeting::Segment& line : lines(*m_shown)) {
         out.append(QVariantMap {
-            { QStringLiteral("time"), RecordingWaveform::timeText(line.start.value_or(0)) },
+            { QStringLiteral("time"), PlayerBar::timeText(line.start.value_or(0)) },
             { QStringLiteral("speaker"), line.speaker },
             { QStringLiteral("text"), line.text },
             { QStringLiteral("rightToLeft"), TextDirection::isRightToLeft(line.text) },
@@ -345,8 +347,7 @@ std::vector<Meeting::Segment> TranscribeStage::lines(const MeetingPiece& piece)
 
 QString TranscribeStage::speedText(double rate)
 {
-    const QString number = rate == 1 ? QStringLiteral("1") : QString::asprintf("%g", rate);
-    return number + QChar(0x00D7);
+    return PlayerBar::speedLabel(float(rate));
 }
 
 void TranscribeStage::catchUp()

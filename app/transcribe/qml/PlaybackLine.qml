@@ -1,4 +1,5 @@
 import QtQuick
+import QtQml.Models
 import QtQuick.Controls.Basic as C
 import Lumavert.Ui
 import Lumavert.App
@@ -69,12 +70,15 @@ Item {
             ShellMenu {
                 id: menu
                 objectName: "speedMenu"
-                Repeater {
+                Instantiator {
                     model: StageFormat.speeds()
-                    ShellMenuItem {
+                    delegate: ShellMenuItem {
+                        required property real modelData
                         text: StageFormat.speedText(modelData)
                         onTriggered: line.player.setRate(modelData)
                     }
+                    onObjectAdded: (index, object) => menu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => menu.removeItem(object)
                 }
             }
         }

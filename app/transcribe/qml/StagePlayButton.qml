@@ -7,16 +7,16 @@ Item {
     id: button
 
     property bool playing: false
-    property bool enabled: true
+    property bool available: true
     signal clicked()
 
     implicitWidth: 46
     implicitHeight: 46
-    opacity: enabled ? 1 : 0.45
+    opacity: available ? 1 : 0.45
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: playing ? "Pause" : "Play"
-    Accessible.onPressAction: if (button.enabled) button.clicked()
+    Accessible.onPressAction: if (button.available) button.clicked()
 
     // A soft shadow in the gradient's colour, 6 points down.
     Rectangle {
@@ -39,7 +39,7 @@ Item {
         size: 16
     }
     TapHandler {
-        enabled: button.enabled
+        enabled: button.available
         onTapped: button.clicked()
     }
 }

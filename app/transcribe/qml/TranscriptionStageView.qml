@@ -104,7 +104,7 @@ Item {
                 objectName: "stagePlayButton"
                 visible: view.finished
                 anchors.verticalCenter: parent.verticalCenter
-                enabled: view.playerAvailable
+                available: view.playerAvailable
                 playing: view.playerPlaying
                 onClicked: view.togglePlayback()
             }
@@ -139,7 +139,8 @@ Item {
             visible: view.content === "playback"
             x: 62
             width: parent.width - 62
-            height: visible ? implicitHeight - 8 : 0
+            height: visible ? implicitHeight : 0
+            transform: Translate { y: -8 }
             player: view.player
             audioRemoved: view.stage ? view.stage.audioRemoved : false
         }
@@ -149,7 +150,7 @@ Item {
             id: notesSwap
             objectName: "stageNotes"
             width: parent.width
-            height: view.content === "notes" ? implicitHeight + 8 : 0
+            height: view.content === "notes" ? implicitHeight : 0
             visible: view.content === "notes"
             delegate: Component {
                 PreparingNotes {
@@ -203,18 +204,18 @@ Item {
         target: view.stage
         function onShownChanged() { view.showPiece() }
     }
-    onContentChanged: notesSwap.show(content === "notes" ? "notes" : null)
-    onStageChanged: {
+    property bool ready: false
+    function begin() {
         if (stage)
             stage.appear()
         showPiece()
         notesSwap.show(content === "notes" ? "notes" : null)
     }
+    onContentChanged: if (ready) notesSwap.show(content === "notes" ? "notes" : null)
+    onStageChanged: if (ready) begin()
     Component.onCompleted: {
-        if (stage)
-            stage.appear()
-        showPiece()
-        notesSwap.show(content === "notes" ? "notes" : null)
+        ready = true
+        begin()
     }
     Component.onDestruction: {
         if (stage)
