@@ -1,6 +1,5 @@
 import QtQuick
 import QtQml.Models
-import QtQuick.Controls.Basic as C
 import Lumavert.Ui
 import Lumavert.App
 

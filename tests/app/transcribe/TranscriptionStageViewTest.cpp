@@ -95,9 +95,12 @@ protected:
         auto* item = h.find(QString::fromLatin1(name));
         return item && item->isVisible();
     }
+    // Texts on screen: a view that has left (faded out, not yet destroyed) counts as gone.
     static QStringList visibleTexts(QQuickItem* scope, const char* name)
     {
         QStringList out;
+        if (!scope->isVisible() || scope->opacity() == 0)
+            return out;
         if (scope->objectName() == QLatin1String(name) && scope->isVisible())
             out.append(scope->property("text").toString());
         for (QQuickItem* child : scope->childItems())
@@ -189,7 +192,8 @@ TEST_F(TranscriptionStageViewTest, TranscribingShowsAPiecesLines)
         EXPECT_EQ(visibleTexts(lines, "lineTime"),
             (QStringList {
                 QStringLiteral("0:02"), QStringLiteral("0:06"), QStringLiteral("0:14") }));
-        EXPECT_EQ(visibleTexts(lines, "lineSpeaker").size(), 0);
+        // Ana and Ben: a speaker chip on every line.
+        EXPECT_EQ(visibleTexts(lines, "lineSpeaker").size(), 3);
         auto* waveform = h.find<RecordingWaveformView>(QStringLiteral("stageWaveform"));
         EXPECT_EQ(waveform->phase(), QStringLiteral("transcribing"));
         EXPECT_EQ(waveform->total(), 3);
@@ -202,6 +206,7 @@ TEST_F(TranscriptionStageViewTest, TranscribingShowsAPiecesLines)
         EXPECT_EQ(
             visibleTexts(lines, "lineText"), QStringList { QStringLiteral("One voice only.") });
         EXPECT_EQ(visibleTexts(lines, "lineTime"), QStringList { QStringLiteral("0:31") });
+        EXPECT_EQ(visibleTexts(lines, "lineSpeaker").size(), 0);
         EXPECT_TRUE(QmlHarness::messages().isEmpty())
             << QmlHarness::messages().join('\n').toStdString();
     });
