@@ -1,8 +1,8 @@
 #include "app/transcribe/StageFormat.h"
 
 #include "app/transcribe/PlayerBar.h"
-#include "app/transcribe/TranscriptPlayer.h"
 #include "app/transcribe/TranscribeStage.h"
+#include "app/transcribe/TranscriptPlayer.h"
 
 namespace lumavert {
 

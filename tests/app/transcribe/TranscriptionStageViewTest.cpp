@@ -247,8 +247,8 @@ TEST_F(TranscriptionStageViewTest, SpeakerChipsAndRightToLeftLines)
 
 TEST_F(TranscriptionStageViewTest, PreparingNotesAfterTheLastPiece)
 {
-    queue.setStage(meeting.id, Stage::of(Case::naming));
     eachAppearance([&](const QString& look) {
+        queue.setStage(meeting.id, Stage::of(Case::naming));
         auto stage = makeStage();
         auto h = harness();
         ASSERT_TRUE(load(h, *stage));
@@ -281,7 +281,7 @@ TEST_F(TranscriptionStageViewTest, FinishedPlaysFromAPickedTime)
         EXPECT_EQ(text(h, "playbackLength"), QStringLiteral("1:35"));
         EXPECT_EQ(text(h, "playbackSpeed"), QStringLiteral("1.25×"));
         auto* button = h.find(QStringLiteral("stagePlayButton"));
-        EXPECT_TRUE(button->property("enabled").toBool());
+        EXPECT_TRUE(button->property("available").toBool());
         auto* waveform = h.find<RecordingWaveformView>(QStringLiteral("stageWaveform"));
         ASSERT_TRUE(waveform);
         EXPECT_EQ(waveform->phase(), QStringLiteral("finished"));
@@ -323,7 +323,7 @@ TEST_F(TranscriptionStageViewTest, FinishedWithoutAudio)
         ASSERT_TRUE(load(h, *stage, false));
         EXPECT_TRUE(shown(h, "playbackMissing"));
         EXPECT_EQ(text(h, "playbackMissingText"), QString::fromUtf8(sentence));
-        EXPECT_FALSE(h.find(QStringLiteral("stagePlayButton"))->property("enabled").toBool());
+        EXPECT_FALSE(h.find(QStringLiteral("stagePlayButton"))->property("available").toBool());
         auto* waveform = h.find<RecordingWaveformView>(QStringLiteral("stageWaveform"));
         EXPECT_TRUE(std::isnan(waveform->time()));
         EXPECT_FALSE(waveform->seekable());
