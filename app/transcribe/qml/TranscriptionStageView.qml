@@ -68,6 +68,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                id: stepTitle
                 objectName: "stageStepTitle"
                 anchors.left: liveDot.right
                 anchors.leftMargin: 8
@@ -76,6 +77,14 @@ Item {
                 textFormat: Text.PlainText
                 font: Typography.sized(14, Font.DemiBold)
                 color: Tokens.ink
+                transform: Translate { id: titleShift }
+                // A new step pushes in from below while it fades in.
+                onTextChanged: if (!Theme.reduceMotion && view.ready) titlePush.restart()
+                ParallelAnimation {
+                    id: titlePush
+                    NumberAnimation { target: titleShift; property: "y"; from: 12; to: 0; duration: 360; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: stepTitle; property: "opacity"; from: 0; to: 1; duration: 360; easing.type: Easing.OutCubic }
+                }
             }
             Text {
                 objectName: "stageTimeLeft"
