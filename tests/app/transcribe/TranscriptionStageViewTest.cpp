@@ -363,5 +363,49 @@ TEST_F(TranscriptionStageViewTest, ReduceMotionShowsPiecesWithoutMoving)
         << QmlHarness::messages().join('\n').toStdString();
 }
 
+TEST_F(TranscriptionStageViewTest, StaggeredViewsRiseInByOrder)
+{
+    for (const bool reduce : { false, true }) {
+        AppearanceFacts facts;
+        facts.reduceMotion = reduce;
+        fakeDesktop().setFacts(facts);
+        auto h = harness();
+        QQuickItem* root
+            = h.load("import QtQuick\nimport Lumavert.Transcribe\n"
+                     "Column {\n"
+                     "  StaggerIn { objectName: 'plain'; Rectangle { width: 8; height: 8 } }\n"
+                     "  StaggerIn { objectName: 'first'; staggerIn: true; order: 0;"
+                     "    Rectangle { width: 8; height: 8 } }\n"
+                     "  StaggerIn { objectName: 'third'; staggerIn: true; order: 2;"
+                     "    Rectangle { width: 8; height: 8 } }\n"
+                     "}\n");
+        ASSERT_TRUE(root) << QmlHarness::messages().join('\n').toStdString();
+        const auto opacity
+            = [&](const char* name) { return h.find(QString::fromLatin1(name))->opacity(); };
+        // Without staggering, or under reduce motion, everything shows at once.
+        EXPECT_EQ(opacity("plain"), 1);
+        if (reduce) {
+            EXPECT_EQ(opacity("first"), 1);
+            EXPECT_EQ(opacity("third"), 1);
+            continue;
+        }
+        EXPECT_EQ(opacity("first"), 0);
+        EXPECT_EQ(opacity("third"), 0);
+        // The first starts after 0.25 s, the third 0.16 s later: on the same curve, the third
+        // is never further along than the first, and both end in place.
+        bool ordered = true;
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                ordered = ordered && opacity("third") <= opacity("first");
+                return opacity("third") == 1;
+            },
+            5000));
+        EXPECT_TRUE(ordered);
+        EXPECT_EQ(opacity("first"), 1);
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+    }
+}
+
 } // namespace
 } // namespace lumavert
