@@ -193,15 +193,31 @@ CardBackground {
                 }
                 ShellMenu {
                     id: speedMenu
-                    Repeater {
-                        model: barModel.speedTitles
-                        ShellMenuItem {
-                            required property int index
-                            required property string modelData
-                            implicitWidth: 80
-                            text: modelData
-                            onTriggered: barModel.chooseSpeed(index)
-                        }
+                    objectName: "speedMenu"
+                    // The speeds are fixed: one entry each, in the model's order.
+                    ShellMenuItem {
+                        objectName: "speed0"
+                        implicitWidth: 80
+                        text: barModel.speedTitles[0]
+                        onTriggered: barModel.chooseSpeed(0)
+                    }
+                    ShellMenuItem {
+                        objectName: "speed1"
+                        implicitWidth: 80
+                        text: barModel.speedTitles[1]
+                        onTriggered: barModel.chooseSpeed(1)
+                    }
+                    ShellMenuItem {
+                        objectName: "speed2"
+                        implicitWidth: 80
+                        text: barModel.speedTitles[2]
+                        onTriggered: barModel.chooseSpeed(2)
+                    }
+                    ShellMenuItem {
+                        objectName: "speed3"
+                        implicitWidth: 80
+                        text: barModel.speedTitles[3]
+                        onTriggered: barModel.chooseSpeed(3)
                     }
                 }
             }

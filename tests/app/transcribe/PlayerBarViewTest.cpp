@@ -5,6 +5,7 @@
 #include "tests/app/transcribe/KeptAudioFixture.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -142,6 +143,34 @@ TEST_F(PlayerBarViewTest, TheButtonAndTheSpaceKeyTogglePlayback)
     EXPECT_FALSE(audio->playing());
     QTest::keyClick(&h.window(), Qt::Key_Space);
     EXPECT_TRUE(audio->playing());
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+}
+
+TEST_F(PlayerBarViewTest, TheSpeedMenuOffersFourSpeedsAndSetsOne)
+{
+    auto audio = player(true, 100);
+    auto h = harness();
+    ASSERT_TRUE(load(h, audio.get(), false));
+    auto* speed = h.find(QStringLiteral("speed"));
+    ASSERT_TRUE(speed);
+    QTest::mouseClick(&h.window(), Qt::LeftButton, {}, at(speed, 0.5));
+    h.settle();
+    auto* menu = h.root()->findChild<QObject*>(QStringLiteral("speedMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(spinUntil([&] { return menu->property("opened").toBool(); }, 3000));
+    QStringList titles;
+    for (int i = 0; i < 4; ++i) {
+        auto* entry = menu->findChild<QQuickItem*>(QStringLiteral("speed%1").arg(i));
+        ASSERT_TRUE(entry) << i;
+        titles.append(entry->property("text").toString());
+    }
+    EXPECT_EQ(titles, (QStringList { "1×", "1.25×", "1.5×", "2×" }));
+    auto* entry = menu->findChild<QQuickItem*>(QStringLiteral("speed2"));
+    QTest::mouseClick(&h.window(), Qt::LeftButton, {}, at(entry, 0.5));
+    EXPECT_EQ(audio->rate(), 1.5f);
+    EXPECT_FALSE(audio->playing()) << "a speed chosen while paused waits for the play";
+    EXPECT_EQ(textOf(h, "speed"), QStringLiteral("1.5×"));
     EXPECT_TRUE(QmlHarness::messages().isEmpty())
         << QmlHarness::messages().join('\n').toStdString();
 }
