@@ -8,8 +8,8 @@ import Lumavert.Ui
 CardBackground {
     id: bar
 
-    // The page's TranscriptPlayer.
-    property var player
+    // The page's player.
+    property TranscriptPlayer player: null
     // The user deleted the item's audio.
     property bool removed: false
     readonly property alias model: barModel
@@ -104,6 +104,11 @@ CardBackground {
                 width: Math.max(40, controls.width - playButton.width - timeText.width
                     - lengthText.width - speed.width - 4 * controls.spacing)
                 height: 16
+                // Read by screen readers as the slider's value and range.
+                readonly property real value: barModel.shownTime
+                readonly property real minimumValue: 0
+                readonly property real maximumValue: barModel.total
+                readonly property real stepSize: barModel.total / 20
                 Accessible.role: Accessible.Slider
                 Accessible.name: "Position"
                 Accessible.description: barModel.timeLabel
