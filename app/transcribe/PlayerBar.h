@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/transcribe/TranscriptPlayer.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,8 +12,6 @@
 #include <optional>
 
 namespace lumavert {
-
-class TranscriptPlayer;
 
 // The player bar's model: the row that plays an item's audio (play/pause, the position, the
 // scrubber, the length and the speed menu), or one line saying why there is no audio. The view
@@ -36,6 +36,8 @@ class PlayerBar final : public QObject
     Q_PROPERTY(QString durationLabel READ durationLabel NOTIFY changed)
     Q_PROPERTY(QString speedText READ speedText NOTIFY changed)
     Q_PROPERTY(QStringList speedTitles READ speedTitles CONSTANT)
+    // The filled share of the track, in [0, 1].
+    Q_PROPERTY(double fraction READ fraction NOTIFY changed)
 public:
     static constexpr std::array<float, 4> speeds { 1.0f, 1.25f, 1.5f, 2.0f };
     static constexpr double knobSize = 12;
@@ -74,8 +76,7 @@ public:
     Q_INVOKABLE void chooseSpeed(int index);
     // Where the knob's left edge sits in a track `width` wide.
     Q_INVOKABLE double knobOffset(double width) const;
-    // The filled share of the track, in [0, 1].
-    Q_INVOKABLE double fraction() const;
+    double fraction() const;
 
     static QString timeText(double seconds);
     static QString speedLabel(float speed);
