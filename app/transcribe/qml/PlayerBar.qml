@@ -132,7 +132,7 @@ CardBackground {
                 }
                 Rectangle {
                     objectName: "knob"
-                    readonly property real side: hover.containsMouse || hover.pressed ? 14 : 12
+                    property real side: hover.containsMouse || hover.pressed ? 14 : 12
                     anchors.verticalCenter: parent.verticalCenter
                     // Read so that the knob moves with the position.
                     x: barModel.fraction >= 0 ? barModel.knobOffset(scrubber.width) : 0
