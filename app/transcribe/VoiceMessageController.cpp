@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QTime>
 
 #include <chrono>
 
@@ -574,7 +575,10 @@ QCoro::Task<void> VoiceMessageController::runReply(QString prompt, Meeting::Save
     const Answer answer = co_await ask(std::move(prompt), replySeconds);
     if (answer.text) {
         prepared.text = *answer.text;
-        prepared.date = clock.now();
+        // The record keeps whole seconds; a rewrite finds the reply by this date.
+        QDateTime date = clock.now().toUTC();
+        date.setTime(QTime(date.time().hour(), date.time().minute(), date.time().second()));
+        prepared.date = date;
         for (const QUuid& id : std::as_const(ids))
             store.update(id, [&](Meeting& meeting) { meeting.saveReply(prepared, replacing); });
     }
