@@ -226,11 +226,14 @@ QStringList VoiceMessageController::playableFiles(const QUuid& id) const
 {
     // One kept or source file plays whole; else the transcribed pieces in order.
     if (const auto meeting = m_services.store.load(id)) {
-        const QString kept = m_services.store.audioURL(id);
-        if (QFileInfo(kept).isFile())
+        if (m_services.audio) {
+            if (const auto file = m_services.audio->playableAudioURL(*meeting, true))
+                return { *file };
+        } else if (const QString kept = m_services.store.audioURL(id); QFileInfo(kept).isFile()) {
             return { kept };
-        if (const auto source = MeetingStore::usableSourcePath(*meeting))
+        } else if (const auto source = MeetingStore::usableSourcePath(*meeting)) {
             return { *source };
+        }
     }
     QStringList pieces;
     const qsizetype count = qsizetype(m_services.store.loadCuts(id).size());

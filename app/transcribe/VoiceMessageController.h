@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/meetings/MeetingController.h"
+#include "app/transcribe/TranscribeAudio.h"
 #include "app/transcribe/UserLanguages.h"
 #include "app/transcribe/VoiceNotePlayer.h"
 #include "app/transcribe/VoiceReply.h"
@@ -36,7 +37,7 @@ class MeetingControlling;
 // summaries and replies are stored in the records they were asked for; an answer that arrives
 // after its batch or its translation target was replaced is stored but changes nothing shown.
 // Main thread; one instance, made at the composition root.
-class VoiceMessageController final : public QObject
+class VoiceMessageController final : public QObject, public VoicePlaybackStop
 {
     Q_OBJECT
     QML_ELEMENT
@@ -137,6 +138,8 @@ public:
         std::shared_ptr<VoiceNotePlayer> player;
         // Required.
         std::shared_ptr<VoiceReplyDesktop> desktop;
+        // Which kept or source file plays; none: the kept copy, else the source file.
+        const TranscribeAudio* audio = nullptr;
         // Playback is off while it records; none: never.
         MeetingControlling* meetings = nullptr;
         Clock* clock = nullptr;
@@ -176,7 +179,7 @@ public:
     Q_INVOKABLE void play(const QString& id);
     void play(const QUuid& id);
     // Called by every other player before it plays.
-    Q_INVOKABLE void stopPlayback();
+    Q_INVOKABLE void stopPlayback() override;
     // From now on a dictation that starts stops playback.
     void watchDictation();
     void dictationStateChanged(DictationState::Kind state);

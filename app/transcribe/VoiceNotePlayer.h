@@ -3,7 +3,11 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 namespace lumavert {
+
+class MediaPlayer;
 
 // Plays the audio files of one voice message one after another. Main thread.
 class VoiceNotePlayer : public QObject
@@ -17,6 +21,9 @@ public:
     virtual bool play(const QStringList& files) = 0;
     // Harmless when nothing plays; `ended` is not sent for a stop.
     virtual void stop() = 0;
+
+    // Over the process's media player.
+    static std::unique_ptr<VoiceNotePlayer> overMedia(std::shared_ptr<MediaPlayer> media);
 
 signals:
     // The last file played to its end.
