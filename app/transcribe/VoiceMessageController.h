@@ -48,7 +48,8 @@ class VoiceMessageController final : public QObject, public VoicePlaybackStop
     // Per loaded record: id, title, duration, ready, failed, failure, text, spokenLanguage.
     Q_PROPERTY(QVariantList messages READ messageItems NOTIFY messagesChanged)
     Q_PROPERTY(bool allReady READ allReady NOTIFY messagesChanged)
-    // Upper-case id → { state (WorkCase), text }; no entry: nothing asked for that message.
+    // Upper-case id → { state (WorkCase), text, language }; no entry: nothing asked for that
+    // message.
     Q_PROPERTY(QVariantMap translations READ translationItems NOTIFY translationsChanged)
     Q_PROPERTY(QString translationTarget READ translationTarget NOTIFY translationTargetChanged)
     Q_PROPERTY(bool showingTranslation READ showingTranslation WRITE setShowingTranslation NOTIFY
@@ -79,12 +80,25 @@ public:
         WorkCase kind = WorkCase::idle;
         // The text for `done`, the sentence for `failed`.
         QString text;
-        bool operator==(const Work&) const = default;
+        // A done translation's own language, for its label and its copy: the target may move
+        // on while it is shown.
+        QString language;
+        // Same case, same text.
+        bool operator==(const Work& other) const
+        {
+            return kind == other.kind && text == other.text;
+        }
 
-        static Work done(QString text) { return { WorkCase::done, std::move(text) }; }
-        static Work failed(QString sentence) { return { WorkCase::failed, std::move(sentence) }; }
+        static Work done(QString text, QString language = {})
+        {
+            return { WorkCase::done, std::move(text), std::move(language) };
+        }
+        static Work failed(QString sentence)
+        {
+            return { WorkCase::failed, std::move(sentence), {} };
+        }
         static Work idle() { return {}; }
-        static Work working() { return { WorkCase::working, {} }; }
+        static Work working() { return { WorkCase::working, {}, {} }; }
     };
 
     struct ReplyState

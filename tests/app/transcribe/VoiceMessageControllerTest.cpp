@@ -184,6 +184,33 @@ TEST_F(VoiceMessageControllerTest, KnownTextIsShownWithoutAskingTheModel)
     EXPECT_TRUE(script.calls.empty());
 }
 
+TEST_F(VoiceMessageControllerTest, ADoneTranslationKeepsItsOwnLanguage)
+{
+    languages->preferredList = { QStringLiteral("en-US"), QStringLiteral("de-DE") };
+    const QUuid spanish = save({ 20, QStringLiteral("es-ES"), QStringLiteral("Hola.") });
+    open({ spanish });
+    ASSERT_EQ(controller->translationTarget(), QStringLiteral("en-US"));
+    const QUuid english = save({ 20, QStringLiteral("en-GB"), QStringLiteral("Hi.") });
+    controller->show({ english }, std::nullopt);
+    EXPECT_EQ(controller->translationTarget(), QStringLiteral("de-DE"))
+        << "the English message moved the target";
+    EXPECT_EQ(controller->translations().value(spanish).language, QStringLiteral("en-US"));
+    const QVariantMap shown = controller->property("translations")
+                                  .toMap()
+                                  .value(spanish.toString(QUuid::WithoutBraces).toUpper())
+                                  .toMap();
+    EXPECT_EQ(shown.value(QStringLiteral("language")), QStringLiteral("en-US"));
+    EXPECT_EQ(shown.value(QStringLiteral("text")), QStringLiteral("An answer."));
+
+    change(spanish, [](Meeting& meeting) {
+        meeting.saveTranslation(QStringLiteral("Hallo."), QStringLiteral("de-CH"));
+    });
+    controller->reload();
+    controller->translate(std::optional(spanish), std::nullopt);
+    EXPECT_EQ(controller->translations().value(spanish), Work::done(QStringLiteral("Hallo.")));
+    EXPECT_EQ(controller->translations().value(spanish).language, QStringLiteral("de-CH"));
+}
+
 TEST_F(VoiceMessageControllerTest, ATranslationIsStoredUnderTheTargetItWasAskedIn)
 {
     const QUuid id = save({ 20, QStringLiteral("ja-JP"), QStringLiteral("Konnichiwa.") });
