@@ -322,7 +322,6 @@ private:
     int m_batch = 0;
     int m_translationRound = 0;
     int m_listeningRound = 0;
-    std::shared_ptr<void> m_observer;
 };
 
 } // namespace lumavert
