@@ -237,17 +237,12 @@ TEST_F(VoiceMessageControllerTest, ATranslationIsStoredUnderTheTargetItWasAskedI
     EXPECT_EQ(saved.back(),
         (Meeting::SavedTranslation { QStringLiteral("pt-BR"), QStringLiteral("Olá.") }));
 
+    // A saved translation in the target's base language stands.
     script.hold = false;
-    script.answers.push_back(QStringLiteral("Hello."));
     controller->translate(std::nullopt, QStringLiteral("en-US"));
-    ASSERT_TRUE(settle([&] {
-        return controller->translations().value(id).kind == VoiceMessageController::WorkCase::done;
-    }));
-    const auto replaced
-        = stored(id).translations.value_or(std::vector<Meeting::SavedTranslation> {});
-    ASSERT_EQ(replaced.size(), 3u) << "one per base language";
-    EXPECT_EQ(replaced.back().language, QStringLiteral("en-US"));
-    EXPECT_EQ(replaced.back().text, QStringLiteral("Hello."));
+    EXPECT_EQ(controller->translations().value(id), Work::done(QStringLiteral("Old")));
+    EXPECT_EQ(controller->translations().value(id).language, QStringLiteral("en-GB"));
+    EXPECT_EQ(script.calls.size(), 1u);
 }
 
 TEST_F(VoiceMessageControllerTest, ALateAnswerIsStoredButChangesNothingShown)
@@ -297,7 +292,7 @@ TEST_F(VoiceMessageControllerTest, FailuresShowTheirSentenceAndStoreNothing)
     };
     const std::vector<Case> cases {
         { QStringLiteral("```\n\n```"), QStringLiteral("Gemini came back empty. Try again.") },
-        { QStringLiteral("\"\""), QStringLiteral("Gemini came back empty. Try again.") },
+        { QStringLiteral("Reply:  "), QStringLiteral("Gemini came back empty. Try again.") },
         { tl::make_unexpected(MeetingNotesClient::Error(Failure::of(Failure::Case::offline))),
             QStringLiteral("Couldn't reach Gemini. Try again.") },
         { tl::make_unexpected(MeetingNotesClient::Error(Failure::of(Failure::Case::noKey))),
