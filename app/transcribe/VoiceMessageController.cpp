@@ -604,6 +604,14 @@ std::optional<QString> VoiceMessageController::replyTargetName() const
     return m_replyTarget->app.localizedName;
 }
 
+std::optional<QString> VoiceMessageController::replyTargetIcon() const
+{
+    if (!m_replyTarget || !m_services.desktop->isRunning(*m_replyTarget)
+        || m_replyTarget->app.bundleIdentifier.isEmpty())
+        return std::nullopt;
+    return m_replyTarget->app.bundleIdentifier;
+}
+
 void VoiceMessageController::paste(const QString& text)
 {
     if (m_delivery.isDelivering())

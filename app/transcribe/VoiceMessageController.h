@@ -67,6 +67,8 @@ class VoiceMessageController final : public QObject, public VoicePlaybackStop
     Q_PROPERTY(QString playing READ playingText NOTIFY playingChanged)
     // Empty when there is no target or it has quit.
     Q_PROPERTY(QString replyTargetName READ replyTargetNameText NOTIFY replyTargetChanged)
+    // The target's desktop-file id, for the application-icon provider; empty as the name is.
+    Q_PROPERTY(QString replyTargetIcon READ replyTargetIconText NOTIFY replyTargetChanged)
 
 public:
     enum class WorkCase { done, failed, idle, working };
@@ -218,6 +220,7 @@ public:
     QString resolvedReplyLanguage() const;
     Q_INVOKABLE void paste(const QString& text);
     std::optional<QString> replyTargetName() const;
+    std::optional<QString> replyTargetIcon() const;
 
     // The first tag of the translation languages with the same base code; the tag itself
     // when none has it.
@@ -295,6 +298,7 @@ private:
     QString replyLanguageText() const { return m_replyLanguage.value_or(QString()); }
     QString playingText() const;
     QString replyTargetNameText() const { return replyTargetName().value_or(QString()); }
+    QString replyTargetIconText() const { return replyTargetIcon().value_or(QString()); }
 
     Services m_services;
     Clock& m_clock;

@@ -659,8 +659,10 @@ TEST_F(VoiceMessageControllerTest, WithoutATargetTheReplyIsCopied)
 
     controller->show({ save({}) }, target);
     EXPECT_EQ(controller->replyTargetName(), QStringLiteral("Telegram"));
+    EXPECT_EQ(controller->replyTargetIcon(), QStringLiteral("org.telegram.desktop"));
     desktop->running = false;
     EXPECT_FALSE(controller->replyTargetName().has_value()) << "quit";
+    EXPECT_FALSE(controller->replyTargetIcon().has_value());
 }
 
 // --- Playback
