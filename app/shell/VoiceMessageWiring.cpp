@@ -10,7 +10,6 @@
 #include "app/transcribe/VoiceMessageController.h"
 #include "app/writing/WritingToolsController.h"
 #include "core/input/InsertionCoordinator.h"
-#include "platform/MediaPlayer.h"
 #include "platform/Workspace.h"
 
 namespace lumavert {
@@ -87,7 +86,7 @@ VoiceMessageWiring::VoiceMessageWiring(Parts parts, QObject* parent)
     services.store = m_parts.meetings->store();
     services.notesClients = clients;
     services.languages = UserLanguages::system();
-    services.player = VoiceNotePlayer::overMedia(MediaPlayer::current());
+    services.player = VoiceNotePlayer::overMedia(nullptr);
     services.desktop = std::make_shared<Desktop>(Workspace::current(), m_parts.insertion);
     services.meetings = m_parts.meetings;
     services.clock = &clock;

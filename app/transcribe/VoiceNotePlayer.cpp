@@ -36,8 +36,9 @@ public:
 private:
     bool playNext()
     {
+        const std::shared_ptr<MediaPlayer> media = m_media ? m_media : MediaPlayer::current();
         while (m_next < m_files.size()) {
-            std::unique_ptr<MediaPlayback> playback = m_media->open(m_files.at(m_next++));
+            std::unique_ptr<MediaPlayback> playback = media->open(m_files.at(m_next++));
             if (!playback)
                 continue;
             m_playback = std::move(playback);

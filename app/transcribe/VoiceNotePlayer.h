@@ -22,7 +22,7 @@ public:
     // Harmless when nothing plays; `ended` is not sent for a stop.
     virtual void stop() = 0;
 
-    // Over the process's media player.
+    // Over `media`; none: the process's media player as installed when each play starts.
     static std::unique_ptr<VoiceNotePlayer> overMedia(std::shared_ptr<MediaPlayer> media);
 
 signals:
