@@ -93,6 +93,7 @@
 #include "platform/linux/EdsCalendarSource.h"
 #include "platform/linux/EdsContactsSource.h"
 #include "platform/linux/EnchantSpellChecker.h"
+#include "platform/linux/GioDefaultAppRegistry.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 #include "platform/linux/LibsecretSecretStore.h"
 #include "platform/linux/PocketsphinxRecognizer.h"
@@ -350,6 +351,7 @@ void AppServices::installBackends()
     CalendarSource::install(std::make_shared<EdsCalendarSource>());
     ContactsSource::install(std::make_shared<EdsContactsSource>());
     Announcer::install(std::make_shared<SilentAnnouncer>());
+    DefaultAppRegistry::install(std::make_shared<GioDefaultAppRegistry>());
 }
 
 void AppServices::installDesktopAppearance()
