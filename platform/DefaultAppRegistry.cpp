@@ -8,7 +8,7 @@ namespace {
 class NullDefaultAppRegistry final : public DefaultAppRegistry
 {
 public:
-    std::optional<QString> typeForExtension(const QString&) override { return std::nullopt; }
+    std::optional<QString> voiceNoteType(const QString&) override { return std::nullopt; }
     bool knowsType(const QString&) override { return false; }
     std::optional<QString> defaultApplication(const QString&) override { return std::nullopt; }
     QCoro::Task<tl::expected<void, QString>> setDefaultApplication(QString, QString) override

@@ -20,8 +20,9 @@ public:
 
     virtual ~DefaultAppRegistry() = default;
 
-    // The MIME type the desktop gives a file with this extension; none when it knows none.
-    virtual std::optional<QString> typeForExtension(const QString& extension) = 0;
+    // The MIME type the desktop gives a received voice note (Ogg Opus audio) saved with this
+    // extension; none when it knows none.
+    virtual std::optional<QString> voiceNoteType(const QString& extension) = 0;
     // Whether the desktop knows the MIME type at all.
     virtual bool knowsType(const QString& type) = 0;
     // The desktop id of the application that opens `type`; none when no application does.

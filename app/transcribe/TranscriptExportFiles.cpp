@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QtConcurrent>
+#include <qcoro/qcorofuture.h>
 
 namespace lumavert {
 namespace {

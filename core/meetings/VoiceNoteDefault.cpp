@@ -33,7 +33,7 @@ QStringList voiceNoteTypes()
     const auto registry = DefaultAppRegistry::current();
     QStringList types;
     for (const char* extension : { "opus", "ogg", "oga" }) {
-        const auto type = registry->typeForExtension(QString::fromLatin1(extension));
+        const auto type = registry->voiceNoteType(QString::fromLatin1(extension));
         if (type && !type->isEmpty() && !types.contains(*type))
             types.append(*type);
     }

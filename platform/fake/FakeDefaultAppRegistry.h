@@ -30,7 +30,7 @@ public:
     bool canBecome = true;
     std::vector<Change> changes;
 
-    std::optional<QString> typeForExtension(const QString& extension) override
+    std::optional<QString> voiceNoteType(const QString& extension) override
     {
         const auto found = typesByExtension.constFind(extension);
         return found == typesByExtension.cend() ? std::nullopt : std::optional(*found);

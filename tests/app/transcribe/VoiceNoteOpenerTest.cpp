@@ -216,8 +216,9 @@ TEST_F(VoiceNoteOpenerTest, TheOfferNeedsEveryCondition)
             registry->defaults = { { opus, us }, { ogg, us } };
         registry->canBecome = c.canBecome;
         secrets->clear();
-        if (c.key)
+        if (c.key) {
             ASSERT_TRUE(KeychainStore::save(QStringLiteral("AIza-opener-key")));
+        }
         EXPECT_EQ(TranscriptFiles::shouldOfferDefault(), c.offer) << c.name;
     }
     SecretStore::install(nullptr);
