@@ -6,6 +6,8 @@
 #include "platform/DefaultAppRegistry.h"
 #include "platform/UserDefaults.h"
 
+#include <algorithm>
+
 namespace lumavert::TranscriptFiles {
 namespace {
 

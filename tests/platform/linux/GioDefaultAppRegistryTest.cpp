@@ -35,7 +35,7 @@ QString gioDefault(const QString& type)
 
 // Run by the test below in a process of its own, whose XDG folders are temporary from the
 // start: GLib reads them once per process.
-TEST(VoiceNoteDefaultDesktopTest, InTemporaryFolders)
+TEST(GioDefaultAppRegistryTest, InTemporaryFolders)
 {
     if (!qEnvironmentVariableIsSet(childMark))
         GTEST_SKIP() << "runs inside MakeAndRestoreThroughGio";
@@ -64,7 +64,7 @@ TEST(VoiceNoteDefaultDesktopTest, InTemporaryFolders)
 }
 
 // Becoming the opener of voice notes and giving them back, as the desktop itself reads it.
-TEST(VoiceNoteDefaultDesktopTest, MakeAndRestoreThroughGio)
+TEST(GioDefaultAppRegistryTest, MakeAndRestoreThroughGio)
 {
     if (qEnvironmentVariableIsSet(childMark))
         GTEST_SKIP();
@@ -99,7 +99,7 @@ TEST(VoiceNoteDefaultDesktopTest, MakeAndRestoreThroughGio)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=VoiceNoteDefaultDesktopTest.InTemporaryFolders") });
+        { QStringLiteral("--gtest_filter=GioDefaultAppRegistryTest.InTemporaryFolders") });
     ASSERT_TRUE(child.waitForFinished(90000));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
