@@ -1,6 +1,6 @@
+#include "platform/linux/GioDefaultAppRegistry.h"
 #include "core/meetings/TranscriptFiles.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/GioDefaultAppRegistry.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -33,12 +33,33 @@ QString gioDefault(const QString& type)
     return QString::fromUtf8(gio.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
 }
 
-// Run by the test below in a process of its own, whose XDG folders are temporary from the
-// start: GLib reads them once per process.
+// Run by the test below in a process of its own, so that GLib, which reads the desktop's files
+// once per process and caches them, starts from nothing.
 TEST(GioDefaultAppRegistryTest, InTemporaryFolders)
 {
     if (!qEnvironmentVariableIsSet(childMark))
         GTEST_SKIP() << "runs inside MakeAndRestoreThroughGio";
+    // This process's XDG folders are private and temporary (the test main makes them), and GLib
+    // has not read them yet: the desktop here is the two files below and nothing else.
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_TRUE(data.startsWith(QDir::tempPath()) && config.startsWith(QDir::tempPath()));
+
+    // Our own desktop file as installed, pointed at a program that exists here.
+    QFile ours(QStringLiteral(LUMAVERT_SOURCE_DIR "/app/shell/packaging/ai.lumavert.mac.desktop"));
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+    QByteArray entry = ours.readAll();
+    entry.replace("TryExec=lumavert\n", "TryExec=/bin/true\n");
+    entry.replace("Exec=lumavert %U", "Exec=/bin/true %U");
+    ASSERT_TRUE(entry.contains("audio/x-opus+ogg;") && entry.contains("audio/ogg;"));
+    ASSERT_TRUE(write(data + QStringLiteral("/applications/ai.lumavert.mac.desktop"), entry));
+    ASSERT_TRUE(write(data + QStringLiteral("/applications/") + player,
+        "[Desktop Entry]\nType=Application\nName=Example Player\nExec=/bin/true %U\n"
+        "MimeType=audio/x-opus+ogg;audio/ogg;\n"));
+    ASSERT_TRUE(write(config + QStringLiteral("/mimeapps.list"),
+        "[Default Applications]\naudio/x-opus+ogg=org.example.Player.desktop\n"
+        "audio/ogg=org.example.Player.desktop\n"));
+
     DefaultAppRegistry::install(std::make_shared<GioDefaultAppRegistry>());
     ASSERT_TRUE(TranscriptFiles::canBecomeVoiceNoteDefault());
     const QStringList types = TranscriptFiles::voiceNoteTypes();
@@ -70,28 +91,8 @@ TEST(GioDefaultAppRegistryTest, MakeAndRestoreThroughGio)
         GTEST_SKIP();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QString data = home.filePath(QStringLiteral("data"));
-    const QString config = home.filePath(QStringLiteral("config"));
-
-    // Our own desktop file as installed, pointed at a program that exists here.
-    QFile ours(QStringLiteral(LUMAVERT_SOURCE_DIR "/app/shell/packaging/ai.lumavert.mac.desktop"));
-    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
-    QByteArray entry = ours.readAll();
-    entry.replace("TryExec=lumavert\n", "TryExec=/bin/true\n");
-    entry.replace("Exec=lumavert %U", "Exec=/bin/true %U");
-    ASSERT_TRUE(entry.contains("audio/x-opus+ogg;") && entry.contains("audio/ogg;"));
-    ASSERT_TRUE(write(data + QStringLiteral("/applications/ai.lumavert.mac.desktop"), entry));
-    ASSERT_TRUE(write(data + QStringLiteral("/applications/") + player,
-        "[Desktop Entry]\nType=Application\nName=Example Player\nExec=/bin/true %U\n"
-        "MimeType=audio/x-opus+ogg;audio/ogg;\n"));
-    ASSERT_TRUE(write(config + QStringLiteral("/mimeapps.list"),
-        "[Default Applications]\naudio/x-opus+ogg=org.example.Player.desktop\n"
-        "audio/ogg=org.example.Player.desktop\n"));
-
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(childMark), QStringLiteral("1"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     // The desktop's own mimeapps lists (GNOME's and the like) stay out of the way.
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("X-Lumavert-Test"));
     environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("etc")));
@@ -105,11 +106,6 @@ TEST(GioDefaultAppRegistryTest, MakeAndRestoreThroughGio)
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
-
-    // The user's real settings were never touched: the list written is the temporary one.
-    QFile list(config + QStringLiteral("/mimeapps.list"));
-    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(list.readAll().contains("audio/ogg=org.example.Player.desktop"));
 }
 
 } // namespace
