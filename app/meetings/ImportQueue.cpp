@@ -736,23 +736,68 @@ QString ImportQueue::importsFolder()
     return QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("imports"));
 }
 
+namespace {
+
+// The path's folders by name, links resolved as far as the path exists; a missing tail is
+// taken as written.
+QStringList resolvedComponents(const QString& path)
+{
+    QString existing = QDir::cleanPath(path);
+    QStringList tail;
+    while (!existing.isEmpty() && existing != u'/' && !QFileInfo::exists(existing)) {
+        tail.prepend(QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).path();
+    }
+    const QString canonical = existing == u'/' ? existing : QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty())
+        return {};
+    return canonical.split(u'/', Qt::SkipEmptyParts) + tail;
+}
+
+bool startsWithComponents(const QStringList& path, const QStringList& folder)
+{
+    return !folder.isEmpty() && path.size() >= folder.size()
+        && std::equal(folder.cbegin(), folder.cend(), path.cbegin());
+}
+
+} // namespace
+
+bool ImportQueue::isWithin(const QString& path, const QString& folder)
+{
+    if (!QDir::isAbsolutePath(path) || !QDir::isAbsolutePath(folder))
+        return false;
+    return startsWithComponents(resolvedComponents(path), resolvedComponents(folder));
+}
+
 bool ImportQueue::isImportedCopy(const QString& path, const QString& imports)
 {
-    if (path.isEmpty() || imports.isEmpty() || !QDir::isAbsolutePath(path))
+    if (path.isEmpty() || imports.isEmpty() || !QDir::isAbsolutePath(path)
+        || !QDir::isAbsolutePath(imports))
         return false;
-    const QString clean = QDir::cleanPath(path);
-    const QFileInfo file(clean);
-    const QString folder = file.path();
-    const QUuid name = QUuid::fromString(QFileInfo(folder).fileName());
-    return !name.isNull() && QFileInfo(folder).path() == QDir::cleanPath(imports)
-        && !file.fileName().isEmpty();
+    const QStringList file = resolvedComponents(path);
+    const QStringList folder = resolvedComponents(imports);
+    if (file.size() != folder.size() + 2 || !startsWithComponents(file, folder))
+        return false;
+    return !QUuid::fromString(file.at(folder.size())).isNull();
 }
 
 void ImportQueue::removeImportedCopy(const std::optional<QString>& path)
 {
-    if (!path || !isImportedCopy(*path, importsFolder()))
+    const QString imports = importsFolder();
+    if (!path || !isImportedCopy(*path, imports))
         return;
-    QDir(QFileInfo(QDir::cleanPath(*path)).path()).removeRecursively();
+    const QString folder = QFileInfo(QDir::cleanPath(*path)).path();
+    const QFileInfo info(folder);
+    // A link in place of the copy's folder is not followed into what it points at.
+    if (info.isSymLink() || !info.isDir())
+        return;
+    const QString real = info.canonicalFilePath();
+    // Only a direct child of the imports folder, once more with every link resolved.
+    const QStringList parts = resolvedComponents(real);
+    const QStringList root = resolvedComponents(imports);
+    if (parts.size() != root.size() + 1 || !startsWithComponents(parts, root))
+        return;
+    QDir(real).removeRecursively();
 }
 
 } // namespace lumavert

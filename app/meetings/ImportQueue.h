@@ -143,7 +143,11 @@ public:
     virtual void removeImportedCopy(const std::optional<QString>& path);
     // The data root + "imports".
     static QString importsFolder();
+    // Links resolved, `path` is a file directly inside a UUID-named folder directly inside
+    // `importsFolder`. Folders are compared name by name, never as text prefixes.
     static bool isImportedCopy(const QString& path, const QString& importsFolder);
+    // Links resolved, `path` is `folder` or anything below it.
+    static bool isWithin(const QString& path, const QString& folder);
 
     // A Gemini limit notification, as the observer hands it over.
     void handleLimit(const GeminiLimit& limit);

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <qcoro/qcorofuture.h>
 
 #include <sys/stat.h>
@@ -655,13 +656,14 @@ std::optional<QString> MeetingDetailModel::originalItem(
     const auto path = MeetingStore::usableSourcePath(meeting);
     if (!path)
         return std::nullopt;
-    const QString imports
-        = QDir::cleanPath(importsFolder.isEmpty() ? ImportQueue::importsFolder() : importsFolder)
-        + u'/';
+    const QString imports = importsFolder.isEmpty() ? ImportQueue::importsFolder() : importsFolder;
     const QString canonical = QFileInfo(*path).canonicalFilePath();
     // The app's own copy is not the user's original, whichever way the path leads there.
-    if (canonical.isEmpty() || QDir::cleanPath(*path).startsWith(imports)
-        || canonical.startsWith(imports))
+    const QStringList written = QDir::cleanPath(*path).split(u'/', Qt::SkipEmptyParts);
+    const QStringList folder = QDir::cleanPath(imports).split(u'/', Qt::SkipEmptyParts);
+    const bool writtenInside = !folder.isEmpty() && written.size() > folder.size()
+        && std::equal(folder.cbegin(), folder.cend(), written.cbegin());
+    if (canonical.isEmpty() || writtenInside || ImportQueue::isWithin(*path, imports))
         return std::nullopt;
     struct stat info
     {

@@ -94,6 +94,7 @@
 #include "platform/linux/EdsCalendarSource.h"
 #include "platform/linux/EdsContactsSource.h"
 #include "platform/linux/EnchantSpellChecker.h"
+#include "platform/linux/GioDefaultAppRegistry.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 #include "platform/linux/LibsecretSecretStore.h"
 #include "platform/linux/PocketsphinxRecognizer.h"
@@ -354,6 +355,7 @@ void AppServices::installBackends()
     Announcer::install(std::make_shared<SilentAnnouncer>());
     // Transcript playback: files and piece timelines through Qt Multimedia.
     MediaPlayer::install(std::make_shared<QtMediaPlayer>());
+    DefaultAppRegistry::install(std::make_shared<GioDefaultAppRegistry>());
 }
 
 void AppServices::installDesktopAppearance()

@@ -1,5 +1,6 @@
 #include "core/meetings/TranscriptFiles.h"
 
+#include "core/base/Log.h"
 #include "core/base/TranslateLanguages.h"
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/NotesHeadings.h"
@@ -17,9 +18,6 @@ namespace {
 
 using DocxWriter::Paragraph;
 using DocxWriter::Run;
-
-// The packer is local and quick; this only keeps a hung one from holding the export forever.
-constexpr int zipWaitMs = 120000;
 
 Paragraph plain(const QString& text, double size, double after, bool bold = false)
 {
@@ -40,10 +38,7 @@ void appendList(std::vector<Paragraph>& out, const QString& heading, const QStri
 
 std::vector<Paragraph> wordParagraphs(const Meeting& meeting, const MyNotes& notes)
 {
-    const QLocale locale;
-    const QDateTime start = meeting.startedAt.toLocalTime();
-    const QString date = locale.toString(start.date(), QStringLiteral("MMM d, yyyy"))
-        + QLatin1Char(' ') + locale.toString(start.time(), QLocale::ShortFormat);
+    const QString date = dateText(meeting);
     std::vector<Paragraph> out { plain(meeting.displayTitle(), 20, 4, true),
         { { Run { date + QStringLiteral(" \u00b7 ") + meeting.durationText(), false } }, 10, 16,
             true } };
@@ -101,7 +96,8 @@ std::vector<Paragraph> wordParagraphs(const Meeting& meeting, const MyNotes& not
     return out;
 }
 
-std::optional<QByteArray> packDocx(const std::vector<Paragraph>& paragraphs, const QString& zip)
+std::optional<QByteArray> packDocx(
+    const std::vector<Paragraph>& paragraphs, const QString& zip, int waitMs)
 {
     // A private folder (mode 0700) of its own, removed with everything in it on return.
     QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("docx-XXXXXX")));
@@ -135,7 +131,11 @@ std::optional<QByteArray> packDocx(const std::vector<Paragraph>& paragraphs, con
             QStringLiteral("-r"), QStringLiteral("-nw"), QStringLiteral("out.docx") }
         + names);
     packer.start(QIODevice::ReadOnly);
-    if (!packer.waitForStarted() || !packer.waitForFinished(zipWaitMs)) {
+    if (!packer.waitForStarted())
+        return std::nullopt;
+    if (!packer.waitForFinished(waitMs)) {
+        qCWarning(
+            Log::session(), "docx: the packer did not finish within %d ms and was stopped", waitMs);
         packer.kill();
         packer.waitForFinished();
         return std::nullopt;
@@ -149,6 +149,62 @@ std::optional<QByteArray> packDocx(const std::vector<Paragraph>& paragraphs, con
     if (bytes.isEmpty())
         return std::nullopt;
     return bytes;
+}
+
+QString dateText(const Meeting& meeting)
+{
+    const QLocale locale;
+    const QDateTime start = meeting.startedAt.toLocalTime();
+    return locale.toString(start.date(), QStringLiteral("MMM d, yyyy")) + QLatin1Char(' ')
+        + locale.toString(start.time(), QLocale::ShortFormat);
+}
+
+QString rawValue(Format format)
+{
+    switch (format) {
+    case Format::text:
+        return QStringLiteral("text");
+    case Format::subtitles:
+        return QStringLiteral("subtitles");
+    case Format::word:
+        return QStringLiteral("word");
+    }
+    return {};
+}
+
+std::optional<Format> formatFromRaw(const QString& raw)
+{
+    for (const Format format : allFormats) {
+        if (rawValue(format) == raw)
+            return format;
+    }
+    return std::nullopt;
+}
+
+QString fileExtension(Format format)
+{
+    switch (format) {
+    case Format::text:
+        return QStringLiteral("txt");
+    case Format::subtitles:
+        return QStringLiteral("srt");
+    case Format::word:
+        return QStringLiteral("docx");
+    }
+    return {};
+}
+
+std::optional<QByteArray> data(const Meeting& meeting, Format format, const QString& zip)
+{
+    switch (format) {
+    case Format::text:
+        return TranscriptExport::text(meeting, dateText(meeting)).toUtf8();
+    case Format::subtitles:
+        return TranscriptExport::srt(meeting).toUtf8();
+    case Format::word:
+        return wordDocument(meeting, MyNotes {}, zip);
+    }
+    return std::nullopt;
 }
 
 std::optional<QByteArray> wordDocument(

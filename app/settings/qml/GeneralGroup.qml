@@ -68,4 +68,12 @@ SettingsGroup {
         isOn: group.values.celebrations
         onToggled: function(on) { group.pane.set("celebrations", on) }
     }
+    RowDivider {}
+    SettingsRow {
+        objectName: "voiceNoteDefault"
+        title: qsTr("Open voice notes with Lumavert")
+        subtitle: qsTr("WhatsApp and Telegram voice notes.")
+
+        VoiceNoteDefaultControl { preview: group.pane.isPreview }
+    }
 }

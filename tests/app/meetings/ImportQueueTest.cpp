@@ -814,6 +814,69 @@ TEST_F(ImportQueueTest, OnlyCopiesInsideTheImportsFolderAreRemoved)
     EXPECT_TRUE(QFileInfo::exists(*meeting.sourcePath));
 }
 
+// Links are resolved before anything is removed, and folders compare name by name: a link in
+// place of a copy's folder, or a sibling whose name only begins like the imports folder's,
+// never leads the removal outside; the imports folder reached through a link still counts.
+TEST_F(ImportQueueTest, LinksNeverLeadTheRemovalOutsideTheImportsFolder)
+{
+    const QString imports = ImportQueue::importsFolder();
+    ASSERT_TRUE(QDir().mkpath(imports));
+    const auto uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); };
+    const auto touch = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("media") == 5;
+    };
+
+    QTemporaryDir outside;
+    const QString kept = outside.filePath(QStringLiteral("keep.m4a"));
+    ASSERT_TRUE(touch(kept));
+    const QString linked = imports + u'/' + uuid();
+    ASSERT_TRUE(QFile::link(outside.path(), linked));
+
+    const QString sibling
+        = imports + QStringLiteral("-old/") + uuid() + QStringLiteral("/talk.m4a");
+    ASSERT_TRUE(touch(sibling));
+
+    const QString copyFolder = imports + u'/' + uuid();
+    const QString copy = copyFolder + QStringLiteral("/talk.m4a");
+    ASSERT_TRUE(touch(copy));
+    const QString importsLink = root.filePath(QStringLiteral("imports-link"));
+    ASSERT_TRUE(QFile::link(imports, importsLink));
+    const QString throughLink
+        = importsLink + u'/' + QFileInfo(copyFolder).fileName() + QStringLiteral("/talk.m4a");
+
+    struct Row
+    {
+        QString path;
+        QString imports;
+        bool removable;
+    };
+    const std::vector<Row> rows {
+        { linked + QStringLiteral("/keep.m4a"), imports, false },
+        { sibling, imports, false },
+        { copy, imports, true },
+        { throughLink, imports, true },
+        { copy, importsLink, true },
+        { imports + QStringLiteral("-old"), imports, false },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ImportQueue::isImportedCopy(row.path, row.imports), row.removable)
+            << qPrintable(row.path) << " in " << qPrintable(row.imports);
+    EXPECT_TRUE(ImportQueue::isWithin(throughLink, imports));
+    EXPECT_FALSE(ImportQueue::isWithin(sibling, imports));
+    EXPECT_FALSE(ImportQueue::isWithin(linked + QStringLiteral("/keep.m4a"), imports));
+
+    queue->removeImportedCopy(linked + QStringLiteral("/keep.m4a"));
+    queue->removeImportedCopy(sibling);
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_TRUE(QFileInfo::exists(sibling));
+    queue->removeImportedCopy(throughLink);
+    EXPECT_FALSE(QFileInfo::exists(copyFolder));
+    EXPECT_TRUE(QFileInfo::exists(imports));
+    EXPECT_TRUE(QFileInfo(importsLink).isSymLink());
+}
+
 TEST_F(ImportQueueTest, ADeleteDuringTheNotesTakesWhatTheNotesWroteBack)
 {
     work->holdNotes = true;

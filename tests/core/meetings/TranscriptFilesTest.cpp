@@ -1,4 +1,5 @@
 #include "core/meetings/TranscriptFiles.h"
+#include "tests/support/LogLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,4 +161,28 @@ TEST(TranscriptFiles, PackerFailureGivesNothingAndLeavesNoFolder)
             << zip.toStdString();
     }
     qputenv("TMPDIR", old);
+}
+
+// A packer that never ends is stopped: no document, a line in the log, no folder left.
+TEST(TranscriptFiles, AHungPackerIsStopped)
+{
+    QTemporaryDir temp;
+    const QString zip = temp.filePath("hung-zip");
+    {
+        QFile script(zip);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec /bin/sleep 600\n");
+    }
+    QFile::setPermissions(zip, QFile::ReadOwner | QFile::ExeOwner);
+    QTemporaryDir scratch;
+    const QByteArray old = qgetenv("TMPDIR");
+    qputenv("TMPDIR", scratch.path().toLocal8Bit());
+    lumavert::test::LogLines log;
+    EXPECT_FALSE(TranscriptFiles::packDocx({}, zip, 300).has_value());
+    qputenv("TMPDIR", old);
+    EXPECT_EQ(log.lines(),
+        QStringList { "docx: the packer did not finish within 300 ms and was stopped" });
+    EXPECT_TRUE(QDir(scratch.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
 }
