@@ -46,7 +46,7 @@ MeetingDetailModel::MeetingDetailModel(Meeting meeting, Services services, QObje
           new KeyedListModel({ "index", "speaker", "text", "time", "you", "rightToLeft" }, this))
 {
     if (!m_services.player) {
-        m_noPlayer = std::make_unique<NoTranscriptPlayer>();
+        m_noPlayer = std::make_unique<NoTranscriptPlayback>();
         m_services.player = m_noPlayer.get();
     }
     // Read once: putting the card away elsewhere changes this page only when opened again.

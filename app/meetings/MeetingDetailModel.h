@@ -3,7 +3,7 @@
 #include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingAskModel.h"
 #include "app/meetings/MeetingPageActions.h"
-#include "app/meetings/TranscriptPlayer.h"
+#include "app/meetings/TranscriptPlayback.h"
 #include "core/base/CancelToken.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingStore.h"
@@ -104,7 +104,7 @@ public:
         Clock* clock = nullptr;
         std::shared_ptr<UserDefaults> defaults;
         std::shared_ptr<FileDialogs> dialogs;
-        TranscriptPlayer* player = nullptr;
+        TranscriptPlayback* player = nullptr;
         QString userName;
         // May be none.
         ImportQueue* imports = nullptr;
@@ -254,7 +254,7 @@ private:
     Services m_services;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     KeyedListModel* m_lines = nullptr;
-    std::unique_ptr<NoTranscriptPlayer> m_noPlayer;
+    std::unique_ptr<NoTranscriptPlayback> m_noPlayer;
     std::unique_ptr<SpeakerNamesCard> m_namesCard;
     QString m_tab = QStringLiteral("Summary");
     bool m_rewriting = false;

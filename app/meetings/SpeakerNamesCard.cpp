@@ -45,7 +45,7 @@ std::vector<Rename> renameSteps(const std::vector<Rename>& names)
 } // namespace
 
 SpeakerNamesCard::SpeakerNamesCard(Meeting meeting, bool editing, QStringList people,
-    TranscriptPlayer& player, SpeakerRenaming& renaming, Clock& clock, QObject* parent)
+    TranscriptPlayback& player, SpeakerRenaming& renaming, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_meeting(std::move(meeting))
     , m_editing(editing)
@@ -54,7 +54,7 @@ SpeakerNamesCard::SpeakerNamesCard(Meeting meeting, bool editing, QStringList pe
     , m_renaming(renaming)
     , m_clock(clock)
 {
-    connect(&m_player, &TranscriptPlayer::availableChanged, this, &SpeakerNamesCard::rowsChanged);
+    connect(&m_player, &TranscriptPlayback::availableChanged, this, &SpeakerNamesCard::rowsChanged);
 }
 
 SpeakerNamesCard::~SpeakerNamesCard()

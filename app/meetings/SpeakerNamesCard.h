@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/meetings/TranscriptPlayer.h"
+#include "app/meetings/TranscriptPlayback.h"
 #include "core/base/CancelToken.h"
 #include "core/meetings/Meeting.h"
 
@@ -38,7 +38,7 @@ public:
     static constexpr double clipSeconds = 5;
     static constexpr double shortestClip = 0.5;
 
-    SpeakerNamesCard(Meeting meeting, bool editing, QStringList people, TranscriptPlayer& player,
+    SpeakerNamesCard(Meeting meeting, bool editing, QStringList people, TranscriptPlayback& player,
         SpeakerRenaming& renaming, Clock& clock, QObject* parent = nullptr);
     ~SpeakerNamesCard() override;
 
@@ -86,7 +86,7 @@ private:
     Meeting m_meeting;
     bool m_editing = false;
     QStringList m_people;
-    TranscriptPlayer& m_player;
+    TranscriptPlayback& m_player;
     SpeakerRenaming& m_renaming;
     Clock& m_clock;
     QMap<QString, QString> m_names;

@@ -64,6 +64,7 @@
 #include "app/shell/MainWindowController.h"
 #include "app/shell/ShellWindows.h"
 #include "app/shell/UpdateCardController.h"
+#include "app/shell/VoiceMessageWiring.h"
 #include "app/shell/WeeklyReportWindowController.h"
 #include "app/shell/WhatsNewWindowController.h"
 #include "app/shell/WidgetFileDialogs.h"
@@ -364,9 +365,13 @@ MeetingImport* AppDelegate::meetingImport()
     connect(import, &MeetingImport::transcribeRequested, this, [show](const QString& item) {
         show(item.isEmpty() ? std::nullopt : std::optional(QUuid::fromString(item)));
     });
+    // The chat to answer is the application the user came from, not the one the import names.
     connect(import, &MeetingImport::voiceMessagesRequested, this,
-        [show](const QList<QUuid>& meetings, const QString&) {
-            show(meetings.size() == 1 ? std::optional(meetings.front()) : std::nullopt);
+        [this, show](const QList<QUuid>& meetings, const QString&) {
+            if (m_voiceMessages)
+                m_voiceMessages->show(meetings);
+            else
+                show(meetings.size() == 1 ? std::optional(meetings.front()) : std::nullopt);
         });
     return import;
 }
@@ -447,6 +452,7 @@ void AppDelegate::applicationDidFinishLaunching()
     };
     wireWritingTools();
     wireAsk();
+    wireVoiceMessages();
     wireDrafts();
     wireDictionary();
     wireSnippets();
@@ -1287,6 +1293,23 @@ void AppDelegate::openSettings(const std::optional<QString>& anchor)
         m_options.showSettings(anchor);
     else
         SettingsWindowController::show(anchor);
+}
+
+void AppDelegate::wireVoiceMessages()
+{
+    MeetingController* controller = meetings();
+    if (!controller)
+        return;
+    VoiceMessageWiring::Parts parts;
+    parts.meetings = controller;
+    parts.clock = &m_clock;
+    parts.dictation = m_dictation;
+    parts.voice = m_voiceEntries;
+    parts.insertion = m_services->insertionCoordinator();
+    parts.previous = m_draftsPreviousApp.get();
+    parts.ask = m_askPanel.get();
+    parts.writingTools = m_writingTools.get();
+    m_voiceMessages = std::make_unique<VoiceMessageWiring>(std::move(parts));
 }
 
 MeetingController* AppDelegate::meetings() const

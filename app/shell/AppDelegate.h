@@ -56,6 +56,7 @@ class MeetingImport;
 class MeetingPageActions;
 class MeetingsPageModel;
 class MeetingAskThreads;
+class VoiceMessageWiring;
 
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
@@ -155,6 +156,8 @@ public:
     // The real controller and its windows, when this delegate built it.
     DictationController* dictation() const { return m_dictation; }
     ShellWindows* dictationWindows() const { return m_dictationWindows.get(); }
+    // Null before launch finished.
+    VoiceMessageWiring* voiceMessages() const { return m_voiceMessages.get(); }
 
 private slots:
     // The application's own links, opened from inside it: handled here, never handed to the
@@ -254,6 +257,9 @@ private:
     std::unique_ptr<MeetingAskSectionSource> m_notepadAskSource;
     std::unique_ptr<MeetingAskSection> m_notepadAsk;
     std::unique_ptr<InsightsPageModel> m_insightsPage;
+    // The voice-message controller and the Transcribe items' jobs, after Ask and the tools.
+    void wireVoiceMessages();
+    std::unique_ptr<VoiceMessageWiring> m_voiceMessages;
 };
 
 } // namespace lumavert

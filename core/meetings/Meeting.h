@@ -130,6 +130,13 @@ struct Meeting
     void saveTranslation(const QString& text, const QString& language);
     // Drops the reply dated `replacing` and any with the same text; keeps the last 20.
     void saveReply(const SavedReply& reply, const std::optional<QDateTime>& replacing = {});
+    // The short summary and the tag of the language it is written in.
+    void setGist(const QString& text, const QString& language);
+    // Drops every saved translation tagged exactly `language`.
+    void removeTranslation(const QString& language);
+    // The transcript as one text for a model, the clipboard or sharing: "speaker: text" lines
+    // when two or more speakers (an empty one counts) talk, else the texts joined by spaces.
+    QString messageText() const;
 
     // Texts shown and exported for the record (titles, durations, notes).
     QString durationText() const;

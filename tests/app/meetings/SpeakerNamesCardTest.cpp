@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Player final : public TranscriptPlayer
+class Player final : public TranscriptPlayback
 {
 public:
     bool available() const override { return true; }

@@ -4,8 +4,9 @@
 
 namespace lumavert {
 
-// The meeting page's player of a meeting's audio, as the speaker names card uses it.
-class TranscriptPlayer : public QObject
+// What the meeting page needs of a player of a meeting's audio, as the speaker names card uses
+// it. The transcript player implements it a layer above.
+class TranscriptPlayback : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
@@ -26,10 +27,10 @@ signals:
 };
 
 // Until the meeting page brings its player: no audio to play.
-class NoTranscriptPlayer final : public TranscriptPlayer
+class NoTranscriptPlayback final : public TranscriptPlayback
 {
 public:
-    using TranscriptPlayer::TranscriptPlayer;
+    using TranscriptPlayback::TranscriptPlayback;
     bool available() const override { return false; }
     bool playing() const override { return false; }
     void play(double) override { }

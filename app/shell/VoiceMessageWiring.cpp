@@ -1,0 +1,145 @@
+#include "app/shell/VoiceMessageWiring.h"
+
+#include "app/ask/AskPanelController.h"
+#include "app/dictation/DictationController.h"
+#include "app/dictation/PreviousApp.h"
+#include "app/dictation/VoiceEntries.h"
+#include "app/meetings/MeetingController.h"
+#include "app/meetings/MeetingControllerServices.h"
+#include "app/transcribe/TranscribeWork.h"
+#include "app/transcribe/VoiceMessageController.h"
+#include "app/writing/WritingToolsController.h"
+#include "core/input/InsertionCoordinator.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Workspace.h"
+
+namespace lumavert {
+
+class VoiceMessageWiring::Voice final : public VoiceMessageController::ReplyVoice
+{
+public:
+    explicit Voice(QPointer<VoiceEntries> voice)
+        : m_voice(std::move(voice))
+    {
+    }
+    bool start() override { return m_voice && m_voice->startReplyVoice(); }
+    void stop() override
+    {
+        if (m_voice)
+            m_voice->stopReplyVoice();
+    }
+
+private:
+    QPointer<VoiceEntries> m_voice;
+};
+
+// The frontmost check reads the active window's process, as the target was taken from it.
+class VoiceMessageWiring::Desktop final : public VoiceReplyDesktop
+{
+public:
+    Desktop(std::shared_ptr<Workspace> workspace, InsertionCoordinator* insertion)
+        : m_workspace(std::move(workspace))
+        , m_insertion(insertion)
+    {
+    }
+
+    bool isRunning(const VoiceReplyTarget& target) override
+    {
+        return m_workspace->runningApplication(target.app.processIdentifier).has_value();
+    }
+    bool isFrontmost(const VoiceReplyTarget& target) override
+    {
+        const auto front = m_workspace->frontmostApplication();
+        return front && front->processIdentifier == target.app.processIdentifier;
+    }
+    void activate(const VoiceReplyTarget& target) override
+    {
+        m_workspace->activate(target.app.processIdentifier);
+    }
+    QCoro::Task<InsertionOutcome> insert(QString text, DictationContext context) override
+    {
+        if (!m_insertion) {
+            copy(text);
+            co_return InsertionOutcome::fellBackToClipboard;
+        }
+        co_return co_await m_insertion->insert(std::move(text), std::move(context));
+    }
+    void copy(const QString& text) override
+    {
+        if (m_insertion)
+            m_insertion->paster().copyOnly(text);
+    }
+
+private:
+    std::shared_ptr<Workspace> m_workspace;
+    InsertionCoordinator* m_insertion;
+};
+
+VoiceMessageWiring::VoiceMessageWiring(Parts parts, QObject* parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+    , m_voice(std::make_unique<Voice>(m_parts.voice))
+{
+    Clock& clock = *m_parts.clock;
+    const auto clients = MeetingControllerServices::geminiClients(clock);
+
+    VoiceMessageController::Services services;
+    services.store = m_parts.meetings->store();
+    services.notesClients = clients;
+    services.languages = UserLanguages::system();
+    services.player = VoiceNotePlayer::overMedia(MediaPlayer::current());
+    services.desktop = std::make_shared<Desktop>(Workspace::current(), m_parts.insertion);
+    services.meetings = m_parts.meetings;
+    services.clock = &clock;
+    m_controller = std::make_unique<VoiceMessageController>(std::move(services));
+    m_controller->setReplyVoice(m_voice.get());
+
+    TranscribeWork::Services work;
+    work.store = m_parts.meetings->store();
+    work.notesClients = clients;
+    work.languages = UserLanguages::system();
+    m_work = std::make_unique<TranscribeWork>(std::move(work));
+
+    VoiceMessageController* controller = m_controller.get();
+    const QPointer<DictationController> dictation(m_parts.dictation);
+    connect(controller, &VoiceMessageController::noticeRequested, this,
+        [dictation](const QString& text) {
+            if (dictation)
+                dictation->showNotice(text, std::nullopt, 2.5);
+        });
+    connect(controller, &VoiceMessageController::transcribeRequested, this,
+        [dictation](const QString&) {
+            if (dictation)
+                dictation->openTranscribe();
+        });
+    const QPointer<WritingToolsController> tools(m_parts.writingTools);
+    AskPanelController* ask = m_parts.ask;
+    connect(controller, &VoiceMessageController::otherPanelsHideRequested, this, [ask, tools] {
+        if (ask)
+            ask->hide();
+        if (tools)
+            tools->close();
+    });
+    if (m_parts.dictation) {
+        DictationCoordinator* coordinator = &m_parts.dictation->coordinator();
+        connect(coordinator, &DictationCoordinator::stateChanged, controller,
+            [controller, coordinator] {
+                controller->dictationStateChanged(coordinator->state().kind());
+            });
+        connect(coordinator, &DictationCoordinator::replyAnswered, controller,
+            &VoiceMessageController::finishReplyInstruction);
+        controller->watchDictation();
+    }
+}
+
+VoiceMessageWiring::~VoiceMessageWiring() = default;
+
+void VoiceMessageWiring::show(const QList<QUuid>& ids)
+{
+    std::optional<VoiceReplyTarget> target;
+    if (m_parts.previous)
+        target = VoiceReplyTarget::from(*m_parts.previous, *Workspace::current());
+    m_controller->show(ids, target);
+}
+
+} // namespace lumavert

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/transcribe/VoiceReply.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <memory>
+
+namespace lumavert {
+
+class AskPanelController;
+class Clock;
+class DictationController;
+class InsertionCoordinator;
+class MeetingController;
+class PreviousApp;
+class TranscribeWork;
+class VoiceEntries;
+class VoiceMessageController;
+class WritingToolsController;
+
+// The voice-message controller and the Transcribe items' jobs, made once at start-up, and
+// what they are wired to: the reply dictation, the pill's notices, the other panels, the
+// chat a batch answers and the desktop a reply is pasted into. Main thread.
+class VoiceMessageWiring final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Parts
+    {
+        // Required.
+        MeetingController* meetings = nullptr;
+        Clock* clock = nullptr;
+        // None: no spoken reply and no notices.
+        DictationController* dictation = nullptr;
+        QPointer<VoiceEntries> voice;
+        InsertionCoordinator* insertion = nullptr;
+        PreviousApp* previous = nullptr;
+        AskPanelController* ask = nullptr;
+        WritingToolsController* writingTools = nullptr;
+    };
+
+    explicit VoiceMessageWiring(Parts parts, QObject* parent = nullptr);
+    ~VoiceMessageWiring() override;
+
+    VoiceMessageController& controller() { return *m_controller; }
+    TranscribeWork& work() { return *m_work; }
+
+    // A batch of voice messages the import made: answered in the application the user came
+    // from.
+    void show(const QList<QUuid>& ids);
+
+private:
+    class Voice;
+    class Desktop;
+
+    Parts m_parts;
+    std::unique_ptr<Voice> m_voice;
+    std::unique_ptr<VoiceMessageController> m_controller;
+    std::unique_ptr<TranscribeWork> m_work;
+};
+
+} // namespace lumavert

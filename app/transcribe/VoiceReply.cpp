@@ -1,0 +1,97 @@
+#include "app/transcribe/VoiceReply.h"
+
+#include "app/dictation/PreviousApp.h"
+#include "core/base/Log.h"
+
+#include <chrono>
+
+namespace lumavert {
+
+std::optional<VoiceReplyTarget> VoiceReplyTarget::from(
+    const PreviousApp& previous, Workspace& workspace)
+{
+    const auto app = previous.current();
+    if (!app || PreviousApp::isFileManager(app->bundleIdentifier))
+        return std::nullopt;
+    VoiceReplyTarget target { *app, 0 };
+    // The top-most of its windows: the one the user was typing in.
+    if (const auto windows = workspace.clientWindows())
+        for (auto it = windows->rbegin(); it != windows->rend(); ++it)
+            if (it->processIdentifier == app->processIdentifier && it->window != 0) {
+                target.window = it->window;
+                break;
+            }
+    return target;
+}
+
+VoiceReply::VoiceReply(std::shared_ptr<VoiceReplyDesktop> desktop, Clock& clock)
+    : m_desktop(std::move(desktop))
+    , m_clock(clock)
+{
+}
+
+QString VoiceReply::pastedText(const QString& appName)
+{
+    return QStringLiteral("Pasted into ")
+        + (appName.trimmed().isEmpty() ? QStringLiteral("the app") : appName);
+}
+
+DictationContext VoiceReply::contextFor(const VoiceReplyTarget& target)
+{
+    DictationContext context;
+    context.targetAppBundleID = target.app.bundleIdentifier;
+    context.targetAppName = target.app.localizedName;
+    context.targetPID = target.app.processIdentifier;
+    return context;
+}
+
+VoiceReply::Outcome VoiceReply::copyOnly(const QString& text)
+{
+    m_desktop->copy(text);
+    return { copiedText, false };
+}
+
+QCoro::Task<VoiceReply::Outcome> VoiceReply::deliver(QString text, VoiceReplyTarget target)
+{
+    // Held by value: the owner may go while the desktop is waited for.
+    const std::shared_ptr<VoiceReplyDesktop> desktop = m_desktop;
+    const std::shared_ptr<bool> delivering = m_delivering;
+    Clock& clock = m_clock;
+    *delivering = true;
+
+    if (!desktop->isFrontmost(target)) {
+        desktop->activate(target);
+        for (int check = 0; check < frontChecks; ++check) {
+            co_await clock.sleep(std::chrono::milliseconds(frontCheckMs));
+            if (desktop->isFrontmost(target))
+                break;
+        }
+    }
+    co_await clock.sleep(std::chrono::milliseconds(settleMs));
+
+    Outcome outcome;
+    if (desktop->isRunning(target) && desktop->isFrontmost(target)) {
+        const InsertionOutcome inserted = co_await desktop->insert(text, contextFor(target));
+        switch (inserted) {
+        case InsertionOutcome::inserted:
+            outcome.notice = pastedText(target.app.localizedName);
+            break;
+        case InsertionOutcome::frontmostChanged:
+        case InsertionOutcome::fellBackToClipboard:
+            outcome.notice = pressPasteText;
+            break;
+        case InsertionOutcome::blockedSecureField:
+            desktop->copy(text);
+            outcome.notice = copiedText;
+            break;
+        }
+    } else {
+        qCInfo(Log::session) << "voice reply: the chat never came to the front — copied";
+        desktop->copy(text);
+        outcome = { copiedText, true };
+    }
+    *delivering = false;
+    co_return outcome;
+}
+
+} // namespace lumavert
