@@ -75,6 +75,7 @@ double VoiceMessagePanelController::margin() const
 
 void VoiceMessagePanelController::show()
 {
+    emit aboutToShow();
     if (!m_window && !makePanel())
         return;
     place();

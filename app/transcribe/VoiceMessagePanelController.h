@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/transcribe/VoiceMessageController.h"
 #include "app/transcribe/VoiceMessagePanelPlacement.h"
 
 #include <QObject>
@@ -21,7 +22,7 @@ class VoiceMessagePanelModel;
 // desktop, out of the taskbar, shown without taking the focus from the chat the notes came from.
 // Made on the first showing and kept: hiding only orders it out, so the view keeps its state.
 // It sits at the bottom centre of the screen under the pointer, as tall as its content asks.
-class VoiceMessagePanelController final : public QObject
+class VoiceMessagePanelController final : public QObject, public VoiceMessageController::Panel
 {
     Q_OBJECT
     // The card's height the view draws; the window adds the margin on every side.
@@ -49,15 +50,15 @@ public:
 
     // Makes the window on first use, places it and brings it to the front, leaving the focus
     // where it is.
-    void show();
+    void show() override;
     // Sizes and positions the window from the content height and the screen under the pointer;
     // nothing while there is no window.
     void place();
-    void orderOut();
+    void orderOut() override;
     // Lets the window take the focus and asks for it: a click into the reply field, a spoken
     // reply starting.
-    void makeKey();
-    bool isVisible() const;
+    void makeKey() override;
+    bool isVisible() const override;
     // Null until the first showing.
     QWindow* panel() const;
     QQuickItem* view() const { return m_view; }
@@ -69,6 +70,8 @@ public:
 
 signals:
     void cardHeightChanged();
+    // Before every showing.
+    void aboutToShow();
 
 private:
     bool makePanel();

@@ -2,6 +2,7 @@
 
 #include "app/ask/AskPanelModel.h"
 #include "core/base/TranslateLanguages.h"
+#include "core/meetings/LanguageTags.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -11,19 +12,6 @@
 namespace lumavert::VoiceMessagePanelTexts {
 
 namespace {
-
-// The language of a tag without region or script: "es-419" and "es_ES.UTF-8" are both "es".
-QString baseCode(const QString& tag)
-{
-    QString cleaned = tag;
-    for (const QChar cut : { QChar(u'.'), QChar(u'@') }) {
-        const qsizetype at = cleaned.indexOf(cut);
-        if (at >= 0)
-            cleaned.truncate(at);
-    }
-    cleaned.replace(u'_', u'-');
-    return cleaned.section(u'-', 0, 0).toLower();
-}
 
 bool isDone(const VoiceMessagePanelState& state, const QUuid& id)
 {
@@ -127,10 +115,10 @@ bool offersTranslateAll(const VoiceMessagePanelState& state)
 {
     if (state.messages.size() < 2 || !allReady(state.messages) || !state.translations.isEmpty())
         return false;
-    const QString target = baseCode(state.translationTarget);
+    const QString target = LanguageTags::baseCode(state.translationTarget);
     return std::any_of(
         state.messages.begin(), state.messages.end(), [&target](const PanelMessage& message) {
-            return baseCode(message.meeting.spokenLanguage.value_or(QString())) != target;
+            return LanguageTags::baseCode(message.meeting.spokenLanguage.value_or(QString())) != target;
         });
 }
 
