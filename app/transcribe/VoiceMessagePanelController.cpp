@@ -87,9 +87,8 @@ void VoiceMessagePanelController::place()
 {
     if (!m_window)
         return;
-    const QRectF area
-        = VoiceMessagePanelPlacement::areaUnder(m_desktop->screens(), m_desktop->pointer(),
-            m_desktop->primaryArea());
+    const QRectF area = VoiceMessagePanelPlacement::areaUnder(
+        m_desktop->screens(), m_desktop->pointer(), m_desktop->primaryArea());
     const auto placed = VoiceMessagePanelPlacement::place(m_contentHeight, area);
     if (std::abs(m_cardHeight - placed.card.height()) > 0.5) {
         m_cardHeight = placed.card.height();

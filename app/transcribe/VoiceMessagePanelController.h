@@ -44,8 +44,8 @@ public:
         static std::unique_ptr<Desktop> live();
     };
 
-    VoiceMessagePanelController(VoiceMessagePanelModel& model, std::unique_ptr<Desktop> desktop,
-        QObject* parent = nullptr);
+    VoiceMessagePanelController(
+        VoiceMessagePanelModel& model, std::unique_ptr<Desktop> desktop, QObject* parent = nullptr);
     ~VoiceMessagePanelController() override;
 
     // Makes the window on first use, places it and brings it to the front, leaving the focus

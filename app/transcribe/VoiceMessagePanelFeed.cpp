@@ -60,18 +60,18 @@ VoiceMessagePanelFeed::VoiceMessagePanelFeed(
     , m_model(model)
 {
     VoiceMessageController* controller = m_sources.controller;
-    for (const auto changed : { &VoiceMessageController::messagesChanged,
-             &VoiceMessageController::translationsChanged,
-             &VoiceMessageController::translationTargetChanged,
-             &VoiceMessageController::showingTranslationChanged,
-             &VoiceMessageController::summaryChanged,
-             &VoiceMessageController::replyInstructionChanged,
-             &VoiceMessageController::replyChanged, &VoiceMessageController::replyLanguageChanged,
-             &VoiceMessageController::playingChanged,
-             &VoiceMessageController::replyTargetChanged })
+    for (const auto changed :
+        { &VoiceMessageController::messagesChanged, &VoiceMessageController::translationsChanged,
+            &VoiceMessageController::translationTargetChanged,
+            &VoiceMessageController::showingTranslationChanged,
+            &VoiceMessageController::summaryChanged,
+            &VoiceMessageController::replyInstructionChanged, &VoiceMessageController::replyChanged,
+            &VoiceMessageController::replyLanguageChanged, &VoiceMessageController::playingChanged,
+            &VoiceMessageController::replyTargetChanged })
         connect(controller, changed, this, &VoiceMessagePanelFeed::refresh);
     if (m_sources.queue)
-        connect(m_sources.queue, &ImportQueue::stagesChanged, this, &VoiceMessagePanelFeed::refresh);
+        connect(
+            m_sources.queue, &ImportQueue::stagesChanged, this, &VoiceMessagePanelFeed::refresh);
 
     connect(&model, &VoiceMessagePanelModel::playRequested, controller,
         [controller](const QUuid& id) { controller->play(id); });
@@ -135,7 +135,8 @@ QCoro::Task<void> VoiceMessagePanelFeed::acceptOffer()
         try {
             co_await offer->accept();
         } catch (const std::exception& error) {
-            qCWarning(Log::session()) << "voice messages: the default opener failed:" << error.what();
+            qCWarning(Log::session())
+                << "voice messages: the default opener failed:" << error.what();
         }
     }
     if (!self)
@@ -158,8 +159,8 @@ void VoiceMessagePanelFeed::refresh()
         state.stages = m_sources.queue->stages();
     state.playing = controller.playing();
     state.showingTranslation = controller.showingTranslation();
-    for (auto it = controller.translations().constBegin(); it != controller.translations().constEnd();
-         ++it)
+    for (auto it = controller.translations().constBegin();
+         it != controller.translations().constEnd(); ++it)
         state.translations.insert(it.key(), panelWork(it.value()));
     state.translationTarget = controller.translationTarget();
     state.summary = panelWork(controller.summary());

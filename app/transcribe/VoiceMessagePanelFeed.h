@@ -51,7 +51,8 @@ public:
         std::shared_ptr<VoiceNoteOffer> offer;
     };
 
-    VoiceMessagePanelFeed(Sources sources, VoiceMessagePanelModel& model, QObject* parent = nullptr);
+    VoiceMessagePanelFeed(
+        Sources sources, VoiceMessagePanelModel& model, QObject* parent = nullptr);
 
     // Reads the offer's rule; the panel view computes it once, when it is first shown.
     void decideOffer();

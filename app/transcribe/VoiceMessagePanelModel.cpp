@@ -101,9 +101,9 @@ QVariantMap VoiceMessagePanelModel::cardOf(int index) const
     case Status::processing: {
         body = QStringLiteral("progress");
         const auto stage = m_state.stages.constFind(message.id);
-        card[QStringLiteral("progressText")] = Texts::progressText(stage == m_state.stages.constEnd()
-                ? std::nullopt
-                : std::optional<ImportQueue::Stage>(*stage));
+        card[QStringLiteral("progressText")] = Texts::progressText(
+            stage == m_state.stages.constEnd() ? std::nullopt
+                                               : std::optional<ImportQueue::Stage>(*stage));
         break;
     }
     case Status::failed:
@@ -111,14 +111,15 @@ QVariantMap VoiceMessagePanelModel::cardOf(int index) const
         card[QStringLiteral("failure")] = message.status.reason;
         break;
     case Status::ready:
-        body = message.transcript.empty() ? QStringLiteral("noSpeech") : QStringLiteral("transcript");
+        body = message.transcript.empty() ? QStringLiteral("noSpeech")
+                                          : QStringLiteral("transcript");
         break;
     }
     card[QStringLiteral("body")] = body;
 
     const bool transcript = body == u"transcript";
-    const Texts::TranscriptBlock block = transcript ? Texts::transcriptBlock(message.transcript)
-                                                    : Texts::TranscriptBlock {};
+    const Texts::TranscriptBlock block
+        = transcript ? Texts::transcriptBlock(message.transcript) : Texts::TranscriptBlock {};
     card[QStringLiteral("perSpeaker")] = block.perSpeaker;
     card[QStringLiteral("paragraphs")] = block.paragraphs;
     const bool translationDone = hasEntry && translation->state == PanelWork::Case::done;
@@ -134,7 +135,8 @@ QVariantMap VoiceMessagePanelModel::cardOf(int index) const
     card[QStringLiteral("translationLabel")] = QStringLiteral("In ") + target;
     card[QStringLiteral("translationProgress")]
         = QStringLiteral("Translating to ") + target + QStringLiteral("…");
-    card[QStringLiteral("translateButton")] = transcript && !translationShown && !numbered && !hasEntry;
+    card[QStringLiteral("translateButton")]
+        = transcript && !translationShown && !numbered && !hasEntry;
     card[QStringLiteral("translateButtonTitle")]
         = QStringLiteral("Translate to ") + TranslateLanguages::shortName(entry.defaultTarget);
     return card;
@@ -166,7 +168,8 @@ bool VoiceMessagePanelModel::translateAllShown() const
 
 QString VoiceMessagePanelModel::translateAllTitle() const
 {
-    return QStringLiteral("Translate all to ") + TranslateLanguages::shortName(m_state.translationTarget);
+    return QStringLiteral("Translate all to ")
+        + TranslateLanguages::shortName(m_state.translationTarget);
 }
 
 bool VoiceMessagePanelModel::translationToggleShown() const
@@ -230,8 +233,7 @@ void VoiceMessagePanelModel::play(const QString& id)
 
 void VoiceMessagePanelModel::translate(const QString& id, const QString& tag)
 {
-    emit translateRequested(
-        idOf(id), tag.isEmpty() ? std::nullopt : std::optional<QString>(tag));
+    emit translateRequested(idOf(id), tag.isEmpty() ? std::nullopt : std::optional<QString>(tag));
 }
 
 void VoiceMessagePanelModel::toggleTranslation()

@@ -26,8 +26,8 @@ double cardHeight(double contentHeight, const QRectF& area)
 Result place(double contentHeight, const QRectF& area)
 {
     const double height = cardHeight(contentHeight, area);
-    const QRectF card(area.center().x() - cardWidth / 2, area.bottom() - bottomGap - height,
-        cardWidth, height);
+    const QRectF card(
+        area.center().x() - cardWidth / 2, area.bottom() - bottomGap - height, cardWidth, height);
     return { card, card.adjusted(-margin, -margin, margin, margin) };
 }
 

@@ -118,7 +118,8 @@ bool offersTranslateAll(const VoiceMessagePanelState& state)
     const QString target = LanguageTags::baseCode(state.translationTarget);
     return std::any_of(
         state.messages.begin(), state.messages.end(), [&target](const PanelMessage& message) {
-            return LanguageTags::baseCode(message.meeting.spokenLanguage.value_or(QString())) != target;
+            return LanguageTags::baseCode(message.meeting.spokenLanguage.value_or(QString()))
+                != target;
         });
 }
 

@@ -67,7 +67,8 @@ TEST(VoiceMessagePanelTextsTest, CardTitleAndDetails)
     EXPECT_EQ(Texts::cardTitle(message(QStringLiteral("Memo.opus")), 2), "2. Memo.opus");
 
     EXPECT_EQ(Texts::detailsLine(message()), "42 sec");
-    EXPECT_EQ(Texts::detailsLine(message(std::nullopt, QStringLiteral("es-419"))), "42 sec · Spanish");
+    EXPECT_EQ(
+        Texts::detailsLine(message(std::nullopt, QStringLiteral("es-419"))), "42 sec · Spanish");
 }
 
 TEST(VoiceMessagePanelTextsTest, ProgressTextNeverCountsParts)
@@ -87,12 +88,12 @@ TEST(VoiceMessagePanelTextsTest, ProgressTextNeverCountsParts)
 
 TEST(VoiceMessagePanelTextsTest, TranscriptIsOneParagraphForOneSpeakerAndLabelledForSeveral)
 {
-    const std::vector<Meeting::Segment> one = { { "Speaker 1", "Hello", 0.0 },
-        { "Speaker 1", "there.", 2.0 } };
+    const std::vector<Meeting::Segment> one
+        = { { "Speaker 1", "Hello", 0.0 }, { "Speaker 1", "there.", 2.0 } };
     EXPECT_EQ(Texts::transcriptBlock(one), (Texts::TranscriptBlock { false, { "Hello there." } }));
 
-    const std::vector<Meeting::Segment> mixed = { { "Speaker 1", "Hello", 0.0 },
-        { "", "Who is this?", 2.0 } };
+    const std::vector<Meeting::Segment> mixed
+        = { { "Speaker 1", "Hello", 0.0 }, { "", "Who is this?", 2.0 } };
     const Texts::TranscriptBlock block = Texts::transcriptBlock(mixed);
     EXPECT_TRUE(block.perSpeaker);
     EXPECT_EQ(block.paragraphs,
@@ -163,8 +164,8 @@ TEST(VoiceMessagePanelTextsTest, DefaultOpenerOfferOnlyForReadyVoiceNotesWithNoR
     EXPECT_FALSE(without([](auto& s) { s.offerDefault = false; }));
     EXPECT_FALSE(without([](auto& s) { s.messages[0].meeting.sourceName = "Memo.m4a"; }));
     EXPECT_FALSE(without([](auto& s) { s.messages[0].meeting.sourceName.reset(); }));
-    EXPECT_FALSE(without(
-        [](auto& s) { s.messages[0].meeting.status = Meeting::Status::processing(); }));
+    EXPECT_FALSE(
+        without([](auto& s) { s.messages[0].meeting.status = Meeting::Status::processing(); }));
     EXPECT_FALSE(without([](auto& s) { s.reply.state = PanelReply::Case::listening; }));
     EXPECT_FALSE(without([](auto& s) { s.replyInstruction = "Say yes"; }));
 
@@ -224,7 +225,8 @@ TEST(VoiceMessagePanelTextsTest, ReplyHintNamesTheReplyLanguage)
     VoiceMessagePanelState state;
     state.replyLanguage = QStringLiteral("fa-IR");
     EXPECT_EQ(Texts::replyHint(state),
-        QString::fromUtf8("Lumavert writes it in Persian, as you. Leave it empty for a short answer."));
+        QString::fromUtf8(
+            "Lumavert writes it in Persian, as you. Leave it empty for a short answer."));
     state.reply.state = PanelReply::Case::writing;
     EXPECT_EQ(Texts::replyHint(state), QString::fromUtf8("Writing your reply in Persian…"));
 }

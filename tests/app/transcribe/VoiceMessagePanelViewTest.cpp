@@ -18,8 +18,8 @@ namespace {
 
 namespace Texts = VoiceMessagePanelTexts;
 
-Meeting readyMessage(const QString& source, const QString& language,
-    std::vector<Meeting::Segment> transcript)
+Meeting readyMessage(
+    const QString& source, const QString& language, std::vector<Meeting::Segment> transcript)
 {
     Meeting meeting;
     meeting.id = QUuid::createUuid();
@@ -90,12 +90,13 @@ VoiceMessagePanel {
 
     VoiceMessagePanelState batchOfTwo()
     {
-        const Meeting first = readyMessage(QStringLiteral("Voice note.ogg"), QStringLiteral("es-ES"),
-            { { "Speaker 1", QString::fromUtf8("Hola, ¿vienes mañana a la cena?"), 0.0 } });
-        const Meeting second = readyMessage(QStringLiteral("Audio 2024-05-01.opus"),
-            QStringLiteral("ar-SA"),
-            { { QString::fromUtf8("ليلى"), QString::fromUtf8("مرحبا، كيف حالك؟"), 0.0 },
-                { QStringLiteral("Sam"), QStringLiteral("Fine, thanks."), 3.0 } });
+        const Meeting first
+            = readyMessage(QStringLiteral("Voice note.ogg"), QStringLiteral("es-ES"),
+                { { "Speaker 1", QString::fromUtf8("Hola, ¿vienes mañana a la cena?"), 0.0 } });
+        const Meeting second
+            = readyMessage(QStringLiteral("Audio 2024-05-01.opus"), QStringLiteral("ar-SA"),
+                { { QString::fromUtf8("ليلى"), QString::fromUtf8("مرحبا، كيف حالك؟"), 0.0 },
+                    { QStringLiteral("Sam"), QStringLiteral("Fine, thanks."), 3.0 } });
         VoiceMessagePanelState state;
         state.messages = { entry(first), entry(second) };
         state.translationTarget = QStringLiteral("en-US");
@@ -105,7 +106,8 @@ VoiceMessagePanel {
         state.translations[second.id]
             = { PanelWork::Case::failed, QStringLiteral("Couldn't reach Gemini. Try again.") };
         state.summary = { PanelWork::Case::done,
-            QStringLiteral("Two friends ask whether you come to dinner tomorrow and how you are.") };
+            QStringLiteral(
+                "Two friends ask whether you come to dinner tomorrow and how you are.") };
         return state;
     }
 
@@ -129,8 +131,7 @@ TEST_F(VoiceMessagePanelViewTest, LooksOfThePanelLightAndDark)
 
     VoiceMessagePanelState processing = single;
     processing.messages[0].meeting.status = Meeting::Status::processing();
-    processing.stages[processing.messages[0].meeting.id]
-        = ImportQueue::Stage::transcribing(3, 5);
+    processing.stages[processing.messages[0].meeting.id] = ImportQueue::Stage::transcribing(3, 5);
 
     VoiceMessagePanelState replied = batchOfTwo();
     replied.reply = { PanelReply::Case::done, QStringLiteral("Sí, allí estaré. ¡Gracias!") };
