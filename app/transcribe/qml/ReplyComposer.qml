@@ -40,23 +40,30 @@ Column {
                 radius: 12
                 color: Tokens.group
             }
-            PlainButton {
+            Item {
                 id: micButton
-                objectName: "micButton"
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
-                enabled: !composer.writing
-                symbol: composer.listening ? "stop.circle.fill" : "mic.circle.fill"
-                symbolSize: 22
-                symbolColor: composer.listening ? composer.red : Tokens.primary
-                tip: composer.listening ? "Done speaking" : "Say your reply"
-                onClicked: composer.panel.toggleReplyVoice()
+                width: mic.implicitWidth
+                height: mic.implicitHeight
+                // The pulse while it listens, on a holder: the button's own opacity shows
+                // whether it can be pressed.
                 SequentialAnimation on opacity {
                     running: composer.listening
                     loops: Animation.Infinite
                     alwaysRunToEnd: true
                     NumberAnimation { to: 0.45; duration: 600; easing.type: Easing.InOutSine }
                     NumberAnimation { to: 1; duration: 600; easing.type: Easing.InOutSine }
+                }
+                PlainButton {
+                    id: mic
+                    objectName: "micButton"
+                    enabled: !composer.writing
+                    symbol: composer.listening ? "stop.circle.fill" : "mic.circle.fill"
+                    symbolSize: 22
+                    symbolColor: composer.listening ? composer.red : Tokens.primary
+                    tip: composer.listening ? "Done speaking" : "Say your reply"
+                    onClicked: composer.panel.toggleReplyVoice()
                 }
             }
             C.TextArea {

@@ -146,6 +146,7 @@ Item {
         Platform.Menu {
             id: moreMenu
             Platform.Menu {
+                id: translateMenu
                 title: "Translate to"
                 Instantiator {
                     model: view.panel ? view.panel.languageChoices : []
@@ -154,8 +155,8 @@ Item {
                         text: modelData.name
                         onTriggered: view.panel.translate("", modelData.tag)
                     }
-                    onObjectAdded: (index, object) => parent.insertItem(index, object)
-                    onObjectRemoved: (index, object) => parent.removeItem(object)
+                    onObjectAdded: (index, object) => translateMenu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => translateMenu.removeItem(object)
                 }
             }
             Platform.MenuItem {
