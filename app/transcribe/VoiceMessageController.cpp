@@ -34,7 +34,7 @@ std::optional<QUuid> parseId(const QString& text)
 QVariantMap workItem(const VoiceMessageController::Work& work)
 {
     return { { QStringLiteral("state"), QVariant::fromValue(work.kind) },
-        { QStringLiteral("text"), work.text } };
+        { QStringLiteral("text"), work.text }, { QStringLiteral("language"), work.language } };
 }
 
 } // namespace
@@ -387,11 +387,11 @@ void VoiceMessageController::translate(
             continue;
         if (meeting->spokenLanguage
             && LanguageTags::baseCode(*meeting->spokenLanguage) == LanguageTags::baseCode(tag)) {
-            setTranslation(each, Work::done(meeting->messageText()));
+            setTranslation(each, Work::done(meeting->messageText(), tag));
             continue;
         }
         if (const auto saved = meeting->savedTranslation(tag)) {
-            setTranslation(each, Work::done(saved->text));
+            setTranslation(each, Work::done(saved->text, saved->language));
             continue;
         }
         setTranslation(each, Work::working());
@@ -411,7 +411,8 @@ QCoro::Task<void> VoiceMessageController::runTranslation(
     if (!self || batch != self->m_batch || round != self->m_translationRound
         || self->m_translations.value(id).kind != WorkCase::working)
         co_return;
-    self->setTranslation(id, answer.text ? Work::done(*answer.text) : Work::failed(answer.failure));
+    self->setTranslation(
+        id, answer.text ? Work::done(*answer.text, tag) : Work::failed(answer.failure));
 }
 
 QString VoiceMessageController::summaryLanguage() const
@@ -601,6 +602,14 @@ std::optional<QString> VoiceMessageController::replyTargetName() const
         || m_replyTarget->app.localizedName.isEmpty())
         return std::nullopt;
     return m_replyTarget->app.localizedName;
+}
+
+std::optional<QString> VoiceMessageController::replyTargetIcon() const
+{
+    if (!m_replyTarget || !m_services.desktop->isRunning(*m_replyTarget)
+        || m_replyTarget->app.bundleIdentifier.isEmpty())
+        return std::nullopt;
+    return m_replyTarget->app.bundleIdentifier;
 }
 
 void VoiceMessageController::paste(const QString& text)

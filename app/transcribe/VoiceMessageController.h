@@ -48,7 +48,8 @@ class VoiceMessageController final : public QObject, public VoicePlaybackStop
     // Per loaded record: id, title, duration, ready, failed, failure, text, spokenLanguage.
     Q_PROPERTY(QVariantList messages READ messageItems NOTIFY messagesChanged)
     Q_PROPERTY(bool allReady READ allReady NOTIFY messagesChanged)
-    // Upper-case id → { state (WorkCase), text }; no entry: nothing asked for that message.
+    // Upper-case id → { state (WorkCase), text, language }; no entry: nothing asked for that
+    // message.
     Q_PROPERTY(QVariantMap translations READ translationItems NOTIFY translationsChanged)
     Q_PROPERTY(QString translationTarget READ translationTarget NOTIFY translationTargetChanged)
     Q_PROPERTY(bool showingTranslation READ showingTranslation WRITE setShowingTranslation NOTIFY
@@ -66,6 +67,8 @@ class VoiceMessageController final : public QObject, public VoicePlaybackStop
     Q_PROPERTY(QString playing READ playingText NOTIFY playingChanged)
     // Empty when there is no target or it has quit.
     Q_PROPERTY(QString replyTargetName READ replyTargetNameText NOTIFY replyTargetChanged)
+    // The target's desktop-file id, for the application-icon provider; empty as the name is.
+    Q_PROPERTY(QString replyTargetIcon READ replyTargetIconText NOTIFY replyTargetChanged)
 
 public:
     enum class WorkCase { done, failed, idle, working };
@@ -79,12 +82,25 @@ public:
         WorkCase kind = WorkCase::idle;
         // The text for `done`, the sentence for `failed`.
         QString text;
-        bool operator==(const Work&) const = default;
+        // A done translation's own language, for its label and its copy: the target may move
+        // on while it is shown.
+        QString language;
+        // Same case, same text.
+        bool operator==(const Work& other) const
+        {
+            return kind == other.kind && text == other.text;
+        }
 
-        static Work done(QString text) { return { WorkCase::done, std::move(text) }; }
-        static Work failed(QString sentence) { return { WorkCase::failed, std::move(sentence) }; }
+        static Work done(QString text, QString language = {})
+        {
+            return { WorkCase::done, std::move(text), std::move(language) };
+        }
+        static Work failed(QString sentence)
+        {
+            return { WorkCase::failed, std::move(sentence), {} };
+        }
         static Work idle() { return {}; }
-        static Work working() { return { WorkCase::working, {} }; }
+        static Work working() { return { WorkCase::working, {}, {} }; }
     };
 
     struct ReplyState
@@ -206,6 +222,7 @@ public:
     // "Change" on a finished reply: back to the editor, the instruction as it was.
     Q_INVOKABLE void changeReply();
     std::optional<QString> replyTargetName() const;
+    std::optional<QString> replyTargetIcon() const;
 
     // The first tag of the translation languages with the same base code; the tag itself
     // when none has it.
@@ -283,6 +300,7 @@ private:
     QString replyLanguageText() const { return m_replyLanguage.value_or(QString()); }
     QString playingText() const;
     QString replyTargetNameText() const { return replyTargetName().value_or(QString()); }
+    QString replyTargetIconText() const { return replyTargetIcon().value_or(QString()); }
 
     Services m_services;
     Clock& m_clock;
@@ -310,7 +328,6 @@ private:
     int m_batch = 0;
     int m_translationRound = 0;
     int m_listeningRound = 0;
-    std::shared_ptr<void> m_observer;
 };
 
 } // namespace lumavert

@@ -85,7 +85,7 @@ TEST_F(TranscribeWorkTest, ProblemsOfAnItem)
             QStringLiteral("Add your Gemini key in Settings to translate.") },
         { "no key, summarize", true, false, QStringLiteral("x"),
             QStringLiteral("Add your Gemini key in Settings to summarize.") },
-        { "empty translation", false, true, QStringLiteral("  \"\" "), empty },
+        { "empty translation", false, true, QStringLiteral("```text\n```"), empty },
         { "empty summary", true, true, QStringLiteral("Summary:"), empty },
         { "rejected key", false, true, failed(Failure::Case::rejectedKey), unreachable },
         { "quota", true, true, failed(Failure::Case::quota), unreachable },

@@ -184,6 +184,33 @@ TEST_F(VoiceMessageControllerTest, KnownTextIsShownWithoutAskingTheModel)
     EXPECT_TRUE(script.calls.empty());
 }
 
+TEST_F(VoiceMessageControllerTest, ADoneTranslationKeepsItsOwnLanguage)
+{
+    languages->preferredList = { QStringLiteral("en-US"), QStringLiteral("de-DE") };
+    const QUuid spanish = save({ 20, QStringLiteral("es-ES"), QStringLiteral("Hola.") });
+    open({ spanish });
+    ASSERT_EQ(controller->translationTarget(), QStringLiteral("en-US"));
+    const QUuid english = save({ 20, QStringLiteral("en-GB"), QStringLiteral("Hi.") });
+    controller->show({ english }, std::nullopt);
+    EXPECT_EQ(controller->translationTarget(), QStringLiteral("de-DE"))
+        << "the English message moved the target";
+    EXPECT_EQ(controller->translations().value(spanish).language, QStringLiteral("en-US"));
+    const QVariantMap shown = controller->property("translations")
+                                  .toMap()
+                                  .value(spanish.toString(QUuid::WithoutBraces).toUpper())
+                                  .toMap();
+    EXPECT_EQ(shown.value(QStringLiteral("language")), QStringLiteral("en-US"));
+    EXPECT_EQ(shown.value(QStringLiteral("text")), QStringLiteral("An answer."));
+
+    change(spanish, [](Meeting& meeting) {
+        meeting.saveTranslation(QStringLiteral("Hallo."), QStringLiteral("de-CH"));
+    });
+    controller->reload();
+    controller->translate(std::optional(spanish), std::nullopt);
+    EXPECT_EQ(controller->translations().value(spanish), Work::done(QStringLiteral("Hallo.")));
+    EXPECT_EQ(controller->translations().value(spanish).language, QStringLiteral("de-CH"));
+}
+
 TEST_F(VoiceMessageControllerTest, ATranslationIsStoredUnderTheTargetItWasAskedIn)
 {
     const QUuid id = save({ 20, QStringLiteral("ja-JP"), QStringLiteral("Konnichiwa.") });
@@ -210,17 +237,12 @@ TEST_F(VoiceMessageControllerTest, ATranslationIsStoredUnderTheTargetItWasAskedI
     EXPECT_EQ(saved.back(),
         (Meeting::SavedTranslation { QStringLiteral("pt-BR"), QStringLiteral("Olá.") }));
 
+    // A saved translation in the target's base language stands.
     script.hold = false;
-    script.answers.push_back(QStringLiteral("Hello."));
     controller->translate(std::nullopt, QStringLiteral("en-US"));
-    ASSERT_TRUE(settle([&] {
-        return controller->translations().value(id).kind == VoiceMessageController::WorkCase::done;
-    }));
-    const auto replaced
-        = stored(id).translations.value_or(std::vector<Meeting::SavedTranslation> {});
-    ASSERT_EQ(replaced.size(), 3u) << "one per base language";
-    EXPECT_EQ(replaced.back().language, QStringLiteral("en-US"));
-    EXPECT_EQ(replaced.back().text, QStringLiteral("Hello."));
+    EXPECT_EQ(controller->translations().value(id), Work::done(QStringLiteral("Old")));
+    EXPECT_EQ(controller->translations().value(id).language, QStringLiteral("en-GB"));
+    EXPECT_EQ(script.calls.size(), 1u);
 }
 
 TEST_F(VoiceMessageControllerTest, ALateAnswerIsStoredButChangesNothingShown)
@@ -270,7 +292,7 @@ TEST_F(VoiceMessageControllerTest, FailuresShowTheirSentenceAndStoreNothing)
     };
     const std::vector<Case> cases {
         { QStringLiteral("```\n\n```"), QStringLiteral("Gemini came back empty. Try again.") },
-        { QStringLiteral("\"\""), QStringLiteral("Gemini came back empty. Try again.") },
+        { QStringLiteral("Reply:  "), QStringLiteral("Gemini came back empty. Try again.") },
         { tl::make_unexpected(MeetingNotesClient::Error(Failure::of(Failure::Case::offline))),
             QStringLiteral("Couldn't reach Gemini. Try again.") },
         { tl::make_unexpected(MeetingNotesClient::Error(Failure::of(Failure::Case::noKey))),
@@ -637,8 +659,10 @@ TEST_F(VoiceMessageControllerTest, WithoutATargetTheReplyIsCopied)
 
     controller->show({ save({}) }, target);
     EXPECT_EQ(controller->replyTargetName(), QStringLiteral("Telegram"));
+    EXPECT_EQ(controller->replyTargetIcon(), QStringLiteral("org.telegram.desktop"));
     desktop->running = false;
     EXPECT_FALSE(controller->replyTargetName().has_value()) << "quit";
+    EXPECT_FALSE(controller->replyTargetIcon().has_value());
 }
 
 // --- Playback
