@@ -66,6 +66,7 @@
 #include "platform/InstalledApplications.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/LoginItem.h"
+#include "platform/MediaPlayer.h"
 #include "platform/MediaReader.h"
 #include "platform/OnDeviceRecognizer.h"
 #include "platform/Pasteboard.h"
@@ -105,6 +106,7 @@
 #include "platform/linux/PulseProcessAudio.h"
 #include "platform/linux/PulseSystemAudio.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "platform/linux/QtMediaPlayer.h"
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/QtScreenGrab.h"
 #include "platform/linux/SilentAnnouncer.h"
@@ -350,6 +352,8 @@ void AppServices::installBackends()
     CalendarSource::install(std::make_shared<EdsCalendarSource>());
     ContactsSource::install(std::make_shared<EdsContactsSource>());
     Announcer::install(std::make_shared<SilentAnnouncer>());
+    // Transcript playback: files and piece timelines through Qt Multimedia.
+    MediaPlayer::install(std::make_shared<QtMediaPlayer>());
 }
 
 void AppServices::installDesktopAppearance()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/transcribe/TranscriptPlayer.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,8 +12,6 @@
 #include <optional>
 
 namespace lumavert {
-
-class TranscriptPlayer;
 
 // The player bar's model: the row that plays an item's audio (play/pause, the position, the
 // scrubber, the length and the speed menu), or one line saying why there is no audio. The view

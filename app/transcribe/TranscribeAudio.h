@@ -76,7 +76,6 @@ public:
     explicit TranscribeAudio(Services services);
 
     const MeetingStore& store() const { return m_services.store; }
-    PlayableCheck* playableCheck() const { return m_services.playable.get(); }
 
     // The kept copy, else the item's own file when it still plays; a file the import copied in
     // is refused unless `allowImportedCopy`.

@@ -85,8 +85,7 @@ void TranscriptPlayer::load()
     std::unique_ptr<MediaPlayback> player;
     if (const auto file = m_services.audio->playableAudioURL(*meeting, false)) {
         player = media->open(*file);
-    } else if (auto pieces
-        = pieceComposition(m_services.audio->store(), m_id, m_services.audio->playableCheck())) {
+    } else if (auto pieces = pieceComposition(m_services.audio->store(), m_id)) {
         player = media->openPieces(std::move(*pieces));
     }
     if (!player) {
@@ -180,7 +179,7 @@ void TranscriptPlayer::setRate(float rate)
 }
 
 std::optional<std::vector<MediaPlayback::Piece>> TranscriptPlayer::pieceComposition(
-    const MeetingStore& store, const QUuid& id, PlayableCheck* playable)
+    const MeetingStore& store, const QUuid& id)
 {
     const std::vector<qint64> ends = store.loadCuts(id);
     if (ends.empty())
@@ -194,7 +193,10 @@ std::optional<std::vector<MediaPlayback::Piece>> TranscriptPlayer::pieceComposit
         piece.start = double(start) / samplesPerSecond;
         piece.length = double(end - start) / samplesPerSecond;
         const QString path = store.pieceAudioURL(id, qint64(i));
-        if (QFileInfo(path).isFile() && playable && playable->hasPlayableAudio(path)) {
+        // Our own encoder's files: not probed one by one (a decoder run each), the player
+        // plays one it cannot read as silence.
+        const QFileInfo file(path);
+        if (file.isFile() && file.size() > 0) {
             piece.path = path;
             found = true;
         }

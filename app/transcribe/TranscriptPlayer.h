@@ -17,7 +17,6 @@ namespace lumavert {
 
 class MeetingControlling;
 class MeetingStore;
-class PlayableCheck;
 class TranscribeAudio;
 class VoicePlaybackStop;
 
@@ -108,9 +107,9 @@ public:
     Q_INVOKABLE void setRate(float rate);
 
     // The timeline of a recording captured in pieces: each piece at its cut, a missing or
-    // unplayable piece file silence of its length; none without cuts or without any piece.
+    // empty piece file silence of its length; none without cuts or without any piece.
     static std::optional<std::vector<MediaPlayback::Piece>> pieceComposition(
-        const MeetingStore& store, const QUuid& id, PlayableCheck* playable);
+        const MeetingStore& store, const QUuid& id);
 
 signals:
     void timeChanged();

@@ -131,6 +131,11 @@ private:
         switch (status) {
         case QMediaPlayer::LoadedMedia:
         case QMediaPlayer::BufferedMedia:
+            // A file it cannot read still loads and "plays", with no audio in it.
+            if (!m_player.hasAudio()) {
+                playerFailed();
+                break;
+            }
             m_loaded = true;
             applyPending();
             break;
@@ -173,6 +178,9 @@ private:
 
     void finish()
     {
+        // The player reports its end again as it settles.
+        if (!m_playing)
+            return;
         m_playing = false;
         m_ticks.stop();
         m_player.pause();

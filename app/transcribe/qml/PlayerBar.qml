@@ -8,8 +8,8 @@ import Lumavert.Ui
 CardBackground {
     id: bar
 
-    // The page's TranscriptPlayer.
-    property var player
+    // The page's player.
+    property TranscriptPlayer player: null
     // The user deleted the item's audio.
     property bool removed: false
     readonly property alias model: barModel
@@ -104,6 +104,11 @@ CardBackground {
                 width: Math.max(40, controls.width - playButton.width - timeText.width
                     - lengthText.width - speed.width - 4 * controls.spacing)
                 height: 16
+                // Read by screen readers as the slider's value and range.
+                readonly property real value: barModel.shownTime
+                readonly property real minimumValue: 0
+                readonly property real maximumValue: barModel.total
+                readonly property real stepSize: barModel.total / 20
                 Accessible.role: Accessible.Slider
                 Accessible.name: "Position"
                 Accessible.description: barModel.timeLabel
@@ -193,15 +198,31 @@ CardBackground {
                 }
                 ShellMenu {
                     id: speedMenu
-                    Repeater {
-                        model: barModel.speedTitles
-                        ShellMenuItem {
-                            required property int index
-                            required property string modelData
-                            implicitWidth: 80
-                            text: modelData
-                            onTriggered: barModel.chooseSpeed(index)
-                        }
+                    objectName: "speedMenu"
+                    // The speeds are fixed: one entry each, in the model's order.
+                    ShellMenuItem {
+                        objectName: "speed0"
+                        implicitWidth: 80
+                        text: barModel.speedTitles[0]
+                        onTriggered: barModel.chooseSpeed(0)
+                    }
+                    ShellMenuItem {
+                        objectName: "speed1"
+                        implicitWidth: 80
+                        text: barModel.speedTitles[1]
+                        onTriggered: barModel.chooseSpeed(1)
+                    }
+                    ShellMenuItem {
+                        objectName: "speed2"
+                        implicitWidth: 80
+                        text: barModel.speedTitles[2]
+                        onTriggered: barModel.chooseSpeed(2)
+                    }
+                    ShellMenuItem {
+                        objectName: "speed3"
+                        implicitWidth: 80
+                        text: barModel.speedTitles[3]
+                        onTriggered: barModel.chooseSpeed(3)
                     }
                 }
             }

@@ -86,9 +86,7 @@ TEST_P(SourceFiles, PlayOnlyWhenThereAndPlayable)
         playable->playable.insert(path);
     meeting.sourcePath = path;
     const auto found = audio->playableAudioURL(meeting, c.allowImportedCopy);
-    EXPECT_EQ(found.has_value(), c.returned);
-    if (c.returned)
-        EXPECT_EQ(*found, path);
+    EXPECT_EQ(found, c.returned ? std::optional(path) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SourceFiles,

@@ -355,12 +355,9 @@ protected:
         store().saveCuts({ 160000, 400000, 640000 }, meeting.id);
         return meeting;
     }
-    QString piece(const Meeting& meeting, int index, bool plays = true)
+    QString piece(const Meeting& meeting, int index, const QByteArray& bytes = "audio")
     {
-        const QString path = write(store().pieceAudioURL(meeting.id, index));
-        if (plays)
-            playable->playable.insert(path);
-        return path;
+        return write(store().pieceAudioURL(meeting.id, index), bytes);
     }
 };
 
@@ -380,12 +377,12 @@ TEST_F(PieceTimeline, AMissingMiddlePieceIsSilenceOfItsLength)
     EXPECT_EQ(media->timelines[0], expected);
 }
 
-TEST_F(PieceTimeline, APieceThatDoesNotPlayIsSilenceToo)
+TEST_F(PieceTimeline, AnEmptyPieceFileIsSilenceToo)
 {
     const Meeting meeting = recording();
-    piece(meeting, 0, false);
+    piece(meeting, 0, QByteArray());
     const QString second = piece(meeting, 1);
-    const auto pieces = TranscriptPlayer::pieceComposition(store(), meeting.id, playable.get());
+    const auto pieces = TranscriptPlayer::pieceComposition(store(), meeting.id);
     ASSERT_TRUE(pieces.has_value());
     ASSERT_EQ(pieces->size(), 3u);
     EXPECT_EQ((*pieces)[0].path, std::nullopt);
@@ -406,7 +403,7 @@ TEST_F(PieceTimeline, AnEndBeforeItsStartIsAnEmptyPiece)
     const Meeting meeting = saved(item(Meeting::Kind::recording));
     store().saveCuts({ 32000, 16000, 48000 }, meeting.id);
     piece(meeting, 2);
-    const auto pieces = TranscriptPlayer::pieceComposition(store(), meeting.id, playable.get());
+    const auto pieces = TranscriptPlayer::pieceComposition(store(), meeting.id);
     ASSERT_TRUE(pieces.has_value());
     ASSERT_EQ(pieces->size(), 3u);
     EXPECT_EQ((*pieces)[1].start, 2);
