@@ -168,6 +168,8 @@ void VoiceMessagePanelFeed::refresh()
     state.reply = panelReply(controller.reply());
     state.replyLanguage = controller.resolvedReplyLanguage();
     state.replyTargetName = controller.replyTargetName();
+    if (const auto icon = controller.replyTargetIcon(); icon && !icon->isEmpty())
+        state.replyTargetIcon = QStringLiteral("image://lumavert-appicon/") + *icon;
     state.offerDefault = m_offerDefault.value_or(false);
     m_model.setState(state);
 }

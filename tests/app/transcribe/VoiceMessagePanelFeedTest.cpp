@@ -84,6 +84,7 @@ TEST_F(VoiceMessagePanelFeedTest, TheComposerDrivesTheControllersReply)
     ASSERT_TRUE(settle([&] { return model.reply()["state"] == "done"; }));
     EXPECT_EQ(model.reply()["text"], "Yes, I'm coming.");
     EXPECT_EQ(model.replyTargetName(), "Telegram");
+    EXPECT_EQ(model.replyTargetIcon(), "image://lumavert-appicon/org.telegram.desktop");
 
     model.changeReply();
     EXPECT_EQ(controller->reply(), ReplyState::idle());
