@@ -16,7 +16,7 @@ namespace lumavert {
 // The player bar's model: the row that plays an item's audio (play/pause, the position, the
 // scrubber, the length and the speed menu), or one line saying why there is no audio. The view
 // binds to it; the knob and the scrub arithmetic live here so they are tested without pixels.
-class PlayerBar final : public QObject
+class PlayerBar : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(PlayerBarModel)
