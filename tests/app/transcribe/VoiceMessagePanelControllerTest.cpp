@@ -77,7 +77,7 @@ TEST_F(VoiceMessagePanelControllerTest, ShowsOneWindowAtTheBottomCentreOfThePoin
     EXPECT_FALSE(panel->isVisible());
     panel->show();
     EXPECT_EQ(panel->panel(), window) << "the same window comes back";
-    EXPECT_EQ(window->geometry().center().x(), 960);
+    EXPECT_EQ(window->x() + window->width() / 2, 960);
     EXPECT_EQ(window->geometry().bottom() + 1, int(1040 - 64 + 30));
 }
 

@@ -69,11 +69,23 @@ VoiceMessagePanel {
 }
 )");
     }
-    static bool shown(QmlHarness& h, const char* name)
+    // Items a Repeater or Loader made are in the visual tree only; hidden ones are left out.
+    static void collect(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& found)
     {
-        auto* item = h.find(QString::fromLatin1(name));
-        return item && item->isVisible();
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == name)
+            found.push_back(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child, name, found);
     }
+    static std::vector<QQuickItem*> visible(QmlHarness& h, const char* name)
+    {
+        std::vector<QQuickItem*> found;
+        collect(h.root(), QString::fromLatin1(name), found);
+        return found;
+    }
+    static bool shown(QmlHarness& h, const char* name) { return !visible(h, name).empty(); }
     static void save(QmlHarness& h, const QString& name)
     {
         const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
@@ -184,7 +196,7 @@ TEST_F(VoiceMessagePanelViewTest, RightToLeftParagraphsAndFieldAlignToTheTrailin
     ASSERT_TRUE(load(h));
     int rightToLeft = 0;
     int leftToRight = 0;
-    for (QQuickItem* item : h.root()->findChildren<QQuickItem*>(QStringLiteral("paragraph"))) {
+    for (QQuickItem* item : visible(h, "paragraph")) {
         const QString text = item->property("text").toString();
         const int alignment = item->property("horizontalAlignment").toInt();
         if (Texts::startsRightToLeft(text)) {
@@ -216,10 +228,10 @@ TEST_F(VoiceMessagePanelViewTest, ErrorLineKeepsSymbolAndButtonLevelWithTheFirst
     QSignalSpy retries(&model, &VoiceMessagePanelModel::transcriptionRetryRequested);
     auto h = harness();
     ASSERT_TRUE(load(h));
-    auto* message = h.find(QStringLiteral("errorMessage"));
-    auto* symbol = h.find(QStringLiteral("errorSymbol"));
-    auto* retry = h.find(QStringLiteral("errorRetry"));
-    ASSERT_TRUE(message && symbol && retry);
+    ASSERT_EQ(visible(h, "errorMessage").size(), 1u);
+    auto* message = visible(h, "errorMessage").front();
+    auto* symbol = visible(h, "errorSymbol").front();
+    auto* retry = visible(h, "errorRetry").front();
     EXPECT_GT(message->height(), 2 * symbol->height()) << "the message wraps";
     EXPECT_LE(std::abs(symbol->y() - message->y()), 2);
     EXPECT_LE(std::abs(retry->y() - message->y()), 2);
@@ -244,7 +256,7 @@ TEST_F(VoiceMessagePanelViewTest, TheViewReportsItsMeasuredHeights)
 
     // Typing brings the composer: the footer grows and is reported again.
     model.editInstruction(QStringLiteral("Say yes"));
-    h.settle();
+    h.grab();
     EXPECT_GT(heights.last().at(1).toDouble(), footer);
     expectNoWarnings("heights");
 }
@@ -262,7 +274,7 @@ TEST_F(VoiceMessagePanelViewTest, OneMessageAgainstThreeMessages)
         EXPECT_EQ(h.find(QStringLiteral("panelTitle"))->property("text"), "3 voice messages");
         EXPECT_TRUE(shown(h, "translateAllButton"));
         QStringList titles;
-        for (QQuickItem* item : h.root()->findChildren<QQuickItem*>(QStringLiteral("cardTitle")))
+        for (QQuickItem* item : visible(h, "cardTitle"))
             titles.append(item->property("text").toString());
         EXPECT_TRUE(titles.contains("3. c.ogg")) << titles.join(", ").toStdString();
         EXPECT_FALSE(shown(h, "translateButton"));
