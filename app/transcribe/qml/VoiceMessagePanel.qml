@@ -317,26 +317,23 @@ Item {
                         font: Typography.sized(12, Font.Normal)
                         color: Tokens.floatingInk(1.0)
                     }
-                    C.Button {
+                    PanelActionButton {
                         id: offerNo
                         objectName: "offerNo"
                         x: offerYes.x - 12 - width
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "No"
-                        font: Typography.sized(12, Font.Normal)
-                        palette.buttonText: Tokens.primary
+                        implicitHeight: 28
+                        title: "No"
                         onClicked: view.panel.declineOffer()
                     }
-                    C.Button {
+                    PanelActionButton {
                         id: offerYes
                         objectName: "offerYes"
                         x: parent.width - 8 - width
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Yes"
-                        highlighted: true
-                        font: Typography.sized(12, Font.Normal)
-                        palette.highlight: Tokens.primary
-                        palette.highlightedText: Tokens.inkOnPrimary
+                        implicitHeight: 28
+                        title: "Yes"
+                        prominent: true
                         onClicked: view.panel.acceptOffer()
                     }
                 }
