@@ -289,5 +289,60 @@ TEST_F(VoiceMessagePanelViewTest, OneMessageAgainstThreeMessages)
     expectNoWarnings("counts");
 }
 
+TEST_F(VoiceMessagePanelViewTest, ComposerStatesEnableOnlyWhatCanBeUsed)
+{
+    struct Case
+    {
+        const char* name;
+        PanelReply reply;
+        std::optional<QString> target;
+        bool micEnabled;
+        bool fieldEnabled;
+        QString placeholder;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const QString asking = QStringLiteral("What do you want to say?");
+    const Case cases[] = {
+        { "listening", { PanelReply::Case::listening, {} }, std::nullopt, true, false,
+            QString::fromUtf8("Listening — say what you want to answer"),
+            { "instructionEditor", "sendButton" }, { "writingIndicator", "replyResult" } },
+        { "writing", { PanelReply::Case::writing, {} }, std::nullopt, false, false, asking,
+            { "instructionEditor", "writingIndicator" }, { "sendButton", "replyError" } },
+        { "failed", { PanelReply::Case::failed, QStringLiteral("Couldn't reach Gemini.") },
+            std::nullopt, true, true, asking, { "replyError", "instructionEditor", "sendButton" },
+            { "replyResult" } },
+        { "done without a target", { PanelReply::Case::done, QStringLiteral("Yes.") }, std::nullopt,
+            true, true, asking, { "replyResult", "copyReplyButton", "rewriteButton" },
+            { "pasteButton", "instructionEditor" } },
+        { "done with a target", { PanelReply::Case::done, QStringLiteral("Yes.") },
+            QStringLiteral("Telegram"), true, true, asking, { "replyResult", "pasteButton" },
+            { "instructionEditor" } },
+    };
+    for (const auto& c : cases) {
+        VoiceMessagePanelState state;
+        state.messages = { entry(readyMessage(QStringLiteral("a.ogg"), QStringLiteral("en-US"),
+            { { "Speaker 1", QStringLiteral("Coming?"), 0.0 } })) };
+        state.replyInstruction = QStringLiteral("Say yes");
+        state.reply = c.reply;
+        state.replyTargetName = c.target;
+        model.setState(state);
+        auto h = harness();
+        ASSERT_TRUE(load(h)) << c.name;
+        for (const char* name : c.present)
+            EXPECT_TRUE(shown(h, name)) << c.name << " " << name;
+        for (const char* name : c.absent)
+            EXPECT_FALSE(shown(h, name)) << c.name << " " << name;
+        if (shown(h, "instructionEditor")) {
+            EXPECT_EQ(visible(h, "micButton").front()->isEnabled(), c.micEnabled) << c.name;
+            auto* field = visible(h, "instructionField").front();
+            EXPECT_EQ(field->isEnabled(), c.fieldEnabled) << c.name;
+            EXPECT_EQ(field->property("placeholderText").toString(), c.placeholder) << c.name;
+            EXPECT_EQ(field->property("text").toString(), "Say yes") << c.name;
+        }
+        expectNoWarnings(c.name);
+    }
+}
+
 } // namespace
 } // namespace lumavert
