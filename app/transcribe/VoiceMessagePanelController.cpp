@@ -118,6 +118,11 @@ bool VoiceMessagePanelController::isVisible() const
     return m_window && m_window->isVisible();
 }
 
+QQuickItem* VoiceMessagePanelController::view() const
+{
+    return m_view;
+}
+
 QWindow* VoiceMessagePanelController::panel() const
 {
     return m_window;

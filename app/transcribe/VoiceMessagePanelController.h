@@ -61,7 +61,7 @@ public:
     bool isVisible() const override;
     // Null until the first showing.
     QWindow* panel() const;
-    QQuickItem* view() const { return m_view; }
+    QQuickItem* view() const;
 
     double contentHeight() const { return m_contentHeight; }
     void setContentHeight(double height);
