@@ -1309,6 +1309,7 @@ void AppDelegate::wireVoiceMessages()
     parts.previous = m_draftsPreviousApp.get();
     parts.ask = m_askPanel.get();
     parts.writingTools = m_writingTools.get();
+    parts.queue = m_services->importQueue();
     m_voiceMessages = std::make_unique<VoiceMessageWiring>(std::move(parts));
 }
 

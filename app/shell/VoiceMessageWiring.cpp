@@ -8,6 +8,9 @@
 #include "app/meetings/MeetingControllerServices.h"
 #include "app/transcribe/TranscribeWork.h"
 #include "app/transcribe/VoiceMessageController.h"
+#include "app/transcribe/VoiceMessagePanelController.h"
+#include "app/transcribe/VoiceMessagePanelFeed.h"
+#include "app/transcribe/VoiceMessagePanelModel.h"
 #include "app/writing/WritingToolsController.h"
 #include "core/input/InsertionCoordinator.h"
 #include "platform/Workspace.h"
@@ -129,6 +132,19 @@ VoiceMessageWiring::VoiceMessageWiring(Parts parts, QObject* parent)
             &VoiceMessageController::finishReplyInstruction);
         controller->watchDictation();
     }
+
+    m_panelModel = std::make_unique<VoiceMessagePanelModel>();
+    m_panel = std::make_unique<VoiceMessagePanelController>(
+        *m_panelModel, VoiceMessagePanelController::Desktop::live());
+    VoiceMessagePanelFeed::Sources panelSources;
+    panelSources.controller = controller;
+    panelSources.queue = m_parts.queue;
+    panelSources.meetings = m_parts.meetings;
+    panelSources.languages = UserLanguages::system();
+    m_panelFeed = std::make_unique<VoiceMessagePanelFeed>(std::move(panelSources), *m_panelModel);
+    connect(m_panel.get(), &VoiceMessagePanelController::aboutToShow, m_panelFeed.get(),
+        &VoiceMessagePanelFeed::decideOffer);
+    controller->setPanel(m_panel.get());
 }
 
 VoiceMessageWiring::~VoiceMessageWiring() = default;

@@ -14,12 +14,16 @@ namespace lumavert {
 class AskPanelController;
 class Clock;
 class DictationController;
+class ImportQueue;
 class InsertionCoordinator;
 class MeetingController;
 class PreviousApp;
 class TranscribeWork;
 class VoiceEntries;
 class VoiceMessageController;
+class VoiceMessagePanelController;
+class VoiceMessagePanelFeed;
+class VoiceMessagePanelModel;
 class WritingToolsController;
 
 // The voice-message controller and the Transcribe items' jobs, made once at start-up, and
@@ -42,6 +46,8 @@ public:
         PreviousApp* previous = nullptr;
         AskPanelController* ask = nullptr;
         WritingToolsController* writingTools = nullptr;
+        // None: the panel's cards show no import stage.
+        ImportQueue* queue = nullptr;
     };
 
     explicit VoiceMessageWiring(Parts parts, QObject* parent = nullptr);
@@ -60,8 +66,12 @@ private:
 
     Parts m_parts;
     std::unique_ptr<Voice> m_voice;
+    // The panel outlives the controller that holds it; its feed goes first.
+    std::unique_ptr<VoiceMessagePanelModel> m_panelModel;
+    std::unique_ptr<VoiceMessagePanelController> m_panel;
     std::unique_ptr<VoiceMessageController> m_controller;
     std::unique_ptr<TranscribeWork> m_work;
+    std::unique_ptr<VoiceMessagePanelFeed> m_panelFeed;
 };
 
 } // namespace lumavert

@@ -678,4 +678,10 @@ QString VoiceMessageController::playingText() const
     return m_playing ? idText(*m_playing) : QString();
 }
 
+void VoiceMessageController::changeReply()
+{
+    if (m_reply.kind == ReplyCase::done)
+        setReply(ReplyState::idle());
+}
+
 } // namespace lumavert

@@ -219,6 +219,8 @@ public:
     void setReplyLanguage(const std::optional<QString>& tag);
     QString resolvedReplyLanguage() const;
     Q_INVOKABLE void paste(const QString& text);
+    // "Change" on a finished reply: back to the editor, the instruction as it was.
+    Q_INVOKABLE void changeReply();
     std::optional<QString> replyTargetName() const;
     std::optional<QString> replyTargetIcon() const;
 

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/transcribe/VoiceMessageController.h"
+#include "app/transcribe/VoiceMessagePanelPlacement.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QQuickItem;
+class QWindow;
+
+namespace lumavert {
+
+class AskPanelWindow;
+class VoiceMessagePanelModel;
+
+// The floating window of the voice-message panel: frameless, above every window on every
+// desktop, out of the taskbar, shown without taking the focus from the chat the notes came from.
+// Made on the first showing and kept: hiding only orders it out, so the view keeps its state.
+// It sits at the bottom centre of the screen under the pointer, as tall as its content asks.
+class VoiceMessagePanelController final : public QObject, public VoiceMessageController::Panel
+{
+    Q_OBJECT
+    // The card's height the view draws; the window adds the margin on every side.
+    Q_PROPERTY(double cardHeight READ cardHeight NOTIFY cardHeightChanged)
+    // The clear band for the card's shadow: only where a compositor shows clear pixels.
+    Q_PROPERTY(double margin READ margin CONSTANT)
+
+public:
+    // Where the panel goes: the screens and the pointer.
+    class Desktop
+    {
+    public:
+        virtual ~Desktop() = default;
+        virtual std::vector<VoiceMessagePanelPlacement::Screen> screens() const = 0;
+        virtual QPointF pointer() const = 0;
+        virtual std::optional<QRectF> primaryArea() const = 0;
+        virtual bool composited() const = 0;
+        // Qt's screens and cursor, and whether a compositing manager runs.
+        static std::unique_ptr<Desktop> live();
+    };
+
+    VoiceMessagePanelController(
+        VoiceMessagePanelModel& model, std::unique_ptr<Desktop> desktop, QObject* parent = nullptr);
+    ~VoiceMessagePanelController() override;
+
+    // Makes the window on first use, places it and brings it to the front, leaving the focus
+    // where it is.
+    void show() override;
+    // Sizes and positions the window from the content height and the screen under the pointer;
+    // nothing while there is no window.
+    void place();
+    void orderOut() override;
+    // Lets the window take the focus and asks for it: a click into the reply field, a spoken
+    // reply starting.
+    void makeKey() override;
+    bool isVisible() const override;
+    // Null until the first showing.
+    QWindow* panel() const;
+    QQuickItem* view() const;
+
+    double contentHeight() const { return m_contentHeight; }
+    void setContentHeight(double height);
+    double cardHeight() const { return m_cardHeight; }
+    double margin() const;
+
+signals:
+    void cardHeightChanged();
+    // Before every showing.
+    void aboutToShow();
+
+private:
+    bool makePanel();
+    void reportHeights(double scrollHeight, double footerHeight);
+
+    VoiceMessagePanelModel& m_model;
+    std::unique_ptr<Desktop> m_desktop;
+    const bool m_composited;
+    QPointer<AskPanelWindow> m_window;
+    QPointer<QQuickItem> m_view;
+    double m_contentHeight = 220;
+    double m_cardHeight = 180;
+};
+
+} // namespace lumavert

@@ -1,0 +1,191 @@
+import QtQuick
+import QtQuick.Controls.Basic as C
+import Lumavert.Ui
+
+// One voice message of the panel: its play control, name, length and language, then what its
+// processing has reached, and under a transcript its translation or a button asking for one.
+// Everything it shows comes worked out in `card`; its controls go to `panel`.
+Item {
+    id: messageCard
+
+    property QtObject panel
+    property var card: ({})
+    readonly property string body: card.body || ""
+
+    objectName: "messageCard"
+    implicitHeight: column.implicitHeight + 24
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: Tokens.alpha(Tokens.group, 0.6)
+    }
+
+    Column {
+        id: column
+        x: 12
+        y: 12
+        width: messageCard.width - 24
+        spacing: 8
+
+        Row {
+            id: header
+            width: parent.width
+            spacing: 8
+
+            PlainButton {
+                objectName: "playButton"
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: messageCard.card.playing ? "pause.circle.fill" : "play.circle.fill"
+                symbolSize: 22
+                symbolColor: Tokens.primary
+                tip: messageCard.card.playing ? "Pause" : "Play"
+                onClicked: messageCard.panel.play(messageCard.card.id)
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: header.width - 30 - header.spacing
+                Text {
+                    objectName: "cardTitle"
+                    width: parent.width
+                    text: messageCard.card.title || ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    font: Typography.sized(12, Font.DemiBold)
+                    color: Tokens.floatingInk(0.76)
+                }
+                Text {
+                    objectName: "cardDetails"
+                    width: parent.width
+                    text: messageCard.card.details || ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.floatingInk(0.58)
+                }
+            }
+        }
+
+        Row {
+            objectName: "progressRow"
+            visible: messageCard.body === "progress"
+            spacing: 8
+            C.BusyIndicator {
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 16
+                implicitHeight: 16
+                running: parent.visible
+            }
+            Text {
+                objectName: "progressText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: messageCard.card.progressText || ""
+                textFormat: Text.PlainText
+                font: Typography.sized(14, Font.Normal)
+                color: Tokens.floatingInk(0.76)
+            }
+        }
+
+        Text {
+            objectName: "noSpeech"
+            visible: messageCard.body === "noSpeech"
+            width: parent.width
+            text: "No speech was heard in this file."
+            wrapMode: Text.Wrap
+            font: Typography.sized(14, Font.Normal)
+            color: Tokens.floatingInk(0.76)
+        }
+
+        ErrorLine {
+            objectName: "transcriptionError"
+            visible: messageCard.body === "failed"
+            width: parent.width
+            message: messageCard.card.failure || ""
+            onRetry: messageCard.panel.retryTranscription(messageCard.card.id)
+        }
+
+        Column {
+            objectName: "transcriptBlock"
+            visible: messageCard.body === "transcript"
+            width: parent.width
+            spacing: 4
+            Repeater {
+                model: messageCard.body === "transcript" ? messageCard.card.paragraphs : []
+                delegate: Paragraph {
+                    required property string modelData
+                    width: parent.width
+                    text: modelData
+                    emphasis: messageCard.card.transcriptEmphasis
+                }
+            }
+        }
+
+        Column {
+            objectName: "translationBlock"
+            visible: messageCard.card.translationShown === true
+            width: parent.width
+            spacing: 4
+            Item {
+                width: parent.width
+                height: 5
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    height: 1
+                    color: Tokens.hairline
+                }
+            }
+            readonly property string work: messageCard.card.translationState || "idle"
+            Text {
+                objectName: "translationLabel"
+                visible: parent.work === "done"
+                text: messageCard.card.translationLabel || ""
+                textFormat: Text.PlainText
+                font: Typography.sized(12, Font.DemiBold)
+                color: Tokens.floatingInk(0.58)
+            }
+            Paragraph {
+                objectName: "translationText"
+                visible: parent.work === "done"
+                width: parent.width
+                text: visible ? messageCard.card.translationText : ""
+                emphasis: true
+            }
+            ErrorLine {
+                objectName: "translationError"
+                visible: parent.work === "failed"
+                width: parent.width
+                message: visible ? messageCard.card.translationText : ""
+                onRetry: messageCard.panel.translate(messageCard.card.id, "")
+            }
+            Row {
+                objectName: "translationProgress"
+                visible: parent.work === "working"
+                spacing: 8
+                C.BusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: 14
+                    implicitHeight: 14
+                    running: parent.visible
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: messageCard.card.translationProgress || ""
+                    textFormat: Text.PlainText
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.floatingInk(0.76)
+                }
+            }
+        }
+
+        PlainButton {
+            objectName: "translateButton"
+            visible: messageCard.card.translateButton === true
+            symbol: "character.bubble"
+            symbolColor: Tokens.primary
+            title: messageCard.card.translateButtonTitle || ""
+            onClicked: messageCard.panel.translate(messageCard.card.id, "")
+        }
+    }
+}

@@ -1,0 +1,117 @@
+#include "app/transcribe/VoiceMessagePanelController.h"
+
+#include "app/transcribe/VoiceMessagePanelModel.h"
+#include "tests/app/ui/UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+namespace Placement = VoiceMessagePanelPlacement;
+
+class FakePanelDesktop final : public VoiceMessagePanelController::Desktop
+{
+public:
+    FakePanelDesktop(QPointF& pointer, bool composited)
+        : m_pointer(pointer)
+        , m_composited(composited)
+    {
+    }
+    std::vector<Placement::Screen> screens() const override
+    {
+        return { { QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1040) },
+            { QRectF(1920, 0, 1280, 800), QRectF(1920, 0, 1280, 800) } };
+    }
+    QPointF pointer() const override { return m_pointer; }
+    std::optional<QRectF> primaryArea() const override { return QRectF(0, 0, 1920, 1040); }
+    bool composited() const override { return m_composited; }
+
+private:
+    QPointF& m_pointer;
+    bool m_composited;
+};
+
+class VoiceMessagePanelControllerTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<VoiceMessagePanelController> make(bool composited)
+    {
+        sharedStore();
+        return std::make_unique<VoiceMessagePanelController>(
+            model, std::make_unique<FakePanelDesktop>(pointer, composited));
+    }
+    static void spin()
+    {
+        for (int round = 0; round < 10; ++round)
+            QCoreApplication::processEvents();
+    }
+
+    QPointF pointer { 2500, 300 };
+    VoiceMessagePanelModel model;
+};
+
+TEST_F(VoiceMessagePanelControllerTest, ShowsOneWindowAtTheBottomCentreOfThePointersScreen)
+{
+    auto panel = make(true);
+    panel->place();
+    EXPECT_EQ(panel->panel(), nullptr) << "placing makes no window";
+
+    panel->show();
+    ASSERT_NE(panel->panel(), nullptr);
+    QWindow* window = panel->panel();
+    EXPECT_TRUE(panel->isVisible());
+    // The card 540 wide, at least 180 high, 64 above the second screen's bottom, in a 30 margin.
+    const double card = panel->cardHeight();
+    EXPECT_GE(card, 180);
+    EXPECT_EQ(window->geometry(),
+        QRect(1920 + 640 - 300, int(800 - 64 - card - 30), 600, int(card + 60)));
+    EXPECT_EQ(window->objectName(), "ai.lumavert.overlay");
+
+    pointer = QPointF(100, 100);
+    window->setPosition(400, 20);
+    panel->orderOut();
+    EXPECT_FALSE(panel->isVisible());
+    panel->show();
+    EXPECT_EQ(panel->panel(), window) << "the same window comes back";
+    EXPECT_EQ(window->x() + window->width() / 2, 960);
+    EXPECT_EQ(window->geometry().bottom() + 1, int(1040 - 64 + 30));
+}
+
+TEST_F(VoiceMessagePanelControllerTest, ContentHeightsResizeTheCardWithinItsBounds)
+{
+    auto panel = make(true);
+    panel->show();
+    model.reportHeights(600, 90);
+    EXPECT_DOUBLE_EQ(panel->contentHeight(), 742);
+    EXPECT_DOUBLE_EQ(panel->cardHeight(), 560) << "70 % of the 800-point screen";
+
+    model.reportHeights(200, 60);
+    EXPECT_DOUBLE_EQ(panel->contentHeight(), 312);
+    EXPECT_DOUBLE_EQ(panel->cardHeight(), 312);
+    EXPECT_EQ(panel->panel()->height(), 372);
+
+    model.reportHeights(200.6, 60.2);
+    EXPECT_DOUBLE_EQ(panel->contentHeight(), 312) << "a settling measurement is ignored";
+
+    model.reportHeights(0, 0);
+    EXPECT_DOUBLE_EQ(panel->cardHeight(), 180);
+    EXPECT_EQ(panel->panel()->height(), 240);
+}
+
+TEST_F(VoiceMessagePanelControllerTest, WithoutACompositorTheWindowIsTheCard)
+{
+    auto panel = make(false);
+    panel->show();
+    spin();
+    EXPECT_EQ(panel->margin(), 0);
+    EXPECT_EQ(panel->panel()->geometry(), QRect(1920 + 640 - 270, 800 - 64 - 180, 540, 180));
+    ASSERT_NE(panel->view(), nullptr);
+    EXPECT_EQ(panel->view()->width(), 540);
+}
+
+} // namespace
+} // namespace lumavert

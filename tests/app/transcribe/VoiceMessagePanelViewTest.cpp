@@ -1,0 +1,348 @@
+#include "app/transcribe/VoiceMessagePanelModel.h"
+#include "app/transcribe/VoiceMessagePanelTexts.h"
+#include "app/transcribe/qml/TranscribeModule.h"
+#include "app/ui/AppearanceMode.h"
+#include "platform/fake/FakePasteboard.h"
+#include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/QmlHarness.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+namespace Texts = VoiceMessagePanelTexts;
+
+Meeting readyMessage(
+    const QString& source, const QString& language, std::vector<Meeting::Segment> transcript)
+{
+    Meeting meeting;
+    meeting.id = QUuid::createUuid();
+    meeting.duration = 34;
+    meeting.status = Meeting::Status::ready();
+    meeting.sourceName = source;
+    meeting.spokenLanguage = language;
+    meeting.transcript = std::move(transcript);
+    return meeting;
+}
+
+PanelMessage entry(const Meeting& meeting)
+{
+    return { meeting, meeting.messageText(), QStringLiteral("en-US") };
+}
+
+// The panel offscreen over a model set to each state, with no QML warning; with
+// LUMAVERT_SCREENSHOT_DIR set each look is saved, light and dark.
+class VoiceMessagePanelViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Pasteboard::install(board); }
+    void TearDown() override
+    {
+        sharedStore().setAppearance(AppearanceMode::system);
+        Pasteboard::install(nullptr);
+    }
+
+    static QmlHarness harness()
+    {
+        sharedStore();
+        return QmlHarness(
+            [](QQmlEngine& engine) { TranscribeModule::prepare(engine); }, QSize(600, 620));
+    }
+    QQuickItem* load(QmlHarness& h)
+    {
+        h.engine().rootContext()->setContextProperty(QStringLiteral("panelModel"), &model);
+        return h.load(R"(
+import QtQuick
+import Lumavert.Transcribe
+VoiceMessagePanel {
+    panel: panelModel
+    host: QtObject {
+        property real margin: 30
+        property real cardHeight: 560
+    }
+}
+)");
+    }
+    // Items a Repeater or Loader made are in the visual tree only; hidden ones are left out.
+    static void collect(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& found)
+    {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == name)
+            found.push_back(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child, name, found);
+    }
+    static std::vector<QQuickItem*> visible(QmlHarness& h, const char* name)
+    {
+        std::vector<QQuickItem*> found;
+        collect(h.root(), QString::fromLatin1(name), found);
+        return found;
+    }
+    static bool shown(QmlHarness& h, const char* name) { return !visible(h, name).empty(); }
+    static void save(QmlHarness& h, const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        h.grab().save(QDir(shots).filePath(QStringLiteral("voice-panel-%1.png").arg(name)));
+    }
+    void expectNoWarnings(const std::string& where)
+    {
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << where << ": " << QmlHarness::messages().join('\n').toStdString();
+    }
+
+    VoiceMessagePanelState batchOfTwo()
+    {
+        const Meeting first
+            = readyMessage(QStringLiteral("Voice note.ogg"), QStringLiteral("es-ES"),
+                { { "Speaker 1", QString::fromUtf8("Hola, ¿vienes mañana a la cena?"), 0.0 } });
+        const Meeting second
+            = readyMessage(QStringLiteral("Audio 2024-05-01.opus"), QStringLiteral("ar-SA"),
+                { { QString::fromUtf8("ليلى"), QString::fromUtf8("مرحبا، كيف حالك؟"), 0.0 },
+                    { QStringLiteral("Sam"), QStringLiteral("Fine, thanks."), 3.0 } });
+        VoiceMessagePanelState state;
+        state.messages = { entry(first), entry(second) };
+        state.translationTarget = QStringLiteral("en-US");
+        state.showingTranslation = true;
+        state.translations[first.id]
+            = { PanelWork::Case::done, QStringLiteral("Hi, are you coming to dinner tomorrow?") };
+        state.translations[second.id]
+            = { PanelWork::Case::failed, QStringLiteral("Couldn't reach Gemini. Try again.") };
+        state.summary = { PanelWork::Case::done,
+            QStringLiteral(
+                "Two friends ask whether you come to dinner tomorrow and how you are.") };
+        return state;
+    }
+
+    std::shared_ptr<FakePasteboard> board = std::make_shared<FakePasteboard>();
+    VoiceMessagePanelModel model;
+};
+
+TEST_F(VoiceMessagePanelViewTest, LooksOfThePanelLightAndDark)
+{
+    struct Look
+    {
+        const char* name;
+        VoiceMessagePanelState state;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    VoiceMessagePanelState single;
+    single.messages = { entry(readyMessage(QStringLiteral("note.ogg"), QStringLiteral("fr-FR"),
+        { { "Speaker 1", QStringLiteral("Salut, tu viens ce soir ?"), 0.0 } })) };
+    single.offerDefault = true;
+
+    VoiceMessagePanelState processing = single;
+    processing.messages[0].meeting.status = Meeting::Status::processing();
+    processing.stages[processing.messages[0].meeting.id] = ImportQueue::Stage::transcribing(3, 5);
+
+    VoiceMessagePanelState replied = batchOfTwo();
+    replied.reply = { PanelReply::Case::done, QStringLiteral("Sí, allí estaré. ¡Gracias!") };
+    replied.replyLanguage = QStringLiteral("es-ES");
+    replied.replyTargetName = QStringLiteral("Telegram");
+
+    VoiceMessagePanelState writing = single;
+    writing.replyInstruction = QStringLiteral("Tell her I'm in");
+    writing.reply = { PanelReply::Case::writing, {} };
+
+    VoiceMessagePanelState rtlReply = single;
+    rtlReply.replyInstruction = QString::fromUtf8("بگو میام");
+    rtlReply.replyLanguage = QStringLiteral("fa-IR");
+
+    const Look looks[] = {
+        { "single", single, { "translateButton", "defaultOffer", "savedNote", "actionBar" },
+            { "translateAllButton", "replyComposer", "summaryBlock" } },
+        { "processing", processing, { "progressRow", "actionBar" },
+            { "savedNote", "defaultOffer", "translateButton" } },
+        { "batch-replied", replied,
+            { "summaryBlock", "translationBlock", "translationError", "replyResult",
+                "pasteButton" },
+            { "actionBar", "translateAllButton", "translateButton", "defaultOffer" } },
+        { "writing", writing, { "replyComposer", "writingIndicator" },
+            { "sendButton", "actionBar", "defaultOffer" } },
+        { "rtl-instruction", rtlReply, { "replyComposer", "instructionField" }, { "actionBar" } },
+    };
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        for (const auto& look : looks) {
+            model.setState(look.state);
+            auto h = harness();
+            ASSERT_TRUE(load(h)) << look.name;
+            for (const char* name : look.present)
+                EXPECT_TRUE(shown(h, name)) << look.name << " " << name;
+            for (const char* name : look.absent)
+                EXPECT_FALSE(shown(h, name)) << look.name << " " << name;
+            save(h, QString::fromLatin1(look.name) + "-" + AppearanceModes::rawValue(mode));
+            expectNoWarnings(look.name);
+        }
+    }
+}
+
+TEST_F(VoiceMessagePanelViewTest, RightToLeftParagraphsAndFieldAlignToTheTrailingEdge)
+{
+    VoiceMessagePanelState state = batchOfTwo();
+    state.replyInstruction = QString::fromUtf8("בסדר, אני מגיע");
+    model.setState(state);
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    int rightToLeft = 0;
+    int leftToRight = 0;
+    for (QQuickItem* item : visible(h, "paragraph")) {
+        const QString text = item->property("text").toString();
+        const int alignment = item->property("horizontalAlignment").toInt();
+        if (Texts::startsRightToLeft(text)) {
+            EXPECT_EQ(alignment, Qt::AlignRight) << text.toStdString();
+            ++rightToLeft;
+        } else {
+            EXPECT_EQ(alignment, Qt::AlignLeft) << text.toStdString();
+            ++leftToRight;
+        }
+    }
+    EXPECT_GE(rightToLeft, 1) << "the Arabic speaker's line";
+    EXPECT_GE(leftToRight, 1);
+    auto* field = h.find(QStringLiteral("instructionField"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("horizontalAlignment").toInt(), Qt::AlignRight);
+    save(h, QStringLiteral("rtl"));
+    expectNoWarnings("rtl");
+}
+
+TEST_F(VoiceMessagePanelViewTest, ErrorLineKeepsSymbolAndButtonLevelWithTheFirstLine)
+{
+    VoiceMessagePanelState state;
+    Meeting failed = readyMessage(QStringLiteral("memo.ogg"), QStringLiteral("en-US"), {});
+    failed.status = Meeting::Status::failed(QStringLiteral(
+        "The file could not be read. It may be damaged, or it may use a format this computer "
+        "cannot decode; try saving it again from the chat and open it once more."));
+    state.messages = { entry(failed) };
+    model.setState(state);
+    QSignalSpy retries(&model, &VoiceMessagePanelModel::transcriptionRetryRequested);
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    ASSERT_EQ(visible(h, "errorMessage").size(), 1u);
+    auto* message = visible(h, "errorMessage").front();
+    auto* symbol = visible(h, "errorSymbol").front();
+    auto* retry = visible(h, "errorRetry").front();
+    EXPECT_GT(message->height(), 2 * symbol->height()) << "the message wraps";
+    EXPECT_LE(std::abs(symbol->y() - message->y()), 2);
+    EXPECT_LE(std::abs(retry->y() - message->y()), 2);
+    EXPECT_GT(retry->x(), message->x() + message->width() - 1) << "the button at the trailing end";
+    QMetaObject::invokeMethod(retry, "clicked");
+    ASSERT_EQ(retries.count(), 1);
+    EXPECT_EQ(retries.at(0).at(0).toUuid(), failed.id);
+    expectNoWarnings("error line");
+}
+
+TEST_F(VoiceMessagePanelViewTest, TheViewReportsItsMeasuredHeights)
+{
+    QSignalSpy heights(&model, &VoiceMessagePanelModel::heightsReported);
+    model.setState(batchOfTwo());
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    ASSERT_FALSE(heights.isEmpty());
+    const double list = heights.last().at(0).toDouble();
+    const double footer = heights.last().at(1).toDouble();
+    EXPECT_GT(list, 200) << "two cards and a summary";
+    EXPECT_GE(footer, 34 + 20) << "the action bar and its insets";
+
+    // Typing brings the composer: the footer grows and is reported again.
+    model.editInstruction(QStringLiteral("Say yes"));
+    h.grab();
+    EXPECT_GT(heights.last().at(1).toDouble(), footer);
+    expectNoWarnings("heights");
+}
+
+TEST_F(VoiceMessagePanelViewTest, OneMessageAgainstThreeMessages)
+{
+    VoiceMessagePanelState state = batchOfTwo();
+    state.messages.push_back(entry(readyMessage(QStringLiteral("c.ogg"), QStringLiteral("en-US"),
+        { { "Speaker 1", QStringLiteral("See you."), 0.0 } })));
+    state.translations.clear();
+    model.setState(state);
+    {
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        EXPECT_EQ(h.find(QStringLiteral("panelTitle"))->property("text"), "3 voice messages");
+        EXPECT_TRUE(shown(h, "translateAllButton"));
+        QStringList titles;
+        for (QQuickItem* item : visible(h, "cardTitle"))
+            titles.append(item->property("text").toString());
+        EXPECT_TRUE(titles.contains("3. c.ogg")) << titles.join(", ").toStdString();
+        EXPECT_FALSE(shown(h, "translateButton"));
+    }
+    state.messages.resize(1);
+    model.setState(state);
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    EXPECT_EQ(h.find(QStringLiteral("panelTitle"))->property("text"), "Voice message");
+    EXPECT_FALSE(shown(h, "translateAllButton"));
+    EXPECT_TRUE(shown(h, "translateButton"));
+    expectNoWarnings("counts");
+}
+
+TEST_F(VoiceMessagePanelViewTest, ComposerStatesEnableOnlyWhatCanBeUsed)
+{
+    struct Case
+    {
+        const char* name;
+        PanelReply reply;
+        std::optional<QString> target;
+        bool micEnabled;
+        bool fieldEnabled;
+        QString placeholder;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const QString asking = QStringLiteral("What do you want to say?");
+    const Case cases[] = {
+        { "listening", { PanelReply::Case::listening, {} }, std::nullopt, true, false,
+            QString::fromUtf8("Listening — say what you want to answer"),
+            { "instructionEditor", "sendButton" }, { "writingIndicator", "replyResult" } },
+        { "writing", { PanelReply::Case::writing, {} }, std::nullopt, false, false, asking,
+            { "instructionEditor", "writingIndicator" }, { "sendButton", "replyError" } },
+        { "failed", { PanelReply::Case::failed, QStringLiteral("Couldn't reach Gemini.") },
+            std::nullopt, true, true, asking, { "replyError", "instructionEditor", "sendButton" },
+            { "replyResult" } },
+        { "done without a target", { PanelReply::Case::done, QStringLiteral("Yes.") }, std::nullopt,
+            true, true, asking, { "replyResult", "copyReplyButton", "rewriteButton" },
+            { "pasteButton", "instructionEditor" } },
+        { "done with a target", { PanelReply::Case::done, QStringLiteral("Yes.") },
+            QStringLiteral("Telegram"), true, true, asking, { "replyResult", "pasteButton" },
+            { "instructionEditor" } },
+    };
+    for (const auto& c : cases) {
+        VoiceMessagePanelState state;
+        state.messages = { entry(readyMessage(QStringLiteral("a.ogg"), QStringLiteral("en-US"),
+            { { "Speaker 1", QStringLiteral("Coming?"), 0.0 } })) };
+        state.replyInstruction = QStringLiteral("Say yes");
+        state.reply = c.reply;
+        state.replyTargetName = c.target;
+        model.setState(state);
+        auto h = harness();
+        ASSERT_TRUE(load(h)) << c.name;
+        for (const char* name : c.present)
+            EXPECT_TRUE(shown(h, name)) << c.name << " " << name;
+        for (const char* name : c.absent)
+            EXPECT_FALSE(shown(h, name)) << c.name << " " << name;
+        if (shown(h, "instructionEditor")) {
+            EXPECT_EQ(visible(h, "micButton").front()->isEnabled(), c.micEnabled) << c.name;
+            auto* field = visible(h, "instructionField").front();
+            EXPECT_EQ(field->isEnabled(), c.fieldEnabled) << c.name;
+            EXPECT_EQ(field->property("placeholderText").toString(), c.placeholder) << c.name;
+            EXPECT_EQ(field->property("text").toString(), "Say yes") << c.name;
+        }
+        expectNoWarnings(c.name);
+    }
+}
+
+} // namespace
+} // namespace lumavert
