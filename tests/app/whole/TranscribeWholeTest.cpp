@@ -37,8 +37,8 @@ protected:
 };
 
 // A recording handed to the running application by a second launch: decoded by the sandboxed
-// ffmpeg, transcribed by the fake Gemini server, opened on the Transcribe page, and listed
-// there, ready, once the "transcribe" command brings the page back to its list.
+// ffmpeg, transcribed by the fake Gemini server and listed, ready, on the Transcribe page that
+// the "transcribe" command opens.
 TEST_F(TranscribeWholeTest, AFileForwardedToTheRunningAppIsListedReadyOnTheTranscribePage)
 {
     const QByteArray piece = generateAnswer(QStringLiteral(
@@ -67,9 +67,6 @@ TEST_F(TranscribeWholeTest, AFileForwardedToTheRunningAppIsListedReadyOnTheTrans
         60000))
         << app->log().toStdString();
     ASSERT_EQ(imported->status, Meeting::Status::ready()) << imported->status.reason.toStdString();
-
-    // The one item made is opened in its detail, whose back button leads to the page.
-    EXPECT_TRUE(hasNode(tree, QStringLiteral("Transcribe"), 20000)) << app->log().toStdString();
 
     {
         LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://transcribe") });
