@@ -285,6 +285,10 @@ void TranscribePageModel::pageShown()
             start = lastOpen();
     }
     m_openId.reset();
+    if (m_detail) {
+        m_detail.reset();
+        emit openChanged();
+    }
     setOpen(start);
     reload();
     takePendingOpen();

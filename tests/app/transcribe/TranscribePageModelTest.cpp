@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace lumavert {
 namespace {
 
@@ -212,7 +214,8 @@ TEST_F(TranscribePageModelTest, SearchFoldsCaseAndAccentsOverEverySearchedText)
             = { { QStringLiteral("Naïve Speaker"), QStringLiteral("see you at noon"), 0.0 } };
     });
     seed("Translated", Kind::voiceMessage, 1, [](Meeting& m) {
-        m.translations = { { { QStringLiteral("fr"), QStringLiteral("à demain") } } };
+        m.translations = std::vector<Meeting::SavedTranslation> { { QStringLiteral("fr"),
+            QStringLiteral("à demain") } };
     });
     const auto model = page();
     const std::vector<std::pair<QString, QStringList>> cases {

@@ -15,7 +15,7 @@ using Phase = RecordingWaveform::Phase;
 Meeting item(std::optional<Meeting::Kind> kind)
 {
     Meeting meeting(
-        QUuid::createUuid(), QDateTime(QDate(2026, 3, 4), QTime(9, 30), QTimeZone::UTC), false);
+        QUuid::createUuid(), QDateTime(QDate(2026, 3, 4), QTime(9, 30), Qt::UTC), false);
     if (kind)
         meeting.setKind(*kind);
     return meeting;
@@ -23,7 +23,7 @@ Meeting item(std::optional<Meeting::Kind> kind)
 
 TEST(TranscribeRowsTest, SymbolAndWordFollowTheKind)
 {
-    struct Case
+    struct Row
     {
         const char* name;
         std::optional<Meeting::Kind> kind;
@@ -32,7 +32,7 @@ TEST(TranscribeRowsTest, SymbolAndWordFollowTheKind)
         const char* symbol;
         const char* word;
     };
-    const std::vector<Case> cases {
+    const std::vector<Row> cases {
         { "voice message", Meeting::Kind::voiceMessage, {}, {}, "waveform", "Voice message" },
         { "video flag wins", Meeting::Kind::recording, true, QStringLiteral("a.mp3"), "film",
             "Recording" },
@@ -47,7 +47,7 @@ TEST(TranscribeRowsTest, SymbolAndWordFollowTheKind)
         { "meeting", Meeting::Kind::meeting, {}, {}, "person.2", "Meeting" },
         { "no kind", std::nullopt, {}, {}, "person.2", "Meeting" },
     };
-    for (const Case& c : cases) {
+    for (const Row& c : cases) {
         Meeting meeting = item(c.kind);
         meeting.hasVideo = c.hasVideo;
         meeting.sourceName = c.sourceName;
@@ -103,7 +103,7 @@ TEST(TranscribeRowsTest, DetailsLineLeavesOutANullLengthAndAnUnnamedLanguage)
 
 TEST(TranscribeRowsTest, ProgressTextByKindAndStage)
 {
-    struct Case
+    struct Row
     {
         const char* name;
         Meeting::Kind kind;
@@ -112,7 +112,7 @@ TEST(TranscribeRowsTest, ProgressTextByKindAndStage)
         bool hasSegments;
         const char* text;
     };
-    const std::vector<Case> cases {
+    const std::vector<Row> cases {
         { "recording in parts", Meeting::Kind::recording, Stage::transcribing(2, 5), false, false,
             "Transcribing…" },
         { "voice message in parts", Meeting::Kind::voiceMessage, Stage::transcribing(2, 5), false,
@@ -139,7 +139,7 @@ TEST(TranscribeRowsTest, ProgressTextByKindAndStage)
         { "no stage, text there", Meeting::Kind::recording, std::nullopt, false, true,
             "Writing notes…" },
     };
-    for (const Case& c : cases) {
+    for (const Row& c : cases) {
         Meeting meeting = item(c.kind);
         meeting.status = Meeting::Status::processing();
         meeting.hasVideo = c.hasVideo;
