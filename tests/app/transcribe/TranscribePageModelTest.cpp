@@ -298,7 +298,7 @@ TEST_F(TranscribePageModelTest, DeletingStopsPlaybackFirstAndDeletesHiddenSelect
     const Meeting film = seed("Film", Kind::recording, 2);
     const Meeting doc = seed("Doc", Kind::transcript, 1);
     const auto model = page();
-    connect(model.get(), &TranscribePageModel::playbackStopRequested, model.get(),
+    QObject::connect(model.get(), &TranscribePageModel::playbackStopRequested, model.get(),
         [this] { log.push_back(QStringLiteral("stop playback")); });
     model->toggleSelecting();
     model->activate(id(voice));
