@@ -1033,9 +1033,10 @@ void AppDelegate::addTranscribePage(QVariantMap& pages)
     TranscribePageModel* model = m_transcribePage.get();
     NotificationCenter::defaultCenter().observe(
         QString::fromLatin1(MeetingStore::meetingsDidChange),
-        [model](const QVariant&) {
+        [model](const QVariant& object) {
+            const QUuid id = object.canConvert<QUuid>() ? object.value<QUuid>() : QUuid();
             QMetaObject::invokeMethod(
-                model, [model] { model->reload(); }, Qt::QueuedConnection);
+                model, [model, id] { model->meetingChanged(id); }, Qt::QueuedConnection);
         },
         model);
     connect(model, &TranscribePageModel::askRequested, this, [this](const QString& question) {

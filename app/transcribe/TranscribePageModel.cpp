@@ -306,6 +306,25 @@ void TranscribePageModel::reload()
     syncDetail();
 }
 
+void TranscribePageModel::meetingChanged(const QUuid& id)
+{
+    if (id.isNull() || !m_services.store) {
+        reload();
+        return;
+    }
+    std::erase_if(m_items, [&id](const Meeting& meeting) { return meeting.id == id; });
+    if (std::optional<Meeting> record = m_services.store->load(id);
+        record && record->isTranscription()) {
+        // Newest first, as the store lists them.
+        const auto at = std::find_if(m_items.begin(), m_items.end(),
+            [&record](const Meeting& meeting) { return meeting.startedAt < record->startedAt; });
+        m_items.insert(at, std::move(*record));
+    }
+    m_folded.clear();
+    refresh();
+    syncDetail();
+}
+
 void TranscribePageModel::refresh()
 {
     const QString query = Text::trimSpacesAndTabs(m_search);

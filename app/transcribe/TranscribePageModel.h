@@ -163,6 +163,8 @@ public:
     // The page came on screen: the initial state, then any item asked for meanwhile.
     Q_INVOKABLE void pageShown();
     Q_INVOKABLE void reload();
+    // One record changed, came or went: only it is read again.
+    void meetingChanged(const QUuid& id);
     Q_INVOKABLE void activate(const QString& id);
     Q_INVOKABLE void toggleSelecting();
     Q_INVOKABLE void selectAllOrNone();

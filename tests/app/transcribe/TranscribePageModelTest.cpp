@@ -478,5 +478,30 @@ TEST_F(TranscribePageModelTest, RowsShowStageAndSelectionAndFilesGoToTheImport)
     EXPECT_EQ(files.opened, QStringList({ local }));
 }
 
+TEST_F(TranscribePageModelTest, OneChangedRecordIsReadAgainInItsPlace)
+{
+    seed("Oldest", Kind::recording, 30);
+    const Meeting middle = seed("Middle", Kind::voiceMessage, 20);
+    seed("Newest", Kind::transcript, 10);
+    const auto model = page();
+
+    const Meeting made = seed("Made now", Kind::voiceMessage, 15);
+    model->meetingChanged(made.id);
+    EXPECT_EQ(titles(*model), QStringList({ "Newest", "Made now", "Middle", "Oldest" }));
+
+    store->update(middle.id, [](Meeting& m) { m.title = QStringLiteral("Renamed"); });
+    model->setSearch(QStringLiteral("renamed"));
+    model->meetingChanged(middle.id);
+    EXPECT_EQ(titles(*model), QStringList({ "Renamed" })) << "the search sees the new text";
+
+    model->setSearch(QString());
+    store->remove(made.id);
+    model->meetingChanged(made.id);
+    // A record that became a meeting leaves the page.
+    store->update(middle.id, [](Meeting& m) { m.setKind(Kind::meeting); });
+    model->meetingChanged(middle.id);
+    EXPECT_EQ(titles(*model), QStringList({ "Newest", "Oldest" }));
+}
+
 } // namespace
 } // namespace lumavert
