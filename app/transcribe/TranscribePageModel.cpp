@@ -534,7 +534,7 @@ void TranscribePageModel::setKeepAudio(bool on)
         m_keepAudio = on;
         emit keepAudioChanged();
     }
-    if (!on && m_services.keptAudio && m_services.keptAudio->itemsWithKeptAudioCount() >= 1)
+    if (!on && m_services.keptAudio && m_services.keptAudio->itemsWithKeptAudioCount(m_items) >= 1)
         setConfirmPurge(true);
 }
 
@@ -542,7 +542,7 @@ void TranscribePageModel::purgeKeptAudio()
 {
     setConfirmPurge(false);
     if (m_services.keptAudio)
-        m_services.keptAudio->purgeKeptAudio();
+        m_services.keptAudio->purgeKeptAudio(m_items);
     reload();
 }
 

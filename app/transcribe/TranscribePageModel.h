@@ -43,10 +43,10 @@ class TranscribeKeptAudio
 {
 public:
     virtual ~TranscribeKeptAudio() = default;
-    // Ready items that still have a kept audio file.
-    virtual int itemsWithKeptAudioCount() = 0;
-    // Removes the kept copies; the text stays.
-    virtual void purgeKeptAudio() = 0;
+    // Of these, the ready items that still have a kept audio file.
+    virtual int itemsWithKeptAudioCount(const std::vector<Meeting>& meetings) = 0;
+    // Removes their kept copies; the text stays.
+    virtual void purgeKeptAudio(const std::vector<Meeting>& meetings) = 0;
 };
 
 // The offer to become the opener of received voice notes.

@@ -35,10 +35,15 @@ public:
 class CountingKeptAudio final : public TranscribeKeptAudio
 {
 public:
-    int itemsWithKeptAudioCount() override { return count; }
-    void purgeKeptAudio() override { ++purged; }
+    int itemsWithKeptAudioCount(const std::vector<Meeting>&) override { return count; }
+    void purgeKeptAudio(const std::vector<Meeting>& meetings) override
+    {
+        ++purged;
+        purgedItems = int(meetings.size());
+    }
     int count = 0;
     int purged = 0;
+    int purgedItems = 0;
 };
 
 // Offers until the attempt records it was made, as the real opener does, whether or not
@@ -334,6 +339,8 @@ TEST_F(TranscribePageModelTest, DeleteAllCountsEveryItemWhateverTheFilterAndSpar
 
 TEST_F(TranscribePageModelTest, SwitchingKeepAudioOffAsksOnlyWhenAudioIsKept)
 {
+    seed("Voice", Kind::voiceMessage, 2);
+    seed("Standup", Kind::meeting, 1);
     const auto model = page();
     EXPECT_TRUE(model->keepAudio());
     model->setKeepAudio(false);
@@ -354,6 +361,7 @@ TEST_F(TranscribePageModelTest, SwitchingKeepAudioOffAsksOnlyWhenAudioIsKept)
     model->setKeepAudio(false);
     model->purgeKeptAudio();
     EXPECT_EQ(kept.purged, 1);
+    EXPECT_EQ(kept.purgedItems, 1) << "the transcription items, not the meeting";
     EXPECT_FALSE(model->confirmPurge());
 }
 
