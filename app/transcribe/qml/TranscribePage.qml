@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
-import QtQuick.Templates as T
 import Lumavert.Ui
-import Lumavert.App
 import Lumavert.Styles
 import Lumavert.Meetings
 
