@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Lumavert.Ui
-import Lumavert.App
+import Lumavert.Microphone
 
 // One transcription item in the page's list: its kind, title, when and how long, and its
 // progress, excerpt or failure. A click anywhere runs the row's action; in selection mode a

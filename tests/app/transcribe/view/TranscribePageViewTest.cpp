@@ -4,7 +4,9 @@
 #include "app/transcribe/qml/TranscribeModule.h"
 #include "app/ui/AppearanceMode.h"
 #include "app/ui/KeyedListModel.h"
+#include "platform/LanguageIdentifier.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
@@ -37,10 +39,15 @@ protected:
     void SetUp() override
     {
         test::freshDefaults();
+        LanguageIdentifier::install(std::make_shared<FakeLanguageIdentifier>());
         store = std::make_shared<MeetingStore>(dir.filePath(QStringLiteral("meetings")));
         actions = std::make_unique<test::FakePageActions>(store);
     }
-    void TearDown() override { sharedStore().setAppearance(AppearanceMode::system); }
+    void TearDown() override
+    {
+        sharedStore().setAppearance(AppearanceMode::system);
+        LanguageIdentifier::install(nullptr);
+    }
 
     Meeting seed(const QString& title, Kind kind, int minutesAgo,
         const std::function<void(Meeting&)>& change = {})
@@ -173,7 +180,7 @@ TEST_F(TranscribePageViewTest, EmptyPageShowsTheDropCardAndTheIntroTextOnly)
         sharedStore().setAppearance(mode);
         auto model = page(true);
         auto h = harness();
-        ASSERT_TRUE(load(h, model.get()));
+        ASSERT_TRUE(load(h, model.get())) << QmlHarness::messages().join('\n').toStdString();
         EXPECT_TRUE(shown(h, "dropCard"));
         EXPECT_EQ(text(h, "dropTitle"), "Drop a voice message, recording or video here");
         EXPECT_TRUE(shown(h, "noItems"));
@@ -199,7 +206,7 @@ TEST_F(TranscribePageViewTest, RowsShowProgressExcerptAndFailureInBothAppearance
         sharedStore().setAppearance(mode);
         auto model = page();
         auto h = harness();
-        ASSERT_TRUE(load(h, model.get()));
+        ASSERT_TRUE(load(h, model.get())) << QmlHarness::messages().join('\n').toStdString();
         EXPECT_TRUE(shown(h, "toolbar"));
         EXPECT_TRUE(shown(h, "askPill"));
         EXPECT_FALSE(shown(h, "noItems"));
@@ -251,7 +258,7 @@ TEST_F(TranscribePageViewTest, RowsShowProgressExcerptAndFailureInBothAppearance
         model->toggleSelecting();
         model->setSearch(QStringLiteral("zeppelin"));
         h.settle();
-        EXPECT_TRUE(rows(h).isEmpty());
+        EXPECT_EQ(h.find("transcriptionList")->property("count").toInt(), 0);
         EXPECT_TRUE(shown(h, "emptyList"));
         save(h, "no-match-" + AppearanceModes::rawValue(mode));
         expectNoWarnings();
@@ -264,7 +271,7 @@ TEST_F(TranscribePageViewTest, AnOpenItemShowsItsDetailWithTheTranscribeBackTitl
         [](Meeting& m) { m.summary = QStringLiteral("Hiring plan for the spring."); });
     auto model = page();
     auto h = harness();
-    ASSERT_TRUE(load(h, model.get()));
+    ASSERT_TRUE(load(h, model.get())) << QmlHarness::messages().join('\n').toStdString();
     navigator.open(doc.id);
     h.settle();
     EXPECT_TRUE(shown(h, "meetingDetail"));
