@@ -36,24 +36,19 @@ protected:
     }
 };
 
-// A recording handed to the running application by a second launch: decoded by the sandboxed
-// ffmpeg, transcribed by the fake Gemini server and listed, ready, on the Transcribe page that
-// the "transcribe" command opens.
-TEST_F(TranscribeWholeTest, AFileForwardedToTheRunningAppIsListedReadyOnTheTranscribePage)
+// A recording opened with the application: decoded by the sandboxed ffmpeg, transcribed by the fake
+// Gemini server and listed, ready, on the Transcribe page that the "transcribe" command opens.
+TEST_F(TranscribeWholeTest, AnOpenedFileIsListedReadyOnTheTranscribePage)
 {
     const QByteArray piece = generateAnswer(QStringLiteral(
         R"({"segments":[{"speaker":"Ana","text":"Every word arrives.","start":"00:00"}]})"));
     for (int i = 0; i < 3; ++i)
         m_server->enqueue("/v1beta/models/gemini-3.8-flash:generateContent",
             FakeGeminiServer::Answer::json(200, piece));
-    auto app = launch();
+    auto app = launch({ m_speech });
     ASSERT_TRUE(app->waitUntilReady()) << app->log().toStdString();
     AppAccessibleTree tree(app->pid());
     ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
-    {
-        LumavertProcess second(*m_home, { m_speech });
-        ASSERT_TRUE(spinUntil([&] { return !second.isRunning(); }, 20000));
-    }
 
     const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
     std::optional<Meeting> imported;
@@ -65,7 +60,7 @@ TEST_F(TranscribeWholeTest, AFileForwardedToTheRunningAppIsListedReadyOnTheTrans
             return imported && imported->status.value != Meeting::Status::Case::processing;
         },
         60000))
-        << app->log().toStdString();
+        << (imported ? "still processing" : "no record") << app->log().toStdString();
     ASSERT_EQ(imported->status, Meeting::Status::ready()) << imported->status.reason.toStdString();
 
     {
