@@ -298,6 +298,7 @@ void TranscribePageModel::reload()
 {
     m_items.clear();
     m_folded.clear();
+    m_texts.clear();
     if (m_services.store)
         for (Meeting& meeting : m_services.store->loadAll())
             if (meeting.isTranscription())
@@ -321,6 +322,7 @@ void TranscribePageModel::meetingChanged(const QUuid& id)
         m_items.insert(at, std::move(*record));
     }
     m_folded.clear();
+    m_texts.clear();
     refresh();
     syncDetail();
 }
@@ -351,11 +353,26 @@ void TranscribePageModel::refresh()
         m_visible.push_back(&meeting);
     }
 
-    const QLocale locale;
+    if (m_texts.size() != m_items.size()) {
+        const QLocale locale;
+        m_texts.clear();
+        m_texts.reserve(m_items.size());
+        for (const Meeting& meeting : m_items) {
+            RowTexts texts { meeting.displayTitle(), TranscribeRows::detailsLine(meeting, locale),
+                TranscribeRows::symbolName(meeting), TranscribeRows::kindWord(meeting),
+                meeting.status.value == Meeting::Status::Case::ready
+                    ? TranscribeRows::excerpt(meeting)
+                    : QString(),
+                false };
+            texts.rightToLeft = HistoryTexts::isRightToLeft(texts.excerpt);
+            m_texts.push_back(std::move(texts));
+        }
+    }
     std::vector<KeyedListModel::Row> rows;
     rows.reserve(m_visible.size());
     QHash<QUuid, QVariantList> bins;
     for (const Meeting* meeting : m_visible) {
+        const RowTexts& texts = m_texts[size_t(meeting - m_items.data())];
         std::optional<ImportQueue::Stage> stage;
         int partsDone = 0;
         int partsTotal = 0;
@@ -380,15 +397,11 @@ void TranscribePageModel::refresh()
                         levels << double(level);
             bins.insert(meeting->id, levels);
         }
-        const QString excerpt = meeting->status.value == Meeting::Status::Case::ready
-            ? TranscribeRows::excerpt(*meeting)
-            : QString();
         rows.push_back({ idText(meeting->id),
-            { meeting->displayTitle(), TranscribeRows::detailsLine(*meeting, locale),
-                TranscribeRows::symbolName(*meeting), TranscribeRows::kindWord(*meeting),
-                statusName(meeting->status), TranscribeRows::progressText(*meeting, stage),
-                waveform, TranscribeRows::phaseName(TranscribeRows::phase(*meeting, stage)), levels,
-                partsDone, partsTotal, excerpt, HistoryTexts::isRightToLeft(excerpt),
+            { texts.title, texts.details, texts.symbol, texts.kindWord, statusName(meeting->status),
+                TranscribeRows::progressText(*meeting, stage), waveform,
+                TranscribeRows::phaseName(TranscribeRows::phase(*meeting, stage)), levels,
+                partsDone, partsTotal, texts.excerpt, texts.rightToLeft,
                 m_selected.contains(meeting->id) } });
     }
     m_bins = std::move(bins);

@@ -220,6 +220,17 @@ private:
     std::vector<const Meeting*> m_visible;
     // The searched texts of each item, folded once per load.
     std::vector<QStringList> m_folded;
+    // What each item's row shows of the record alone, made once per load.
+    struct RowTexts
+    {
+        QString title;
+        QString details;
+        QString symbol;
+        QString kindWord;
+        QString excerpt;
+        bool rightToLeft = false;
+    };
+    std::vector<RowTexts> m_texts;
     QHash<QUuid, QVariantList> m_bins;
     int m_itemCount = 0;
     QString m_search;
