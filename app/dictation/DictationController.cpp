@@ -736,7 +736,8 @@ void DictationController::openMain(MainSection section, InsightsPeriod sharing)
 
 void DictationController::openTranscribe()
 {
-    qCInfo(Log::session) << "transcribe page not built yet";
+    // The shell's Transcribe navigator opens the page.
+    emit otherPillActionRequested(PillAction::openTranscribe);
 }
 
 void DictationController::newDraft()

@@ -63,12 +63,17 @@
 #include "app/shell/DictationControllerStandIn.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/ShellWindows.h"
+#include "app/shell/ThemeCrossfade.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/shell/VoiceMessageWiring.h"
 #include "app/shell/WeeklyReportWindowController.h"
 #include "app/shell/WhatsNewWindowController.h"
 #include "app/shell/WidgetFileDialogs.h"
 #include "app/shell/WindowHost.h"
+#include "app/transcribe/TranscribeImportFiles.h"
+#include "app/transcribe/TranscribeNavigator.h"
+#include "app/transcribe/TranscribePageModel.h"
+#include "app/transcribe/qml/TranscribeModule.h"
 #include "app/updates/Updater.h"
 #include "app/writing/WritingToolsServices.h"
 #include "app/writing/lens/LensEntry.h"
@@ -352,8 +357,6 @@ MeetingImport* AppDelegate::meetingImport()
     });
     connect(
         import, &MeetingImport::meetingsImported, controller, &MeetingController::reloadMeetings);
-    // No Transcribe page or voice-message panel exists here: every import shows on the
-    // Meetings page, a single one opened.
     const auto show = [this, controller](std::optional<QUuid> meeting) {
         if (meeting)
             controller->setPendingOpen(*meeting);
@@ -362,16 +365,17 @@ MeetingImport* AppDelegate::meetingImport()
     };
     connect(import, &MeetingImport::meetingOpenRequested, this,
         [show](const QUuid& meeting) { show(meeting); });
-    connect(import, &MeetingImport::transcribeRequested, this, [show](const QString& item) {
-        show(item.isEmpty() ? std::nullopt : std::optional(QUuid::fromString(item)));
-    });
+    // Transcribed files open on the Transcribe page: the one item made, or the list.
+    connect(import, &MeetingImport::transcribeRequested, this,
+        [this](const QString& item) { transcribeNavigator().openText(item); });
     // The chat to answer is the application the user came from, not the one the import names.
     connect(import, &MeetingImport::voiceMessagesRequested, this,
-        [this, show](const QList<QUuid>& meetings, const QString&) {
+        [this](const QList<QUuid>& meetings, const QString&) {
             if (m_voiceMessages)
                 m_voiceMessages->show(meetings);
             else
-                show(meetings.size() == 1 ? std::optional(meetings.front()) : std::nullopt);
+                transcribeNavigator().open(
+                    meetings.size() == 1 ? std::optional(meetings.front()) : std::nullopt);
         });
     return import;
 }
@@ -404,7 +408,7 @@ void AppDelegate::applicationDidFinishLaunching()
     services.controllerExists = [this] { return m_dictationController != nullptr; };
     services.openMain = [this](MainSection section) { m_dictationController->openMain(section); };
     services.openSettings = [this](const std::optional<QString>& anchor) { openSettings(anchor); };
-    services.openTranscribe = [this] { m_dictationController->openTranscribe(); };
+    services.openTranscribe = [this] { transcribeNavigator().open(std::nullopt); };
     services.newDraft = [this] {
         m_dictationController->newDraft();
         if (m_quickDraft)
@@ -436,6 +440,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
     controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty());
     m_dictationController = std::move(controller);
+    if (m_dictation)
+        connect(m_dictation, &DictationController::otherPillActionRequested, this,
+            [this](PillAction action) {
+                if (action == PillAction::openTranscribe)
+                    transcribeNavigator().open(std::nullopt);
+            });
     auto writingServices = WritingToolsServices::installed(m_services->keys());
     // The drafts polish with the writing tools' one engine.
     if (m_drafts)
@@ -707,6 +717,10 @@ void AppDelegate::openAskSource(LocalAsk::Kind kind, const QString& id)
             m_dictationController->openMain(MainSection::dictation);
         return;
     }
+    if (kind == LocalAsk::Kind::transcription) {
+        transcribeNavigator().openText(id);
+        return;
+    }
     if (kind != LocalAsk::Kind::draft) {
         qCInfo(Log::session, "Ask source of kind %s: no page opens it yet",
             qUtf8Printable(LocalAsk::rawValue(kind)));
@@ -791,6 +805,7 @@ void AppDelegate::wireDrafts()
         QVariantMap pages { { MainSections::rawValue(MainSection::drafts), page } };
         addHistoryPage(pages);
         addMeetingsPage(pages);
+        addTranscribePage(pages);
         m_dictationWindows->setPages(pages);
     }
 }
@@ -968,6 +983,76 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
     pages.insert(MainSections::rawValue(MainSection::meetings),
         QVariantMap {
             { QStringLiteral("source"), QString::fromLatin1(MeetingsModule::meetingsPageUrl) },
+            { QStringLiteral("properties"),
+                QVariantMap {
+                    { QStringLiteral("model"), QVariant::fromValue<QObject*>(model) } } } });
+}
+
+namespace {
+
+class ShellCrossfade final : public TranscribeCrossfade
+{
+public:
+    QDateTime lastStart() const override { return ThemeCrossfade::lastRunAt(); }
+};
+
+} // namespace
+
+TranscribeNavigator& AppDelegate::transcribeNavigator()
+{
+    if (m_transcribeNavigator)
+        return *m_transcribeNavigator;
+    m_transcribeNavigator = std::make_unique<TranscribeNavigator>();
+    connect(m_transcribeNavigator.get(), &TranscribeNavigator::windowRequested, this, [this] {
+        if (m_dictationController)
+            m_dictationController->openMain(MainSection::transcribe);
+    });
+    return *m_transcribeNavigator;
+}
+
+void AppDelegate::addTranscribePage(QVariantMap& pages)
+{
+    MeetingController* controller = meetings();
+    auto store = std::make_shared<MeetingStore>(
+        controller ? controller->store().root() : MeetingStore::defaultRoot());
+    if (controller && !m_meetingActions)
+        m_meetingActions = std::make_unique<ControllerPageActions>(*controller);
+    m_transcribeFiles = std::make_unique<TranscribeImportFiles>(meetingImport());
+    m_transcribeCrossfade = std::make_unique<ShellCrossfade>();
+    TranscribePageModel::Services services;
+    services.store = store;
+    services.actions = m_meetingActions.get();
+    services.imports = m_services->importQueue();
+    services.navigator = &transcribeNavigator();
+    services.clock = &m_clock;
+    services.files = m_transcribeFiles.get();
+    services.crossfade = m_transcribeCrossfade.get();
+    services.detail.defaults = UserDefaults::standard();
+    services.detail.dialogs
+        = std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>());
+    services.detail.userName = SettingsStore().userName();
+    services.detail.notes = m_services ? m_services->myNotes() : nullptr;
+    services.detail.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
+    services.detail.files = std::make_shared<DBusFileManager>();
+    m_transcribePage = std::make_unique<TranscribePageModel>(std::move(services));
+    TranscribePageModel* model = m_transcribePage.get();
+    NotificationCenter::defaultCenter().observe(
+        QString::fromLatin1(MeetingStore::meetingsDidChange),
+        [model](const QVariant& object) {
+            const QUuid id = object.canConvert<QUuid>() ? object.value<QUuid>() : QUuid();
+            QMetaObject::invokeMethod(
+                model, [model, id] { model->meetingChanged(id); }, Qt::QueuedConnection);
+        },
+        model);
+    connect(model, &TranscribePageModel::askRequested, this, [this](const QString& question) {
+        if (!m_ask)
+            return;
+        m_ask->openMine({ LocalAsk::Kind::transcription });
+        m_ask->ask(question, std::optional<QString>());
+    });
+    pages.insert(MainSections::rawValue(MainSection::transcribe),
+        QVariantMap {
+            { QStringLiteral("source"), QString::fromLatin1(TranscribeModule::transcribePageUrl) },
             { QStringLiteral("properties"),
                 QVariantMap {
                     { QStringLiteral("model"), QVariant::fromValue<QObject*>(model) } } } });

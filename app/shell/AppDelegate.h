@@ -33,6 +33,10 @@ class MeetingDetector;
 class MeetingNews;
 class ShellWindows;
 class StatusItemController;
+class TranscribeCrossfade;
+class TranscribeFiles;
+class TranscribeNavigator;
+class TranscribePageModel;
 class UpdateCardController;
 class DictationShortcuts;
 class DraftEditorRegistry;
@@ -193,6 +197,11 @@ private:
     // The meetings section's page over the meeting store.
     void addMeetingsPage(QVariantMap& pages);
     void wireMeetingTour(MeetingsPageModel& page, MeetingController& controller);
+    // The opener of the Transcribe page, made on first use; it opens the main window once
+    // the dictation controller exists.
+    TranscribeNavigator& transcribeNavigator();
+    // The transcribe section's page over the meeting store and the import.
+    void addTranscribePage(QVariantMap& pages);
     void updateWindowEscape();
     // The insights page and the sidebar's insights row; share files of earlier runs go.
     void wireInsights();
@@ -260,6 +269,10 @@ private:
     // The voice-message controller and the Transcribe items' jobs, after Ask and the tools.
     void wireVoiceMessages();
     std::unique_ptr<VoiceMessageWiring> m_voiceMessages;
+    std::unique_ptr<TranscribeNavigator> m_transcribeNavigator;
+    std::unique_ptr<TranscribeFiles> m_transcribeFiles;
+    std::unique_ptr<TranscribeCrossfade> m_transcribeCrossfade;
+    std::unique_ptr<TranscribePageModel> m_transcribePage;
 };
 
 } // namespace lumavert

@@ -2,6 +2,7 @@
 
 #include "app/library/qml/LibraryModule.h"
 #include "app/styles/StylesModule.h"
+#include "app/transcribe/qml/TranscribeModule.h"
 #include "app/ui/UiModule.h"
 
 #include <QQmlEngine>
@@ -17,6 +18,8 @@ void prepare(QQmlEngine& engine)
     StylesModule::prepare(engine);
     // The sidebar's insights row.
     LibraryModule::prepare(engine);
+    // The Transcribe page, and the meetings views it shows.
+    TranscribeModule::prepare(engine);
 }
 
 } // namespace lumavert::ShellModule

@@ -11,6 +11,8 @@ Item {
 
     // MeetingDetailModel.
     property var detail
+    // The page the back button returns to.
+    property string backTitle: "Meetings"
     signal back()
 
     objectName: "meetingDetail"
@@ -46,7 +48,7 @@ Item {
                 width: backRow.implicitWidth
                 height: backRow.implicitHeight
                 Accessible.role: Accessible.Button
-                Accessible.name: "Meetings"
+                Accessible.name: page.backTitle
                 Accessible.onPressAction: page.back()
                 Row {
                     id: backRow
@@ -58,7 +60,8 @@ Item {
                         color: Tokens.ink2
                     }
                     Text {
-                        text: "Meetings"
+                        objectName: "backTitle"
+                        text: page.backTitle
                         textFormat: Text.PlainText
                         font: Typography.sized(14, Font.Normal)
                         color: Tokens.ink2

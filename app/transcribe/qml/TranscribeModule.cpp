@@ -1,6 +1,7 @@
 #include "app/transcribe/qml/TranscribeModule.h"
 
 #include "app/meetings/qml/MeetingsModule.h"
+#include "app/microphone/MicrophoneModule.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -12,6 +13,8 @@ namespace lumavert::TranscribeModule {
 void prepare(QQmlEngine& engine)
 {
     MeetingsModule::prepare(engine);
+    // The rows' waveform.
+    MicrophoneModule::prepare(engine);
 }
 
 } // namespace lumavert::TranscribeModule

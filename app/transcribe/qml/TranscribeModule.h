@@ -4,6 +4,9 @@ class QQmlEngine;
 
 namespace lumavert::TranscribeModule {
 
+inline constexpr const char* transcribePageUrl
+    = "qrc:/qt/qml/Lumavert/Transcribe/TranscribePage.qml";
+
 // Makes Lumavert.Transcribe and the modules it uses importable in `engine`.
 void prepare(QQmlEngine& engine);
 

@@ -485,8 +485,7 @@ TEST_F(AppDelegateTest, AnAnswersOwnSourceOpensOnlyAStoredDraft)
     };
     const Case nothing[] = { { LocalAsk::Kind::draft, unknownId },
         { LocalAsk::Kind::draft, QStringLiteral("../Drafts") },
-        { LocalAsk::Kind::meeting, citedId }, { LocalAsk::Kind::transcription, citedId },
-        { LocalAsk::Kind::dictation, citedId } };
+        { LocalAsk::Kind::meeting, citedId }, { LocalAsk::Kind::dictation, citedId } };
     for (const Case& c : nothing) {
         delegate.ask()->openSource(c.kind, c.id);
         settle();
@@ -494,9 +493,16 @@ TEST_F(AppDelegateTest, AnAnswersOwnSourceOpensOnlyAStoredDraft)
         EXPECT_FALSE(delegate.quickDraft()->isShown());
     }
     EXPECT_EQ(delegate.drafts()->current().id, open);
-    EXPECT_EQ(logs.lines().filter(QStringLiteral("Ask source")).size(), 5);
+    EXPECT_EQ(logs.lines().filter(QStringLiteral("Ask source")).size(), 4);
     EXPECT_EQ(logs.lines().filter(citedId, Qt::CaseInsensitive).size(), 0);
     EXPECT_EQ(logs.lines().filter(unknownId, Qt::CaseInsensitive).size(), 0);
+
+    // A transcription's source opens the Transcribe page, which shows the list for an id of no
+    // item.
+    delegate.ask()->openSource(LocalAsk::Kind::transcription, citedId);
+    settle();
+    EXPECT_EQ(calls, QStringList { QStringLiteral("main transcribe") });
+    calls.clear();
 
     delegate.ask()->openSource(LocalAsk::Kind::draft, citedId);
     settle();

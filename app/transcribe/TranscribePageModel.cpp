@@ -1,0 +1,649 @@
+#include "app/transcribe/TranscribePageModel.h"
+
+#include "app/library/HistoryTexts.h"
+#include "app/meetings/MeetingDrops.h"
+#include "app/meetings/MeetingPageActions.h"
+#include "app/transcribe/TranscribeNavigator.h"
+#include "app/transcribe/TranscribeRows.h"
+#include "app/ui/KeyedListModel.h"
+#include "core/base/Log.h"
+#include "core/base/Text.h"
+#include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/Clock.h"
+
+#include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace lumavert {
+
+namespace {
+
+std::optional<QUuid>& lastOpen()
+{
+    static std::optional<QUuid> value;
+    return value;
+}
+
+QList<QByteArray> rowRoles()
+{
+    return { "title", "details", "symbol", "kindWord", "status", "progress", "waveform", "phase",
+        "bins", "partsDone", "partsTotal", "excerpt", "rightToLeft", "selected" };
+}
+
+QString statusName(const Meeting::Status& status)
+{
+    switch (status.value) {
+    case Meeting::Status::Case::recording:
+        return QStringLiteral("recording");
+    case Meeting::Status::Case::processing:
+        return QStringLiteral("processing");
+    case Meeting::Status::Case::ready:
+        return QStringLiteral("ready");
+    case Meeting::Status::Case::failed:
+        return QStringLiteral("failed");
+    }
+    return QStringLiteral("ready");
+}
+
+QString idText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> idFrom(const QString& text)
+{
+    const QUuid id = QUuid::fromString(text);
+    return id.isNull() ? std::nullopt : std::optional(id);
+}
+
+QString countText(qsizetype count)
+{
+    return QString::asprintf("%lld", static_cast<long long>(count));
+}
+
+} // namespace
+
+QString TranscribePageModel::rawValue(Filter filter)
+{
+    switch (filter) {
+    case Filter::all:
+        return QStringLiteral("All");
+    case Filter::voice:
+        return QStringLiteral("Voice messages");
+    case Filter::recordings:
+        return QStringLiteral("Recordings & videos");
+    case Filter::transcripts:
+        return QStringLiteral("Transcripts");
+    }
+    return QStringLiteral("All");
+}
+
+std::optional<TranscribePageModel::Filter> TranscribePageModel::filterFromRaw(const QString& raw)
+{
+    for (Filter f : { Filter::all, Filter::voice, Filter::recordings, Filter::transcripts })
+        if (rawValue(f) == raw)
+            return f;
+    return std::nullopt;
+}
+
+std::optional<QUuid> TranscribePageModel::lastOpenId()
+{
+    return lastOpen();
+}
+
+void TranscribePageModel::setLastOpenId(const std::optional<QUuid>& id)
+{
+    lastOpen() = id;
+}
+
+TranscribePageModel::TranscribePageModel(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_rows(new KeyedListModel(rowRoles(), this))
+{
+    m_keepAudio = SettingsStore().transcribeKeepsAudio();
+    m_offerDefault = m_services.opener && m_services.opener->shouldOfferDefault();
+    NotificationCenter::defaultCenter().observe(
+        SettingsStore::settingChangedName(),
+        [self = QPointer(this)](const QVariant& object) {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self,
+                [self, object] {
+                    if (self)
+                        self->settingChanged(object);
+                },
+                Qt::AutoConnection);
+        },
+        this);
+    if (m_services.imports)
+        connect(m_services.imports, &ImportQueue::stagesChanged, this, [this] {
+            refresh();
+            if (m_detail)
+                m_detail->setMeeting(m_detail->meeting(), true);
+        });
+    if (m_services.navigator) {
+        m_seenShowList = m_services.navigator->showList();
+        connect(m_services.navigator, &TranscribeNavigator::pendingOpenChanged, this,
+            &TranscribePageModel::takePendingOpen);
+        connect(m_services.navigator, &TranscribeNavigator::showListChanged, this, [this] {
+            const int now = m_services.navigator->showList();
+            if (now > m_seenShowList)
+                setOpen(std::nullopt);
+            m_seenShowList = now;
+        });
+    }
+    reload();
+}
+
+TranscribePageModel::~TranscribePageModel()
+{
+    *m_alive = false;
+}
+
+QObject* TranscribePageModel::rows() const
+{
+    return m_rows;
+}
+
+void TranscribePageModel::setSearch(const QString& search)
+{
+    if (search == m_search)
+        return;
+    m_search = search;
+    emit searchChanged();
+    refresh();
+}
+
+QStringList TranscribePageModel::filters() const
+{
+    return { rawValue(Filter::all), rawValue(Filter::voice), rawValue(Filter::recordings),
+        rawValue(Filter::transcripts) };
+}
+
+QString TranscribePageModel::emptyText() const
+{
+    if (!m_search.isEmpty())
+        return QStringLiteral("No transcription mentions “") + m_search + QStringLiteral("”.");
+    return QStringLiteral("Nothing of this kind yet.");
+}
+
+QString TranscribePageModel::selectAllTitle() const
+{
+    return m_selected.size() == qsizetype(m_visible.size()) ? QStringLiteral("Select None")
+                                                            : QStringLiteral("Select All");
+}
+
+QString TranscribePageModel::selectedText() const
+{
+    return countText(m_selected.size()) + QStringLiteral(" selected");
+}
+
+QString TranscribePageModel::deleteSelectedTitle() const
+{
+    if (m_selected.size() == 1)
+        return QStringLiteral("Delete this transcription?");
+    return QStringLiteral("Delete ") + countText(m_selected.size())
+        + QStringLiteral(" transcriptions?");
+}
+
+QString TranscribePageModel::deleteAllTitle() const
+{
+    return QStringLiteral("Delete all ") + countText(m_itemCount)
+        + QStringLiteral(" transcriptions?");
+}
+
+QString TranscribePageModel::openId() const
+{
+    return m_openId ? idText(*m_openId) : QString();
+}
+
+QObject* TranscribePageModel::detail() const
+{
+    return m_detail.get();
+}
+
+QStringList TranscribePageModel::askHints() const
+{
+    return { QStringLiteral("Ask across your transcriptions…"),
+        QStringLiteral("What did the last voice message ask me?"),
+        QStringLiteral("Which recording talked about pricing?"),
+        QStringLiteral("What did I agree to in yesterday's call?") };
+}
+
+std::vector<QUuid> TranscribePageModel::visibleIds() const
+{
+    std::vector<QUuid> ids;
+    ids.reserve(m_visible.size());
+    for (const Meeting* meeting : m_visible)
+        ids.push_back(meeting->id);
+    return ids;
+}
+
+QStringList TranscribePageModel::searchedTexts(const Meeting& meeting)
+{
+    // In the order they are tried.
+    QStringList texts { meeting.defaultTitle(), meeting.sourceName.value_or(QString()),
+        meeting.gist.value_or(QString()), meeting.summary };
+    for (const auto& segment : meeting.transcript)
+        texts << segment.text;
+    if (meeting.translations)
+        for (const auto& translation : *meeting.translations)
+            texts << translation.text;
+    return texts;
+}
+
+bool TranscribePageModel::matches(const Meeting& meeting, const QString& query)
+{
+    if (query.isEmpty())
+        return true;
+    const QString needle = Text::foldCaseAndDiacritics(query);
+    const QStringList texts = searchedTexts(meeting);
+    return std::any_of(texts.cbegin(), texts.cend(), [&needle](const QString& text) {
+        return !text.isEmpty() && Text::foldCaseAndDiacritics(text).contains(needle);
+    });
+}
+
+bool TranscribePageModel::passesFilter(const Meeting& meeting) const
+{
+    switch (m_filter) {
+    case Filter::all:
+        return true;
+    case Filter::voice:
+        return meeting.kind() == Meeting::Kind::voiceMessage;
+    case Filter::recordings:
+        return meeting.kind() == Meeting::Kind::recording;
+    case Filter::transcripts:
+        return meeting.kind() == Meeting::Kind::transcript;
+    }
+    return true;
+}
+
+void TranscribePageModel::pageShown()
+{
+    m_search.clear();
+    m_filter = Filter::all;
+    m_selecting = false;
+    m_selected.clear();
+    setConfirmPurge(false);
+    m_keepAudio = SettingsStore().transcribeKeepsAudio();
+    emit keepAudioChanged();
+    evaluateOffer();
+    emit searchChanged();
+    emit filterChanged();
+    emit selectionChanged();
+    // A theme change rebuilds the page: what was open stays open if the fade began just now.
+    std::optional<QUuid> start;
+    if (m_services.crossfade && m_services.clock) {
+        const QDateTime began = m_services.crossfade->lastStart();
+        if (began.isValid()
+            && began.msecsTo(m_services.clock->now()) < qint64(crossfadeRestoreSeconds * 1000))
+            start = lastOpen();
+    }
+    m_openId.reset();
+    if (m_detail) {
+        m_detail.reset();
+        emit openChanged();
+    }
+    setOpen(start);
+    reload();
+    takePendingOpen();
+}
+
+void TranscribePageModel::reload()
+{
+    m_items.clear();
+    m_folded.clear();
+    m_texts.clear();
+    if (m_services.store)
+        for (Meeting& meeting : m_services.store->loadAll())
+            if (meeting.isTranscription())
+                m_items.push_back(std::move(meeting));
+    refresh();
+    syncDetail();
+}
+
+void TranscribePageModel::meetingChanged(const QUuid& id)
+{
+    if (id.isNull() || !m_services.store) {
+        reload();
+        return;
+    }
+    std::erase_if(m_items, [&id](const Meeting& meeting) { return meeting.id == id; });
+    if (std::optional<Meeting> record = m_services.store->load(id);
+        record && record->isTranscription()) {
+        // Newest first, as the store lists them.
+        const auto at = std::find_if(m_items.begin(), m_items.end(),
+            [&record](const Meeting& meeting) { return meeting.startedAt < record->startedAt; });
+        m_items.insert(at, std::move(*record));
+    }
+    m_folded.clear();
+    m_texts.clear();
+    refresh();
+    syncDetail();
+}
+
+void TranscribePageModel::refresh()
+{
+    const QString query = Text::trimSpacesAndTabs(m_search);
+    m_visible.clear();
+    const QString needle = Text::foldCaseAndDiacritics(query);
+    if (!query.isEmpty() && m_folded.size() != m_items.size()) {
+        m_folded.clear();
+        m_folded.reserve(m_items.size());
+        for (const Meeting& meeting : m_items) {
+            QStringList texts = searchedTexts(meeting);
+            for (QString& text : texts)
+                text = Text::foldCaseAndDiacritics(text);
+            m_folded.push_back(std::move(texts));
+        }
+    }
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const Meeting& meeting = m_items[i];
+        if (!passesFilter(meeting))
+            continue;
+        if (!query.isEmpty()
+            && std::none_of(m_folded[i].cbegin(), m_folded[i].cend(),
+                [&needle](const QString& text) { return text.contains(needle); }))
+            continue;
+        m_visible.push_back(&meeting);
+    }
+
+    if (m_texts.size() != m_items.size()) {
+        const QLocale locale;
+        m_texts.clear();
+        m_texts.reserve(m_items.size());
+        for (const Meeting& meeting : m_items) {
+            RowTexts texts { meeting.displayTitle(), TranscribeRows::detailsLine(meeting, locale),
+                TranscribeRows::symbolName(meeting), TranscribeRows::kindWord(meeting),
+                meeting.status.value == Meeting::Status::Case::ready
+                    ? TranscribeRows::excerpt(meeting)
+                    : QString(),
+                false };
+            texts.rightToLeft = HistoryTexts::isRightToLeft(texts.excerpt);
+            m_texts.push_back(std::move(texts));
+        }
+    }
+    std::vector<KeyedListModel::Row> rows;
+    rows.reserve(m_visible.size());
+    QHash<QUuid, QVariantList> bins;
+    for (const Meeting* meeting : m_visible) {
+        const RowTexts& texts = m_texts[size_t(meeting - m_items.data())];
+        std::optional<ImportQueue::Stage> stage;
+        int partsDone = 0;
+        int partsTotal = 0;
+        if (m_services.imports) {
+            const auto found = m_services.imports->stages().constFind(meeting->id);
+            if (found != m_services.imports->stages().constEnd())
+                stage = *found;
+            const auto parts = m_services.imports->parts().constFind(meeting->id);
+            if (parts != m_services.imports->parts().constEnd()) {
+                partsDone = int(parts->done.size());
+                partsTotal = parts->total;
+            }
+        }
+        const bool waveform = TranscribeRows::showsWaveform(*meeting);
+        QVariantList levels;
+        if (waveform) {
+            // Loaded once per item; an empty strip is looked for again.
+            levels = m_bins.value(meeting->id);
+            if (levels.isEmpty() && m_services.store)
+                if (const auto stored = m_services.store->loadWaveform(meeting->id))
+                    for (float level : *stored)
+                        levels << double(level);
+            bins.insert(meeting->id, levels);
+        }
+        rows.push_back({ idText(meeting->id),
+            { texts.title, texts.details, texts.symbol, texts.kindWord, statusName(meeting->status),
+                TranscribeRows::progressText(*meeting, stage), waveform,
+                TranscribeRows::phaseName(TranscribeRows::phase(*meeting, stage)), levels,
+                partsDone, partsTotal, texts.excerpt, texts.rightToLeft,
+                m_selected.contains(meeting->id) } });
+    }
+    m_bins = std::move(bins);
+    m_rows->apply(std::move(rows));
+    m_itemCount = int(m_items.size());
+    emit listChanged();
+    emit selectionChanged();
+}
+
+void TranscribePageModel::syncDetail()
+{
+    const Meeting* found = nullptr;
+    if (m_openId)
+        for (const Meeting& meeting : m_items)
+            if (meeting.id == *m_openId)
+                found = &meeting;
+    if (!found) {
+        if (m_detail) {
+            m_detail.reset();
+            emit openChanged();
+        }
+        return;
+    }
+    if (m_detail && m_detail->meeting().id == found->id) {
+        m_detail->setMeeting(*found);
+        return;
+    }
+    // Until the voice-message detail page exists, every kind opens in the meeting detail.
+    MeetingDetailModel::Services services = m_services.detail;
+    services.store = m_services.store;
+    services.actions = m_services.actions;
+    services.clock = m_services.clock;
+    services.imports = m_services.imports;
+    m_detail = std::make_unique<MeetingDetailModel>(*found, std::move(services));
+    connect(m_detail.get(), &MeetingDetailModel::backRequested, this,
+        &TranscribePageModel::showList, Qt::QueuedConnection);
+    emit openChanged();
+}
+
+void TranscribePageModel::setOpen(const std::optional<QUuid>& id)
+{
+    lastOpen() = id;
+    if (id == m_openId && (!id || m_detail))
+        return;
+    m_openId = id;
+    emit openChanged();
+    syncDetail();
+}
+
+void TranscribePageModel::takePendingOpen()
+{
+    if (!m_services.navigator)
+        return;
+    const std::optional<QUuid> pending = m_services.navigator->pendingOpen();
+    if (!pending)
+        return;
+    m_services.navigator->setPendingOpen(std::nullopt);
+    // The record may have been made just now, after the last reload.
+    reload();
+    setOpen(pending);
+}
+
+void TranscribePageModel::activate(const QString& id)
+{
+    const auto parsed = idFrom(id);
+    if (!parsed)
+        return;
+    if (m_selecting) {
+        if (!m_selected.remove(*parsed))
+            m_selected.insert(*parsed);
+        refresh();
+        return;
+    }
+    setOpen(parsed);
+}
+
+void TranscribePageModel::toggleSelecting()
+{
+    m_selecting = !m_selecting;
+    m_selected.clear();
+    refresh();
+}
+
+void TranscribePageModel::selectAllOrNone()
+{
+    if (m_selected.size() == qsizetype(m_visible.size())) {
+        m_selected.clear();
+    } else {
+        m_selected.clear();
+        for (const Meeting* meeting : m_visible)
+            m_selected.insert(meeting->id);
+    }
+    refresh();
+}
+
+void TranscribePageModel::chooseFilter(const QString& raw)
+{
+    const auto chosen = filterFromRaw(raw);
+    if (!chosen)
+        return;
+    m_filter = *chosen == m_filter ? Filter::all : *chosen;
+    emit filterChanged();
+    refresh();
+}
+
+void TranscribePageModel::showList()
+{
+    setOpen(std::nullopt);
+}
+
+void TranscribePageModel::deleteItems(const std::vector<QUuid>& ids)
+{
+    emit playbackStopRequested();
+    for (const QUuid& id : ids) {
+        if (m_services.actions)
+            m_services.actions->deleteMeeting(id);
+        m_bins.remove(id);
+    }
+    qCInfo(Log::ui()) << "transcribe: deleted" << ids.size() << "items";
+    m_selected.clear();
+    m_selecting = false;
+    reload();
+}
+
+void TranscribePageModel::deleteSelected()
+{
+    deleteItems({ m_selected.cbegin(), m_selected.cend() });
+}
+
+void TranscribePageModel::deleteAll()
+{
+    std::vector<QUuid> ids;
+    ids.reserve(m_items.size());
+    for (const Meeting& meeting : m_items)
+        ids.push_back(meeting.id);
+    deleteItems(ids);
+}
+
+void TranscribePageModel::setKeepAudio(bool on)
+{
+    SettingsStore().setTranscribeKeepsAudio(on);
+    if (m_keepAudio != on) {
+        m_keepAudio = on;
+        emit keepAudioChanged();
+    }
+    if (!on && m_services.keptAudio && m_services.keptAudio->itemsWithKeptAudioCount(m_items) >= 1)
+        setConfirmPurge(true);
+}
+
+void TranscribePageModel::purgeKeptAudio()
+{
+    setConfirmPurge(false);
+    if (m_services.keptAudio)
+        m_services.keptAudio->purgeKeptAudio(m_items);
+    reload();
+}
+
+void TranscribePageModel::cancelPurge()
+{
+    setConfirmPurge(false);
+}
+
+void TranscribePageModel::setConfirmPurge(bool on)
+{
+    if (m_confirmPurge == on)
+        return;
+    m_confirmPurge = on;
+    emit confirmPurgeChanged();
+}
+
+void TranscribePageModel::evaluateOffer()
+{
+    const bool offer = m_services.opener && m_services.opener->shouldOfferDefault();
+    if (offer == m_offerDefault)
+        return;
+    m_offerDefault = offer;
+    emit offerDefaultChanged();
+}
+
+void TranscribePageModel::makeDefaultOpener()
+{
+    runMakeDefault();
+}
+
+QCoro::Task<> TranscribePageModel::runMakeDefault()
+{
+    if (!m_services.opener)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await m_services.opener->makeVoiceNoteDefault();
+    if (!*alive)
+        co_return;
+    evaluateOffer();
+}
+
+void TranscribePageModel::dismissDefaultOffer()
+{
+    SettingsStore().markVoiceNoteDefaultOffered();
+    if (m_offerDefault) {
+        m_offerDefault = false;
+        emit offerDefaultChanged();
+    }
+}
+
+void TranscribePageModel::chooseFiles()
+{
+    if (m_services.files)
+        m_services.files->chooseFiles();
+}
+
+void TranscribePageModel::dropUrls(const QList<QUrl>& urls)
+{
+    const MeetingDrops::Sorted sorted = MeetingDrops::sort(urls);
+    qCInfo(Log::ui()) << "transcribe: a drop of" << sorted.localPaths.size()
+                      << "files on this computer," << sorted.refusedNames.size() << "refused";
+    if (!sorted.localPaths.isEmpty() && m_services.files)
+        m_services.files->openFiles(sorted.localPaths);
+}
+
+bool TranscribePageModel::ask(const QString& question)
+{
+    if (question.trimmed().isEmpty())
+        return false;
+    emit askRequested(question);
+    return true;
+}
+
+void TranscribePageModel::settingChanged(const QVariant& object)
+{
+    if (object.typeId() != QMetaType::QString)
+        return;
+    const QString key = object.toString();
+    if (key == QLatin1String("transcribeKeepsAudio")) {
+        const bool on = SettingsStore().transcribeKeepsAudio();
+        if (on != m_keepAudio) {
+            m_keepAudio = on;
+            emit keepAudioChanged();
+        }
+    } else if (key == QLatin1String("voiceNoteDefaultOffered")
+        || key == QLatin1String("voiceNoteDefault")) {
+        evaluateOffer();
+    }
+}
+
+} // namespace lumavert

@@ -1,0 +1,249 @@
+#pragma once
+
+#include "app/meetings/ImportQueue.h"
+#include "app/meetings/MeetingDetailModel.h"
+#include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingStore.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lumavert {
+
+class Clock;
+class KeyedListModel;
+class MeetingPageActions;
+class TranscribeNavigator;
+
+// Where the page's files go: the import's open panel and its one operation on paths, both with
+// the Transcribe flag.
+class TranscribeFiles
+{
+public:
+    virtual ~TranscribeFiles() = default;
+    virtual void chooseFiles() = 0;
+    virtual void openFiles(const QStringList& paths) = 0;
+};
+
+// The application's kept copies of transcribed audio.
+class TranscribeKeptAudio
+{
+public:
+    virtual ~TranscribeKeptAudio() = default;
+    // Of these, the ready items that still have a kept audio file.
+    virtual int itemsWithKeptAudioCount(const std::vector<Meeting>& meetings) = 0;
+    // Removes their kept copies; the text stays.
+    virtual void purgeKeptAudio(const std::vector<Meeting>& meetings) = 0;
+};
+
+// The offer to become the opener of received voice notes.
+class TranscribeOpenerOffer
+{
+public:
+    virtual ~TranscribeOpenerOffer() = default;
+    virtual bool shouldOfferDefault() = 0;
+    // Records that the offer was made before it starts.
+    virtual QCoro::Task<void> makeVoiceNoteDefault() = 0;
+};
+
+// When the latest theme crossfade started; the distant past before the first.
+class TranscribeCrossfade
+{
+public:
+    virtual ~TranscribeCrossfade() = default;
+    virtual QDateTime lastStart() const = 0;
+};
+
+// The Transcribe page: every voice message, recording and transcript of the meeting store,
+// newest first, with the page's filter, search, selection, deletion, keep-audio switch, opener
+// offer and the item open in detail. Lives as long as the application; a page coming on
+// screen starts again from the initial state. Main thread.
+class TranscribePageModel final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* rows READ rows CONSTANT)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(QString filter READ filterText NOTIFY filterChanged)
+    Q_PROPERTY(QStringList filters READ filters CONSTANT)
+    Q_PROPERTY(bool hasItems READ hasItems NOTIFY listChanged)
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY listChanged)
+    Q_PROPERTY(int visibleCount READ visibleCount NOTIFY listChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY listChanged)
+    Q_PROPERTY(bool selecting READ selecting NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectAllTitle READ selectAllTitle NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged)
+    Q_PROPERTY(QString deleteSelectedTitle READ deleteSelectedTitle NOTIFY selectionChanged)
+    Q_PROPERTY(QString deleteAllTitle READ deleteAllTitle NOTIFY listChanged)
+    Q_PROPERTY(bool keepAudio READ keepAudio NOTIFY keepAudioChanged)
+    Q_PROPERTY(bool confirmPurge READ confirmPurge NOTIFY confirmPurgeChanged)
+    Q_PROPERTY(bool offerDefault READ offerDefault NOTIFY offerDefaultChanged)
+    Q_PROPERTY(QString openId READ openId NOTIFY openChanged)
+    Q_PROPERTY(QObject* detail READ detail NOTIFY openChanged)
+    Q_PROPERTY(QStringList askHints READ askHints CONSTANT)
+
+public:
+    enum class Filter { all, voice, recordings, transcripts };
+    static QString rawValue(Filter filter);
+    static std::optional<Filter> filterFromRaw(const QString& raw);
+    static constexpr double crossfadeRestoreSeconds = 1.5;
+
+    struct Services
+    {
+        std::shared_ptr<MeetingStore> store;
+        // Deletes a record the way the meeting controller does: its import, pipeline, folder
+        // and imported copy.
+        MeetingPageActions* actions = nullptr;
+        // None: no stages.
+        ImportQueue* imports = nullptr;
+        TranscribeNavigator* navigator = nullptr;
+        Clock* clock = nullptr;
+        // None: files are neither chosen nor dropped.
+        TranscribeFiles* files = nullptr;
+        // None: nothing is kept, nothing asked.
+        TranscribeKeptAudio* keptAudio = nullptr;
+        // None: never offered.
+        TranscribeOpenerOffer* opener = nullptr;
+        // None: a page always starts at its list.
+        const TranscribeCrossfade* crossfade = nullptr;
+        // What an open recording's or transcript's detail page is made with; its store,
+        // actions, clock and queue are the ones above.
+        MeetingDetailModel::Services detail = {};
+    };
+
+    explicit TranscribePageModel(Services services, QObject* parent = nullptr);
+    ~TranscribePageModel() override;
+
+    QObject* rows() const;
+    KeyedListModel& rowModel() const { return *m_rows; }
+    QString search() const { return m_search; }
+    void setSearch(const QString& search);
+    Filter filter() const { return m_filter; }
+    QString filterText() const { return rawValue(m_filter); }
+    QStringList filters() const;
+    bool hasItems() const { return m_itemCount > 0; }
+    int itemCount() const { return m_itemCount; }
+    int visibleCount() const { return int(m_visible.size()); }
+    QString emptyText() const;
+    bool selecting() const { return m_selecting; }
+    int selectedCount() const { return int(m_selected.size()); }
+    const QSet<QUuid>& selected() const { return m_selected; }
+    QString selectAllTitle() const;
+    QString selectedText() const;
+    QString deleteSelectedTitle() const;
+    QString deleteAllTitle() const;
+    bool keepAudio() const { return m_keepAudio; }
+    bool confirmPurge() const { return m_confirmPurge; }
+    bool offerDefault() const { return m_offerDefault; }
+    QString openId() const;
+    const std::optional<QUuid>& openItem() const { return m_openId; }
+    QObject* detail() const;
+    MeetingDetailModel* detailModel() const { return m_detail.get(); }
+    QStringList askHints() const;
+
+    // The transcription items, newest first, and those that pass the filter and search.
+    const std::vector<Meeting>& transcriptionItems() const { return m_items; }
+    std::vector<QUuid> visibleIds() const;
+    // The page's search rule over one item; an empty query matches everything.
+    static bool matches(const Meeting& meeting, const QString& query);
+
+    // The page came on screen: the initial state, then any item asked for meanwhile.
+    Q_INVOKABLE void pageShown();
+    Q_INVOKABLE void reload();
+    // One record changed, came or went: only it is read again.
+    void meetingChanged(const QUuid& id);
+    Q_INVOKABLE void activate(const QString& id);
+    Q_INVOKABLE void toggleSelecting();
+    Q_INVOKABLE void selectAllOrNone();
+    Q_INVOKABLE void chooseFilter(const QString& raw);
+    Q_INVOKABLE void showList();
+    void deleteItems(const std::vector<QUuid>& ids);
+    Q_INVOKABLE void deleteSelected();
+    Q_INVOKABLE void deleteAll();
+    Q_INVOKABLE void setKeepAudio(bool on);
+    Q_INVOKABLE void purgeKeptAudio();
+    Q_INVOKABLE void cancelPurge();
+    Q_INVOKABLE void makeDefaultOpener();
+    Q_INVOKABLE void dismissDefaultOffer();
+    Q_INVOKABLE void chooseFiles();
+    // Files dropped on the page: the local ones go to the import as they are.
+    Q_INVOKABLE void dropUrls(const QList<QUrl>& urls);
+    // True when the question went to the Ask panel (it is not blank).
+    Q_INVOKABLE bool ask(const QString& question);
+    // A setting-changed notification's object.
+    void settingChanged(const QVariant& object);
+
+    // --- The last value the page's open item took, kept across pages.
+    static std::optional<QUuid> lastOpenId();
+    static void setLastOpenId(const std::optional<QUuid>& id);
+
+signals:
+    void searchChanged();
+    void filterChanged();
+    void listChanged();
+    void selectionChanged();
+    void keepAudioChanged();
+    void confirmPurgeChanged();
+    void offerDefaultChanged();
+    void openChanged();
+    // Before anything is deleted: voice-message playback stops.
+    void playbackStopRequested();
+    void askRequested(const QString& question);
+
+private:
+    void setOpen(const std::optional<QUuid>& id);
+    void takePendingOpen();
+    void refresh();
+    void syncDetail();
+    bool passesFilter(const Meeting& meeting) const;
+    static QStringList searchedTexts(const Meeting& meeting);
+    void setConfirmPurge(bool on);
+    void evaluateOffer();
+    QCoro::Task<> runMakeDefault();
+
+    Services m_services;
+    KeyedListModel* m_rows = nullptr;
+    std::vector<Meeting> m_items;
+    std::vector<const Meeting*> m_visible;
+    // The searched texts of each item, folded once per load.
+    std::vector<QStringList> m_folded;
+    // What each item's row shows of the record alone, made once per load.
+    struct RowTexts
+    {
+        QString title;
+        QString details;
+        QString symbol;
+        QString kindWord;
+        QString excerpt;
+        bool rightToLeft = false;
+    };
+    std::vector<RowTexts> m_texts;
+    QHash<QUuid, QVariantList> m_bins;
+    int m_itemCount = 0;
+    QString m_search;
+    Filter m_filter = Filter::all;
+    bool m_selecting = false;
+    QSet<QUuid> m_selected;
+    bool m_keepAudio = true;
+    bool m_confirmPurge = false;
+    bool m_offerDefault = false;
+    std::optional<QUuid> m_openId;
+    std::unique_ptr<MeetingDetailModel> m_detail;
+    int m_seenShowList = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace lumavert
