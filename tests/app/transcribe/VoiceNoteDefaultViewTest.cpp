@@ -61,6 +61,8 @@ protected:
     static void click(QmlHarness& harness, QQuickItem* item)
     {
         ASSERT_NE(item, nullptr);
+        // A row that has just changed is laid out on the next frame.
+        harness.grab();
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
         harness.settle();
