@@ -52,6 +52,7 @@
 #include "app/library/ShareCardImage.h"
 #include "app/library/SnippetsPageModel.h"
 #include "app/library/qml/LibraryModule.h"
+#include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingImport.h"
 #include "app/meetings/MeetingPageBridge.h"
 #include "app/meetings/MeetingsPageModel.h"
@@ -72,7 +73,10 @@
 #include "app/shell/WindowHost.h"
 #include "app/transcribe/TranscribeImportFiles.h"
 #include "app/transcribe/TranscribeNavigator.h"
+#include "app/transcribe/TranscribeOffers.h"
 #include "app/transcribe/TranscribePageModel.h"
+#include "app/transcribe/TranscriptPlayer.h"
+#include "app/transcribe/VoiceMessageController.h"
 #include "app/transcribe/qml/TranscribeModule.h"
 #include "app/updates/Updater.h"
 #include "app/writing/WritingToolsServices.h"
@@ -1010,6 +1014,29 @@ TranscribeNavigator& AppDelegate::transcribeNavigator()
     return *m_transcribeNavigator;
 }
 
+TranscribeAudio& AppDelegate::transcribeAudio()
+{
+    if (!m_transcribeAudio) {
+        MeetingController* controller = meetings();
+        TranscribeAudio::Services services;
+        services.store
+            = controller ? controller->store() : MeetingStore(MeetingStore::defaultRoot());
+        services.importsFolder = ImportQueue::importsFolder();
+        services.playable = std::make_shared<DecoderPlayableCheck>(MediaSandbox::current());
+        services.dialogs
+            = std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>());
+        m_transcribeAudio = std::make_unique<TranscribeAudio>(std::move(services));
+    }
+    return *m_transcribeAudio;
+}
+
+std::shared_ptr<VoiceNoteOpenerOffer> AppDelegate::voiceNoteOffer()
+{
+    if (!m_voiceNoteOffer)
+        m_voiceNoteOffer = std::make_shared<VoiceNoteOpenerOffer>();
+    return m_voiceNoteOffer;
+}
+
 void AppDelegate::addTranscribePage(QVariantMap& pages)
 {
     MeetingController* controller = meetings();
@@ -1027,6 +1054,9 @@ void AppDelegate::addTranscribePage(QVariantMap& pages)
     services.clock = &m_clock;
     services.files = m_transcribeFiles.get();
     services.crossfade = m_transcribeCrossfade.get();
+    m_pageKeptAudio = std::make_unique<PageKeptAudio>(transcribeAudio());
+    services.keptAudio = m_pageKeptAudio.get();
+    services.opener = voiceNoteOffer().get();
     services.detail.defaults = UserDefaults::standard();
     services.detail.dialogs
         = std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>());
@@ -1382,6 +1412,15 @@ void AppDelegate::openSettings(const std::optional<QString>& anchor)
 
 void AppDelegate::wireVoiceMessages()
 {
+    // A dictation starting pauses every transcript player.
+    if (m_dictation) {
+        DictationCoordinator* coordinator = &m_dictation->coordinator();
+        connect(coordinator, &DictationCoordinator::stateChanged, this, [coordinator] {
+            if (coordinator->state().kind() == DictationState::Kind::warming)
+                NotificationCenter::defaultCenter().post(
+                    QString::fromLatin1(TranscriptPlayer::shouldStopNotification));
+        });
+    }
     MeetingController* controller = meetings();
     if (!controller)
         return;
@@ -1395,7 +1434,12 @@ void AppDelegate::wireVoiceMessages()
     parts.ask = m_askPanel.get();
     parts.writingTools = m_writingTools.get();
     parts.queue = m_services->importQueue();
+    parts.audio = &transcribeAudio();
+    parts.offer = voiceNoteOffer();
     m_voiceMessages = std::make_unique<VoiceMessageWiring>(std::move(parts));
+    transcribeAudio().setVoicePlayback(&m_voiceMessages->controller());
+    connect(&m_voiceMessages->controller(), &VoiceMessageController::transcribeRequested, this,
+        [this](const QString& item) { transcribeNavigator().openText(item); });
 }
 
 MeetingController* AppDelegate::meetings() const

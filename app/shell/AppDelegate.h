@@ -33,6 +33,8 @@ class MeetingDetector;
 class MeetingNews;
 class ShellWindows;
 class StatusItemController;
+class PageKeptAudio;
+class TranscribeAudio;
 class TranscribeCrossfade;
 class TranscribeFiles;
 class TranscribeNavigator;
@@ -61,6 +63,7 @@ class MeetingPageActions;
 class MeetingsPageModel;
 class MeetingAskThreads;
 class VoiceMessageWiring;
+class VoiceNoteOpenerOffer;
 
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
@@ -200,6 +203,10 @@ private:
     // The opener of the Transcribe page, made on first use; it opens the main window once
     // the dictation controller exists.
     TranscribeNavigator& transcribeNavigator();
+    // The application's kept copies of transcribed audio, made on first use.
+    TranscribeAudio& transcribeAudio();
+    // The offer to open received voice notes, shared by the page and the panel.
+    std::shared_ptr<VoiceNoteOpenerOffer> voiceNoteOffer();
     // The transcribe section's page over the meeting store and the import.
     void addTranscribePage(QVariantMap& pages);
     void updateWindowEscape();
@@ -273,6 +280,9 @@ private:
     std::unique_ptr<TranscribeFiles> m_transcribeFiles;
     std::unique_ptr<TranscribeCrossfade> m_transcribeCrossfade;
     std::unique_ptr<TranscribePageModel> m_transcribePage;
+    std::unique_ptr<TranscribeAudio> m_transcribeAudio;
+    std::unique_ptr<PageKeptAudio> m_pageKeptAudio;
+    std::shared_ptr<VoiceNoteOpenerOffer> m_voiceNoteOffer;
 };
 
 } // namespace lumavert

@@ -92,6 +92,7 @@ VoiceMessageWiring::VoiceMessageWiring(Parts parts, QObject* parent)
     services.player = VoiceNotePlayer::overMedia(nullptr);
     services.desktop = std::make_shared<Desktop>(Workspace::current(), m_parts.insertion);
     services.meetings = m_parts.meetings;
+    services.audio = m_parts.audio;
     services.clock = &clock;
     m_controller = std::make_unique<VoiceMessageController>(std::move(services));
     m_controller->setReplyVoice(m_voice.get());
@@ -108,11 +109,6 @@ VoiceMessageWiring::VoiceMessageWiring(Parts parts, QObject* parent)
         [dictation](const QString& text) {
             if (dictation)
                 dictation->showNotice(text, std::nullopt, 2.5);
-        });
-    connect(controller, &VoiceMessageController::transcribeRequested, this,
-        [dictation](const QString&) {
-            if (dictation)
-                dictation->openTranscribe();
         });
     const QPointer<WritingToolsController> tools(m_parts.writingTools);
     AskPanelController* ask = m_parts.ask;
@@ -141,6 +137,7 @@ VoiceMessageWiring::VoiceMessageWiring(Parts parts, QObject* parent)
     panelSources.queue = m_parts.queue;
     panelSources.meetings = m_parts.meetings;
     panelSources.languages = UserLanguages::system();
+    panelSources.offer = m_parts.offer;
     m_panelFeed = std::make_unique<VoiceMessagePanelFeed>(std::move(panelSources), *m_panelModel);
     connect(m_panel.get(), &VoiceMessagePanelController::aboutToShow, m_panelFeed.get(),
         &VoiceMessagePanelFeed::decideOffer);

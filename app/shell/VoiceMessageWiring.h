@@ -18,12 +18,14 @@ class ImportQueue;
 class InsertionCoordinator;
 class MeetingController;
 class PreviousApp;
+class TranscribeAudio;
 class TranscribeWork;
 class VoiceEntries;
 class VoiceMessageController;
 class VoiceMessagePanelController;
 class VoiceMessagePanelFeed;
 class VoiceMessagePanelModel;
+class VoiceNoteOffer;
 class WritingToolsController;
 
 // The voice-message controller and the Transcribe items' jobs, made once at start-up, and
@@ -48,6 +50,10 @@ public:
         WritingToolsController* writingTools = nullptr;
         // None: the panel's cards show no import stage.
         ImportQueue* queue = nullptr;
+        // None: the kept copy plays, else the source file.
+        const TranscribeAudio* audio = nullptr;
+        // None: the panel never offers to open voice notes.
+        std::shared_ptr<VoiceNoteOffer> offer;
     };
 
     explicit VoiceMessageWiring(Parts parts, QObject* parent = nullptr);

@@ -74,6 +74,8 @@ public:
     };
 
     explicit TranscribeAudio(Services services);
+    // The voice messages' playback, made after this.
+    void setVoicePlayback(VoicePlaybackStop* voice) { m_services.voice = voice; }
 
     const MeetingStore& store() const { return m_services.store; }
 

@@ -5,6 +5,7 @@
 #include "app/meetings/MeetingPageActions.h"
 #include "app/transcribe/TranscribeNavigator.h"
 #include "app/transcribe/TranscribeRows.h"
+#include "app/transcribe/TranscribeStage.h"
 #include "app/ui/KeyedListModel.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
@@ -202,6 +203,11 @@ QString TranscribePageModel::openId() const
     return m_openId ? idText(*m_openId) : QString();
 }
 
+QObject* TranscribePageModel::stage() const
+{
+    return m_stage.get();
+}
+
 QObject* TranscribePageModel::detail() const
 {
     return m_detail.get();
@@ -286,6 +292,7 @@ void TranscribePageModel::pageShown()
     }
     m_openId.reset();
     if (m_detail) {
+        m_stage.reset();
         m_detail.reset();
         emit openChanged();
     }
@@ -420,6 +427,7 @@ void TranscribePageModel::syncDetail()
                 found = &meeting;
     if (!found) {
         if (m_detail) {
+            m_stage.reset();
             m_detail.reset();
             emit openChanged();
         }
@@ -427,6 +435,10 @@ void TranscribePageModel::syncDetail()
     }
     if (m_detail && m_detail->meeting().id == found->id) {
         m_detail->setMeeting(*found);
+        if (m_stage) {
+            m_stage->setMeeting(*found);
+            m_stage->setFinished(found->status.value == Meeting::Status::Case::ready);
+        }
         return;
     }
     // Until the voice-message detail page exists, every kind opens in the meeting detail.
@@ -435,6 +447,12 @@ void TranscribePageModel::syncDetail()
     services.actions = m_services.actions;
     services.clock = m_services.clock;
     services.imports = m_services.imports;
+    m_stage.reset();
+    if (m_services.store && m_services.imports && m_services.clock) {
+        m_stage = std::make_unique<TranscribeStage>(
+            *found, *m_services.store, *m_services.imports, *m_services.clock);
+        m_stage->setFinished(found->status.value == Meeting::Status::Case::ready);
+    }
     m_detail = std::make_unique<MeetingDetailModel>(*found, std::move(services));
     connect(m_detail.get(), &MeetingDetailModel::backRequested, this,
         &TranscribePageModel::showList, Qt::QueuedConnection);

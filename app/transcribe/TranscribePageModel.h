@@ -27,6 +27,7 @@ class Clock;
 class KeyedListModel;
 class MeetingPageActions;
 class TranscribeNavigator;
+class TranscribeStage;
 
 // Where the page's files go: the import's open panel and its one operation on paths, both with
 // the Transcribe flag.
@@ -93,6 +94,8 @@ class TranscribePageModel final : public QObject
     Q_PROPERTY(bool offerDefault READ offerDefault NOTIFY offerDefaultChanged)
     Q_PROPERTY(QString openId READ openId NOTIFY openChanged)
     Q_PROPERTY(QObject* detail READ detail NOTIFY openChanged)
+    // The open item's progress stage while the import queue follows it; null without a queue.
+    Q_PROPERTY(QObject* stage READ stage NOTIFY openChanged)
     Q_PROPERTY(QStringList askHints READ askHints CONSTANT)
 
 public:
@@ -151,6 +154,7 @@ public:
     QString openId() const;
     const std::optional<QUuid>& openItem() const { return m_openId; }
     QObject* detail() const;
+    QObject* stage() const;
     MeetingDetailModel* detailModel() const { return m_detail.get(); }
     QStringList askHints() const;
 
@@ -242,6 +246,7 @@ private:
     bool m_offerDefault = false;
     std::optional<QUuid> m_openId;
     std::unique_ptr<MeetingDetailModel> m_detail;
+    std::unique_ptr<TranscribeStage> m_stage;
     int m_seenShowList = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

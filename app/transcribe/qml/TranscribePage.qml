@@ -13,7 +13,6 @@ Item {
     // TranscribePageModel.
     property var model
     // The progress stage shown over an item's detail while it is transcribed; empty: none yet.
-    property url stageViewSource: ""
     readonly property bool dropTargeted: drops.containsDrag
     // The red of the design system.
     readonly property color red: Tokens.dark ? Qt.rgba(255 / 255, 117 / 255, 109 / 255, 1)
@@ -39,14 +38,25 @@ Item {
                 backTitle: "Transcribe"
                 onBack: page.model.showList()
             }
+            // While the queue works on the item, its progress stage stands over the page's foot.
             Loader {
                 objectName: "stageSlot"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                active: page.stageViewSource.toString() !== "" && !!page.model.detail
+                active: !!page.model.stage && !!page.model.detail
                     && page.model.detail.status === "processing"
-                source: page.stageViewSource
+                sourceComponent: Rectangle {
+                    color: Tokens.canvas
+                    implicitHeight: stageView.implicitHeight + 40
+                    TranscriptionStageView {
+                        id: stageView
+                        anchors.fill: parent
+                        anchors.margins: 20
+                        stage: page.model.stage
+                        backdrop: Tokens.canvas
+                    }
+                }
             }
         }
     }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/transcribe/TranscribeAudio.h"
+#include "app/transcribe/TranscribePageModel.h"
+#include "app/transcribe/VoiceMessagePanelFeed.h"
+
+namespace lumavert {
+
+// The one offer to open received voice notes, as the Transcribe page and the voice-message
+// panel both make it, over the desktop's default applications.
+class VoiceNoteOpenerOffer final : public TranscribeOpenerOffer, public VoiceNoteOffer
+{
+public:
+    bool shouldOfferDefault() override;
+    QCoro::Task<void> makeVoiceNoteDefault() override;
+    bool shouldOffer() const override;
+    void decline() override;
+    QCoro::Task<void> accept() override;
+};
+
+// The page's kept copies of transcribed audio, through the one place that keeps them.
+class PageKeptAudio final : public TranscribeKeptAudio
+{
+public:
+    explicit PageKeptAudio(TranscribeAudio& audio)
+        : m_audio(audio)
+    {
+    }
+    int itemsWithKeptAudioCount(const std::vector<Meeting>& meetings) override
+    {
+        return m_audio.itemsWithKeptAudioCount(meetings);
+    }
+    void purgeKeptAudio(const std::vector<Meeting>& meetings) override
+    {
+        m_audio.purgeKeptAudio(meetings);
+    }
+
+private:
+    TranscribeAudio& m_audio;
+};
+
+} // namespace lumavert
