@@ -112,6 +112,7 @@
 #include "platform/InstalledApplications.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/LoginItem.h"
+#include "platform/MediaPlayer.h"
 #include "platform/MediaSandbox.h"
 #include "platform/Pasteboard.h"
 #include "platform/PowerState.h"
@@ -1025,7 +1026,7 @@ TranscribeAudio& AppDelegate::transcribeAudio()
         services.playable = std::make_shared<DecoderPlayableCheck>(MediaSandbox::current());
         services.dialogs
             = std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>());
-        m_transcribeAudio = std::make_unique<TranscribeAudio>(std::move(services));
+        m_transcribeAudio = std::make_shared<TranscribeAudio>(std::move(services));
     }
     return *m_transcribeAudio;
 }
@@ -1057,6 +1058,11 @@ void AppDelegate::addTranscribePage(QVariantMap& pages)
     m_pageKeptAudio = std::make_unique<PageKeptAudio>(transcribeAudio());
     services.keptAudio = m_pageKeptAudio.get();
     services.opener = voiceNoteOffer().get();
+    transcribeAudio();
+    services.player.audio = m_transcribeAudio;
+    services.player.meetings = meetings();
+    services.player.voice = m_voiceMessages ? &m_voiceMessages->controller() : nullptr;
+    services.player.media = MediaPlayer::current();
     services.detail.defaults = UserDefaults::standard();
     services.detail.dialogs
         = std::make_shared<PortalFileDialogs>(std::make_shared<WidgetFileDialogs>());

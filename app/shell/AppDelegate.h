@@ -280,7 +280,7 @@ private:
     std::unique_ptr<TranscribeFiles> m_transcribeFiles;
     std::unique_ptr<TranscribeCrossfade> m_transcribeCrossfade;
     std::unique_ptr<TranscribePageModel> m_transcribePage;
-    std::unique_ptr<TranscribeAudio> m_transcribeAudio;
+    std::shared_ptr<TranscribeAudio> m_transcribeAudio;
     std::unique_ptr<PageKeptAudio> m_pageKeptAudio;
     std::shared_ptr<VoiceNoteOpenerOffer> m_voiceNoteOffer;
 };

@@ -203,6 +203,11 @@ QString TranscribePageModel::openId() const
     return m_openId ? idText(*m_openId) : QString();
 }
 
+QObject* TranscribePageModel::player() const
+{
+    return m_player.get();
+}
+
 QObject* TranscribePageModel::stage() const
 {
     return m_stage.get();
@@ -294,6 +299,7 @@ void TranscribePageModel::pageShown()
     if (m_detail) {
         m_stage.reset();
         m_detail.reset();
+        m_player.reset();
         emit openChanged();
     }
     setOpen(start);
@@ -429,6 +435,7 @@ void TranscribePageModel::syncDetail()
         if (m_detail) {
             m_stage.reset();
             m_detail.reset();
+            m_player.reset();
             emit openChanged();
         }
         return;
@@ -438,6 +445,11 @@ void TranscribePageModel::syncDetail()
         if (m_stage) {
             m_stage->setMeeting(*found);
             m_stage->setFinished(found->status.value == Meeting::Status::Case::ready);
+        }
+        // Audio that came or went with the record (a finished import, a deleted copy).
+        if (m_player && (found->status.value == Meeting::Status::Case::ready) != m_playerHadAudio) {
+            m_playerHadAudio = found->status.value == Meeting::Status::Case::ready;
+            m_player->load();
         }
         return;
     }
@@ -452,6 +464,13 @@ void TranscribePageModel::syncDetail()
         m_stage = std::make_unique<TranscribeStage>(
             *found, *m_services.store, *m_services.imports, *m_services.clock);
         m_stage->setFinished(found->status.value == Meeting::Status::Case::ready);
+    }
+    m_detail.reset();
+    m_player.reset();
+    if (m_services.player.audio) {
+        m_player = std::make_unique<TranscriptPlayer>(found->id, m_services.player);
+        m_playerHadAudio = found->status.value == Meeting::Status::Case::ready;
+        services.player = m_player.get();
     }
     m_detail = std::make_unique<MeetingDetailModel>(*found, std::move(services));
     connect(m_detail.get(), &MeetingDetailModel::backRequested, this,
@@ -533,6 +552,8 @@ void TranscribePageModel::showList()
 void TranscribePageModel::deleteItems(const std::vector<QUuid>& ids)
 {
     emit playbackStopRequested();
+    if (m_player)
+        m_player->stop();
     for (const QUuid& id : ids) {
         if (m_services.actions)
             m_services.actions->deleteMeeting(id);

@@ -2,6 +2,7 @@
 
 #include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingDetailModel.h"
+#include "app/transcribe/TranscriptPlayer.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingStore.h"
 
@@ -96,6 +97,8 @@ class TranscribePageModel final : public QObject
     Q_PROPERTY(QObject* detail READ detail NOTIFY openChanged)
     // The open item's progress stage while the import queue follows it; null without a queue.
     Q_PROPERTY(QObject* stage READ stage NOTIFY openChanged)
+    // The open item's audio; null without a player's services.
+    Q_PROPERTY(QObject* player READ player NOTIFY openChanged)
     Q_PROPERTY(QStringList askHints READ askHints CONSTANT)
 
 public:
@@ -125,6 +128,8 @@ public:
         // What an open recording's or transcript's detail page is made with; its store,
         // actions, clock and queue are the ones above.
         MeetingDetailModel::Services detail = {};
+        // What the open item's player plays through; no audio: no player.
+        TranscriptPlayer::Services player = {};
     };
 
     explicit TranscribePageModel(Services services, QObject* parent = nullptr);
@@ -155,6 +160,7 @@ public:
     const std::optional<QUuid>& openItem() const { return m_openId; }
     QObject* detail() const;
     QObject* stage() const;
+    QObject* player() const;
     MeetingDetailModel* detailModel() const { return m_detail.get(); }
     QStringList askHints() const;
 
@@ -245,6 +251,9 @@ private:
     bool m_confirmPurge = false;
     bool m_offerDefault = false;
     std::optional<QUuid> m_openId;
+    // Made before the detail that plays through it, and gone after it.
+    std::unique_ptr<TranscriptPlayer> m_player;
+    bool m_playerHadAudio = false;
     std::unique_ptr<MeetingDetailModel> m_detail;
     std::unique_ptr<TranscribeStage> m_stage;
     int m_seenShowList = 0;

@@ -33,28 +33,55 @@ Item {
         active: !!(page.model && page.model.detail)
         sourceComponent: Item {
             MeetingDetailPage {
-                anchors.fill: parent
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: foot.top
                 detail: page.model.detail
                 backTitle: "Transcribe"
                 onBack: page.model.showList()
             }
-            // While the queue works on the item, its progress stage stands over the page's foot.
-            Loader {
-                objectName: "stageSlot"
+            // While the queue works on the item, its progress stage; then its player.
+            Rectangle {
+                id: foot
+                readonly property bool processing: !!page.model.detail
+                    && page.model.detail.status === "processing"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                active: !!page.model.stage && !!page.model.detail
-                    && page.model.detail.status === "processing"
-                sourceComponent: Rectangle {
-                    color: Tokens.canvas
-                    implicitHeight: stageView.implicitHeight + 40
-                    TranscriptionStageView {
-                        id: stageView
-                        anchors.fill: parent
-                        anchors.margins: 20
-                        stage: page.model.stage
-                        backdrop: Tokens.canvas
+                height: visible ? footColumn.implicitHeight + 24 : 0
+                visible: !!page.model.player || (processing && !!page.model.stage)
+                color: Tokens.canvas
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    height: 1
+                    color: Tokens.hairline
+                }
+                Column {
+                    id: footColumn
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 12
+                    anchors.leftMargin: 40
+                    anchors.rightMargin: 40
+                    Loader {
+                        objectName: "stageSlot"
+                        width: parent.width
+                        active: foot.processing && !!page.model.stage
+                        visible: active
+                        sourceComponent: TranscriptionStageView {
+                            stage: page.model.stage
+                            player: page.model.player
+                            backdrop: Tokens.canvas
+                        }
+                    }
+                    PlayerBar {
+                        objectName: "detailPlayer"
+                        width: parent.width
+                        visible: !foot.processing && !!page.model.player
+                        player: page.model.player
                     }
                 }
             }
