@@ -1,6 +1,7 @@
 #include "app/transcribe/TranscribeRows.h"
 
 #include "app/meetings/MeetingPageTexts.h"
+#include "app/transcribe/TranscribeStage.h"
 #include "core/base/Text.h"
 #include "core/meetings/AudioImport.h"
 
@@ -95,22 +96,8 @@ bool showsWaveform(const Meeting& meeting)
 RecordingWaveform::Phase phase(
     const Meeting& meeting, const std::optional<ImportQueue::Stage>& stage)
 {
-    using Phase = RecordingWaveform::Phase;
-    using Case = ImportQueue::Stage::Case;
-    if (!stage)
-        return meeting.pieceCount ? Phase::writing : Phase::reading;
-    switch (stage->value) {
-    case Case::transcribing:
-        return Phase::transcribing;
-    case Case::waiting:
-    case Case::reading:
-        return Phase::reading;
-    case Case::matching:
-    case Case::naming:
-    case Case::writing:
-        return Phase::writing;
-    }
-    return Phase::reading;
+    // The row's waveform moves as the item's stage does.
+    return TranscribeStage::phaseOf(false, false, stage, meeting.pieceCount);
 }
 
 QString phaseName(RecordingWaveform::Phase phase)
