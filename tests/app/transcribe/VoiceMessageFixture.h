@@ -104,8 +104,11 @@ public:
         call->thinking = thinking;
         TextScript& script = m_script;
         script.calls.push_back(call);
-        if (script.hold)
-            co_await TextScript::Held { call };
+        if (script.hold) {
+            // Named, not a temporary: GCC 12 can destroy an awaited temporary twice.
+            TextScript::Held held { call };
+            co_await held;
+        }
         if (call->answer)
             co_return *call->answer;
         co_return script.next();
