@@ -57,6 +57,13 @@ public:
         if (const auto handle = std::exchange(call->held, {}))
             handle.resume();
     }
+    // Ends every call a test left waiting, so no coroutine outlives the test.
+    void releaseAll()
+    {
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i]->held)
+                answer(i, QString());
+    }
     std::size_t count(const QString& promptPart) const
     {
         std::size_t n = 0;
@@ -254,6 +261,16 @@ public:
 class VoiceMessageTest : public ::testing::Test
 {
 protected:
+    ~VoiceMessageTest() override
+    {
+        // A release can start more work (a reload, the automatic rules): release that too.
+        for (int round = 0; round < 5; ++round) {
+            script.releaseAll();
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        }
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
