@@ -25,8 +25,9 @@ MeetingTodayCard::MeetingTodayCard(Services services, QObject* parent)
         &MeetingTodayCard::update);
     connect(m_services.calendar.get(), &MeetingCalendar::eventsChanged, this,
         &MeetingTodayCard::update);
-    if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+    // A plain core application (the tests) has no application state to follow.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive)
                     refresh();
