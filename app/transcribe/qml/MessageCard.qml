@@ -92,6 +92,7 @@ Item {
             visible: messageCard.body === "noSpeech"
             width: parent.width
             text: "No speech was heard in this file."
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Typography.sized(14, Font.Normal)
             color: Tokens.floatingInk(0.76)

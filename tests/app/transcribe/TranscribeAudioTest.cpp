@@ -124,7 +124,7 @@ TEST_F(TranscribeAudioTest, DeletingAReadyItemsCopiesKeepsEverythingElse)
     saved(meeting);
     put(meeting, QStringLiteral("audio.m4a"));
     put(meeting, QStringLiteral("mic.raw"));
-    const QString pieceJson = put(meeting, QStringLiteral("piece-0.json"));
+    const QString pieceJson = write(store().pieceJSONURL(meeting.id, 0));
     audio->deleteKeptAudio(meeting);
     EXPECT_EQ(voice.stops, 1);
     EXPECT_TRUE(audio->keptAudioFiles(meeting).isEmpty());

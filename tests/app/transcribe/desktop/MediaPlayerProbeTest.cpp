@@ -117,8 +117,8 @@ TEST_F(MediaPlayerProbeTest, AJunkFileFailsInsteadOfPlaying)
 
 TEST_F(MediaPlayerProbeTest, ATimelinePlaysItsMissingPieceAsSilence)
 {
-    const QString first = tone(QStringLiteral("piece-0.m4a"), QStringLiteral("aac"), 1);
-    const QString third = tone(QStringLiteral("piece-2.m4a"), QStringLiteral("aac"), 1);
+    const QString first = tone(QStringLiteral("first.m4a"), QStringLiteral("aac"), 1);
+    const QString third = tone(QStringLiteral("third.m4a"), QStringLiteral("aac"), 1);
     QtMediaPlayer media;
     auto playback = media.openPieces({ { first, 0, 1 }, { std::nullopt, 1, 1 }, { third, 2, 1 } });
     ASSERT_TRUE(playback);
