@@ -41,6 +41,10 @@ public:
     virtual bool keyUp(const Key& key, Modifiers modifiers) = 0;
     // The modifiers held down now, by the user or anyone; none where that cannot be read.
     virtual Modifiers heldModifiers() { return noModifier; }
+    // Lets go of every key this synthesizer pressed and has not released. A press whose release
+    // never comes (the application quit between them) would otherwise stay down for the whole
+    // desktop, repeating.
+    virtual void releaseHeld() { }
 };
 
 } // namespace lumavert

@@ -195,6 +195,9 @@ AppServices::AppServices() = default;
 
 AppServices::~AppServices()
 {
+    // A paste or a field clearing cut short by the quit leaves its key down otherwise.
+    if (m_keys)
+        m_keys->releaseHeld();
     if (m_meetings)
         MeetingNewsServices::install(MeetingNewsServices::standIns());
     // The panel's view binds to the notepad, which binds to the documents.

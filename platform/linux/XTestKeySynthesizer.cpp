@@ -38,8 +38,20 @@ XTestKeySynthesizer::XTestKeySynthesizer(QByteArray displayName)
 
 XTestKeySynthesizer::~XTestKeySynthesizer()
 {
+    releaseHeld();
     if (m_display)
         XCloseDisplay(m_display);
+}
+
+void XTestKeySynthesizer::releaseHeld()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_display || m_held.empty())
+        return;
+    for (const auto& [keycode, presses] : m_held)
+        XTestFakeKeyEvent(m_display, keycode, False, CurrentTime);
+    m_held.clear();
+    XSync(m_display, False);
 }
 
 bool XTestKeySynthesizer::keyDown(const Key& key, Modifiers modifiers)
@@ -130,16 +142,25 @@ bool XTestKeySynthesizer::post(const Key& key, Modifiers modifiers, bool down)
         modifierKeycodes.push_back(modifierKeycode);
     }
     bool posted = true;
+    const auto press = [&](unsigned code) {
+        posted &= XTestFakeKeyEvent(m_display, code, True, CurrentTime) != 0;
+        ++m_held[code];
+    };
+    const auto release = [&](unsigned code) {
+        posted &= XTestFakeKeyEvent(m_display, code, False, CurrentTime) != 0;
+        if (const auto held = m_held.find(code); held != m_held.end() && --held->second <= 0)
+            m_held.erase(held);
+    };
     if (down) {
         for (unsigned modifierKeycode : modifierKeycodes)
-            posted &= XTestFakeKeyEvent(m_display, modifierKeycode, True, CurrentTime) != 0;
+            press(modifierKeycode);
         // Recorded first: the key watcher may see the press before this call returns.
         XTestSentKeys::shared().record(int(keycode));
-        posted &= XTestFakeKeyEvent(m_display, keycode, True, CurrentTime) != 0;
+        press(keycode);
     } else {
-        posted &= XTestFakeKeyEvent(m_display, keycode, False, CurrentTime) != 0;
+        release(keycode);
         for (auto it = modifierKeycodes.rbegin(); it != modifierKeycodes.rend(); ++it)
-            posted &= XTestFakeKeyEvent(m_display, *it, False, CurrentTime) != 0;
+            release(*it);
     }
     XFlush(m_display);
     return posted;

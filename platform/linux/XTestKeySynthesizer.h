@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <map>
 #include <mutex>
 
 using Display = struct _XDisplay;
@@ -23,6 +24,7 @@ public:
     bool keyUp(const Key& key, Modifiers modifiers) override;
     // From the pointer's modifier state (Shift, Control, Mod1 for Alt, Mod4 for Super).
     Modifiers heldModifiers() override;
+    void releaseHeld() override;
 
 private:
     bool open();
@@ -32,6 +34,8 @@ private:
     QByteArray m_displayName;
     std::mutex m_mutex;
     Display* m_display = nullptr;
+    // Key codes pressed here and not yet released, with how many presses each has.
+    std::map<unsigned, int> m_held;
 };
 
 } // namespace lumavert

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <array>
+
 namespace lumavert::test {
 
 XTestKey::XTestKey(unsigned long keySym)
@@ -27,6 +29,20 @@ void XTestKey::set(bool down)
     XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, KeySym(m_keySym)), down, CurrentTime);
     XSync(m_display, False);
     m_down = down;
+}
+
+void XTestKey::releaseEveryKey()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    std::array<char, 32> keys {};
+    XQueryKeymap(display, keys.data());
+    for (unsigned code = 8; code < 256; ++code)
+        if ((keys[code / 8] >> (code % 8)) & 1)
+            XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
 }
 
 } // namespace lumavert::test

@@ -19,6 +19,10 @@ public:
     bool isOpen() const { return m_display != nullptr; }
     void set(bool down);
 
+    // Lets go of every key the display holds down: a killed application cannot release the
+    // keys it was pressing, and they would repeat into the next test's windows.
+    static void releaseEveryKey();
+
 private:
     _XDisplay* m_display;
     unsigned long m_keySym;

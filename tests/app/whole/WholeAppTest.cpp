@@ -76,6 +76,7 @@ void WholeAppTest::SetUp()
 void WholeAppTest::TearDown()
 {
     m_talkKey.reset();
+    XTestKey::releaseEveryKey();
     m_field.reset();
     m_windowManager.reset();
     if (m_home)

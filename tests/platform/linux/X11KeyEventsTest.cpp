@@ -16,6 +16,7 @@
 
 #include <poll.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -43,7 +44,8 @@ public:
         if (!display)
             return;
         // Leave no key held for the next test.
-        for (KeySym keysym : { XK_Control_R, XK_Shift_L, XK_Alt_L, XK_Escape, XK_a, XK_q })
+        for (KeySym keysym : { XK_Control_R, XK_Control_L, XK_Shift_L, XK_Alt_L, XK_Escape, XK_a,
+                 XK_q, XK_BackSpace })
             send(keysym, false);
         XkbLockModifiers(display, XkbUseCoreKbd, LockMask | Mod2Mask, 0);
         XSync(display, False);
@@ -301,6 +303,43 @@ TEST_F(X11KeyEventsTest, SynthesizedShortcutReachesTheFocusedWindow)
     const unsigned state = keyboard.pressedState.back();
     EXPECT_TRUE(state & ControlMask);
     EXPECT_TRUE(state & ShiftMask);
+}
+
+// A press whose release never came (the application quit between them) is let go, with its
+// modifiers, rather than repeating on the desktop after the application has gone.
+TEST_F(X11KeyEventsTest, KeysPressedAndNotReleasedAreLetGo)
+{
+    const auto isDown = [&](KeySym keysym) {
+        std::array<char, 32> keys {};
+        XQueryKeymap(keyboard.display, keys.data());
+        const unsigned code = XKeysymToKeycode(keyboard.display, keysym);
+        return (keys[code / 8] >> (code % 8) & 1) != 0;
+    };
+    const auto backspace = KeySynthesizer::Key::backspace();
+    const auto a = KeySynthesizer::Key::ofLetter(u'a');
+    {
+        XTestKeySynthesizer synthesizer;
+        ASSERT_TRUE(synthesizer.keyDown(backspace, KeySynthesizer::noModifier));
+        ASSERT_TRUE(synthesizer.keyDown(a, KeySynthesizer::control));
+        XSync(keyboard.display, False);
+        ASSERT_TRUE(isDown(XK_BackSpace));
+        ASSERT_TRUE(isDown(XK_Control_L));
+        synthesizer.releaseHeld();
+        XSync(keyboard.display, False);
+        EXPECT_FALSE(isDown(XK_BackSpace));
+        EXPECT_FALSE(isDown(XK_a));
+        EXPECT_FALSE(isDown(XK_Control_L));
+
+        // A released key is not released again (the user may hold it by now).
+        ASSERT_TRUE(synthesizer.keyDown(backspace, KeySynthesizer::noModifier));
+        ASSERT_TRUE(synthesizer.keyUp(backspace, KeySynthesizer::noModifier));
+        ASSERT_TRUE(synthesizer.keyDown(a, KeySynthesizer::noModifier));
+        keyboard.send(XK_BackSpace, true);
+    }
+    // Going away lets go of what it holds, and of nothing else.
+    EXPECT_FALSE(isDown(XK_a));
+    EXPECT_TRUE(isDown(XK_BackSpace));
+    keyboard.send(XK_BackSpace, false);
 }
 
 TEST_F(X11KeyEventsTest, EscapeIsKeptWhileAnotherClientHoldsAltEscape)
