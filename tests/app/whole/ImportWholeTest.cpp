@@ -12,37 +12,74 @@ namespace {
 
 class ImportWholeTest : public WholeAppTest
 {
+protected:
+    void answerOnePiece()
+    {
+        const QByteArray piece = generateAnswer(QStringLiteral(
+            R"({"segments":[{"speaker":"Ana","text":"Every word arrives.","start":"00:00"}]})"));
+        for (int i = 0; i < 3; ++i)
+            m_server->enqueue("/v1beta/models/gemini-3.8-flash:generateContent",
+                FakeGeminiServer::Answer::json(200, piece));
+    }
+
+    // The record of the speech file once it has left processing.
+    std::optional<Meeting> waitForImport(LumavertProcess& app)
+    {
+        const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+        std::optional<Meeting> imported;
+        spinUntil(
+            [&] {
+                app.log();
+                for (const Meeting& meeting : store.loadAll())
+                    if (meeting.sourceName == QStringLiteral("speech.wav"))
+                        imported = meeting;
+                return imported && imported->status.value != Meeting::Status::Case::processing;
+            },
+            60000);
+        return imported;
+    }
+
+    void expectTranscribed(const std::optional<Meeting>& imported)
+    {
+        EXPECT_EQ(imported->status, Meeting::Status::ready())
+            << imported->status.reason.toStdString();
+        EXPECT_EQ(imported->kind(), Meeting::Kind::voiceMessage);
+        ASSERT_FALSE(imported->transcript.empty());
+        EXPECT_EQ(imported->transcript.front().text, QStringLiteral("Every word arrives."));
+        // The user's own file is never removed.
+        EXPECT_TRUE(QFileInfo::exists(m_speech));
+    }
 };
 
 // The road of a file opened with the application: probed and decoded by the sandboxed ffmpeg,
 // its one part transcribed by the fake Gemini server, the record ready in the meeting store.
 TEST_F(ImportWholeTest, AWavOpenedWithTheApplicationEndsReady)
 {
-    const QByteArray piece = generateAnswer(QStringLiteral(
-        R"({"segments":[{"speaker":"Ana","text":"Every word arrives.","start":"00:00"}]})"));
-    for (int i = 0; i < 3; ++i)
-        m_server->enqueue("/v1beta/models/gemini-3.8-flash:generateContent",
-            FakeGeminiServer::Answer::json(200, piece));
+    answerOnePiece();
     auto app = launch({ m_speech });
     ASSERT_TRUE(app->waitUntilReady());
+    const std::optional<Meeting> imported = waitForImport(*app);
+    ASSERT_TRUE(imported && imported->status.value != Meeting::Status::Case::processing)
+        << app->log().toStdString();
+    expectTranscribed(imported);
+    EXPECT_TRUE(app->quit());
+}
 
-    const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
-    std::optional<Meeting> imported;
-    const bool ready = spinUntil(
-        [&] {
-            for (const Meeting& meeting : store.loadAll())
-                if (meeting.sourceName == QStringLiteral("speech.wav"))
-                    imported = meeting;
-            return imported && imported->status.value != Meeting::Status::Case::processing;
-        },
-        60000);
-    ASSERT_TRUE(ready) << app->log().toStdString();
-    EXPECT_EQ(imported->status, Meeting::Status::ready()) << imported->status.reason.toStdString();
-    EXPECT_EQ(imported->kind(), Meeting::Kind::voiceMessage);
-    ASSERT_FALSE(imported->transcript.empty());
-    EXPECT_EQ(imported->transcript.front().text, QStringLiteral("Every word arrives."));
-    // The user's own file is never removed.
-    EXPECT_TRUE(QFileInfo::exists(m_speech));
+// A file opened with the application while it runs: the second launch hands the file over and
+// goes; the running application imports it.
+TEST_F(ImportWholeTest, AWavOpenedWhileTheApplicationRunsIsImportedByIt)
+{
+    answerOnePiece();
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    LumavertProcess second(*m_home, { m_speech });
+    ASSERT_TRUE(spinUntil([&] { return !second.isRunning(); }, 20000));
+    EXPECT_TRUE(second.exitedCleanly()) << second.log().toStdString();
+    const std::optional<Meeting> imported = waitForImport(*app);
+    ASSERT_TRUE(imported && imported->status.value != Meeting::Status::Case::processing)
+        << app->log().toStdString() << "\n---\n"
+        << second.log().toStdString();
+    expectTranscribed(imported);
     EXPECT_TRUE(app->quit());
 }
 
