@@ -1165,6 +1165,10 @@ NewsHost DictationController::newsHost()
         if (self)
             self->m_lastLearnedWords = words;
     };
+    host.setLastTranscribed = [self](const QUuid& item) {
+        if (self)
+            self->m_lastTranscribed = item;
+    };
     // Qt 6.4's AT-SPI bridge carries no announcements; the pill's own accessible text changes.
     return host;
 }

@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -169,6 +170,9 @@ public:
     // The words the correction watcher just added, for the pill's undo.
     void noteLearnedWords(QStringList words) { m_lastLearnedWords = std::move(words); }
     const QStringList& lastLearnedWords() const { return m_lastLearnedWords; }
+    // The last voice message or file item whose transcription ended; the pill's "open in
+    // Transcribe" opens it.
+    std::optional<QUuid> lastTranscribed() const { return m_lastTranscribed; }
     // What the pill returns to when nothing else is shown.
     DictationPill::State restingPillState() const;
     DictationPill::State pillState() const { return m_pillState; }
@@ -288,6 +292,7 @@ private:
     // A press held back as practice is down: what ends it is practice too.
     bool m_practicePress = false;
     QStringList m_lastLearnedWords;
+    std::optional<QUuid> m_lastTranscribed;
     DictationPill::State m_pillState = DictationPill::State::idleDot;
 
     DictationState m_previousState;

@@ -449,7 +449,7 @@ void AppDelegate::applicationDidFinishLaunching()
         connect(m_dictation, &DictationController::otherPillActionRequested, this,
             [this](PillAction action) {
                 if (action == PillAction::openTranscribe)
-                    transcribeNavigator().open(std::nullopt);
+                    transcribeNavigator().open(m_dictation->lastTranscribed());
             });
     auto writingServices = WritingToolsServices::installed(m_services->keys());
     // The drafts polish with the writing tools' one engine.

@@ -3,6 +3,7 @@
 #include "app/dictation/LastPaste.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/news/InsightsModel.h"
+#include "app/news/NewsHost.h"
 
 #include "app/context/CorrectionWatcher.h"
 #include "app/context/WindowNames.h"
@@ -1206,6 +1207,29 @@ TEST_F(DictationControllerTest, pillButtonsActOnALaterTurnAndUnknownNamesDoNothi
         EXPECT_EQ(panes, c.panes);
         EXPECT_EQ(pill->last().state, DictationPill::State::idleDot);
     }
+}
+
+// The pill's "open in Transcribe" of a finished item opens that item: the shell reads the last
+// one the news told of when the action arrives.
+TEST_F(DictationControllerTest, openInTranscribeNamesTheLastTranscribedItem)
+{
+    make();
+    std::vector<std::optional<QUuid>> asked;
+    QObject::connect(
+        controller.get(), &DictationController::otherPillActionRequested, [&](PillAction action) {
+            if (action == PillAction::openTranscribe)
+                asked.push_back(controller->lastTranscribed());
+        });
+    post(RestingPill::actionNotification, QStringLiteral("openTranscribe"));
+    settle();
+    const QUuid first = QUuid::createUuid();
+    const QUuid second = QUuid::createUuid();
+    NewsHost host = controller->newsHost();
+    host.setLastTranscribed(first);
+    host.setLastTranscribed(second);
+    post(RestingPill::actionNotification, QStringLiteral("openTranscribe"));
+    settle();
+    EXPECT_EQ(asked, (std::vector<std::optional<QUuid>> { std::nullopt, second }));
 }
 
 TEST_F(DictationControllerTest, shareActionsOpenInsightsOnTheirPeriodWithItsSheet)
