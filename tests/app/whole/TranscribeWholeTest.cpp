@@ -26,19 +26,28 @@ protected:
     }
     static bool hasNode(AppAccessibleTree& tree, const QString& name, int timeoutMs)
     {
-        return spinUntil(
+        return node(tree, name, timeoutMs).has_value();
+    }
+    static std::optional<AccessibleNode> node(
+        AppAccessibleTree& tree, const QString& name, int timeoutMs)
+    {
+        std::optional<AccessibleNode> found;
+        spinUntil(
             [&] {
-                const auto nodes = tree.walk();
-                return std::any_of(nodes.begin(), nodes.end(),
-                    [&](const AccessibleNode& node) { return node.name == name; });
+                for (const AccessibleNode& each : tree.walk())
+                    if (each.name == name && each.has(AppAccessibleTree::stateShowing))
+                        found = each;
+                return found.has_value();
             },
             timeoutMs);
+        return found;
     }
 };
 
 // A recording opened with the application: decoded by the sandboxed ffmpeg, transcribed by the fake
-// Gemini server and listed, ready, on the Transcribe page that the "transcribe" command opens.
-TEST_F(TranscribeWholeTest, AnOpenedFileIsListedReadyOnTheTranscribePage)
+// Gemini server and listed, ready, on the Transcribe page that the "transcribe" command opens;
+// opened from its row, it plays.
+TEST_F(TranscribeWholeTest, AnOpenedFileIsListedReadyOnTheTranscribePageAndPlays)
 {
     const QByteArray piece = generateAnswer(QStringLiteral(
         R"({"segments":[{"speaker":"Ana","text":"Every word arrives.","start":"00:00"}]})"));
@@ -67,8 +76,13 @@ TEST_F(TranscribeWholeTest, AnOpenedFileIsListedReadyOnTheTranscribePage)
         LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://transcribe") });
         ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
     }
-    EXPECT_TRUE(hasNode(tree, QStringLiteral("Voice message, Every word arrives."), 20000))
-        << app->log().toStdString();
+    const auto row = node(tree, QStringLiteral("Voice message, Every word arrives."), 20000);
+    ASSERT_TRUE(row) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
+    const auto play = node(tree, QStringLiteral("Play"), 20000);
+    ASSERT_TRUE(play) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*play)) << play->describe().toStdString();
+    EXPECT_TRUE(hasNode(tree, QStringLiteral("Pause"), 10000)) << app->log().toStdString();
     EXPECT_TRUE(QFileInfo::exists(m_speech));
     EXPECT_TRUE(app->quit());
 }
