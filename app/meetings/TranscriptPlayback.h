@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QUuid>
+
+#include <memory>
 
 namespace lumavert {
 
@@ -35,6 +38,14 @@ public:
     bool playing() const override { return false; }
     void play(double) override { }
     void pause() override { }
+};
+
+// Makes the player of one meeting's audio for the page that shows it.
+class TranscriptPlaybackMaker
+{
+public:
+    virtual ~TranscriptPlaybackMaker() = default;
+    virtual std::unique_ptr<TranscriptPlayback> make(const QUuid& meeting) = 0;
 };
 
 } // namespace lumavert

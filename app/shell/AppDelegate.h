@@ -61,6 +61,7 @@ class GuidedMeetingTour;
 class MeetingImport;
 class MeetingPageActions;
 class MeetingsPageModel;
+class TranscriptPlaybackMaker;
 class MeetingAskThreads;
 class VoiceMessageWiring;
 class VoiceNoteOpenerOffer;
@@ -266,6 +267,8 @@ private:
     std::unique_ptr<SnippetsPageModel> m_snippets;
     std::unique_ptr<MeetingPageActions> m_meetingActions;
     std::unique_ptr<MeetingImport> m_meetingImport;
+    // Outlives the page whose open meeting plays through its players.
+    std::unique_ptr<TranscriptPlaybackMaker> m_meetingPlayers;
     std::unique_ptr<MeetingsPageModel> m_meetingsPage;
     std::shared_ptr<MeetingAskThreads> m_meetingAskThreads;
     std::unique_ptr<GuidedMeetingTour> m_meetingTour;
