@@ -480,7 +480,7 @@ void MeetingsPageModel::showOpen()
     MeetingDetailModel::Services services { m_services.store, m_services.actions, m_services.clock,
         m_services.defaults, m_services.dialogs, m_player.get(), m_services.userName,
         m_services.imports, m_services.notes, m_services.asks, m_services.files,
-        m_services.importsFolder };
+        m_services.importsFolder, m_services.keptAudio };
     m_detail = std::make_unique<MeetingDetailModel>(*found, std::move(services));
     m_detail->setBusy(m_rewriting.contains(found->id), m_reviewing.contains(found->id),
         m_writingTopics.contains(found->id));

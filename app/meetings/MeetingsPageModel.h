@@ -89,6 +89,8 @@ public:
         std::shared_ptr<FileManager> files = nullptr;
         // Plays the open meeting's audio; none: nothing plays.
         TranscriptPlaybackMaker* players = nullptr;
+        // None: no copy of the audio is offered for deletion.
+        MeetingKeptAudio* keptAudio = nullptr;
     };
 
     // The chip that narrows the list: a series by its shown name, a folder by its name, or all.

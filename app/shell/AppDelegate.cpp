@@ -988,6 +988,7 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
             m_voiceMessages ? &m_voiceMessages->controller() : nullptr, MediaPlayer::current() };
     });
     services.players = m_meetingPlayers.get();
+    services.keptAudio = &detailKeptAudio();
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {
@@ -1030,6 +1031,13 @@ public:
 };
 
 } // namespace
+
+MeetingKeptAudio& AppDelegate::detailKeptAudio()
+{
+    if (!m_detailKeptAudio)
+        m_detailKeptAudio = std::make_unique<DetailKeptAudio>(transcribeAudio());
+    return *m_detailKeptAudio;
+}
 
 TranscribeNavigator& AppDelegate::transcribeNavigator()
 {
@@ -1098,6 +1106,7 @@ void AppDelegate::addTranscribePage(QVariantMap& pages)
     services.detail.notes = m_services ? m_services->myNotes() : nullptr;
     services.detail.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
     services.detail.files = std::make_shared<DBusFileManager>();
+    services.detail.keptAudio = &detailKeptAudio();
     m_transcribePage = std::make_unique<TranscribePageModel>(std::move(services));
     TranscribePageModel* model = m_transcribePage.get();
     NotificationCenter::defaultCenter().observe(

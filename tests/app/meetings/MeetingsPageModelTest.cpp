@@ -590,6 +590,80 @@ TEST_F(MeetingsPageModelTest, ShowOriginalSelectsTheUsersOwnFileOnly)
     }
 }
 
+// "Delete Audio…" is offered for a ready import whose copies are kept; deleting stops the
+// player first, and the record coming back without its audio has the player read it again.
+TEST_F(MeetingsPageModelTest, DeleteAudioStopsThePlayerAndTheRecordWithoutAudioReloadsIt)
+{
+    struct Log
+    {
+        QStringList calls;
+    } log;
+    class Playback final : public TranscriptPlayback
+    {
+    public:
+        explicit Playback(Log& log)
+            : m_log(log)
+        {
+        }
+        bool available() const override { return true; }
+        bool playing() const override { return false; }
+        void play(double) override { }
+        void pause() override { m_log.calls << QStringLiteral("pause"); }
+        void reload() override { m_log.calls << QStringLiteral("reload"); }
+
+    private:
+        Log& m_log;
+    } player(log);
+    class Kept final : public MeetingKeptAudio
+    {
+    public:
+        explicit Kept(Log& log)
+            : m_log(log)
+        {
+        }
+        bool hasKeptAudio(const QUuid&) override { return kept; }
+        void deleteKeptAudio(const QUuid&) override { m_log.calls << QStringLiteral("delete"); }
+        bool kept = true;
+
+    private:
+        Log& m_log;
+    } kept(log);
+    const auto offered = [](const MeetingDetailModel& model) {
+        for (const QVariant& item : model.moreMenu())
+            if (item.toMap().value("action") == "deleteAudio")
+                return true;
+        return false;
+    };
+    const auto services = [&](MeetingKeptAudio* audio) {
+        MeetingDetailModel::Services made { store, actions.get(), &clock, defaults, dialogs,
+            &player, QStringLiteral("Robin Vale") };
+        made.keptAudio = audio;
+        return made;
+    };
+
+    Meeting recording = seed([&] {
+        Meeting meeting = readyMeeting(QStringLiteral("Talk"), clock.now());
+        meeting.setKind(Meeting::Kind::recording);
+        return meeting;
+    }());
+    const Meeting recorded = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    EXPECT_FALSE(offered(MeetingDetailModel(recording, services(nullptr))));
+    EXPECT_FALSE(offered(MeetingDetailModel(recorded, services(&kept))));
+    MeetingDetailModel model(recording, services(&kept));
+    EXPECT_TRUE(offered(model));
+    kept.kept = false;
+    EXPECT_FALSE(offered(model));
+
+    model.deleteAudio();
+    EXPECT_EQ(log.calls, (QStringList { "pause", "delete" }));
+    recording.audioRemoved = true;
+    model.setMeeting(recording);
+    EXPECT_EQ(log.calls, (QStringList { "pause", "delete", "reload" }));
+    // The same record again reads nothing again.
+    model.setMeeting(recording, true);
+    EXPECT_EQ(log.calls.size(), 3);
+}
+
 TEST_F(MeetingsPageModelTest, SaveAudioCopiesWholeAndNeverOntoItsSource)
 {
     Meeting meeting = readyMeeting(QStringLiteral("Talk"), clock.now());
