@@ -7,28 +7,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <array>
 #include <cmath>
 
 namespace lumavert {
 namespace {
 
 using Phase = RecordingWaveform::Phase;
-
-constexpr std::array<std::pair<Phase, const char*>, 5> kPhaseNames { {
-    { Phase::reading, "reading" },
-    { Phase::transcribing, "transcribing" },
-    { Phase::writing, "writing" },
-    { Phase::sweeping, "sweeping" },
-    { Phase::finished, "finished" },
-} };
-
-// A still frame's time counts from the same reference date as the clock's.
-QDateTime frameDate(double t)
-{
-    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    return reference.addMSecs(qint64(std::llround(t * 1000)));
-}
 
 } // namespace
 
@@ -42,7 +26,8 @@ MiniWaveform::MiniWaveform(QQuickItem* parent)
 void MiniWaveform::paint(QPainter* painter)
 {
     const double t = std::isnan(m_frameTime) ? PaintKit::referenceSeconds() : m_frameTime;
-    const QDateTime now = std::isnan(m_frameTime) ? QDateTime::currentDateTimeUtc() : frameDate(t);
+    const QDateTime now = std::isnan(m_frameTime) ? QDateTime::currentDateTimeUtc()
+                                                  : RecordingWaveform::frameDate(t);
     const double w = width();
     const double h = height();
     const double fill = m_motion.step(MiniMotion::targetFill(m_phase, m_progress, now), now);
@@ -81,35 +66,23 @@ void MiniWaveform::paint(QPainter* painter)
 
 QVariantList MiniWaveform::bins() const
 {
-    QVariantList list;
-    for (const float bin : m_bins)
-        list.append(double(bin));
-    return list;
+    return RecordingWaveform::levelsList(m_bins);
 }
 
 void MiniWaveform::setBins(const QVariantList& bins)
 {
-    m_bins.clear();
-    for (const QVariant& bin : bins)
-        m_bins.push_back(std::max(0.0f, bin.toFloat()));
+    m_bins = RecordingWaveform::levelsFrom(bins);
     changed();
 }
 
 QString MiniWaveform::phase() const
 {
-    for (const auto& [value, name] : kPhaseNames) {
-        if (value == m_phase)
-            return QString::fromLatin1(name);
-    }
-    return {};
+    return RecordingWaveform::phaseName(m_phase);
 }
 
 void MiniWaveform::setPhase(const QString& phase)
 {
-    for (const auto& [value, name] : kPhaseNames) {
-        if (phase == QLatin1String(name))
-            m_phase = value;
-    }
+    m_phase = RecordingWaveform::phaseNamed(phase).value_or(m_phase);
     changed();
 }
 
@@ -127,17 +100,12 @@ void MiniWaveform::setDone(int done)
 
 QVariantList MiniWaveform::active() const
 {
-    QVariantList list;
-    for (const QDateTime& start : m_progress.active)
-        list.append(start);
-    return list;
+    return RecordingWaveform::datesList(m_progress.active);
 }
 
 void MiniWaveform::setActive(const QVariantList& starts)
 {
-    m_progress.active.clear();
-    for (const QVariant& start : starts)
-        m_progress.active.push_back(start.toDateTime());
+    m_progress.active = RecordingWaveform::datesFrom(starts);
     changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -76,5 +77,16 @@ QString accessibilityValueText(
     Phase phase, const Progress& progress, std::optional<double> time, double duration);
 // Whole seconds as "m:ss", from an hour on "h:mm:ss"; negative counts as 0.
 QString timeText(double seconds);
+
+// The views' inputs as QML hands them over: phases by name ("reading" … "finished"), levels
+// as numbers (a negative one counts as 0), part starts as dates, and a still frame's time as
+// seconds from the clock's reference date.
+QString phaseName(Phase phase);
+std::optional<Phase> phaseNamed(const QString& name);
+QVariantList levelsList(const std::vector<float>& levels);
+std::vector<float> levelsFrom(const QVariantList& list);
+QVariantList datesList(const std::vector<QDateTime>& dates);
+std::vector<QDateTime> datesFrom(const QVariantList& list);
+QDateTime frameDate(double seconds);
 
 } // namespace lumavert::RecordingWaveform

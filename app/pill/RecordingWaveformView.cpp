@@ -9,27 +9,12 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include <array>
 #include <random>
 
 namespace lumavert {
 namespace {
 
 using Phase = RecordingWaveform::Phase;
-
-constexpr std::array<std::pair<Phase, const char*>, 5> kPhaseNames { {
-    { Phase::reading, "reading" },
-    { Phase::transcribing, "transcribing" },
-    { Phase::writing, "writing" },
-    { Phase::sweeping, "sweeping" },
-    { Phase::finished, "finished" },
-} };
-
-QDateTime frameDate(double t)
-{
-    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    return reference.addMSecs(qint64(std::llround(t * 1000)));
-}
 
 QColor mixed(const QColor& a, const QColor& b, double t)
 {
@@ -51,7 +36,8 @@ RecordingWaveformView::RecordingWaveformView(QQuickItem* parent)
 void RecordingWaveformView::paint(QPainter* painter)
 {
     const bool still = !std::isnan(m_frameTime);
-    const QDateTime now = still ? frameDate(m_frameTime) : QDateTime::currentDateTimeUtc();
+    const QDateTime now
+        = still ? RecordingWaveform::frameDate(m_frameTime) : QDateTime::currentDateTimeUtc();
     const RecordingWaveform::Layout layout = RecordingWaveform::layout(width(), height());
     m_motion.setSpan(layout.span, layout.offset);
     m_motion.advance(now, m_phase, m_progress, hasTime());
@@ -140,35 +126,23 @@ void RecordingWaveformView::mousePressEvent(QMouseEvent* event)
 
 QVariantList RecordingWaveformView::bins() const
 {
-    QVariantList list;
-    for (const float bin : m_bins)
-        list.append(double(bin));
-    return list;
+    return RecordingWaveform::levelsList(m_bins);
 }
 
 void RecordingWaveformView::setBins(const QVariantList& bins)
 {
-    m_bins.clear();
-    for (const QVariant& bin : bins)
-        m_bins.push_back(std::max(0.0f, bin.toFloat()));
+    m_bins = RecordingWaveform::levelsFrom(bins);
     changed();
 }
 
 QString RecordingWaveformView::phase() const
 {
-    for (const auto& [value, name] : kPhaseNames) {
-        if (value == m_phase)
-            return QString::fromLatin1(name);
-    }
-    return {};
+    return RecordingWaveform::phaseName(m_phase);
 }
 
 void RecordingWaveformView::setPhase(const QString& phase)
 {
-    for (const auto& [value, name] : kPhaseNames) {
-        if (phase == QLatin1String(name))
-            m_phase = value;
-    }
+    m_phase = RecordingWaveform::phaseNamed(phase).value_or(m_phase);
     changed();
 }
 
@@ -186,17 +160,12 @@ void RecordingWaveformView::setDone(int done)
 
 QVariantList RecordingWaveformView::active() const
 {
-    QVariantList list;
-    for (const QDateTime& start : m_progress.active)
-        list.append(start);
-    return list;
+    return RecordingWaveform::datesList(m_progress.active);
 }
 
 void RecordingWaveformView::setActive(const QVariantList& starts)
 {
-    m_progress.active.clear();
-    for (const QVariant& start : starts)
-        m_progress.active.push_back(start.toDateTime());
+    m_progress.active = RecordingWaveform::datesFrom(starts);
     changed();
 }
 
