@@ -30,8 +30,20 @@ Item {
         id: detailLoader
         objectName: "detailLoader"
         anchors.fill: parent
-        active: !!(page.model && page.model.detail)
-        sourceComponent: Item {
+        active: !!(page.model && (page.model.detail || page.model.voiceDetail))
+        sourceComponent: page.model && page.model.voiceDetail ? voicePage : meetingPage
+    }
+
+    Component {
+        id: voicePage
+        VoiceMessageDetail {
+            detail: page.model.voiceDetail
+        }
+    }
+
+    Component {
+        id: meetingPage
+        Item {
             MeetingDetailPage {
                 anchors.left: parent.left
                 anchors.right: parent.right
