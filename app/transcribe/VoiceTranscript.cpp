@@ -156,6 +156,9 @@ std::optional<int> VoiceTranscript::sentenceAt(int segment, int position) const
     for (const Run& run : runs)
         if (position <= run.from + run.length)
             return run.sentence;
+    // Past the last sentence's space: the end of the text.
+    if (!runs.empty() && position == runs.back().from + runs.back().length + 1)
+        return runs.back().sentence;
     return std::nullopt;
 }
 

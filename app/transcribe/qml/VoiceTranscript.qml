@@ -103,7 +103,6 @@ CardBackground {
                     horizontalAlignment: paragraph.modelData.rightToLeft ? TextEdit.AlignRight
                                                                          : TextEdit.AlignLeft
                     onCurrentChanged: showCurrent()
-                    onTextChanged: showCurrent()
                     Component.onCompleted: showCurrent()
 
                     Connections {

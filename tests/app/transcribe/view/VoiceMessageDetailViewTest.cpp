@@ -2,6 +2,7 @@
 #include "app/transcribe/TranscribeNavigator.h"
 #include "app/transcribe/TranscribePageModel.h"
 #include "app/transcribe/VoiceMessageDetailModel.h"
+#include "app/transcribe/VoiceTranscript.h"
 #include "app/transcribe/qml/TranscribeModule.h"
 #include "app/ui/AppearanceMode.h"
 #include "platform/LanguageIdentifier.h"
@@ -63,7 +64,8 @@ protected:
         meeting.saveTranslation(QStringLiteral("Hi you two! Are you free on Friday? We want to "
                                                "barbecue. I'll bring the salad. Seven works."),
             QStringLiteral("en-US"));
-        meeting.saveTranslation(QStringLiteral("سلام به هر دوی شما! جمعه وقت دارید؟ می‌خواهیم "
+        meeting.saveTranslation(QStringLiteral("سلام به هر دوی شما! جمعه وقت دارید؟ "
+                                               "می‌خواهیم "
                                                "کباب کنیم."),
             QStringLiteral("fa-IR"));
         meeting.replies = std::vector<Meeting::SavedReply> {
