@@ -86,7 +86,7 @@ protected:
         services.work = work.get();
         return std::make_unique<TranscribePageModel>(std::move(services));
     }
-    static QmlHarness harness()
+    static QmlHarness harness(int height = 1500)
     {
         sharedStore();
         return QmlHarness(
@@ -94,13 +94,14 @@ protected:
                 ShellModule::prepare(engine);
                 TranscribeModule::prepare(engine);
             },
-            QSize(900, 1500));
+            QSize(900, height));
     }
-    static QQuickItem* load(QmlHarness& h, QObject* model)
+    static QQuickItem* load(QmlHarness& h, QObject* model, int height = 1500)
     {
         h.engine().rootContext()->setContextProperty(QStringLiteral("viewModel"), model);
-        return h.load("import QtQuick\nimport Lumavert.Transcribe\n"
-                      "TranscribePage { width: 900; height: 1500; model: viewModel }\n");
+        return h.load(QByteArray("import QtQuick\nimport Lumavert.Transcribe\n"
+                                 "TranscribePage { width: 900; height: ")
+            + QByteArray::number(height) + "; model: viewModel }\n");
     }
     static void save(QmlHarness& h, const QString& name)
     {
@@ -226,6 +227,49 @@ TEST_F(VoiceMessageDetailViewTest, AClickOnASentencePlaysFromItsStart)
         third->mapToScene(rect.center() + QPointF(2, 0)).toPoint());
     EXPECT_TRUE(player->playing());
     EXPECT_NEAR(player->time(), timed[size_t(index)].start, 1e-9);
+    expectNoWarnings();
+}
+
+TEST_F(VoiceMessageDetailViewTest, WhilePlayingThePageKeepsTheHeardParagraphInTheMiddle)
+{
+    Meeting message = sample();
+    for (int i = 0; i < 12; ++i)
+        message.transcript.push_back({ i % 2 ? QStringLiteral("Lena") : QStringLiteral("Jonas"),
+            QStringLiteral("Noch ein Satz, damit die Seite rollt. Und noch einer."),
+            70.0 + i * 2 });
+    message = saved(message);
+    put(message, QStringLiteral("audio.m4a"));
+    auto model = page();
+    auto h = harness(600);
+    ASSERT_TRUE(load(h, model.get(), 600)) << QmlHarness::messages().join('\n').toStdString();
+    model->activate(message.id.toString());
+    h.settle();
+    auto* player = qobject_cast<TranscriptPlayer*>(model->voiceDetailModel()->player());
+    ASSERT_TRUE(player);
+    auto* scroller = h.find<QQuickItem>("detailScroller");
+    ASSERT_TRUE(scroller);
+    const auto& timed = model->voiceDetailModel()->timedTranscript().timed();
+    const auto firstOf = [&timed](int segment) {
+        for (const auto& sentence : timed)
+            if (sentence.segment == segment)
+                return sentence.start;
+        return -1.0;
+    };
+
+    // Paused: the highlight moves, the page stays.
+    player->cursor()->update(firstOf(9) + 0.01);
+    QTest::qWait(400);
+    EXPECT_EQ(scroller->property("contentY").toDouble(), 0);
+
+    player->play(0.0);
+    QTest::qWait(50);
+    media->last()->tick(firstOf(9) + 0.01);
+    QTest::qWait(400);
+    QQuickItem* heard = h.find("paragraph-9");
+    ASSERT_TRUE(heard);
+    const double middle = heard->mapToItem(scroller, QPointF(0, heard->height() / 2)).y();
+    EXPECT_GT(scroller->property("contentY").toDouble(), 0);
+    EXPECT_NEAR(middle, scroller->height() / 2, 2) << "the paragraph heard is centred";
     expectNoWarnings();
 }
 
