@@ -273,6 +273,67 @@ TEST_F(VoiceMessageDetailViewTest, WhilePlayingThePageKeepsTheHeardParagraphInTh
     expectNoWarnings();
 }
 
+TEST_F(VoiceMessageDetailViewTest, TheRenameAlertAndTheConfirmationsReachTheController)
+{
+    const Meeting message = sample();
+    const QString kept = put(message, QStringLiteral("audio.m4a"));
+    auto model = page();
+    auto h = harness();
+    ASSERT_TRUE(load(h, model.get())) << QmlHarness::messages().join('\n').toStdString();
+    model->activate(message.id.toString());
+    h.settle();
+    VoiceMessageDetailModel* detail = model->voiceDetailModel();
+    ASSERT_TRUE(detail);
+    QQuickItem* root = h.find("voiceMessageDetail");
+    ASSERT_TRUE(root);
+    const auto dialog
+        = [root](const char* name) { return root->findChild<QObject*>(QString::fromLatin1(name)); };
+    const auto inside = [&h](QObject* popup, const char* name) {
+        return h.findIn(
+            popup->property("contentItem").value<QQuickItem*>(), QString::fromLatin1(name));
+    };
+    const auto click = [&h](QQuickItem* item) {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        h.settle();
+    };
+
+    detail->beginRename();
+    h.settle();
+    QObject* rename = dialog("renameDialog");
+    ASSERT_TRUE(rename && rename->property("visible").toBool());
+    QQuickItem* field = inside(rename, "titleField");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("text").toString(), "Dinner on Friday");
+    field->setProperty("text", QStringLiteral("  Grillen am Freitag "));
+    click(inside(rename, "renameButton"));
+    EXPECT_FALSE(rename->property("visible").toBool());
+    EXPECT_FALSE(detail->renaming());
+    ASSERT_FALSE(actions->calls.empty());
+    EXPECT_EQ(actions->calls.back(), "renameMeeting Grillen am Freitag");
+
+    detail->setConfirmDeleteAudio(true);
+    h.settle();
+    QObject* audioConfirm = dialog("deleteAudioConfirm");
+    ASSERT_TRUE(audioConfirm && audioConfirm->property("visible").toBool());
+    click(inside(audioConfirm, "confirmButton"));
+    EXPECT_FALSE(QFile::exists(kept));
+    EXPECT_TRUE(store().load(message.id)->audioRemoved.value_or(false));
+    EXPECT_FALSE(detail->confirmDeleteAudio());
+
+    detail->setConfirmDelete(true);
+    h.settle();
+    QObject* deleteConfirm = dialog("deleteConfirm");
+    ASSERT_TRUE(deleteConfirm && deleteConfirm->property("visible").toBool());
+    click(inside(deleteConfirm, "confirmButton"));
+    EXPECT_EQ(actions->calls.back(), "deleteMeeting");
+    h.settle();
+    EXPECT_EQ(model->voiceDetailModel(), nullptr) << "back at the list";
+    EXPECT_TRUE(shown(h.find("listPage")));
+    expectNoWarnings();
+}
+
 TEST_F(VoiceMessageDetailViewTest, AFailedMessageShowsOnlyItsHeaderAndTheFailure)
 {
     const Meeting message = saved([this] {
