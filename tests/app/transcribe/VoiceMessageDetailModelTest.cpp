@@ -1,6 +1,7 @@
 #include "app/transcribe/VoiceMessageDetailModel.h"
 
 #include "app/meetings/MeetingPageActions.h"
+#include "app/transcribe/TranscriptExportFiles.h"
 #include "app/transcribe/VoiceTranscript.h"
 #include "core/foundation/KeychainStore.h"
 #include "platform/SecretStore.h"
@@ -51,6 +52,8 @@ protected:
         SecretStore::install(secrets);
         ASSERT_TRUE(KeychainStore::save(QStringLiteral("AIza-test-key")));
         Pasteboard::install(board);
+        exports = std::make_unique<TranscriptExportFiles>(
+            dialogs, std::make_shared<MeetingStore>(store()));
         work = std::make_unique<TranscribeWork>(
             TranscribeWork::Services { store(), clients, languages });
     }
@@ -86,6 +89,7 @@ protected:
         services.work = work.get();
         services.audio = audio;
         services.files = files;
+        services.exports = exports.get();
         services.player = player.get();
         return std::make_unique<VoiceMessageDetailModel>(meeting, std::move(services));
     }
@@ -115,6 +119,7 @@ protected:
     std::shared_ptr<FakeFileManager> files = std::make_shared<FakeFileManager>();
     std::unique_ptr<TranscribeWork> work;
     RecordingActions actions;
+    std::unique_ptr<TranscriptExportFiles> exports;
     std::unique_ptr<TranscriptPlayer> player;
 };
 
@@ -240,6 +245,23 @@ TEST_F(VoiceMessageDetailModelTest, TheMoreMenuListsOnlyWhatIsThere)
     EXPECT_EQ(model->failure(), QStringLiteral("Unreadable file"));
     model->tryAgain();
     EXPECT_EQ(actions.log, QStringList({ "process" }));
+}
+
+TEST_F(VoiceMessageDetailModelTest, ExportOffersTheThreeFormatsInOrder)
+{
+    const auto model = page(voice());
+    QStringList titles;
+    for (const QVariant& entry : model->exportFormats())
+        titles << entry.toMap()[QStringLiteral("title")].toString();
+    EXPECT_EQ(titles, QStringList({ "Text file", "Subtitles (SRT)", "Word document" }));
+
+    model->exportAs(QStringLiteral("subtitles"));
+    ASSERT_TRUE(settle([&] { return dialogs->saves == 1; }));
+    EXPECT_TRUE(dialogs->lastProposedName.endsWith(QStringLiteral(".srt")));
+    model->exportAs(QStringLiteral("pdf"));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->saves, 1) << "an unknown format asks nothing";
 }
 
 TEST_F(VoiceMessageDetailModelTest, ShowOriginalRevealsTheItemsOwnFile)
