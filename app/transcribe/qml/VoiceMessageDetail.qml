@@ -19,6 +19,17 @@ Item {
 
     objectName: "voiceMessageDetail"
 
+    // Another item's page: nothing of the last one stays open or scrolled.
+    onDetailChanged: {
+        renameDialog.close()
+        deleteConfirm.close()
+        deleteAudioConfirm.close()
+        exportMenu.close()
+        moreMenu.close()
+        translateMenu.close()
+        scroller.contentY = 0
+    }
+
     // A quiet button with a symbol before its title.
     component SymbolButton: QuietButton {
         id: symbolButton

@@ -322,6 +322,25 @@ TEST_F(VoiceMessageDetailViewTest, TheRenameAlertAndTheConfirmationsReachTheCont
     EXPECT_TRUE(store().load(message.id)->audioRemoved.value_or(false));
     EXPECT_FALSE(detail->confirmDeleteAudio());
 
+    // Another item opened meanwhile: the alert of the last one does not stay to rename it.
+    Meeting other = sample();
+    other.title = QStringLiteral("Another note");
+    other.startedAt = other.startedAt.addSecs(60);
+    other.id = QUuid::createUuid();
+    saved(other);
+    model->reload();
+    detail->beginRename();
+    h.settle();
+    ASSERT_TRUE(rename->property("visible").toBool());
+    model->activate(other.id.toString());
+    h.settle();
+    EXPECT_FALSE(rename->property("visible").toBool());
+    ASSERT_NE(model->voiceDetailModel(), detail);
+    EXPECT_EQ(root, h.find("voiceMessageDetail")) << "the same view shows the other item";
+    model->activate(message.id.toString());
+    h.settle();
+    detail = model->voiceDetailModel();
+
     detail->setConfirmDelete(true);
     h.settle();
     QObject* deleteConfirm = dialog("deleteConfirm");
