@@ -818,6 +818,12 @@ QVariantMap HistoryPageModel::details(const QString& id)
     return result;
 }
 
+QVariantMap HistoryPageModel::reloadDetails(const QString& id)
+{
+    m_details.remove(id);
+    return details(id);
+}
+
 bool HistoryPageModel::hintBlocked(const QString& term) const
 {
     return m_blockedHints.contains(term, Qt::CaseInsensitive);

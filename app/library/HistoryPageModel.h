@@ -233,6 +233,8 @@ public:
     Q_INVOKABLE QObject* agentRow(const QString& id);
     // What the expanded row shows, read from the session record; empty until read.
     Q_INVOKABLE QVariantMap details(const QString& id);
+    // The details read again from the record's files, as a row opening shows them.
+    Q_INVOKABLE QVariantMap reloadDetails(const QString& id);
     // The spoken text with what the finished text cut, as segments: {text, cut, respelled}; a
     // respelled cut is a word a spelling rule replaced.
     Q_INVOKABLE QVariantList cutSegments(const QString& id);

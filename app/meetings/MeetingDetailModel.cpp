@@ -79,7 +79,10 @@ void MeetingDetailModel::setMeeting(const Meeting& meeting, bool force)
     if (meeting.id != m_meeting.id || (meeting == m_meeting && !force))
         return;
     const bool transcriptChanged = meeting.transcript != m_meeting.transcript;
+    const bool audioRemoved = meeting.audioRemoved != m_meeting.audioRemoved;
     m_meeting = meeting;
+    if (audioRemoved)
+        m_services.player->reload();
     if (transcriptChanged)
         refreshLines();
     rebuildNamesCard();
@@ -734,8 +737,8 @@ QVariantList MeetingDetailModel::moreMenu() const
 {
     QVariantList list;
     const bool original = originalItem(m_meeting, m_services.importsFolder).has_value();
-    for (const auto& item :
-        MeetingPageTexts::moreMenu(m_meeting, audioCopy().has_value(), original, false))
+    for (const auto& item : MeetingPageTexts::moreMenu(m_meeting, audioCopy().has_value(), original,
+             m_services.keptAudio && m_services.keptAudio->hasKeptAudio(m_meeting.id)))
         list << menuEntry(item);
     return list;
 }
@@ -757,6 +760,13 @@ void MeetingDetailModel::deleteMeeting()
     if (m_services.actions)
         m_services.actions->deleteMeeting(m_meeting.id);
     emit backRequested();
+}
+
+void MeetingDetailModel::deleteAudio()
+{
+    m_services.player->pause();
+    if (m_services.keptAudio)
+        m_services.keptAudio->deleteKeptAudio(m_meeting.id);
 }
 
 } // namespace lumavert

@@ -116,6 +116,8 @@ public:
         std::shared_ptr<FileManager> files = nullptr;
         // Where imported copies live; empty: the import queue's folder.
         QString importsFolder = QString();
+        // None: no copy of the audio is offered for deletion.
+        MeetingKeptAudio* keptAudio = nullptr;
     };
 
     // What "Show Original in Folder" selects: the user's own file, canonical, when it still
@@ -214,6 +216,7 @@ public:
     Q_INVOKABLE void showOriginal();
     Q_INVOKABLE void saveAudio();
     Q_INVOKABLE void deleteMeeting();
+    Q_INVOKABLE void deleteAudio();
     // The notes waiting to be saved are written now (leaving the page).
     Q_INVOKABLE void flushNotes();
     Q_INVOKABLE void openSoundSettings();

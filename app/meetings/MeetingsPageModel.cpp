@@ -462,6 +462,7 @@ void MeetingsPageModel::showOpen()
         if (m_detail) {
             m_detail->flushNotes();
             m_detail.reset();
+            m_player.reset();
             emit openChanged();
         }
         return;
@@ -474,9 +475,12 @@ void MeetingsPageModel::showOpen()
     }
     if (m_detail)
         m_detail->flushNotes();
+    m_detail.reset();
+    m_player = m_services.players ? m_services.players->make(found->id) : nullptr;
     MeetingDetailModel::Services services { m_services.store, m_services.actions, m_services.clock,
-        m_services.defaults, m_services.dialogs, nullptr, m_services.userName, m_services.imports,
-        m_services.notes, m_services.asks, m_services.files, m_services.importsFolder };
+        m_services.defaults, m_services.dialogs, m_player.get(), m_services.userName,
+        m_services.imports, m_services.notes, m_services.asks, m_services.files,
+        m_services.importsFolder, m_services.keptAudio };
     m_detail = std::make_unique<MeetingDetailModel>(*found, std::move(services));
     m_detail->setBusy(m_rewriting.contains(found->id), m_reviewing.contains(found->id),
         m_writingTopics.contains(found->id));

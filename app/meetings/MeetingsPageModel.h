@@ -3,6 +3,7 @@
 #include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingDetailModel.h"
 #include "app/meetings/MeetingPageActions.h"
+#include "app/meetings/TranscriptPlayback.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingStore.h"
 
@@ -86,6 +87,10 @@ public:
         std::shared_ptr<MeetingCalendar> calendar = nullptr;
         // Shows an imported recording's original; none: never shown.
         std::shared_ptr<FileManager> files = nullptr;
+        // Plays the open meeting's audio; none: nothing plays.
+        TranscriptPlaybackMaker* players = nullptr;
+        // None: no copy of the audio is offered for deletion.
+        MeetingKeptAudio* keptAudio = nullptr;
     };
 
     // The chip that narrows the list: a series by its shown name, a folder by its name, or all.
@@ -222,6 +227,8 @@ private:
     QString m_query;
     std::optional<QUuid> m_openId;
     bool m_keepOpen = false;
+    // Made before the page that plays through it, gone after it.
+    std::unique_ptr<TranscriptPlayback> m_player;
     std::unique_ptr<MeetingDetailModel> m_detail;
     std::optional<QDateTime> m_since;
     double m_micLevel = 0;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QUuid>
+
+#include <memory>
 
 namespace lumavert {
 
@@ -20,6 +23,8 @@ public:
     // Plays from `seconds` into the meeting; refused while a meeting records.
     virtual void play(double seconds) = 0;
     virtual void pause() = 0;
+    // Reads the record's audio again (after its kept copies were deleted, say).
+    virtual void reload() { }
 
 signals:
     void availableChanged();
@@ -35,6 +40,24 @@ public:
     bool playing() const override { return false; }
     void play(double) override { }
     void pause() override { }
+};
+
+// The application's own copies of a record's audio (not the user's file).
+class MeetingKeptAudio
+{
+public:
+    virtual ~MeetingKeptAudio() = default;
+    virtual bool hasKeptAudio(const QUuid& meeting) = 0;
+    // Only a ready import's copies go; the record then says its audio was removed.
+    virtual void deleteKeptAudio(const QUuid& meeting) = 0;
+};
+
+// Makes the player of one meeting's audio for the page that shows it.
+class TranscriptPlaybackMaker
+{
+public:
+    virtual ~TranscriptPlaybackMaker() = default;
+    virtual std::unique_ptr<TranscriptPlayback> make(const QUuid& meeting) = 0;
 };
 
 } // namespace lumavert

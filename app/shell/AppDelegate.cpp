@@ -944,6 +944,27 @@ std::shared_ptr<MeetingAskThreads> AppDelegate::meetingAskThreads()
     return m_meetingAskThreads;
 }
 
+namespace {
+
+// A meeting's page plays through the transcript player, made when the page opens.
+class ShellMeetingPlayers final : public TranscriptPlaybackMaker
+{
+public:
+    explicit ShellMeetingPlayers(std::function<TranscriptPlayer::Services()> services)
+        : m_services(std::move(services))
+    {
+    }
+    std::unique_ptr<TranscriptPlayback> make(const QUuid& meeting) override
+    {
+        return std::make_unique<TranscriptPlayer>(meeting, m_services());
+    }
+
+private:
+    std::function<TranscriptPlayer::Services()> m_services;
+};
+
+} // namespace
+
 void AppDelegate::addMeetingsPage(QVariantMap& pages)
 {
     MeetingController* controller = meetings();
@@ -961,6 +982,14 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
     services.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
     services.calendar = m_services->meetingCalendar();
     services.files = std::make_shared<DBusFileManager>();
+    // Read when a meeting opens: the voice messages are wired after this page is made.
+    m_meetingPlayers = std::make_unique<ShellMeetingPlayers>([this] {
+        transcribeAudio();
+        return TranscriptPlayer::Services { m_transcribeAudio, meetings(),
+            m_voiceMessages ? &m_voiceMessages->controller() : nullptr, MediaPlayer::current() };
+    });
+    services.players = m_meetingPlayers.get();
+    services.keptAudio = &detailKeptAudio();
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {
@@ -1003,6 +1032,13 @@ public:
 };
 
 } // namespace
+
+MeetingKeptAudio& AppDelegate::detailKeptAudio()
+{
+    if (!m_detailKeptAudio)
+        m_detailKeptAudio = std::make_unique<DetailKeptAudio>(transcribeAudio());
+    return *m_detailKeptAudio;
+}
 
 TranscribeNavigator& AppDelegate::transcribeNavigator()
 {
@@ -1071,6 +1107,7 @@ void AppDelegate::addTranscribePage(QVariantMap& pages)
     services.detail.notes = m_services ? m_services->myNotes() : nullptr;
     services.detail.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
     services.detail.files = std::make_shared<DBusFileManager>();
+    services.detail.keptAudio = &detailKeptAudio();
     services.work = m_voiceMessages ? &m_voiceMessages->work() : nullptr;
     m_transcriptExports = std::make_unique<TranscriptExportFiles>(services.detail.dialogs, store);
     services.exports = m_transcriptExports.get();

@@ -62,6 +62,8 @@ class GuidedMeetingTour;
 class MeetingImport;
 class MeetingPageActions;
 class MeetingsPageModel;
+class TranscriptPlaybackMaker;
+class MeetingKeptAudio;
 class MeetingAskThreads;
 class VoiceMessageWiring;
 class VoiceNoteOpenerOffer;
@@ -206,6 +208,8 @@ private:
     TranscribeNavigator& transcribeNavigator();
     // The application's kept copies of transcribed audio, made on first use.
     TranscribeAudio& transcribeAudio();
+    // A detail page's "Delete Audio…" over those copies.
+    MeetingKeptAudio& detailKeptAudio();
     // The offer to open received voice notes, shared by the page and the panel.
     std::shared_ptr<VoiceNoteOpenerOffer> voiceNoteOffer();
     // The transcribe section's page over the meeting store and the import.
@@ -267,6 +271,9 @@ private:
     std::unique_ptr<SnippetsPageModel> m_snippets;
     std::unique_ptr<MeetingPageActions> m_meetingActions;
     std::unique_ptr<MeetingImport> m_meetingImport;
+    // Outlive the pages whose open meeting plays and deletes its audio through them.
+    std::unique_ptr<TranscriptPlaybackMaker> m_meetingPlayers;
+    std::unique_ptr<MeetingKeptAudio> m_detailKeptAudio;
     std::unique_ptr<MeetingsPageModel> m_meetingsPage;
     std::shared_ptr<MeetingAskThreads> m_meetingAskThreads;
     std::unique_ptr<GuidedMeetingTour> m_meetingTour;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/meetings/TranscriptPlayback.h"
+
 #include "app/transcribe/TranscribeAudio.h"
 #include "app/transcribe/TranscribePageModel.h"
 #include "app/transcribe/VoiceMessagePanelFeed.h"
@@ -33,6 +35,29 @@ public:
     void purgeKeptAudio(const std::vector<Meeting>& meetings) override
     {
         m_audio.purgeKeptAudio(meetings);
+    }
+
+private:
+    TranscribeAudio& m_audio;
+};
+
+// A detail page's "Delete Audio…" over the kept copies, read again from the store each time.
+class DetailKeptAudio final : public MeetingKeptAudio
+{
+public:
+    explicit DetailKeptAudio(TranscribeAudio& audio)
+        : m_audio(audio)
+    {
+    }
+    bool hasKeptAudio(const QUuid& meeting) override
+    {
+        const auto record = m_audio.store().load(meeting);
+        return record && !m_audio.keptAudioFiles(*record).isEmpty();
+    }
+    void deleteKeptAudio(const QUuid& meeting) override
+    {
+        if (const auto record = m_audio.store().load(meeting))
+            m_audio.deleteKeptAudio(*record);
     }
 
 private:

@@ -41,18 +41,40 @@ Item {
     readonly property bool playing: page && page.player.playingId === key
     readonly property bool active: mouse.containsMouse || expanded || playing
     property bool showingSaid: false
-    // The spelling hints under what was sent are shown.
+    // What left the computer is shown, and the spelling hints under it.
+    property bool receiptOpen: false
+    readonly property bool receiptShown: expanded && receiptOpen
     property bool hintsOpen: false
     property bool copied: false
     property var more: ({})
     signal dataSheetRequested()
+
+    // Labels of the open receipt: "Sent", and what stayed on this computer.
+    component ReceiptLabel: Row {
+        property alias symbol: labelIcon.name
+        property alias text: labelText.text
+        spacing: 4
+        Icon {
+            id: labelIcon
+            anchors.verticalCenter: parent.verticalCenter
+            size: 12
+            color: Tokens.ink3
+        }
+        Text {
+            id: labelText
+            textFormat: Text.PlainText
+            font: Typography.sized(12, Font.DemiBold)
+            color: Tokens.ink3
+        }
+    }
 
     objectName: "historyRow"
     height: card.height + (lastInDay ? 20 : 0)
     Accessible.role: Accessible.ListItem
     Accessible.name: textEmpty ? failureLine : text
 
-    onExpandedChanged: if (expanded && !agentRow) more = page.details(key)
+    // Read again at each opening: the record may have changed since.
+    onExpandedChanged: if (expanded && !agentRow) more = page.reloadDetails(key)
 
     // The day's card: rounded only at the day's first and last rows.
     Item {
@@ -289,21 +311,63 @@ Item {
                     font: Typography.sized(12, Font.Normal)
                     color: Tokens.ink3
                 }
-                Text {
+                Item {
+                    id: receiptToggle
+                    objectName: "receiptToggle"
                     visible: row.expanded
-                    text: "What left your computer"
-                    textFormat: Text.PlainText
-                    font: Typography.sized(12, Font.DemiBold)
-                    color: Tokens.ink2
+                    width: toggleRow.implicitWidth
+                    height: toggleRow.implicitHeight
+                    Accessible.role: Accessible.Button
+                    Accessible.name: row.receiptOpen ? "Hide what left your computer"
+                                                     : "Show what left your computer"
+                    Accessible.onPressAction: row.receiptOpen = !row.receiptOpen
+                    Row {
+                        id: toggleRow
+                        spacing: 4
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "chevron.right"
+                            size: 10
+                            color: Tokens.ink2
+                            rotation: row.receiptOpen ? 90 : 0
+                            Behavior on rotation {
+                                NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
+                            }
+                        }
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "lock.shield"
+                            size: 12
+                            color: Tokens.ink2
+                        }
+                        Text {
+                            text: "What was sent"
+                            textFormat: Text.PlainText
+                            font: Typography.sized(12, Font.DemiBold)
+                            color: Tokens.ink2
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: row.receiptOpen = !row.receiptOpen
+                    }
+                }
+                ReceiptLabel {
+                    objectName: "sentLabel"
+                    visible: row.receiptShown
+                    leftPadding: 16
+                    symbol: "arrow.up.circle"
+                    text: "Sent"
                 }
                 Repeater {
-                    model: row.expanded ? (row.more.sent || []) : []
+                    model: row.receiptShown ? (row.more.sent || []) : []
                     Row {
                         id: sentLine
                         readonly property bool subLine: modelData.startsWith("  ")
                         readonly property bool hintsLine: subLine && modelData.indexOf("spelling hint") >= 0
                                                           && (row.more.hints || []).length > 0
-                        leftPadding: subLine ? 12 : 0
+                        leftPadding: 32 + (subLine ? 12 : 0)
                         spacing: 8
                         Text {
                             width: Math.min(implicitWidth, content.width - sentLine.leftPadding
@@ -312,7 +376,7 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font: Typography.sized(12, Font.Normal)
-                            color: sentLine.subLine ? Tokens.ink2 : Tokens.ink3
+                            color: sentLine.subLine ? Tokens.ink2 : Tokens.ink
                         }
                         Text {
                             id: hintsToggle
@@ -334,14 +398,14 @@ Item {
                 }
                 FlowLayout {
                     objectName: "hintChips"
-                    visible: row.expanded && row.hintsOpen && (row.more.hints || []).length > 0
-                    width: content.width - 12
-                    x: 12
+                    visible: row.receiptShown && row.hintsOpen && (row.more.hints || []).length > 0
+                    width: content.width - 32
+                    x: 32
                     height: visible ? implicitHeight : 0
                     spacing: 6
                     lineSpacing: 8
                     Repeater {
-                        model: row.expanded && row.hintsOpen ? (row.more.hints || []) : []
+                        model: row.receiptShown && row.hintsOpen ? (row.more.hints || []) : []
                         Rectangle {
                             id: chip
                             objectName: "hintChip"
@@ -391,20 +455,28 @@ Item {
                         }
                     }
                 }
-                Repeater {
-                    model: row.expanded ? (row.more.kept || []) : []
-                    Text {
-                        width: content.width
-                        text: modelData
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font: Typography.sized(12, Font.Normal)
-                        color: Tokens.ink3
-                    }
+                ReceiptLabel {
+                    objectName: "stayedLabel"
+                    visible: row.receiptShown && (row.more.kept || []).length > 0
+                    leftPadding: 16
+                    symbol: "lock"
+                    text: "Stayed on your computer"
+                }
+                Text {
+                    objectName: "stayedLines"
+                    visible: row.receiptShown && (row.more.kept || []).length > 0
+                    width: content.width - 32
+                    x: 32
+                    text: (row.more.kept || []).join(" · ")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.ink2
                 }
                 Text {
                     objectName: "dataSheetLink"
-                    visible: row.expanded
+                    visible: row.receiptShown
+                    leftPadding: 16
                     text: "How Lumavert handles your data…"
                     textFormat: Text.PlainText
                     font: Typography.sized(12, Font.Medium)

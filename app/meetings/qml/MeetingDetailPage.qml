@@ -169,6 +169,9 @@ Item {
                                         color: parent.highlighted && parent.enabled ? Tokens.selection : "transparent"
                                         radius: 4
                                     }
+                                    // A screen reader presses it as a click does.
+                                    Accessible.name: modelData.title
+                                    Accessible.onPressAction: clicked()
                                     onTriggered: page.runAction(modelData.action)
                                 }
                                 onObjectAdded: function(index, object) { moreMenu.insertItem(index, object) }
@@ -356,11 +359,17 @@ Item {
             detail.showOriginal()
         else if (action === "saveAudio")
             detail.saveAudio()
+        else if (action === "deleteAudio")
+            deleteAudioDialog.open()
     }
 
-    Controls.Dialog {
-        id: deleteDialog
-        objectName: "deleteDialog"
+    // A question with one destructive answer; Cancel closes it and does nothing else.
+    component ConfirmDialog: Controls.Dialog {
+        id: confirm
+        property string question
+        property string message
+        property string answer
+        signal answered()
         parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -375,14 +384,14 @@ Item {
             spacing: 12
             width: 360
             Text {
-                text: "Delete this meeting?"
+                text: confirm.question
                 textFormat: Text.PlainText
                 font: Typography.sized(15, Font.DemiBold)
                 color: Tokens.ink
             }
             Text {
                 width: parent.width
-                text: page.detail ? page.detail.deleteMessage : ""
+                text: confirm.message
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Typography.sized(13, Font.Normal)
@@ -393,19 +402,37 @@ Item {
                 spacing: 8
                 QuietButton {
                     text: "Cancel"
-                    onClicked: deleteDialog.close()
+                    onClicked: confirm.close()
                 }
                 QuietButton {
-                    objectName: "confirmDelete"
+                    objectName: "confirmButton"
                     destructive: true
-                    text: page.detail ? page.detail.deleteButton : ""
+                    text: confirm.answer
                     onClicked: {
-                        deleteDialog.close()
-                        page.detail.deleteMeeting()
+                        confirm.close()
+                        confirm.answered()
                     }
                 }
             }
         }
+    }
+
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        question: "Delete this meeting?"
+        message: page.detail ? page.detail.deleteMessage : ""
+        answer: page.detail ? page.detail.deleteButton : ""
+        onAnswered: page.detail.deleteMeeting()
+    }
+
+    ConfirmDialog {
+        id: deleteAudioDialog
+        objectName: "deleteAudioDialog"
+        question: "Delete the audio?"
+        message: "The notes and transcript stay. Your original file isn't touched."
+        answer: "Delete Audio"
+        onAnswered: page.detail.deleteAudio()
     }
 
     MeetingAskBar {

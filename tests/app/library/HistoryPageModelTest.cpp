@@ -1,6 +1,7 @@
 #include "app/library/HistoryPageModel.h"
 
 #include "core/cloud/PcmAudioFile.h"
+#include "core/history/SessionMeta.h"
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeLanguageIdentifier.h"
@@ -274,6 +275,35 @@ TEST_F(HistoryPageModelTest, ARetrySettlesByWhatTheNextLoadShows)
     EXPECT_EQ(model->retryPhase("a"), QString());
     clock.advance(45s);
     EXPECT_EQ(model->retryPhase("c"), QString());
+}
+
+// A row's details are read once while it lives, and again from its files when it opens again:
+// a record whose session file changed in between shows what it says now.
+TEST_F(HistoryPageModelTest, AnOpeningRowReadsItsDetailsAgain)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("session"));
+    QDir().mkpath(folder);
+    const auto writeReceipt = [&](SentItem::Kind kind) {
+        SessionMeta meta(QUuid::createUuid(), clock.now(), SessionMeta::Status::inserted);
+        meta.sent = DictationReceipt({ SentItem(kind, "gemini", "flash", "transcription") }, false);
+        ASSERT_TRUE(meta.write(folder));
+    };
+    writeReceipt(SentItem::Kind::audioUpload);
+    auto record = dictation(QStringLiteral("one"), QStringLiteral("Hello"), clock.now());
+    record.folder = folder;
+    source->stored = { record };
+    model->shown();
+    runJobs();
+
+    const QStringList first = model->details(QStringLiteral("one")).value("sent").toStringList();
+    ASSERT_FALSE(first.isEmpty());
+    writeReceipt(SentItem::Kind::text);
+    EXPECT_EQ(model->details(QStringLiteral("one")).value("sent").toStringList(), first);
+    const QStringList again
+        = model->reloadDetails(QStringLiteral("one")).value("sent").toStringList();
+    EXPECT_NE(again, first);
+    EXPECT_EQ(model->details(QStringLiteral("one")).value("sent").toStringList(), again);
 }
 
 TEST_F(HistoryPageModelTest, SectionsAndFiltersCutTheLoadedRecords)

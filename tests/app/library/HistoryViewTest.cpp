@@ -402,11 +402,21 @@ TEST_F(HistoryViewTest, LanguageChipAndSpellingHintChips)
 
         model->toggleExpanded("counted");
         QCoreApplication::processEvents();
+        ASSERT_EQ(shownItems(h.root(), "receiptToggle").size(), 1);
+        click(h, shownItems(h.root(), "receiptToggle").front());
+        EXPECT_EQ(shownItems(h.root(), "sentLabel").size(), 1);
         EXPECT_TRUE(shownItems(h.root(), "hintsToggle").isEmpty())
             << "a count of hints without their words opens nothing";
 
         model->toggleExpanded("hints");
         QCoreApplication::processEvents();
+        // What was sent stays folded until asked for.
+        EXPECT_TRUE(shownItems(h.root(), "hintsToggle").isEmpty());
+        EXPECT_TRUE(shownItems(h.root(), "dataSheetLink").isEmpty());
+        const QList<QQuickItem*> receipt = shownItems(h.root(), "receiptToggle");
+        ASSERT_EQ(receipt.size(), 1);
+        click(h, receipt.front());
+        EXPECT_EQ(shownItems(h.root(), "dataSheetLink").size(), 1);
         // Each of the two sends that carried hints has its own link; both open the same chips.
         const QList<QQuickItem*> toggles = shownItems(h.root(), "hintsToggle");
         ASSERT_EQ(toggles.size(), 2);

@@ -161,6 +161,87 @@ TEST_F(MeetingsPageModelTest, OpensOnlyRecordedMeetingsAndFallsBackWhenTheRecord
     EXPECT_EQ(model->detail(), nullptr);
 }
 
+// The open meeting's page plays through a player made for that meeting when the page opens,
+// one at a time, and the player goes only after the page that plays through it.
+TEST_F(MeetingsPageModelTest, TheOpenMeetingPlaysThroughAPlayerMadeForIt)
+{
+    struct Made
+    {
+        QUuid meeting;
+        std::vector<double> plays;
+        bool gone = false;
+    };
+    class Playback final : public TranscriptPlayback
+    {
+    public:
+        Playback(Made& made, MeetingsPageModel*& page)
+            : m_made(made)
+            , m_page(page)
+        {
+        }
+        ~Playback() override
+        {
+            // The page that plays through it is gone already.
+            EXPECT_TRUE(
+                !m_page->detailModel() || m_page->detailModel()->meeting().id != m_made.meeting);
+            m_made.gone = true;
+        }
+        bool available() const override { return true; }
+        bool playing() const override { return false; }
+        void play(double seconds) override { m_made.plays.push_back(seconds); }
+        void pause() override { }
+
+    private:
+        Made& m_made;
+        MeetingsPageModel*& m_page;
+    };
+    class Players final : public TranscriptPlaybackMaker
+    {
+    public:
+        explicit Players(MeetingsPageModel*& page)
+            : m_page(page)
+        {
+        }
+        std::unique_ptr<TranscriptPlayback> make(const QUuid& meeting) override
+        {
+            made.push_back(std::make_unique<Made>(Made { meeting, {}, false }));
+            return std::make_unique<Playback>(*made.back(), m_page);
+        }
+        std::vector<std::unique_ptr<Made>> made;
+
+    private:
+        MeetingsPageModel*& m_page;
+    };
+
+    const Meeting first = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    const Meeting second = seed(readyMeeting(QStringLiteral("Retro"), clock.now().addDays(-1)));
+    MeetingsPageModel* shown = nullptr;
+    Players players(shown);
+    MeetingsPageModel::Services services { store, actions.get(), nullptr, &clock, defaults, dialogs,
+        QStringLiteral("Robin Vale") };
+    services.players = &players;
+    auto model = std::make_unique<MeetingsPageModel>(std::move(services));
+    shown = model.get();
+    EXPECT_TRUE(players.made.empty());
+
+    model->takePendingOpen(first.id);
+    ASSERT_EQ(players.made.size(), 1u);
+    EXPECT_EQ(players.made[0]->meeting, first.id);
+    model->detailModel()->play(1);
+    EXPECT_EQ(players.made[0]->plays, std::vector<double> { 20.0 });
+
+    model->takePendingOpen(second.id);
+    ASSERT_EQ(players.made.size(), 2u);
+    EXPECT_TRUE(players.made[0]->gone);
+    EXPECT_EQ(players.made[1]->meeting, second.id);
+    // The same record again keeps its player.
+    model->meetingChanged(second.id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(players.made.size(), 2u);
+    model->back();
+    EXPECT_TRUE(players.made[1]->gone);
+    EXPECT_EQ(model->detail(), nullptr);
+}
+
 TEST_F(MeetingsPageModelTest, NamesCardShowsUntilPutAwayForThatMeeting)
 {
     const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
@@ -507,6 +588,80 @@ TEST_F(MeetingsPageModelTest, ShowOriginalSelectsTheUsersOwnFileOnly)
         EXPECT_EQ(files->shown, row.shown ? QStringList { *row.shown } : QStringList {})
             << row.source.toStdString();
     }
+}
+
+// "Delete Audio…" is offered for a ready import whose copies are kept; deleting stops the
+// player first, and the record coming back without its audio has the player read it again.
+TEST_F(MeetingsPageModelTest, DeleteAudioStopsThePlayerAndTheRecordWithoutAudioReloadsIt)
+{
+    struct Log
+    {
+        QStringList calls;
+    } log;
+    class Playback final : public TranscriptPlayback
+    {
+    public:
+        explicit Playback(Log& log)
+            : m_log(log)
+        {
+        }
+        bool available() const override { return true; }
+        bool playing() const override { return false; }
+        void play(double) override { }
+        void pause() override { m_log.calls << QStringLiteral("pause"); }
+        void reload() override { m_log.calls << QStringLiteral("reload"); }
+
+    private:
+        Log& m_log;
+    } player(log);
+    class Kept final : public MeetingKeptAudio
+    {
+    public:
+        explicit Kept(Log& log)
+            : m_log(log)
+        {
+        }
+        bool hasKeptAudio(const QUuid&) override { return kept; }
+        void deleteKeptAudio(const QUuid&) override { m_log.calls << QStringLiteral("delete"); }
+        bool kept = true;
+
+    private:
+        Log& m_log;
+    } kept(log);
+    const auto offered = [](const MeetingDetailModel& model) {
+        for (const QVariant& item : model.moreMenu())
+            if (item.toMap().value("action") == "deleteAudio")
+                return true;
+        return false;
+    };
+    const auto services = [&](MeetingKeptAudio* audio) {
+        MeetingDetailModel::Services made { store, actions.get(), &clock, defaults, dialogs,
+            &player, QStringLiteral("Robin Vale") };
+        made.keptAudio = audio;
+        return made;
+    };
+
+    Meeting recording = seed([&] {
+        Meeting meeting = readyMeeting(QStringLiteral("Talk"), clock.now());
+        meeting.setKind(Meeting::Kind::recording);
+        return meeting;
+    }());
+    const Meeting recorded = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    EXPECT_FALSE(offered(MeetingDetailModel(recording, services(nullptr))));
+    EXPECT_FALSE(offered(MeetingDetailModel(recorded, services(&kept))));
+    MeetingDetailModel model(recording, services(&kept));
+    EXPECT_TRUE(offered(model));
+    kept.kept = false;
+    EXPECT_FALSE(offered(model));
+
+    model.deleteAudio();
+    EXPECT_EQ(log.calls, (QStringList { "pause", "delete" }));
+    recording.audioRemoved = true;
+    model.setMeeting(recording);
+    EXPECT_EQ(log.calls, (QStringList { "pause", "delete", "reload" }));
+    // The same record again reads nothing again.
+    model.setMeeting(recording, true);
+    EXPECT_EQ(log.calls.size(), 3);
 }
 
 TEST_F(MeetingsPageModelTest, SaveAudioCopiesWholeAndNeverOntoItsSource)

@@ -1,4 +1,6 @@
 #include "core/history/SessionMeta.h"
+#include "core/meetings/MeetingStore.h"
+#include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 
@@ -203,6 +205,37 @@ TEST_F(BadInputWholeTest, ADamagedSessionRecordIsLeftAloneAndDictationGoesOn)
     EXPECT_EQ(readFile(damaged + QStringLiteral("/meta.json")), record);
     EXPECT_EQ(readFile(damaged + QStringLiteral("/audio.caf")), audio);
     EXPECT_EQ(m_home->sessionFolders().size(), 2);
+}
+
+// A file that only looks like audio, opened with the application: the pill says it can't be
+// read, no record is made of it, the user's file stays as it was, and dictation goes on.
+TEST_F(BadInputWholeTest, ACorruptAudioFileIsToldAndDictationGoesOn)
+{
+    const QString broken = m_home->root() + QStringLiteral("/broken.wav");
+    QByteArray bytes = QByteArrayLiteral("RIFF\x10\0\0\0WAVEfmt ");
+    for (int i = 0; i < 20000; ++i)
+        bytes.append(char((i * 7919) % 251));
+    ASSERT_TRUE(writeFile(broken, bytes));
+
+    auto app = launch({ broken });
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    const QString told = QStringLiteral("Lumavert can't read this .wav file.");
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            for (const AccessibleNode& node : tree.walk())
+                if (node.name.contains(told))
+                    return true;
+            return false;
+        },
+        30000))
+        << app->log().toStdString();
+    const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+    EXPECT_TRUE(store.loadAll().empty());
+    EXPECT_EQ(readFile(broken), bytes);
+    expectStillDictates(*app);
+    EXPECT_TRUE(app->quit());
+    EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
 }
 
 // Links of the application's scheme as another program or a web page could hand over: each

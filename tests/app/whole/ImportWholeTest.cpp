@@ -1,4 +1,6 @@
+#include "core/foundation/KeychainStore.h"
 #include "core/meetings/MeetingStore.h"
+#include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -80,6 +82,30 @@ TEST_F(ImportWholeTest, AWavOpenedWhileTheApplicationRunsIsImportedByIt)
         << app->log().toStdString() << "\n---\n"
         << second.log().toStdString();
     expectTranscribed(imported);
+    EXPECT_TRUE(app->quit());
+}
+
+// Without a Gemini key nothing is made of the file and the pill says what to do.
+TEST_F(ImportWholeTest, AWavOpenedWithoutAKeyIsToldWhatToDo)
+{
+    ASSERT_TRUE(KeychainStore::deleteKey(false));
+    m_keySaved = false;
+    auto app = launch({ m_speech });
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    const QString told = QStringLiteral("Add your Gemini API key in Settings to transcribe files.");
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            for (const AccessibleNode& node : tree.walk())
+                if (node.name.contains(told))
+                    return true;
+            return false;
+        },
+        30000))
+        << app->log().toStdString();
+    const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+    EXPECT_TRUE(store.loadAll().empty());
+    EXPECT_TRUE(QFileInfo::exists(m_speech));
     EXPECT_TRUE(app->quit());
 }
 

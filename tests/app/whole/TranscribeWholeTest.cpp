@@ -4,6 +4,8 @@
 #include "tests/core/cloud/GeminiTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -26,19 +28,37 @@ protected:
     }
     static bool hasNode(AppAccessibleTree& tree, const QString& name, int timeoutMs)
     {
-        return spinUntil(
+        return node(tree, name, timeoutMs).has_value();
+    }
+    static void screenshot(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        runProgram(QStringLiteral("import"),
+            { QStringLiteral("-window"), QStringLiteral("root"), shots + QLatin1Char('/') + name });
+    }
+    static std::optional<AccessibleNode> node(
+        AppAccessibleTree& tree, const QString& name, int timeoutMs)
+    {
+        std::optional<AccessibleNode> found;
+        spinUntil(
             [&] {
-                const auto nodes = tree.walk();
-                return std::any_of(nodes.begin(), nodes.end(),
-                    [&](const AccessibleNode& node) { return node.name == name; });
+                for (const AccessibleNode& each : tree.walk())
+                    if (each.name == name && each.has(AppAccessibleTree::stateShowing))
+                        found = each;
+                return found.has_value();
             },
             timeoutMs);
+        return found;
     }
 };
 
 // A recording opened with the application: decoded by the sandboxed ffmpeg, transcribed by the fake
-// Gemini server and listed, ready, on the Transcribe page that the "transcribe" command opens.
-TEST_F(TranscribeWholeTest, AnOpenedFileIsListedReadyOnTheTranscribePage)
+// Gemini server and listed, ready, on the Transcribe page that the "transcribe" command opens;
+// opened from its row, it plays.
+TEST_F(TranscribeWholeTest, AnOpenedFileIsListedReadyOnTheTranscribePageAndPlays)
 {
     const QByteArray piece = generateAnswer(QStringLiteral(
         R"({"segments":[{"speaker":"Ana","text":"Every word arrives.","start":"00:00"}]})"));
@@ -67,8 +87,71 @@ TEST_F(TranscribeWholeTest, AnOpenedFileIsListedReadyOnTheTranscribePage)
         LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://transcribe") });
         ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
     }
-    EXPECT_TRUE(hasNode(tree, QStringLiteral("Voice message, Every word arrives."), 20000))
-        << app->log().toStdString();
+    const auto row = node(tree, QStringLiteral("Voice message, Every word arrives."), 20000);
+    ASSERT_TRUE(row) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
+    const auto play = node(tree, QStringLiteral("Play"), 20000);
+    ASSERT_TRUE(play) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*play)) << play->describe().toStdString();
+    EXPECT_TRUE(hasNode(tree, QStringLiteral("Pause"), 10000)) << app->log().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(m_speech));
+    EXPECT_TRUE(app->quit());
+}
+
+// A transcribed recording's own copy of its audio, deleted from its page: asked first, then the
+// copy goes, the record keeps its text and says its audio was removed, the user's file stays.
+TEST_F(TranscribeWholeTest, ARecordingsKeptAudioIsDeletedFromItsPageAfterAsking)
+{
+    const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+    Meeting recording(QUuid::createUuid(), QDateTime::currentDateTimeUtc().addSecs(-3600), true);
+    recording.setKind(Meeting::Kind::recording);
+    recording.title = QStringLiteral("Planning call");
+    recording.titleIsUser = true;
+    recording.duration = 900;
+    recording.status = Meeting::Status::ready();
+    recording.sourcePath = m_speech;
+    recording.sourceName = QFileInfo(m_speech).fileName();
+    recording.transcript = { { QStringLiteral("Ana"), QStringLiteral("We ship on Friday."), 0.0 } };
+    ASSERT_TRUE(store.save(recording).has_value());
+    const QString kept = store.audioURL(recording.id);
+    ASSERT_TRUE(QFile::copy(m_speech, kept));
+
+    auto app = launch();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    {
+        LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://transcribe") });
+        ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
+    }
+    const auto row = node(tree, QStringLiteral("Recording, Planning call"), 20000);
+    ASSERT_TRUE(row) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*row));
+    const auto more = node(tree, QStringLiteral("More"), 20000);
+    ASSERT_TRUE(more) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*more));
+    const auto item = node(tree, QStringLiteral("Delete Audio…"), 10000);
+    ASSERT_TRUE(item) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*item)) << item->describe().toStdString();
+    const auto answer = node(tree, QStringLiteral("Delete Audio"), 10000);
+    screenshot(QStringLiteral("transcribe-delete-audio.png"));
+    ASSERT_TRUE(answer) << app->log().toStdString();
+    // Nothing goes before the answer.
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    // Clicked as the user does.
+    const auto box = tree.extents(*answer);
+    ASSERT_TRUE(box && !box->isEmpty()) << answer->describe().toStdString();
+    const QPoint centre = box->center().toPoint();
+    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+            QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const auto stored = store.load(recording.id);
+            return stored && stored->audioRemoved.value_or(false);
+        },
+        10000));
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_EQ(store.load(recording.id)->transcript.size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(m_speech));
     EXPECT_TRUE(app->quit());
 }
