@@ -260,6 +260,9 @@ Item {
                                         color: parent.highlighted && parent.enabled ? Tokens.selection : "transparent"
                                         radius: 4
                                     }
+                                    // A screen reader presses it as a click does.
+                                    Accessible.name: modelData.title
+                                    Accessible.onPressAction: clicked()
                                     onTriggered: page.runAction(modelData.action)
                                 }
                                 onObjectAdded: function(index, object) { moreMenu.insertItem(index, object) }
