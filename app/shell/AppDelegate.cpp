@@ -75,6 +75,7 @@
 #include "app/transcribe/TranscribeNavigator.h"
 #include "app/transcribe/TranscribeOffers.h"
 #include "app/transcribe/TranscribePageModel.h"
+#include "app/transcribe/TranscriptExportFiles.h"
 #include "app/transcribe/TranscriptPlayer.h"
 #include "app/transcribe/VoiceMessageController.h"
 #include "app/transcribe/qml/TranscribeModule.h"
@@ -1107,6 +1108,9 @@ void AppDelegate::addTranscribePage(QVariantMap& pages)
     services.detail.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
     services.detail.files = std::make_shared<DBusFileManager>();
     services.detail.keptAudio = &detailKeptAudio();
+    services.work = m_voiceMessages ? &m_voiceMessages->work() : nullptr;
+    m_transcriptExports = std::make_unique<TranscriptExportFiles>(services.detail.dialogs, store);
+    services.exports = m_transcriptExports.get();
     m_transcribePage = std::make_unique<TranscribePageModel>(std::move(services));
     TranscribePageModel* model = m_transcribePage.get();
     NotificationCenter::defaultCenter().observe(

@@ -39,6 +39,7 @@ class TranscribeCrossfade;
 class TranscribeFiles;
 class TranscribeNavigator;
 class TranscribePageModel;
+class TranscriptExportFiles;
 class UpdateCardController;
 class DictationShortcuts;
 class DraftEditorRegistry;
@@ -286,6 +287,8 @@ private:
     std::unique_ptr<TranscribeNavigator> m_transcribeNavigator;
     std::unique_ptr<TranscribeFiles> m_transcribeFiles;
     std::unique_ptr<TranscribeCrossfade> m_transcribeCrossfade;
+    // A voice message's page exports through it.
+    std::unique_ptr<TranscriptExportFiles> m_transcriptExports;
     std::unique_ptr<TranscribePageModel> m_transcribePage;
     std::shared_ptr<TranscribeAudio> m_transcribeAudio;
     std::unique_ptr<PageKeptAudio> m_pageKeptAudio;

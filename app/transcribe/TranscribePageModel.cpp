@@ -6,6 +6,7 @@
 #include "app/transcribe/TranscribeNavigator.h"
 #include "app/transcribe/TranscribeRows.h"
 #include "app/transcribe/TranscribeStage.h"
+#include "app/transcribe/VoiceMessageDetailModel.h"
 #include "app/ui/KeyedListModel.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
@@ -126,6 +127,8 @@ TranscribePageModel::TranscribePageModel(Services services, QObject* parent)
             refresh();
             if (m_detail)
                 m_detail->setMeeting(m_detail->meeting(), true);
+            if (m_voiceDetail)
+                m_voiceDetail->setMeeting(m_voiceDetail->meeting(), true);
         });
     if (m_services.navigator) {
         m_seenShowList = m_services.navigator->showList();
@@ -218,6 +221,11 @@ QObject* TranscribePageModel::detail() const
     return m_detail.get();
 }
 
+QObject* TranscribePageModel::voiceDetail() const
+{
+    return m_voiceDetail.get();
+}
+
 QStringList TranscribePageModel::askHints() const
 {
     return { QStringLiteral("Ask across your transcriptions…"),
@@ -296,12 +304,8 @@ void TranscribePageModel::pageShown()
             start = lastOpen();
     }
     m_openId.reset();
-    if (m_detail) {
-        m_stage.reset();
-        m_detail.reset();
-        m_player.reset();
+    if (closeDetail())
         emit openChanged();
-    }
     setOpen(start);
     reload();
     takePendingOpen();
@@ -424,6 +428,17 @@ void TranscribePageModel::refresh()
     emit selectionChanged();
 }
 
+bool TranscribePageModel::closeDetail()
+{
+    const bool open = m_detail || m_voiceDetail;
+    // The pages go before the player they play through.
+    m_stage.reset();
+    m_detail.reset();
+    m_voiceDetail.reset();
+    m_player.reset();
+    return open;
+}
+
 void TranscribePageModel::syncDetail()
 {
     const Meeting* found = nullptr;
@@ -432,45 +447,62 @@ void TranscribePageModel::syncDetail()
             if (meeting.id == *m_openId)
                 found = &meeting;
     if (!found) {
-        if (m_detail) {
-            m_stage.reset();
-            m_detail.reset();
-            m_player.reset();
+        if (closeDetail())
             emit openChanged();
-        }
         return;
     }
-    if (m_detail && m_detail->meeting().id == found->id) {
-        m_detail->setMeeting(*found);
+    const bool voice = found->kind() == Meeting::Kind::voiceMessage;
+    const bool ready = found->status.value == Meeting::Status::Case::ready;
+    const bool sameVoice = voice && m_voiceDetail && m_voiceDetail->meeting().id == found->id;
+    const bool sameOther = !voice && m_detail && m_detail->meeting().id == found->id;
+    if (sameVoice || sameOther) {
+        if (sameVoice)
+            m_voiceDetail->setMeeting(*found);
+        else
+            m_detail->setMeeting(*found);
         if (m_stage) {
             m_stage->setMeeting(*found);
-            m_stage->setFinished(found->status.value == Meeting::Status::Case::ready);
+            m_stage->setFinished(ready);
         }
         // Audio that came or went with the record (a finished import, a deleted copy).
-        if (m_player && (found->status.value == Meeting::Status::Case::ready) != m_playerHadAudio) {
-            m_playerHadAudio = found->status.value == Meeting::Status::Case::ready;
+        if (m_player && ready != m_playerHadAudio) {
+            m_playerHadAudio = ready;
             m_player->load();
         }
         return;
     }
-    // Until the voice-message detail page exists, every kind opens in the meeting detail.
+    closeDetail();
+    if (m_services.player.audio) {
+        m_player = std::make_unique<TranscriptPlayer>(found->id, m_services.player);
+        m_playerHadAudio = ready;
+    }
+    if (voice) {
+        VoiceMessageDetailModel::Services services;
+        services.store = m_services.store;
+        services.actions = m_services.actions;
+        services.clock = m_services.clock;
+        services.imports = m_services.imports;
+        services.work = m_services.work;
+        services.audio = m_services.player.audio;
+        services.exports = m_services.exports;
+        services.files = m_services.detail.files;
+        services.player = m_player.get();
+        m_voiceDetail = std::make_unique<VoiceMessageDetailModel>(*found, std::move(services));
+        connect(m_voiceDetail.get(), &VoiceMessageDetailModel::backRequested, this,
+            &TranscribePageModel::showList, Qt::QueuedConnection);
+        emit openChanged();
+        return;
+    }
     MeetingDetailModel::Services services = m_services.detail;
     services.store = m_services.store;
     services.actions = m_services.actions;
     services.clock = m_services.clock;
     services.imports = m_services.imports;
-    m_stage.reset();
+    services.player = m_player.get();
     if (m_services.store && m_services.imports && m_services.clock) {
         m_stage = std::make_unique<TranscribeStage>(
             *found, *m_services.store, *m_services.imports, *m_services.clock);
-        m_stage->setFinished(found->status.value == Meeting::Status::Case::ready);
-    }
-    m_detail.reset();
-    m_player.reset();
-    if (m_services.player.audio) {
-        m_player = std::make_unique<TranscriptPlayer>(found->id, m_services.player);
-        m_playerHadAudio = found->status.value == Meeting::Status::Case::ready;
-        services.player = m_player.get();
+        m_stage->setFinished(ready);
     }
     m_detail = std::make_unique<MeetingDetailModel>(*found, std::move(services));
     connect(m_detail.get(), &MeetingDetailModel::backRequested, this,
@@ -481,7 +513,7 @@ void TranscribePageModel::syncDetail()
 void TranscribePageModel::setOpen(const std::optional<QUuid>& id)
 {
     lastOpen() = id;
-    if (id == m_openId && (!id || m_detail))
+    if (id == m_openId && (!id || m_detail || m_voiceDetail))
         return;
     m_openId = id;
     emit openChanged();

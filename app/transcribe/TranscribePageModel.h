@@ -29,6 +29,9 @@ class KeyedListModel;
 class MeetingPageActions;
 class TranscribeNavigator;
 class TranscribeStage;
+class TranscribeWork;
+class TranscriptExportFiles;
+class VoiceMessageDetailModel;
 
 // Where the page's files go: the import's open panel and its one operation on paths, both with
 // the Transcribe flag.
@@ -94,7 +97,10 @@ class TranscribePageModel final : public QObject
     Q_PROPERTY(bool confirmPurge READ confirmPurge NOTIFY confirmPurgeChanged)
     Q_PROPERTY(bool offerDefault READ offerDefault NOTIFY offerDefaultChanged)
     Q_PROPERTY(QString openId READ openId NOTIFY openChanged)
+    // The open recording's or transcript's MeetingDetailModel; null for a voice message.
     Q_PROPERTY(QObject* detail READ detail NOTIFY openChanged)
+    // The open voice message's VoiceMessageDetailModel.
+    Q_PROPERTY(QObject* voiceDetail READ voiceDetail NOTIFY openChanged)
     // The open item's progress stage while the import queue follows it; null without a queue.
     Q_PROPERTY(QObject* stage READ stage NOTIFY openChanged)
     // The open item's audio; null without a player's services.
@@ -128,8 +134,13 @@ public:
         // What an open recording's or transcript's detail page is made with; its store,
         // actions, clock and queue are the ones above.
         MeetingDetailModel::Services detail = {};
-        // What the open item's player plays through; no audio: no player.
+        // What the open item's player plays through; no audio: no player. Its kept audio is
+        // what a voice message's page saves and deletes.
         TranscriptPlayer::Services player = {};
+        // A voice message's translate and summarize jobs; none: neither is offered.
+        TranscribeWork* work = nullptr;
+        // None: nothing is exported from a voice message's page.
+        TranscriptExportFiles* exports = nullptr;
     };
 
     explicit TranscribePageModel(Services services, QObject* parent = nullptr);
@@ -159,9 +170,11 @@ public:
     QString openId() const;
     const std::optional<QUuid>& openItem() const { return m_openId; }
     QObject* detail() const;
+    QObject* voiceDetail() const;
     QObject* stage() const;
     QObject* player() const;
     MeetingDetailModel* detailModel() const { return m_detail.get(); }
+    VoiceMessageDetailModel* voiceDetailModel() const { return m_voiceDetail.get(); }
     QStringList askHints() const;
 
     // The transcription items, newest first, and those that pass the filter and search.
@@ -218,6 +231,8 @@ private:
     void takePendingOpen();
     void refresh();
     void syncDetail();
+    // Ends the open item's page and its player; true when one was open.
+    bool closeDetail();
     bool passesFilter(const Meeting& meeting) const;
     static QStringList searchedTexts(const Meeting& meeting);
     void setConfirmPurge(bool on);
@@ -255,6 +270,7 @@ private:
     std::unique_ptr<TranscriptPlayer> m_player;
     bool m_playerHadAudio = false;
     std::unique_ptr<MeetingDetailModel> m_detail;
+    std::unique_ptr<VoiceMessageDetailModel> m_voiceDetail;
     std::unique_ptr<TranscribeStage> m_stage;
     int m_seenShowList = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -62,6 +62,8 @@ public:
     void summarize(const QUuid& id);
     // The language a summary of the item is written in.
     QString summaryLanguage(const Meeting& meeting) const;
+    // The target languages a page offers first: the user's own, then the recent ones.
+    QStringList suggestedLanguages() const { return m_services.languages->suggested(); }
 
     const QSet<QUuid>& translating() const { return m_translating; }
     const QSet<QUuid>& summarizing() const { return m_summarizing; }

@@ -14,6 +14,10 @@ Item {
     property var model
     // The progress stage shown over an item's detail while it is transcribed; empty: none yet.
     readonly property bool dropTargeted: drops.containsDrag
+    // A voice message's own page, or a recording's or transcript's meeting page; none: the list.
+    readonly property Component detailPage: !model ? null
+        : model.voiceDetail ? voicePage
+        : model.detail ? meetingPage : null
     // The red of the design system.
     readonly property color red: Tokens.dark ? Qt.rgba(255 / 255, 117 / 255, 109 / 255, 1)
                                              : Qt.rgba(202 / 255, 0, 20 / 255, 1)
@@ -30,8 +34,20 @@ Item {
         id: detailLoader
         objectName: "detailLoader"
         anchors.fill: parent
-        active: !!(page.model && page.model.detail)
-        sourceComponent: Item {
+        active: page.detailPage !== null
+        sourceComponent: page.detailPage
+    }
+
+    Component {
+        id: voicePage
+        VoiceMessageDetail {
+            detail: page.model.voiceDetail
+        }
+    }
+
+    Component {
+        id: meetingPage
+        Item {
             MeetingDetailPage {
                 anchors.left: parent.left
                 anchors.right: parent.right

@@ -1,6 +1,7 @@
 #include "app/transcribe/TranscribePageModel.h"
 
 #include "app/transcribe/TranscribeNavigator.h"
+#include "app/transcribe/VoiceMessageDetailModel.h"
 #include "app/ui/KeyedListModel.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeClock.h"
@@ -420,8 +421,9 @@ TEST_F(TranscribePageModelTest, NavigatorOpensAnItemOrTheListWhereverThePageIs)
     const Meeting fresh = seed("Fresh", Kind::voiceMessage, 0);
     navigator.open(fresh.id);
     EXPECT_EQ(model->openId(), id(fresh));
-    ASSERT_NE(model->detailModel(), nullptr);
-    EXPECT_EQ(model->detailModel()->meeting().id, fresh.id);
+    ASSERT_NE(model->voiceDetailModel(), nullptr) << "a voice message opens in its own page";
+    EXPECT_EQ(model->voiceDetailModel()->meeting().id, fresh.id);
+    EXPECT_EQ(model->detailModel(), nullptr);
 
     // A link whose id is no id asks for the list.
     navigator.openText(QStringLiteral("not-an-id"));
