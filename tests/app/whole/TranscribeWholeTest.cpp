@@ -156,5 +156,51 @@ TEST_F(TranscribeWholeTest, ARecordingsKeptAudioIsDeletedFromItsPageAfterAsking)
     EXPECT_TRUE(app->quit());
 }
 
+// A voice message opens in its own page, in both appearances: its transcript, summary,
+// translation and reply, with the page's actions.
+TEST_F(TranscribeWholeTest, AVoiceMessageOpensInItsOwnPageInBothAppearances)
+{
+    const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+    Meeting note(QUuid::createUuid(), QDateTime::currentDateTimeUtc().addSecs(-600), true);
+    note.setKind(Meeting::Kind::voiceMessage);
+    note.duration = 75;
+    note.status = Meeting::Status::ready();
+    note.sourcePath = m_speech;
+    note.sourceName = QStringLiteral("note.ogg");
+    note.spokenLanguage = QStringLiteral("de-DE");
+    note.transcript = {
+        { QStringLiteral("Lena"), QStringLiteral("Kommst du heute Abend? Wir essen um acht."),
+            0.0 },
+        { QStringLiteral("Tom"), QStringLiteral("Ich bringe den Wein mit."), 40.0 },
+    };
+    note.translations = std::vector<Meeting::SavedTranslation> { { QStringLiteral("en-US"),
+        QStringLiteral("Are you coming tonight? We eat at eight. I'll bring the wine.") } };
+    note.gist = QStringLiteral("Dinner at eight tonight; Tom brings wine.");
+    note.gistLanguage = QStringLiteral("en-US");
+    note.replies = std::vector<Meeting::SavedReply> { { QStringLiteral("Ja, bis später!"),
+        QStringLiteral("de-DE"), QStringLiteral("say yes"), QDateTime::currentDateTimeUtc() } };
+    ASSERT_TRUE(store.save(note).has_value());
+
+    for (const QString mode : { QStringLiteral("light"), QStringLiteral("dark") }) {
+        SCOPED_TRACE(mode.toStdString());
+        m_home->set(QStringLiteral("appearanceMode"), mode);
+        auto app = launch();
+        AppAccessibleTree tree(app->pid());
+        ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+        {
+            LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://transcribe") });
+            ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
+        }
+        const auto row = node(tree, QStringLiteral("Voice message, ") + note.displayTitle(), 20000);
+        ASSERT_TRUE(row) << app->log().toStdString();
+        ASSERT_TRUE(tree.act(*row));
+        for (const QString name : { QStringLiteral("Export"), QStringLiteral("Translate"),
+                 QStringLiteral("Summarize again") })
+            EXPECT_TRUE(hasNode(tree, name, 20000)) << name.toStdString();
+        screenshot(QStringLiteral("voice-message-page-") + mode + QStringLiteral(".png"));
+        EXPECT_TRUE(app->quit());
+    }
+}
+
 } // namespace
 } // namespace lumavert::test
