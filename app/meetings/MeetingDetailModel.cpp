@@ -121,17 +121,7 @@ QString MeetingDetailModel::metaLine() const
 
 QString MeetingDetailModel::status() const
 {
-    switch (m_meeting.status.value) {
-    case Meeting::Status::Case::recording:
-        return QStringLiteral("recording");
-    case Meeting::Status::Case::processing:
-        return QStringLiteral("processing");
-    case Meeting::Status::Case::ready:
-        return QStringLiteral("ready");
-    case Meeting::Status::Case::failed:
-        return QStringLiteral("failed");
-    }
-    return {};
+    return m_meeting.status.name();
 }
 
 QString MeetingDetailModel::failure() const

@@ -35,21 +35,6 @@ QList<QByteArray> rowRoles()
         "bins", "partsDone", "partsTotal", "excerpt", "rightToLeft", "selected" };
 }
 
-QString statusName(const Meeting::Status& status)
-{
-    switch (status.value) {
-    case Meeting::Status::Case::recording:
-        return QStringLiteral("recording");
-    case Meeting::Status::Case::processing:
-        return QStringLiteral("processing");
-    case Meeting::Status::Case::ready:
-        return QStringLiteral("ready");
-    case Meeting::Status::Case::failed:
-        return QStringLiteral("failed");
-    }
-    return QStringLiteral("ready");
-}
-
 QString idText(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -415,7 +400,7 @@ void TranscribePageModel::refresh()
             bins.insert(meeting->id, levels);
         }
         rows.push_back({ idText(meeting->id),
-            { texts.title, texts.details, texts.symbol, texts.kindWord, statusName(meeting->status),
+            { texts.title, texts.details, texts.symbol, texts.kindWord, meeting->status.name(),
                 TranscribeRows::progressText(*meeting, stage), waveform,
                 TranscribeRows::phaseName(TranscribeRows::phase(*meeting, stage)), levels,
                 partsDone, partsTotal, texts.excerpt, texts.rightToLeft,

@@ -126,17 +126,7 @@ QString VoiceMessageDetailModel::sectionLabel(const QString& title, const QStrin
 
 QString VoiceMessageDetailModel::status() const
 {
-    switch (m_meeting.status.value) {
-    case Meeting::Status::Case::recording:
-        return QStringLiteral("recording");
-    case Meeting::Status::Case::processing:
-        return QStringLiteral("processing");
-    case Meeting::Status::Case::ready:
-        return QStringLiteral("ready");
-    case Meeting::Status::Case::failed:
-        return QStringLiteral("failed");
-    }
-    return QStringLiteral("ready");
+    return m_meeting.status.name();
 }
 
 QString VoiceMessageDetailModel::failure() const

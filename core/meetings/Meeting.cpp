@@ -698,4 +698,19 @@ Result<Meeting> fromBytes(const QByteArray& bytes)
 }
 
 } // namespace MeetingJson
+QString Meeting::Status::name() const
+{
+    switch (value) {
+    case Case::recording:
+        return QStringLiteral("recording");
+    case Case::processing:
+        return QStringLiteral("processing");
+    case Case::ready:
+        return QStringLiteral("ready");
+    case Case::failed:
+        return QStringLiteral("failed");
+    }
+    return QStringLiteral("ready");
+}
+
 } // namespace lumavert

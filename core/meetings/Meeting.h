@@ -33,6 +33,8 @@ struct Meeting
         static Status ready() { return { Case::ready, {} }; }
         static Status failed(const QString& reason) { return { Case::failed, reason }; }
         bool isFailed() const { return value == Case::failed; }
+        // "recording", "processing", "ready" or "failed", as the views compare it.
+        QString name() const;
         bool operator==(const Status& other) const
         {
             return value == other.value && (value != Case::failed || reason == other.reason);

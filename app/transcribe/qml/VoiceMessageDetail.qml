@@ -231,39 +231,8 @@ Item {
                             objectName: "moreMenu"
                             Instantiator {
                                 model: page.moreItems
-                                delegate: Controls.MenuItem {
-                                    required property var modelData
-                                    text: modelData.title
-                                    enabled: modelData.action !== "separator"
-                                    height: modelData.action === "separator" ? 9 : implicitHeight
-                                    contentItem: Item {
-                                        implicitWidth: moreLabel.implicitWidth + 8
-                                        implicitHeight: modelData.action === "separator" ? 1 : 20
-                                        Rectangle {
-                                            visible: modelData.action === "separator"
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            width: parent.width
-                                            height: 0.5
-                                            color: Tokens.hairline
-                                        }
-                                        Text {
-                                            id: moreLabel
-                                            visible: modelData.action !== "separator"
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            text: modelData.title
-                                            textFormat: Text.PlainText
-                                            font: Typography.sized(13, Font.Normal)
-                                            color: modelData.destructive ? Tokens.danger : Tokens.ink
-                                        }
-                                    }
-                                    background: Rectangle {
-                                        color: parent.highlighted && parent.enabled ? Tokens.selection : "transparent"
-                                        radius: 4
-                                    }
-                                    // A screen reader presses it as a click does.
-                                    Accessible.name: modelData.title
-                                    Accessible.onPressAction: clicked()
-                                    onTriggered: page.runAction(modelData.action)
+                                delegate: MoreMenuItem {
+                                    onChosen: function(action) { page.runAction(action) }
                                 }
                                 onObjectAdded: function(index, object) { moreMenu.insertItem(index, object) }
                                 onObjectRemoved: function(index, object) { moreMenu.removeItem(object) }

@@ -181,7 +181,7 @@ TEST_F(TranscribeWholeTest, AVoiceMessageOpensInItsOwnPageInBothAppearances)
         QStringLiteral("de-DE"), QStringLiteral("say yes"), QDateTime::currentDateTimeUtc() } };
     ASSERT_TRUE(store.save(note).has_value());
 
-    for (const QString mode : { QStringLiteral("light"), QStringLiteral("dark") }) {
+    for (const QString& mode : { QStringLiteral("light"), QStringLiteral("dark") }) {
         SCOPED_TRACE(mode.toStdString());
         m_home->set(QStringLiteral("appearanceMode"), mode);
         auto app = launch();
@@ -194,7 +194,7 @@ TEST_F(TranscribeWholeTest, AVoiceMessageOpensInItsOwnPageInBothAppearances)
         const auto row = node(tree, QStringLiteral("Voice message, ") + note.displayTitle(), 20000);
         ASSERT_TRUE(row) << app->log().toStdString();
         ASSERT_TRUE(tree.act(*row));
-        for (const QString name : { QStringLiteral("Export"), QStringLiteral("Translate"),
+        for (const QString& name : { QStringLiteral("Export"), QStringLiteral("Translate"),
                  QStringLiteral("Summarize again") })
             EXPECT_TRUE(hasNode(tree, name, 20000)) << name.toStdString();
         screenshot(QStringLiteral("voice-message-page-") + mode + QStringLiteral(".png"));
