@@ -335,7 +335,9 @@ TEST_F(VoiceMessageDetailViewTest, TheRenameAlertAndTheConfirmationsReachTheCont
     model->activate(other.id.toString());
     h.settle();
     EXPECT_FALSE(rename->property("visible").toBool());
-    ASSERT_NE(model->voiceDetailModel(), detail);
+    // By its item: the new page may live where the old one did.
+    ASSERT_TRUE(model->voiceDetailModel());
+    ASSERT_EQ(model->voiceDetailModel()->meeting().id, other.id);
     EXPECT_EQ(root, h.find("voiceMessageDetail")) << "the same view shows the other item";
     model->activate(message.id.toString());
     h.settle();
