@@ -944,26 +944,15 @@ std::shared_ptr<MeetingAskThreads> AppDelegate::meetingAskThreads()
     return m_meetingAskThreads;
 }
 
-namespace {
-
-// A meeting's page plays through the transcript player, made when the page opens.
-class ShellMeetingPlayers final : public TranscriptPlaybackMaker
+// Made when a meeting opens on its page, so that it finds the voice messages, which are wired
+// after the page.
+std::unique_ptr<TranscriptPlayback> AppDelegate::make(const QUuid& meeting)
 {
-public:
-    explicit ShellMeetingPlayers(std::function<TranscriptPlayer::Services()> services)
-        : m_services(std::move(services))
-    {
-    }
-    std::unique_ptr<TranscriptPlayback> make(const QUuid& meeting) override
-    {
-        return std::make_unique<TranscriptPlayer>(meeting, m_services());
-    }
-
-private:
-    std::function<TranscriptPlayer::Services()> m_services;
-};
-
-} // namespace
+    transcribeAudio();
+    return std::make_unique<TranscriptPlayer>(meeting,
+        TranscriptPlayer::Services { m_transcribeAudio, meetings(),
+            m_voiceMessages ? &m_voiceMessages->controller() : nullptr, MediaPlayer::current() });
+}
 
 void AppDelegate::addMeetingsPage(QVariantMap& pages)
 {
@@ -982,13 +971,7 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
     services.asks = { meetingAskThreads(), MeetingAskAnswering::gemini(), &m_clock };
     services.calendar = m_services->meetingCalendar();
     services.files = std::make_shared<DBusFileManager>();
-    // Read when a meeting opens: the voice messages are wired after this page is made.
-    m_meetingPlayers = std::make_unique<ShellMeetingPlayers>([this] {
-        transcribeAudio();
-        return TranscriptPlayer::Services { m_transcribeAudio, meetings(),
-            m_voiceMessages ? &m_voiceMessages->controller() : nullptr, MediaPlayer::current() };
-    });
-    services.players = m_meetingPlayers.get();
+    services.players = this;
     services.keptAudio = &detailKeptAudio();
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();

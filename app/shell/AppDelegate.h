@@ -2,6 +2,7 @@
 
 #include "app/dictation/DictationController.h"
 #include "app/dictation/DictationControlling.h"
+#include "app/meetings/TranscriptPlayback.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UrlCommands.h"
 #include "core/agent/LocalAsk.h"
@@ -62,7 +63,6 @@ class GuidedMeetingTour;
 class MeetingImport;
 class MeetingPageActions;
 class MeetingsPageModel;
-class TranscriptPlaybackMaker;
 class MeetingKeptAudio;
 class MeetingAskThreads;
 class VoiceMessageWiring;
@@ -70,7 +70,8 @@ class VoiceNoteOpenerOffer;
 
 // All real start-up: one instance per user, the real backends, the long-lived controllers, URL
 // commands and opened files (queued while launching), pause, updates, and quitting.
-class AppDelegate final : public QObject
+// Also the maker of the Meetings page's players.
+class AppDelegate final : public QObject, public TranscriptPlaybackMaker
 {
     Q_OBJECT
 
@@ -168,6 +169,9 @@ public:
     ShellWindows* dictationWindows() const { return m_dictationWindows.get(); }
     // Null before launch finished.
     VoiceMessageWiring* voiceMessages() const { return m_voiceMessages.get(); }
+
+    // A player for the meeting the Meetings page opens.
+    std::unique_ptr<TranscriptPlayback> make(const QUuid& meeting) override;
 
 private slots:
     // The application's own links, opened from inside it: handled here, never handed to the
@@ -271,8 +275,7 @@ private:
     std::unique_ptr<SnippetsPageModel> m_snippets;
     std::unique_ptr<MeetingPageActions> m_meetingActions;
     std::unique_ptr<MeetingImport> m_meetingImport;
-    // Outlive the pages whose open meeting plays and deletes its audio through them.
-    std::unique_ptr<TranscriptPlaybackMaker> m_meetingPlayers;
+    // Outlives the pages whose open meeting deletes its audio through it.
     std::unique_ptr<MeetingKeptAudio> m_detailKeptAudio;
     std::unique_ptr<MeetingsPageModel> m_meetingsPage;
     std::shared_ptr<MeetingAskThreads> m_meetingAskThreads;
