@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -92,6 +93,21 @@ public:
     {
         settle();
         return m_window->grabWindow();
+    }
+
+    // Clicks the middle of `item`. Positioners place their children only when the window is
+    // next drawn, so the window is drawn first: on a loaded machine that frame can come after
+    // the click, which would land on whatever still covers the item's final place.
+    // False when there is no item.
+    bool click(QQuickItem* item)
+    {
+        if (!item)
+            return false;
+        grab();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        settle();
+        return true;
     }
 
     void settle()

@@ -348,13 +348,6 @@ QList<QQuickItem*> shownItems(QQuickItem* item, const QString& objectName)
     return found;
 }
 
-void click(QmlHarness& h, QQuickItem* item)
-{
-    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&h.window(), Qt::LeftButton, {}, at.toPoint());
-    QCoreApplication::processEvents();
-}
-
 // The language chip names a row in another language than the usual one; the spelling hints a
 // dictation sent open under its receipt, and each chip switches its hint off and on again.
 TEST_F(HistoryViewTest, LanguageChipAndSpellingHintChips)
@@ -403,7 +396,7 @@ TEST_F(HistoryViewTest, LanguageChipAndSpellingHintChips)
         model->toggleExpanded("counted");
         QCoreApplication::processEvents();
         ASSERT_EQ(shownItems(h.root(), "receiptToggle").size(), 1);
-        click(h, shownItems(h.root(), "receiptToggle").front());
+        h.click(shownItems(h.root(), "receiptToggle").front());
         EXPECT_EQ(shownItems(h.root(), "sentLabel").size(), 1);
         EXPECT_TRUE(shownItems(h.root(), "hintsToggle").isEmpty())
             << "a count of hints without their words opens nothing";
@@ -415,14 +408,14 @@ TEST_F(HistoryViewTest, LanguageChipAndSpellingHintChips)
         EXPECT_TRUE(shownItems(h.root(), "dataSheetLink").isEmpty());
         const QList<QQuickItem*> receipt = shownItems(h.root(), "receiptToggle");
         ASSERT_EQ(receipt.size(), 1);
-        click(h, receipt.front());
+        h.click(receipt.front());
         EXPECT_EQ(shownItems(h.root(), "dataSheetLink").size(), 1);
         // Each of the two sends that carried hints has its own link; both open the same chips.
         const QList<QQuickItem*> toggles = shownItems(h.root(), "hintsToggle");
         ASSERT_EQ(toggles.size(), 2);
         EXPECT_EQ(shownTexts(h.root(), "hintsToggle"), (QStringList { "Show", "Show" }));
         EXPECT_TRUE(shownItems(h.root(), "hintChip").isEmpty());
-        click(h, toggles.front());
+        h.click(toggles.front());
         EXPECT_EQ(shownTexts(h.root(), "hintsToggle"), (QStringList { "Hide", "Hide" }));
 
         QStringList terms;
@@ -437,15 +430,15 @@ TEST_F(HistoryViewTest, LanguageChipAndSpellingHintChips)
 
         // Unblocking takes every case of the term away; blocking adds the term as shown.
         QQuickItem* zed = shownItems(h.root(), "hintChip").at(1);
-        click(h, zed);
+        h.click(zed);
         EXPECT_EQ(ContextHintsStore::blocked(), QStringList());
         EXPECT_FALSE(zed->property("blocked").toBool());
         QQuickItem* beta = shownItems(h.root(), "hintChip").at(0);
-        click(h, beta);
+        h.click(beta);
         EXPECT_EQ(ContextHintsStore::blocked(), QStringList { "Beta" });
         EXPECT_TRUE(beta->property("blocked").toBool());
-        click(h, beta);
-        click(h, zed);
+        h.click(beta);
+        h.click(zed);
         EXPECT_EQ(ContextHintsStore::blocked(), QStringList { "Zed" });
         model->toggleExpanded("hints");
         expectNoWarnings();

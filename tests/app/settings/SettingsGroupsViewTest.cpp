@@ -30,13 +30,6 @@ protected:
         return harness.load("import QtQuick\nimport Lumavert.Settings\n" + group
             + " { width: 640; pane: settingsPane }\n");
     }
-    static void click(QmlHarness& harness, QQuickItem* item)
-    {
-        ASSERT_NE(item, nullptr);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
-        harness.settle();
-    }
 };
 
 TEST_F(SettingsGroupsViewTest, TapToToggleHidesTheDoubleTapRowAndIsStored)
@@ -47,13 +40,14 @@ TEST_F(SettingsGroupsViewTest, TapToToggleHidesTheDoubleTapRowAndIsStored)
     auto* doubleTap = harness.find(QStringLiteral("doubleTapLock"));
     ASSERT_NE(doubleTap, nullptr);
     EXPECT_TRUE(doubleTap->isVisible());
-    click(harness, harness.findIn(harness.find(QStringLiteral("tapToToggle")), "switch"));
+    EXPECT_TRUE(
+        harness.click(harness.findIn(harness.find(QStringLiteral("tapToToggle")), "switch")));
     EXPECT_TRUE(SettingsStore().tapToToggle());
     EXPECT_FALSE(doubleTap->isVisible());
 
-    click(harness, harness.find(QStringLiteral("key-rightCommand")));
+    EXPECT_TRUE(harness.click(harness.find(QStringLiteral("key-rightCommand"))));
     EXPECT_EQ(SettingsStore().hotkeyKey(), HotkeyKey::rightCommand);
-    click(harness, harness.find(QStringLiteral("choice-waveform")));
+    EXPECT_TRUE(harness.click(harness.find(QStringLiteral("choice-waveform"))));
     EXPECT_FALSE(SettingsStore().pillShowsTranscript());
     EXPECT_TRUE(QmlHarness::messages().isEmpty())
         << QmlHarness::messages().join('\n').toStdString();
@@ -66,7 +60,8 @@ TEST_F(SettingsGroupsViewTest, AskRowsFollowTheFirstSwitch)
     ASSERT_TRUE(load(harness, pane, "AskGroup"));
     auto* screen = harness.find(QStringLiteral("askSeesScreen"));
     EXPECT_TRUE(screen->isVisible());
-    click(harness, harness.findIn(harness.find(QStringLiteral("voiceCommands")), "switch"));
+    EXPECT_TRUE(
+        harness.click(harness.findIn(harness.find(QStringLiteral("voiceCommands")), "switch")));
     EXPECT_FALSE(SettingsStore().voiceCommands());
     EXPECT_FALSE(screen->isVisible());
     EXPECT_FALSE(harness.find(QStringLiteral("goThere"))->isVisible());
@@ -81,7 +76,7 @@ TEST_F(SettingsGroupsViewTest, UnblockingTheLastNameRemovesTheRow)
     ASSERT_TRUE(load(harness, pane, "AdvancedDictationGroup"));
     auto* row = harness.find(QStringLiteral("blockedHints"));
     ASSERT_TRUE(row->isVisible());
-    click(harness, harness.find(QStringLiteral("chip-Anouk")));
+    EXPECT_TRUE(harness.click(harness.find(QStringLiteral("chip-Anouk"))));
     EXPECT_TRUE(ContextHintsStore::blocked().isEmpty());
     EXPECT_FALSE(row->isVisible());
     EXPECT_EQ(row->implicitHeight(), 0);

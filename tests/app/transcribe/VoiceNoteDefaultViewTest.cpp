@@ -58,15 +58,6 @@ protected:
                             "    subtitle: \"WhatsApp and Telegram voice notes.\"\n"
                             "    VoiceNoteDefaultControl { objectName: \"control\" } } }\n");
     }
-    static void click(QmlHarness& harness, QQuickItem* item)
-    {
-        ASSERT_NE(item, nullptr);
-        // A row that has just changed is laid out on the next frame.
-        harness.grab();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&harness.window(), Qt::LeftButton, {}, centre.toPoint());
-        harness.settle();
-    }
     static QString label(QQuickItem* button) { return button->property("text").toString(); }
 
     std::shared_ptr<FakeDefaultAppRegistry> registry;
@@ -88,7 +79,7 @@ TEST_F(VoiceNoteDefaultViewTest, WithoutAKeyTheButtonWaits)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->makeHelp(),
         QStringLiteral("Add your Gemini key first: Lumavert needs it to read voice notes"));
-    click(harness, make);
+    EXPECT_TRUE(harness.click(make));
     EXPECT_TRUE(registry->changes.empty());
     EXPECT_TRUE(QmlHarness::messages().isEmpty())
         << QmlHarness::messages().join('\n').toStdString();
@@ -120,7 +111,7 @@ TEST_F(VoiceNoteDefaultViewTest, MakingShowsOnAndTheWayBack)
         EXPECT_FALSE(on->isVisible());
         save("off");
 
-        click(harness, make);
+        EXPECT_TRUE(harness.click(make));
         EXPECT_TRUE(TranscriptFiles::isVoiceNoteDefault());
         EXPECT_FALSE(make->isVisible());
         EXPECT_TRUE(on->isVisible());
@@ -128,7 +119,7 @@ TEST_F(VoiceNoteDefaultViewTest, MakingShowsOnAndTheWayBack)
         EXPECT_EQ(label(restore), QStringLiteral("Use Videos Again"));
         save("on");
 
-        click(harness, restore);
+        EXPECT_TRUE(harness.click(restore));
         EXPECT_EQ(registry->defaultApplication(opus), player);
         EXPECT_TRUE(make->isVisible());
         EXPECT_FALSE(on->isVisible());
@@ -147,16 +138,16 @@ TEST_F(VoiceNoteDefaultViewTest, PartialAndVanishedChangesShowWhatIsTrue)
     auto harness = makeHarness(QSize(560, 64));
     ASSERT_TRUE(load(harness));
     auto* make = harness.find(QStringLiteral("voiceNoteMake"));
-    click(harness, make);
+    EXPECT_TRUE(harness.click(make));
     EXPECT_TRUE(make->isVisible());
     EXPECT_TRUE(make->isEnabled());
 
     registry->refused.clear();
-    click(harness, make);
+    EXPECT_TRUE(harness.click(make));
     auto* restore = harness.find(QStringLiteral("voiceNoteRestore"));
     ASSERT_TRUE(restore->isVisible());
     registry->installed.remove(player);
-    click(harness, restore);
+    EXPECT_TRUE(harness.click(restore));
     EXPECT_TRUE(harness.find(QStringLiteral("voiceNoteOn"))->isVisible());
     EXPECT_TRUE(restore->isVisible());
     EXPECT_EQ(label(restore), QStringLiteral("Use org.gnome.Totem Again"));

@@ -82,13 +82,6 @@ protected:
         return count;
     }
     // A frame is drawn first: positioners lay their children out only when the window renders.
-    static void click(QmlHarness& h, QQuickItem* item)
-    {
-        h.grab();
-        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
-            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        h.settle();
-    }
     static void type(QmlHarness& h, const QString& text)
     {
         for (const QChar c : text)
@@ -161,7 +154,7 @@ TEST_F(MeetingAskBarViewTest, SuggestionsAnswersAndCitedTimesInBothAppearances)
                                           "- Deck by Robin [01:00] [02:00] [03:00]");
         auto* chip = h.find(QStringLiteral("askSuggestion"));
         ASSERT_TRUE(chip);
-        click(h, chip);
+        h.click(chip);
         EXPECT_EQ(model->pending(), QStringLiteral("What did we decide?"));
         EXPECT_TRUE(shown(h, "askCard"));
         EXPECT_TRUE(shown(h, "askPending"));
@@ -193,7 +186,7 @@ TEST_F(MeetingAskBarViewTest, SuggestionsAnswersAndCitedTimesInBothAppearances)
         };
         findHour(root);
         ASSERT_TRUE(hourChip);
-        click(h, hourChip);
+        h.click(hourChip);
         EXPECT_EQ(root->property("jumps").toList(), QVariantList { 3723.0 });
 
         // With an answer stored the closed bar counts it and offers no suggestions.
@@ -330,7 +323,7 @@ TEST_F(MeetingAskBarViewTest, EarlierQuestionsOpenAtTheLastAnswerWithTheFollowUp
     auto* earlier = h.find(QStringLiteral("askEarlier"));
     ASSERT_TRUE(earlier && earlier->isVisible());
 
-    click(h, earlier);
+    h.click(earlier);
     h.grab();
     EXPECT_TRUE(model->open());
     EXPECT_TRUE(h.find(QStringLiteral("followUpField"))->hasActiveFocus());

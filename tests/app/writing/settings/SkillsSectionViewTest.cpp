@@ -101,13 +101,6 @@ protected:
             << QmlHarness::messages().join('\n').toStdString();
     }
 
-    static void click(QmlHarness& h, QQuickItem* item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&h.window(), Qt::LeftButton, {}, centre.toPoint());
-        h.settle();
-    }
-
     QTemporaryDir temp;
     SkillStore store;
     std::unique_ptr<SkillsSectionModel> section;
@@ -146,7 +139,7 @@ TEST_F(SkillsSectionViewTest, RowsShowDividersBadgesAndStillSwitches)
         EXPECT_TRUE(h.find("skillsProblem")->isVisible());
 
         // Still pictures take no clicks.
-        click(h, h.findIn(weekly, "snapshotSwitch"));
+        h.click(h.findIn(weekly, "snapshotSwitch"));
         EXPECT_TRUE(section->enabled().contains(QStringLiteral("added.weekly")));
         expectNoWarnings();
         save(h, QStringLiteral("skills"), mode);
@@ -162,14 +155,14 @@ TEST_F(SkillsSectionViewTest, LiveSwitchesWriteAndViewOpensTheSheet)
     QQuickItem* live = h.findIn(weekly, "skillSwitch");
     ASSERT_TRUE(live->isVisible());
     EXPECT_FALSE(h.findIn(weekly, "snapshotSwitch")->isVisible());
-    click(h, live);
+    h.click(live);
     EXPECT_FALSE(section->enabled().contains(QStringLiteral("added.weekly")));
     EXPECT_FALSE(live->property("checked").toBool());
     EXPECT_EQ(h.find("skillRow-added.weekly"), weekly) << "a switch change keeps the rows";
-    click(h, h.findIn(h.find("skillRow-starter.pitch-one-liner"), "skillSwitch"));
+    h.click(h.findIn(h.find("skillRow-starter.pitch-one-liner"), "skillSwitch"));
     EXPECT_TRUE(store.enabledIDs().contains(QStringLiteral("starter.pitch-one-liner")));
 
-    click(h, h.findIn(h.find("skillRow-starter.follow-up"), "viewSkill"));
+    h.click(h.findIn(h.find("skillRow-starter.follow-up"), "viewSkill"));
     ASSERT_TRUE(section->isShowing());
     EXPECT_EQ(section->showing()->id, QStringLiteral("starter.follow-up"));
 
@@ -235,7 +228,7 @@ TEST_F(SkillsSectionViewTest, TheSheetShowsTheGuideUntilDone)
         if (mode == AppearanceMode::light) {
             QTest::keyClick(&h.window(), Qt::Key_Return);
         } else {
-            click(h, h.find("sheetDone"));
+            h.click(h.find("sheetDone"));
         }
         h.settle();
         EXPECT_FALSE(page->skills()->isShowing());
