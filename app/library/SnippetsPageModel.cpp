@@ -59,16 +59,18 @@ QString SnippetsPageModel::emptyCardText()
     return QStringLiteral("Your contact card has no email, phone or address yet.");
 }
 
-SnippetsPageModel::SnippetsPageModel(std::shared_ptr<ContactsSource> contacts, QObject* parent)
+SnippetsPageModel::SnippetsPageModel(std::shared_ptr<ContactsSource> contacts,
+    std::optional<QList<Snippet>> preview, QObject* parent)
     : QObject(parent)
     , m_contacts(std::move(contacts))
+    , m_preview(std::move(preview))
     , m_rows({ QByteArrayLiteral("trigger"), QByteArrayLiteral("expansion"),
           QByteArrayLiteral("compactExpansion"), QByteArrayLiteral("accessibleName") })
 {
     pageOpened();
     // Snippets changed elsewhere show on coming back; the store's own change notice is not
     // listened to.
-    if (qGuiApp)
+    if (qGuiApp && !isPreview())
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive)
@@ -92,7 +94,7 @@ void SnippetsPageModel::pageOpened()
 
 void SnippetsPageModel::reload()
 {
-    QList<Snippet> stored = SnippetStore::snippets();
+    QList<Snippet> stored = m_preview ? *m_preview : SnippetStore::snippets();
     // Coming back to the application with nothing changed tells the views nothing.
     if (stored == m_snippets)
         return;
@@ -204,6 +206,8 @@ void SnippetsPageModel::sheetClosed()
 
 bool SnippetsPageModel::saveFromEditor(const QString& trigger, const QString& expansion)
 {
+    if (isPreview())
+        return true;
     const std::optional<QUuid> id
         = m_sheet && m_sheet->snippet ? std::optional<QUuid>(m_sheet->snippet->id) : std::nullopt;
     if (SnippetStore::save(trigger, expansion, id))
@@ -214,6 +218,8 @@ bool SnippetsPageModel::saveFromEditor(const QString& trigger, const QString& ex
 
 void SnippetsPageModel::remove(const QString& snippetId)
 {
+    if (isPreview())
+        return;
     SnippetStore::remove(QUuid(snippetId));
     reload();
 }
@@ -234,6 +240,8 @@ void SnippetsPageModel::setDetailValue(const QString& trigger, const QString& te
 
 void SnippetsPageModel::saveDetails()
 {
+    if (isPreview())
+        return;
     QMap<QString, QString> refused;
     std::optional<QString> note;
     for (const DetailEntry& entry : missingDetails(SnippetStore::snippets())) {

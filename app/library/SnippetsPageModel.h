@@ -45,6 +45,7 @@ class SnippetsPageModel final : public QObject
     Q_PROPERTY(QString sheetTrigger READ sheetTrigger NOTIFY sheetChanged)
     Q_PROPERTY(QString sheetExpansion READ sheetExpansion NOTIFY sheetChanged)
     Q_PROPERTY(QStringList starterPhrases READ starterPhrases CONSTANT)
+    Q_PROPERTY(bool isPreview READ isPreview CONSTANT)
 
 public:
     struct DetailEntry
@@ -62,10 +63,14 @@ public:
     static QString contactFailureText(ContactsSource::Failure failure);
     static QString emptyCardText();
 
-    explicit SnippetsPageModel(std::shared_ptr<ContactsSource> contacts, QObject* parent = nullptr);
+    // With `preview` the page shows that list and changes nothing: saves and removals are
+    // answered as done and the store is never written.
+    explicit SnippetsPageModel(std::shared_ptr<ContactsSource> contacts,
+        std::optional<QList<Snippet>> preview = std::nullopt, QObject* parent = nullptr);
     ~SnippetsPageModel() override;
 
     QObject* rows() { return &m_rows; }
+    bool isPreview() const { return m_preview.has_value(); }
     const QList<Snippet>& snippets() const { return m_snippets; }
     bool hasSnippets() const { return !m_snippets.isEmpty(); }
     QVariantList existing() const;
@@ -129,6 +134,7 @@ private:
     void applyCard(const tl::expected<MyContactCard::Details, ContactsSource::Failure>& answer);
 
     std::shared_ptr<ContactsSource> m_contacts;
+    const std::optional<QList<Snippet>> m_preview;
     KeyedListModel m_rows;
     QList<Snippet> m_snippets;
     std::optional<Sheet> m_sheet;

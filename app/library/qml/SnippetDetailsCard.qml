@@ -97,27 +97,46 @@ CardBackground {
                             Accessible.role: Accessible.EditableText
                             Accessible.name: detailRow.trigger
                         }
-                        TextEdit {
-                            id: edit
-                            objectName: "detailEdit"
-                            readonly property real lineHeight: font.pixelSize * 1.3
+                        // Past three lines the signature scrolls, keeping the cursor in view.
+                        Flickable {
+                            id: editView
+                            objectName: "detailEditView"
                             visible: detailRow.multiline
-                            anchors.left: parent.left
-                            anchors.right: parent.right
+                            anchors.fill: parent
                             anchors.leftMargin: 10
                             anchors.rightMargin: 10
-                            y: 7
-                            font: Typography.sized(14, Font.Normal)
-                            color: Tokens.ink
-                            selectionColor: Tokens.selection
-                            selectByMouse: true
-                            wrapMode: TextEdit.Wrap
-                            textFormat: TextEdit.PlainText
-                            text: detailRow.value
-                            onTextChanged: if (visible && text !== detailRow.value)
-                                card.edited(detailRow.trigger, text)
-                            Accessible.role: Accessible.EditableText
-                            Accessible.name: detailRow.trigger
+                            anchors.topMargin: 7
+                            anchors.bottomMargin: 7
+                            contentWidth: width
+                            contentHeight: edit.contentHeight
+                            interactive: contentHeight > height
+                            boundsBehavior: Flickable.StopAtBounds
+                            clip: true
+                            function reveal(r) {
+                                if (contentY > r.y)
+                                    contentY = r.y
+                                else if (contentY + height < r.y + r.height)
+                                    contentY = r.y + r.height - height
+                            }
+                            TextEdit {
+                                id: edit
+                                objectName: "detailEdit"
+                                readonly property real lineHeight: lineCount > 0
+                                    ? contentHeight / lineCount : font.pixelSize * 1.3
+                                width: editView.width
+                                font: Typography.sized(14, Font.Normal)
+                                color: Tokens.ink
+                                selectionColor: Tokens.selection
+                                selectByMouse: true
+                                wrapMode: TextEdit.Wrap
+                                textFormat: TextEdit.PlainText
+                                text: detailRow.value
+                                onTextChanged: if (detailRow.multiline && text !== detailRow.value)
+                                    card.edited(detailRow.trigger, text)
+                                onCursorRectangleChanged: editView.reveal(cursorRectangle)
+                                Accessible.role: Accessible.EditableText
+                                Accessible.name: detailRow.trigger
+                            }
                         }
                         Text {
                             id: prompt

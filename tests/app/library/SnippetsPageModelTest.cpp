@@ -189,6 +189,36 @@ TEST_F(SnippetsPageModelTest, ComingBackToTheApplicationShowsWhatWasStoredElsewh
     EXPECT_TRUE(page->hasSnippets());
 }
 
+// A preview shows its own list and writes nothing: saves are answered as done, removals and
+// details do nothing, and neither the store nor coming back to the application changes it.
+// "Not now" is still remembered.
+TEST_F(SnippetsPageModelTest, APreviewShowsItsListAndLeavesTheStoreAlone)
+{
+    SnippetStore::write({ at("stored", "in the store", 0) });
+    const QList<Snippet> stored = SnippetStore::snippets();
+    const QList<Snippet> preview { at("older", "one", 1), at("newer", "two", 2) };
+    SnippetsPageModel page(contacts, preview);
+    EXPECT_TRUE(page.isPreview());
+    EXPECT_EQ(shownTriggers(page), (QStringList { "newer", "older" }));
+
+    page.openAdd(QStringLiteral("brb"));
+    EXPECT_TRUE(page.saveFromEditor(QStringLiteral("brb"), QStringLiteral("Back soon")));
+    page.openEdit(preview.front().id.toString(QUuid::WithoutBraces));
+    EXPECT_TRUE(page.saveFromEditor(QStringLiteral("older"), QStringLiteral("changed")));
+    page.removeEdited();
+    page.remove(preview.back().id.toString(QUuid::WithoutBraces));
+    page.setDetailValue(QStringLiteral("my email"), QStringLiteral("ana@example.com"));
+    page.saveDetails();
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(shownTriggers(page), (QStringList { "newer", "older" }));
+    EXPECT_EQ(SnippetStore::snippets(), stored);
+
+    page.dismissDetails();
+    EXPECT_TRUE(page.detailsDismissed());
+    EXPECT_TRUE(UserDefaults::standard()->boolean(SnippetsPageModel::dismissedKey).value_or(false));
+    EXPECT_FALSE(makePage()->isPreview());
+}
+
 TEST_F(SnippetsPageModelTest, CompactExpansionDropsEmptyLinesAndTheSpacesAroundThem)
 {
     const std::pair<QString, QString> cases[] = {

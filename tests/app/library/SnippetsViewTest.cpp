@@ -137,6 +137,48 @@ TEST_F(SnippetsViewTest, AFirstVisitAsksForTheDetailsAndSaveMakesThemSnippets)
     }
 }
 
+// The signature's field grows with its lines up to three, then scrolls to keep the line being
+// typed in view; every line still reaches the page.
+TEST_F(SnippetsViewTest, TheSignatureFieldGrowsToThreeLinesThenScrolls)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        test::freshDefaults();
+        sharedStore().setAppearance(mode);
+        auto h = harness();
+        ASSERT_TRUE(loadPage(h));
+        QQuickItem* row = h.find(QStringLiteral("detail_my signature"));
+        ASSERT_TRUE(row);
+        QQuickItem* edit = h.findIn(row, QStringLiteral("detailEdit"));
+        QQuickItem* view = h.findIn(row, QStringLiteral("detailEditView"));
+        ASSERT_TRUE(edit && view);
+        QQuickItem* field = view->parentItem();
+        edit->forceActiveFocus();
+        type(h, "Best,");
+        const qreal oneLine = field->height();
+
+        QList<qreal> heights;
+        for (const char* line : { "Ana", "Lumavert", "Amsterdam", "+31 6" }) {
+            QTest::keyClick(&h.window(), Qt::Key_Return);
+            type(h, line);
+            heights << field->height();
+        }
+        EXPECT_GT(heights[0], oneLine);
+        EXPECT_GT(heights[1], heights[0]);
+        EXPECT_EQ(heights[2], heights[1]) << "no taller than three lines";
+        EXPECT_EQ(heights[3], heights[1]);
+        // The line being typed is the one shown at the bottom.
+        const QRectF cursor = edit->property("cursorRectangle").toRectF();
+        const qreal top = view->property("contentY").toReal();
+        EXPECT_GT(top, 0);
+        EXPECT_LE(cursor.bottom(), top + view->height() + 0.5);
+        EXPECT_GE(cursor.top(), top - 0.5);
+        EXPECT_EQ(page->detailValues().value(QStringLiteral("my signature")).toString(),
+            "Best,\nAna\nLumavert\nAmsterdam\n+31 6");
+        save(h, "signature-scrolled", mode);
+        expectNoWarnings();
+    }
+}
+
 TEST_F(SnippetsViewTest, CtrlNOpensTheEditorAndItsSaveAddsTheRow)
 {
     for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
