@@ -16,6 +16,12 @@ Item {
     readonly property var texts: model ? model.texts : ({})
     readonly property bool empty: model && model.emptyHistory
     property bool confirmingDiscard: false
+    // The week panel stands in a column of its own beside a wide page, else in the header.
+    readonly property bool wide: width >= 900
+    readonly property bool sideColumn: wide && weekPanel !== null && weekPanel !== undefined
+        && !empty
+    // The columns start at the leading edge of a centred frame, wider on wide pages.
+    readonly property real frameWidth: Math.max(0, Math.min(width - 80, wide ? 1092 : 800))
 
     Component.onCompleted: if (model) model.shown()
     Component.onDestruction: if (model) model.hidden()
@@ -36,20 +42,25 @@ Item {
         objectName: "historyList"
         readonly property var pageModel: root.model
         visible: root.model && root.model.loaded && !root.model.unavailable
-        anchors.fill: parent
-        anchors.leftMargin: Math.max(40, (parent.width - 720) / 2)
-        anchors.rightMargin: Math.max(40, (parent.width - 720) / 2)
+        x: (parent.width - root.frameWidth) / 2
+        width: Math.min(720, root.frameWidth - (root.sideColumn ? 268 + 24 : 0))
+        height: parent.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         currentIndex: -1
         highlightFollowsCurrentItem: false
+        // A header that grows after the first layout (the intro, the week panel, the toolbar)
+        // would push the page's top out of view: a list resting at its top stays there.
+        property bool atTop: true
+        onContentYChanged: atTop = contentY - originY < 1
+        onOriginYChanged: if (atTop) contentY = originY
         model: root.model && !root.empty && root.texts.shownCount > 0 ? root.model.rows : null
         Controls.ScrollBar.vertical: Controls.ScrollBar {}
 
         header: HistoryHeader {
             width: list.width
             model: root.model
-            weekPanel: root.weekPanel
+            weekPanel: root.sideColumn ? null : root.weekPanel
             texts: root.texts
             onDiscardRequested: root.confirmingDiscard = true
         }
@@ -98,6 +109,25 @@ Item {
         add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 } }
         remove: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 200 } }
         displaced: Transition { NumberAnimation { properties: "y"; duration: 250; easing.type: Easing.OutCubic } }
+    }
+
+    // The side column scrolls with the list.
+    Item {
+        anchors.fill: parent
+        clip: true
+        visible: list.visible
+        Loader {
+            objectName: "weekSideColumn"
+            active: root.sideColumn
+            x: list.x + list.width + 24
+            y: 116 - (list.contentY - list.originY)
+            width: 268
+            sourceComponent: DictationWeekPanel {
+                model: root.weekPanel
+                onAllInsights: root.weekPanel.openAllInsights()
+            }
+            onLoaded: root.weekPanel.requestRefresh()
+        }
     }
 
     // The empty states, below the header the list draws.

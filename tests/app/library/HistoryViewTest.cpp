@@ -1,4 +1,5 @@
 #include "app/library/AgentHistoryRow.h"
+#include "app/library/DictationWeekPanelModel.h"
 #include "app/library/HistoryPageModel.h"
 #include "app/library/qml/LibraryModule.h"
 #include "app/ui/AppearanceMode.h"
@@ -122,6 +123,75 @@ protected:
     std::vector<std::function<void()>> jobs;
     std::unique_ptr<HistoryPageModel> model;
 };
+
+// The week panel: in a column of its own beside the list from 900 points up, under the intro
+// below that, never both; none before the first dictation.
+TEST_F(HistoryViewTest, TheWeekPanelStandsBesideAWidePageAndInTheHeaderOfANarrowOne)
+{
+    DictationWeekPanelModel week;
+    DashboardStats stats;
+    stats.wordsThisWeek = 1234;
+    stats.wordsByDay[stats.calendar.day(clock.now())] = 400;
+    week.set(stats, clock.now());
+    struct Case
+    {
+        int width;
+        bool filled;
+        bool beside;
+        bool inHeader;
+        qreal listX;
+        qreal listWidth;
+    };
+    const Case cases[] = {
+        { 1180, true, true, false, 44, 720 },
+        { 900, true, true, false, 40, 528 },
+        { 899, true, false, true, 49.5, 720 },
+        { 700, true, false, true, 40, 620 },
+        { 1180, false, false, false, 44, 720 },
+    };
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.width);
+            source->stored.clear();
+            if (c.filled)
+                fill();
+            model = std::make_unique<HistoryPageModel>(HistoryPageModel::Services { source,
+                std::make_unique<test::ManualJobs>(&jobs), nullptr, output, &clock, nullptr });
+            QmlHarness h(
+                [](QQmlEngine& engine) { LibraryModule::prepare(engine); }, QSize(c.width, 700));
+            h.engine().rootContext()->setContextProperty(
+                QStringLiteral("historyModel"), model.get());
+            h.engine().rootContext()->setContextProperty(QStringLiteral("week"), &week);
+            ASSERT_TRUE(h.load(QStringLiteral("import QtQuick\nimport Lumavert.Library\n"
+                                              "HistoryPage { width: %1; height: 700; model: "
+                                              "historyModel; weekPanel: week }\n")
+                                   .arg(c.width)
+                                   .toUtf8()));
+            runJobs();
+            h.grab();
+            QQuickItem* list = h.find(QStringLiteral("historyList"));
+            ASSERT_TRUE(list);
+            EXPECT_EQ(list->property("contentY").toReal(), list->property("originY").toReal())
+                << "the page opens at its top";
+            EXPECT_EQ(list->x(), c.listX);
+            EXPECT_EQ(list->width(), c.listWidth);
+            QQuickItem* side = h.find(QStringLiteral("weekSideColumn"));
+            ASSERT_TRUE(side);
+            const bool beside = side->property("item").value<QQuickItem*>() != nullptr;
+            EXPECT_EQ(beside, c.beside);
+            EXPECT_EQ(shown(h, "weekPanel"), c.inHeader);
+            if (c.beside) {
+                EXPECT_EQ(side->x(), c.listX + c.listWidth + 24);
+                EXPECT_EQ(side->y(), 116);
+                EXPECT_EQ(side->width(), 268);
+            }
+            if (c.width == 1180 && c.filled)
+                save(h, "wide-" + AppearanceModes::rawValue(mode));
+            expectNoWarnings();
+        }
+    }
+}
 
 TEST_F(HistoryViewTest, EveryStateDrawsInBothAppearancesWithoutWarnings)
 {
