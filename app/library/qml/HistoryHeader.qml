@@ -60,12 +60,32 @@ Column {
             radius: height / 2
             color: Qt.rgba(Tokens.hairline.r, Tokens.hairline.g, Tokens.hairline.b, Tokens.hairline.a * 0.7)
             Accessible.name: "Show"
+            // The chosen segment's capsule slides to the next choice.
+            Rectangle {
+                objectName: "sectionCapsule"
+                readonly property Item chosen: segments.count > 0
+                    ? segments.itemAt(Math.max(0, ["all", "dictations", "agent"].indexOf(
+                        header.model ? header.model.section : "all"))) : null
+                visible: chosen !== null
+                x: sectionRow.x + (chosen ? chosen.x : 0)
+                y: sectionRow.y
+                width: chosen ? chosen.width : 0
+                height: 30
+                radius: 15
+                color: Tokens.surface
+                border.width: 0.5
+                border.color: Tokens.hairline
+                readonly property int slideMs: slide.duration
+                Behavior on x { MotionAnimation { id: slide; preferred: Motion.springQuick } }
+                Behavior on width { MotionAnimation { preferred: Motion.springQuick } }
+            }
             Row {
                 id: sectionRow
                 x: 3
                 y: 3
                 spacing: 2
                 Repeater {
+                    id: segments
                     model: [
                         { raw: "all", title: "All" },
                         { raw: "dictations", title: "Dictation" },
@@ -77,10 +97,7 @@ Column {
                         width: label.implicitWidth + 28
                         height: 30
                         radius: 15
-                        color: selected ? Tokens.surface : "transparent"
-                        border.width: selected ? 0.5 : 0
-                        border.color: Tokens.hairline
-                        Behavior on color { ColorAnimation { duration: 150 } }
+                        color: "transparent"
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.title
                         Accessible.selected: selected

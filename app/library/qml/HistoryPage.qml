@@ -106,9 +106,11 @@ Item {
             onDataSheetRequested: dataSheet.open()
         }
 
-        add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 } }
-        remove: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 200 } }
-        displaced: Transition { NumberAnimation { properties: "y"; duration: 250; easing.type: Easing.OutCubic } }
+        // The list's changes move on the smooth slow spring, or a short ease while motion is
+        // reduced.
+        add: Transition { MotionAnimation { property: "opacity"; from: 0; to: 1; preferred: Motion.springSmoothSlow } }
+        remove: Transition { MotionAnimation { property: "opacity"; to: 0; preferred: Motion.springSmoothSlow } }
+        displaced: Transition { MotionAnimation { properties: "y"; preferred: Motion.springSmoothSlow } }
     }
 
     // The side column scrolls with the list.
@@ -394,20 +396,39 @@ Item {
         page: root.model
     }
 
-    // The toast.
+    // The toast comes in from the bottom edge with a fade and leaves with a quick fade; while
+    // motion is reduced it only fades. Its words stay while it fades out.
     GlassSurface {
+        id: toast
         objectName: "historyToast"
-        visible: root.model && root.model.toast !== ""
+        readonly property bool wanted: root.model !== undefined && root.model !== null
+            && root.model.toast !== ""
+        property string words: ""
+        onWantedChanged: if (wanted) words = root.model.toast
+        visible: opacity > 0
+        opacity: wanted ? 1 : 0
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 20
         width: toastText.implicitWidth + 32
         height: toastText.implicitHeight + 16
         radius: height / 2
+        transform: Translate {
+            y: toast.wanted || Theme.reduceMotion ? 0 : toast.height + 20
+            Behavior on y { MotionAnimation { preferred: toast.wanted ? Motion.springBouncy : Motion.easeInShort } }
+        }
+        readonly property int fadeMs: fade.duration
+        Behavior on opacity { MotionAnimation { id: fade; preferred: toast.wanted ? Motion.springBouncy : Motion.easeInShort } }
+        Connections {
+            target: root.model
+            ignoreUnknownSignals: true
+            function onToastChanged() { if (toast.wanted) toast.words = root.model.toast }
+        }
         Text {
             id: toastText
+            objectName: "toastText"
             anchors.centerIn: parent
-            text: root.model ? root.model.toast : ""
+            text: toast.words
             textFormat: Text.PlainText
             font: Typography.sized(14, Font.Normal)
             color: Tokens.ink

@@ -3,6 +3,7 @@
 #include "app/library/HistoryPageModel.h"
 #include "app/library/qml/LibraryModule.h"
 #include "app/ui/AppearanceMode.h"
+#include "app/ui/Motion.h"
 #include "core/cloud/PcmAudioFile.h"
 #include "core/finishing/ContextHintsStore.h"
 #include "core/history/SessionMeta.h"
@@ -191,6 +192,57 @@ TEST_F(HistoryViewTest, TheWeekPanelStandsBesideAWidePageAndInTheHeaderOfANarrow
             expectNoWarnings();
         }
     }
+}
+
+// The section capsule slides on the quick spring and the toast comes in on the bouncy one and
+// leaves on a short ease-in, moving up from the bottom edge; with reduce motion on every one
+// of them is the short ease-in-out and the toast only fades. Its words stay while it fades.
+TEST_F(HistoryViewTest, TheSectionCapsuleAndTheToastMoveOnTheirCurvesOrOnlyFade)
+{
+    fill();
+    const int springQuick = Motion::spring(0.25, 0.85).value("duration").toInt();
+    const int springBouncy = Motion::spring(0.36, 0.74).value("duration").toInt();
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce);
+        AppearanceFacts facts;
+        facts.reduceMotion = reduce;
+        fakeDesktop().setFacts(facts);
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        QQuickItem* capsule = h.find(QStringLiteral("sectionCapsule"));
+        ASSERT_TRUE(capsule);
+        EXPECT_EQ(capsule->property("slideMs").toInt(), reduce ? 150 : springQuick);
+        h.grab();
+        const qreal allX = capsule->x();
+        model->setSection(QStringLiteral("agent"));
+        ASSERT_TRUE(h.waitForBehaviors());
+        h.grab();
+        EXPECT_EQ(capsule->x(), h.find(QStringLiteral("section_agent"))->x() + 3);
+        EXPECT_GT(capsule->x(), allX);
+        model->setSection(QStringLiteral("all"));
+        h.waitForBehaviors();
+
+        QQuickItem* toast = h.find(QStringLiteral("historyToast"));
+        ASSERT_TRUE(toast);
+        EXPECT_FALSE(toast->isVisible());
+        model->openDictionaryPrompt(QStringLiteral("cut"));
+        const QString term = reduce ? QStringLiteral("Quokka") : QStringLiteral("Zebra");
+        model->commitDictionaryTerm(term);
+        EXPECT_EQ(toast->property("fadeMs").toInt(), reduce ? 150 : springBouncy);
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_TRUE(toast->isVisible());
+        EXPECT_EQ(toast->opacity(), 1);
+        clock.advance(HistoryPageModel::toastHold);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(toast->property("fadeMs").toInt(), reduce ? 150 : 180);
+        EXPECT_EQ(h.findIn(toast, QStringLiteral("toastText"))->property("text").toString(),
+            QString::fromUtf8("Added \u201C") + term
+                + QString::fromUtf8("\u201D to your Dictionary"));
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_FALSE(toast->isVisible());
+        expectNoWarnings();
+    }
+    fakeDesktop().setFacts(AppearanceFacts());
 }
 
 TEST_F(HistoryViewTest, EveryStateDrawsInBothAppearancesWithoutWarnings)
