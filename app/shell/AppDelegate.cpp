@@ -334,9 +334,13 @@ void AppDelegate::importOpenedFiles(const QStringList& files, bool launching)
         m_options.openedFiles->open(files, launching);
         return;
     }
-    if (MeetingImport* import = meetingImport())
-        import->open(files, std::nullopt, false, false);
-    else
+    if (MeetingImport* import = meetingImport()) {
+        // The reply target is taken now: the import reads the files first, and the user may
+        // have moved on by the time their voice messages are shown.
+        const QString replyKey = m_voiceMessages ? m_voiceMessages->keepReplyTarget() : QString();
+        import->open(
+            files, replyKey.isEmpty() ? std::nullopt : std::optional(replyKey), false, false);
+    } else
         qCInfo(Log::session).noquote()
             << "import: no meeting controller for" << files.size() << "files";
 }
@@ -376,9 +380,9 @@ MeetingImport* AppDelegate::meetingImport()
         [this](const QString& item) { transcribeNavigator().openText(item); });
     // The chat to answer is the application the user came from, not the one the import names.
     connect(import, &MeetingImport::voiceMessagesRequested, this,
-        [this](const QList<QUuid>& meetings, const QString&) {
+        [this](const QList<QUuid>& meetings, const QString& replyKey) {
             if (m_voiceMessages)
-                m_voiceMessages->show(meetings);
+                m_voiceMessages->show(meetings, replyKey);
             else
                 transcribeNavigator().open(
                     meetings.size() == 1 ? std::optional(meetings.front()) : std::nullopt);

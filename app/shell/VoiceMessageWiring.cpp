@@ -146,10 +146,18 @@ VoiceMessageWiring::VoiceMessageWiring(Parts parts, QObject* parent)
 
 VoiceMessageWiring::~VoiceMessageWiring() = default;
 
-void VoiceMessageWiring::show(const QList<QUuid>& ids)
+QString VoiceMessageWiring::keepReplyTarget()
 {
-    std::optional<VoiceReplyTarget> target;
-    if (m_parts.previous)
+    const auto target = m_parts.previous
+        ? VoiceReplyTarget::from(*m_parts.previous, *Workspace::current())
+        : std::nullopt;
+    return target ? m_replyTargets.keep(*target) : QString();
+}
+
+void VoiceMessageWiring::show(const QList<QUuid>& ids, const QString& replyKey)
+{
+    std::optional<VoiceReplyTarget> target = m_replyTargets.take(replyKey);
+    if (!target && m_parts.previous)
         target = VoiceReplyTarget::from(*m_parts.previous, *Workspace::current());
     m_controller->show(ids, target);
 }

@@ -62,15 +62,19 @@ public:
     VoiceMessageController& controller() { return *m_controller; }
     TranscribeWork& work() { return *m_work; }
 
-    // A batch of voice messages the import made: answered in the application the user came
-    // from.
-    void show(const QList<QUuid>& ids);
+    // Takes the application the user is in now, for the voice messages of files being opened;
+    // empty when there is none.
+    QString keepReplyTarget();
+    // A batch of voice messages the import made: answered in the application kept under
+    // `replyKey`, else in the one the user came from.
+    void show(const QList<QUuid>& ids, const QString& replyKey = QString());
 
 private:
     class Voice;
     class Desktop;
 
     Parts m_parts;
+    VoiceReplyTargets m_replyTargets;
     std::unique_ptr<Voice> m_voice;
     // The panel outlives the controller that holds it; its feed goes first.
     std::unique_ptr<VoiceMessagePanelModel> m_panelModel;

@@ -3,6 +3,9 @@
 #include "app/dictation/PreviousApp.h"
 #include "core/base/Log.h"
 
+#include <QUuid>
+
+#include <algorithm>
 #include <chrono>
 
 namespace lumavert {
@@ -21,6 +24,26 @@ std::optional<VoiceReplyTarget> VoiceReplyTarget::from(
                 target.window = it->window;
                 break;
             }
+    return target;
+}
+
+QString VoiceReplyTargets::keep(const VoiceReplyTarget& target)
+{
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_targets.emplace_back(key, target);
+    if (m_targets.size() > kept)
+        m_targets.erase(m_targets.begin());
+    return key;
+}
+
+std::optional<VoiceReplyTarget> VoiceReplyTargets::take(const QString& key)
+{
+    const auto found = std::find_if(
+        m_targets.begin(), m_targets.end(), [&](const auto& entry) { return entry.first == key; });
+    if (found == m_targets.end())
+        return std::nullopt;
+    const VoiceReplyTarget target = found->second;
+    m_targets.erase(found);
     return target;
 }
 

@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace lumavert {
 
@@ -29,6 +31,23 @@ struct VoiceReplyTarget
     // The application the user came from, never a file manager (the notes are opened from
     // one, the answer goes into the chat); none before one qualified.
     static std::optional<VoiceReplyTarget> from(const PreviousApp& previous, Workspace& workspace);
+};
+
+// Reply targets taken when files are opened, kept under a key the import carries until its
+// voice messages are shown: by then the user may be in another application. Only the newest
+// few are kept (a batch without voice messages never asks for its own back).
+class VoiceReplyTargets
+{
+public:
+    static constexpr size_t kept = 8;
+
+    // The key of `target`.
+    QString keep(const VoiceReplyTarget& target);
+    // The target kept under `key`, forgotten once taken; none for an unknown key.
+    std::optional<VoiceReplyTarget> take(const QString& key);
+
+private:
+    std::vector<std::pair<QString, VoiceReplyTarget>> m_targets;
 };
 
 // What the delivery of a reply needs of the desktop. Main thread.

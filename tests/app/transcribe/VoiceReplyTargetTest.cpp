@@ -48,6 +48,31 @@ TEST(VoiceReplyTargetTest, TheChatTheNotesCameFromNeverTheFileManager)
     EXPECT_EQ(VoiceReplyTarget::from(previous, *workspace)->window, 0u);
 }
 
+// A target kept when files were opened is given back once under its key; only the newest few
+// are kept, so batches that never ask for theirs leave nothing growing.
+TEST(VoiceReplyTargetTest, AKeptTargetIsTakenOnceByItsKeyAndOnlyTheNewestAreKept)
+{
+    VoiceReplyTargets targets;
+    const auto target = [](qint32 pid) {
+        return VoiceReplyTarget { App { pid, QStringLiteral("app.%1").arg(pid), QString() },
+            quint64(pid) };
+    };
+    const QString first = targets.keep(target(1));
+    const QString second = targets.keep(target(2));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(targets.take(second), target(2));
+    EXPECT_FALSE(targets.take(second).has_value()) << "taken once";
+    EXPECT_FALSE(targets.take(QString()).has_value());
+    EXPECT_FALSE(targets.take(QStringLiteral("unknown")).has_value());
+
+    QStringList keys;
+    for (qint32 pid = 10; pid < 10 + qint32(VoiceReplyTargets::kept); ++pid)
+        keys << targets.keep(target(pid));
+    EXPECT_FALSE(targets.take(first).has_value()) << "the oldest made room";
+    EXPECT_EQ(targets.take(keys.front()), target(10));
+    EXPECT_EQ(targets.take(keys.back()), target(10 + qint32(VoiceReplyTargets::kept) - 1));
+}
+
 TEST(UserLanguagesTest, RememberedLanguagesComeFirstAndAtMostFour)
 {
     freshDefaults();
