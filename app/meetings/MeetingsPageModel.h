@@ -42,6 +42,8 @@ class MeetingsPageModel final : public QObject
     Q_PROPERTY(bool hasMeetings READ hasMeetings NOTIFY listChanged)
     Q_PROPERTY(QString openId READ openId NOTIFY openChanged)
     Q_PROPERTY(QObject* detail READ detail NOTIFY openChanged)
+    // The open meeting's player; none while no meeting is open.
+    Q_PROPERTY(QObject* player READ player NOTIFY openChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     Q_PROPERTY(double micLevel READ micLevel NOTIFY levelsChanged)
     Q_PROPERTY(double systemLevel READ systemLevel NOTIFY levelsChanged)
@@ -112,6 +114,7 @@ public:
     bool hasMeetings() const { return !listed().empty(); }
     QString openId() const;
     QObject* detail() const { return m_detail.get(); }
+    QObject* player() const { return m_detail ? m_player.get() : nullptr; }
     MeetingDetailModel* detailModel() const { return m_detail.get(); }
     bool recording() const { return m_since.has_value(); }
     double micLevel() const { return m_micLevel; }

@@ -1006,8 +1006,10 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
         QVariantMap {
             { QStringLiteral("source"), QString::fromLatin1(MeetingsModule::meetingsPageUrl) },
             { QStringLiteral("properties"),
-                QVariantMap {
-                    { QStringLiteral("model"), QVariant::fromValue<QObject*>(model) } } } });
+                QVariantMap { { QStringLiteral("model"), QVariant::fromValue<QObject*>(model) },
+                    { QStringLiteral("playerBar"),
+                        QVariantMap { { QStringLiteral("source"),
+                            QString::fromLatin1(TranscribeModule::playerBarUrl) } } } } } });
 }
 
 namespace {

@@ -12,6 +12,9 @@ Item {
 
     // MeetingsPageModel.
     property var model
+    // The bar that plays the open meeting, as { source } of a component with a `player`
+    // property; none: no bar.
+    property var playerBar: null
 
     Component.onCompleted: if (model) model.pageShown()
 
@@ -23,11 +26,43 @@ Item {
     Loader {
         id: detailLoader
         objectName: "detailLoader"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: playerFoot.top
         active: !!(page.model && page.model.detail)
         sourceComponent: MeetingDetailPage {
             detail: page.model.detail
             onBack: page.model.back()
+        }
+    }
+
+    // The open meeting's player under its page.
+    Rectangle {
+        id: playerFoot
+        objectName: "playerFoot"
+        readonly property bool shown: detailLoader.active && !!page.playerBar && !!page.model.player
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: shown ? barLoader.height + 24 : 0
+        visible: shown
+        color: Tokens.canvas
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 1
+            color: Tokens.hairline
+        }
+        Loader {
+            id: barLoader
+            objectName: "meetingPlayerBar"
+            x: 40
+            y: 12
+            width: parent.width - 80
+            active: playerFoot.shown
+            source: page.playerBar ? page.playerBar.source : ""
+            onLoaded: item.player = Qt.binding(() => page.model ? page.model.player : null)
         }
     }
 

@@ -1,9 +1,12 @@
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingStore.h"
+#include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/support/FakeMeetingModel.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -15,6 +18,21 @@ namespace {
 class MeetingWholeTest : public WholeAppTest
 {
 protected:
+    // The shown node of that accessible name, waiting up to `timeoutMs` for it.
+    static std::optional<AccessibleNode> shownNode(
+        AppAccessibleTree& tree, const QString& name, int timeoutMs)
+    {
+        std::optional<AccessibleNode> found;
+        spinUntil(
+            [&] {
+                for (const AccessibleNode& each : tree.walk())
+                    if (each.name == name && each.has(AppAccessibleTree::stateShowing))
+                        found = each;
+                return found.has_value();
+            },
+            timeoutMs);
+        return found;
+    }
     std::optional<Meeting> onlyMeeting() const
     {
         const auto meetings
@@ -124,6 +142,46 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
         << labels->join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(app->quit());
     EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
+}
+
+// A past meeting opened from the Meetings page plays from the bar under its page.
+TEST_F(MeetingWholeTest, AnOpenedMeetingPlaysFromTheBarUnderItsPage)
+{
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+    Meeting meeting(QUuid::createUuid(), QDateTime::currentDateTimeUtc().addSecs(-7200), false);
+    meeting.title = QStringLiteral("Roadmap review");
+    meeting.titleIsUser = true;
+    meeting.duration = 120;
+    meeting.status = Meeting::Status::ready();
+    meeting.transcript = { { QStringLiteral("Ana"), QStringLiteral("We ship on Friday."), 0.0 } };
+    ASSERT_TRUE(store.save(meeting).has_value());
+    ASSERT_TRUE(QFile::copy(m_speech, store.audioURL(meeting.id)));
+
+    auto app = launch();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    {
+        LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://meetings") });
+        ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
+    }
+    const auto row = shownNode(tree, meeting.title, 20000);
+    ASSERT_TRUE(row) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
+    const auto play = shownNode(tree, QStringLiteral("Play"), 20000);
+    ASSERT_TRUE(play) << app->log().toStdString();
+    const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        runProgram(QStringLiteral("import"),
+            { QStringLiteral("-window"), QStringLiteral("root"),
+                shots + QStringLiteral("/meetings-player.png") });
+    }
+    ASSERT_TRUE(tree.act(*play)) << play->describe().toStdString();
+    EXPECT_TRUE(shownNode(tree, QStringLiteral("Pause"), 10000).has_value())
+        << app->log().toStdString();
+    EXPECT_TRUE(app->quit());
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
 }
 
 } // namespace
