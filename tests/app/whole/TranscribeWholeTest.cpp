@@ -229,6 +229,8 @@ struct ExportCase
     // The Export menu's item.
     QString item;
     QString extension;
+    // The Export button pressed as a screen reader does, not clicked.
+    bool pressedByScreenReader;
     // The file's text, from the record as stored.
     std::function<QString(const Meeting&)> expected;
 };
@@ -243,9 +245,10 @@ class TranscribeExportWholeTest : public TranscribeWholeTest,
 {
 };
 
-// A voice message exported from its page's Export menu: the save dialog (a Qt file dialog where
-// no desktop portal answers) is given a path the way a user types one, and the file there holds
-// the item's transcript in the chosen format.
+// A voice message exported from its page's Export menu, opened by a click or by a screen
+// reader's press: the save dialog (a Qt file dialog where no desktop portal answers) is given a
+// path the way a user types one, and the file there holds the item's transcript in the chosen
+// format.
 TEST_P(TranscribeExportWholeTest, TheExportMenuWritesTheFileTheUserNames)
 {
     const ExportCase& format = GetParam();
@@ -281,13 +284,17 @@ TEST_P(TranscribeExportWholeTest, TheExportMenuWritesTheFileTheUserNames)
     ASSERT_TRUE(tree.act(*row));
     const auto exportButton = node(tree, QStringLiteral("Export"), 20000);
     ASSERT_TRUE(exportButton) << app->log().toStdString();
-    // Clicked as the user does: the menu pops up under the button.
-    const auto box = tree.extents(*exportButton);
-    ASSERT_TRUE(box && !box->isEmpty()) << exportButton->describe().toStdString();
-    const QPoint centre = box->center().toPoint();
-    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-            QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
+    if (format.pressedByScreenReader) {
+        ASSERT_TRUE(tree.act(*exportButton));
+    } else {
+        // Clicked as the user does: the menu pops up under the button.
+        const auto box = tree.extents(*exportButton);
+        ASSERT_TRUE(box && !box->isEmpty()) << exportButton->describe().toStdString();
+        const QPoint centre = box->center().toPoint();
+        ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+                QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
+    }
     screenshot(
         QStringLiteral("transcribe-export-menu-") + format.extension + QStringLiteral(".png"));
     const auto item = node(tree, format.item, 10000);
@@ -346,15 +353,14 @@ TEST_P(TranscribeExportWholeTest, TheExportMenuWritesTheFileTheUserNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TranscribeExportWholeTest,
-    ::testing::Values(ExportCase { "Text", QStringLiteral("Text file"), QStringLiteral("txt"),
-                          [](const Meeting& meeting) {
-                              return QStringLiteral("Dinner plans\nDATE \u00b7 ")
-                                  + meeting.durationText()
-                                  + QStringLiteral(
-                                      "\n\nLena: Kommst du heute Abend?\n\nTom: Ich bringe den "
-                                      "Wein mit.\n");
-                          } },
-        ExportCase { "Subtitles", QStringLiteral("Subtitles (SRT)"), QStringLiteral("srt"),
+    ::testing::Values(
+        ExportCase { "Text", QStringLiteral("Text file"), QStringLiteral("txt"), false,
+            [](const Meeting& meeting) {
+                return QStringLiteral("Dinner plans\nDATE \u00b7 ") + meeting.durationText()
+                    + QStringLiteral("\n\nLena: Kommst du heute Abend?\n\nTom: Ich bringe den "
+                                     "Wein mit.\n");
+            } },
+        ExportCase { "Subtitles", QStringLiteral("Subtitles (SRT)"), QStringLiteral("srt"), true,
             [](const Meeting&) {
                 return QStringLiteral(
                     "1\n00:00:00,000 --> 00:00:40,000\nKommst du heute Abend?\n"
