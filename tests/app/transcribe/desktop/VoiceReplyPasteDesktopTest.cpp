@@ -132,7 +132,7 @@ void PrintTo(const PasteCase& paste, std::ostream* out)
 // puts it into the chat's entry, read back over AT-SPI. Real: the controller, the panel's window
 // and view, the clicks, the reply target taken from the active window, the Gemini client, the
 // insertion over AT-SPI, the clipboard and XTest. Fake: the microphone and its transcription,
-// and the model's server.
+// and the model's server; the note comes in already transcribed, as its record after the import.
 class VoiceReplyPasteDesktopTest : public test::FocusedEntryTest,
                                    public testing::WithParamInterface<PasteCase>
 {
