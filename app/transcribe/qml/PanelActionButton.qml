@@ -15,6 +15,11 @@ Item {
     signal clicked()
 
     readonly property color ink: prominent ? Tokens.inkOnPrimary : Tokens.floatingInk(1.0)
+    readonly property string appIconScheme: "image://lumavert-appicon/"
+    // An application without an icon on this desktop shows the symbol, asked before loading so
+    // that the image loader has nothing to warn about.
+    readonly property bool iconFound: icon !== "" && (!icon.startsWith(appIconScheme)
+        || AppIconLookup.has(icon.substring(appIconScheme.length)))
 
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 34
@@ -35,17 +40,19 @@ Item {
         anchors.centerIn: parent
         spacing: 6
         Image {
+            objectName: "actionIcon"
             anchors.verticalCenter: parent.verticalCenter
-            visible: action.icon !== ""
-            source: action.icon
+            visible: action.iconFound
+            source: action.iconFound ? action.icon : ""
             width: 18
             height: 18
             sourceSize: Qt.size(36, 36)
             fillMode: Image.PreserveAspectFit
         }
         Icon {
+            objectName: "actionSymbol"
             anchors.verticalCenter: parent.verticalCenter
-            visible: action.icon === "" && action.symbol !== ""
+            visible: !action.iconFound && action.symbol !== ""
             name: action.symbol
             size: 16
             color: action.ink

@@ -202,6 +202,8 @@ Item {
                         text: "Export"
                         symbol: "square.and.arrow.down"
                         onClicked: exportMenu.popup(this, 0, height)
+                        Accessible.role: Accessible.ButtonMenu
+                        Accessible.onPressAction: exportMenu.popup(this, 0, height)
                         ShellMenu {
                             id: exportMenu
                             objectName: "exportMenu"

@@ -2,6 +2,7 @@
 #include "app/transcribe/VoiceMessagePanelTexts.h"
 #include "app/transcribe/qml/TranscribeModule.h"
 #include "app/ui/AppearanceMode.h"
+#include "platform/fake/FakeInstalledApplications.h"
 #include "platform/fake/FakePasteboard.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
@@ -342,6 +343,45 @@ TEST_F(VoiceMessagePanelViewTest, ComposerStatesEnableOnlyWhatCanBeUsed)
         }
         expectNoWarnings(c.name);
     }
+}
+
+// Paste carries the chat's icon only where the desktop has one: a chat without an icon (a script,
+// an application without a desktop file) gets the symbol, not an empty slot and a loader warning.
+TEST_F(VoiceMessagePanelViewTest, PasteShowsTheSymbolForAChatWithoutAnIcon)
+{
+    struct Case
+    {
+        const char* name;
+        QString icon;
+    };
+    const Case cases[] = {
+        { "no icon named", QString() },
+        { "an icon the desktop lacks",
+            QStringLiteral("image://lumavert-appicon/org.example.NoSuchChat") },
+    };
+    // A desktop with no applications at all.
+    InstalledApplications::install(std::make_shared<FakeInstalledApplications>());
+    for (const auto& c : cases) {
+        VoiceMessagePanelState state;
+        state.messages = { entry(readyMessage(QStringLiteral("a.ogg"), QStringLiteral("en-US"),
+            { { "Speaker 1", QStringLiteral("Coming?"), 0.0 } })) };
+        state.reply = { PanelReply::Case::done, QStringLiteral("Yes.") };
+        state.replyTargetName = QStringLiteral("Chat");
+        state.replyTargetIcon = c.icon;
+        model.setState(state);
+        auto h = harness();
+        ASSERT_TRUE(load(h)) << c.name;
+        const auto paste = visible(h, "pasteButton");
+        ASSERT_EQ(paste.size(), 1u) << c.name;
+        std::vector<QQuickItem*> symbols;
+        std::vector<QQuickItem*> icons;
+        collect(paste.front(), QStringLiteral("actionSymbol"), symbols);
+        collect(paste.front(), QStringLiteral("actionIcon"), icons);
+        EXPECT_EQ(symbols.size(), 1u) << c.name;
+        EXPECT_TRUE(icons.empty()) << c.name;
+        expectNoWarnings(c.name);
+    }
+    InstalledApplications::install(nullptr);
 }
 
 } // namespace

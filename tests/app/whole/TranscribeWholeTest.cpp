@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace lumavert::test {
 namespace {
@@ -38,6 +41,24 @@ protected:
         QDir().mkpath(shots);
         runProgram(QStringLiteral("import"),
             { QStringLiteral("-window"), QStringLiteral("root"), shots + QLatin1Char('/') + name });
+    }
+    // The X window of the application's file dialog titled `title`; empty when none shows.
+    static QString dialogWindow(const QString& title, int timeoutMs)
+    {
+        QString window;
+        spinUntil(
+            [&] {
+                QProcess search;
+                search.start(QStringLiteral("xdotool"),
+                    { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$') });
+                if (!spinUntil([&] { return search.state() == QProcess::NotRunning; }, 5000))
+                    return false;
+                window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0);
+                return !window.isEmpty();
+            },
+            timeoutMs);
+        return window;
     }
     static std::optional<AccessibleNode> node(
         AppAccessibleTree& tree, const QString& name, int timeoutMs)
@@ -201,6 +222,151 @@ TEST_F(TranscribeWholeTest, AVoiceMessageOpensInItsOwnPageInBothAppearances)
         EXPECT_TRUE(app->quit());
     }
 }
+
+struct ExportCase
+{
+    const char* name;
+    // The Export menu's item.
+    QString item;
+    QString extension;
+    // The Export button pressed as a screen reader does, not clicked.
+    bool pressedByScreenReader;
+    // The file's text, from the record as stored.
+    std::function<QString(const Meeting&)> expected;
+};
+
+void PrintTo(const ExportCase& each, std::ostream* out)
+{
+    *out << each.name;
+}
+
+class TranscribeExportWholeTest : public TranscribeWholeTest,
+                                  public ::testing::WithParamInterface<ExportCase>
+{
+};
+
+// A voice message exported from its page's Export menu, opened by a click or by a screen
+// reader's press: the save dialog (a Qt file dialog where no desktop portal answers) is given a
+// path the way a user types one, and the file there holds the item's transcript in the chosen
+// format.
+TEST_P(TranscribeExportWholeTest, TheExportMenuWritesTheFileTheUserNames)
+{
+    const ExportCase& format = GetParam();
+    const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+    Meeting note(QUuid::createUuid(), QDateTime::currentDateTimeUtc().addSecs(-600), true);
+    note.setKind(Meeting::Kind::voiceMessage);
+    note.title = QStringLiteral("Dinner plans");
+    note.titleIsUser = true;
+    note.duration = 75;
+    note.status = Meeting::Status::ready();
+    note.sourcePath = m_speech;
+    note.sourceName = QStringLiteral("note.ogg");
+    note.spokenLanguage = QStringLiteral("de-DE");
+    note.transcript = {
+        { QStringLiteral("Lena"), QStringLiteral("Kommst du heute Abend?"), 0.0 },
+        { QStringLiteral("Tom"), QStringLiteral("Ich bringe den Wein mit."), 40.0 },
+    };
+    ASSERT_TRUE(store.save(note).has_value());
+    // Not the folder the dialog opens in: the user types where the file goes.
+    const QString folder = m_home->root() + QStringLiteral("/exports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/for Lena.") + format.extension;
+
+    auto app = launch();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    {
+        LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://transcribe") });
+        ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
+    }
+    const auto row = node(tree, QStringLiteral("Voice message, Dinner plans"), 20000);
+    ASSERT_TRUE(row) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*row));
+    const auto exportButton = node(tree, QStringLiteral("Export"), 20000);
+    ASSERT_TRUE(exportButton) << app->log().toStdString();
+    if (format.pressedByScreenReader) {
+        ASSERT_TRUE(tree.act(*exportButton));
+    } else {
+        // Clicked as the user does: the menu pops up under the button.
+        const auto box = tree.extents(*exportButton);
+        ASSERT_TRUE(box && !box->isEmpty()) << exportButton->describe().toStdString();
+        const QPoint centre = box->center().toPoint();
+        ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+                QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
+    }
+    screenshot(
+        QStringLiteral("transcribe-export-menu-") + format.extension + QStringLiteral(".png"));
+    const auto item = node(tree, format.item, 10000);
+    ASSERT_TRUE(item) << exportButton->describe().toStdString() << "\n"
+                      << [&] {
+                             std::string all;
+                             for (const AccessibleNode& each : tree.walk())
+                                 all += each.describe().toStdString() + "\n";
+                             return all;
+                         }();
+    ASSERT_TRUE(tree.act(*item)) << item->describe().toStdString();
+
+    const QString dialog = dialogWindow(QStringLiteral("Save"), 20000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no save dialog showed" << app->log().toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog }));
+    screenshot(QStringLiteral("transcribe-export-") + format.extension + QStringLiteral(".png"));
+    // The name field has the focus and the proposed name: replaced by the whole path.
+    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
+        { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a") }));
+    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path }));
+    screenshot(
+        QStringLiteral("transcribe-export-") + format.extension + QStringLiteral("-typed.png"));
+    ASSERT_TRUE(
+        runProgram(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") }));
+
+    QByteArray written;
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            written = file.readAll();
+            return !written.isEmpty();
+        },
+        10000))
+        << "nothing at " << path.toStdString() << app->log().toStdString();
+    const auto stored = store.load(note.id);
+    ASSERT_TRUE(stored);
+    QString text = QString::fromUtf8(written);
+    if (format.extension == QLatin1String("txt")) {
+        // The date is written in the user's locale: its line is checked for its shape only.
+        QStringList lines = text.split(u'\n');
+        ASSERT_GE(lines.size(), 2);
+        const QString tail = QStringLiteral(" \u00b7 ") + stored->durationText();
+        EXPECT_TRUE(lines[1].endsWith(tail) && lines[1].size() > tail.size())
+            << lines[1].toStdString();
+        lines[1] = QStringLiteral("DATE") + tail;
+        text = lines.join(u'\n');
+    }
+    EXPECT_EQ(text.toStdString(), format.expected(*stored).toStdString());
+    EXPECT_TRUE(dialogWindow(QStringLiteral("Save"), 3000).isEmpty()) << "the dialog stayed";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList { QFileInfo(path).fileName() });
+    EXPECT_TRUE(app->quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TranscribeExportWholeTest,
+    ::testing::Values(
+        ExportCase { "Text", QStringLiteral("Text file"), QStringLiteral("txt"), false,
+            [](const Meeting& meeting) {
+                return QStringLiteral("Dinner plans\nDATE \u00b7 ") + meeting.durationText()
+                    + QStringLiteral("\n\nLena: Kommst du heute Abend?\n\nTom: Ich bringe den "
+                                     "Wein mit.\n");
+            } },
+        ExportCase { "Subtitles", QStringLiteral("Subtitles (SRT)"), QStringLiteral("srt"), true,
+            [](const Meeting&) {
+                return QStringLiteral(
+                    "1\n00:00:00,000 --> 00:00:40,000\nKommst du heute Abend?\n"
+                    "\n2\n00:00:40,000 --> 00:01:15,000\nIch bringe den Wein mit.\n");
+            } }),
+    [](const ::testing::TestParamInfo<ExportCase>& each) { return std::string(each.param.name); });
 
 } // namespace
 } // namespace lumavert::test
