@@ -36,47 +36,6 @@ private:
 };
 
 // The frontmost check reads the active window's process, as the target was taken from it.
-class VoiceMessageWiring::Desktop final : public VoiceReplyDesktop
-{
-public:
-    Desktop(std::shared_ptr<Workspace> workspace, InsertionCoordinator* insertion)
-        : m_workspace(std::move(workspace))
-        , m_insertion(insertion)
-    {
-    }
-
-    bool isRunning(const VoiceReplyTarget& target) override
-    {
-        return m_workspace->runningApplication(target.app.processIdentifier).has_value();
-    }
-    bool isFrontmost(const VoiceReplyTarget& target) override
-    {
-        const auto front = m_workspace->frontmostApplication();
-        return front && front->processIdentifier == target.app.processIdentifier;
-    }
-    void activate(const VoiceReplyTarget& target) override
-    {
-        m_workspace->activate(target.app.processIdentifier);
-    }
-    QCoro::Task<InsertionOutcome> insert(QString text, DictationContext context) override
-    {
-        if (!m_insertion) {
-            copy(text);
-            co_return InsertionOutcome::fellBackToClipboard;
-        }
-        co_return co_await m_insertion->insert(std::move(text), std::move(context));
-    }
-    void copy(const QString& text) override
-    {
-        if (m_insertion)
-            m_insertion->paster().copyOnly(text);
-    }
-
-private:
-    std::shared_ptr<Workspace> m_workspace;
-    InsertionCoordinator* m_insertion;
-};
-
 VoiceMessageWiring::VoiceMessageWiring(Parts parts, QObject* parent)
     : QObject(parent)
     , m_parts(std::move(parts))
@@ -90,7 +49,8 @@ VoiceMessageWiring::VoiceMessageWiring(Parts parts, QObject* parent)
     services.notesClients = clients;
     services.languages = UserLanguages::system();
     services.player = VoiceNotePlayer::overMedia(nullptr);
-    services.desktop = std::make_shared<Desktop>(Workspace::current(), m_parts.insertion);
+    services.desktop
+        = std::make_shared<WorkspaceReplyDesktop>(Workspace::current(), m_parts.insertion);
     services.meetings = m_parts.meetings;
     services.audio = m_parts.audio;
     services.clock = &clock;

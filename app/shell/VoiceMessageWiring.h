@@ -71,7 +71,6 @@ public:
 
 private:
     class Voice;
-    class Desktop;
 
     Parts m_parts;
     VoiceReplyTargets m_replyTargets;

@@ -2,6 +2,7 @@
 
 #include "app/dictation/PreviousApp.h"
 #include "core/base/Log.h"
+#include "core/input/InsertionCoordinator.h"
 
 #include <QUuid>
 
@@ -25,6 +26,44 @@ std::optional<VoiceReplyTarget> VoiceReplyTarget::from(
                 break;
             }
     return target;
+}
+
+WorkspaceReplyDesktop::WorkspaceReplyDesktop(
+    std::shared_ptr<Workspace> workspace, InsertionCoordinator* insertion)
+    : m_workspace(std::move(workspace))
+    , m_insertion(insertion)
+{
+}
+
+bool WorkspaceReplyDesktop::isRunning(const VoiceReplyTarget& target)
+{
+    return m_workspace->runningApplication(target.app.processIdentifier).has_value();
+}
+
+bool WorkspaceReplyDesktop::isFrontmost(const VoiceReplyTarget& target)
+{
+    const auto front = m_workspace->frontmostApplication();
+    return front && front->processIdentifier == target.app.processIdentifier;
+}
+
+void WorkspaceReplyDesktop::activate(const VoiceReplyTarget& target)
+{
+    m_workspace->activate(target.app.processIdentifier);
+}
+
+QCoro::Task<InsertionOutcome> WorkspaceReplyDesktop::insert(QString text, DictationContext context)
+{
+    if (!m_insertion) {
+        copy(text);
+        co_return InsertionOutcome::fellBackToClipboard;
+    }
+    co_return co_await m_insertion->insert(std::move(text), std::move(context));
+}
+
+void WorkspaceReplyDesktop::copy(const QString& text)
+{
+    if (m_insertion)
+        m_insertion->paster().copyOnly(text);
 }
 
 QString VoiceReplyTargets::keep(const VoiceReplyTarget& target)

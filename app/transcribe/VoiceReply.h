@@ -16,6 +16,7 @@
 
 namespace lumavert {
 
+class InsertionCoordinator;
 class PreviousApp;
 
 // The application a voice-message reply goes back into, as it was when the notes were opened.
@@ -63,6 +64,24 @@ public:
     virtual QCoro::Task<InsertionOutcome> insert(QString text, DictationContext context) = 0;
     // The text alone on the clipboard, as plain text.
     virtual void copy(const QString& text) = 0;
+};
+
+// The reply's desktop as the application has it: the workspace's applications and the
+// insertion service; without the service a reply is only copied.
+class WorkspaceReplyDesktop final : public VoiceReplyDesktop
+{
+public:
+    WorkspaceReplyDesktop(std::shared_ptr<Workspace> workspace, InsertionCoordinator* insertion);
+
+    bool isRunning(const VoiceReplyTarget& target) override;
+    bool isFrontmost(const VoiceReplyTarget& target) override;
+    void activate(const VoiceReplyTarget& target) override;
+    QCoro::Task<InsertionOutcome> insert(QString text, DictationContext context) override;
+    void copy(const QString& text) override;
+
+private:
+    std::shared_ptr<Workspace> m_workspace;
+    InsertionCoordinator* m_insertion;
 };
 
 // Pastes a finished reply into its target: brings the target to the front if it is not,

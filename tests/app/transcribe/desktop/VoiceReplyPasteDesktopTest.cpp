@@ -80,40 +80,6 @@ private:
     QPointer<VoiceMessageController> m_controller;
 };
 
-// As the shell wires it: the workspace says which application is in front, the insertion
-// service pastes.
-class WorkspaceReplyDesktop final : public VoiceReplyDesktop
-{
-public:
-    WorkspaceReplyDesktop(std::shared_ptr<Workspace> workspace, InsertionCoordinator& insertion)
-        : m_workspace(std::move(workspace))
-        , m_insertion(insertion)
-    {
-    }
-    bool isRunning(const VoiceReplyTarget& target) override
-    {
-        return m_workspace->runningApplication(target.app.processIdentifier).has_value();
-    }
-    bool isFrontmost(const VoiceReplyTarget& target) override
-    {
-        const auto front = m_workspace->frontmostApplication();
-        return front && front->processIdentifier == target.app.processIdentifier;
-    }
-    void activate(const VoiceReplyTarget& target) override
-    {
-        m_workspace->activate(target.app.processIdentifier);
-    }
-    QCoro::Task<InsertionOutcome> insert(QString text, DictationContext context) override
-    {
-        co_return co_await m_insertion.insert(std::move(text), std::move(context));
-    }
-    void copy(const QString& text) override { m_insertion.paster().copyOnly(text); }
-
-private:
-    std::shared_ptr<Workspace> m_workspace;
-    InsertionCoordinator& m_insertion;
-};
-
 struct PasteCase
 {
     const char* name;
@@ -224,7 +190,7 @@ TEST_P(VoiceReplyPasteDesktopTest, TheWrittenReplyLandsInTheChatItWasOpenedFrom)
     services.store = store;
     services.notesClients = MeetingControllerServices::geminiClients(Clock::system());
     services.languages = std::make_shared<EnglishOnly>();
-    services.desktop = std::make_shared<WorkspaceReplyDesktop>(workspace, insertion);
+    services.desktop = std::make_shared<WorkspaceReplyDesktop>(workspace, &insertion);
     services.clock = &Clock::system();
     VoiceMessageController controller(std::move(services));
     VoiceMessagePanelModel model;
