@@ -8,6 +8,7 @@
 #include "app/transcribe/TranscribeStage.h"
 #include "app/transcribe/VoiceMessageDetailModel.h"
 #include "app/ui/KeyedListModel.h"
+#include "app/ui/LumavertThemeStore.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/foundation/NotificationCenter.h"
@@ -441,13 +442,25 @@ void TranscribePageModel::syncDetail()
     const bool sameVoice = voice && m_voiceDetail && m_voiceDetail->meeting().id == found->id;
     const bool sameOther = !voice && m_detail && m_detail->meeting().id == found->id;
     if (sameVoice || sameOther) {
+        const bool wasProcessing = m_openProcessing;
+        m_openProcessing = found->status.value == Meeting::Status::Case::processing;
+        readStageBins(*found);
         if (sameVoice)
             m_voiceDetail->setMeeting(*found);
         else
             m_detail->setMeeting(*found);
         if (m_stage) {
             m_stage->setMeeting(*found);
-            m_stage->setFinished(ready);
+            // An import that finishes on screen sweeps its waveform first; without a
+            // waveform, or with reduce motion on, it is finished at once.
+            if (wasProcessing && ready && !stageBins().isEmpty()
+                && !LumavertThemeStore::shared().reduceMotion()) {
+                m_stage->setFinished(false);
+                m_stage->setSweeping(true);
+                finishAfterSweep(found->id);
+            } else if (!m_stage->sweeping()) {
+                m_stage->setFinished(ready);
+            }
         }
         // Audio that came or went with the record (a finished import, a deleted copy).
         if (m_player && ready != m_playerHadAudio) {
@@ -457,6 +470,8 @@ void TranscribePageModel::syncDetail()
         return;
     }
     closeDetail();
+    m_openProcessing = found->status.value == Meeting::Status::Case::processing;
+    readStageBins(*found);
     if (m_services.player.audio) {
         m_player = std::make_unique<TranscriptPlayer>(found->id, m_services.player);
         m_playerHadAudio = ready;
@@ -493,6 +508,34 @@ void TranscribePageModel::syncDetail()
     connect(m_detail.get(), &MeetingDetailModel::backRequested, this,
         &TranscribePageModel::showList, Qt::QueuedConnection);
     emit openChanged();
+}
+
+QCoro::Task<> TranscribePageModel::finishAfterSweep(QUuid id)
+{
+    QPointer self(this);
+    if (!m_services.clock)
+        co_return;
+    Clock& clock = *m_services.clock;
+    co_await clock.sleep(finishSweep);
+    // Only for the stage it began on: another item opened meanwhile has its own.
+    if (!self || !m_stage || !m_openId || *m_openId != id)
+        co_return;
+    m_stage->setSweeping(false);
+    m_stage->setFinished(true);
+}
+
+void TranscribePageModel::readStageBins(const Meeting& open)
+{
+    // A finished item's row shows no waveform, but its stage still sweeps the one it had.
+    QVariantList levels = m_bins.value(open.id);
+    if (levels.isEmpty() && m_services.store)
+        if (const auto stored = m_services.store->loadWaveform(open.id))
+            for (float level : *stored)
+                levels << double(level);
+    if (levels == m_stageBins)
+        return;
+    m_stageBins = std::move(levels);
+    emit stageBinsChanged();
 }
 
 void TranscribePageModel::setOpen(const std::optional<QUuid>& id)

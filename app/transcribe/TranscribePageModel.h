@@ -18,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -103,6 +104,8 @@ class TranscribePageModel final : public QObject
     Q_PROPERTY(QObject* voiceDetail READ voiceDetail NOTIFY openChanged)
     // The open item's progress stage while the import queue follows it; null without a queue.
     Q_PROPERTY(QObject* stage READ stage NOTIFY openChanged)
+    // The open item's waveform levels, for its stage.
+    Q_PROPERTY(QVariantList stageBins READ stageBins NOTIFY stageBinsChanged)
     // The open item's audio; null without a player's services.
     Q_PROPERTY(QObject* player READ player NOTIFY openChanged)
     Q_PROPERTY(QStringList askHints READ askHints CONSTANT)
@@ -112,6 +115,8 @@ public:
     static QString rawValue(Filter filter);
     static std::optional<Filter> filterFromRaw(const QString& raw);
     static constexpr double crossfadeRestoreSeconds = 1.5;
+    // An import that finishes on screen sweeps its waveform this long before its finished look.
+    static constexpr std::chrono::milliseconds finishSweep { 1500 };
 
     struct Services
     {
@@ -172,6 +177,7 @@ public:
     QObject* detail() const;
     QObject* voiceDetail() const;
     QObject* stage() const;
+    QVariantList stageBins() const { return m_stageBins; }
     QObject* player() const;
     MeetingDetailModel* detailModel() const { return m_detail.get(); }
     VoiceMessageDetailModel* voiceDetailModel() const { return m_voiceDetail.get(); }
@@ -222,6 +228,7 @@ signals:
     void confirmPurgeChanged();
     void offerDefaultChanged();
     void openChanged();
+    void stageBinsChanged();
     // Before anything is deleted: voice-message playback stops.
     void playbackStopRequested();
     void askRequested(const QString& question);
@@ -238,8 +245,15 @@ private:
     void setConfirmPurge(bool on);
     void evaluateOffer();
     QCoro::Task<> runMakeDefault();
+    // The staged finish of the open import: the sweep, then the finished look.
+    QCoro::Task<> finishAfterSweep(QUuid id);
+    void readStageBins(const Meeting& open);
 
     Services m_services;
+    // The open item was being imported when last seen (its page's own record may already
+    // have moved on).
+    bool m_openProcessing = false;
+    QVariantList m_stageBins;
     KeyedListModel* m_rows = nullptr;
     std::vector<Meeting> m_items;
     std::vector<const Meeting*> m_visible;

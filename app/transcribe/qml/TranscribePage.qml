@@ -60,8 +60,10 @@ Item {
             // While the queue works on the item, its progress stage; then its player.
             Rectangle {
                 id: foot
+                // An import that finishes here keeps its stage while the waveform sweeps.
                 readonly property bool processing: !!page.model.detail
-                    && page.model.detail.status === "processing"
+                    && (page.model.detail.status === "processing"
+                        || (!!page.model.stage && page.model.stage.sweeping))
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
@@ -89,6 +91,7 @@ Item {
                         visible: active
                         sourceComponent: TranscriptionStageView {
                             stage: page.model.stage
+                            bins: page.model.stageBins
                             player: page.model.player
                             backdrop: Tokens.canvas
                         }

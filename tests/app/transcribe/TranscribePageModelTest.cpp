@@ -1,11 +1,13 @@
 #include "app/transcribe/TranscribePageModel.h"
 
 #include "app/transcribe/TranscribeNavigator.h"
+#include "app/transcribe/TranscribeStage.h"
 #include "app/transcribe/VoiceMessageDetailModel.h"
 #include "app/ui/KeyedListModel.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
+#include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/RecordingImportQueue.h"
 #include "tests/support/TestSupport.h"
 
@@ -486,6 +488,49 @@ TEST_F(TranscribePageModelTest, RowsShowStageAndSelectionAndFilesGoToTheImport)
     model->dropUrls(
         { QUrl::fromLocalFile(local), QUrl(QStringLiteral("https://example.com/a.mp3")) });
     EXPECT_EQ(files.opened, QStringList({ local }));
+}
+
+// An import that finishes while its page is open sweeps its waveform for 1.5 s before the
+// finished look; without a waveform, or with reduce motion on, it is finished at once.
+TEST_F(TranscribePageModelTest, AnImportFinishingOnScreenSweepsBeforeItsFinishedLook)
+{
+    struct Case
+    {
+        const char* name;
+        bool waveform;
+        bool reduceMotion;
+        bool sweeps;
+    };
+    for (const Case& c :
+        { Case { "waveform", true, false, true }, Case { "no waveform", false, false, false },
+            Case { "reduce motion", true, true, false } }) {
+        SCOPED_TRACE(c.name);
+        AppearanceFacts facts;
+        facts.reduceMotion = c.reduceMotion;
+        fakeDesktop().setFacts(facts);
+        const Meeting film = seed(c.name, Kind::recording, 1,
+            [](Meeting& m) { m.status = Meeting::Status::processing(); });
+        if (c.waveform)
+            store->saveWaveform({ 0.2f, 0.8f, 0.5f }, film.id);
+        const auto model = page();
+        navigator.open(film.id);
+        auto* stage = qobject_cast<TranscribeStage*>(model->stage());
+        ASSERT_TRUE(stage);
+        EXPECT_EQ(model->stageBins().size(), c.waveform ? 3 : 0);
+        EXPECT_FALSE(stage->finished());
+
+        store->update(film.id, [](Meeting& m) { m.status = Meeting::Status::ready(); });
+        model->meetingChanged(film.id);
+        EXPECT_EQ(stage->sweeping(), c.sweeps);
+        EXPECT_EQ(stage->finished(), !c.sweeps);
+        clock.advance(TranscribePageModel::finishSweep - std::chrono::milliseconds(1));
+        EXPECT_EQ(stage->sweeping(), c.sweeps);
+        clock.advance(std::chrono::milliseconds(1));
+        EXPECT_FALSE(stage->sweeping());
+        EXPECT_TRUE(stage->finished());
+        store->remove(film.id);
+    }
+    fakeDesktop().setFacts(AppearanceFacts());
 }
 
 TEST_F(TranscribePageModelTest, OneChangedRecordIsReadAgainInItsPlace)
