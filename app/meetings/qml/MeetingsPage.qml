@@ -13,6 +13,10 @@ Item {
     // MeetingsPageModel.
     property var model
 
+    // A right-to-left application (its language, or -reverse) reads the page from the right.
+    LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
+
     Component.onCompleted: if (model) model.pageShown()
 
     Rectangle {
@@ -139,7 +143,8 @@ Item {
                             border.color: Tokens.hairline
                             Icon {
                                 id: glass
-                                x: 12
+                                anchors.left: parent.left
+                                anchors.leftMargin: 12
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "magnifyingglass"
                                 size: 14
