@@ -7,6 +7,7 @@
 #include "app/meetings/MeetingTodayCard.h"
 #include "app/ui/KeyedListModel.h"
 #include "core/base/Log.h"
+#include "core/foundation/NotificationCenter.h"
 #include "core/meetings/MeetingLibrary.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
@@ -72,6 +73,12 @@ bool admits(const MeetingsPageModel::Filter& filter, const Meeting& meeting)
     return true;
 }
 
+#ifdef LUMAVERT_DEBUG_HOOKS
+// Posted only by a developer (from a debugger): its object, a QUuid, is the meeting to open;
+// anything else shows the library.
+constexpr const char* debugOpenMeeting = "ai.lumavert.debugOpenMeeting";
+#endif
+
 } // namespace
 
 MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
@@ -91,6 +98,22 @@ MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
             if (m_detail)
                 m_detail->setMeeting(m_detail->meeting(), true);
         });
+#ifdef LUMAVERT_DEBUG_HOOKS
+    NotificationCenter::defaultCenter().observe(
+        QString::fromLatin1(debugOpenMeeting),
+        [this](const QVariant& object) {
+            // The page lives on the main thread; a post from elsewhere is queued there.
+            QMetaObject::invokeMethod(this, [this, object] {
+                if (object.metaType() == QMetaType::fromType<QUuid>()) {
+                    m_openId = object.value<QUuid>();
+                    showOpen();
+                } else {
+                    back();
+                }
+            });
+        },
+        this);
+#endif
     reload();
 }
 
