@@ -13,6 +13,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/UserDefaults.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -168,6 +169,7 @@ std::vector<const Meeting*> MeetingsPageModel::listed() const
 void MeetingsPageModel::reload()
 {
     m_meetings = m_services.store ? m_services.store->loadAll() : std::vector<Meeting>();
+    m_searchCache.clear();
     std::stable_sort(m_meetings.begin(), m_meetings.end(),
         [](const Meeting& a, const Meeting& b) { return a.startedAt > b.startedAt; });
     applyRows();
@@ -184,6 +186,7 @@ void MeetingsPageModel::meetingChanged(const QString& id)
     const auto found = std::find_if(m_meetings.begin(), m_meetings.end(),
         [&](const Meeting& meeting) { return meeting.id == *parsed; });
     const auto stored = m_services.store->load(*parsed);
+    m_searchCache.forget(*parsed);
     if (stored && found != m_meetings.end()) {
         *found = *stored;
     } else if (found != m_meetings.end()) {
@@ -216,18 +219,19 @@ void MeetingsPageModel::applyRows()
         for (const Meeting* meeting : shown)
             results.emplace_back(meeting, std::nullopt);
     } else {
-        pool.clear();
-        for (const Meeting* meeting : shown)
-            pool.push_back(*meeting);
         const auto store = m_services.store;
-        const auto matches = MeetingLibrary::search(m_query, pool, [store](const Meeting& meeting) {
-            return store ? store->loadMyNotes(meeting.id).text() : QString();
-        });
+        const auto matches = MeetingLibrary::search(
+            m_query, shown,
+            [store](const Meeting& meeting) {
+                return store ? store->loadMyNotes(meeting.id).text() : QString();
+            },
+            &m_searchCache);
+        QHash<QUuid, const Meeting*> byId;
+        for (const Meeting* meeting : shown)
+            byId.insert(meeting->id, meeting);
         for (const auto& match : matches) {
-            const auto it = std::find_if(shown.begin(), shown.end(),
-                [&](const Meeting* meeting) { return meeting->id == match.id; });
-            if (it != shown.end())
-                results.emplace_back(*it, match.snippet);
+            if (const Meeting* meeting = byId.value(match.id))
+                results.emplace_back(meeting, match.snippet);
         }
     }
     std::vector<KeyedListModel::Row> rows;

@@ -102,6 +102,10 @@ TEST_F(MeetingsPageModelTest, ListsRecordedMeetingsNewestFirstAndSearchesWithSni
     EXPECT_EQ(titles(*model), (QStringList { "Newer", "Older", "Broken" }));
     EXPECT_EQ(model->rowModel().rows().back().values.at(2).toString(), "failed");
 
+    // Searched once before the change: the search then sees the changed record, not the old.
+    model->setQuery(QStringLiteral("budget"));
+    EXPECT_TRUE(titles(*model).isEmpty());
+    model->setQuery(QString());
     store->update(
         newer.id, [](Meeting& stored) { stored.summary = QStringLiteral("A budget chat"); });
     model->meetingChanged(newer.id.toString(QUuid::WithoutBraces));
