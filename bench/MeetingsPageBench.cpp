@@ -3,7 +3,9 @@
 // and p99 in milliseconds: the page opening (every record read, the rows made and applied); a
 // typed search of 1, 3 and 8 characters to the applied results (goal: each under 50 ms); one
 // record changed on disk to the updated list; the PDF of a meeting with 3,000 transcript lines;
-// and the resident memory with the page open. The figures are printed, never checked.
+// and the resident memory with the page open, before and after a search (run that one alone:
+// after the others it also counts what the allocator kept). The figures are printed, never
+// checked.
 
 #include "app/meetings/MeetingsPageModel.h"
 #include "app/meetings/NotesShare.h"
@@ -210,6 +212,9 @@ void BM_ResidentMemoryWithPageOpen(benchmark::State& state)
     }
     state.counters["resident_MiB"] = bench::residentMiB();
     state.counters["before_open_MiB"] = lib.residentBeforeMiB;
+    // A search keeps every record's folded texts for the next one.
+    page->setQuery(QStringLiteral("zeppelin"));
+    state.counters["after_search_MiB"] = bench::residentMiB();
     state.counters["rows"] = page->rowModel().count();
     bench::addLoad(state);
 }
