@@ -7,11 +7,13 @@
 #include "app/meetings/MeetingTodayCard.h"
 #include "app/ui/KeyedListModel.h"
 #include "core/base/Log.h"
+#include "core/foundation/NotificationCenter.h"
 #include "core/meetings/MeetingLibrary.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
 #include "platform/UserDefaults.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -72,6 +74,12 @@ bool admits(const MeetingsPageModel::Filter& filter, const Meeting& meeting)
     return true;
 }
 
+#ifdef LUMAVERT_DEBUG_HOOKS
+// Posted only by a developer (from a debugger): its object, a QUuid, is the meeting to open;
+// anything else shows the library.
+constexpr const char* debugOpenMeeting = "ai.lumavert.debugOpenMeeting";
+#endif
+
 } // namespace
 
 MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
@@ -91,6 +99,22 @@ MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
             if (m_detail)
                 m_detail->setMeeting(m_detail->meeting(), true);
         });
+#ifdef LUMAVERT_DEBUG_HOOKS
+    NotificationCenter::defaultCenter().observe(
+        QString::fromLatin1(debugOpenMeeting),
+        [this](const QVariant& object) {
+            // The page lives on the main thread; a post from elsewhere is queued there.
+            QMetaObject::invokeMethod(this, [this, object] {
+                if (object.metaType() == QMetaType::fromType<QUuid>()) {
+                    m_openId = object.value<QUuid>();
+                    showOpen();
+                } else {
+                    back();
+                }
+            });
+        },
+        this);
+#endif
     reload();
 }
 
@@ -145,6 +169,7 @@ std::vector<const Meeting*> MeetingsPageModel::listed() const
 void MeetingsPageModel::reload()
 {
     m_meetings = m_services.store ? m_services.store->loadAll() : std::vector<Meeting>();
+    m_searchCache.clear();
     std::stable_sort(m_meetings.begin(), m_meetings.end(),
         [](const Meeting& a, const Meeting& b) { return a.startedAt > b.startedAt; });
     applyRows();
@@ -161,6 +186,7 @@ void MeetingsPageModel::meetingChanged(const QString& id)
     const auto found = std::find_if(m_meetings.begin(), m_meetings.end(),
         [&](const Meeting& meeting) { return meeting.id == *parsed; });
     const auto stored = m_services.store->load(*parsed);
+    m_searchCache.forget(*parsed);
     if (stored && found != m_meetings.end()) {
         *found = *stored;
     } else if (found != m_meetings.end()) {
@@ -193,18 +219,19 @@ void MeetingsPageModel::applyRows()
         for (const Meeting* meeting : shown)
             results.emplace_back(meeting, std::nullopt);
     } else {
-        pool.clear();
-        for (const Meeting* meeting : shown)
-            pool.push_back(*meeting);
         const auto store = m_services.store;
-        const auto matches = MeetingLibrary::search(m_query, pool, [store](const Meeting& meeting) {
-            return store ? store->loadMyNotes(meeting.id).text() : QString();
-        });
+        const auto matches = MeetingLibrary::search(
+            m_query, shown,
+            [store](const Meeting& meeting) {
+                return store ? store->loadMyNotes(meeting.id).text() : QString();
+            },
+            &m_searchCache);
+        QHash<QUuid, const Meeting*> byId;
+        for (const Meeting* meeting : shown)
+            byId.insert(meeting->id, meeting);
         for (const auto& match : matches) {
-            const auto it = std::find_if(shown.begin(), shown.end(),
-                [&](const Meeting* meeting) { return meeting->id == match.id; });
-            if (it != shown.end())
-                results.emplace_back(*it, match.snippet);
+            if (const Meeting* meeting = byId.value(match.id))
+                results.emplace_back(meeting, match.snippet);
         }
     }
     std::vector<KeyedListModel::Row> rows;

@@ -5,6 +5,7 @@
 #include "app/meetings/MeetingPageActions.h"
 #include "app/meetings/TranscriptPlayback.h"
 #include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingLibrary.h"
 #include "core/meetings/MeetingStore.h"
 
 #include <QCoro/QCoroTask>
@@ -228,6 +229,8 @@ private:
     QString m_dropNotice;
     std::vector<Meeting> m_meetings;
     QString m_query;
+    // Every listed record's texts folded once for the search; a changed record is refolded.
+    MeetingLibrary::SearchCache m_searchCache;
     std::optional<QUuid> m_openId;
     bool m_keepOpen = false;
     // Made before the page that plays through it, gone after it.

@@ -27,31 +27,77 @@ QString trimSpacesAndTabs(const QString& text)
     return text.mid(start, end - start);
 }
 
+// The texts a search looks through after the title, in the order of its snippets: the
+// person's own notes stand after the record's lists.
+QStringList recordFields(const Meeting& meeting)
+{
+    QStringList fields { meeting.summary, meeting.keyPoints.value_or(QStringList {}).join(u' '),
+        meeting.decisions.value_or(QStringList {}).join(u' '), meeting.actionItems.join(u' ') };
+    for (const auto& segment : meeting.transcript)
+        fields.append(segment.speaker + QStringLiteral(": ") + segment.text);
+    return fields;
+}
+
 } // namespace
 
 namespace MeetingLibrary {
 
+const QString& SearchCache::folded(const Meeting& meeting)
+{
+    auto it = m_folded.find(meeting.id);
+    if (it == m_folded.end())
+        it = m_folded.insert(meeting.id,
+            Text::foldCaseAndDiacritics(
+                meeting.defaultTitle() + u'\n' + recordFields(meeting).join(u'\n')));
+    return *it;
+}
+
+namespace {
+
+QString foldedRecord(const Meeting& meeting, SearchCache* cache)
+{
+    return cache ? cache->folded(meeting)
+                 : Text::foldCaseAndDiacritics(
+                     meeting.defaultTitle() + u'\n' + recordFields(meeting).join(u'\n'));
+}
+
+} // namespace
+
 std::vector<Match> search(const QString& query, const std::vector<Meeting>& meetings,
-    const std::function<QString(const Meeting&)>& ownNotes)
+    const std::function<QString(const Meeting&)>& ownNotes, SearchCache* cache)
+{
+    std::vector<const Meeting*> records;
+    records.reserve(meetings.size());
+    for (const Meeting& meeting : meetings)
+        records.push_back(&meeting);
+    return search(query, records, ownNotes, cache);
+}
+
+std::vector<Match> search(const QString& query, const std::vector<const Meeting*>& meetings,
+    const std::function<QString(const Meeting&)>& ownNotes, SearchCache* cache)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     const QStringList words = query.split(space, Qt::SkipEmptyParts);
+    QStringList foldedWords;
+    for (const QString& word : words)
+        foldedWords << Text::foldCaseAndDiacritics(word);
     std::vector<Match> matches;
-    for (const Meeting& meeting : meetings) {
+    for (const Meeting* each : meetings) {
+        const Meeting& meeting = *each;
         if (words.isEmpty()) {
             matches.push_back({ meeting.id, std::nullopt });
             continue;
         }
-        QStringList fields { meeting.summary, meeting.keyPoints.value_or(QStringList {}).join(u' '),
-            meeting.decisions.value_or(QStringList {}).join(u' '), meeting.actionItems.join(u' '),
-            ownNotes ? ownNotes(meeting) : QString() };
-        for (const auto& segment : meeting.transcript)
-            fields.append(segment.speaker + QStringLiteral(": ") + segment.text);
-        const QString title = meeting.defaultTitle();
-        const QString haystack = title + u'\n' + fields.join(u'\n');
-        if (!std::all_of(words.begin(), words.end(),
-                [&](const QString& word) { return contains(haystack, word); }))
+        const QString notes = ownNotes ? ownNotes(meeting) : QString();
+        const QString record = foldedRecord(meeting, cache);
+        const QString foldedNotes = Text::foldCaseAndDiacritics(notes);
+        if (!std::all_of(foldedWords.begin(), foldedWords.end(), [&](const QString& word) {
+                return record.contains(word) || foldedNotes.contains(word);
+            }))
             continue;
+        QStringList fields = recordFields(meeting);
+        fields.insert(4, notes);
+        const QString title = meeting.defaultTitle();
         if (std::all_of(words.begin(), words.end(),
                 [&](const QString& word) { return contains(title, word); })) {
             matches.push_back({ meeting.id, std::nullopt });

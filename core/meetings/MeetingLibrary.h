@@ -2,6 +2,7 @@
 
 #include "core/meetings/Meeting.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -23,9 +24,27 @@ struct Match
     bool operator==(const Match&) const = default;
 };
 
+// The records' own texts folded for search, kept between searches: folding a library's
+// transcripts is most of a search's work. A record that changed must be forgotten.
+class SearchCache
+{
+public:
+    void forget(const QUuid& id) { m_folded.remove(id); }
+    void clear() { m_folded.clear(); }
+    // The title and the record's own fields, folded; made on first use.
+    const QString& folded(const Meeting& meeting);
+
+private:
+    QHash<QUuid, QString> m_folded;
+};
+
 // Every word (ignoring case and diacritics) somewhere in the meeting; in the order given.
+// With a cache, each record's texts are folded once, not on every search.
 std::vector<Match> search(const QString& query, const std::vector<Meeting>& meetings,
-    const std::function<QString(const Meeting&)>& ownNotes);
+    const std::function<QString(const Meeting&)>& ownNotes, SearchCache* cache = nullptr);
+// The same over records held elsewhere, which are not copied.
+std::vector<Match> search(const QString& query, const std::vector<const Meeting*>& meetings,
+    const std::function<QString(const Meeting&)>& ownNotes, SearchCache* cache = nullptr);
 // About 30 characters before the word and 50 after, cut at spaces, "…" where text was left out.
 QString snippet(const QString& text, const QString& word);
 std::optional<QString> series(const Meeting& meeting);

@@ -34,8 +34,10 @@ Item {
     implicitHeight: editing ? field.implicitHeight + 4 : shown.implicitHeight
     height: implicitHeight
 
+    // Anchored rather than placed, so that a mirrored layout starts the title on the right.
     Rectangle {
-        x: -6
+        anchors.left: parent.left
+        anchors.leftMargin: -6
         y: -2
         width: (editable.editing ? editable.width : shown.implicitWidth + pencil.width + 10) + 12
         height: editable.height + 4
@@ -48,6 +50,7 @@ Item {
     Text {
         id: shown
         objectName: "title"
+        anchors.left: parent.left
         visible: !editable.editing
         width: Math.min(implicitWidth, editable.width - pencil.width - 10)
         text: editable.title
@@ -59,7 +62,8 @@ Item {
     Icon {
         id: pencil
         visible: !editable.editing && editable.renamable
-        x: shown.width + 10
+        anchors.left: shown.right
+        anchors.leftMargin: 10
         y: (shown.height - height) / 2
         name: "pencil"
         size: 17
@@ -68,6 +72,7 @@ Item {
     }
     MouseArea {
         id: mouse
+        anchors.left: parent.left
         visible: !editable.editing
         width: shown.width + pencil.width + 10
         height: shown.height

@@ -45,6 +45,7 @@ Item {
 
             Item {
                 objectName: "backButton"
+                anchors.left: parent.left
                 width: backRow.implicitWidth
                 height: backRow.implicitHeight
                 Accessible.role: Accessible.Button
@@ -54,8 +55,11 @@ Item {
                     id: backRow
                     spacing: 4
                     Icon {
+                        objectName: "backChevron"
                         anchors.verticalCenter: parent.verticalCenter
                         name: "chevron.left"
+                        // Points back along the reading direction.
+                        mirror: LayoutMirroring.enabled
                         size: 14
                         color: Tokens.ink2
                     }
@@ -79,6 +83,7 @@ Item {
                 height: Math.max(headerColumn.implicitHeight, actions.height)
                 Column {
                     id: headerColumn
+                    anchors.left: parent.left
                     width: parent.width - actions.width - 12
                     spacing: 4
                     EditableTitle {
@@ -91,6 +96,8 @@ Item {
                         width: parent.width
                         text: page.detail ? page.detail.metaLine : ""
                         textFormat: Text.PlainText
+                        // The leading edge, which a mirrored layout turns to the right.
+                        horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         font: Typography.sized(14, Font.Normal)
                         color: Tokens.ink2
@@ -267,6 +274,7 @@ Item {
                 Row {
                     id: picker
                     objectName: "tabPicker"
+                    anchors.left: parent.left
                     spacing: 2
                     Repeater {
                         model: ["Summary", "Transcript", "My notes"]

@@ -64,6 +64,9 @@ Item {
                 width: parent.width
                 text: row.title
                 textFormat: Text.PlainText
+                // Its own script's side; a mirrored layout turns Left into right.
+                horizontalAlignment: /^[^A-Za-z]*[\u0590-\u08FF]/.test(text) && !LayoutMirroring.enabled
+                    ? Text.AlignRight : Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: Typography.sized(14, Font.DemiBold)
@@ -74,6 +77,9 @@ Item {
                 width: parent.width
                 text: row.subtitle
                 textFormat: Text.PlainText
+                // Its own script's side; a mirrored layout turns Left into right.
+                horizontalAlignment: /^[^A-Za-z]*[\u0590-\u08FF]/.test(text) && !LayoutMirroring.enabled
+                    ? Text.AlignRight : Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: Typography.sized(12, Font.Normal)
@@ -107,8 +113,11 @@ Item {
         }
         Icon {
             id: chevron
+            objectName: "rowChevron"
             anchors.verticalCenter: parent.verticalCenter
             name: "chevron.right"
+            // Points along the reading direction.
+            mirror: LayoutMirroring.enabled
             size: 11
             color: Tokens.ink3
         }

@@ -38,7 +38,8 @@ Rectangle {
 
     AgentOrb {
         id: orb
-        x: 14
+        anchors.left: parent.left
+        anchors.leftMargin: 14
         anchors.verticalCenter: parent.verticalCenter
         width: 20
         height: 20

@@ -16,6 +16,10 @@ Item {
     // property; none: no bar.
     property var playerBar: null
 
+    // A right-to-left application (its language, or -reverse) reads the page from the right.
+    LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
+
     Component.onCompleted: if (model) model.pageShown()
 
     Rectangle {
@@ -174,7 +178,8 @@ Item {
                             border.color: Tokens.hairline
                             Icon {
                                 id: glass
-                                x: 12
+                                anchors.left: parent.left
+                                anchors.leftMargin: 12
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "magnifyingglass"
                                 size: 14

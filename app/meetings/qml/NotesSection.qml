@@ -35,7 +35,9 @@ Column {
                 lineHeight: 1.2
                 font: Typography.sized(14, Font.Normal)
                 color: Tokens.ink
-                horizontalAlignment: /^[^A-Za-z]*[\u0590-\u08FF]/.test(text) ? Text.AlignRight : Text.AlignLeft
+                // A mirrored layout turns Left into right.
+                horizontalAlignment: /^[^A-Za-z]*[\u0590-\u08FF]/.test(text) && !LayoutMirroring.enabled
+                    ? Text.AlignRight : Text.AlignLeft
             }
             Repeater {
                 model: section.entries
@@ -43,9 +45,11 @@ Column {
                     required property string modelData
                     width: body.width
                     spacing: 8
-                    LayoutMirroring.enabled: /[\u0590-\u08FF]/.test(modelData.substring(0, 80))
-                        && (modelData.substring(0, 80).match(/[\u0590-\u08FF]/g) || []).length
-                            > (modelData.substring(0, 80).match(/[A-Za-z]/g) || []).length
+                    LayoutMirroring.enabled: body.LayoutMirroring.enabled
+                        || (/[\u0590-\u08FF]/.test(modelData.substring(0, 80))
+                            && (modelData.substring(0, 80).match(/[\u0590-\u08FF]/g) || []).length
+                                > (modelData.substring(0, 80).match(/[A-Za-z]/g) || []).length)
+                    LayoutMirroring.childrenInherit: true
                     Text {
                         text: section.mark
                         textFormat: Text.PlainText
@@ -59,7 +63,8 @@ Column {
                         wrapMode: Text.Wrap
                         font: Typography.sized(14, Font.Normal)
                         color: Tokens.ink
-                        horizontalAlignment: parent.LayoutMirroring.enabled ? Text.AlignRight : Text.AlignLeft
+                        // Mirrored with its row: the row's leading edge.
+                        horizontalAlignment: Text.AlignLeft
                     }
                 }
             }

@@ -149,7 +149,8 @@ Column {
                         required property var modelData
                         width: steps.width
                         spacing: 8
-                        LayoutMirroring.enabled: modelData.rightToLeft
+                        LayoutMirroring.enabled: modelData.rightToLeft || steps.LayoutMirroring.enabled
+                        LayoutMirroring.childrenInherit: true
                         Icon {
                             y: 4
                             name: "circle"
@@ -176,6 +177,8 @@ Column {
                             width: steps.width - 17 - (parent.modelData.owner !== "" ? ownerText.implicitWidth + 24 : 0)
                             text: parent.modelData.task
                             textFormat: Text.PlainText
+                            // Mirrored with its row: the row's leading edge.
+                            horizontalAlignment: Text.AlignLeft
                             wrapMode: Text.Wrap
                             font: Typography.sized(14, Font.Normal)
                             color: Tokens.ink
@@ -221,6 +224,7 @@ Column {
                         width: topicColumn.width
                         spacing: 8
                         Row {
+                            anchors.left: parent.left
                             spacing: 8
                             Text {
                                 text: parent.parent.modelData.title
@@ -240,6 +244,7 @@ Column {
                             model: parent.modelData.points
                             Row {
                                 required property string modelData
+                                anchors.left: parent.left
                                 spacing: 8
                                 Text {
                                     text: "•"
@@ -251,6 +256,9 @@ Column {
                                     width: topicColumn.width - 20
                                     text: parent.modelData
                                     textFormat: Text.PlainText
+                                    // A mirrored layout turns Left into right.
+                                    horizontalAlignment: /^[^A-Za-z]*[\u0590-\u08FF]/.test(text) && !LayoutMirroring.enabled
+                                        ? Text.AlignRight : Text.AlignLeft
                                     wrapMode: Text.Wrap
                                     font: Typography.sized(14, Font.Normal)
                                     color: Tokens.ink

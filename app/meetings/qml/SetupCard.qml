@@ -23,6 +23,7 @@ CardBackground {
             height: header.height + 8
             Row {
                 id: header
+                anchors.left: parent.left
                 spacing: 8
                 Text {
                     text: "Get set for meetings"

@@ -32,7 +32,8 @@ Column {
         color: Tokens.surface
         Icon {
             id: glass
-            x: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             name: "magnifyingglass"
             size: 14
@@ -157,6 +158,7 @@ Column {
                         width: parent.width
                         spacing: 2
                         Row {
+                            anchors.left: parent.left
                             spacing: 6
                             Text {
                                 id: speakerLabel
@@ -197,13 +199,16 @@ Column {
                             Text {
                                 id: lineText
                                 objectName: "lineText"
+                                anchors.left: parent.left
                                 width: parent.width - (pencil.visible ? 30 : 0)
                                 text: line.text
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font: Typography.sized(14, Font.Normal)
                                 color: Tokens.ink
-                                horizontalAlignment: line.rightToLeft ? Text.AlignRight : Text.AlignLeft
+                                // A mirrored layout turns Left into right for every line.
+                                horizontalAlignment: line.rightToLeft && !LayoutMirroring.enabled
+                                    ? Text.AlignRight : Text.AlignLeft
                             }
                             Item {
                                 id: pencil

@@ -2,6 +2,7 @@
 #include "app/meetings/MeetingDetailModel.h"
 #include "app/meetings/NotesShare.h"
 #include "app/ui/KeyedListModel.h"
+#include "core/foundation/NotificationCenter.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
 #include "platform/fake/FakeFileManager.h"
@@ -101,6 +102,10 @@ TEST_F(MeetingsPageModelTest, ListsRecordedMeetingsNewestFirstAndSearchesWithSni
     EXPECT_EQ(titles(*model), (QStringList { "Newer", "Older", "Broken" }));
     EXPECT_EQ(model->rowModel().rows().back().values.at(2).toString(), "failed");
 
+    // Searched once before the change: the search then sees the changed record, not the old.
+    model->setQuery(QStringLiteral("budget"));
+    EXPECT_TRUE(titles(*model).isEmpty());
+    model->setQuery(QString());
     store->update(
         newer.id, [](Meeting& stored) { stored.summary = QStringLiteral("A budget chat"); });
     model->meetingChanged(newer.id.toString(QUuid::WithoutBraces));
@@ -773,6 +778,51 @@ TEST_F(MeetingsPageModelTest, AskTakesOnlyQuestionsThatAreNotBlank)
     model->setTourRunning(true);
     model->startRecording();
     EXPECT_TRUE(actions->calls.empty());
+}
+
+// A notice a developer posts from a debugger opens a meeting; a release build has no such
+// entry, so there the notice changes nothing.
+TEST_F(MeetingsPageModelTest, TheDebugOpenNoticeWorksOnlyInDevelopmentBuilds)
+{
+    const QString notice = QStringLiteral("ai.lumavert.debugOpenMeeting");
+    const Meeting plan = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    Meeting voice = readyMeeting(QStringLiteral("Voice note"), clock.now());
+    voice.setKind(Meeting::Kind::voiceMessage);
+    seed(voice);
+    auto model = page();
+    const QString planKey = plan.id.toString(QUuid::WithoutBraces);
+#ifdef LUMAVERT_DEBUG_HOOKS
+    const struct
+    {
+        QVariant object;
+        QString open;
+    } rows[] = {
+        { QVariant::fromValue(plan.id), planKey },
+        // Not a UUID: the library, even when the text names the meeting.
+        { QVariant(planKey), QString() },
+        { QVariant::fromValue(plan.id), planKey },
+        { QVariant(), QString() },
+        // Only recorded meetings open here.
+        { QVariant::fromValue(voice.id), QString() },
+        { QVariant::fromValue(QUuid::createUuid()), QString() },
+    };
+    for (const auto& row : rows) {
+        NotificationCenter::defaultCenter().post(notice, row.object);
+        EXPECT_EQ(model->openId(), row.open) << row.object.toString().toStdString();
+    }
+    // A page that is gone no longer listens.
+    model.reset();
+    NotificationCenter::defaultCenter().post(notice, QVariant::fromValue(plan.id));
+    QCoreApplication::processEvents();
+#else
+    NotificationCenter::defaultCenter().post(notice, QVariant::fromValue(plan.id));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->openId(), QString());
+    model->open(planKey);
+    NotificationCenter::defaultCenter().post(notice, QVariant());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->openId(), planKey);
+#endif
 }
 
 } // namespace

@@ -51,6 +51,41 @@ TEST(MeetingLibrary, SearchNeedsEveryWordAndShowsWhereItWasFound)
         QStringLiteral("\u2026everyone is back from the offsite trip and rested"));
 }
 
+// With the folded texts kept between searches, every search answers as without them; a record
+// that changed and was forgotten is searched in its new form.
+TEST(MeetingLibrary, SearchCacheAnswersAsAFreshSearchAndForgetsChangedRecords)
+{
+    Meeting a = meeting("Weekly sync");
+    a.summary = QStringLiteral("We went over the budget.");
+    a.transcript = { { "Ann", "The offsite in Zürich is booked", 1.0 } };
+    Meeting b = meeting("Budget review");
+    b.decisions = QStringList { QStringLiteral("Hire Renée") };
+    std::vector<Meeting> all { a, b };
+    const auto notes = [&](const Meeting& m) { return m.id == b.id ? "zurich tickets" : ""; };
+    MeetingLibrary::SearchCache cache;
+    const char* queries[]
+        = { "budget", "ZURICH", "renee hire", "tickets", "budget zurich", "nothing here", "  " };
+    for (int round = 0; round < 2; ++round) {
+        for (const char* query : queries)
+            EXPECT_EQ(MeetingLibrary::search(query, all, notes, &cache),
+                MeetingLibrary::search(query, all, notes))
+                << query << " round " << round;
+    }
+
+    all[0].summary = QStringLiteral("We spoke about hiring.");
+    all[0].transcript.clear();
+    // Not forgotten yet: the kept texts still answer.
+    EXPECT_EQ(MeetingLibrary::search("offsite", all, notes, &cache).size(), 1u);
+    cache.forget(a.id);
+    EXPECT_TRUE(MeetingLibrary::search("offsite", all, notes, &cache).empty());
+    const auto hiring = MeetingLibrary::search("hiring", all, notes, &cache);
+    ASSERT_EQ(hiring.size(), 1u);
+    EXPECT_EQ(hiring[0].snippet, "We spoke about hiring.");
+    cache.clear();
+    EXPECT_EQ(MeetingLibrary::search("budget", all, notes, &cache),
+        MeetingLibrary::search("budget", all, notes));
+}
+
 TEST(MeetingLibrary, SnippetWindowIsCutAtWholeWords)
 {
     QString text;

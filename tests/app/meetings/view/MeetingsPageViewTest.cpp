@@ -15,6 +15,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,6 +65,7 @@ protected:
     }
     void TearDown() override
     {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         sharedStore().setAppearance(AppearanceMode::system);
         Pasteboard::install(nullptr);
     }
@@ -329,6 +331,165 @@ TEST_F(MeetingsPageViewTest, TheTodayCardDrawsItsRowsDividersAndLinesWithoutWarn
         today.refresh();
         expectNoWarnings();
     }
+}
+
+// Whether the first 80 characters hold more Arabic or Hebrew letters than Latin ones.
+bool readsRightToLeft(const QString& text)
+{
+    int rtl = 0;
+    int latin = 0;
+    for (const QChar c : text.left(80)) {
+        rtl += c.unicode() >= 0x0590 && c.unicode() <= 0x08FF;
+        latin += (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    }
+    return rtl > latin;
+}
+
+// Where a text's lines sit inside its box, as drawn: right when it ends at its box's right edge.
+Qt::Alignment drawnAlignment(QQuickItem* text)
+{
+    return Qt::Alignment(text->property("effectiveHorizontalAlignment").toInt());
+}
+
+// A meeting held in Hebrew and Arabic, with one English line, on the page in both layout
+// directions (an application mirrored by its language or by -reverse) and both appearances:
+// every text of the meeting sits on the side its own script reads from, the page's own parts
+// change sides in the mirrored layout, and nothing warns.
+TEST_F(MeetingsPageViewTest, RightToLeftMeetingAndMirroredLayoutDrawWithoutWarnings)
+{
+    Meeting meeting = readyMeeting(QStringLiteral("ישיבת צוות שבועית"), clock.now().addSecs(-600));
+    meeting.summary = QStringLiteral("اتفقنا على إطلاق النسخة التجريبية يوم الجمعة بعد المراجعة.");
+    meeting.keyPoints = QStringList { QStringLiteral("הגרסה מוכנה לשחרור"),
+        QStringLiteral("The beta is feature complete") };
+    meeting.decisions = QStringList { QStringLiteral("الإطلاق يوم الجمعة") };
+    meeting.openQuestions = QStringList { QStringLiteral("מי כותב את הערות השחרור?") };
+    meeting.actionItems = QStringList { QStringLiteral("Robin: לשלוח את המצגת"),
+        QStringLiteral("Sam: احجز غرفة الاجتماعات") };
+    meeting.topics = std::vector<Meeting::Topic> { { QStringLiteral("תוכנית השחרור"), 12.0,
+        { QStringLiteral("بيتا يوم الجمعة"), QStringLiteral("Notes by Thursday") } } };
+    meeting.transcript = {
+        { QStringLiteral("You"), QStringLiteral("נשחרר ביום שישי?"), 10.0 },
+        { QStringLiteral("Speaker 1"), QStringLiteral("يوم الجمعة مناسب لي تمامًا."), 20.0 },
+        { QStringLiteral("Speaker 1"), QStringLiteral("I will send the deck tonight."), 31.0 },
+    };
+    store->save(meeting);
+    store->saveMyNotes(
+        MyNotes { { { QStringLiteral("לשאול את אנה על המקום"), 75.0 } } }, meeting.id);
+    model->reload();
+    const QString id = meeting.id.toString(QUuid::WithoutBraces);
+
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+        QGuiApplication::setLayoutDirection(direction);
+        const bool mirrored = direction == Qt::RightToLeft;
+        const QString layout = mirrored ? QStringLiteral("rtl") : QStringLiteral("ltr");
+        for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            sharedStore().setAppearance(mode);
+            const QString suffix = layout + "-" + AppearanceModes::rawValue(mode);
+            const std::string where = suffix.toStdString();
+            model->back();
+            auto h = harness();
+            QQuickItem* root = load(h);
+            ASSERT_TRUE(root) << where;
+            h.grab();
+            save(h, "list-" + suffix);
+
+            // The meeting's row: its title on its own side; the chevron at the far end.
+            QQuickItem* row = nullptr;
+            const std::function<void(QQuickItem*)> findRow = [&](QQuickItem* item) {
+                if (item->objectName() == QStringLiteral("meetingRow")
+                    && item->property("title").toString() == meeting.title)
+                    row = item;
+                for (QQuickItem* child : item->childItems())
+                    findRow(child);
+            };
+            findRow(root);
+            ASSERT_TRUE(row) << where;
+            auto* title = h.findIn<QQuickItem>(row, QStringLiteral("rowTitle"));
+            ASSERT_TRUE(title) << where;
+            EXPECT_EQ(drawnAlignment(title) & Qt::AlignHorizontal_Mask, Qt::AlignRight) << where;
+            auto* chevron = h.findIn<QQuickItem>(row, QStringLiteral("rowChevron"));
+            ASSERT_TRUE(chevron) << where;
+            const qreal chevronX = chevron->mapToItem(row, QPointF(chevron->width() / 2, 0)).x();
+            EXPECT_EQ(chevronX < row->width() / 2, mirrored) << where;
+            EXPECT_EQ(chevron->property("mirror").toBool(), mirrored) << where;
+
+            model->open(id);
+            h.settle();
+            ASSERT_TRUE(shown(h, "meetingDetail")) << where;
+            model->detailModel()->markNamesLater();
+            h.grab();
+            save(h, "detail-summary-" + suffix);
+
+            // The back button at the start of the reading direction, pointing back along it;
+            // the share and More buttons at its end.
+            auto* detailPage = h.find(QStringLiteral("meetingDetail"));
+            auto* back = h.find(QStringLiteral("backButton"));
+            auto* share = h.find(QStringLiteral("shareButton"));
+            auto* backChevron = h.find(QStringLiteral("backChevron"));
+            ASSERT_TRUE(detailPage && back && share && backChevron) << where;
+            const qreal middle = detailPage->width() / 2;
+            EXPECT_EQ(
+                back->mapToItem(detailPage, QPointF(back->width() / 2, 0)).x() > middle, mirrored)
+                << where;
+            EXPECT_EQ(
+                share->mapToItem(detailPage, QPointF(share->width() / 2, 0)).x() < middle, mirrored)
+                << where;
+            EXPECT_EQ(backChevron->property("mirror").toBool(), mirrored) << where;
+
+            // Every text of the summary: the side of its own script, whatever the layout.
+            int checked = 0;
+            const std::function<void(QQuickItem*)> checkTexts = [&](QQuickItem* item) {
+                if (!item->isVisible())
+                    return;
+                const QString text = item->property("text").toString();
+                if (item->inherits("QQuickText") && item->property("wrapMode").toInt() != 0
+                    && !text.isEmpty()) {
+                    ++checked;
+                    EXPECT_EQ(drawnAlignment(item) & Qt::AlignHorizontal_Mask,
+                        readsRightToLeft(text) || mirrored ? Qt::AlignRight : Qt::AlignLeft)
+                        << where << ": " << text.toStdString();
+                }
+                for (QQuickItem* child : item->childItems())
+                    checkTexts(child);
+            };
+            checkTexts(h.find(QStringLiteral("overviewTab")));
+            EXPECT_GE(checked, 8) << where;
+
+            model->detailModel()->setTab(QStringLiteral("Transcript"));
+            h.grab();
+            save(h, "detail-transcript-" + suffix);
+            for (int index = 0; index < 3; ++index) {
+                auto* line = h.find(QStringLiteral("line-%1").arg(index));
+                ASSERT_TRUE(line) << where << " line " << index;
+                auto* text = h.findIn<QQuickItem>(line, QStringLiteral("lineText"));
+                auto* speaker = h.findIn<QQuickItem>(line, QStringLiteral("speaker"));
+                auto* pencil = h.findIn<QQuickItem>(line, QStringLiteral("editLine"));
+                ASSERT_TRUE(text && speaker && pencil) << where << " line " << index;
+                const bool rtl = readsRightToLeft(text->property("text").toString());
+                EXPECT_EQ(drawnAlignment(text) & Qt::AlignHorizontal_Mask,
+                    rtl || mirrored ? Qt::AlignRight : Qt::AlignLeft)
+                    << where << " line " << index;
+                // The speaker starts the line on the layout's side; the pencil stands clear of
+                // the text at the other end.
+                const qreal speakerX = speaker->mapToItem(line, QPointF(0, 0)).x();
+                EXPECT_EQ(speakerX > line->width() / 2, mirrored) << where << " line " << index;
+                const QRectF textBox = text->mapRectToItem(line, text->boundingRect());
+                const QRectF pencilBox = pencil->mapRectToItem(line, pencil->boundingRect());
+                EXPECT_FALSE(textBox.intersects(pencilBox)) << where << " line " << index;
+                EXPECT_EQ(pencilBox.center().x() < line->width() / 2, mirrored)
+                    << where << " line " << index;
+            }
+
+            model->detailModel()->setTab(QStringLiteral("My notes"));
+            h.grab();
+            save(h, "detail-notes-" + suffix);
+            auto* editor = h.find(QStringLiteral("myNotesEditor"));
+            ASSERT_TRUE(editor) << where;
+            EXPECT_EQ(drawnAlignment(editor) & Qt::AlignHorizontal_Mask, Qt::AlignRight) << where;
+            expectNoWarnings();
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 } // namespace
