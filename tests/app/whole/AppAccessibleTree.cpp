@@ -147,6 +147,20 @@ std::optional<AccessibleNode> AppAccessibleTree::find(
     return std::nullopt;
 }
 
+std::optional<AccessibleNode> AppAccessibleTree::waitForShown(const QString& name, int timeoutMs)
+{
+    std::optional<AccessibleNode> found;
+    spinUntil(
+        [&] {
+            for (const AccessibleNode& each : walk())
+                if (each.name == name && each.has(stateShowing))
+                    found = each;
+            return found.has_value();
+        },
+        timeoutMs);
+    return found;
+}
+
 bool AppAccessibleTree::act(const AccessibleNode& node, const QString& action)
 {
     const auto index = node.actions.indexOf(action);

@@ -52,6 +52,8 @@ public:
     // The first shown element with this role and name, in `window` when given.
     std::optional<AccessibleNode> find(
         const QString& role, const QString& name, const QString& window = {});
+    // The last element of this name that is on screen, waiting up to `timeoutMs` for one.
+    std::optional<AccessibleNode> waitForShown(const QString& name, int timeoutMs);
     // Runs its action named `action` ("Press", "Toggle", …); false when it has none or refused.
     bool act(const AccessibleNode& node, const QString& action = QStringLiteral("Press"));
     // Its rectangle on screen.

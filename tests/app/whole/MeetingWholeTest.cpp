@@ -18,21 +18,6 @@ namespace {
 class MeetingWholeTest : public WholeAppTest
 {
 protected:
-    // The shown node of that accessible name, waiting up to `timeoutMs` for it.
-    static std::optional<AccessibleNode> shownNode(
-        AppAccessibleTree& tree, const QString& name, int timeoutMs)
-    {
-        std::optional<AccessibleNode> found;
-        spinUntil(
-            [&] {
-                for (const AccessibleNode& each : tree.walk())
-                    if (each.name == name && each.has(AppAccessibleTree::stateShowing))
-                        found = each;
-                return found.has_value();
-            },
-            timeoutMs);
-        return found;
-    }
     std::optional<Meeting> onlyMeeting() const
     {
         const auto meetings
@@ -165,10 +150,10 @@ TEST_F(MeetingWholeTest, AnOpenedMeetingPlaysFromTheBarUnderItsPage)
         LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://meetings") });
         ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
     }
-    const auto row = shownNode(tree, meeting.title, 20000);
+    const auto row = tree.waitForShown(meeting.title, 20000);
     ASSERT_TRUE(row) << app->log().toStdString();
     ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
-    const auto play = shownNode(tree, QStringLiteral("Play"), 20000);
+    const auto play = tree.waitForShown(QStringLiteral("Play"), 20000);
     ASSERT_TRUE(play) << app->log().toStdString();
     const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
@@ -178,7 +163,7 @@ TEST_F(MeetingWholeTest, AnOpenedMeetingPlaysFromTheBarUnderItsPage)
                 shots + QStringLiteral("/meetings-player.png") });
     }
     ASSERT_TRUE(tree.act(*play)) << play->describe().toStdString();
-    EXPECT_TRUE(shownNode(tree, QStringLiteral("Pause"), 10000).has_value())
+    EXPECT_TRUE(tree.waitForShown(QStringLiteral("Pause"), 10000).has_value())
         << app->log().toStdString();
     EXPECT_TRUE(app->quit());
     qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");

@@ -63,16 +63,7 @@ protected:
     static std::optional<AccessibleNode> node(
         AppAccessibleTree& tree, const QString& name, int timeoutMs)
     {
-        std::optional<AccessibleNode> found;
-        spinUntil(
-            [&] {
-                for (const AccessibleNode& each : tree.walk())
-                    if (each.name == name && each.has(AppAccessibleTree::stateShowing))
-                        found = each;
-                return found.has_value();
-            },
-            timeoutMs);
-        return found;
+        return tree.waitForShown(name, timeoutMs);
     }
 };
 
