@@ -129,7 +129,8 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
     EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
 }
 
-// A past meeting opened from the Meetings page plays from the bar under its page.
+// A past meeting opened from the Meetings page plays from the bar under its page, in both
+// appearances.
 TEST_F(MeetingWholeTest, AnOpenedMeetingPlaysFromTheBarUnderItsPage)
 {
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
@@ -143,29 +144,33 @@ TEST_F(MeetingWholeTest, AnOpenedMeetingPlaysFromTheBarUnderItsPage)
     ASSERT_TRUE(store.save(meeting).has_value());
     ASSERT_TRUE(QFile::copy(m_speech, store.audioURL(meeting.id)));
 
-    auto app = launch();
-    AppAccessibleTree tree(app->pid());
-    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
-    {
-        LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://meetings") });
-        ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
+    for (const QString& mode : { QStringLiteral("light"), QStringLiteral("dark") }) {
+        SCOPED_TRACE(mode.toStdString());
+        m_home->set(QStringLiteral("appearanceMode"), mode);
+        auto app = launch();
+        AppAccessibleTree tree(app->pid());
+        ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+        {
+            LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://meetings") });
+            ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
+        }
+        const auto row = tree.waitForShown(meeting.title, 20000);
+        ASSERT_TRUE(row) << app->log().toStdString();
+        ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
+        const auto play = tree.waitForShown(QStringLiteral("Play"), 20000);
+        ASSERT_TRUE(play) << app->log().toStdString();
+        const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            runProgram(QStringLiteral("import"),
+                { QStringLiteral("-window"), QStringLiteral("root"),
+                    shots + QStringLiteral("/meetings-player-") + mode + QStringLiteral(".png") });
+        }
+        ASSERT_TRUE(tree.act(*play)) << play->describe().toStdString();
+        EXPECT_TRUE(tree.waitForShown(QStringLiteral("Pause"), 10000).has_value())
+            << app->log().toStdString();
+        EXPECT_TRUE(app->quit());
     }
-    const auto row = tree.waitForShown(meeting.title, 20000);
-    ASSERT_TRUE(row) << app->log().toStdString();
-    ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
-    const auto play = tree.waitForShown(QStringLiteral("Play"), 20000);
-    ASSERT_TRUE(play) << app->log().toStdString();
-    const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) {
-        QDir().mkpath(shots);
-        runProgram(QStringLiteral("import"),
-            { QStringLiteral("-window"), QStringLiteral("root"),
-                shots + QStringLiteral("/meetings-player.png") });
-    }
-    ASSERT_TRUE(tree.act(*play)) << play->describe().toStdString();
-    EXPECT_TRUE(tree.waitForShown(QStringLiteral("Pause"), 10000).has_value())
-        << app->log().toStdString();
-    EXPECT_TRUE(app->quit());
     qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
 }
 
