@@ -216,12 +216,7 @@ TEST_F(AgentWholeTest, TheAgentFillsOnlyTheUsersOwnDetailsIntoAFormAndItsUndoCle
 
     const auto undo = shownNamed(tree, QStringLiteral("Undo"));
     ASSERT_TRUE(undo) << shownNames(tree);
-    const auto box = tree.extents(*undo);
-    ASSERT_TRUE(box && !box->isEmpty());
-    const QPoint centre = box->center().toPoint();
-    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-            QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(tree.click(*undo)) << undo->describe().toStdString();
     EXPECT_TRUE(spinUntil(
         [&] {
             return form.ask(QStringLiteral("text 1")).isEmpty()
@@ -282,12 +277,7 @@ TEST_F(AgentWholeTest, AChatMessageIsOfferedInThePanelAndSentOnlyByTheUsersSend)
     EXPECT_TRUE(chat.isActive());
     screenshot(QStringLiteral("agent-chat-offered.png"));
 
-    const auto box = tree.extents(*send);
-    ASSERT_TRUE(box && !box->isEmpty());
-    const QPoint centre = box->center().toPoint();
-    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-            QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(tree.click(*send)) << send->describe().toStdString();
     EXPECT_TRUE(spinUntil(
         [&] {
             return chat.ask(QStringLiteral("sent")) == QStringLiteral("Bob Stone: See you at 5");

@@ -1,5 +1,6 @@
 #include "tests/app/whole/AppAccessibleTree.h"
 
+#include "tests/support/DesktopSetUp.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDBusArgument>
@@ -174,6 +175,17 @@ bool AppAccessibleTree::act(const AccessibleNode& node, const QString& action)
 std::optional<QRectF> AppAccessibleTree::extents(const AccessibleNode& node)
 {
     return m_bus.extents(node.element, kCall);
+}
+
+bool AppAccessibleTree::click(const AccessibleNode& node)
+{
+    const auto box = extents(node);
+    if (!box || box->isEmpty())
+        return false;
+    const QPoint centre = box->center().toPoint();
+    return runProgram(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+            QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") });
 }
 
 } // namespace lumavert::test

@@ -58,6 +58,8 @@ public:
     bool act(const AccessibleNode& node, const QString& action = QStringLiteral("Press"));
     // Its rectangle on screen.
     std::optional<QRectF> extents(const AccessibleNode& node);
+    // Clicks its middle with the pointer, as a user does; false when it has no place on screen.
+    bool click(const AccessibleNode& node);
 
 private:
     QList<Accessibility::Element> showingWindows();

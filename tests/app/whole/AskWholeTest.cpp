@@ -106,18 +106,6 @@ std::optional<AccessibleNode> element(AppAccessibleTree& tree, const QString& na
     return found;
 }
 
-bool click(AppAccessibleTree& tree, const AccessibleNode& node)
-{
-    const auto box = tree.extents(node);
-    if (!box)
-        return false;
-    const QPoint centre = box->center().toPoint();
-    run(QStringLiteral("xdotool"),
-        { "mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()), "click",
-            "1" });
-    return true;
-}
-
 QString activeWindow()
 {
     return QStringLiteral("0x%1").arg(
@@ -208,7 +196,7 @@ TEST_P(AskWholeTest, ASpokenQuestionOpensThePanelWithItsAnswerWithoutTakingTheFo
     ASSERT_TRUE(tree.waitForApplication());
     const auto field = element(tree, QStringLiteral("Ask a follow-up…"));
     ASSERT_TRUE(field);
-    ASSERT_TRUE(click(tree, *field));
+    ASSERT_TRUE(tree.click(*field));
     EXPECT_TRUE(spinUntil([&] { return activeWindow() == *panel; }, 5000))
         << activeWindow().toStdString();
     run(QStringLiteral("xdotool"), { "type", "--delay", "20", "Make it a short note" });
@@ -228,7 +216,7 @@ TEST_P(AskWholeTest, ASpokenQuestionOpensThePanelWithItsAnswerWithoutTakingTheFo
     const auto insert = element(tree, QStringLiteral("Insert"));
     ASSERT_TRUE(insert) << app->log().mid(from).toStdString();
     spinUntil([] { return false; }, 800);
-    ASSERT_TRUE(click(tree, *insert));
+    ASSERT_TRUE(tree.click(*insert));
     EXPECT_TRUE(spinUntil(
         [&] { return fieldText() == QStringLiteral("Last TGV at 21:59, in Lyon at 23:56."); },
         10000))

@@ -150,10 +150,7 @@ TEST_F(MeetingWholeTest, AnOpenedMeetingPlaysFromTheBarUnderItsPage)
         auto app = launch();
         AppAccessibleTree tree(app->pid());
         ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
-        {
-            LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://meetings") });
-            ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
-        }
+        ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://meetings")));
         const auto row = tree.waitForShown(meeting.title, 20000);
         ASSERT_TRUE(row) << app->log().toStdString();
         ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();

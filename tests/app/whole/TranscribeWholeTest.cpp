@@ -95,10 +95,7 @@ TEST_F(TranscribeWholeTest, AnOpenedFileIsListedReadyOnTheTranscribePageAndPlays
         << (imported ? "still processing" : "no record") << app->log().toStdString();
     ASSERT_EQ(imported->status, Meeting::Status::ready()) << imported->status.reason.toStdString();
 
-    {
-        LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://transcribe") });
-        ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
-    }
+    ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://transcribe")));
     const auto row = node(tree, QStringLiteral("Voice message, Every word arrives."), 20000);
     ASSERT_TRUE(row) << app->log().toStdString();
     ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
@@ -131,10 +128,7 @@ TEST_F(TranscribeWholeTest, ARecordingsKeptAudioIsDeletedFromItsPageAfterAsking)
     auto app = launch();
     AppAccessibleTree tree(app->pid());
     ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
-    {
-        LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://transcribe") });
-        ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
-    }
+    ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://transcribe")));
     const auto row = node(tree, QStringLiteral("Recording, Planning call"), 20000);
     ASSERT_TRUE(row) << app->log().toStdString();
     ASSERT_TRUE(tree.act(*row));
@@ -150,12 +144,7 @@ TEST_F(TranscribeWholeTest, ARecordingsKeptAudioIsDeletedFromItsPageAfterAsking)
     // Nothing goes before the answer.
     EXPECT_TRUE(QFileInfo::exists(kept));
     // Clicked as the user does.
-    const auto box = tree.extents(*answer);
-    ASSERT_TRUE(box && !box->isEmpty()) << answer->describe().toStdString();
-    const QPoint centre = box->center().toPoint();
-    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-            QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(tree.click(*answer)) << answer->describe().toStdString();
     EXPECT_TRUE(spinUntil(
         [&] {
             const auto stored = store.load(recording.id);
@@ -199,10 +188,7 @@ TEST_F(TranscribeWholeTest, AVoiceMessageOpensInItsOwnPageInBothAppearances)
         auto app = launch();
         AppAccessibleTree tree(app->pid());
         ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
-        {
-            LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://transcribe") });
-            ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
-        }
+        ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://transcribe")));
         const auto row = node(tree, QStringLiteral("Voice message, ") + note.displayTitle(), 20000);
         ASSERT_TRUE(row) << app->log().toStdString();
         ASSERT_TRUE(tree.act(*row));
@@ -266,10 +252,7 @@ TEST_P(TranscribeExportWholeTest, TheExportMenuWritesTheFileTheUserNames)
     auto app = launch();
     AppAccessibleTree tree(app->pid());
     ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
-    {
-        LumavertProcess link(*m_home, { QStringLiteral("lumavertmac://transcribe") });
-        ASSERT_TRUE(spinUntil([&] { return !link.isRunning(); }, 20000));
-    }
+    ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://transcribe")));
     const auto row = node(tree, QStringLiteral("Voice message, Dinner plans"), 20000);
     ASSERT_TRUE(row) << app->log().toStdString();
     ASSERT_TRUE(tree.act(*row));
@@ -279,12 +262,7 @@ TEST_P(TranscribeExportWholeTest, TheExportMenuWritesTheFileTheUserNames)
         ASSERT_TRUE(tree.act(*exportButton));
     } else {
         // Clicked as the user does: the menu pops up under the button.
-        const auto box = tree.extents(*exportButton);
-        ASSERT_TRUE(box && !box->isEmpty()) << exportButton->describe().toStdString();
-        const QPoint centre = box->center().toPoint();
-        ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
-            { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-                QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
+        ASSERT_TRUE(tree.click(*exportButton)) << exportButton->describe().toStdString();
     }
     screenshot(
         QStringLiteral("transcribe-export-menu-") + format.extension + QStringLiteral(".png"));

@@ -113,6 +113,12 @@ bool WholeAppTest::activate(const DesktopField& field)
         15000);
 }
 
+bool WholeAppTest::openLink(const QString& url)
+{
+    LumavertProcess link(*m_home, { url });
+    return spinUntil([&] { return !link.isRunning(); }, 20000);
+}
+
 std::unique_ptr<LumavertProcess> WholeAppTest::launch(const QStringList& arguments)
 {
     // Started as at login, in the background: a user's launch opens the main window, which

@@ -27,6 +27,9 @@ protected:
     void TearDown() override;
 
     std::unique_ptr<LumavertProcess> launch(const QStringList& arguments = {});
+    // Hands a lumavertmac link to the running application as a second launch does; true once
+    // that launch has ended.
+    bool openLink(const QString& url);
     // Holds the talk key until a recording grows, plays the speech into the microphone and
     // lets go. `released` false keeps the key down (the caller lets go or kills).
     ::testing::AssertionResult speak(LumavertProcess& app, bool release = true);
