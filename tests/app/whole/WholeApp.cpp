@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTcpSocket>
+
+#include <cstdio>
 
 namespace lumavert::test {
 namespace {
@@ -220,7 +223,26 @@ bool LumavertProcess::quit(int timeoutMs)
     const bool ended
         = spinUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
     log();
+    if (!ended)
+        reportHang();
     return ended;
+}
+
+void LumavertProcess::reportHang()
+{
+    // A quit that never ends is found on a loaded CI machine, not here: say where every thread is.
+    std::fprintf(stderr, "the application did not end; its log ends with:\n%s\n",
+        qPrintable(m_log.right(6000)));
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (gdb.isEmpty())
+        return;
+    QProcess stacks;
+    stacks.setProcessChannelMode(QProcess::MergedChannels);
+    stacks.start(gdb,
+        { QStringLiteral("-p"), QString::number(pid()), QStringLiteral("-batch"),
+            QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30") });
+    stacks.waitForFinished(90000);
+    std::fprintf(stderr, "its threads:\n%s\n", stacks.readAll().constData());
 }
 
 bool LumavertProcess::exitedCleanly() const

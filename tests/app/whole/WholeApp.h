@@ -118,6 +118,8 @@ public:
     bool exitedCleanly() const;
 
 private:
+    void reportHang();
+
     QProcess m_process;
     QString m_log;
     // The log is kept here when the process object goes, with the rest of what the run wrote.
