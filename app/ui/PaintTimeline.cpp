@@ -1,6 +1,7 @@
 #include "app/ui/PaintTimeline.h"
 
 #include <QQuickPaintedItem>
+#include <QQuickWindow>
 
 namespace lumavert {
 
@@ -14,11 +15,22 @@ PaintTimeline::PaintTimeline(
     QObject::connect(&m_timer, &QTimer::timeout, &m_item, [this] { m_item.update(); });
     // The timer as the context: the connection ends with this clock, before the item goes.
     QObject::connect(&m_item, &QQuickItem::visibleChanged, &m_timer, [this] { follow(); });
+    QObject::connect(&m_item, &QQuickItem::windowChanged, &m_timer, [this](QQuickWindow* window) {
+        QObject::disconnect(m_windowShown);
+        if (window)
+            m_windowShown = QObject::connect(
+                window, &QWindow::visibilityChanged, &m_timer, [this] { follow(); });
+        follow();
+    });
 }
 
 void PaintTimeline::follow()
 {
-    const bool running = m_item.isVisible() && m_moving();
+    // An item not in a window yet counts as shown: it is given one before it is drawn.
+    const QQuickWindow* window = m_item.window();
+    const bool windowShown = !window
+        || (window->visibility() != QWindow::Hidden && window->visibility() != QWindow::Minimized);
+    const bool running = m_item.isVisible() && windowShown && m_moving();
     if (running && !m_timer.isActive())
         m_timer.start();
     else if (!running)

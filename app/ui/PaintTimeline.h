@@ -11,7 +11,8 @@ namespace lumavert {
 
 // The clock of a painted item whose picture moves with time. It repaints the item at a steady
 // rate only while the item is visible and `moving` holds, so that a hidden or still item costs no
-// frames. Showing or hiding the item is followed by itself.
+// frames; a window that is hidden or minimized stops it too, since no frame of it is drawn.
+// Showing or hiding the item or its window is followed by itself.
 class PaintTimeline
 {
 public:
@@ -28,6 +29,7 @@ private:
     QQuickPaintedItem& m_item;
     std::function<bool()> m_moving;
     QTimer m_timer;
+    QMetaObject::Connection m_windowShown;
 };
 
 } // namespace lumavert

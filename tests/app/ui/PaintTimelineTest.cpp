@@ -6,6 +6,7 @@
 #include "tests/app/ui/MovingItemCheck.h"
 
 #include <QQuickPaintedItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,29 @@ TEST(PaintTimelineTest, RunsWhileTheItemShowsAndMovesAndFollowsShowingByItself)
     item.setVisible(false);
     item.setVisible(true);
     EXPECT_FALSE(timeline.isRunning());
+}
+
+// A minimized or hidden window draws nothing: its items' clocks would only wake the process.
+TEST(PaintTimelineTest, StopsWhileItsWindowIsHiddenOrMinimized)
+{
+    QQuickWindow window;
+    Blank item;
+    PaintTimeline timeline(item, 16ms, [] { return true; });
+    item.setParentItem(window.contentItem());
+    timeline.follow();
+    EXPECT_FALSE(timeline.isRunning()) << "a window not shown yet";
+    window.show();
+    EXPECT_TRUE(timeline.isRunning());
+    window.showMinimized();
+    EXPECT_FALSE(timeline.isRunning()) << "minimized";
+    window.showNormal();
+    EXPECT_TRUE(timeline.isRunning()) << "restored";
+    window.hide();
+    EXPECT_FALSE(timeline.isRunning()) << "hidden";
+    window.show();
+    EXPECT_TRUE(timeline.isRunning()) << "shown again";
+    item.setParentItem(nullptr);
+    EXPECT_TRUE(timeline.isRunning()) << "out of its window, its window no longer counts";
 }
 
 TEST(PaintTimelineTest, EachMovingItemKeepsItsClockOnlyWhileShownAndMoving)
