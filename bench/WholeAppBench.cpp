@@ -2,11 +2,15 @@
 // the tray icon registered, idle memory and CPU over a minute after start-up and again after a
 // run of dictations, key-up to text in a GTK entry with an instant fake server, and key-down to
 // the first microphone frame, cold (the first capture after launch) and warm (the others).
-// Run under scripts/desktop-session; the first argument is the number of dictations (20), the
-// second the idle seconds (60).
+// Then a day's other roads (every page opened by its link, a voice note opened with the
+// application, a meeting taken beside a call, with its capture CPU per hour of recording) and the
+// idle figures once more. Run under scripts/desktop-session; the first argument is the number of
+// dictations (20), the second the idle seconds (60), the third the meeting's seconds (60).
 
 #include "bench/BenchStats.h"
 #include "core/foundation/KeychainStore.h"
+#include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingStore.h"
 #include "platform/SecretStore.h"
 #include "platform/linux/LibsecretSecretStore.h"
 #include "tests/app/whole/StatusWatcher.h"
@@ -14,6 +18,7 @@
 #include "tests/core/cloud/GeminiTestSupport.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/FakeGeminiServer.h"
+#include "tests/support/FakeMeetingModel.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XTestKey.h"
 
@@ -348,6 +353,111 @@ void restFigures(const char* when, qint64 pid, qint64 floorPid, int seconds)
         names.isEmpty() ? "none" : qPrintable(names.mid(0, 6).join(QStringLiteral(", "))));
 }
 
+// A second launch handing `arguments` over, as a link or the file manager does.
+bool handOver(const AppHome& home, const QStringList& arguments)
+{
+    LumavertProcess second(home, arguments);
+    return spinUntil([&] { return !second.isRunning(); }, 30000) && second.exitedCleanly();
+}
+
+std::optional<Meeting> meetingWhere(
+    const AppHome& home, const std::function<bool(const Meeting&)>& matches)
+{
+    for (const Meeting& meeting :
+        MeetingStore(home.dataRoot() + QStringLiteral("/meetings")).loadAll())
+        if (matches(meeting))
+            return meeting;
+    return std::nullopt;
+}
+
+// The roads of a day beside dictation, so that the idle figures after it count what they leave.
+void dayOfRoads(const AppHome& home, LumavertProcess& app, StatusWatcherService& watcher,
+    const QString& speech, int meetingSeconds)
+{
+    const auto started = SteadyClock::now();
+    int pages = 0;
+    for (const char* page : { "history", "meetings", "drafts", "dictionary", "snippets", "styles",
+             "transcribe", "settings", "history" }) {
+        if (handOver(home, { QStringLiteral("lumavertmac://") + QLatin1String(page) }))
+            ++pages;
+        spinUntil([] { return false; }, 1500);
+    }
+    printf("day: %d of 9 page links opened their page\n", pages);
+
+    const QString note = home.root() + QStringLiteral("/voice-note.wav");
+    QFile::copy(speech, note);
+    const auto noteOpened = SteadyClock::now();
+    const bool handed = handOver(home, { note });
+    std::optional<Meeting> imported;
+    spinUntil(
+        [&] {
+            app.log();
+            imported = meetingWhere(home, [](const Meeting& meeting) {
+                return meeting.sourceName == QStringLiteral("voice-note.wav")
+                    && meeting.status.value != Meeting::Status::Case::processing;
+            });
+            return imported.has_value();
+        },
+        60000);
+    printf("day: voice note opened with the app %s, %s in %.0f ms\n", handed ? "handed" : "lost",
+        imported
+            ? qPrintable(imported->status.name() + QStringLiteral(" ") + imported->status.reason)
+            : "never out of processing",
+        msSince(noteOpened));
+
+    DesktopField call(
+        QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/call_window.py"),
+        QStringList { QStringLiteral("us.zoom.Zoom"), QStringLiteral("Zoom Meeting") });
+    const QString item = watcher.items().isEmpty() ? QString() : watcher.items().last();
+    if (!call.isReady() || item.isEmpty()
+        || !watcher.click(item, QStringLiteral("Take meeting notes"))) {
+        printf("day: the meeting did not start (call window or status item missing)\n");
+        return;
+    }
+    const bool recording = spinUntil(
+        [&] {
+            app.log();
+            return meetingWhere(home, [](const Meeting& meeting) {
+                return meeting.status == Meeting::Status::recording();
+            }).has_value();
+        },
+        20000);
+    if (!recording) {
+        printf("day: the meeting never recorded\n");
+        return;
+    }
+    // The call speaks for the whole meeting; the capture's cost is the process's CPU over it.
+    QProcess talk;
+    talk.start(QStringLiteral("sh"),
+        { QStringLiteral("-c"),
+            QStringLiteral("while paplay -d lumavert_null '%1'; do :; done").arg(speech) });
+    const std::string loadBefore = loadAverages();
+    const long ticksBefore = cpuTicks(app.pid());
+    const auto recordStart = SteadyClock::now();
+    spinUntil([] { return false; }, meetingSeconds * 1000);
+    const double recordedSeconds = msSince(recordStart) / 1000.0;
+    const double cpuSeconds = double(cpuTicks(app.pid()) - ticksBefore) / sysconf(_SC_CLK_TCK);
+    talk.kill();
+    talk.waitForFinished();
+    printf("meeting capture, %.0f s beside a speaking call (load %s → %s): CPU %.3f %% of a core, "
+           "%.1f CPU-seconds per hour of recording (pieces uploaded and live captions included)\n",
+        recordedSeconds, loadBefore.c_str(), loadAverages().c_str(),
+        100.0 * cpuSeconds / recordedSeconds, 3600.0 * cpuSeconds / recordedSeconds);
+    watcher.click(item, QStringLiteral("Stop meeting notes"));
+    const auto stopped = SteadyClock::now();
+    const bool ready = spinUntil(
+        [&] {
+            app.log();
+            return meetingWhere(home, [](const Meeting& meeting) {
+                return meeting.kind() != Meeting::Kind::voiceMessage
+                    && meeting.status == Meeting::Status::ready();
+            }).has_value();
+        },
+        120000);
+    printf("day: meeting stopped to notes ready %s %.0f ms; the whole day's roads %.0f s\n",
+        ready ? "in" : "not within", msSince(stopped), msSince(started) / 1000.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -359,6 +469,7 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
+    const int meetingSeconds = argc > 3 ? std::max(5, atoi(argv[3])) : 60;
 
     AppHome home;
     const QString speech = home.root() + QStringLiteral("/speech.wav");
@@ -374,6 +485,9 @@ int main(int argc, char** argv)
 
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     FakeGeminiServer server;
+    // Pieces, notes and voice notes; dictation's answers are queued below.
+    auto model = std::make_shared<FakeMeetingModel>();
+    server.setResponder([model](const auto& request) { return model->answer(request); });
     for (int i = 0; i < rounds * 2; ++i)
         server.enqueue("/v1beta/interactions",
             FakeGeminiServer::Answer::json(200, interactionAnswer(kSpoken)));
@@ -527,6 +641,19 @@ int main(int argc, char** argv)
     idleFigures("after the dictations", app.pid(), idleSeconds);
     printMemory("after the dictations", app.pid(), memoryFloor.processId());
     restFigures("after the dictations", app.pid(), memoryFloor.processId(), idleSeconds);
+
+    dayOfRoads(home, app, watcher, speech, meetingSeconds);
+    idleFigures("after a day's roads", app.pid(), idleSeconds);
+    printMemory("after a day's roads", app.pid(), memoryFloor.processId());
+    restFigures("after a day's roads", app.pid(), memoryFloor.processId(), idleSeconds);
+    // The page left open may move (the agent's orb turns while shown); minimized, nothing should.
+    runProgram(QStringLiteral("sh"),
+        { QStringLiteral("-c"),
+            QStringLiteral("for w in $(xdotool search --pid %1 --onlyvisible --name .); do "
+                           "xdotool windowminimize $w; done")
+                .arg(app.pid()) });
+    restFigures("after a day's roads, its windows minimized", app.pid(), memoryFloor.processId(),
+        idleSeconds);
 
     app.quit();
     memoryFloor.terminate();
