@@ -104,6 +104,9 @@ public:
         if (!item)
             return false;
         grab();
+        // What opens on a spring (a row, a panel) takes clicks only inside what it shows so far.
+        waitForBehaviors();
+        grab();
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
         settle();

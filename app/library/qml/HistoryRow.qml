@@ -47,6 +47,10 @@ Item {
     property bool hintsOpen: false
     property bool copied: false
     property var more: ({})
+    // The card's height follows an opening or the spoken-text toggle on its spring; any other
+    // change of height (a resize, a new text) is not animated.
+    property bool springing: false
+    property var heightCurve: Motion.springSmooth
     signal dataSheetRequested()
 
     // Labels of the open receipt: "Sent", and what stayed on this computer.
@@ -74,7 +78,20 @@ Item {
     Accessible.name: textEmpty ? failureLine : text
 
     // Read again at each opening: the record may have changed since.
-    onExpandedChanged: if (expanded && !agentRow) more = page.reloadDetails(key)
+    onExpandedChanged: {
+        if (expanded && !agentRow)
+            more = page.reloadDetails(key)
+        springHeight(Motion.springSmooth)
+    }
+    onShowingSaidChanged: springHeight(Motion.springQuick)
+    onCopiedChanged: {
+        copyPop.preferred = copied ? Motion.springBouncyQuick : Motion.springQuick
+        copyPop.restart()
+    }
+    onRetryPhaseChanged: {
+        retryPop.preferred = retryPhase === "done" ? Motion.springBouncyQuick : Motion.springQuick
+        retryPop.restart()
+    }
 
     // The day's card: rounded only at the day's first and last rows.
     Item {
@@ -82,6 +99,14 @@ Item {
         width: parent.width
         height: Math.max(56, row.agentRow ? agentView.implicitHeight : content.implicitHeight + 24)
         clip: true
+        Behavior on height {
+            enabled: row.springing
+            MotionAnimation {
+                id: heightMotion
+                objectName: "rowHeightMotion"
+                preferred: row.heightCurve
+            }
+        }
         Rectangle {
             y: row.firstInDay ? 0 : -12
             width: parent.width
@@ -503,9 +528,18 @@ Item {
             height: 26
 
             Item {
+                id: retrySlot
                 visible: row.retryPhase !== "" || (row.textEmpty && (row.hasAudio || row.rawText !== ""))
                 width: visible ? 64 : 0
                 height: 26
+                MotionAnimation {
+                    id: retryPop
+                    objectName: "retryMotion"
+                    target: retrySlot
+                    property: "scale"
+                    from: 0.6
+                    to: 1
+                }
                 DrawnCheckmark {
                     visible: row.retryPhase === "done"
                     anchors.centerIn: parent
@@ -581,6 +615,7 @@ Item {
                     }
                 }
                 RowIcon {
+                    id: copyButton
                     objectName: "copyButton"
                     visible: !row.playing && !row.textEmpty
                     symbol: row.copied ? "checkmark" : "doc.on.doc"
@@ -648,6 +683,24 @@ Item {
             whole = 0
         const s = whole % 60
         return Math.floor(whole / 60) + ":" + (s < 10 ? "0" : "") + s
+    }
+    MotionAnimation {
+        id: copyPop
+        objectName: "copyMotion"
+        target: copyButton
+        property: "scale"
+        from: 0.7
+        to: 1
+    }
+    Timer {
+        id: springEnd
+        interval: heightMotion.duration + 100
+        onTriggered: row.springing = false
+    }
+    function springHeight(curve) {
+        heightCurve = curve
+        springing = true
+        springEnd.restart()
     }
     function copy() {
         page.copy(key, false)

@@ -470,6 +470,72 @@ QList<QQuickItem*> shownItems(QQuickItem* item, const QString& objectName)
     return found;
 }
 
+// A row opens and closes on its smooth spring and the spoken-text toggle on the quick one; a copy
+// pops its button on the bouncy spring and settles back on the quick one, as a retry's phases
+// do; with reduce motion each is the short ease-in-out. Other height changes are not animated.
+TEST_F(HistoryViewTest, ARowsOpeningCopyAndRetryMoveOnTheirSprings)
+{
+    fill();
+    const auto ms = [](double response, double damping) {
+        return Motion::spring(response, damping).value("duration").toInt();
+    };
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce);
+        AppearanceFacts facts;
+        facts.reduceMotion = reduce;
+        fakeDesktop().setFacts(facts);
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        h.grab();
+        QQuickItem* row = nullptr;
+        for (QQuickItem* shown : shownItems(h.root(), QStringLiteral("historyRow")))
+            if (shown->property("key").toString() == QStringLiteral("cut"))
+                row = shown;
+        ASSERT_TRUE(row);
+        QObject* opening = row->findChild<QObject*>(QStringLiteral("rowHeightMotion"));
+        QObject* copyPop = row->findChild<QObject*>(QStringLiteral("copyMotion"));
+        QObject* retryPop = row->findChild<QObject*>(QStringLiteral("retryMotion"));
+        ASSERT_TRUE(opening && copyPop && retryPop);
+        // The row's column is laid out as the window draws: only then does its height move.
+        const auto expect = [&](QObject* motion, int springMs) {
+            QCoreApplication::processEvents();
+            h.window().grabWindow();
+            EXPECT_TRUE(motion->property("running").toBool()) << motion->objectName().toStdString();
+            EXPECT_EQ(motion->property("duration").toInt(), reduce ? 150 : springMs)
+                << motion->objectName().toStdString();
+            h.waitForBehaviors();
+            test::spinUntil([&] { return !motion->property("running").toBool(); }, 3000);
+        };
+
+        const qreal closed = row->height();
+        model->toggleExpanded(QStringLiteral("cut"));
+        expect(opening, ms(0.30, 0.88));
+        EXPECT_GT(row->height(), closed);
+        model->toggleExpanded(QStringLiteral("cut"));
+        expect(opening, ms(0.30, 0.88));
+        EXPECT_EQ(row->height(), closed);
+        row->setProperty("showingSaid", true);
+        expect(opening, ms(0.25, 0.85));
+        row->setProperty("showingSaid", false);
+        expect(opening, ms(0.25, 0.85));
+        // Long after, a new width lays the text out again at once.
+        row->setWidth(row->width() - 200);
+        EXPECT_FALSE(opening->property("running").toBool());
+
+        QMetaObject::invokeMethod(row, "copy");
+        expect(copyPop, ms(0.30, 0.70));
+        ASSERT_TRUE(test::spinUntil([&] { return !row->property("copied").toBool(); }, 3000));
+        expect(copyPop, ms(0.25, 0.85));
+
+        row->setProperty("retryPhase", QStringLiteral("working"));
+        expect(retryPop, ms(0.25, 0.85));
+        row->setProperty("retryPhase", QStringLiteral("done"));
+        expect(retryPop, ms(0.30, 0.70));
+        expectNoWarnings();
+    }
+    fakeDesktop().setFacts(AppearanceFacts());
+}
+
 // The language chip names a row in another language than the usual one; the spelling hints a
 // dictation sent open under its receipt, and each chip switches its hint off and on again.
 TEST_F(HistoryViewTest, LanguageChipAndSpellingHintChips)
