@@ -119,7 +119,7 @@ public:
     static void TearDownTestSuite()
     {
         std::printf("\nKilled with SIGKILL, then launched again in the same home:\n");
-        std::printf("%-24s | %-46s | %s\n", "state", "before the kill", "after the relaunch");
+        std::printf("%-24s | %-62s | %s\n", "state", "before the kill", "after the relaunch");
         for (const std::string& row : s_table)
             std::printf("%s\n", row.c_str());
         std::fflush(stdout);
@@ -140,7 +140,7 @@ protected:
     {
         const KillCase& each = GetParam();
         char row[512];
-        std::snprintf(row, sizeof row, "%-24s | %-46s | %s", each.name, m_before.c_str(),
+        std::snprintf(row, sizeof row, "%-24s | %-62s | %s", each.name, m_before.c_str(),
             HasFailure() ? ("FAILED: " + m_after).c_str() : m_after.c_str());
         s_table.emplace_back(row);
         WholeAppTest::TearDown();
@@ -303,7 +303,8 @@ void KillWorkWholeTest::killMeeting(Moment moment)
     const auto killed = onlyRecord();
     ASSERT_TRUE(killed);
     const int sentBefore = piecesSent(m_server->requests());
-    m_before = describe(*killed) + ", " + std::to_string(sentBefore) + " sent";
+    m_before = describe(*killed) + ", " + QString::number(recorded, 'f', 1).toStdString()
+        + " s on disk, " + std::to_string(sentBefore) + " sent";
 
     answer(Hold::nothing);
     const qsizetype from = m_server->requests().size();
