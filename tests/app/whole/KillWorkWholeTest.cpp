@@ -35,7 +35,7 @@ enum class Moment {
     transcribing,
     // A quick draft.
     saved,
-    typedSinceSave,
+    typing,
 };
 
 struct KillCase
@@ -57,7 +57,7 @@ const KillCase kCases[] = {
     { Work::import, Moment::decoding, "ImportDecoding" },
     { Work::import, Moment::transcribing, "LongFileTranscribing" },
     { Work::draft, Moment::saved, "DraftJustSaved" },
-    { Work::draft, Moment::typedSinceSave, "DraftTypedSinceSave" },
+    { Work::draft, Moment::typing, "DraftKilledWhileTyping" },
 };
 
 // Far past the kill: the state lasts until the process goes.
@@ -407,7 +407,16 @@ void KillWorkWholeTest::killDraft(Moment moment)
 {
     const QString folder = m_home->dataRoot() + QStringLiteral("/Drafts");
     const QString first = QStringLiteral("Buy milk and call the plumber.");
-    const QString more = QStringLiteral(" Then the bank.");
+    // Typed on without a pause long enough for the save to wait for.
+    QString more;
+    for (int i = 1; i <= 8; ++i)
+        more += QStringLiteral(" Then item %1 of the list.").arg(i);
+    const QString whole = first + more;
+    const auto onDisk = [&](const QStringList& texts) {
+        return "on disk: " + std::to_string(texts.size()) + " draft(s), "
+            + std::to_string(texts.value(0).size()) + " of " + std::to_string(whole.size())
+            + " characters typed";
+    };
     auto app = launch();
     ASSERT_TRUE(activate(*m_field));
     openQuickDraft(*app);
@@ -416,26 +425,42 @@ void KillWorkWholeTest::killDraft(Moment moment)
     ASSERT_TRUE(type(first));
     ASSERT_TRUE(spinUntil([&] { return draftTexts(folder) == QStringList { first }; }, 15000))
         << draftTexts(folder).join(u'|').toStdString() << app->log().toStdString();
-    if (moment == Moment::typedSinceSave) {
-        ASSERT_TRUE(type(more));
+    bool savedWhileTyping = false;
+    if (moment == Moment::typing) {
+        QProcess typing;
+        typing.start(QStringLiteral("xdotool"),
+            { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), more });
+        ASSERT_TRUE(typing.waitForStarted());
+        spinUntil(
+            [&] {
+                const QStringList texts = draftTexts(folder);
+                savedWhileTyping = typing.state() != QProcess::NotRunning && texts.size() == 1
+                    && texts.first().size() > first.size();
+                return savedWhileTyping || typing.state() == QProcess::NotRunning;
+            },
+            30000);
+        // The keys still to come would go to the next window once the draft's has gone.
+        typing.kill();
+        typing.waitForFinished();
     }
     app->killHard();
     app.reset();
-    const QStringList killed = draftTexts(folder);
-    m_before = "on disk: \"" + killed.join(u'|').toStdString() + "\"";
+    m_before = onDisk(draftTexts(folder));
 
     auto again = launch();
     ASSERT_TRUE(again->isRunning());
     openQuickDraft(*again);
     const QStringList kept = draftTexts(folder);
-    m_after = "on disk: \"" + kept.join(u'|').toStdString() + "\"";
+    m_after = onDisk(kept);
     // A write cut short by the kill leaves the last whole save: never an empty or broken file.
     ASSERT_EQ(kept.size(), 1) << kept.join(u'|').toStdString();
     if (moment == Moment::saved) {
         EXPECT_EQ(kept.first(), first);
     } else {
-        EXPECT_TRUE(kept.first() == first || kept.first() == first + more)
-            << kept.first().toStdString();
+        // Typing on does not put the save off for ever: what was typed a moment ago is kept.
+        EXPECT_TRUE(savedWhileTyping) << "nothing was saved while the typing went on";
+        EXPECT_TRUE(whole.startsWith(kept.first())) << kept.first().toStdString();
+        EXPECT_GT(kept.first().size(), first.size()) << kept.first().toStdString();
     }
     EXPECT_TRUE(fieldText().isEmpty()) << "a draft was typed into the entry";
     EXPECT_TRUE(again->quit());
