@@ -400,6 +400,10 @@ void KillWorkWholeTest::killImport(Moment moment)
     // The WAV's header is 44 bytes before 16-bit samples at 16 kHz.
     EXPECT_NEAR(record->duration, double(QFileInfo(file).size() - 44) / (2 * 16000), 1.0);
     EXPECT_TRUE(QFileInfo::exists(file)) << "the user's own file is never removed";
+    // The killed decode's unfinished output does not stay beside the finished one.
+    EXPECT_TRUE(QDir(store().folderURL(record->id))
+                    .entryList({ QStringLiteral("*partial*") }, QDir::Files)
+                    .isEmpty());
     EXPECT_TRUE(again->quit());
 }
 
