@@ -188,17 +188,23 @@ void DraftsModel::cancelSave()
 
 void DraftsModel::scheduleSave()
 {
+    const qint64 now = m_clock.monotonicMs();
+    // A change on top of a pending write keeps the write's deadline: typing on without a pause
+    // never puts it off for ever.
+    const qint64 since = m_saveToken ? m_unsavedSinceMs : now;
     cancelSave();
+    m_unsavedSinceMs = since;
+    const std::chrono::milliseconds left { since + longestUnsaved.count() - now };
     CancelToken token;
     m_saveToken = token;
-    saveLater(m_current, token);
+    saveLater(m_current, token, std::clamp(left, std::chrono::milliseconds(0), saveDelay));
 }
 
-QCoro::Task<> DraftsModel::saveLater(Draft copy, CancelToken token)
+QCoro::Task<> DraftsModel::saveLater(Draft copy, CancelToken token, std::chrono::milliseconds delay)
 {
     QPointer<DraftsModel> self(this);
     Clock& clock = m_clock;
-    if (!co_await clock.sleep(saveDelay, token) || token.isCancelled() || !self)
+    if (!co_await clock.sleep(delay, token) || token.isCancelled() || !self)
         co_return;
     self->m_saveToken.reset();
     self->save(copy);

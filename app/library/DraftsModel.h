@@ -50,6 +50,9 @@ public:
     };
 
     static constexpr std::chrono::milliseconds saveDelay { 600 };
+    // Typing on without that pause still writes this long after the first change not on disk,
+    // so that a crash loses no more than this of it.
+    static constexpr std::chrono::milliseconds longestUnsaved { 2000 };
     static constexpr std::chrono::milliseconds undoWindow { 8000 };
     static inline const QString saveFailedText = QStringLiteral("Couldn't save this draft.");
 
@@ -65,7 +68,8 @@ public:
     // A new blank draft, unless the open one is blank already.
     Q_INVOKABLE void newDraft();
     Q_INVOKABLE void select(const QString& id);
-    // The editor's whole text for the open draft; the write follows `saveDelay` later.
+    // The editor's whole text for the open draft; the write follows `saveDelay` later, or
+    // sooner when `longestUnsaved` would pass first.
     Q_INVOKABLE void setText(const QString& text, const QString& id);
     // Does a pending write at once, and tries again the writes that failed.
     Q_INVOKABLE void saveNow();
@@ -144,7 +148,7 @@ private:
     void setCurrent(const Draft& draft);
     void scheduleSave();
     void cancelSave();
-    QCoro::Task<> saveLater(Draft copy, CancelToken token);
+    QCoro::Task<> saveLater(Draft copy, CancelToken token, std::chrono::milliseconds delay);
     QCoro::Task<> forgetDeletedLater(CancelToken token);
     void retryFailed(const QUuid& except);
     void setLastDeleted(std::optional<Draft> draft);
@@ -165,6 +169,8 @@ private:
     qint64 m_focusRequest = 0;
     std::optional<Draft> m_lastDeleted;
     std::optional<CancelToken> m_saveToken;
+    // When the pending write's first change was made, on the monotonic clock.
+    qint64 m_unsavedSinceMs = 0;
     std::optional<CancelToken> m_deletedToken;
     // Writes that failed, by draft: kept until a later save gets them to disk.
     QHash<QUuid, Draft> m_failed;

@@ -65,6 +65,27 @@ TEST_F(DraftsModelTest, TypingWritesOnceAfterTheLastChange)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// A key every 200 ms never leaves the pause the write waits for; the writes still come, each
+// with what was typed up to then, so that a crash loses at most the last stretch.
+TEST_F(DraftsModelTest, TypingOnWithoutAPauseStillWritesEveryStretch)
+{
+    model.requestFocus();
+    const QString id = model.currentId();
+    QString text;
+    for (int i = 0; i < 25; ++i) {
+        text += u'a';
+        model.setText(text, id);
+        clock.advance(200ms);
+    }
+    ASSERT_EQ(store->writes.size(), 2u);
+    EXPECT_EQ(store->writes[0].text.size(), 10);
+    EXPECT_EQ(store->writes[1].text.size(), 20);
+    // The pause after the last key writes the rest.
+    clock.advance(400ms);
+    ASSERT_EQ(store->writes.size(), 3u);
+    EXPECT_EQ(store->writes[2].text, text);
+}
+
 TEST_F(DraftsModelTest, SwitchingNewDraftsAndFocus)
 {
     const Draft older = stored("older", 3);
