@@ -20,6 +20,7 @@
 #include "tests/support/FakeGeminiServer.h"
 #include "tests/support/FakeMeetingModel.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/XTestKey.h"
 
 #include <QApplication>
@@ -647,6 +648,10 @@ int main(int argc, char** argv)
     printMemory("after a day's roads", app.pid(), memoryFloor.processId());
     restFigures("after a day's roads", app.pid(), memoryFloor.processId(), idleSeconds);
     // The page left open may move (the agent's orb turns while shown); minimized, nothing should.
+    // Bare Xvfb minimizes nothing: a window manager takes the windows over for this last figure.
+    WindowManager windowManager;
+    if (!windowManager.isReady())
+        fprintf(stderr, "no window manager (openbox): the windows stay shown\n");
     runProgram(QStringLiteral("sh"),
         { QStringLiteral("-c"),
             QStringLiteral("for w in $(xdotool search --pid %1 --onlyvisible --name .); do "
