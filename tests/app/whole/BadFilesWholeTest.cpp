@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSet>
 
 #include <X11/keysym.h>
@@ -157,6 +158,25 @@ protected:
 
     QString meetingsRoot() const { return m_home->dataRoot() + QStringLiteral("/meetings"); }
 
+    // The X window of the application's file dialog titled `title`; empty when none shows.
+    static QString dialogWindow(const QString& title, int timeoutMs)
+    {
+        QString window;
+        spinUntil(
+            [&] {
+                QProcess search;
+                search.start(QStringLiteral("xdotool"),
+                    { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$') });
+                if (!spinUntil([&] { return search.state() == QProcess::NotRunning; }, 5000))
+                    return false;
+                window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0);
+                return !window.isEmpty();
+            },
+            timeoutMs);
+        return window;
+    }
+
     // One more dictation on the running application, into an emptied entry.
     void expectStillDictates(LumavertProcess& app)
     {
@@ -168,6 +188,16 @@ protected:
         EXPECT_EQ(waitForEnd(app, from), QStringLiteral("done(inserted)"))
             << app.log().mid(from).toStdString();
         EXPECT_EQ(fieldText(), kSpoken);
+    }
+
+    static void screenshot(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        runProgram(QStringLiteral("import"),
+            { QStringLiteral("-window"), QStringLiteral("root"), shots + QLatin1Char('/') + name });
     }
 
     // Right Control held, Shift pressed and let go at once, the speech played, the keys let go:
@@ -371,6 +401,8 @@ TEST_F(BadFilesWholeTest, BadFilesHandedToASecondLaunchAreToldAndTheAppKeepsWork
             for (const AccessibleNode& node : tree.walk())
                 for (auto it = waiting.begin(); it != waiting.end();)
                     it = node.name.contains(*it) ? waiting.erase(it) : std::next(it);
+            if (waiting.size() == messages - 1)
+                screenshot(QStringLiteral("bad-files-pill.png"));
             return waiting.isEmpty() || !app->isRunning();
         },
         (messages + 4) * 6000);
@@ -378,6 +410,36 @@ TEST_F(BadFilesWholeTest, BadFilesHandedToASecondLaunchAreToldAndTheAppKeepsWork
         << QStringList(waiting.begin(), waiting.end()).join(QStringLiteral(" | ")).toStdString()
         << app->log().right(4000).toStdString();
     ASSERT_TRUE(app->isRunning()) << app->log().right(4000).toStdString();
+
+    // A notes-app export chosen in the Meetings page's dialog that claims 4 GB: refused by its
+    // size and told on the page.
+    const QString csv = folder + QStringLiteral("/granola.csv");
+    ASSERT_TRUE(makeSparse(csv, "document_title,notes\n"));
+    ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://meetings")));
+    const auto importButton = tree.waitForShown(QStringLiteral("Import"), 20000);
+    ASSERT_TRUE(importButton) << app->log().toStdString();
+    ASSERT_TRUE(tree.click(*importButton)) << importButton->describe().toStdString();
+    const auto granola = tree.waitForShown(QStringLiteral("Granola export (CSV)…"), 10000);
+    ASSERT_TRUE(granola) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*granola)) << granola->describe().toStdString();
+    const QString dialog
+        = dialogWindow(QStringLiteral("Choose the CSV file Granola exported."), 20000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no open dialog showed" << app->log().toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog }));
+    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
+        { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a") }));
+    ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), csv }));
+    ASSERT_TRUE(
+        runProgram(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") }));
+    EXPECT_TRUE(tree.waitForShown(
+        QStringLiteral(
+            "That file isn't a Granola export. In Granola, export your meetings as CSV."),
+        20000))
+        << app->log().right(4000).toStdString();
+    screenshot(QStringLiteral("bad-files-granola.png"));
+    EXPECT_EQ(QFileInfo(csv).size(), kFourGigabytes);
 
     EXPECT_TRUE(MeetingStore(meetingsRoot()).loadAll().empty());
     expectStillDictates(*app);
