@@ -629,6 +629,11 @@ QCoro::Task<> MeetingsPageModel::chooseGranolaFile()
     emit importedChanged();
 }
 
+bool MeetingsPageModel::importFailed() const
+{
+    return m_imported == GranolaLibraryImport::failureMessage();
+}
+
 void MeetingsPageModel::importTranscripts()
 {
     if (m_services.importer)

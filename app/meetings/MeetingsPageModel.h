@@ -62,6 +62,7 @@ class MeetingsPageModel final : public QObject
     Q_PROPERTY(QStringList folders READ folders NOTIFY listChanged)
     Q_PROPERTY(QString namingId READ namingId NOTIFY namingChanged)
     Q_PROPERTY(QString imported READ imported NOTIFY importedChanged)
+    Q_PROPERTY(bool importFailed READ importFailed NOTIFY importedChanged)
     Q_PROPERTY(QString dropNotice READ dropNotice NOTIFY dropNoticeChanged)
 
 public:
@@ -137,6 +138,8 @@ public:
     Filter filter() const { return m_filter; }
     QString namingId() const;
     QString imported() const { return m_imported; }
+    // The last notes-app import read nothing: its sentence is a warning, not a count.
+    bool importFailed() const;
     QString dropNotice() const { return m_dropNotice; }
 
     // The controller's state, as it publishes it.

@@ -12,7 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSet>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,13 +46,46 @@ void post(const char* name, const QUuid& id)
     NotificationCenter::defaultCenter().post(QString::fromLatin1(name), QVariant::fromValue(id));
 }
 
-// Only a regular file is read: a FIFO or device put in a meeting folder would block or flood.
-std::optional<QByteArray> readFile(const QString& path)
+// Only a regular file within the cap is read: a FIFO or device put in a meeting folder would
+// block or flood, and a sparse file claim the memory of its size.
+tl::expected<QByteArray, QString> readBytes(const QString& path)
 {
     QFile file;
+    errno = 0;
     if (!MeetingStore::openRegularFile(file, path))
+        return tl::make_unexpected(
+            errno == ENOENT ? QStringLiteral("no file") : QStringLiteral("not a regular file"));
+    const qint64 size = file.size();
+    if (size > MeetingStore::maximumFileBytes)
+        return tl::make_unexpected(QStringLiteral("larger than %1 MB")
+                                       .arg(MeetingStore::maximumFileBytes / (1024 * 1024)));
+    // Never more than the size seen, were the file to grow meanwhile.
+    QByteArray bytes = file.read(size);
+    if (file.error() != QFileDevice::NoError)
+        return tl::make_unexpected(file.errorString());
+    return bytes;
+}
+
+std::optional<QByteArray> readFile(const QString& path)
+{
+    auto bytes = readBytes(path);
+    if (!bytes)
         return std::nullopt;
-    return file.readAll();
+    return std::move(*bytes);
+}
+
+// Said once per process: the lists load every record again on each change.
+void warnOnce(const QString& line)
+{
+    static std::mutex lock;
+    static QSet<QString> told;
+    {
+        std::lock_guard guard(lock);
+        if (told.contains(line))
+            return;
+        told.insert(line);
+    }
+    qCWarning(Log::history).noquote() << line;
 }
 
 std::optional<QJsonDocument> readJson(const QString& path)
@@ -155,15 +190,34 @@ tl::expected<QString, QString> MeetingStore::save(const Meeting& meeting) const
     return path;
 }
 
-std::optional<Meeting> MeetingStore::load(const QUuid& id) const
+namespace {
+
+tl::expected<Meeting, QString> loadRecord(const MeetingStore& store, const QUuid& id)
 {
-    auto bytes = readFile(fileURL(id, QStringLiteral("meeting.json")));
+    auto bytes = readBytes(store.fileURL(id, QStringLiteral("meeting.json")));
     if (!bytes)
-        return std::nullopt;
+        return tl::make_unexpected(bytes.error());
     auto meeting = MeetingJson::fromBytes(*bytes);
     if (!meeting)
+        return tl::make_unexpected(meeting.error().text());
+    if (meeting->id != id) {
+        // Saved back under the other id, it would replace that meeting's record; removed as a
+        // demo, it would take that meeting's folder.
+        warnOnce(QStringLiteral("meeting store: the record in %1 names %2; read as its folder's")
+                     .arg(folderName(id), folderName(meeting->id)));
+        meeting->id = id;
+    }
+    return std::move(*meeting);
+}
+
+} // namespace
+
+std::optional<Meeting> MeetingStore::load(const QUuid& id) const
+{
+    auto meeting = loadRecord(*this, id);
+    if (!meeting)
         return std::nullopt;
-    return *meeting;
+    return std::move(*meeting);
 }
 
 std::vector<Meeting> MeetingStore::loadAll() const
@@ -180,8 +234,13 @@ std::vector<Meeting> MeetingStore::loadAll() const
         const QUuid id = QUuid::fromString(name);
         if (id.isNull() && name != u"00000000-0000-0000-0000-000000000000")
             continue;
-        if (auto meeting = load(id))
+        auto meeting = loadRecord(*this, id);
+        if (meeting)
             meetings.push_back(std::move(*meeting));
+        else if (meeting.error() != u"no file")
+            warnOnce(QStringLiteral("meeting store: the record in %1 does not read (%2); its "
+                                    "folder is left as it is")
+                         .arg(name, meeting.error()));
     }
     std::stable_sort(meetings.begin(), meetings.end(),
         [](const Meeting& a, const Meeting& b) { return a.startedAt > b.startedAt; });

@@ -39,8 +39,10 @@ public:
     // Writes a new record whole and posts meetingsDidChange; gives the path of its
     // "meeting.json", or why it was not written.
     tl::expected<QString, QString> save(const Meeting& meeting) const;
+    // The record in the folder of `id`, under that id whatever the file says: a copied or
+    // hostile record can never stand for another meeting's folder.
     std::optional<Meeting> load(const QUuid& id) const;
-    // Newest start first; unreadable entries are skipped.
+    // Newest start first; unreadable entries are skipped, and logged once each.
     std::vector<Meeting> loadAll() const;
     // Reads, changes and saves one record under the process-wide store lock; nothing when the
     // record cannot be read. The changed record is returned also when its save failed, which
@@ -96,6 +98,9 @@ public:
     // Opens a file of a meeting folder for reading only when it is a regular file itself: a
     // link is not followed, and a FIFO put there is neither waited on nor read.
     static bool openRegularFile(QFile& file, const QString& path);
+    // A larger file of a meeting folder is not read: no record or side file comes near it,
+    // and a damaged one would take the memory it claims.
+    static constexpr qint64 maximumFileBytes = 64LL * 1024 * 1024;
 
 private:
     QString m_root;

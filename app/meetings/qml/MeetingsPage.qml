@@ -264,14 +264,18 @@ Item {
                         visible: !!(page.model && page.model.imported !== "")
                         spacing: 6
                         Icon {
-                            name: "checkmark.circle.fill"
+                            name: page.model && page.model.importFailed
+                                ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
                             size: 12
-                            color: Tokens.ink2
+                            color: page.model && page.model.importFailed ? Tokens.warning : Tokens.ink2
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
                             text: page.model ? page.model.imported : ""
                             textFormat: Text.PlainText
+                            // Told to a screen reader too: the import ended with this sentence.
+                            Accessible.role: Accessible.AlertMessage
+                            Accessible.name: text
                             font: Typography.sized(12, Font.Normal)
                             color: Tokens.ink2
                         }

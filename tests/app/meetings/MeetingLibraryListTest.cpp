@@ -288,6 +288,7 @@ TEST_F(MeetingLibraryListTest, GranolaImportSavesTheExportAndSaysHowManyItSaved)
         dialogs->openAnswer = writeFile(QStringLiteral("export.csv"), c.bytes);
         model->importGranola();
         EXPECT_EQ(model->imported(), c.message) << c.name;
+        EXPECT_EQ(model->importFailed(), c.message == notExport) << c.name;
         // The list shows them at once, without waiting for the store's notice.
         EXPECT_EQ(int(model->rowModel().rows().size()), c.meetings) << c.name;
     }

@@ -208,6 +208,11 @@ void WholeAppTest::expectNoKeyWritten()
     int read = 0;
     while (files.hasNext()) {
         const QString path = files.next();
+        // Regular files only: a pipe would hold the run, a link to a device flood it. Nothing
+        // the application writes comes near a gigabyte; a test's own sparse file does.
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile() || info.size() > 1024LL * 1024 * 1024)
+            continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;

@@ -183,6 +183,70 @@ TEST_F(MeetingStoreTest, AFifoOrALinkInPlaceOfTheRecordIsNeitherReadNorFollowed)
     EXPECT_EQ(MeetingCapture::readSamples(copy, 0, 10).size(), 10u);
 }
 
+// A record copied into another folder, or written there to stand for another meeting: read as
+// its own folder's, so neither a save nor a removal of it reaches the meeting it names.
+TEST_F(MeetingStoreTest, ARecordNamingAnotherMeetingIsReadAsItsFoldersOwn)
+{
+    const Meeting kept = saved(at(9));
+    const QByteArray keptBytes = readBytes(store.fileURL(kept.id, "meeting.json"));
+    Meeting impostor = kept;
+    impostor.title = QStringLiteral("Impostor");
+    impostor.isDemo = true;
+    const QUuid folder = QUuid::createUuid();
+    ASSERT_TRUE(writeFile(store.fileURL(folder, "meeting.json"), *MeetingJson::toBytes(impostor)));
+
+    test::LogLines log;
+    const auto read = store.load(folder);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->id, folder);
+    EXPECT_EQ(read->title, QStringLiteral("Impostor"));
+    const std::vector<Meeting> all = store.loadAll();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_NE(all[0].id, all[1].id);
+
+    ASSERT_TRUE(store.update(folder, [](Meeting& m) { m.title = QStringLiteral("Changed"); }));
+    EXPECT_EQ(readBytes(store.fileURL(kept.id, "meeting.json")), keptBytes);
+    EXPECT_EQ(store.load(folder)->title, QStringLiteral("Changed"));
+    // As the launch's clean-up of demos does.
+    for (const Meeting& meeting : store.loadAll())
+        if (meeting.isDemo.value_or(false))
+            store.remove(meeting.id);
+    EXPECT_EQ(store.load(kept.id), kept);
+    EXPECT_FALSE(QFileInfo::exists(store.folderURL(folder)));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("names ") + upper(kept.id)).size(), 1)
+        << log.lines().join(u'\n').toStdString();
+}
+
+// Records that do not read are named in the log, once each however often the lists load; one
+// that claims gigabytes is refused by its size before any of it is read.
+TEST_F(MeetingStoreTest, AnUnreadableRecordIsLoggedOnceAndAHugeOneIsNotRead)
+{
+    const Meeting kept = saved(at(9));
+    const QUuid huge = QUuid::createUuid();
+    ASSERT_TRUE(writeFile(store.fileURL(huge, "meeting.json"), "{"));
+    ASSERT_EQ(::truncate(QFile::encodeName(store.fileURL(huge, "meeting.json")).constData(),
+                  4LL * 1024 * 1024 * 1024),
+        0);
+    const QUuid broken = QUuid::createUuid();
+    ASSERT_TRUE(writeFile(store.fileURL(broken, "meeting.json"), "{\"id\": 5}"));
+    // A folder without a record is not worth a line: a save may be on its way.
+    QDir().mkpath(store.folderURL(QUuid::createUuid()));
+
+    test::LogLines log;
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<Meeting> all = store.loadAll();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all.front(), kept);
+    }
+    const QStringList lines = log.lines().filter(QStringLiteral("does not read"));
+    ASSERT_EQ(lines.size(), 2) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(
+        lines.filter(upper(huge) + QStringLiteral(" does not read (larger than 64 MB)")).size(), 1)
+        << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(upper(broken)).size(), 1);
+    EXPECT_EQ(QFileInfo(store.fileURL(huge, "meeting.json")).size(), 4LL * 1024 * 1024 * 1024);
+}
+
 TEST_F(MeetingStoreTest, UpdateChangesUnderTheLockAndSkipsUnreadableRecords)
 {
     Posts posts(MeetingStore::meetingsDidChange);
