@@ -1,0 +1,277 @@
+#include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingNotes.h"
+#include "core/meetings/MeetingStore.h"
+#include "tests/app/whole/AppAccessibleTree.h"
+#include "tests/app/whole/StatusWatcher.h"
+#include "tests/app/whole/WholeAppTest.h"
+#include "tests/support/FakeMeetingModel.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lumavert::test {
+namespace {
+
+using Request = FakeGeminiServer::Request;
+
+// Long enough that the request is still waiting when the link goes.
+constexpr int kHeldMs = 120000;
+
+bool isPiece(const Request& request)
+{
+    return !FakeMeetingModel::inlineAudio(request).isEmpty();
+}
+
+// The main half of the notes: not a piece, not the discussion half, not the review.
+bool isMainNotes(const Request& request)
+{
+    const QString prompt = FakeMeetingModel::promptOf(request);
+    return !isPiece(request)
+        && prompt.startsWith(QStringLiteral("You are writing the notes someone will read"))
+        && !prompt.contains(*MeetingNotes::instruction(MeetingNotes::Part::topics));
+}
+
+qsizetype countOf(const QList<Request>& requests, bool (*kind)(const Request&))
+{
+    return std::count_if(requests.begin(), requests.end(), kind);
+}
+
+class NetworkCutWorkWholeTest : public WholeAppTest
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        WholeAppTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WholeAppTest::TearDown();
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    }
+};
+
+// --- Meetings
+
+struct MeetingCut
+{
+    bool (*held)(const Request&);
+    const char* name;
+};
+
+const MeetingCut kMeetingCuts[] = {
+    { &isPiece, "duringThePieceUpload" },
+    { &isMainNotes, "duringTheNotesRequest" },
+};
+
+class MeetingCutWholeTest : public NetworkCutWorkWholeTest,
+                            public ::testing::WithParamInterface<MeetingCut>
+{
+protected:
+    MeetingStore store() const
+    {
+        return MeetingStore(m_home->dataRoot() + QStringLiteral("/meetings"));
+    }
+    std::optional<Meeting> onlyMeeting() const
+    {
+        const auto meetings = store().loadAll();
+        if (meetings.size() != 1)
+            return std::nullopt;
+        return meetings.front();
+    }
+};
+
+// The link goes while a recorded meeting's piece or its notes are on the way: the user is told,
+// the recording stays on disk, and one "Try again" once the link is back sends only what was
+// lost and ends with the notes.
+TEST_P(MeetingCutWholeTest, ACutMeetingIsToldKeptAndFinishedByOneTryAgain)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const auto held = GetParam().held;
+    auto model = std::make_shared<FakeMeetingModel>();
+    auto holding = std::make_shared<bool>(true);
+    m_server->setResponder([model, holding, held](const Request& request) {
+        auto answer = model->answer(request);
+        if (answer && *holding && held(request)) {
+            *holding = false;
+            answer->delayMs = kHeldMs;
+        }
+        return answer;
+    });
+    const QString speech = m_home->root() + QStringLiteral("/meeting.wav");
+    ASSERT_TRUE(runProgram(
+        QStringLiteral("espeak-ng"), { QStringLiteral("-w"), speech, FakeMeetingModel::heard(1) }));
+
+    StatusWatcherService watcher;
+    ASSERT_TRUE(watcher.isRunning());
+    auto app = launch();
+    ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
+        << "the status item never registered";
+    const QString item = watcher.items().last();
+    ASSERT_TRUE(watcher.click(item, QStringLiteral("Take meeting notes")));
+    QString folder;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto meeting = onlyMeeting();
+            if (!meeting || meeting->status != Meeting::Status::recording())
+                return false;
+            folder = store().folderURL(meeting->id);
+            return QFileInfo(folder + QStringLiteral("/mic.raw")).size() > 16000;
+        },
+        20000))
+        << app->log().toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), speech }));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto labels = watcher.menuLabels(item);
+            return labels && labels->contains(QStringLiteral("Stop meeting notes"));
+        },
+        10000));
+    ASSERT_TRUE(watcher.click(item, QStringLiteral("Stop meeting notes")));
+
+    ASSERT_TRUE(spinUntil([&] { return countOf(m_server->requests(), held) == 1; }, 60000))
+        << app->log().toStdString();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    const qsizetype cutAt = app->log().size();
+    m_link->cut();
+
+    // Told at once on the pill, and in the meeting's own record.
+    const QString failure
+        = QStringLiteral("Couldn't reach Gemini. The recording is saved, so you can try again.");
+    EXPECT_TRUE(
+        tree.waitForShown(
+                QStringLiteral("Couldn't write the meeting notes — the recording is saved"), 30000)
+            .has_value())
+        << app->log().mid(cutAt).toStdString();
+    std::optional<Meeting> meeting;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            meeting = onlyMeeting();
+            return meeting && meeting->status.isFailed();
+        },
+        30000))
+        << app->log().mid(cutAt).toStdString();
+    EXPECT_EQ(meeting->status.reason, failure);
+    EXPECT_TRUE(store().hasRawAudio(meeting->id)) << "the recording went with the failure";
+    const QList<Request> beforeRestore = m_server->requests();
+    EXPECT_EQ(countOf(beforeRestore, &isPiece), 1);
+
+    // Back: the failure and its way out on the meeting's page.
+    ASSERT_TRUE(m_link->restore());
+    ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://meetings")));
+    const auto row = tree.waitForShown(meeting->defaultTitle(), 20000);
+    ASSERT_TRUE(row) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
+    EXPECT_TRUE(tree.waitForShown(failure, 20000).has_value());
+    const auto again = tree.waitForShown(QStringLiteral("Try again"), 20000);
+    ASSERT_TRUE(again) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*again)) << again->describe().toStdString();
+
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            meeting = onlyMeeting();
+            return meeting && meeting->status == Meeting::Status::ready()
+                && meeting->summary == FakeMeetingModel::reviewed;
+        },
+        60000))
+        << app->log().mid(cutAt).toStdString();
+    EXPECT_EQ(meeting->title, FakeMeetingModel::title);
+    ASSERT_FALSE(meeting->transcript.empty());
+    // Only what was lost went again, once; a stored piece is not sent twice.
+    const QList<Request> all = m_server->requests();
+    const bool pieceWasCut = held == &isPiece;
+    EXPECT_EQ(countOf(all, &isPiece), pieceWasCut ? 2 : 1);
+    EXPECT_EQ(countOf(all, &isMainNotes), pieceWasCut ? 1 : 2);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/mic.raw")));
+    EXPECT_TRUE(app->quit());
+    EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Works, MeetingCutWholeTest, ::testing::ValuesIn(kMeetingCuts),
+    [](const ::testing::TestParamInfo<MeetingCut>& named) {
+        return std::string(named.param.name);
+    });
+
+// --- Ask
+
+const QByteArray kAskPath = QByteArrayLiteral("/v1beta/models/gemini-3.5-flash:generateContent");
+const QString kQuestion = QStringLiteral("When does the last train to Lyon leave tonight?");
+
+QByteArray webAnswer()
+{
+    const QJsonObject chunk { { "web",
+        QJsonObject { { "uri", "https://www.sncf-connect.com" }, { "title", "SNCF Connect" } } } };
+    const QJsonObject candidate { { "finishReason", "STOP" },
+        { "groundingMetadata", QJsonObject { { "groundingChunks", QJsonArray { chunk } } } },
+        { "content",
+            QJsonObject { { "parts",
+                QJsonArray { QJsonObject { { "text", "The last TGV leaves at 21:59." } } } } } } };
+    return QJsonDocument(QJsonObject { { "candidates", QJsonArray { candidate } } })
+        .toJson(QJsonDocument::Compact);
+}
+
+void pressAskShortcut()
+{
+    QProcess::execute(QStringLiteral("xdotool"),
+        { QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+            QStringLiteral("ctrl+alt+a") });
+}
+
+// The link goes while a spoken question's answer is on the way: the panel says so and keeps the
+// question, and its Retry once the link is back asks it again, once, and shows the answer.
+TEST_F(NetworkCutWorkWholeTest, ACutAskAnswerIsToldKeptAndAnsweredByOneRetry)
+{
+    answerWith(kQuestion);
+    FakeGeminiServer::Answer held = FakeGeminiServer::Answer::json(200, webAnswer());
+    held.delayMs = kHeldMs;
+    m_server->enqueue(kAskPath, held);
+    m_home->set(QStringLiteral("shortcut.askAI"), QStringLiteral("Ctrl+Alt+A"));
+    // With voice commands off the shortcut asks in the panel, not the voice agent.
+    m_home->set(QStringLiteral("voiceCommands"), false);
+    auto app = launch();
+    const qsizetype from = app->log().size();
+    pressAskShortcut();
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    pressAskShortcut();
+    ASSERT_TRUE(spinUntil([&] { return !m_server->requests(kAskPath).isEmpty(); }, 30000))
+        << app->log().mid(from).toStdString();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication());
+    m_link->cut();
+
+    EXPECT_TRUE(tree.waitForShown(
+                        QStringLiteral("You look offline. Try again when you're connected."), 20000)
+                    .has_value())
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(tree.waitForShown(kQuestion, 5000).has_value()) << "the question went";
+    const auto retry = tree.waitForShown(QStringLiteral("Retry"), 10000);
+    ASSERT_TRUE(retry) << app->log().mid(from).toStdString();
+    EXPECT_EQ(m_server->requests(kAskPath).size(), 1);
+
+    ASSERT_TRUE(m_link->restore());
+    m_server->enqueue(kAskPath, FakeGeminiServer::Answer::json(200, webAnswer()));
+    ASSERT_TRUE(tree.act(*retry)) << retry->describe().toStdString();
+    EXPECT_TRUE(tree.waitForShown(QStringLiteral("SNCF Connect"), 20000).has_value())
+        << app->log().mid(from).toStdString();
+    const auto asked = m_server->requests(kAskPath);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.last().body.contains(kQuestion.toUtf8()));
+    // The question was heard once; only its answer was asked again.
+    EXPECT_EQ(m_server->requests(kInteractions).size(), 1);
+    EXPECT_TRUE(app->quit());
+}
+
+} // namespace
+} // namespace lumavert::test
