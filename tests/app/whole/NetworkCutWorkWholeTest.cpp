@@ -1,6 +1,7 @@
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingNotes.h"
 #include "core/meetings/MeetingStore.h"
+#include "core/meetings/TranslatedTranscript.h"
 #include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeAppTest.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace lumavert::test {
 namespace {
@@ -42,6 +44,17 @@ qsizetype countOf(const QList<Request>& requests, bool (*kind)(const Request&))
     return std::count_if(requests.begin(), requests.end(), kind);
 }
 
+// How many windows of the process are on screen.
+qsizetype mappedWindows(qint64 pid)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            QString::number(pid) });
+    search.waitForFinished(5000);
+    return search.readAllStandardOutput().count('\n');
+}
+
 // What a screen reader finds on screen, for a failure message.
 std::string shown(AppAccessibleTree& tree)
 {
@@ -65,6 +78,17 @@ protected:
         WholeAppTest::TearDown();
         qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     }
+    MeetingStore store() const
+    {
+        return MeetingStore(m_home->dataRoot() + QStringLiteral("/meetings"));
+    }
+    std::optional<Meeting> onlyMeeting() const
+    {
+        const auto meetings = store().loadAll();
+        if (meetings.size() != 1)
+            return std::nullopt;
+        return meetings.front();
+    }
 };
 
 // --- Meetings
@@ -83,18 +107,6 @@ const MeetingCut kMeetingCuts[] = {
 class MeetingCutWholeTest : public NetworkCutWorkWholeTest,
                             public ::testing::WithParamInterface<MeetingCut>
 {
-protected:
-    MeetingStore store() const
-    {
-        return MeetingStore(m_home->dataRoot() + QStringLiteral("/meetings"));
-    }
-    std::optional<Meeting> onlyMeeting() const
-    {
-        const auto meetings = store().loadAll();
-        if (meetings.size() != 1)
-            return std::nullopt;
-        return meetings.front();
-    }
 };
 
 // The link goes while a recorded meeting's piece or its notes are on the way: the user is told,
@@ -210,6 +222,127 @@ INSTANTIATE_TEST_SUITE_P(Works, MeetingCutWholeTest, ::testing::ValuesIn(kMeetin
     [](const ::testing::TestParamInfo<MeetingCut>& named) {
         return std::string(named.param.name);
     });
+
+// The link goes while a meeting is translated live: the translation says so in the log and
+// tries again as people speak, the recording goes on, and once the link is back one new
+// connection carries the translation on in the same transcript.
+TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnceTheLinkIsBack)
+{
+    auto model = std::make_shared<FakeMeetingModel>();
+    m_server->setResponder([model](const Request& request) { return model->answer(request); });
+    // Each connection answers the first audio it gets with a line heard and translated.
+    m_server->setLiveSetup(FakeGeminiServer::LiveSetup::confirm);
+    // Kept by the hook, which the server may call until it goes.
+    auto answered = std::make_shared<std::set<FakeGeminiServer::LiveConnection*>>();
+    const QStringList translations { QStringLiteral("Before the cut."),
+        QStringLiteral("After the cut.") };
+    m_server->onLiveMessage([answered, translations](FakeGeminiServer::LiveConnection& connection,
+                                const QJsonObject& message) {
+        if (!message.contains(QStringLiteral("realtimeInput")) || answered->count(&connection)
+            || answered->size() >= size_t(translations.size()))
+            return;
+        const QString text = translations.at(qsizetype(answered->size()));
+        answered->insert(&connection);
+        connection.send({ { QStringLiteral("serverContent"),
+            QJsonObject { { QStringLiteral("inputTranscription"),
+                              QJsonObject { { QStringLiteral("text"), text },
+                                  { QStringLiteral("languageCode"), QStringLiteral("fr") } } },
+                { QStringLiteral("outputTranscription"),
+                    QJsonObject { { QStringLiteral("text"), text } } } } } });
+    });
+    const QString speech = m_home->root() + QStringLiteral("/call.wav");
+    ASSERT_TRUE(runProgram(
+        QStringLiteral("espeak-ng"), { QStringLiteral("-w"), speech, FakeMeetingModel::heard(1) }));
+    const auto speak = [&] {
+        return runProgram(QStringLiteral("paplay"),
+            { QStringLiteral("-d"), QStringLiteral("lumavert_null"), speech });
+    };
+
+    StatusWatcherService watcher;
+    ASSERT_TRUE(watcher.isRunning());
+    auto app = launch();
+    ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000));
+    const QString item = watcher.items().last();
+    ASSERT_TRUE(watcher.click(item, QStringLiteral("Take meeting notes")));
+    std::optional<Meeting> meeting;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            meeting = onlyMeeting();
+            return meeting && meeting->status == Meeting::Status::recording();
+        },
+        20000))
+        << app->log().toStdString();
+    const QString mic = store().folderURL(meeting->id) + QStringLiteral("/mic.raw");
+
+    // Translation is picked in the notepad's transcript, as the user picks it.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto labels = watcher.menuLabels(item);
+            return labels && labels->contains(QStringLiteral("Meeting notes…"));
+        },
+        10000));
+    ASSERT_TRUE(watcher.click(item, QStringLiteral("Meeting notes…")));
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication());
+    std::optional<AccessibleNode> tab;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return (tab = tree.find(QStringLiteral("page tab"), QStringLiteral("Transcript")))
+                .has_value();
+        },
+        20000))
+        << shown(tree);
+    ASSERT_TRUE(tree.act(*tab));
+    const auto translate = tree.waitForShown(QStringLiteral("Translate live"), 10000);
+    ASSERT_TRUE(translate) << shown(tree);
+    const qsizetype windows = mappedWindows(app->pid());
+    ASSERT_TRUE(tree.click(*translate));
+    // The language menu is the desktop's own popup, out of the tree: its first language is
+    // chosen from the keyboard once it is up.
+    ASSERT_TRUE(spinUntil([&] { return mappedWindows(app->pid()) > windows; }, 10000));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), { "key", "Down", "Return" }), 0);
+    ASSERT_TRUE(spinUntil([&] { return mappedWindows(app->pid()) == windows; }, 10000));
+
+    ASSERT_TRUE(speak());
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("translate: connection 1 live"), 20000))
+        << app->log().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return answered->size() == 1; }, 20000));
+    const qsizetype cutAt = app->log().size();
+    const qint64 recordedAtCut = QFileInfo(mic).size();
+    m_link->cut();
+
+    // Each voice tries again, further apart each time; nothing reaches the server.
+    const auto failures = [&] {
+        return app->log().mid(cutAt).count(QStringLiteral("translate: connection failed"));
+    };
+    for (int i = 0; i < 8 && failures() < 3; ++i)
+        ASSERT_TRUE(speak());
+    EXPECT_GE(failures(), 3) << app->log().mid(cutAt).toStdString();
+    EXPECT_GT(QFileInfo(mic).size(), recordedAtCut) << "the recording stopped with the link";
+    EXPECT_EQ(m_server->liveConnections(), 1);
+
+    ASSERT_TRUE(m_link->restore());
+    const qsizetype restoredAt = app->log().size();
+    const auto connected
+        = [&] { return app->log().indexOf(QStringLiteral(" live (voice"), restoredAt) >= 0; };
+    for (int i = 0; i < 12 && !connected(); ++i)
+        ASSERT_TRUE(speak());
+    ASSERT_TRUE(connected()) << app->log().mid(cutAt).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return answered->size() == 2; }, 20000));
+    EXPECT_EQ(m_server->liveConnections(), 2);
+
+    ASSERT_TRUE(watcher.click(item, QStringLiteral("Stop meeting notes")));
+    std::optional<TranslatedTranscript> translated;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (translated = TranslatedTranscript::load(meeting->id, store())).has_value(); },
+        20000));
+    QStringList texts;
+    for (const auto& row : translated->rows)
+        texts << row.translated;
+    EXPECT_TRUE(texts.join(u' ').contains(translations.at(0))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.join(u' ').contains(translations.at(1))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(app->quit());
+}
 
 // --- Ask
 
