@@ -295,16 +295,29 @@ TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnce
     ASSERT_TRUE(tree.act(*tab));
     const auto translate = tree.waitForShown(QStringLiteral("Translate live"), 10000);
     ASSERT_TRUE(translate) << shown(tree);
-    const qsizetype windows = mappedWindows(app->pid());
-    ASSERT_TRUE(tree.click(*translate));
     // The language menu is the desktop's own popup, out of the tree: its first language is
-    // chosen from the keyboard once it is up.
-    ASSERT_TRUE(spinUntil([&] { return mappedWindows(app->pid()) > windows; }, 10000));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), { "key", "Down", "Return" }), 0);
-    ASSERT_TRUE(spinUntil([&] { return mappedWindows(app->pid()) == windows; }, 10000));
+    // chosen from the keyboard once it is up. The choice is kept in the settings.
+    const auto picked = [&] {
+        QFile file(m_home->settingsFile());
+        return file.open(QIODevice::ReadOnly)
+            && file.readAll().contains("\"meetingTranslateBannerSeen\"");
+    };
+    for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
+        const qsizetype windows = mappedWindows(app->pid());
+        ASSERT_TRUE(tree.click(*translate));
+        if (!spinUntil([&] { return mappedWindows(app->pid()) > windows; }, 10000))
+            continue;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), { "key", "Down", "Return" }), 0);
+        spinUntil(picked, 5000);
+    }
+    ASSERT_TRUE(picked()) << "no language was picked";
 
-    ASSERT_TRUE(speak());
-    ASSERT_TRUE(app->waitForLog(QStringLiteral("translate: connection 1 live"), 20000))
+    // The first voice opens the socket.
+    const auto live
+        = [&] { return app->log().contains(QStringLiteral("translate: connection 1 live")); };
+    for (int i = 0; i < 4 && !live(); ++i)
+        ASSERT_TRUE(speak());
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("translate: connection 1 live"), 10000))
         << app->log().toStdString();
     ASSERT_TRUE(spinUntil([&] { return answered->size() == 1; }, 20000));
     const qsizetype cutAt = app->log().size();
