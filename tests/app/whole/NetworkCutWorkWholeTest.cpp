@@ -407,8 +407,12 @@ TEST_F(NetworkCutWorkWholeTest, ACutAskAnswerIsToldKeptAndAnsweredByOneRetry)
     ASSERT_TRUE(tree.waitForApplication());
     m_link->cut();
 
-    // The failure's row, with its Retry, in place of the thinking lines.
-    const auto retry = tree.waitForShown(QStringLiteral("Retry"), 20000);
+    // The failure's row, read out with its Retry, in place of the thinking lines.
+    EXPECT_TRUE(tree.waitForShown(
+                        QStringLiteral("You look offline. Try again when you're connected."), 20000)
+                    .has_value())
+        << shown(tree);
+    const auto retry = tree.waitForShown(QStringLiteral("Retry"), 10000);
     ASSERT_TRUE(retry) << shown(tree) << app->log().mid(from).toStdString();
     const QList<AccessibleNode> panel = tree.walk();
     EXPECT_TRUE(std::none_of(panel.begin(), panel.end(), [](const AccessibleNode& node) {
