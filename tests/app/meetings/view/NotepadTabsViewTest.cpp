@@ -397,6 +397,7 @@ TEST_F(NotepadTabsViewTest, SummaryTabDrawsEachStateInBothAppearances)
         source.tell();
         h.settle();
         EXPECT_TRUE(shown(h, "summaryFailed"));
+        EXPECT_TRUE(readOutAsItsText(h.find(QStringLiteral("failureText"))));
         EXPECT_FALSE(shown(h, "summarySteps"));
         save(h, "summary-failed-" + suffix);
         auto* again = h.find(QStringLiteral("tryAgain"));
