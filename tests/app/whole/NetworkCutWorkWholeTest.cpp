@@ -187,12 +187,13 @@ TEST_P(MeetingCutWholeTest, ACutMeetingIsToldKeptAndFinishedByOneTryAgain)
     const QList<Request> beforeRestore = m_server->requests();
     EXPECT_EQ(countOf(beforeRestore, &isPiece), 1);
 
-    // Back: the failure and its way out on the meeting's page.
+    // Back: the failure read out on the meeting's page, and its way out.
     ASSERT_TRUE(m_link->restore());
     ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://meetings")));
     const auto row = tree.waitForShown(meeting->defaultTitle(), 20000);
     ASSERT_TRUE(row) << app->log().toStdString();
     ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
+    EXPECT_TRUE(tree.waitForShown(failure, 20000).has_value()) << shown(tree);
     const auto again = tree.waitForShown(QStringLiteral("Try again"), 20000);
     ASSERT_TRUE(again) << app->log().toStdString();
     // Pressed as a screen reader presses it: the notepad over the page may hide it.
