@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Works, MeetingCutWholeTest, ::testing::ValuesIn(kMeetin
         return std::string(named.param.name);
     });
 
-// The link goes while a meeting is translated live: the translation says so in the log and
-// tries again as people speak, the recording goes on, and once the link is back one new
+// The link goes while a meeting is translated live: the translation says so and tries again
+// as people speak, the recording goes on, and once the link is back one new
 // connection carries the translation on in the same transcript.
 TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnceTheLinkIsBack)
 {
@@ -296,8 +296,8 @@ TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnce
     ASSERT_TRUE(tree.act(*tab));
     const auto translate = tree.waitForShown(QStringLiteral("Translate live"), 10000);
     ASSERT_TRUE(translate) << shown(tree);
-    // The language menu is the desktop's own popup, out of the tree: its first language is
-    // chosen from the keyboard once it is up. The choice is kept in the settings.
+    // The language menu is the desktop's own popup, out of the tree: its first language,
+    // English, is chosen from the keyboard once it is up. The choice is kept in the settings.
     const auto picked = [&] {
         QFile file(m_home->settingsFile());
         return file.open(QIODevice::ReadOnly)
@@ -305,7 +305,7 @@ TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnce
     };
     for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
         const qsizetype windows = mappedWindows(app->pid());
-        ASSERT_TRUE(tree.click(*translate));
+        ASSERT_TRUE(tree.act(*translate)) << translate->describe().toStdString();
         if (!spinUntil([&] { return mappedWindows(app->pid()) > windows; }, 10000))
             continue;
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), { "key", "Down", "Return" }), 0);
@@ -332,6 +332,11 @@ TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnce
     for (int i = 0; i < 8 && failures() < 3; ++i)
         ASSERT_TRUE(speak());
     EXPECT_GE(failures(), 3) << app->log().mid(cutAt).toStdString();
+    EXPECT_TRUE(tree.waitForShown(QStringLiteral("Translation can't reach Gemini right now. It "
+                                                 "tries again when someone speaks."),
+                        10000)
+                    .has_value())
+        << shown(tree);
     EXPECT_GT(QFileInfo(mic).size(), recordedAtCut) << "the recording stopped with the link";
     EXPECT_EQ(m_server->liveConnections(), 1);
 
@@ -344,6 +349,8 @@ TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnce
     ASSERT_TRUE(connected()) << app->log().mid(cutAt).toStdString();
     ASSERT_TRUE(spinUntil([&] { return answered->size() == 2; }, 20000));
     EXPECT_EQ(m_server->liveConnections(), 2);
+    EXPECT_TRUE(tree.waitForShown(QStringLiteral("Into English, live"), 10000).has_value())
+        << shown(tree);
 
     ASSERT_TRUE(watcher.click(item, QStringLiteral("Stop meeting notes")));
     std::optional<TranslatedTranscript> translated;
