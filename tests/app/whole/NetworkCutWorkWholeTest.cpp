@@ -7,13 +7,17 @@
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/support/FakeMeetingModel.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
