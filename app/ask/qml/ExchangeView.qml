@@ -123,6 +123,9 @@ Column {
             width: exchange.width - 22 - retry.width - 16
             text: exchange.error
             textFormat: Text.PlainText
+            // Read out beside its Retry, so a screen reader says why the answer failed.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
             font: Typography.sized(13, Font.Normal)
             color: Tokens.floatingInk(1.0)

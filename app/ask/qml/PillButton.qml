@@ -15,6 +15,8 @@ T.Button {
     implicitHeight: 30
     opacity: enabled ? (pressed ? 0.75 : 1.0) : 0.45
     Accessible.name: text
+    // A screen reader presses through this; the template's own action does not click.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Item {
         Row {

@@ -14,6 +14,8 @@ T.Button {
     implicitHeight: Math.max(18, label.implicitHeight)
     opacity: pressed ? 0.7 : 1.0
     Accessible.name: text
+    // A screen reader presses through this; the template's own action does not click.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Text {
         id: label

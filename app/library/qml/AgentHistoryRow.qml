@@ -67,6 +67,8 @@ Item {
             implicitWidth: implicitContentWidth
             implicitHeight: implicitContentHeight
             Accessible.name: root.row.headline
+            // A screen reader presses through this; the template's own action does not click.
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: root.toggled()
             background: Item {}
             contentItem: RowLayout {
@@ -210,6 +212,7 @@ Item {
                             implicitHeight: copyLabel.implicitHeight
                             text: root.row.copied ? "Copied" : "Copy"
                             Accessible.name: text
+                            Accessible.onPressAction: if (enabled) clicked()
                             onClicked: root.row.copy(section.modelData.text)
                             background: Item {}
                             contentItem: Text {

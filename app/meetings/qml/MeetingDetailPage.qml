@@ -243,6 +243,10 @@ Item {
                     }
                     Text {
                         id: failureText
+                        objectName: "failureText"
+                        // Read out beside its button, so a screen reader says why it failed.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         anchors.left: failureIcon.right
                         anchors.leftMargin: 12
                         anchors.right: retry.left

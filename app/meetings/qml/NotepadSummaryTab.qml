@@ -68,6 +68,9 @@ Item {
             objectName: "failureText"
             width: parent.width
             text: tab.model ? tab.model.failure : ""
+            // Read out beside its button, so a screen reader says why it failed.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Typography.sized(14, Font.Normal)

@@ -96,6 +96,14 @@ Item {
                     height: 14 + 10
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: "Translate live"
+                    Accessible.onPressAction: openLanguages()
+                    function openLanguages() {
+                        if (!translateControl.enabled)
+                            return
+                        tab.model.styleMenus(Tokens.surface, Tokens.ink, Tokens.ink3, Tokens.selection)
+                        languageMenu.languages = tab.model.languages()
+                        languageMenu.open(translateControl)
+                    }
                     Icon {
                         anchors.centerIn: parent
                         name: "translate"
@@ -118,13 +126,7 @@ Item {
                         hoverEnabled: true
                         // Hover help stays even while the control is disabled.
                         enabled: true
-                        onClicked: {
-                            if (!translateControl.enabled)
-                                return
-                            tab.model.styleMenus(Tokens.surface, Tokens.ink, Tokens.ink3, Tokens.selection)
-                            languageMenu.languages = tab.model.languages()
-                            languageMenu.open(translateControl)
-                        }
+                        onClicked: translateControl.openLanguages()
                     }
                     NotepadHelp {
                         model: tab.model
@@ -253,6 +255,9 @@ Item {
             Text {
                 id: status
                 objectName: "translationStatus"
+                // Read out, so a screen reader hears the translation stop and start again.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 anchors.left: picker.right
                 anchors.leftMargin: 4
                 anchors.right: parent.right

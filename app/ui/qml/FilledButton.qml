@@ -22,6 +22,8 @@ T.Button {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(34, implicitContentHeight)
     Accessible.name: text
+    // A screen reader presses through this; the template's own action does not click.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Row {
         spacing: 6

@@ -29,6 +29,8 @@ T.Button {
     implicitHeight: Math.max(sizeClass === "small" ? 22 : sizeClass === "large" ? 34 : 28,
         implicitContentHeight)
     Accessible.name: text
+    // A screen reader presses through this; the template's own action does not click.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Text {
         objectName: "label"

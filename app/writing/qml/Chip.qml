@@ -21,6 +21,8 @@ T.Button {
     implicitHeight: 26
     opacity: pressed ? 0.8 : 1.0
     Accessible.name: text
+    // A screen reader presses through this; the template's own action does not click.
+    Accessible.onPressAction: if (chip.enabled) chip.clicked()
 
     contentItem: Text {
         text: chip.text

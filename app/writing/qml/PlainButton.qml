@@ -23,6 +23,8 @@ T.Button {
     implicitHeight: Math.max(18, implicitContentHeight)
     opacity: pressed ? 0.7 : 1.0
     Accessible.name: text !== "" ? text : help
+    // A screen reader presses through this; the template's own action does not click.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
     Accessible.description: help
 
     contentItem: Row {

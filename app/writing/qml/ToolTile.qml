@@ -23,6 +23,8 @@ T.Button {
     implicitHeight: 58
     opacity: pressed ? 0.8 : 1.0
     Accessible.name: title
+    // A screen reader presses through this; the template's own action does not click.
+    Accessible.onPressAction: if (tile.enabled) tile.clicked()
     Accessible.description: helpText
 
     background: Rectangle {

@@ -84,6 +84,37 @@ TEST_F(QmlComponents, DisabledFilledButtonHasNoVeilEvenUnderThePointer)
     EXPECT_EQ(button->property("veilOpacity").toDouble(), 0);
 }
 
+// A screen reader presses a button through its accessible action, never with the pointer.
+TEST_F(QmlComponents, ButtonsArePressedByTheirAccessibleAction)
+{
+    QQuickItem* row = load(R"(Row {
+        property int filled: 0
+        property int quiet: 0
+        FilledButton { objectName: "filled"; text: "Try again"; onClicked: parent.filled++ }
+        QuietButton { objectName: "quiet"; text: "Cancel"; onClicked: parent.quiet++ }
+        FilledButton {
+            objectName: "disabled"; text: "Send"; enabled: false; onClicked: parent.filled++
+        }
+    })");
+    ASSERT_TRUE(row);
+    const auto press = [&](const char* name) {
+        QAccessibleInterface* accessible
+            = QAccessible::queryAccessibleInterface(harness.find(QString::fromLatin1(name)));
+        ASSERT_TRUE(accessible && accessible->actionInterface()) << name;
+        ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()))
+            << name;
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        harness.settle();
+    };
+    press("filled");
+    press("quiet");
+    EXPECT_EQ(row->property("filled").toInt(), 1);
+    EXPECT_EQ(row->property("quiet").toInt(), 1);
+    press("disabled");
+    EXPECT_EQ(row->property("filled").toInt(), 1) << "a disabled button was pressed";
+}
+
 TEST_F(QmlComponents, PrimaryButtonShowsItsSymbolOnlyWhenGiven)
 {
     QQuickItem* row = load(R"(Row {

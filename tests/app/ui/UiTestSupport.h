@@ -5,7 +5,11 @@
 #include "platform/fake/FakeDesktopAppearance.h"
 #include "tests/support/QmlHarness.h"
 
+#include <QAccessible>
 #include <QQmlEngine>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
 
 namespace lumavert {
 
@@ -37,6 +41,22 @@ inline QmlHarness makeHarness(QSize size = QSize(640, 480))
 inline unsigned rgbOf(const QColor& color)
 {
     return color.rgb() & 0xFFFFFFu;
+}
+
+// Whether a screen reader reads the item as the text it shows, and that text is not empty.
+inline ::testing::AssertionResult readOutAsItsText(QQuickItem* item)
+{
+    if (!item)
+        return ::testing::AssertionFailure() << "no such item";
+    const QString text = item->property("text").toString();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+    if (!accessible)
+        return ::testing::AssertionFailure() << "not read out at all: " << text.toStdString();
+    const QString name = accessible->text(QAccessible::Name);
+    if (text.isEmpty() || name != text)
+        return ::testing::AssertionFailure() << "read out as \"" << name.toStdString()
+                                             << "\", shows \"" << text.toStdString() << "\"";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace lumavert

@@ -11,6 +11,7 @@
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAccessible>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QQmlContext>
@@ -68,6 +69,8 @@ struct Scene
     std::function<void(AskController&)> prepare;
     QStringList shown;
     QStringList hidden;
+    // An element's object name and what a screen reader reads for it.
+    std::optional<std::pair<const char*, const char*>> spoken = {};
 };
 
 void PrintTo(const Scene& scene, std::ostream* os)
@@ -124,7 +127,8 @@ const Scene scenes[] = {
             e.error = QStringLiteral("You're offline. Check your connection and try again.");
             ask.appendExchange(e);
         },
-        { "errorRow", "retry" }, { "actionRow", "thinkingLines" } },
+        { "errorRow", "retry" }, { "actionRow", "thinkingLines" },
+        std::pair { "errorText", "You're offline. Check your connection and try again." } },
     { "stopped",
         [](AskController& ask) {
             Exchange e;
@@ -220,6 +224,13 @@ TEST_P(AskPanelViewTest, drawsItsPhaseLightAndDarkWithoutWarnings)
         for (const QString& name : scene.hidden) {
             auto* item = harness.find(name);
             EXPECT_TRUE(!item || !item->isVisible()) << name.toStdString();
+        }
+        if (scene.spoken) {
+            auto* item = harness.find(QString::fromLatin1(scene.spoken->first));
+            QAccessibleInterface* accessible
+                = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+            ASSERT_TRUE(accessible) << scene.spoken->first;
+            EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(scene.spoken->second));
         }
         EXPECT_TRUE(QmlHarness::messages().isEmpty())
             << QmlHarness::messages().join('\n').toStdString();

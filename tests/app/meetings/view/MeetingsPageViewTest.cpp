@@ -180,6 +180,7 @@ TEST_F(MeetingsPageViewTest, ListDetailTabsAndSheetDrawInBothAppearancesWithoutW
         model->open(failedId.toString(QUuid::WithoutBraces));
         h.settle();
         EXPECT_TRUE(shown(h, "failureCard"));
+        EXPECT_TRUE(readOutAsItsText(h.find(QStringLiteral("failureText"))));
         EXPECT_FALSE(shown(h, "tabs"));
         EXPECT_FALSE(shown(h, "shareButton"));
         save(h, "detail-failed-" + suffix);

@@ -207,6 +207,7 @@ TEST_F(NotepadTabsViewTest, TranscriptTabDrawsEachStateInBothAppearances)
         source.tell();
         model.setShowOriginal(false);
         h.settle();
+        EXPECT_TRUE(readOutAsItsText(h.find(QStringLiteral("translationStatus"))));
         save(h, "transcript-failed-" + suffix);
 
         model.toggleSearch();
@@ -237,6 +238,28 @@ TEST_F(NotepadTabsViewTest, TranscriptTabDrawsEachStateInBothAppearances)
         EXPECT_DOUBLE_EQ(offsets[3], 384);
         expectNoWarnings();
     }
+}
+
+// A screen reader opens it through the control's press action.
+TEST_F(NotepadTabsViewTest, TheLanguageMenuOpensFromTheAccessiblePress)
+{
+    record();
+    source.running = TranslatedTranscript(QStringLiteral("de"));
+    source.status = TranslateStatus::waiting();
+    NotepadTranscriptModel model(source, clock, UserDefaults::standard());
+    auto h = harness();
+    ASSERT_TRUE(load(h, &model, "NotepadTranscriptTab"));
+    QAccessibleInterface* control
+        = QAccessible::queryAccessibleInterface(h.find(QStringLiteral("translateControl")));
+    ASSERT_TRUE(control && control->actionInterface());
+    control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    h.settle();
+    QMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QMenu*>(widget); found && found->isVisible())
+            menu = found;
+    ASSERT_TRUE(menu);
+    menu->close();
 }
 
 TEST_F(NotepadTabsViewTest, TheLanguageMenuOpensInAWindowOfItsOwn)
@@ -397,6 +420,7 @@ TEST_F(NotepadTabsViewTest, SummaryTabDrawsEachStateInBothAppearances)
         source.tell();
         h.settle();
         EXPECT_TRUE(shown(h, "summaryFailed"));
+        EXPECT_TRUE(readOutAsItsText(h.find(QStringLiteral("failureText"))));
         EXPECT_FALSE(shown(h, "summarySteps"));
         save(h, "summary-failed-" + suffix);
         auto* again = h.find(QStringLiteral("tryAgain"));
