@@ -15,6 +15,7 @@ T.Button {
     implicitHeight: 30
     opacity: enabled ? (pressed ? 0.75 : 1.0) : 0.45
     Accessible.name: text
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Item {
         Row {

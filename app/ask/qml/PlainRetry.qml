@@ -14,6 +14,7 @@ T.Button {
     implicitHeight: Math.max(18, label.implicitHeight)
     opacity: pressed ? 0.7 : 1.0
     Accessible.name: text
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Text {
         id: label

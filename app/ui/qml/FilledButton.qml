@@ -22,6 +22,8 @@ T.Button {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(34, implicitContentHeight)
     Accessible.name: text
+    // Qt Quick offers a screen reader the press without acting on it.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Row {
         spacing: 6

@@ -29,6 +29,7 @@ T.Button {
     implicitHeight: Math.max(sizeClass === "small" ? 22 : sizeClass === "large" ? 34 : 28,
         implicitContentHeight)
     Accessible.name: text
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Text {
         objectName: "label"

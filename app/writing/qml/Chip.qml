@@ -21,6 +21,7 @@ T.Button {
     implicitHeight: 26
     opacity: pressed ? 0.8 : 1.0
     Accessible.name: text
+    Accessible.onPressAction: if (chip.enabled) chip.clicked()
 
     contentItem: Text {
         text: chip.text

@@ -24,6 +24,7 @@ T.Button {
     opacity: pressed ? 0.7 : 1.0
     Accessible.name: text !== "" ? text : help
     Accessible.description: help
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Row {
         spacing: 5

@@ -24,6 +24,7 @@ T.Button {
     opacity: pressed ? 0.8 : 1.0
     Accessible.name: title
     Accessible.description: helpText
+    Accessible.onPressAction: if (tile.enabled) tile.clicked()
 
     background: Rectangle {
         objectName: "tileBackground"
