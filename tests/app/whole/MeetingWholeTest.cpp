@@ -20,6 +20,7 @@ namespace {
 class MeetingWholeTest : public WholeAppTest
 {
 protected:
+    static inline const QString kCaption = QStringLiteral("We ship the launch on Friday.");
     // Exports the open meeting's notes through its Share menu's item `format`, saved at `path`;
     // the file's bytes once written.
     std::optional<QByteArray> exportNotes(AppAccessibleTree& tree, LumavertProcess& app,
@@ -94,8 +95,11 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
     ASSERT_TRUE(watcher.isRunning());
     auto call = std::make_unique<DesktopField>(
         QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/call_window.py"),
-        QStringList { QStringLiteral("us.zoom.Zoom"), QStringLiteral("Zoom Meeting") });
+        QStringList { QStringLiteral("us.zoom.Zoom"), QStringLiteral("Zoom Meeting"),
+            QStringLiteral("--zoom-captions") });
     ASSERT_TRUE(call->isReady());
+    // Said before the notes were started.
+    ASSERT_EQ(call->ask(QStringLiteral("caption Ann|Can everyone hear me?")), QStringLiteral("ok"));
     auto app = launch();
     ASSERT_TRUE(app->isRunning());
     ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
@@ -124,8 +128,22 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
             return labels && labels->contains(QStringLiteral("Stop meeting notes"));
         },
         10000));
+    // Zoom's live captions show the line as it is said; the meeting reads them from its window.
+    // Lines already there when it first looks are not the meeting's; this one comes after.
+    const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+    ASSERT_TRUE(spinUntil([&] { return store.roster(onlyMeeting()->id).has_value(); }, 15000))
+        << "the call window was never read";
+    ASSERT_EQ(call->ask(QStringLiteral("caption Ann|") + kCaption), QStringLiteral("ok"));
     ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
         { QStringLiteral("-d"), QStringLiteral("lumavert_null"), callSpeech }));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const auto live = store.captions(onlyMeeting()->id);
+            return live && !live->lines.empty() && live->lines.back().text == kCaption;
+        },
+        15000))
+        << app->log().toStdString();
+    screenshot(QStringLiteral("meeting-live-captions-light"));
 
     // The call hangs up: its recording stream goes, and after the countdown the meeting stops.
     call.reset();
