@@ -17,10 +17,7 @@ class SystemLanguages final : public UserLanguages
 public:
     QStringList preferred() const override
     {
-        // $LANGUAGE is the desktop's ordered list; Qt reads only part of it.
-        QStringList languages = qEnvironmentVariable("LANGUAGE").split(u':', Qt::SkipEmptyParts);
-        languages.append(QLocale::system().uiLanguages());
-        return languages;
+        return preferredOf(qEnvironmentVariable("LANGUAGE"), QLocale::system());
     }
 
     QStringList recent() const override
@@ -41,6 +38,21 @@ public:
 };
 
 } // namespace
+
+QStringList UserLanguages::preferredOf(const QString& languageVariable, const QLocale& locale)
+{
+    // $LANGUAGE is the desktop's ordered list; Qt reads only part of it.
+    QStringList languages = languageVariable.split(u':', Qt::SkipEmptyParts);
+    languages.removeAll(QStringLiteral("C"));
+    languages.removeAll(QStringLiteral("POSIX"));
+    // Qt names the C locale's language "C", which no language tag matches: every English
+    // message would read as foreign and be put into the first other suggestion.
+    if (locale.language() == QLocale::C)
+        languages.append(QStringLiteral("en-US"));
+    else
+        languages.append(locale.uiLanguages());
+    return languages;
+}
 
 QStringList UserLanguages::suggested() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QStringList>
 
 #include <memory>
@@ -23,6 +24,9 @@ public:
     QStringList suggested() const;
     // Over the system locale, $LANGUAGE and the standard user defaults.
     static std::shared_ptr<UserLanguages> system();
+    // The user's own languages, $LANGUAGE (`languageVariable`) first, then the locale's. The C
+    // locale, the one a system without a language set runs in, speaks English.
+    static QStringList preferredOf(const QString& languageVariable, const QLocale& locale);
 };
 
 } // namespace lumavert

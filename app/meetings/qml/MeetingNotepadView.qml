@@ -48,7 +48,9 @@ ThemedRoot {
                         notepad: root.notepad
                         objectName: "notepadClose"
                         symbol: "xmark"
-                        text: "Hide the notepad. Notes keep recording."
+                        // Once the meeting has ended nothing keeps recording.
+                        text: root.notepad.recording ? "Hide the notepad. Notes keep recording."
+                                                     : "Hide the notepad"
                         onClicked: if (root.panel) root.panel.hide()
                     }
                     NotepadIconButton {

@@ -47,6 +47,8 @@ Item {
                 width: header.width - 30 - header.spacing
                 Text {
                     objectName: "cardTitle"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     width: parent.width
                     text: messageCard.card.title || ""
                     textFormat: Text.PlainText
@@ -57,6 +59,8 @@ Item {
                 }
                 Text {
                     objectName: "cardDetails"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     width: parent.width
                     text: messageCard.card.details || ""
                     textFormat: Text.PlainText

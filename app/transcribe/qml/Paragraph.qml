@@ -20,4 +20,7 @@ TextEdit {
     selectionColor: Tokens.selection
     horizontalAlignment: rightToLeft ? TextEdit.AlignRight : TextEdit.AlignLeft
     activeFocusOnPress: false
+    // Qt Quick leaves a text block out of what a screen reader reads.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

@@ -19,6 +19,16 @@ C.MenuItem {
     Accessible.onPressAction: item.clicked()
 
     indicator: Item {}
+    // A submenu's chevron in the theme's ink: the style's own stays dark on a dark menu.
+    arrow: Icon {
+        objectName: "submenuArrow"
+        x: item.mirrored ? item.leftPadding : item.width - width - item.rightPadding
+        y: item.topPadding + (item.availableHeight - height) / 2
+        visible: !!item.subMenu
+        size: 12
+        name: item.mirrored ? "chevron.left" : "chevron.right"
+        color: Tokens.ink2
+    }
     contentItem: Row {
         spacing: 6
         Item {

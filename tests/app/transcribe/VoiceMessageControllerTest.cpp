@@ -1,6 +1,7 @@
 #include "tests/app/transcribe/VoiceMessageFixture.h"
 
 #include "app/news/MeetingControlling.h"
+#include "app/transcribe/UserLanguages.h"
 #include "core/base/TranslateLanguages.h"
 #include "core/meetings/LanguageTags.h"
 #include "core/meetings/MeetingNotesClient.h"
@@ -146,6 +147,49 @@ TEST_F(VoiceMessageControllerTest, OnlyForeignMessagesAreTranslatedByThemselves)
     EXPECT_FALSE(controller->translations().contains(silent)) << "no transcript, no entry";
     ASSERT_EQ(script.calls.size(), 1u);
     EXPECT_TRUE(script.calls[0]->prompt.contains(QStringLiteral("German")));
+}
+
+// A desktop in the C locale, as a system with no language set runs: an English message is the
+// user's own and left alone, a German one is put into English.
+TEST_F(VoiceMessageControllerTest, InTheCLocaleEnglishIsTheUsersOwnLanguage)
+{
+    languages->preferredList = UserLanguages::preferredOf(QString(), QLocale::c());
+    const QUuid own = save({ 20, QStringLiteral("en-US"), QStringLiteral("Cheers.") });
+    open({ own });
+    EXPECT_TRUE(controller->translations().isEmpty());
+    EXPECT_TRUE(script.calls.empty());
+
+    const QUuid foreign = save({ 20, QStringLiteral("de-DE"), QStringLiteral("Prost.") });
+    panel.visible = false;
+    open({ foreign });
+    EXPECT_EQ(controller->translationTarget(), QStringLiteral("en-US"));
+    ASSERT_EQ(script.calls.size(), 1u);
+    EXPECT_TRUE(script.calls[0]->prompt.contains(QStringLiteral("English")));
+}
+
+// The desktop's ordered list comes first; the C locale, which Qt names "C", reads as English,
+// and "C" in the list names no language.
+TEST(UserLanguagesTest, TheDesktopsListComesFirstAndTheCLocaleSpeaksEnglish)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    struct Case
+    {
+        const char* name;
+        QString variable;
+        QLocale locale;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { "C locale", QString(), QLocale::c(), { QStringLiteral("en-US") } },
+        { "C locale and a list", QStringLiteral("fr:C"), QLocale::c(),
+            { QStringLiteral("fr"), QStringLiteral("en-US") } },
+        { "German locale", QString(), german, german.uiLanguages() },
+        { "list before locale", QStringLiteral("pt_BR:fr"), german,
+            QStringList { QStringLiteral("pt_BR"), QStringLiteral("fr") } + german.uiLanguages() },
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(UserLanguages::preferredOf(each.variable, each.locale), each.expected)
+            << each.name;
 }
 
 TEST_F(VoiceMessageControllerTest, ARetriedTranscriptionDecidesItsTranslationAgain)

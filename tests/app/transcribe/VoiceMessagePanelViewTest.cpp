@@ -7,6 +7,7 @@
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -215,6 +216,27 @@ TEST_F(VoiceMessagePanelViewTest, RightToLeftParagraphsAndFieldAlignToTheTrailin
     EXPECT_EQ(field->property("horizontalAlignment").toInt(), Qt::AlignRight);
     save(h, QStringLiteral("rtl"));
     expectNoWarnings("rtl");
+}
+
+// A screen reader reads each card's name and details and every paragraph of its transcript.
+TEST_F(VoiceMessagePanelViewTest, AScreenReaderReadsEachCardsNameAndTranscript)
+{
+    model.setState(batchOfTwo());
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    int read = 0;
+    for (const char* kind : { "cardTitle", "cardDetails", "paragraph" })
+        for (QQuickItem* item : visible(h, kind)) {
+            const QString text = item->property("text").toString();
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+            ASSERT_TRUE(accessible) << kind;
+            EXPECT_EQ(accessible->role(), QAccessible::StaticText) << kind;
+            EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), text.toStdString())
+                << kind;
+            ++read;
+        }
+    EXPECT_GE(read, 6);
+    expectNoWarnings("accessible");
 }
 
 TEST_F(VoiceMessagePanelViewTest, ErrorLineKeepsSymbolAndButtonLevelWithTheFirstLine)

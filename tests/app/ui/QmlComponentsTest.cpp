@@ -369,6 +369,41 @@ TEST_F(QmlComponents, IconsAreTintedAndUnknownSymbolsWarn)
     QmlHarness::messages().clear();
 }
 
+// A submenu's entry shows its chevron in the theme's ink, in both appearances; a plain entry
+// shows none.
+TEST_F(QmlComponents, ASubmenuEntrysChevronTakesTheThemesInk)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(int(mode));
+        sharedStore().setAppearance(mode);
+        QQuickItem* root = load(R"(Item {
+            property var menu: shellMenu
+            ShellMenu {
+                id: shellMenu
+                ShellMenuItem { text: "Copy Notes" }
+                ShellMenu { title: "Export a Copy"; ShellMenuItem { text: "PDF" } }
+            }
+        })");
+        ASSERT_TRUE(root);
+        auto* menu = root->property("menu").value<QObject*>();
+        ASSERT_TRUE(menu);
+        QMetaObject::invokeMethod(menu, "open");
+        harness.settle();
+        const auto arrowOf = [&](int index) -> QQuickItem* {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(
+                menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, index));
+            return entry ? entry->property("arrow").value<QQuickItem*>() : nullptr;
+        };
+        QQuickItem* submenu = arrowOf(1);
+        ASSERT_TRUE(submenu);
+        EXPECT_TRUE(submenu->isVisible());
+        EXPECT_EQ(rgbOf(submenu->property("color").value<QColor>()), rgbOf(tokens.ink2()));
+        QQuickItem* plain = arrowOf(0);
+        EXPECT_TRUE(!plain || !plain->isVisible());
+    }
+}
+
 TEST_F(QmlComponents, EveryComponentLoadsLightAndDarkWithoutWarnings)
 {
     for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {

@@ -172,6 +172,15 @@ bool AppAccessibleTree::act(const AccessibleNode& node, const QString& action)
     return reply && !reply->isEmpty() && reply->constFirst().toBool();
 }
 
+std::optional<QString> AppAccessibleTree::text(const AccessibleNode& node)
+{
+    const auto reply = m_bus.call(node.element, QStringLiteral("org.a11y.atspi.Text"),
+        QStringLiteral("GetText"), { 0, -1 }, kCall);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return reply->constFirst().toString();
+}
+
 std::optional<QRectF> AppAccessibleTree::extents(const AccessibleNode& node)
 {
     return m_bus.extents(node.element, kCall);

@@ -56,6 +56,8 @@ public:
     std::optional<AccessibleNode> waitForShown(const QString& name, int timeoutMs);
     // Runs its action named `action` ("Press", "Toggle", …); false when it has none or refused.
     bool act(const AccessibleNode& node, const QString& action = QStringLiteral("Press"));
+    // The text it holds (AT-SPI's Text interface); none when it has none.
+    std::optional<QString> text(const AccessibleNode& node);
     // Its rectangle on screen.
     std::optional<QRectF> extents(const AccessibleNode& node);
     // Clicks its middle with the pointer, as a user does; false when it has no place on screen.

@@ -3,9 +3,13 @@
 #include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
+#include "tests/support/FakeMeetingModel.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,83 @@ TEST_F(ImportWholeTest, AWavOpenedWhileTheApplicationRunsIsImportedByIt)
         << second.log().toStdString();
     expectTranscribed(imported);
     EXPECT_TRUE(app->quit());
+}
+
+// A voice note double-clicked in a file manager while the application runs, in both
+// appearances: the file manager starts the application's desktop entry with the note's URI, the
+// launch hands it over, and the note's panel shows its transcript.
+TEST_F(ImportWholeTest, AVoiceNoteOpenedFromTheFileManagerShowsItsTranscript)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+        GTEST_SKIP() << "gio is not installed";
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const auto accessibilityOff
+        = qScopeGuard([] { qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); });
+    // The entry as packaged, with the program it starts where this build has it.
+    QFile packaged(
+        QStringLiteral(LUMAVERT_SOURCE_DIR "/app/shell/packaging/ai.lumavert.mac.desktop"));
+    ASSERT_TRUE(packaged.open(QIODevice::ReadOnly));
+    QString entry = QString::fromUtf8(packaged.readAll());
+    ASSERT_TRUE(entry.contains(QStringLiteral("\nExec=lumavert %U\n")));
+    const QString program
+        = qEnvironmentVariable("LUMAVERT_EXECUTABLE", QStringLiteral(LUMAVERT_EXECUTABLE));
+    entry.replace(QStringLiteral("\nExec=lumavert "), QStringLiteral("\nExec=") + program + u' ');
+    entry.replace(
+        QStringLiteral("\nTryExec=lumavert\n"), QStringLiteral("\nTryExec=") + program + u'\n');
+    const QString desktopFile = m_home->root() + QStringLiteral("/ai.lumavert.mac.desktop");
+    QFile written(desktopFile);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(entry.toUtf8());
+    written.close();
+
+    for (const QString& mode : { QStringLiteral("light"), QStringLiteral("dark") }) {
+        SCOPED_TRACE(mode.toStdString());
+        m_home->set(QStringLiteral("appearanceMode"), mode);
+        answerOnePiece();
+        // An Opus note as messengers save them, a name with spaces; each its own sound.
+        const QString note
+            = m_home->root() + QStringLiteral("/Voice note ") + mode + QStringLiteral(".ogg");
+        ASSERT_TRUE(runProgram(QStringLiteral("ffmpeg"),
+            { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), m_speech,
+                QStringLiteral("-af"),
+                QStringLiteral("volume=%1").arg(mode == u"light" ? 0.9 : 0.8),
+                QStringLiteral("-c:a"), QStringLiteral("libopus"), note }));
+        auto app = launch();
+        AppAccessibleTree tree(app->pid());
+        ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+        LumavertProcess fileManager(
+            *m_home, QStringLiteral("gio"), { QStringLiteral("launch"), desktopFile, note });
+        ASSERT_TRUE(spinUntil([&] { return !fileManager.isRunning(); }, 20000));
+        EXPECT_TRUE(fileManager.exitedCleanly()) << fileManager.log().toStdString();
+
+        ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Voice message"), 60000))
+            << app->log().toStdString();
+        // As a screen reader reads the panel.
+        const auto transcriptShown = [&] {
+            for (const AccessibleNode& node : tree.walk(QStringLiteral("Voice message")))
+                if (node.name == u"Every word arrives.")
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(spinUntil(transcriptShown, 60000)) << app->log().toStdString() << [&] {
+            std::string all;
+            for (const AccessibleNode& node : tree.walk(QStringLiteral("Voice message")))
+                all += node.describe().toStdString() + "\n";
+            return all;
+        }();
+        // The note is in a language of the user's: nothing asks for a translation.
+        for (const auto& request : m_server->requests())
+            EXPECT_FALSE(FakeMeetingModel::promptOf(request).contains(QStringLiteral("Translate")))
+                << FakeMeetingModel::promptOf(request).left(200).toStdString();
+        screenshot(QStringLiteral("voice-note-opened-") + mode);
+        const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+        bool listed = false;
+        for (const Meeting& meeting : store.loadAll())
+            listed = listed || meeting.sourceName == QFileInfo(note).fileName();
+        EXPECT_TRUE(listed);
+        EXPECT_TRUE(QFileInfo::exists(note));
+        EXPECT_TRUE(app->quit());
+    }
 }
 
 // Without a Gemini key nothing is made of the file and the pill says what to do.

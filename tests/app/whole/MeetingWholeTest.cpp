@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,48 @@ namespace {
 class MeetingWholeTest : public WholeAppTest
 {
 protected:
+    static inline const QString kCaption = QStringLiteral("We ship the launch on Friday.");
+    // Exports the open meeting's notes through its Share menu's item `format`, saved at `path`;
+    // the file's bytes once written.
+    std::optional<QByteArray> exportNotes(AppAccessibleTree& tree, LumavertProcess& app,
+        const QString& format, const QString& path, const QString& shots)
+    {
+        const auto share = tree.waitForShown(QStringLiteral("Share"), 20000);
+        EXPECT_TRUE(share) << app.log().toStdString() << [&] {
+            std::string all;
+            for (const AccessibleNode& node : tree.walk())
+                all += node.describe().toStdString() + "\n";
+            return all;
+        }();
+        if (!share || !tree.act(*share))
+            return std::nullopt;
+        const auto submenu = tree.waitForShown(QStringLiteral("Export a Copy"), 10000);
+        EXPECT_TRUE(submenu);
+        if (!submenu || !tree.act(*submenu))
+            return std::nullopt;
+        const auto item = tree.waitForShown(format, 10000);
+        EXPECT_TRUE(item) << format.toStdString();
+        screenshot(shots + QStringLiteral("-menu"));
+        if (!item || !tree.act(*item))
+            return std::nullopt;
+        EXPECT_TRUE(
+            saveAs(QStringLiteral("Export a Copy"), path, shots + QStringLiteral("-dialog")))
+            << app.log().toStdString();
+        QByteArray written;
+        const bool done = spinUntil(
+            [&] {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    return false;
+                written = file.readAll();
+                return !written.isEmpty();
+            },
+            20000);
+        EXPECT_TRUE(done) << "nothing at " << path.toStdString() << app.log().toStdString();
+        screenshot(shots + QStringLiteral("-done"));
+        return done ? std::optional(written) : std::nullopt;
+    }
+
     std::optional<Meeting> onlyMeeting() const
     {
         const auto meetings
@@ -29,11 +73,18 @@ protected:
 };
 
 // A Zoom call records the microphone; the user takes notes from the status item, the call
-// speaks, hangs up, and the recording stops on its own and becomes the model's notes.
+// speaks, hangs up, and the recording stops on its own and becomes the model's notes. The notes
+// are exported from the meeting's page as Markdown, and after a switch to the dark appearance
+// as a PDF that reads back with the notes' text.
 TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-        GTEST_SKIP() << "ffmpeg is not installed";
+    for (const char* tool : { "ffmpeg", "pdftotext" })
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const auto accessibilityOff
+        = qScopeGuard([] { qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); });
+    m_home->set(QStringLiteral("appearanceMode"), QStringLiteral("light"));
     auto model = std::make_shared<FakeMeetingModel>();
     m_server->setResponder([model](const auto& request) { return model->answer(request); });
     const QString callSpeech = m_home->root() + QStringLiteral("/call.wav");
@@ -44,8 +95,11 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
     ASSERT_TRUE(watcher.isRunning());
     auto call = std::make_unique<DesktopField>(
         QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/call_window.py"),
-        QStringList { QStringLiteral("us.zoom.Zoom"), QStringLiteral("Zoom Meeting") });
+        QStringList { QStringLiteral("us.zoom.Zoom"), QStringLiteral("Zoom Meeting"),
+            QStringLiteral("--zoom-captions") });
     ASSERT_TRUE(call->isReady());
+    // Said before the notes were started.
+    ASSERT_EQ(call->ask(QStringLiteral("caption Ann|Can everyone hear me?")), QStringLiteral("ok"));
     auto app = launch();
     ASSERT_TRUE(app->isRunning());
     ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
@@ -74,8 +128,22 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
             return labels && labels->contains(QStringLiteral("Stop meeting notes"));
         },
         10000));
+    // Zoom's live captions show the line as it is said; the meeting reads them from its window.
+    // Lines already there when it first looks are not the meeting's; this one comes after.
+    const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+    ASSERT_TRUE(spinUntil([&] { return store.roster(onlyMeeting()->id).has_value(); }, 15000))
+        << "the call window was never read";
+    ASSERT_EQ(call->ask(QStringLiteral("caption Ann|") + kCaption), QStringLiteral("ok"));
     ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
         { QStringLiteral("-d"), QStringLiteral("lumavert_null"), callSpeech }));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const auto live = store.captions(onlyMeeting()->id);
+            return live && !live->lines.empty() && live->lines.back().text == kCaption;
+        },
+        15000))
+        << app->log().toStdString();
+    screenshot(QStringLiteral("meeting-live-captions-light"));
 
     // The call hangs up: its recording stream goes, and after the countdown the meeting stops.
     call.reset();
@@ -125,6 +193,72 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
     ASSERT_TRUE(labels);
     EXPECT_TRUE(labels->contains(QStringLiteral("Take meeting notes")))
         << labels->join(QStringLiteral(" | ")).toStdString();
+
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    // The notepad stays open over the right of the screen: put away, as it is in the way.
+    if (tree.windows().contains(QStringLiteral("Notepad"))) {
+        screenshot(QStringLiteral("meeting-notepad-light"));
+        // Named for a meeting that has ended.
+        const auto close = tree.find(QStringLiteral("push button"),
+            QStringLiteral("Hide the notepad"), QStringLiteral("Notepad"));
+        ASSERT_TRUE(close) << [&] {
+            std::string all;
+            for (const AccessibleNode& node : tree.walk(QStringLiteral("Notepad")))
+                all += node.describe().toStdString() + "\n";
+            return all;
+        }();
+        ASSERT_TRUE(tree.act(*close));
+        EXPECT_TRUE(spinUntil([&] { return !tree.windows().contains(QStringLiteral("Notepad")); }));
+    }
+    ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://meetings")));
+    const auto row = tree.waitForShown(FakeMeetingModel::title, 20000);
+    ASSERT_TRUE(row) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
+    // Not the folder the dialog opens in, and a name with a space.
+    const QString exports = m_home->root() + QStringLiteral("/exports");
+    ASSERT_TRUE(QDir().mkpath(exports));
+    const auto markdown = exportNotes(tree, *app, QStringLiteral("Markdown (.md)…"),
+        exports + QStringLiteral("/launch notes.md"), QStringLiteral("meeting-export-md-light"));
+    ASSERT_TRUE(markdown);
+    for (const QString& part : { FakeMeetingModel::title, FakeMeetingModel::reviewed,
+             FakeMeetingModel::actionItem, FakeMeetingModel::heard(1) })
+        EXPECT_TRUE(QString::fromUtf8(*markdown).contains(part))
+            << part.toStdString() << " is not in:\n"
+            << markdown->toStdString();
+
+    const auto theme = tree.waitForShown(QStringLiteral("Theme"), 10000);
+    ASSERT_TRUE(theme);
+    ASSERT_TRUE(tree.act(*theme));
+    std::optional<AccessibleNode> dark;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return (dark = tree.find(QStringLiteral("menu item"), QStringLiteral("Dark")))
+                .has_value();
+        },
+        10000));
+    ASSERT_TRUE(tree.act(*dark));
+    ASSERT_TRUE(spinUntil(
+        [&] { return m_home->setting(QStringLiteral("appearanceMode")) == u"dark"; }, 10000));
+    // The switch brings the Meetings page back to its list: the meeting is opened again.
+    const auto again = tree.waitForShown(FakeMeetingModel::title, 20000);
+    ASSERT_TRUE(again) << app->log().toStdString();
+    ASSERT_TRUE(tree.act(*again)) << again->describe().toStdString();
+    const QString pdfPath = exports + QStringLiteral("/launch notes.pdf");
+    const auto pdf = exportNotes(
+        tree, *app, QStringLiteral("PDF…"), pdfPath, QStringLiteral("meeting-export-pdf-dark"));
+    ASSERT_TRUE(pdf);
+    EXPECT_TRUE(pdf->startsWith("%PDF-"));
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), { pdfPath, QStringLiteral("-") });
+    ASSERT_TRUE(reader.waitForFinished(20000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    // Lines wrap where the page ends them.
+    const QString read = QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+    for (const QString& part :
+        { FakeMeetingModel::title, FakeMeetingModel::reviewed, FakeMeetingModel::actionItem })
+        EXPECT_TRUE(read.contains(part)) << part.toStdString() << " is not in:\n"
+                                         << read.toStdString();
     EXPECT_TRUE(app->quit());
     EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
 }

@@ -164,6 +164,14 @@ void CuttableLink::route(Pipe& pipe)
 // --- LumavertProcess
 
 LumavertProcess::LumavertProcess(const AppHome& home, const QStringList& arguments)
+    // A benchmark may run another build beside this one.
+    : LumavertProcess(home,
+        qEnvironmentVariable("LUMAVERT_EXECUTABLE", QStringLiteral(LUMAVERT_EXECUTABLE)), arguments)
+{
+}
+
+LumavertProcess::LumavertProcess(
+    const AppHome& home, const QString& program, const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.root() + QStringLiteral("/data"));
@@ -177,10 +185,7 @@ LumavertProcess::LumavertProcess(const AppHome& home, const QStringList& argumen
         environment.remove(QString::fromLatin1(proxy));
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    // A benchmark may run another build beside this one.
-    m_process.start(
-        qEnvironmentVariable("LUMAVERT_EXECUTABLE", QStringLiteral(LUMAVERT_EXECUTABLE)),
-        arguments);
+    m_process.start(program, arguments);
     m_process.waitForStarted(10000);
     m_logFile = home.root() + QStringLiteral("/logs/lumavert-%1.log").arg(m_process.processId());
 }

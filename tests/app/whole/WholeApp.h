@@ -99,6 +99,9 @@ class LumavertProcess
 {
 public:
     LumavertProcess(const AppHome& home, const QStringList& arguments = {});
+    // `program` started in the application's environment in its place: a launcher that starts
+    // the application in turn, as a file manager's does.
+    LumavertProcess(const AppHome& home, const QString& program, const QStringList& arguments);
     ~LumavertProcess();
     LumavertProcess(const LumavertProcess&) = delete;
     LumavertProcess& operator=(const LumavertProcess&) = delete;

@@ -200,6 +200,50 @@ void WholeAppTest::answerWith(const FakeGeminiServer::Answer& answer, int count)
         m_server->enqueue(kInteractions, answer);
 }
 
+void WholeAppTest::screenshot(const QString& name)
+{
+    const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        return;
+    QDir().mkpath(shots);
+    runProgram(QStringLiteral("import"),
+        { QStringLiteral("-window"), QStringLiteral("root"),
+            shots + QLatin1Char('/') + name + QStringLiteral(".png") });
+}
+
+bool WholeAppTest::pressKeys(const QString& keys)
+{
+    return runProgram(QStringLiteral("xdotool"),
+        { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys });
+}
+
+bool WholeAppTest::saveAs(const QString& title, const QString& path, const QString& screenshotName)
+{
+    QString window;
+    spinUntil(
+        [&] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"),
+                { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$') });
+            if (!spinUntil([&] { return search.state() == QProcess::NotRunning; }, 5000))
+                return false;
+            window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0);
+            return !window.isEmpty();
+        },
+        20000);
+    if (window.isEmpty()
+        || !runProgram(QStringLiteral("xdotool"),
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window }))
+        return false;
+    screenshot(screenshotName);
+    // The name field has the focus and the proposed name.
+    return pressKeys(QStringLiteral("ctrl+a"))
+        && runProgram(QStringLiteral("xdotool"),
+            { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path })
+        && pressKeys(QStringLiteral("Return"));
+}
+
 void WholeAppTest::expectNoKeyWritten()
 {
     const QByteArray key = kCanaryKey.toUtf8();

@@ -45,6 +45,13 @@ protected:
     QString fieldText() { return m_field ? m_field->ask(QStringLiteral("text")) : QString(); }
     // Every file under the home, and every log, checked for the canary key.
     void expectNoKeyWritten();
+    // The whole screen, as `name`.png in LUMAVERT_SCREENSHOT_DIR when that is set.
+    static void screenshot(const QString& name);
+    // Keys through XTest, as the keyboard sends them ("ctrl+alt+n").
+    static bool pressKeys(const QString& keys);
+    // Answers the file dialog titled `title` as a user types a path into it: the whole path in
+    // place of the proposed name, then Return. False when no such dialog showed.
+    static bool saveAs(const QString& title, const QString& path, const QString& screenshotName);
 
     static inline const QByteArray kInteractions = QByteArrayLiteral("/v1beta/interactions");
     static inline const QString kSpoken

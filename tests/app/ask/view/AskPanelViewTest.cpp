@@ -256,5 +256,34 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The panel's own buttons answer a screen reader's press as a click does, a disabled one not.
+TEST(AskPanelButtons, aScreenReadersPressClicksThePanelsButtons)
+{
+    sharedStore();
+    auto harness
+        = QmlHarness([](QQmlEngine& engine) { AskModule::prepare(engine); }, QSize(400, 200));
+    QQuickItem* root = harness.load(R"(import QtQuick
+import Lumavert.Ask
+Column {
+    property var clicked: []
+    PillButton { objectName: "PillButton"; text: "Paste"; onClicked: parent.clicked = parent.clicked.concat([objectName]) }
+    PlainRetry { objectName: "PlainRetry"; text: "Try again"; onClicked: parent.clicked = parent.clicked.concat([objectName]) }
+    PillButton { objectName: "Disabled"; text: "Copy"; enabled: false; onClicked: parent.clicked = parent.clicked.concat([objectName]) }
+}
+)");
+    ASSERT_TRUE(root) << QmlHarness::messages().join('\n').toStdString();
+    for (const char* name : { "PillButton", "PlainRetry", "Disabled" }) {
+        QAccessibleInterface* accessible
+            = QAccessible::queryAccessibleInterface(harness.find(QString::fromLatin1(name)));
+        ASSERT_TRUE(accessible && accessible->actionInterface()) << name;
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        harness.settle();
+    }
+    EXPECT_EQ(
+        root->property("clicked").toStringList().join(u' ').toStdString(), "PillButton PlainRetry");
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+}
+
 } // namespace
 } // namespace lumavert

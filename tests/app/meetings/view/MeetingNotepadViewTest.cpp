@@ -287,6 +287,22 @@ TEST_F(MeetingNotepadViewTest, ClicksReachTheModelAndTypingReachesTheNotesFile)
         << QmlHarness::messages().join('\n').toStdString();
 }
 
+// The close button says notes keep recording only while they do.
+TEST_F(MeetingNotepadViewTest, TheCloseButtonSaysRecordingGoesOnOnlyWhileItDoes)
+{
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    notepad->appeared();
+    notepad->setState(recording());
+    h.settle();
+    EXPECT_EQ(textOf(h, "notepadClose"), QStringLiteral("Hide the notepad. Notes keep recording."));
+    notepad->setState(after());
+    h.settle();
+    EXPECT_EQ(textOf(h, "notepadClose"), QStringLiteral("Hide the notepad"));
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+}
+
 TEST_F(MeetingNotepadViewTest, ThePanelStandsAtTheRightEdgeAndPutsTheCallBesideIt)
 {
     const struct

@@ -7,6 +7,7 @@
 #include "tests/app/writing/FakeWritingEngine.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlContext>
 
@@ -194,6 +195,53 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// Every kind of button the panel is made of answers a screen reader's press as a click does:
+// Qt Quick's buttons offer the action whether or not anything handles it.
+TEST(WritingToolsPanelButtons, aScreenReadersPressClicksEachKindOfButton)
+{
+    sharedStore();
+    auto harness
+        = QmlHarness([](QQmlEngine& engine) { WritingModule::prepare(engine); }, QSize(400, 300));
+    QQuickItem* root = harness.load(R"(import QtQuick
+import Lumavert.Ui
+import Lumavert.Writing
+Column {
+    property var clicked: []
+    FilledButton { objectName: "FilledButton"; text: "Replace"; onClicked: parent.clicked = parent.clicked.concat([objectName]) }
+    QuietButton { objectName: "QuietButton"; text: "Copy"; onClicked: parent.clicked = parent.clicked.concat([objectName]) }
+    PlainButton { objectName: "PlainButton"; text: "Try again"; onClicked: parent.clicked = parent.clicked.concat([objectName]) }
+    Chip { objectName: "Chip"; text: "Shorter"; onClicked: parent.clicked = parent.clicked.concat([objectName]) }
+    ToolTile { objectName: "ToolTile"; title: "Check Grammar"; width: 100; onClicked: parent.clicked = parent.clicked.concat([objectName]) }
+    ToolTile { objectName: "DisabledTile"; title: "Rewrite"; width: 100; enabled: false; onClicked: parent.clicked = parent.clicked.concat([objectName]) }
+}
+)");
+    ASSERT_TRUE(root) << QmlHarness::messages().join('\n').toStdString();
+    QStringList pressed;
+    for (const char* kind : { "FilledButton", "QuietButton", "PlainButton", "Chip", "ToolTile" }) {
+        SCOPED_TRACE(kind);
+        auto* button = harness.find(QString::fromLatin1(kind));
+        ASSERT_TRUE(button);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible && accessible->actionInterface());
+        ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        harness.settle();
+        pressed << QString::fromLatin1(kind);
+        EXPECT_EQ(root->property("clicked").toStringList().join(u' ').toStdString(),
+            pressed.join(u' ').toStdString());
+    }
+    // A disabled one stays still, as under the pointer.
+    QAccessibleInterface* disabled
+        = QAccessible::queryAccessibleInterface(harness.find(QStringLiteral("DisabledTile")));
+    ASSERT_TRUE(disabled && disabled->actionInterface());
+    disabled->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    harness.settle();
+    EXPECT_EQ(root->property("clicked").toStringList(), pressed);
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+}
 
 } // namespace
 } // namespace lumavert
