@@ -18,19 +18,9 @@ const QSet<QString> kControls = { QStringLiteral("push button"), QStringLiteral(
 const QSet<QString> kPressActions
     = { QStringLiteral("Press"), QStringLiteral("Toggle"), QStringLiteral("ShowMenu") };
 
-class AccessibleWholeTest : public WholeAppTest
+class AccessibleWholeTest : public AccessibleWholeAppTest
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        WholeAppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WholeAppTest::TearDown();
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    }
     // A second launch hands its arguments to the running one and ends.
     void launchAgain(const QStringList& arguments)
     {

@@ -142,40 +142,10 @@ QByteArray withMember(const QByteArray& record, const QString& key, const QJsonV
     return QJsonDocument(object).toJson();
 }
 
-class BadFilesWholeTest : public WholeAppTest
+class BadFilesWholeTest : public AccessibleWholeAppTest
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        WholeAppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WholeAppTest::TearDown();
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    }
-
     QString meetingsRoot() const { return m_home->dataRoot() + QStringLiteral("/meetings"); }
-
-    // The X window of the application's file dialog titled `title`; empty when none shows.
-    static QString dialogWindow(const QString& title, int timeoutMs)
-    {
-        QString window;
-        spinUntil(
-            [&] {
-                QProcess search;
-                search.start(QStringLiteral("xdotool"),
-                    { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                        QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$') });
-                if (!spinUntil([&] { return search.state() == QProcess::NotRunning; }, 5000))
-                    return false;
-                window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0);
-                return !window.isEmpty();
-            },
-            timeoutMs);
-        return window;
-    }
 
     // One more dictation on the running application, into an emptied entry.
     void expectStillDictates(LumavertProcess& app)

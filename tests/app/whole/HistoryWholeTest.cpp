@@ -8,20 +8,9 @@
 namespace lumavert::test {
 namespace {
 
-class HistoryWholeTest : public WholeAppTest
+class HistoryWholeTest : public AccessibleWholeAppTest
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        WholeAppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WholeAppTest::TearDown();
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    }
-
     static QList<AccessibleNode> pasteButtons(AppAccessibleTree& tree, const QString& window)
     {
         QList<AccessibleNode> found;

@@ -69,19 +69,9 @@ std::string shown(AppAccessibleTree& tree)
     return lines.join(u'\n').toStdString();
 }
 
-class NetworkCutWorkWholeTest : public WholeAppTest
+class NetworkCutWorkWholeTest : public AccessibleWholeAppTest
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        WholeAppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WholeAppTest::TearDown();
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    }
     MeetingStore store() const
     {
         return MeetingStore(m_home->dataRoot() + QStringLiteral("/meetings"));

@@ -94,19 +94,8 @@ bool openQuickDraft()
         40000);
 }
 
-class DraftRelaunchWholeTest : public WholeAppTest
+class DraftRelaunchWholeTest : public AccessibleWholeAppTest
 {
-protected:
-    void SetUp() override
-    {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        WholeAppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WholeAppTest::TearDown();
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    }
 };
 
 // A draft typed into the quick draft and put away with Escape, the application quit and

@@ -11,19 +11,9 @@
 namespace lumavert::test {
 namespace {
 
-class ThemeWholeTest : public WholeAppTest
+class ThemeWholeTest : public AccessibleWholeAppTest
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        WholeAppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WholeAppTest::TearDown();
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    }
     void launchAgain(const QStringList& arguments)
     {
         LumavertProcess second(*m_home, arguments);

@@ -16,49 +16,12 @@
 namespace lumavert::test {
 namespace {
 
-class TranscribeWholeTest : public WholeAppTest
+class TranscribeWholeTest : public AccessibleWholeAppTest
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        WholeAppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WholeAppTest::TearDown();
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    }
     static bool hasNode(AppAccessibleTree& tree, const QString& name, int timeoutMs)
     {
         return node(tree, name, timeoutMs).has_value();
-    }
-    static void screenshot(const QString& name)
-    {
-        const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
-        if (shots.isEmpty())
-            return;
-        QDir().mkpath(shots);
-        runProgram(QStringLiteral("import"),
-            { QStringLiteral("-window"), QStringLiteral("root"), shots + QLatin1Char('/') + name });
-    }
-    // The X window of the application's file dialog titled `title`; empty when none shows.
-    static QString dialogWindow(const QString& title, int timeoutMs)
-    {
-        QString window;
-        spinUntil(
-            [&] {
-                QProcess search;
-                search.start(QStringLiteral("xdotool"),
-                    { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                        QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$') });
-                if (!spinUntil([&] { return search.state() == QProcess::NotRunning; }, 5000))
-                    return false;
-                window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0);
-                return !window.isEmpty();
-            },
-            timeoutMs);
-        return window;
     }
     static std::optional<AccessibleNode> node(
         AppAccessibleTree& tree, const QString& name, int timeoutMs)
@@ -139,7 +102,7 @@ TEST_F(TranscribeWholeTest, ARecordingsKeptAudioIsDeletedFromItsPageAfterAsking)
     ASSERT_TRUE(item) << app->log().toStdString();
     ASSERT_TRUE(tree.act(*item)) << item->describe().toStdString();
     const auto answer = node(tree, QStringLiteral("Delete Audio"), 10000);
-    screenshot(QStringLiteral("transcribe-delete-audio.png"));
+    screenshot(QStringLiteral("transcribe-delete-audio"));
     ASSERT_TRUE(answer) << app->log().toStdString();
     // Nothing goes before the answer.
     EXPECT_TRUE(QFileInfo::exists(kept));
@@ -195,7 +158,7 @@ TEST_F(TranscribeWholeTest, AVoiceMessageOpensInItsOwnPageInBothAppearances)
         for (const QString& name : { QStringLiteral("Export"), QStringLiteral("Translate"),
                  QStringLiteral("Summarize again") })
             EXPECT_TRUE(hasNode(tree, name, 20000)) << name.toStdString();
-        screenshot(QStringLiteral("voice-message-page-") + mode + QStringLiteral(".png"));
+        screenshot(QStringLiteral("voice-message-page-") + mode);
         EXPECT_TRUE(app->quit());
     }
 }
@@ -264,8 +227,7 @@ TEST_P(TranscribeExportWholeTest, TheExportMenuWritesTheFileTheUserNames)
         // Clicked as the user does: the menu pops up under the button.
         ASSERT_TRUE(tree.click(*exportButton)) << exportButton->describe().toStdString();
     }
-    screenshot(
-        QStringLiteral("transcribe-export-menu-") + format.extension + QStringLiteral(".png"));
+    screenshot(QStringLiteral("transcribe-export-menu-") + format.extension);
     const auto item = node(tree, format.item, 10000);
     ASSERT_TRUE(item) << exportButton->describe().toStdString() << "\n"
                       << [&] {
@@ -280,14 +242,13 @@ TEST_P(TranscribeExportWholeTest, TheExportMenuWritesTheFileTheUserNames)
     ASSERT_FALSE(dialog.isEmpty()) << "no save dialog showed" << app->log().toStdString();
     ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
         { QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog }));
-    screenshot(QStringLiteral("transcribe-export-") + format.extension + QStringLiteral(".png"));
+    screenshot(QStringLiteral("transcribe-export-") + format.extension);
     // The name field has the focus and the proposed name: replaced by the whole path.
     ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
         { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a") }));
     ASSERT_TRUE(runProgram(QStringLiteral("xdotool"),
         { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path }));
-    screenshot(
-        QStringLiteral("transcribe-export-") + format.extension + QStringLiteral("-typed.png"));
+    screenshot(QStringLiteral("transcribe-export-") + format.extension + QStringLiteral("-typed"));
     ASSERT_TRUE(
         runProgram(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") }));
 

@@ -217,7 +217,7 @@ bool WholeAppTest::pressKeys(const QString& keys)
         { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys });
 }
 
-bool WholeAppTest::saveAs(const QString& title, const QString& path, const QString& screenshotName)
+QString WholeAppTest::dialogWindow(const QString& title, int timeoutMs)
 {
     QString window;
     spinUntil(
@@ -231,7 +231,13 @@ bool WholeAppTest::saveAs(const QString& title, const QString& path, const QStri
             window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0);
             return !window.isEmpty();
         },
-        20000);
+        timeoutMs);
+    return window;
+}
+
+bool WholeAppTest::saveAs(const QString& title, const QString& path, const QString& screenshotName)
+{
+    const QString window = dialogWindow(title);
     if (window.isEmpty()
         || !runProgram(QStringLiteral("xdotool"),
             { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window }))

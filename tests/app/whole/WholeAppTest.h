@@ -49,6 +49,8 @@ protected:
     static void screenshot(const QString& name);
     // Keys through XTest, as the keyboard sends them ("ctrl+alt+n").
     static bool pressKeys(const QString& keys);
+    // The X window of the application's dialog titled `title`; empty when none shows.
+    static QString dialogWindow(const QString& title, int timeoutMs = 20000);
     // Answers the file dialog titled `title` as a user types a path into it: the whole path in
     // place of the proposed name, then Return. False when no such dialog showed.
     static bool saveAs(const QString& title, const QString& path, const QString& screenshotName);
@@ -68,6 +70,23 @@ protected:
 private:
     QProcess m_keepAlive;
     std::unique_ptr<XTestKey> m_talkKey;
+};
+
+// A launch whose windows are on the accessibility bus from the start, as with a screen reader
+// running: the tests read and press them there.
+class AccessibleWholeAppTest : public WholeAppTest
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        WholeAppTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WholeAppTest::TearDown();
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    }
 };
 
 } // namespace lumavert::test

@@ -7,7 +7,7 @@
 namespace lumavert::test {
 namespace {
 
-class WritingToolsWholeTest : public WholeAppTest
+class WritingToolsWholeTest : public AccessibleWholeAppTest
 {
 protected:
     static std::string shown(AppAccessibleTree& tree)
@@ -16,16 +16,6 @@ protected:
         for (const AccessibleNode& node : tree.walk())
             all += node.describe().toStdString() + "\n";
         return all;
-    }
-    void SetUp() override
-    {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        WholeAppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WholeAppTest::TearDown();
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     }
 };
 
