@@ -29,6 +29,9 @@ T.Button {
     implicitHeight: Math.max(sizeClass === "small" ? 22 : sizeClass === "large" ? 34 : 28,
         implicitContentHeight)
     Accessible.name: text
+    // The template's own press action does not reach clicked() here, so a screen reader's press
+    // would do nothing.
+    Accessible.onPressAction: control.clicked()
 
     contentItem: Text {
         objectName: "label"
