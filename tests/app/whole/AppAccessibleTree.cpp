@@ -213,21 +213,23 @@ std::optional<AccessibleNode> AppAccessibleTree::focused()
         = m_bus.focusedElement(*m_application, kCall, AtspiBus::WindowItself::skipped);
     if (!element)
         return std::nullopt;
-    // A focus scope holds the focus with the item inside it that has it: the innermost is the
-    // one a screen reader names.
+    // A focus scope holds the focus with the item inside it that has it, however deep, and
+    // between them may sit elements that hold none: the deepest is the one a screen reader names.
     Accessibility::Element inner = *element;
-    for (int depth = 0; depth < kMaxDepth; ++depth) {
-        const auto children = m_bus.children(inner, kCall);
+    QList<Accessibility::Element> queue { *element };
+    for (int visited = 0; !queue.isEmpty() && visited < kMaxNodes; ++visited) {
+        const Accessibility::Element each = queue.takeFirst();
+        const auto children = m_bus.children(each, kCall);
         if (!children)
-            break;
-        const auto focusedChild
-            = std::find_if(children->begin(), children->end(), [&](const auto& child) {
-                  const auto bits = m_bus.states(child, kCall);
-                  return bits && Atspi::has(*bits, Atspi::stateFocused);
-              });
-        if (focusedChild == children->end())
-            break;
-        inner = *focusedChild;
+            continue;
+        for (const auto& child : *children) {
+            const auto bits = m_bus.states(child, kCall);
+            if (!bits || !Atspi::has(*bits, kStateVisible))
+                continue;
+            if (Atspi::has(*bits, Atspi::stateFocused))
+                inner = child;
+            queue.append(child);
+        }
     }
     return read(inner, {});
 }
