@@ -322,6 +322,7 @@ Item {
                             selectByMouse: true
                             horizontalAlignment: rightToLeft ? TextInput.AlignRight : TextInput.AlignLeft
                             Accessible.role: Accessible.EditableText
+                            activeFocusOnTab: true
                             Accessible.name: placeholder.text
                             Keys.onReturnPressed: (event) => { event.accepted = true; view.sendFollowUp() }
                             Keys.onEnterPressed: (event) => { event.accepted = true; view.sendFollowUp() }

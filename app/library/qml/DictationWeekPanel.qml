@@ -179,6 +179,10 @@ CardBackground {
             Accessible.role: Accessible.Link
             Accessible.name: "All insights"
             Accessible.onPressAction: panel.allInsights()
+            activeFocusOnTab: true
+            Keys.onSpacePressed: panel.allInsights()
+            Keys.onReturnPressed: panel.allInsights()
+            FocusMark {}
             Text {
                 id: linkText
                 text: "All insights"

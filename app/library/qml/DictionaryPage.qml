@@ -109,6 +109,10 @@ Item {
                                 Accessible.role: Accessible.Button
                                 Accessible.name: "Search (Ctrl+F)"
                                 Accessible.onPressAction: page.openSearch()
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: page.openSearch()
+                                Keys.onReturnPressed: page.openSearch()
+                                FocusMark {}
                                 Icon {
                                     anchors.centerIn: parent
                                     size: 14
@@ -133,6 +137,10 @@ Item {
                                 Accessible.role: Accessible.ButtonMenu
                                 Accessible.name: "More dictionary actions"
                                 Accessible.onPressAction: actionsMenu.popup(0, height)
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: actionsMenu.popup(0, height)
+                                Keys.onReturnPressed: actionsMenu.popup(0, height)
+                                FocusMark {}
                                 Icon {
                                     anchors.centerIn: parent
                                     size: 16
@@ -246,6 +254,7 @@ Item {
                             Keys.onEscapePressed: page.closeSearch()
                             Component.onCompleted: page.searchInput = field
                             Accessible.role: Accessible.EditableText
+                            activeFocusOnTab: true
                             Accessible.name: "Search"
                             Text {
                                 visible: field.text === ""
@@ -268,6 +277,10 @@ Item {
                             Accessible.role: Accessible.Button
                             Accessible.name: "Close search"
                             Accessible.onPressAction: page.closeSearch()
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: page.closeSearch()
+                            Keys.onReturnPressed: page.closeSearch()
+                            FocusMark {}
                             Icon {
                                 anchors.centerIn: parent
                                 size: 14

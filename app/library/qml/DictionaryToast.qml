@@ -43,6 +43,10 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: text
             Accessible.onPressAction: toast.undo()
+            activeFocusOnTab: true
+            Keys.onSpacePressed: toast.undo()
+            Keys.onReturnPressed: toast.undo()
+            FocusMark {}
             MouseArea {
                 anchors.fill: parent
                 anchors.margins: -4

@@ -21,6 +21,10 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.onPressAction: card.open()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: card.open()
+    Keys.onReturnPressed: card.open()
+    FocusMark {}
 
     HoverHandler { id: hover }
     TapHandler { onTapped: card.open() }
@@ -91,6 +95,10 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: label
         Accessible.onPressAction: button.clicked()
+        activeFocusOnTab: true
+        Keys.onSpacePressed: button.clicked()
+        Keys.onReturnPressed: button.clicked()
+        FocusMark {}
         Rectangle {
             anchors.fill: parent
             radius: width / 2

@@ -109,6 +109,10 @@ Item {
                 selectedTextColor: Tokens.ink
                 background: null
                 Accessible.name: "Draft"
+                // Tab leaves the draft for the panel's buttons, as in any form: a keyboard
+                // user has no other way out of the text.
+                Keys.onTabPressed: area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
                 Component.onCompleted: editor.editors && editor.editors.registerEditor(area)
                 onActiveFocusChanged: {

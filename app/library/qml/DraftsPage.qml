@@ -96,6 +96,10 @@ Item {
                         Accessible.role: Accessible.ButtonMenu
                         Accessible.name: "More drafts actions"
                         Accessible.onPressAction: moreMenu.popup(more, 0, more.height)
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: moreMenu.popup(more, 0, more.height)
+                        Keys.onReturnPressed: moreMenu.popup(more, 0, more.height)
+                        FocusMark {}
                         Icon {
                             anchors.centerIn: parent
                             size: 16

@@ -346,6 +346,10 @@ Item {
                     Accessible.name: row.receiptOpen ? "Hide what left your computer"
                                                      : "Show what left your computer"
                     Accessible.onPressAction: row.receiptOpen = !row.receiptOpen
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: row.receiptOpen = !row.receiptOpen
+                    Keys.onReturnPressed: row.receiptOpen = !row.receiptOpen
+                    FocusMark {}
                     Row {
                         id: toggleRow
                         spacing: 4

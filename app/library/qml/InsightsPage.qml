@@ -67,6 +67,10 @@ Item {
                                 Accessible.name: modelData.title
                                 Accessible.selected: chosen
                                 Accessible.onPressAction: page.model.period = modelData.raw
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: page.model.period = modelData.raw
+                                Keys.onReturnPressed: page.model.period = modelData.raw
+                                FocusMark {}
                                 Text {
                                     id: periodLabel
                                     anchors.centerIn: parent
@@ -94,6 +98,10 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: "Share a card"
                     Accessible.onPressAction: if (enabled) page.model.share()
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: page.model.share()
+                    Keys.onReturnPressed: page.model.share()
+                    FocusMark {}
                     Rectangle {
                         anchors.fill: parent
                         radius: 7

@@ -188,6 +188,10 @@ Controls.Popup {
         Accessible.role: Accessible.Button
         Accessible.name: label
         Accessible.onPressAction: if (available) picked()
+        activeFocusOnTab: true
+        Keys.onSpacePressed: if (available) picked()
+        Keys.onReturnPressed: if (available) picked()
+        FocusMark {}
         Rectangle {
             anchors.fill: parent
             radius: 7

@@ -104,6 +104,10 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: "Apply"
             Accessible.onPressAction: parent.apply()
+            activeFocusOnTab: true
+            Keys.onSpacePressed: parent.apply()
+            Keys.onReturnPressed: parent.apply()
+            FocusMark {}
             onClicked: parent.apply()
             Icon {
                 anchors.fill: parent

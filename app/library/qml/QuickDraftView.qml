@@ -265,6 +265,11 @@ Item {
                     opacity: enabled ? 1 : 0.4
                     Accessible.role: Accessible.Button
                     Accessible.name: "Polish"
+                    Accessible.onPressAction: view.polishing = !view.polishing
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: view.polishing = !view.polishing
+                    Keys.onReturnPressed: view.polishing = !view.polishing
+                    FocusMark {}
                     Rectangle {
                         anchors.fill: parent
                         radius: width / 2
@@ -384,6 +389,10 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: label
         Accessible.onPressAction: button.clicked()
+        activeFocusOnTab: true
+        Keys.onSpacePressed: button.clicked()
+        Keys.onReturnPressed: button.clicked()
+        FocusMark {}
         Rectangle {
             anchors.fill: parent
             radius: width / 2

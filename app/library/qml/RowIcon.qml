@@ -16,6 +16,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.onPressAction: button.activated()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.activated()
+    Keys.onReturnPressed: button.activated()
+    FocusMark {}
 
     Rectangle {
         anchors.fill: parent

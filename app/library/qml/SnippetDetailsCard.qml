@@ -95,6 +95,7 @@ CardBackground {
                             text: detailRow.value
                             onTextEdited: card.edited(detailRow.trigger, text)
                             Accessible.role: Accessible.EditableText
+                            activeFocusOnTab: true
                             Accessible.name: detailRow.trigger
                         }
                         // Past three lines the signature scrolls, keeping the cursor in view.
@@ -136,6 +137,11 @@ CardBackground {
                                 onCursorRectangleChanged: editView.reveal(cursorRectangle)
                                 Accessible.role: Accessible.EditableText
                                 Accessible.name: detailRow.trigger
+                                // Reached by Tab like the other details, and left by it: a
+                                // signature needs no tab characters.
+                                activeFocusOnTab: true
+                                Keys.onTabPressed: edit.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                                Keys.onBacktabPressed: edit.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             }
                         }
                         Text {

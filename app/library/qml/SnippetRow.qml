@@ -18,6 +18,10 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: accessibleName
     Accessible.onPressAction: row.edit()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: row.edit()
+    Keys.onReturnPressed: row.edit()
+    FocusMark {}
 
     Rectangle {
         anchors.fill: parent
@@ -96,6 +100,10 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.label
                 Accessible.onPressAction: index === 0 ? row.edit() : row.remove()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: index === 0 ? row.edit() : row.remove()
+                Keys.onReturnPressed: index === 0 ? row.edit() : row.remove()
+                FocusMark {}
                 Icon {
                     anchors.centerIn: parent
                     size: 12

@@ -14,6 +14,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: "Add a snippet for " + quoted
     Accessible.onPressAction: chip.clicked()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: chip.clicked()
+    Keys.onReturnPressed: chip.clicked()
+    FocusMark {}
 
     Rectangle {
         anchors.fill: parent

@@ -15,6 +15,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: added ? word + ", added" : "Add " + word
     Accessible.onPressAction: if (!chip.added) chip.clicked()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: if (!chip.added) chip.clicked()
+    Keys.onReturnPressed: if (!chip.added) chip.clicked()
+    FocusMark {}
 
     Rectangle {
         anchors.fill: parent

@@ -19,6 +19,10 @@ Item {
     Accessible.name: accessibleName
     Accessible.description: detail
     Accessible.onPressAction: row.edit()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: row.edit()
+    Keys.onReturnPressed: row.edit()
+    FocusMark {}
 
     Rectangle {
         anchors.fill: parent
@@ -91,6 +95,10 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.label
                 Accessible.onPressAction: index === 0 ? row.edit() : row.remove()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: index === 0 ? row.edit() : row.remove()
+                Keys.onReturnPressed: index === 0 ? row.edit() : row.remove()
+                FocusMark {}
                 Icon {
                     anchors.centerIn: parent
                     size: 12

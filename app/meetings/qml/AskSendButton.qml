@@ -15,6 +15,10 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.name: "Ask"
     Accessible.onPressAction: if (button.enabled) button.clicked()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: if (button.enabled) button.clicked()
+    Keys.onReturnPressed: if (button.enabled) button.clicked()
+    FocusMark {}
 
     Icon {
         anchors.centerIn: parent

@@ -17,6 +17,11 @@ Rectangle {
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: label
     Accessible.onPressAction: button.opened()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.opened()
+    Keys.onReturnPressed: button.opened()
+    Keys.onEnterPressed: button.opened()
+    FocusMark {}
 
     Icon {
         anchors.centerIn: parent

@@ -116,6 +116,10 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData
                     Accessible.onPressAction: bar.ask(modelData)
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: bar.ask(modelData)
+                    Keys.onReturnPressed: bar.ask(modelData)
+                    FocusMark {}
                     Text {
                         id: chipText
                         anchors.centerIn: parent
@@ -214,6 +218,7 @@ Item {
                     horizontalAlignment: bar.inputRightToLeft ? TextInput.AlignRight : TextInput.AlignLeft
                     Accessible.role: Accessible.EditableText
                     Accessible.name: bar.model ? bar.model.subjectLabel : ""
+                    activeFocusOnTab: true
                     Keys.onReturnPressed: (event) => { event.accepted = true; bar.submit() }
                     Keys.onEnterPressed: (event) => { event.accepted = true; bar.submit() }
                     Keys.onEscapePressed: bar.leave()
@@ -235,6 +240,10 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Earlier questions about this meeting"
                 Accessible.onPressAction: bar.model.open = true
+                activeFocusOnTab: true
+                Keys.onSpacePressed: bar.model.open = true
+                Keys.onReturnPressed: bar.model.open = true
+                FocusMark {}
                 Row {
                     id: earlierRow
                     anchors.centerIn: parent
@@ -370,6 +379,10 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Clear"
                 Accessible.onPressAction: bar.model.clear()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: bar.model.clear()
+                Keys.onReturnPressed: bar.model.clear()
+                FocusMark {}
                 MouseArea {
                     id: clearArea
                     anchors.fill: parent
@@ -395,6 +408,10 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Close"
                 Accessible.onPressAction: bar.model.open = false
+                activeFocusOnTab: true
+                Keys.onSpacePressed: bar.model.open = false
+                Keys.onReturnPressed: bar.model.open = false
+                FocusMark {}
                 Icon {
                     anchors.centerIn: parent
                     name: "chevron.down"
@@ -469,6 +486,10 @@ Item {
                                     Accessible.role: Accessible.Button
                                     Accessible.name: modelData.label
                                     Accessible.onPressAction: bar.jump(modelData.seconds)
+                                    activeFocusOnTab: true
+                                    Keys.onSpacePressed: bar.jump(modelData.seconds)
+                                    Keys.onReturnPressed: bar.jump(modelData.seconds)
+                                    FocusMark {}
                                     Row {
                                         id: chipRow
                                         anchors.centerIn: parent
@@ -588,6 +609,7 @@ Item {
                     horizontalAlignment: bar.inputRightToLeft ? TextInput.AlignRight : TextInput.AlignLeft
                     Accessible.role: Accessible.EditableText
                     Accessible.name: bar.model ? bar.model.subjectLabel : ""
+                    activeFocusOnTab: true
                     Keys.onReturnPressed: (event) => { event.accepted = true; bar.submit() }
                     Keys.onEnterPressed: (event) => { event.accepted = true; bar.submit() }
                     Keys.onEscapePressed: bar.leave()
@@ -611,6 +633,10 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: "Stop"
                     Accessible.onPressAction: bar.model.stop()
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: bar.model.stop()
+                    Keys.onReturnPressed: bar.model.stop()
+                    FocusMark {}
                     Icon {
                         anchors.centerIn: parent
                         name: "stop.fill"

@@ -51,6 +51,10 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: page.backTitle
                 Accessible.onPressAction: page.back()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: page.back()
+                Keys.onReturnPressed: page.back()
+                FocusMark {}
                 Row {
                     id: backRow
                     spacing: 4
@@ -295,6 +299,10 @@ Item {
                             Accessible.role: Accessible.PageTab
                             Accessible.name: modelData
                             Accessible.onPressAction: page.detail.tab = modelData
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: page.detail.tab = modelData
+                            Keys.onReturnPressed: page.detail.tab = modelData
+                            FocusMark {}
                             Text {
                                 id: tabLabel
                                 anchors.centerIn: parent

@@ -182,6 +182,10 @@ ThemedRoot {
                             Accessible.role: Accessible.Button
                             Accessible.name: text
                             Accessible.onPressAction: root.notepad.openMeetingSettings()
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: root.notepad.openMeetingSettings()
+                            Keys.onReturnPressed: root.notepad.openMeetingSettings()
+                            FocusMark {}
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
@@ -197,6 +201,10 @@ ThemedRoot {
                         Accessible.role: Accessible.Button
                         Accessible.name: "Dismiss"
                         Accessible.onPressAction: root.notepad.dismissTip()
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: root.notepad.dismissTip()
+                        Keys.onReturnPressed: root.notepad.dismissTip()
+                        FocusMark {}
                         Icon {
                             anchors.centerIn: parent
                             name: "xmark"

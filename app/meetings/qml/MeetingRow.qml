@@ -21,6 +21,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.onPressAction: row.openRequested()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: row.openRequested()
+    Keys.onReturnPressed: row.openRequested()
+    FocusMark {}
 
     Rectangle {
         anchors.fill: parent

@@ -78,6 +78,7 @@ Rectangle {
             verticalAlignment: TextInput.AlignVCenter
             horizontalAlignment: /^[^A-Za-z]*[\u0590-\u08FF\uFB1D-\uFEFF]/.test(text) ? TextInput.AlignRight : TextInput.AlignLeft
             Accessible.role: Accessible.EditableText
+            activeFocusOnTab: true
             Accessible.name: pill.hints.length > 0 ? pill.hints[0].replace(/…/g, "") : ""
             onAccepted: if (pill.sendable) pill.submit()
         }
@@ -94,6 +95,11 @@ Rectangle {
         color: pill.hasText ? Tokens.primary : Tokens.group
         Accessible.role: Accessible.Button
         Accessible.name: "Ask"
+        Accessible.onPressAction: if (pill.sendable) pill.submit()
+        activeFocusOnTab: true
+        Keys.onSpacePressed: if (pill.sendable) pill.submit()
+        Keys.onReturnPressed: if (pill.sendable) pill.submit()
+        FocusMark {}
         Icon {
             anchors.centerIn: parent
             name: "arrow.up"

@@ -34,6 +34,10 @@ Item {
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: "Meeting settings"
             Accessible.onPressAction: settingsMenu.popup(settings, 0, settings.height)
+            activeFocusOnTab: true
+            Keys.onSpacePressed: settingsMenu.popup(settings, 0, settings.height)
+            Keys.onReturnPressed: settingsMenu.popup(settings, 0, settings.height)
+            FocusMark {}
             Icon {
                 anchors.centerIn: parent
                 name: "gearshape"

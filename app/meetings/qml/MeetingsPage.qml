@@ -198,6 +198,7 @@ Item {
                                 clip: true
                                 selectByMouse: true
                                 Accessible.role: Accessible.EditableText
+                                activeFocusOnTab: true
                                 Accessible.name: "Search titles, notes and transcripts"
                                 text: page.model ? page.model.query : ""
                                 onTextEdited: page.model.query = text

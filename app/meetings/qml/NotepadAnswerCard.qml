@@ -66,6 +66,10 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: "Copy"
                     Accessible.onPressAction: card.section.copyAnswer()
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: card.section.copyAnswer()
+                    Keys.onReturnPressed: card.section.copyAnswer()
+                    FocusMark {}
                     Icon {
                         anchors.centerIn: parent
                         name: "doc.on.doc"
@@ -91,6 +95,10 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: "Close"
                     Accessible.onPressAction: card.section.closeAnswer()
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: card.section.closeAnswer()
+                    Keys.onReturnPressed: card.section.closeAnswer()
+                    FocusMark {}
                     Icon {
                         anchors.centerIn: parent
                         name: "chevron.down"

@@ -67,6 +67,7 @@ Item {
             selectByMouse: true
             verticalAlignment: TextInput.AlignVCenter
             Accessible.role: Accessible.EditableText
+            activeFocusOnTab: true
             Accessible.name: row.section ? row.section.placeholder : ""
             Keys.onReturnPressed: (event) => { event.accepted = true; row.section.send() }
             Keys.onEnterPressed: (event) => { event.accepted = true; row.section.send() }
@@ -97,6 +98,10 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: "What did I miss?"
             Accessible.onPressAction: if (missed.usable) row.section.whatDidIMiss()
+            activeFocusOnTab: true
+            Keys.onSpacePressed: if (missed.usable) row.section.whatDidIMiss()
+            Keys.onReturnPressed: if (missed.usable) row.section.whatDidIMiss()
+            FocusMark {}
             Text {
                 id: missedText
                 anchors.centerIn: parent
@@ -123,6 +128,10 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: "Ask"
             Accessible.onPressAction: row.section.send()
+            activeFocusOnTab: true
+            Keys.onSpacePressed: row.section.send()
+            Keys.onReturnPressed: row.section.send()
+            FocusMark {}
             Icon {
                 anchors.centerIn: parent
                 name: "arrow.up"

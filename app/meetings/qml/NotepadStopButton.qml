@@ -19,6 +19,10 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.name: notepad.stopLabel
     Accessible.onPressAction: notepad.pressStop()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: notepad.pressStop()
+    Keys.onReturnPressed: notepad.pressStop()
+    FocusMark {}
 
     Row {
         id: row

@@ -19,6 +19,10 @@ Item {
     Accessible.name: title
     Accessible.selected: selected
     Accessible.onPressAction: tab.clicked()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: tab.clicked()
+    Keys.onReturnPressed: tab.clicked()
+    FocusMark {}
 
     Column {
         id: column

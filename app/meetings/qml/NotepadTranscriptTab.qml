@@ -65,6 +65,7 @@ Item {
                 clip: true
                 selectByMouse: true
                 Accessible.role: Accessible.EditableText
+                activeFocusOnTab: true
                 Accessible.name: "Search"
                 Text {
                     anchors.fill: parent

@@ -187,6 +187,10 @@ GlassSurface {
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: "More"
                 Accessible.onPressAction: menu.open(menuButton)
+                activeFocusOnTab: true
+                Keys.onSpacePressed: menu.open(menuButton)
+                Keys.onReturnPressed: menu.open(menuButton)
+                FocusMark {}
                 Icon {
                     anchors.centerIn: parent
                     name: "ellipsis"

@@ -89,6 +89,7 @@ Controls.Popup {
                 color: Tokens.ink
                 clip: true
                 Accessible.role: Accessible.EditableText
+                activeFocusOnTab: true
                 Accessible.name: "Name"
                 onAccepted: sheet.commit()
                 Text {

@@ -161,6 +161,7 @@ Rectangle {
                                 text: speakerRow.modelData.name
                                 focus: view.card && view.card.focused === speakerRow.modelData.label
                                 Accessible.role: Accessible.EditableText
+                                activeFocusOnTab: true
                                 Accessible.name: "Name"
                                 onTextEdited: view.card.setName(speakerRow.modelData.label, text)
                                 onAccepted: view.card.advance(speakerRow.modelData.label)

@@ -61,6 +61,10 @@ Row {
         Accessible.role: Accessible.Button
         Accessible.name: nameLabel.text
         Accessible.onPressAction: line.nameRequested()
+        activeFocusOnTab: true
+        Keys.onSpacePressed: line.nameRequested()
+        Keys.onReturnPressed: line.nameRequested()
+        FocusMark {}
         Text {
             id: nameLabel
             anchors.centerIn: parent

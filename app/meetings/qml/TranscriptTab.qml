@@ -54,6 +54,7 @@ Column {
             text: tab.detail ? tab.detail.search : ""
             onTextEdited: tab.detail.search = text
             Accessible.role: Accessible.EditableText
+            activeFocusOnTab: true
             Accessible.name: "Search the transcript"
             Text {
                 anchors.fill: parent
@@ -221,6 +222,10 @@ Column {
                                 Accessible.role: Accessible.Button
                                 Accessible.name: "Edit line"
                                 Accessible.onPressAction: tab.detail.beginEdit(line.lineIndex)
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: tab.detail.beginEdit(line.lineIndex)
+                                Keys.onReturnPressed: tab.detail.beginEdit(line.lineIndex)
+                                FocusMark {}
                                 Icon {
                                     anchors.centerIn: parent
                                     name: "pencil"

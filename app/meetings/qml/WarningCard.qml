@@ -87,6 +87,10 @@ CapsuleCard {
         Accessible.role: Accessible.Button
         Accessible.name: "Dismiss"
         Accessible.onPressAction: warningCard.card.dismiss()
+        activeFocusOnTab: true
+        Keys.onSpacePressed: warningCard.card.dismiss()
+        Keys.onReturnPressed: warningCard.card.dismiss()
+        FocusMark {}
         Icon {
             anchors.centerIn: parent
             name: "xmark"

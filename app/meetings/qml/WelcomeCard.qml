@@ -75,6 +75,10 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: "Start the tour"
         Accessible.onPressAction: if (enabled) card.model.startTour()
+        activeFocusOnTab: true
+        Keys.onSpacePressed: if (enabled) card.model.startTour()
+        Keys.onReturnPressed: if (enabled) card.model.startTour()
+        FocusMark {}
         Text {
             id: tourLabel
             anchors.centerIn: parent

@@ -97,6 +97,10 @@ Rectangle {
                 Accessible.role: Accessible.Link
                 Accessible.name: text
                 Accessible.onPressAction: Qt.openUrlExternally("https://aistudio.google.com/apikey")
+                activeFocusOnTab: true
+                Keys.onSpacePressed: Qt.openUrlExternally("https://aistudio.google.com/apikey")
+                Keys.onReturnPressed: Qt.openUrlExternally("https://aistudio.google.com/apikey")
+                FocusMark {}
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor

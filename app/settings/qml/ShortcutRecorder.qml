@@ -34,6 +34,12 @@ Row {
         focus: recorder.recording
         Accessible.role: Accessible.Button
         Accessible.name: recorder.shown !== "" ? recorder.shown : qsTr("Record shortcut")
+        Accessible.onPressAction: recorder.recording = true
+        // Space or Return starts recording; the keys after it are the shortcut.
+        activeFocusOnTab: true
+        Keys.onSpacePressed: recorder.recording = true
+        Keys.onReturnPressed: recorder.recording = true
+        FocusMark {}
 
         Text {
             anchors.centerIn: parent

@@ -27,6 +27,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.onPressAction: if (enabled) clicked()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: if (enabled) clicked()
+    Keys.onReturnPressed: if (enabled) clicked()
+    FocusMark {}
 
     Rectangle {
         anchors.fill: parent

@@ -21,6 +21,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.onPressAction: if (enabled) clicked()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: if (enabled) clicked()
+    Keys.onReturnPressed: if (enabled) clicked()
+    FocusMark {}
 
     Row {
         id: row

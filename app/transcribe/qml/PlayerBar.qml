@@ -72,6 +72,10 @@ CardBackground {
                 Accessible.role: Accessible.Button
                 Accessible.name: barModel.playPauseLabel
                 Accessible.onPressAction: barModel.toggle()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: barModel.toggle()
+                Keys.onReturnPressed: barModel.toggle()
+                FocusMark {}
                 Icon {
                     anchors.centerIn: parent
                     name: barModel.playPauseIcon
@@ -114,6 +118,10 @@ CardBackground {
                 Accessible.description: barModel.timeLabel
                 Accessible.onIncreaseAction: barModel.adjust(true)
                 Accessible.onDecreaseAction: barModel.adjust(false)
+                activeFocusOnTab: true
+                Keys.onRightPressed: barModel.adjust(true)
+                Keys.onLeftPressed: barModel.adjust(false)
+                FocusMark {}
 
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
@@ -184,6 +192,10 @@ CardBackground {
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: "Playback speed"
                 Accessible.onPressAction: speedMenu.popup(speed, 0, speed.height)
+                activeFocusOnTab: true
+                Keys.onSpacePressed: speedMenu.popup(speed, 0, speed.height)
+                Keys.onReturnPressed: speedMenu.popup(speed, 0, speed.height)
+                FocusMark {}
                 MouseArea {
                     id: speedArea
                     anchors.fill: parent

@@ -109,6 +109,10 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: card.chooseFiles()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: card.chooseFiles()
+                Keys.onReturnPressed: card.chooseFiles()
+                FocusMark {}
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor

@@ -220,6 +220,10 @@ Item {
                                 Accessible.role: Accessible.Button
                                 Accessible.name: "Not now"
                                 Accessible.onPressAction: page.model.dismissDefaultOffer()
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: page.model.dismissDefaultOffer()
+                                Keys.onReturnPressed: page.model.dismissDefaultOffer()
+                                FocusMark {}
                                 Icon {
                                     anchors.centerIn: parent
                                     name: "xmark"
@@ -289,6 +293,7 @@ Item {
                                     clip: true
                                     selectByMouse: true
                                     Accessible.role: Accessible.EditableText
+                                    activeFocusOnTab: true
                                     Accessible.name: "Search transcriptions"
                                     text: page.model ? page.model.search : ""
                                     onTextEdited: page.model.search = text
@@ -376,6 +381,10 @@ Item {
                             Accessible.role: Accessible.Button
                             Accessible.name: text
                             Accessible.onPressAction: page.model.selectAllOrNone()
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: page.model.selectAllOrNone()
+                            Keys.onReturnPressed: page.model.selectAllOrNone()
+                            FocusMark {}
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
@@ -404,6 +413,10 @@ Item {
                                 Accessible.role: Accessible.Button
                                 Accessible.name: text
                                 Accessible.onPressAction: if (usable) deleteSelectedDialog.open()
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: if (usable) deleteSelectedDialog.open()
+                                Keys.onReturnPressed: if (usable) deleteSelectedDialog.open()
+                                FocusMark {}
                                 MouseArea {
                                     anchors.fill: parent
                                     enabled: deleteSelected.usable

@@ -39,6 +39,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: kindWord + ", " + title
     Accessible.onPressAction: row.activated()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: row.activated()
+    Keys.onReturnPressed: row.activated()
+    FocusMark {}
 
     // The card around the list: only the first and the last row show its rounded corners.
     Rectangle {

@@ -149,6 +149,10 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Transcribe"
                 Accessible.onPressAction: page.detail.back()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: page.detail.back()
+                Keys.onReturnPressed: page.detail.back()
+                FocusMark {}
                 Row {
                     id: backRow
                     spacing: 4

@@ -109,6 +109,10 @@ Item {
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: "More"
                 Accessible.onPressAction: moreMenu.open(moreButton)
+                activeFocusOnTab: true
+                Keys.onSpacePressed: moreMenu.open(moreButton)
+                Keys.onReturnPressed: moreMenu.open(moreButton)
+                FocusMark {}
                 Icon {
                     anchors.centerIn: parent
                     name: "ellipsis.circle"
@@ -127,6 +131,10 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Close"
                 Accessible.onPressAction: view.panel.close()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: view.panel.close()
+                Keys.onReturnPressed: view.panel.close()
+                FocusMark {}
                 Icon {
                     anchors.centerIn: parent
                     name: "xmark"

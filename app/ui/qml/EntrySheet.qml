@@ -86,6 +86,10 @@ Popup {
                     Accessible.role: Accessible.Button
                     Accessible.name: text
                     Accessible.onPressAction: deleteArea.clicked(null)
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: deleteArea.clicked(null)
+                    Keys.onReturnPressed: deleteArea.clicked(null)
+                    FocusMark {}
                     MouseArea {
                         id: deleteArea
                         anchors.fill: parent

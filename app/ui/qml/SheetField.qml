@@ -47,6 +47,7 @@ Column {
             selectByMouse: true
             clip: true
             Accessible.role: Accessible.EditableText
+            activeFocusOnTab: true
             Accessible.name: field.label !== "" ? field.label : field.placeholder
             onAccepted: field.submitted()
             Text {

@@ -95,6 +95,10 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: modelData.nativeName + ", " + modelData.displayName
             Accessible.onPressAction: picker.panel.chooseLanguage(row.modelData.tag)
+            activeFocusOnTab: true
+            Keys.onSpacePressed: picker.panel.chooseLanguage(row.modelData.tag)
+            Keys.onReturnPressed: picker.panel.chooseLanguage(row.modelData.tag)
+            FocusMark {}
 
             Rectangle {
                 anchors.fill: parent

@@ -92,6 +92,7 @@ Item {
                     selectionColor: Tokens.selection
                     selectByMouse: true
                     Accessible.role: Accessible.EditableText
+                    activeFocusOnTab: true
                     Accessible.name: placeholder.text
                     onTextEdited: view.model.instruction = text
                     Keys.onReturnPressed: (event) => { event.accepted = true; view.panel.returnPressed() }

@@ -24,6 +24,7 @@ Controls.ComboBox {
     leftPadding: 12
     rightPadding: 30
     Accessible.name: qsTr("Double tap")
+    Accessible.onPressAction: popup.open()
     onActivated: function(index) {
         if (options[index].enabled)
             picker.chosen(options[index].raw)

@@ -197,4 +197,88 @@ bool AppAccessibleTree::click(const AccessibleNode& node)
             QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") });
 }
 
+QString AppAccessibleTree::ancestry(const AccessibleNode& node, int depth)
+{
+    QStringList chain;
+    Accessibility::Element element = node.element;
+    for (int level = 0; level < depth && element.isValid(); ++level) {
+        const AccessibleNode each = read(element, {});
+        chain << each.role + QStringLiteral(" \"") + each.name + QLatin1Char('"');
+        const auto parent
+            = m_bus.property(element, Atspi::accessibleInterface, QStringLiteral("Parent"), kCall);
+        const auto up = parent ? AtspiBus::readElement(*parent) : std::nullopt;
+        if (!up)
+            break;
+        element = *up;
+    }
+    return chain.join(QStringLiteral(" < "));
+}
+
+std::optional<AccessibleNode> AppAccessibleTree::focused()
+{
+    if (!m_application)
+        return std::nullopt;
+    const auto element
+        = m_bus.focusedElement(*m_application, kCall, AtspiBus::WindowItself::skipped);
+    if (!element)
+        return std::nullopt;
+    // A focus scope holds the focus with the item inside it that has it, however deep, and
+    // between them may sit elements that hold none: the deepest is the one a screen reader names.
+    Accessibility::Element inner = *element;
+    QList<Accessibility::Element> queue { *element };
+    for (int visited = 0; !queue.isEmpty() && visited < kMaxNodes; ++visited) {
+        const Accessibility::Element each = queue.takeFirst();
+        const auto children = m_bus.children(each, kCall);
+        if (!children)
+            continue;
+        for (const auto& child : *children) {
+            const auto bits = m_bus.states(child, kCall);
+            if (!bits || !Atspi::has(*bits, kStateVisible))
+                continue;
+            if (Atspi::has(*bits, Atspi::stateFocused))
+                inner = child;
+            queue.append(child);
+        }
+    }
+    return read(inner, {});
+}
+
+QList<AccessibleNode> AppAccessibleTree::tabCycle(int limit)
+{
+    QList<AccessibleNode> cycle;
+    std::optional<Accessibility::Element> last;
+    if (const auto now = focused())
+        last = now->element;
+    const std::optional<Accessibility::Element> start = last;
+    int stuck = 0;
+    for (int press = 0; press < limit && stuck < 2; ++press) {
+        if (!runProgram(
+                QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Tab") }))
+            break;
+        // The focus moves once the application has handled the key; on an item no screen reader
+        // sees, it shows nowhere.
+        std::optional<AccessibleNode> now;
+        spinUntil(
+            [&] {
+                now = focused();
+                return now && (!last || now->element != *last);
+            },
+            5000);
+        if (!now)
+            continue;
+        if (last && now->element == *last) {
+            ++stuck;
+            continue;
+        }
+        stuck = 0;
+        if ((start && now->element == *start)
+            || std::any_of(cycle.begin(), cycle.end(),
+                [&](const AccessibleNode& seen) { return seen.element == now->element; }))
+            break;
+        cycle.append(*now);
+        last = now->element;
+    }
+    return cycle;
+}
+
 } // namespace lumavert::test

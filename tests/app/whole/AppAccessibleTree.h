@@ -63,6 +63,14 @@ public:
     // Clicks its middle with the pointer, as a user does; false when it has no place on screen.
     bool click(const AccessibleNode& node);
 
+    // Its role and name and those of the elements it sits in, innermost first.
+    QString ancestry(const AccessibleNode& node, int depth = 12);
+    // The element that has the keyboard focus in the application's active window.
+    std::optional<AccessibleNode> focused();
+    // The elements Tab moves the focus through, from the one after the focused element until the
+    // focus comes back round, stops moving or `limit` presses are made.
+    QList<AccessibleNode> tabCycle(int limit);
+
 private:
     QList<Accessibility::Element> showingWindows();
     AccessibleNode read(const Accessibility::Element& element, const QString& window);

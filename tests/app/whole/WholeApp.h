@@ -24,6 +24,9 @@ namespace lumavert::test {
 // The Gemini key the runs keep in the keyring. It does not have the shape of a real key, so a
 // leak that only the log's pattern for real keys would hide still shows.
 inline const QString kCanaryKey = QStringLiteral("AIzaWholeRun-canary-7f3e9b1d5c");
+// The account's token pair the runs keep in the keyring, where a signed-in account keeps it.
+inline const QString kCanaryAccessToken = QStringLiteral("whole-access-canary-3c81e0f4a2");
+inline const QString kCanaryRefreshToken = QStringLiteral("whole-refresh-canary-9b27d6e15f");
 
 // Settings and data of one user, in a folder of its own.
 class AppHome

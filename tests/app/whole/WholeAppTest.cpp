@@ -1,5 +1,6 @@
 #include "tests/app/whole/WholeAppTest.h"
 
+#include "core/cloud/KeychainTokenStore.h"
 #include "core/foundation/KeychainStore.h"
 #include "platform/SecretStore.h"
 #include "platform/linux/LibsecretSecretStore.h"
@@ -20,6 +21,28 @@
 #include <X11/keysym.h>
 
 namespace lumavert::test {
+namespace {
+
+KeychainTokenStore accountTokens()
+{
+    return KeychainTokenStore(KeychainTokenStore::serviceFor(QStringLiteral("ai.lumavert.mac")));
+}
+
+// Each secret as it would show when written whole, encoded for a header or a URL, or cut short
+// the way a careless mask keeps most of it.
+QList<QByteArray> secretForms()
+{
+    QList<QByteArray> forms;
+    for (const QString& secret : { kCanaryKey, kCanaryAccessToken, kCanaryRefreshToken }) {
+        const QByteArray bytes = secret.toUtf8();
+        forms << bytes << bytes.toBase64(QByteArray::OmitTrailingEquals)
+              << bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+              << bytes.mid(4, bytes.size() - 8);
+    }
+    return forms;
+}
+
+} // namespace
 
 void WholeAppTest::SetUp()
 {
@@ -53,6 +76,10 @@ void WholeAppTest::SetUp()
     SecretStore::install(std::make_shared<LibsecretSecretStore>());
     m_keySaved = KeychainStore::save(kCanaryKey);
     ASSERT_TRUE(m_keySaved) << "the session's keyring refused the key";
+    m_tokensSaved = accountTokens().save(
+        TokenPair { QStringLiteral("whole-user"), kCanaryAccessToken, kCanaryRefreshToken,
+            QDateTime::currentDateTimeUtc().addDays(1), QStringLiteral("whole@example.com") });
+    ASSERT_TRUE(m_tokensSaved) << "the session's keyring refused the tokens";
 
     // A desktop with accessibility on, as a user of a dictation app has it: applications
     // started from now on join the accessibility bus.
@@ -83,6 +110,8 @@ void WholeAppTest::TearDown()
         expectNoKeyWritten();
     if (m_keySaved)
         KeychainStore::deleteKey(false);
+    if (m_tokensSaved)
+        accountTokens().save(std::nullopt);
     m_link.reset();
     m_server.reset();
     if (m_keepAlive.state() != QProcess::NotRunning) {
@@ -252,7 +281,7 @@ bool WholeAppTest::saveAs(const QString& title, const QString& path, const QStri
 
 void WholeAppTest::expectNoKeyWritten()
 {
-    const QByteArray key = kCanaryKey.toUtf8();
+    const QList<QByteArray> forms = secretForms();
     QDirIterator files(
         m_home->root(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     int read = 0;
@@ -267,8 +296,10 @@ void WholeAppTest::expectNoKeyWritten()
         if (!file.open(QIODevice::ReadOnly))
             continue;
         ++read;
-        EXPECT_FALSE(file.readAll().contains(key))
-            << "the key was written to " << path.toStdString();
+        const QByteArray text = file.readAll();
+        for (const QByteArray& form : forms)
+            EXPECT_FALSE(text.contains(form))
+                << "a secret (" << form.toStdString() << ") was written to " << path.toStdString();
     }
     EXPECT_GT(read, 0);
 }

@@ -43,7 +43,7 @@ protected:
     // Makes the field's window the active one, through the window manager as a click would.
     static bool activate(const DesktopField& field);
     QString fieldText() { return m_field ? m_field->ask(QStringLiteral("text")) : QString(); }
-    // Every file under the home, and every log, checked for the canary key.
+    // Every file under the home, and every log, checked for the canary key and tokens.
     void expectNoKeyWritten();
     // The whole screen, as `name`.png in LUMAVERT_SCREENSHOT_DIR when that is set.
     static void screenshot(const QString& name);
@@ -66,6 +66,7 @@ protected:
     std::unique_ptr<DesktopField> m_field;
     QString m_speech;
     bool m_keySaved = false;
+    bool m_tokensSaved = false;
 
 private:
     QProcess m_keepAlive;
