@@ -9,22 +9,16 @@
 namespace lumavert::test {
 namespace {
 
-class MeetingsDropWholeTest : public WholeAppTest
+class MeetingsDropWholeTest : public AccessibleWholeAppTest
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        WholeAppTest::SetUp();
-    }
     void TearDown() override
     {
         if (m_source) {
             m_source->kill();
             m_source->waitForFinished(5000);
         }
-        WholeAppTest::TearDown();
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        AccessibleWholeAppTest::TearDown();
     }
     // A GTK window whose button drags `uris` as text/uri-list.
     bool startSource(const QStringList& uris)

@@ -16,20 +16,9 @@ const QString kRequest = QStringLiteral("What does this window say?");
 const QByteArray kAgentModel = QByteArrayLiteral("/v1beta/models/gemini-3.5-flash:generateContent");
 const QString kSelected = QStringLiteral("their going too the station tomorow");
 
-class SecretsWholeTest : public WholeAppTest
+class SecretsWholeTest : public AccessibleWholeAppTest
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        WholeAppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WholeAppTest::TearDown();
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    }
-
     // Waits for a request after the first `before`, and checks that it carried the key: a road
     // that never sent it would pass the leak checks for nothing.
     ::testing::AssertionResult sentTheKey(qsizetype before, int timeoutMs = 30000)
