@@ -13,6 +13,9 @@ using namespace std::chrono_literals;
 
 const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
 constexpr auto kCall = 3000ms;
+// A press waits for the application's main thread, which a loaded machine can hold for seconds
+// (a page being built, a menu opening).
+constexpr auto kAction = 10000ms;
 constexpr int kStateShowing = 25;
 // Set for a shown item scrolled out of view too, where "showing" is not.
 constexpr int kStateVisible = 30;
@@ -168,7 +171,7 @@ bool AppAccessibleTree::act(const AccessibleNode& node, const QString& action)
     if (index < 0)
         return false;
     const auto reply = m_bus.call(
-        node.element, actionInterface, QStringLiteral("DoAction"), { int(index) }, kCall);
+        node.element, actionInterface, QStringLiteral("DoAction"), { int(index) }, kAction);
     return reply && !reply->isEmpty() && reply->constFirst().toBool();
 }
 
