@@ -146,19 +146,6 @@ protected:
         WholeAppTest::TearDown();
     }
 
-    MeetingStore store() const
-    {
-        return MeetingStore(m_home->dataRoot() + QStringLiteral("/meetings"));
-    }
-
-    std::optional<Meeting> onlyRecord() const
-    {
-        const auto all = store().loadAll();
-        if (all.size() != 1)
-            return std::nullopt;
-        return all.front();
-    }
-
     // Every model request answered by one model across the launches, part of it held. Its
     // pieces are numbered in the order they arrive, so that a part heard twice shows.
     void answer(Hold hold)
@@ -224,7 +211,7 @@ protected:
         spinUntil(
             [&] {
                 app.log();
-                record = onlyRecord();
+                record = onlyMeeting();
                 return record && record->status.value != Meeting::Status::Case::recording
                     && record->status.value != Meeting::Status::Case::processing;
             },
@@ -258,18 +245,16 @@ void KillWorkWholeTest::killMeeting(Moment moment)
     StatusWatcherService watcher;
     ASSERT_TRUE(watcher.isRunning());
     auto app = launch();
-    ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
-        << "the status item never registered";
-    const QString item = watcher.items().last();
-    ASSERT_TRUE(watcher.click(item, QStringLiteral("Take meeting notes")));
+    const QString item = takeMeetingNotes(watcher);
+    ASSERT_FALSE(item.isEmpty()) << "no status item to take notes from";
 
     QString folder;
     ASSERT_TRUE(spinUntil(
         [&] {
-            const auto record = onlyRecord();
+            const auto record = onlyMeeting();
             if (!record)
                 return false;
-            folder = store().folderURL(record->id);
+            folder = meetingStore().folderURL(record->id);
             return record->status == Meeting::Status::recording()
                 && QFileInfo(folder + QStringLiteral("/mic.raw")).size() > 16000;
         },
@@ -300,7 +285,7 @@ void KillWorkWholeTest::killMeeting(Moment moment)
     app->killHard();
     const QString killedLog = app->log();
     app.reset();
-    const auto killed = onlyRecord();
+    const auto killed = onlyMeeting();
     ASSERT_TRUE(killed);
     const int sentBefore = piecesSent(m_server->requests());
     m_before = describe(*killed) + ", " + QString::number(recorded, 'f', 1).toStdString()
@@ -344,10 +329,10 @@ void KillWorkWholeTest::killImport(Moment moment)
         ASSERT_TRUE(spinUntil(
             [&] {
                 app->log();
-                record = onlyRecord();
+                record = onlyMeeting();
                 if (!record)
                     return false;
-                folder = store().folderURL(record->id);
+                folder = meetingStore().folderURL(record->id);
                 return QFileInfo::exists(folder + QStringLiteral("/mic.raw.partial"));
             },
             30000))
@@ -357,8 +342,8 @@ void KillWorkWholeTest::killImport(Moment moment)
         ASSERT_TRUE(spinUntil(
             [&] {
                 app->log();
-                record = onlyRecord();
-                return record && !store().loadPieces(record->id).empty()
+                record = onlyMeeting();
+                return record && !meetingStore().loadPieces(record->id).empty()
                     && piecesSent(m_server->requests()) >= 2;
             },
             90000))
@@ -367,9 +352,9 @@ void KillWorkWholeTest::killImport(Moment moment)
     app->killHard();
     const QString killedLog = app->log();
     app.reset();
-    const auto killed = onlyRecord();
+    const auto killed = onlyMeeting();
     ASSERT_TRUE(killed);
-    const int savedBefore = int(store().loadPieces(killed->id).size());
+    const int savedBefore = int(meetingStore().loadPieces(killed->id).size());
     const int sentBefore = piecesSent(m_server->requests());
     m_before = describe(*killed) + ", " + std::to_string(sentBefore) + " sent, "
         + std::to_string(savedBefore) + " saved";
@@ -401,7 +386,7 @@ void KillWorkWholeTest::killImport(Moment moment)
     EXPECT_NEAR(record->duration, double(QFileInfo(file).size() - 44) / (2 * 16000), 1.0);
     EXPECT_TRUE(QFileInfo::exists(file)) << "the user's own file is never removed";
     // The killed decode's unfinished output does not stay beside the finished one.
-    EXPECT_TRUE(QDir(store().folderURL(record->id))
+    EXPECT_TRUE(QDir(meetingStore().folderURL(record->id))
                     .entryList({ QStringLiteral("*partial*") }, QDir::Files)
                     .isEmpty());
     EXPECT_TRUE(again->quit());

@@ -61,15 +61,6 @@ protected:
         screenshot(shots + QStringLiteral("-done"));
         return done ? std::optional(written) : std::nullopt;
     }
-
-    std::optional<Meeting> onlyMeeting() const
-    {
-        const auto meetings
-            = MeetingStore(m_home->dataRoot() + QStringLiteral("/meetings")).loadAll();
-        if (meetings.size() != 1)
-            return std::nullopt;
-        return meetings.front();
-    }
 };
 
 // A Zoom call records the microphone; the user takes notes from the status item, the call
@@ -102,10 +93,8 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
     ASSERT_EQ(call->ask(QStringLiteral("caption Ann|Can everyone hear me?")), QStringLiteral("ok"));
     auto app = launch();
     ASSERT_TRUE(app->isRunning());
-    ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
-        << "the status item never registered";
-    const QString item = watcher.items().last();
-    ASSERT_TRUE(watcher.click(item, QStringLiteral("Take meeting notes")));
+    const QString item = takeMeetingNotes(watcher);
+    ASSERT_FALSE(item.isEmpty()) << "no status item to take notes from";
 
     // Both tracks grow on the real sound server.
     QString folder;
@@ -114,8 +103,7 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
             const auto meeting = onlyMeeting();
             if (!meeting)
                 return false;
-            folder = MeetingStore(m_home->dataRoot() + QStringLiteral("/meetings"))
-                         .folderURL(meeting->id);
+            folder = meetingStore().folderURL(meeting->id);
             return meeting->status == Meeting::Status::recording()
                 && QFileInfo(folder + QStringLiteral("/mic.raw")).size() > 16000
                 && QFileInfo(folder + QStringLiteral("/system.raw")).size() > 16000;

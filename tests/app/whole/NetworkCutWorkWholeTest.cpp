@@ -71,18 +71,6 @@ std::string shown(AppAccessibleTree& tree)
 
 class NetworkCutWorkWholeTest : public AccessibleWholeAppTest
 {
-protected:
-    MeetingStore store() const
-    {
-        return MeetingStore(m_home->dataRoot() + QStringLiteral("/meetings"));
-    }
-    std::optional<Meeting> onlyMeeting() const
-    {
-        const auto meetings = store().loadAll();
-        if (meetings.size() != 1)
-            return std::nullopt;
-        return meetings.front();
-    }
 };
 
 // --- Meetings
@@ -128,17 +116,15 @@ TEST_P(MeetingCutWholeTest, ACutMeetingIsToldKeptAndFinishedByOneTryAgain)
     StatusWatcherService watcher;
     ASSERT_TRUE(watcher.isRunning());
     auto app = launch();
-    ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
-        << "the status item never registered";
-    const QString item = watcher.items().last();
-    ASSERT_TRUE(watcher.click(item, QStringLiteral("Take meeting notes")));
+    const QString item = takeMeetingNotes(watcher);
+    ASSERT_FALSE(item.isEmpty()) << "no status item to take notes from";
     QString folder;
     ASSERT_TRUE(spinUntil(
         [&] {
             const auto meeting = onlyMeeting();
             if (!meeting || meeting->status != Meeting::Status::recording())
                 return false;
-            folder = store().folderURL(meeting->id);
+            folder = meetingStore().folderURL(meeting->id);
             return QFileInfo(folder + QStringLiteral("/mic.raw")).size() > 16000;
         },
         20000))
@@ -177,7 +163,7 @@ TEST_P(MeetingCutWholeTest, ACutMeetingIsToldKeptAndFinishedByOneTryAgain)
         30000))
         << app->log().mid(cutAt).toStdString();
     EXPECT_EQ(meeting->status.reason, failure);
-    EXPECT_TRUE(store().hasRawAudio(meeting->id)) << "the recording went with the failure";
+    EXPECT_TRUE(meetingStore().hasRawAudio(meeting->id)) << "the recording went with the failure";
     const QList<Request> beforeRestore = m_server->requests();
     EXPECT_EQ(countOf(beforeRestore, &isPiece), 1);
 
@@ -256,9 +242,8 @@ TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnce
     StatusWatcherService watcher;
     ASSERT_TRUE(watcher.isRunning());
     auto app = launch();
-    ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000));
-    const QString item = watcher.items().last();
-    ASSERT_TRUE(watcher.click(item, QStringLiteral("Take meeting notes")));
+    const QString item = takeMeetingNotes(watcher);
+    ASSERT_FALSE(item.isEmpty()) << "no status item to take notes from";
     std::optional<Meeting> meeting;
     ASSERT_TRUE(spinUntil(
         [&] {
@@ -267,7 +252,7 @@ TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnce
         },
         20000))
         << app->log().toStdString();
-    const QString mic = store().folderURL(meeting->id) + QStringLiteral("/mic.raw");
+    const QString mic = meetingStore().folderURL(meeting->id) + QStringLiteral("/mic.raw");
 
     // Translation is picked in the notepad's transcript, as the user picks it.
     ASSERT_TRUE(spinUntil(
@@ -349,7 +334,10 @@ TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnce
     ASSERT_TRUE(watcher.click(item, QStringLiteral("Stop meeting notes")));
     std::optional<TranslatedTranscript> translated;
     ASSERT_TRUE(spinUntil(
-        [&] { return (translated = TranslatedTranscript::load(meeting->id, store())).has_value(); },
+        [&] {
+            return (translated = TranslatedTranscript::load(meeting->id, meetingStore()))
+                .has_value();
+        },
         20000));
     QStringList texts;
     for (const auto& row : translated->rows)

@@ -1,5 +1,7 @@
 #include "tests/app/whole/WholeAppTest.h"
 
+#include "tests/app/whole/StatusWatcher.h"
+
 #include "core/cloud/KeychainTokenStore.h"
 #include "core/foundation/KeychainStore.h"
 #include "platform/SecretStore.h"
@@ -244,6 +246,22 @@ bool WholeAppTest::pressKeys(const QString& keys)
 {
     return runProgram(QStringLiteral("xdotool"),
         { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys });
+}
+
+std::optional<Meeting> WholeAppTest::onlyMeeting() const
+{
+    const std::vector<Meeting> all = meetingStore().loadAll();
+    if (all.size() != 1)
+        return std::nullopt;
+    return all.front();
+}
+
+QString WholeAppTest::takeMeetingNotes(StatusWatcherService& watcher)
+{
+    if (!spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
+        return {};
+    const QString item = watcher.items().last();
+    return watcher.click(item, QStringLiteral("Take meeting notes")) ? item : QString();
 }
 
 QString WholeAppTest::dialogWindow(const QString& title, int timeoutMs)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingStore.h"
 #include "tests/app/whole/WholeApp.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/FakeGeminiServer.h"
@@ -16,6 +18,8 @@
 #include <optional>
 
 namespace lumavert::test {
+
+class StatusWatcherService;
 
 // A launch in the desktop session: its own home with onboarding done, the canary key in the
 // keyring, the fake Gemini server behind a link that can be cut, a GTK entry focused, speech
@@ -49,6 +53,15 @@ protected:
     static void screenshot(const QString& name);
     // Keys through XTest, as the keyboard sends them ("ctrl+alt+n").
     static bool pressKeys(const QString& keys);
+    // The home's meeting store, and its only meeting (none when there are none or several).
+    MeetingStore meetingStore() const
+    {
+        return MeetingStore(m_home->dataRoot() + QStringLiteral("/meetings"));
+    }
+    std::optional<Meeting> onlyMeeting() const;
+    // Once the application's status item registers, "Take meeting notes" from its menu; the
+    // item's service, empty when it never registered or the click failed.
+    static QString takeMeetingNotes(StatusWatcherService& watcher);
     // The X window of the application's dialog titled `title`; empty when none shows.
     static QString dialogWindow(const QString& title, int timeoutMs = 20000);
     // Answers the file dialog titled `title` as a user types a path into it: the whole path in
