@@ -4,6 +4,7 @@
 #include "app/shell/ThemeCrossfade.h"
 #include "app/ui/LumavertThemeStore.h"
 #include "app/ui/UiModule.h"
+#include "core/base/Log.h"
 
 #include <QApplication>
 
@@ -29,9 +30,15 @@ int main(int argc, char* argv[])
     theme.apply();
     lumavert::ThemeCrossfade::install(theme);
     // The session ending, or a service manager stopping the program, quits the ordinary way.
-    lumavert::TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
+    lumavert::TerminationSignals terminationSignals([](int number) {
+        qCInfo(lumavert::Log::session) << "termination signal" << number << "— quitting";
+        QCoreApplication::quit();
+    });
     delegate.applicationDidFinishLaunching();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
         [&delegate] { delegate.applicationShouldTerminate(); });
-    return app.exec();
+    const int code = app.exec();
+    // A quit that hangs after this line hangs in closing what the application made.
+    qCInfo(lumavert::Log::session) << "event loop ended — closing";
+    return code;
 }

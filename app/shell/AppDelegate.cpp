@@ -1574,11 +1574,13 @@ void AppDelegate::wireNotepad()
 
 void AppDelegate::applicationShouldTerminate()
 {
+    qCInfo(Log::session) << "quitting: saving drafts and notes";
     if (m_drafts)
         m_drafts->saveNow();
     // Notes typed in the last moment are written before anything else stops.
     if (MyNotesDocuments* notes = m_services ? m_services->myNotes() : nullptr)
         notes->flushAll();
+    qCInfo(Log::session) << "quitting: closing dictation and meeting";
     if (!m_dictationController)
         return;
     m_dictationController->finalizeForTermination();

@@ -3,6 +3,7 @@
 #include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/support/FakeMeetingModel.h"
+#include "tests/support/XTestKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -431,6 +432,9 @@ void KillWorkWholeTest::killDraft(Moment moment)
         // The keys still to come would go to the next window once the draft's has gone.
         typing.kill();
         typing.waitForFinished();
+        // A typist killed between a key's press and its release leaves it down, repeating into
+        // whatever has the focus next: the entry, once the draft's window has gone.
+        XTestKey::releaseEveryKey();
     }
     app->killHard();
     app.reset();

@@ -235,19 +235,28 @@ bool LumavertProcess::quit(int timeoutMs)
 
 void LumavertProcess::reportHang()
 {
-    // A quit that never ends is found on a loaded CI machine, not here: say where every thread is.
+    // A quit that never ends is found on a loaded CI machine, not here: say where every thread
+    // is, the main thread first, since a long report is cut short.
     std::fprintf(stderr, "the application did not end; its log ends with:\n%s\n",
-        qPrintable(m_log.right(6000)));
+        qPrintable(m_log.right(2500)));
     const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
     if (gdb.isEmpty())
         return;
     QProcess stacks;
     stacks.setProcessChannelMode(QProcess::MergedChannels);
+    const auto command = [](const char* text) {
+        return QStringList { QStringLiteral("-ex"), QString::fromLatin1(text) };
+    };
     stacks.start(gdb,
-        { QStringLiteral("-p"), QString::number(pid()), QStringLiteral("-batch"),
-            QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30") });
+        QStringList { QStringLiteral("-p"), QString::number(pid()), QStringLiteral("-batch") }
+            + command("thread 1") + command("bt 40") + command("info threads")
+            + command("thread apply all bt 30"));
     stacks.waitForFinished(90000);
-    std::fprintf(stderr, "its threads:\n%s\n", stacks.readAll().constData());
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(stacks.readAll()).split(u'\n'))
+        if (!line.startsWith(QStringLiteral("[New LWP")))
+            lines << line;
+    std::fprintf(stderr, "its threads:\n%s\n", qPrintable(lines.join(u'\n')));
 }
 
 bool LumavertProcess::exitedCleanly() const
