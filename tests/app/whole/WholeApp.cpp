@@ -239,6 +239,19 @@ void LumavertProcess::reportHang()
     // is, the main thread first, since a long report is cut short.
     std::fprintf(stderr, "the application did not end; its log ends with:\n%s\n",
         qPrintable(m_log.right(2500)));
+    // Whether the machine was short of memory or the main thread was stuck in the kernel.
+    const auto firstLines = [](const QString& path, int count) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll()).split(u'\n').mid(0, count).join(u'\n');
+    };
+    const QString proc = QStringLiteral("/proc/%1/").arg(pid());
+    std::fprintf(stderr, "load: %s\n%s\nmain thread: %s, waiting in %s\n",
+        qPrintable(firstLines(QStringLiteral("/proc/loadavg"), 1)),
+        qPrintable(firstLines(QStringLiteral("/proc/meminfo"), 3)),
+        qPrintable(firstLines(proc + QStringLiteral("status"), 3).section(u'\n', 2, 2)),
+        qPrintable(firstLines(proc + QStringLiteral("wchan"), 1)));
     const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
     if (gdb.isEmpty())
         return;
