@@ -442,26 +442,16 @@ void TranscribePageModel::syncDetail()
     const bool sameVoice = voice && m_voiceDetail && m_voiceDetail->meeting().id == found->id;
     const bool sameOther = !voice && m_detail && m_detail->meeting().id == found->id;
     if (sameVoice || sameOther) {
-        const bool wasProcessing = m_openProcessing;
-        m_openProcessing = found->status.value == Meeting::Status::Case::processing;
+        const Meeting::Status::Case was = m_openStatus;
+        m_openStatus = found->status.value;
         readStageBins(*found);
         if (sameVoice)
             m_voiceDetail->setMeeting(*found);
         else
             m_detail->setMeeting(*found);
-        if (m_stage) {
+        if (m_stage)
             m_stage->setMeeting(*found);
-            // An import that finishes on screen sweeps its waveform first; without a
-            // waveform, or with reduce motion on, it is finished at once.
-            if (wasProcessing && ready && !stageBins().isEmpty()
-                && !LumavertThemeStore::shared().reduceMotion()) {
-                m_stage->setFinished(false);
-                m_stage->setSweeping(true);
-                finishAfterSweep(found->id);
-            } else if (!m_stage->sweeping()) {
-                m_stage->setFinished(ready);
-            }
-        }
+        followStatus(*found, was);
         // Audio that came or went with the record (a finished import, a deleted copy).
         if (m_player && ready != m_playerHadAudio) {
             m_playerHadAudio = ready;
@@ -469,8 +459,9 @@ void TranscribePageModel::syncDetail()
         }
         return;
     }
+    m_openStatus = found->status.value;
+    setFinish(m_openStatus != Meeting::Status::Case::processing, false, true);
     closeDetail();
-    m_openProcessing = found->status.value == Meeting::Status::Case::processing;
     readStageBins(*found);
     if (m_services.player.audio) {
         m_player = std::make_unique<TranscriptPlayer>(found->id, m_services.player);
@@ -510,18 +501,56 @@ void TranscribePageModel::syncDetail()
     emit openChanged();
 }
 
-QCoro::Task<> TranscribePageModel::finishAfterSweep(QUuid id)
+void TranscribePageModel::followStatus(const Meeting& open, Meeting::Status::Case was)
+{
+    using Case = Meeting::Status::Case;
+    const Case now = open.status.value;
+    // An import that finishes on screen sweeps its waveform, then shows its tabs, then its
+    // speakers; without a waveform, or with reduce motion on, it is finished at once.
+    if (was == Case::processing && now == Case::ready && m_stage && m_services.clock
+        && !m_stageBins.isEmpty() && !LumavertThemeStore::shared().reduceMotion()) {
+        m_stage->setFinished(false);
+        m_stage->setSweeping(true);
+        setFinish(m_finishedShown, true, false);
+        finishAfterSweep(m_stage.get());
+        namesAfterTabs(m_stage.get());
+        return;
+    }
+    if (m_stage && !m_stage->sweeping())
+        m_stage->setFinished(now == Case::ready);
+    if (now != was)
+        setFinish(now != Case::processing, m_arriving, m_namesIn);
+}
+
+// The steps are never cancelled: a step whose stage went with its page does nothing.
+QCoro::Task<> TranscribePageModel::finishAfterSweep(QPointer<TranscribeStage> stage)
 {
     QPointer self(this);
-    if (!m_services.clock)
+    co_await m_services.clock->sleep(finishSweep);
+    if (!self || !stage)
         co_return;
-    Clock& clock = *m_services.clock;
-    co_await clock.sleep(finishSweep);
-    // Only for the stage it began on: another item opened meanwhile has its own.
-    if (!self || !m_stage || !m_openId || *m_openId != id)
+    stage->setSweeping(false);
+    stage->setFinished(true);
+    setFinish(true, m_arriving, m_namesIn);
+}
+
+QCoro::Task<> TranscribePageModel::namesAfterTabs(QPointer<TranscribeStage> stage)
+{
+    QPointer self(this);
+    co_await m_services.clock->sleep(namesArrival);
+    if (!self || !stage)
         co_return;
-    m_stage->setSweeping(false);
-    m_stage->setFinished(true);
+    setFinish(m_finishedShown, m_arriving, true);
+}
+
+void TranscribePageModel::setFinish(bool shown, bool arriving, bool namesIn)
+{
+    if (shown == m_finishedShown && arriving == m_arriving && namesIn == m_namesIn)
+        return;
+    m_finishedShown = shown;
+    m_arriving = arriving;
+    m_namesIn = namesIn;
+    emit finishChanged();
 }
 
 void TranscribePageModel::readStageBins(const Meeting& open)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -106,6 +107,13 @@ class TranscribePageModel final : public QObject
     Q_PROPERTY(QObject* stage READ stage NOTIFY openChanged)
     // The open item's waveform levels, for its stage.
     Q_PROPERTY(QVariantList stageBins READ stageBins NOTIFY stageBinsChanged)
+    // The open item's finished look is on screen (its tabs): not while it is transcribed, nor
+    // while its finish sweeps.
+    Q_PROPERTY(bool finishedShown READ finishedShown NOTIFY finishChanged)
+    // The open item's import finished on screen: its tabs arrive rather than just show.
+    Q_PROPERTY(bool arriving READ arriving NOTIFY finishChanged)
+    // The open item's speaker line or naming card may show.
+    Q_PROPERTY(bool namesIn READ namesIn NOTIFY finishChanged)
     // The open item's audio; null without a player's services.
     Q_PROPERTY(QObject* player READ player NOTIFY openChanged)
     Q_PROPERTY(QStringList askHints READ askHints CONSTANT)
@@ -117,6 +125,8 @@ public:
     static constexpr double crossfadeRestoreSeconds = 1.5;
     // An import that finishes on screen sweeps its waveform this long before its finished look.
     static constexpr std::chrono::milliseconds finishSweep { 1500 };
+    // Its speaker line or naming card comes this long after it finished, 1.1 s after its tabs.
+    static constexpr std::chrono::milliseconds namesArrival { 2600 };
 
     struct Services
     {
@@ -178,6 +188,9 @@ public:
     QObject* voiceDetail() const;
     QObject* stage() const;
     QVariantList stageBins() const { return m_stageBins; }
+    bool finishedShown() const { return m_finishedShown; }
+    bool arriving() const { return m_arriving; }
+    bool namesIn() const { return m_namesIn; }
     QObject* player() const;
     MeetingDetailModel* detailModel() const { return m_detail.get(); }
     VoiceMessageDetailModel* voiceDetailModel() const { return m_voiceDetail.get(); }
@@ -229,6 +242,7 @@ signals:
     void offerDefaultChanged();
     void openChanged();
     void stageBinsChanged();
+    void finishChanged();
     // Before anything is deleted: voice-message playback stops.
     void playbackStopRequested();
     void askRequested(const QString& question);
@@ -245,15 +259,22 @@ private:
     void setConfirmPurge(bool on);
     void evaluateOffer();
     QCoro::Task<> runMakeDefault();
-    // The staged finish of the open import: the sweep, then the finished look.
-    QCoro::Task<> finishAfterSweep(QUuid id);
+    // The open item's status moved from `was` to the one it has now.
+    void followStatus(const Meeting& open, Meeting::Status::Case was);
+    // The staged finish of the open import, each step for the stage it began on: the sweep,
+    // then the finished look; later the speaker line or naming card.
+    QCoro::Task<> finishAfterSweep(QPointer<TranscribeStage> stage);
+    QCoro::Task<> namesAfterTabs(QPointer<TranscribeStage> stage);
+    void setFinish(bool shown, bool arriving, bool namesIn);
     void readStageBins(const Meeting& open);
 
     Services m_services;
-    // The open item was being imported when last seen (its page's own record may already
-    // have moved on).
-    bool m_openProcessing = false;
+    // The open item's status when last seen (its page's own record may already have moved on).
+    Meeting::Status::Case m_openStatus = Meeting::Status::Case::ready;
     QVariantList m_stageBins;
+    bool m_finishedShown = true;
+    bool m_arriving = false;
+    bool m_namesIn = true;
     KeyedListModel* m_rows = nullptr;
     std::vector<Meeting> m_items;
     std::vector<const Meeting*> m_visible;

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic as Controls
 import Lumavert.Ui
 import Lumavert.Styles
 import Lumavert.Meetings
+import Lumavert.App
 
 // The Transcribe section of the main window: the drop card, the list of transcribed voice
 // messages, recordings and transcripts with its search, filter chips and selection, and the
@@ -48,7 +49,90 @@ Item {
     Component {
         id: meetingPage
         Item {
+            id: meetingView
+            // An import that finishes here shows its tabs once the sweep is over, fading in,
+            // and its speaker line or naming card later still; the meeting page itself shows
+            // them as soon as the record allows.
+            property Item tabs: null
+            property Item speakers: null
+            property Item namesCard: null
+            readonly property bool tabsIn: page.model.finishedShown
+            readonly property bool namesIn: page.model.namesIn
+            property real tabsLook: tabsIn ? 1 : 0
+            property real namesLook: namesIn ? 1 : 0
+            readonly property var tabsCurve: page.model.arriving ? StageMotions.spring(0.9, 0.88)
+                                                                 : StageMotions.spring(0.6, 1.0)
+            readonly property var namesCurve: StageMotions.spring(0.8, 0.9)
+            Behavior on tabsLook {
+                enabled: !Theme.reduceMotion
+                NumberAnimation {
+                    duration: meetingView.tabsCurve.duration
+                    easing.type: meetingView.tabsCurve.type
+                    easing.bezierCurve: meetingView.tabsCurve.curve
+                }
+            }
+            Behavior on namesLook {
+                enabled: !Theme.reduceMotion
+                NumberAnimation {
+                    duration: meetingView.namesCurve.duration
+                    easing.type: meetingView.namesCurve.type
+                    easing.bezierCurve: meetingView.namesCurve.curve
+                }
+            }
+            function named(item, name) {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.objectName === name)
+                        return child
+                    const deeper = named(child, name)
+                    if (deeper)
+                        return deeper
+                }
+                return null
+            }
+            Component.onCompleted: {
+                tabs = named(meetingDetail, "tabs")
+                speakers = named(meetingDetail, "speakersLine")
+                namesCard = named(meetingDetail, "namesCard")
+            }
+            Binding {
+                target: meetingView.tabs
+                when: !!meetingView.tabs && !meetingView.tabsIn
+                property: "visible"
+                value: false
+            }
+            Binding {
+                target: meetingView.tabs
+                when: !!meetingView.tabs
+                property: "opacity"
+                value: meetingView.tabsLook
+            }
+            Binding {
+                target: meetingView.speakers
+                when: !!meetingView.speakers && !meetingView.namesIn
+                property: "visible"
+                value: false
+            }
+            Binding {
+                target: meetingView.speakers
+                when: !!meetingView.speakers
+                property: "opacity"
+                value: meetingView.namesLook
+            }
+            Binding {
+                target: meetingView.namesCard
+                when: !!meetingView.namesCard && !meetingView.namesIn
+                property: "visible"
+                value: false
+            }
+            Binding {
+                target: meetingView.namesCard
+                when: !!meetingView.namesCard
+                property: "opacity"
+                value: meetingView.namesLook
+            }
             MeetingDetailPage {
+                id: meetingDetail
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
@@ -60,10 +144,10 @@ Item {
             // While the queue works on the item, its progress stage; then its player.
             Rectangle {
                 id: foot
-                // An import that finishes here keeps its stage while the waveform sweeps.
+                // An import that finishes here keeps its stage while the waveform sweeps. Not
+                // read from the stage: the stage view tells the stage when it comes and goes.
                 readonly property bool processing: !!page.model.detail
-                    && (page.model.detail.status === "processing"
-                        || (!!page.model.stage && page.model.stage.sweeping))
+                    && (page.model.detail.status === "processing" || !page.model.finishedShown)
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

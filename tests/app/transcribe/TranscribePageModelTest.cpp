@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace lumavert {
@@ -528,6 +529,73 @@ TEST_F(TranscribePageModelTest, AnImportFinishingOnScreenSweepsBeforeItsFinished
         clock.advance(std::chrono::milliseconds(1));
         EXPECT_FALSE(stage->sweeping());
         EXPECT_TRUE(stage->finished());
+        store->remove(film.id);
+    }
+    fakeDesktop().setFacts(AppearanceFacts());
+}
+
+// The staged finish step by step: the sweep; its tabs at 1.5 s; its speaker line or naming
+// card at 2.6 s. Without a waveform or with reduce motion everything is there at once. The
+// steps act on the page they began on only: a page opened again for the same record, sent
+// back to be transcribed, keeps its own state.
+TEST_F(TranscribePageModelTest, AnImportFinishingOnScreenBringsItsTabsThenItsSpeakers)
+{
+    using std::chrono::milliseconds;
+    const std::array<milliseconds, 5> at { milliseconds(0), milliseconds(1499), milliseconds(1500),
+        milliseconds(2599), milliseconds(2600) };
+    using Steps = std::array<bool, 5>;
+    struct Case
+    {
+        const char* name;
+        bool waveform;
+        bool reduceMotion;
+        bool reopened;
+        Steps sweeping;
+        Steps tabs;
+        Steps names;
+        bool arriving;
+    };
+    const Case cases[] = {
+        { "waveform", true, false, false, { 1, 1, 0, 0, 0 }, { 0, 0, 1, 1, 1 }, { 0, 0, 0, 0, 1 },
+            true },
+        { "no waveform", false, false, false, {}, { 1, 1, 1, 1, 1 }, { 1, 1, 1, 1, 1 }, false },
+        { "reduce motion", true, true, false, {}, { 1, 1, 1, 1, 1 }, { 1, 1, 1, 1, 1 }, false },
+        { "reopened", true, false, true, {}, {}, { 1, 1, 1, 1, 1 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppearanceFacts facts;
+        facts.reduceMotion = c.reduceMotion;
+        fakeDesktop().setFacts(facts);
+        const Meeting film = seed(c.name, Kind::recording, 1,
+            [](Meeting& m) { m.status = Meeting::Status::processing(); });
+        if (c.waveform)
+            store->saveWaveform({ 0.2f, 0.8f, 0.5f }, film.id);
+        const auto model = page();
+        navigator.open(film.id);
+        EXPECT_FALSE(model->finishedShown());
+        EXPECT_TRUE(model->namesIn());
+
+        const auto began = clock.monotonicMs();
+        store->update(film.id, [](Meeting& m) { m.status = Meeting::Status::ready(); });
+        model->meetingChanged(film.id);
+        if (c.reopened) {
+            navigator.open(std::nullopt);
+            store->update(film.id, [](Meeting& m) { m.status = Meeting::Status::processing(); });
+            model->meetingChanged(film.id);
+            navigator.open(film.id);
+        }
+        EXPECT_EQ(model->arriving(), c.arriving);
+        for (std::size_t step = 0; step < at.size(); ++step) {
+            SCOPED_TRACE(at[step].count());
+            clock.advance(at[step] - milliseconds(clock.monotonicMs() - began));
+            auto* stage = qobject_cast<TranscribeStage*>(model->stage());
+            ASSERT_TRUE(stage);
+            EXPECT_EQ(stage->sweeping(), c.sweeping[step]);
+            EXPECT_EQ(stage->finished(), bool(c.tabs[step]));
+            EXPECT_EQ(model->finishedShown(), c.tabs[step]);
+            EXPECT_EQ(model->namesIn(), c.names[step]);
+        }
         store->remove(film.id);
     }
     fakeDesktop().setFacts(AppearanceFacts());

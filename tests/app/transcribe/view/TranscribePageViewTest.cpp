@@ -284,5 +284,88 @@ TEST_F(TranscribePageViewTest, AnOpenItemShowsItsDetailWithTheTranscribeBackTitl
     expectNoWarnings();
 }
 
+// An import that finishes on the open page: while its waveform sweeps neither tabs nor speakers
+// show; at 1.5 s the tabs fade in; at 2.6 s the speaker line does. With reduce motion both are
+// there at once, fully drawn (shown with the naming card there).
+TEST_F(TranscribePageViewTest, AnImportFinishingOnScreenFadesInItsTabsThenItsSpeakers)
+{
+    struct Case
+    {
+        const char* name;
+        AppearanceMode mode;
+        bool reduceMotion;
+    };
+    for (const Case& c : { Case { "light", AppearanceMode::light, false },
+             Case { "dark", AppearanceMode::dark, false },
+             Case { "reduce-motion", AppearanceMode::light, true } }) {
+        SCOPED_TRACE(c.name);
+        sharedStore().setAppearance(c.mode);
+        AppearanceFacts facts;
+        facts.reduceMotion = c.reduceMotion;
+        fakeDesktop().setFacts(facts);
+        // Named speakers get the speaker line; generic ones the naming card.
+        const QString first = c.reduceMotion ? QStringLiteral("Speaker 1") : QStringLiteral("Ana");
+        const QString second = c.reduceMotion ? QStringLiteral("Speaker 2") : QStringLiteral("Ben");
+        const Meeting film = seed("Launch video", Kind::recording, 1, [&](Meeting& m) {
+            m.status = Meeting::Status::processing();
+            m.summary = QStringLiteral("The launch moves to May; Ben writes the notes.");
+            m.transcript = { { first, QStringLiteral("Shall we move it?"), 0.0 },
+                { second, QStringLiteral("May works for me."), 4.0 } };
+        });
+        store->saveWaveform({ 0.2f, 0.5f, 0.9f, 0.4f, 0.7f, 0.3f, 0.6f, 0.8f }, film.id);
+        queue.setStage(film.id, ImportQueue::Stage::transcribing(4, 5));
+        auto model = page();
+        auto h = harness();
+        ASSERT_TRUE(load(h, model.get())) << QmlHarness::messages().join('\n').toStdString();
+        navigator.open(film.id);
+        h.settle();
+        ASSERT_TRUE(shown(h, "meetingDetail"));
+        EXPECT_TRUE(shown(h, "stageSlot"));
+        EXPECT_FALSE(shown(h, "tabs"));
+
+        store->update(film.id, [](Meeting& m) { m.status = Meeting::Status::ready(); });
+        queue.setStage(film.id, std::nullopt);
+        model->meetingChanged(film.id);
+        h.settle();
+        QQuickItem* tabs = h.find("tabs");
+        QQuickItem* speakers = h.find(c.reduceMotion ? "namesCard" : "speakersLine");
+        ASSERT_TRUE(tabs && speakers);
+        if (c.reduceMotion) {
+            EXPECT_TRUE(tabs->isVisible());
+            EXPECT_TRUE(speakers->isVisible());
+            EXPECT_EQ(tabs->opacity(), 1.0);
+            EXPECT_EQ(speakers->opacity(), 1.0);
+            save(h, QStringLiteral("finished-at-once"));
+            expectNoWarnings();
+            store->remove(film.id);
+            continue;
+        }
+        EXPECT_TRUE(shown(h, "stageSlot"));
+        EXPECT_FALSE(tabs->isVisible());
+        EXPECT_FALSE(speakers->isVisible());
+        save(h, QStringLiteral("finish-sweep-") + c.name);
+
+        clock.advance(TranscribePageModel::finishSweep);
+        h.settle();
+        EXPECT_TRUE(tabs->isVisible());
+        EXPECT_LT(tabs->opacity(), 1.0);
+        EXPECT_FALSE(speakers->isVisible());
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_EQ(tabs->opacity(), 1.0);
+        save(h, QStringLiteral("finish-tabs-") + c.name);
+
+        clock.advance(TranscribePageModel::namesArrival - TranscribePageModel::finishSweep);
+        h.settle();
+        EXPECT_TRUE(speakers->isVisible());
+        EXPECT_LT(speakers->opacity(), 1.0);
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_EQ(speakers->opacity(), 1.0);
+        save(h, QStringLiteral("finish-speakers-") + c.name);
+        expectNoWarnings();
+        store->remove(film.id);
+    }
+    fakeDesktop().setFacts(AppearanceFacts());
+}
+
 } // namespace
 } // namespace lumavert
