@@ -80,12 +80,16 @@ void MeetingDetailModel::setMeeting(const Meeting& meeting, bool force)
         return;
     const bool transcriptChanged = meeting.transcript != m_meeting.transcript;
     const bool audioRemoved = meeting.audioRemoved != m_meeting.audioRemoved;
+    const bool wasSpeakersReady = speakersReady();
     m_meeting = meeting;
     if (audioRemoved)
         m_services.player->reload();
     if (transcriptChanged)
         refreshLines();
     rebuildNamesCard();
+    // The card tells its own changes; the speaker line without one needs telling too.
+    if (speakersReady() != wasSpeakersReady)
+        emit namesChanged();
     if (m_ask)
         m_ask->setMeeting(m_meeting);
     emit meetingChanged();
@@ -97,10 +101,13 @@ void MeetingDetailModel::setBusy(bool rewriting, bool reviewing, bool writingTop
 {
     if (rewriting == m_rewriting && reviewing == m_reviewing && writingTopics == m_writingTopics)
         return;
+    const bool wasSpeakersReady = speakersReady();
     m_rewriting = rewriting;
     m_reviewing = reviewing;
     m_writingTopics = writingTopics;
     rebuildNamesCard();
+    if (speakersReady() != wasSpeakersReady)
+        emit namesChanged();
     emit busyChanged();
 }
 

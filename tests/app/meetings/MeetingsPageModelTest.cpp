@@ -279,6 +279,35 @@ TEST_F(MeetingsPageModelTest, NamesCardShowsUntilPutAwayForThatMeeting)
     EXPECT_FALSE(solo->showsNamesCard());
 }
 
+// With every speaker named there is no card to tell the page: the speaker line must still
+// come when the record turns ready, and go while it is rewritten.
+TEST_F(MeetingsPageModelTest, SpeakersReadyIsToldWithoutANamesCard)
+{
+    Meeting meeting = readyMeeting(QStringLiteral("Plan"), clock.now());
+    for (auto& line : meeting.transcript)
+        if (line.speaker != u"You")
+            line.speaker = QStringLiteral("Ana");
+    meeting.status = Meeting::Status::processing();
+    auto model = detail(seed(meeting));
+    ASSERT_FALSE(model->speakersReady());
+    QSignalSpy told(model.get(), &MeetingDetailModel::namesChanged);
+
+    meeting.status = Meeting::Status::ready();
+    model->setMeeting(meeting);
+    EXPECT_TRUE(model->speakersReady());
+    EXPECT_FALSE(model->showsNamesCard());
+    EXPECT_GE(told.count(), 1);
+
+    told.clear();
+    model->setBusy(true, false, false);
+    EXPECT_FALSE(model->speakersReady());
+    EXPECT_GE(told.count(), 1);
+    told.clear();
+    model->setBusy(false, false, false);
+    EXPECT_TRUE(model->speakersReady());
+    EXPECT_GE(told.count(), 1);
+}
+
 TEST_F(MeetingsPageModelTest, LineEditsApplyOnlyToTheLineTheyBeganOn)
 {
     const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
