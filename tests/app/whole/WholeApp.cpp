@@ -5,6 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -225,11 +226,17 @@ void LumavertProcess::killHard()
 bool LumavertProcess::quit(int timeoutMs)
 {
     m_process.terminate();
+    QElapsedTimer waited;
+    waited.start();
     const bool ended
         = spinUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
     log();
     if (!ended)
         reportHang();
+    else if (waited.elapsed() > 10000)
+        // Only a failing test's output shows it: a slow quit beside the fault it may explain.
+        std::fprintf(stderr, "the application took %lld ms to quit\n",
+            static_cast<long long>(waited.elapsed()));
     return ended;
 }
 

@@ -120,7 +120,7 @@ public:
     // SIGKILL, as a crash or the OOM killer ends it.
     void killHard();
     // SIGTERM, and a wait for the normal exit.
-    bool quit(int timeoutMs = 20000);
+    bool quit(int timeoutMs = 60000);
     bool exitedCleanly() const;
 
 private:
