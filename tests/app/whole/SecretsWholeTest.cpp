@@ -1,35 +1,112 @@
 #include "core/meetings/MeetingStore.h"
 #include "tests/app/whole/AppAccessibleTree.h"
+#include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeAppTest.h"
+#include "tests/support/FakeMeetingModel.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace lumavert::test {
 namespace {
+
+using Request = FakeGeminiServer::Request;
 
 const QString kRequest = QStringLiteral("What does this window say?");
 const QByteArray kAgentModel = QByteArrayLiteral("/v1beta/models/gemini-3.5-flash:generateContent");
 const QString kSelected = QStringLiteral("their going too the station tomorow");
+const QString kQuestion = QStringLiteral("When does the last train to Lyon leave tonight?");
+// How the Ask panel tells a request the server would not answer.
+const QString kUnanswered
+    = QStringLiteral("Gemini isn't answering right now. Try again in a moment.");
+
+bool anyRequest(const Request&)
+{
+    return true;
+}
+
+bool toTheAgentModel(const Request& request)
+{
+    return request.path == kAgentModel;
+}
+
+bool isPiece(const Request& request)
+{
+    return !FakeMeetingModel::inlineAudio(request).isEmpty();
+}
+
+// Either half of the notes.
+bool isNotes(const Request& request)
+{
+    return !isPiece(request)
+        && FakeMeetingModel::promptOf(request).startsWith(
+            QStringLiteral("You are writing the notes someone will read"));
+}
+
+// What a screen reader finds on screen, for a failure message.
+std::string shown(AppAccessibleTree& tree)
+{
+    QStringList lines;
+    for (const AccessibleNode& node : tree.walk())
+        if (!node.name.isEmpty())
+            lines << node.role + QStringLiteral(": ") + node.name;
+    return lines.join(u'\n').toStdString();
+}
+
+// How many windows of the process are on screen.
+qsizetype mappedWindows(qint64 pid)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            QString::number(pid) });
+    search.waitForFinished(5000);
+    return search.readAllStandardOutput().count('\n');
+}
 
 class SecretsWholeTest : public AccessibleWholeAppTest
 {
 protected:
-    // Waits for a request after the first `before`, and checks that it carried the key: a road
-    // that never sent it would pass the leak checks for nothing.
-    ::testing::AssertionResult sentTheKey(qsizetype before, int timeoutMs = 30000)
+    // Waits for a request of `road` after the first `before`, and checks that every request
+    // since carried the key: a road that never sent it would pass the leak checks for nothing.
+    ::testing::AssertionResult sentTheKey(
+        qsizetype before, bool (*road)(const Request&) = anyRequest, int timeoutMs = 30000)
     {
-        if (!spinUntil([&] { return m_server->requests().size() > before; }, timeoutMs))
+        const auto sent = [&] {
+            const QList<Request> since = m_server->requests().mid(before);
+            return std::any_of(since.begin(), since.end(), road);
+        };
+        if (!spinUntil(sent, timeoutMs))
             return ::testing::AssertionFailure() << "no request was sent";
         for (const auto& request : m_server->requests().mid(before))
             if (request.header("x-goog-api-key") != kCanaryKey.toUtf8())
                 return ::testing::AssertionFailure()
                     << request.path.toStdString() << " went without the key";
         return ::testing::AssertionSuccess();
+    }
+
+    // The leak checks of what is written run as each test ends; this one reads the screen as a
+    // road's failure is told there.
+    void expectNoSecretShown(AppAccessibleTree& tree)
+    {
+        const QList<QByteArray> forms = secretForms();
+        for (const AccessibleNode& node : tree.walk()) {
+            const QByteArray name = node.name.toUtf8();
+            for (const QByteArray& form : forms)
+                EXPECT_FALSE(name.contains(form))
+                    << "a secret (" << form.toStdString() << ") is shown in "
+                    << node.describe().toStdString();
+        }
     }
 
     Meeting savedVoiceMessage()
@@ -75,6 +152,7 @@ TEST_F(SecretsWholeTest, EveryRoadAnsweredWithItsOwnRequestWritesNoSecret)
         const auto end = waitForEnd(*app, from);
         ASSERT_TRUE(end) << app->log().mid(from).toStdString();
         EXPECT_TRUE(end->startsWith(QStringLiteral("failed"))) << end->toStdString();
+        expectNoSecretShown(tree);
     }
     {
         SCOPED_TRACE("voice agent");
@@ -94,14 +172,11 @@ TEST_F(SecretsWholeTest, EveryRoadAnsweredWithItsOwnRequestWritesNoSecret)
         ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
             { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
         spinUntil([] { return false; }, 400);
-        const qsizetype asked = m_server->requests(kAgentModel).size();
+        const qsizetype before = m_server->requests().size();
         releaseTalkKey();
-        ASSERT_TRUE(
-            spinUntil([&] { return m_server->requests(kAgentModel).size() > asked; }, 30000))
-            << app->log().mid(from).toStdString();
-        EXPECT_EQ(
-            m_server->requests(kAgentModel).last().header("x-goog-api-key"), kCanaryKey.toUtf8());
+        ASSERT_TRUE(sentTheKey(before, toTheAgentModel)) << app->log().mid(from).toStdString();
         EXPECT_TRUE(waitForEnd(*app, from)) << app->log().mid(from).toStdString();
+        expectNoSecretShown(tree);
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), { "key", "Escape" }), 0);
     }
     {
@@ -109,7 +184,7 @@ TEST_F(SecretsWholeTest, EveryRoadAnsweredWithItsOwnRequestWritesNoSecret)
         const qsizetype before = m_server->requests().size();
         LumavertProcess second(*m_home, { m_speech });
         ASSERT_TRUE(spinUntil([&] { return !second.isRunning(); }, 20000));
-        EXPECT_TRUE(sentTheKey(before, 60000)) << app->log().toStdString();
+        EXPECT_TRUE(sentTheKey(before, anyRequest, 60000)) << app->log().toStdString();
         std::optional<Meeting> imported;
         EXPECT_TRUE(spinUntil(
             [&] {
@@ -121,6 +196,7 @@ TEST_F(SecretsWholeTest, EveryRoadAnsweredWithItsOwnRequestWritesNoSecret)
             },
             60000))
             << app->log().toStdString();
+        expectNoSecretShown(tree);
     }
     {
         SCOPED_TRACE("voice message");
@@ -132,16 +208,12 @@ TEST_F(SecretsWholeTest, EveryRoadAnsweredWithItsOwnRequestWritesNoSecret)
         ASSERT_TRUE(summarize) << app->log().toStdString();
         const qsizetype before = m_server->requests().size();
         ASSERT_TRUE(tree.click(*summarize));
-        EXPECT_TRUE(sentTheKey(before)) << [&] {
-            QStringList names;
-            for (const AccessibleNode& node : tree.walk())
-                names << node.describe();
-            return names.join(QStringLiteral("\n")).toStdString();
-        }();
+        EXPECT_TRUE(sentTheKey(before)) << shown(tree);
         // Its failure is told on the page, not kept with the message.
         EXPECT_TRUE(spinUntil(
             [&] { return tree.waitForShown(QStringLiteral("Summarize again"), 1000).has_value(); },
             20000));
+        expectNoSecretShown(tree);
     }
     {
         SCOPED_TRACE("writing tools");
@@ -160,6 +232,162 @@ TEST_F(SecretsWholeTest, EveryRoadAnsweredWithItsOwnRequestWritesNoSecret)
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), { "key", "ctrl+1" }), 0);
         EXPECT_TRUE(sentTheKey(before)) << app->log().mid(from).toStdString();
         EXPECT_EQ(fieldText(), kSelected);
+        // Its failure is told in the panel, which offers to try again.
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                return tree
+                    .find(QStringLiteral("push button"), QStringLiteral("Try again"),
+                        QStringLiteral("Writing tools"))
+                    .has_value();
+            },
+            20000))
+            << shown(tree);
+        expectNoSecretShown(tree);
+    }
+    EXPECT_TRUE(app->quit());
+    EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
+}
+
+// A second launch, with voice commands off so that the Ask shortcut asks in its panel rather
+// than the voice agent: a spoken Ask, a meeting translated live in its notepad, and the upload
+// of the meeting's pieces and its notes, each answered with its own request as above.
+TEST_F(SecretsWholeTest, MeetingAndSpokenAskAnsweredWithTheirOwnRequestsWriteNoSecret)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    m_server->setEcho(400);
+    // Only the first piece sent is handed back: the next try at it is heard, so the notes are
+    // asked too.
+    auto model = std::make_shared<FakeMeetingModel>();
+    auto pieces = std::make_shared<int>(0);
+    m_server->setResponder(
+        [model, pieces](const Request& request) -> std::optional<FakeGeminiServer::Answer> {
+            if (!isPiece(request) || (*pieces)++ == 0)
+                return std::nullopt;
+            return model->answer(request);
+        });
+    // The translation's socket gets its handshake and setup back in an error, then is closed.
+    m_server->setLiveSetup(FakeGeminiServer::LiveSetup::silent);
+    FakeGeminiServer* server = m_server.get();
+    m_server->onLiveMessage(
+        [server](FakeGeminiServer::LiveConnection& connection, const QJsonObject& message) {
+            if (!message.contains(QStringLiteral("setup")))
+                return;
+            const QByteArray echoed = "GET " + server->liveHandshakeUrl().toEncoded()
+                + "\r\nx-goog-api-key: " + server->liveHandshakeHeader("x-goog-api-key")
+                + "\r\n\r\n" + QJsonDocument(message).toJson(QJsonDocument::Compact);
+            connection.sendError(QString::fromUtf8(echoed));
+            connection.close();
+        });
+    m_home->set(QStringLiteral("shortcut.askAI"), QStringLiteral("Ctrl+Alt+A"));
+    m_home->set(QStringLiteral("voiceCommands"), false);
+    StatusWatcherService watcher;
+    ASSERT_TRUE(watcher.isRunning());
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+
+    {
+        SCOPED_TRACE("spoken Ask");
+        // The question is heard; the Ask's own request is the one handed back.
+        answerWith(kQuestion);
+        const qsizetype from = app->log().size();
+        const qsizetype before = m_server->requests().size();
+        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+a")));
+        ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
+            << app->log().mid(from).toStdString();
+        ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+            { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+        spinUntil([] { return false; }, 400);
+        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+a")));
+        ASSERT_TRUE(sentTheKey(before, toTheAgentModel)) << app->log().mid(from).toStdString();
+        EXPECT_TRUE(tree.waitForShown(kUnanswered, 20000)) << shown(tree);
+        expectNoSecretShown(tree);
+        // Escape belongs to the panel while it is up.
+        ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+        EXPECT_TRUE(spinUntil(
+            [&] { return !tree.windows().contains(QStringLiteral("Ask Lumavert")); }, 10000));
+    }
+
+    const QString item = takeMeetingNotes(watcher);
+    ASSERT_FALSE(item.isEmpty()) << "no status item to take notes from";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto meeting = onlyMeeting();
+            return meeting && meeting->status == Meeting::Status::recording();
+        },
+        20000))
+        << app->log().toStdString();
+    {
+        SCOPED_TRACE("live translation");
+        const QString speech = m_home->root() + QStringLiteral("/call.wav");
+        ASSERT_TRUE(runProgram(QStringLiteral("espeak-ng"),
+            { QStringLiteral("-w"), speech, FakeMeetingModel::heard(1) }));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                const auto labels = watcher.menuLabels(item);
+                return labels && labels->contains(QStringLiteral("Meeting notes…"));
+            },
+            10000));
+        ASSERT_TRUE(watcher.click(item, QStringLiteral("Meeting notes…")));
+        std::optional<AccessibleNode> tab;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return (tab = tree.find(QStringLiteral("page tab"), QStringLiteral("Transcript")))
+                    .has_value();
+            },
+            20000))
+            << shown(tree);
+        ASSERT_TRUE(tree.act(*tab));
+        const auto translate = tree.waitForShown(QStringLiteral("Translate live"), 10000);
+        ASSERT_TRUE(translate) << shown(tree);
+        // The language menu is the desktop's own popup, out of the tree: its first language is
+        // chosen from the keyboard once it is up. The choice is kept in the settings.
+        const auto picked = [&] {
+            QFile file(m_home->settingsFile());
+            return file.open(QIODevice::ReadOnly)
+                && file.readAll().contains("\"meetingTranslateBannerSeen\"");
+        };
+        for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
+            const qsizetype windows = mappedWindows(app->pid());
+            ASSERT_TRUE(tree.act(*translate)) << translate->describe().toStdString();
+            if (!spinUntil([&] { return mappedWindows(app->pid()) > windows; }, 10000))
+                continue;
+            ASSERT_TRUE(pressKeys(QStringLiteral("Down")));
+            ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+            spinUntil(picked, 5000);
+        }
+        ASSERT_TRUE(picked()) << "no language was picked";
+        // The first voice opens the socket; its failure comes once the echo is read.
+        const qsizetype from = app->log().size();
+        const auto failed = [&] {
+            return app->log().indexOf(QStringLiteral("translate: connection failed"), from) >= 0;
+        };
+        for (int i = 0; i < 4 && m_server->liveConnections() == 0; ++i)
+            ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+                { QStringLiteral("-d"), QStringLiteral("lumavert_null"), speech }));
+        ASSERT_GT(m_server->liveConnections(), 0) << app->log().mid(from).toStdString();
+        EXPECT_EQ(m_server->liveHandshakeHeader("x-goog-api-key"), kCanaryKey.toUtf8());
+        EXPECT_TRUE(spinUntil(failed, 30000)) << app->log().mid(from).toStdString();
+        expectNoSecretShown(tree);
+    }
+    {
+        SCOPED_TRACE("meeting's pieces and notes");
+        const qsizetype before = m_server->requests().size();
+        ASSERT_TRUE(watcher.click(item, QStringLiteral("Stop meeting notes")));
+        EXPECT_TRUE(sentTheKey(before, isPiece, 60000)) << app->log().toStdString();
+        EXPECT_TRUE(sentTheKey(before, isNotes, 90000)) << app->log().toStdString();
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                const auto meeting = onlyMeeting();
+                return meeting && meeting->status.value == Meeting::Status::Case::failed;
+            },
+            60000))
+            << app->log().toStdString();
+        // One piece handed back and heard again.
+        EXPECT_GE(*pieces, 2);
+        expectNoSecretShown(tree);
     }
     EXPECT_TRUE(app->quit());
     EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();

@@ -30,9 +30,9 @@ KeychainTokenStore accountTokens()
     return KeychainTokenStore(KeychainTokenStore::serviceFor(QStringLiteral("ai.lumavert.mac")));
 }
 
-// Each secret as it would show when written whole, encoded for a header or a URL, or cut short
-// the way a careless mask keeps most of it.
-QList<QByteArray> secretForms()
+} // namespace
+
+QList<QByteArray> WholeAppTest::secretForms()
 {
     QList<QByteArray> forms;
     for (const QString& secret : { kCanaryKey, kCanaryAccessToken, kCanaryRefreshToken }) {
@@ -43,8 +43,6 @@ QList<QByteArray> secretForms()
     }
     return forms;
 }
-
-} // namespace
 
 void WholeAppTest::SetUp()
 {

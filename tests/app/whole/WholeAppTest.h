@@ -49,6 +49,9 @@ protected:
     QString fieldText() { return m_field ? m_field->ask(QStringLiteral("text")) : QString(); }
     // Every file under the home, and every log, checked for the canary key and tokens.
     void expectNoKeyWritten();
+    // Each secret as it would show when written whole, encoded for a header or a URL, or cut
+    // short the way a careless mask keeps most of it.
+    static QList<QByteArray> secretForms();
     // The whole screen, as `name`.png in LUMAVERT_SCREENSHOT_DIR when that is set.
     static void screenshot(const QString& name);
     // Keys through XTest, as the keyboard sends them ("ctrl+alt+n").
