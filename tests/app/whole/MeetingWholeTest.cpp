@@ -116,14 +116,18 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
             return labels && labels->contains(QStringLiteral("Stop meeting notes"));
         },
         10000));
-    // Zoom's live captions show the line as it is said; the meeting reads them from its window.
-    // Lines already there when it first looks are not the meeting's; this one comes after.
+    // Zoom's live captions show a line; the meeting reads them from its window. Lines already
+    // there when it first looks are not the meeting's; this one comes after.
     const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
     ASSERT_TRUE(spinUntil([&] { return store.roster(onlyMeeting()->id).has_value(); }, 15000))
         << "the call window was never read";
-    ASSERT_EQ(call->ask(QStringLiteral("caption Ann|") + kCaption), QStringLiteral("ok"));
+    // Captions that cover the speech stand in for its transcription: this line is shown well
+    // after the speech ended, so the speech goes up as audio however late the line is read.
+    // The speech comes first in the meeting, where the fake model says it heard it.
     ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
         { QStringLiteral("-d"), QStringLiteral("lumavert_null"), callSpeech }));
+    spinUntil([] { return false; }, 3500);
+    ASSERT_EQ(call->ask(QStringLiteral("caption Ann|") + kCaption), QStringLiteral("ok"));
     EXPECT_TRUE(spinUntil(
         [&] {
             const auto live = store.captions(onlyMeeting()->id);
@@ -142,7 +146,12 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
                 && meeting->summary == FakeMeetingModel::reviewed;
         },
         90000))
-        << app->log().toStdString();
+        << app->log().toStdString() << "\nthe meeting ended as: status "
+        << int(onlyMeeting()->status.value) << " summary " << onlyMeeting()->summary.toStdString()
+        << " requests " << m_server->requests().size() << " transcript "
+        << (onlyMeeting()->transcript.empty()
+                   ? std::string("none")
+                   : onlyMeeting()->transcript.front().text.toStdString());
 
     const auto meeting = onlyMeeting();
     ASSERT_TRUE(meeting);
