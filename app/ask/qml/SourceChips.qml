@@ -114,7 +114,8 @@ Item {
                 activeFocusOnTab: true
                 Keys.onSpacePressed: chips.panel.openSource(chip.modelData.url)
                 Keys.onReturnPressed: chips.panel.openSource(chip.modelData.url)
-                FocusMark {}
+                // Inside the edge: the chip clips what is drawn past it.
+                FocusMark { inset: 0 }
 
                 Row {
                     id: chipContent

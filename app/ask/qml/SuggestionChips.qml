@@ -33,7 +33,8 @@ Flow {
             activeFocusOnTab: true
             Keys.onSpacePressed: suggestions.panel.openSearch(suggestion.modelData)
             Keys.onReturnPressed: suggestions.panel.openSearch(suggestion.modelData)
-            FocusMark {}
+            // Inside the edge: the chip clips what is drawn past it.
+            FocusMark { inset: 0 }
 
             Row {
                 id: row
