@@ -200,6 +200,11 @@ Item {
                         color: Tokens.floatingInk(view.hovering ? 0.16 : 0.1)
                         Accessible.role: Accessible.Button
                         Accessible.name: "Close"
+                        Accessible.onPressAction: view.panel.close()
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: view.panel.close()
+                        Keys.onReturnPressed: view.panel.close()
+                        FocusMark {}
                         Behavior on color { ColorAnimation { duration: 150 } }
                         Icon {
                             anchors.centerIn: parent
@@ -356,6 +361,11 @@ Item {
                             color: usable ? Tokens.primary : Tokens.floatingInk(0.3)
                             Accessible.role: Accessible.Button
                             Accessible.name: "Send follow-up"
+                            Accessible.onPressAction: view.sendFollowUp()
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: view.sendFollowUp()
+                            Keys.onReturnPressed: view.sendFollowUp()
+                            FocusMark {}
                             Icon {
                                 anchors.centerIn: parent
                                 name: "arrow.up"

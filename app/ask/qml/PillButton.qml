@@ -17,6 +17,9 @@ T.Button {
     Accessible.name: text
     // A screen reader presses through this; the template's own action does not click.
     Accessible.onPressAction: if (control.enabled) control.clicked()
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+    FocusMark {}
 
     contentItem: Item {
         Row {

@@ -41,6 +41,11 @@ Item {
                 border.color: Tokens.floatingInk(0.16)
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
+                Accessible.onPressAction: chips.panel.openLocal(localRow.modelData.url)
+                activeFocusOnTab: true
+                Keys.onSpacePressed: chips.panel.openLocal(localRow.modelData.url)
+                Keys.onReturnPressed: chips.panel.openLocal(localRow.modelData.url)
+                FocusMark {}
 
                 Row {
                     x: 10
@@ -105,6 +110,12 @@ Item {
                 border.color: Tokens.floatingInk(0.16)
                 Accessible.role: Accessible.Link
                 Accessible.name: modelData.title
+                Accessible.onPressAction: chips.panel.openSource(chip.modelData.url)
+                activeFocusOnTab: true
+                Keys.onSpacePressed: chips.panel.openSource(chip.modelData.url)
+                Keys.onReturnPressed: chips.panel.openSource(chip.modelData.url)
+                // Inside the edge: the chip clips what is drawn past it.
+                FocusMark { inset: 0 }
 
                 Row {
                     id: chipContent

@@ -29,6 +29,12 @@ Flow {
             border.color: Tokens.floatingInk(0.16)
             Accessible.role: Accessible.Link
             Accessible.name: "Search Google for " + modelData
+            Accessible.onPressAction: suggestions.panel.openSearch(suggestion.modelData)
+            activeFocusOnTab: true
+            Keys.onSpacePressed: suggestions.panel.openSearch(suggestion.modelData)
+            Keys.onReturnPressed: suggestions.panel.openSearch(suggestion.modelData)
+            // Inside the edge: the chip clips what is drawn past it.
+            FocusMark { inset: 0 }
 
             Row {
                 id: row

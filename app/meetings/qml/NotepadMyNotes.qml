@@ -31,6 +31,10 @@ Item {
             rightPadding: 5
             horizontalAlignment: tab.notepad.notesRightToLeft ? TextEdit.AlignRight : TextEdit.AlignLeft
             Accessible.name: "My notes"
+            // Tab moves on, as from any field: the notes are a line per point, with no use for
+            // a tab stop.
+            Keys.onTabPressed: editor.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            Keys.onBacktabPressed: editor.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             Component.onCompleted: text = tab.notepad.notes
             onTextChanged: if (text !== tab.notepad.notes) tab.notepad.notes = text
 

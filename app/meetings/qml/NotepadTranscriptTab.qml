@@ -98,6 +98,10 @@ Item {
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: "Translate live"
                     Accessible.onPressAction: openLanguages()
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: openLanguages()
+                    Keys.onReturnPressed: openLanguages()
+                    FocusMark {}
                     function openLanguages() {
                         if (!translateControl.enabled)
                             return
@@ -142,6 +146,11 @@ Item {
                     height: 16
                     Accessible.role: Accessible.Button
                     Accessible.name: "Search the transcript"
+                    Accessible.onPressAction: tab.model.toggleSearch()
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: tab.model.toggleSearch()
+                    Keys.onReturnPressed: tab.model.toggleSearch()
+                    FocusMark {}
                     Icon {
                         anchors.centerIn: parent
                         name: tab.model && tab.model.searching ? "xmark.circle.fill" : "magnifyingglass"
@@ -167,6 +176,11 @@ Item {
                     height: 16
                     Accessible.role: Accessible.Button
                     Accessible.name: "Copy the transcript"
+                    Accessible.onPressAction: tab.model.copyTranscript()
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: tab.model.copyTranscript()
+                    Keys.onReturnPressed: tab.model.copyTranscript()
+                    FocusMark {}
                     Icon {
                         anchors.centerIn: parent
                         name: "doc.on.doc"
@@ -317,6 +331,11 @@ Item {
                 height: 14
                 Accessible.role: Accessible.Button
                 Accessible.name: "Dismiss"
+                Accessible.onPressAction: tab.model.dismissCaptionsBanner()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: tab.model.dismissCaptionsBanner()
+                Keys.onReturnPressed: tab.model.dismissCaptionsBanner()
+                FocusMark {}
                 Icon {
                     anchors.centerIn: parent
                     name: "xmark"

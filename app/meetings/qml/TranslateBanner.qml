@@ -72,6 +72,11 @@ Item {
                     height: 20
                     Accessible.role: Accessible.Button
                     Accessible.name: "Dismiss"
+                    Accessible.onPressAction: banner.dismissed()
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: banner.dismissed()
+                    Keys.onReturnPressed: banner.dismissed()
+                    FocusMark {}
                     Icon {
                         anchors.centerIn: parent
                         name: "xmark"

@@ -50,6 +50,10 @@ Rectangle {
                 color: Tokens.ink
                 selectionColor: Tokens.selection
                 Accessible.name: qsTr("Gemini API key")
+                // Qt gives a password field no name and reads its placeholder as its
+                // description; the placeholder drawn is the row below.
+                placeholderText: qsTr("Gemini API key")
+                placeholderTextColor: "transparent"
                 text: group.section.apiKeyDraft
                 onTextEdited: group.section.apiKeyDraft = text
                 onAccepted: group.section.saveKey()

@@ -146,6 +146,8 @@ Rectangle {
                 width: scroll.availableWidth
                 implicitHeight: column.implicitHeight + 48
 
+                FocusInView { flickable: scroll.contentItem }
+
                 Column {
                     id: column
                     objectName: "groups"

@@ -11,9 +11,6 @@ SettingsRow {
     signal toggled(bool on)
 
     opacity: enabled ? 1 : 0.6
-    Accessible.role: Accessible.CheckBox
-    Accessible.name: title
-    Accessible.checked: isOn
 
     SnapshotSwitch {
         visible: row.snapshotMode
@@ -23,7 +20,9 @@ SettingsRow {
         objectName: "switch"
         visible: !row.snapshotMode
         checked: row.isOn
+        // The switch is the row's one control for the keyboard and a screen reader alike.
         Accessible.name: row.title
+        Accessible.description: row.subtitle
         onToggled: {
             const on = checked
             // The row follows what the pane now holds, not the switch's own state.

@@ -19,6 +19,7 @@ Rectangle {
     color: Tokens.canvas
 
     WritingToolsPageModel { id: ownModel }
+    FocusInView { flickable: scroll.contentItem }
 
     Controls.ScrollView {
         id: scroll

@@ -1,8 +1,12 @@
 #include "core/meetings/MeetingStore.h"
 #include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/WholeAppTest.h"
+#include "tests/support/FakeMeetingModel.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QUuid>
@@ -50,7 +54,7 @@ protected:
         }
     }
     // Controls, and the fields a user types into, each named and taking the keyboard focus.
-    static void expectReachable(const QList<AccessibleNode>& nodes)
+    static void expectReachable(AppAccessibleTree& tree, const QList<AccessibleNode>& nodes)
     {
         expectOperable(nodes);
         for (const AccessibleNode& node : nodes) {
@@ -58,19 +62,24 @@ protected:
                 || !node.has(kStateEditable))
                 continue;
             SCOPED_TRACE(node.describe().toStdString());
-            EXPECT_FALSE(node.name.trimmed().isEmpty());
+            // Qt names no password field, whatever name it is given: its description (its
+            // placeholder) says what it is.
+            EXPECT_FALSE(
+                node.name.trimmed().isEmpty() && tree.description(node).trimmed().isEmpty())
+                << tree.ancestry(node).toStdString() << " described as \""
+                << tree.description(node).toStdString() << "\"";
             EXPECT_TRUE(node.has(AppAccessibleTree::stateFocusable));
         }
     }
-    // Tab goes round every enabled control of the active window that is on screen.
+    // Tab goes round every enabled control of the active window, those scrolled out of view
+    // included.
     static void expectTabReachesAll(AppAccessibleTree& tree, const QString& window)
     {
         QList<AccessibleNode> controls;
         for (const AccessibleNode& node : tree.walk(window))
             if ((kControls.contains(node.role)
                     || (kFields.contains(node.role) && node.has(kStateEditable)))
-                && node.has(AppAccessibleTree::stateSensitive)
-                && node.has(AppAccessibleTree::stateShowing))
+                && node.has(AppAccessibleTree::stateSensitive))
                 controls.append(node);
         const QList<AccessibleNode> cycle = tree.tabCycle(int(controls.size()) * 2 + 10);
         const std::optional<AccessibleNode> now = tree.focused();
@@ -79,10 +88,14 @@ protected:
                 = std::any_of(cycle.begin(), cycle.end(),
                       [&](const AccessibleNode& each) { return each.element == control.element; })
                 || (now && now->element == control.element);
-            EXPECT_TRUE(reached) << "Tab never reaches " << tree.ancestry(control).toStdString()
-                                 << "; it goes " << names(cycle) << "; last in "
-                                 << (cycle.isEmpty() ? std::string()
-                                                     : tree.ancestry(cycle.last()).toStdString());
+            // Qt 6.4 calls a disabled Qt Quick item sensitive all the same; it takes no focus,
+            // from Tab or when asked. One that takes it when asked belongs in the Tab order.
+            if (reached || !tree.takesFocus(control))
+                continue;
+            ADD_FAILURE() << "Tab never reaches " << tree.ancestry(control).toStdString()
+                          << "; it goes " << names(cycle) << "; last in "
+                          << (cycle.isEmpty() ? std::string()
+                                              : tree.ancestry(cycle.last()).toStdString());
         }
     }
     static std::string names(const QList<AccessibleNode>& nodes)
@@ -133,7 +146,8 @@ protected:
 };
 
 // The main window and every tab of the settings window, as a screen reader walks them: each
-// button and tab has a name, a press action and the keyboard focus; each tab opens when pressed.
+// button and tab has a name, a press action and the keyboard focus; each tab opens when pressed,
+// and Tab goes round its controls and fields.
 TEST_F(AccessibleWholeTest, EveryButtonAndTabOfTheWindowsIsNamedAndPressable)
 {
     auto app = launch();
@@ -184,6 +198,12 @@ TEST_F(AccessibleWholeTest, EveryButtonAndTabOfTheWindowsIsNamedAndPressable)
         if (node.role == u"page tab")
             tabs.append(node);
     ASSERT_GE(tabs.size(), 5);
+    // The keys go to the settings window.
+    const QString settingsId = dialogWindow(settingsWindow);
+    ASSERT_FALSE(settingsId.isEmpty());
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"), { "windowactivate", "--sync", settingsId }),
+        0);
     for (const AccessibleNode& tab : tabs) {
         SCOPED_TRACE(tab.name.toStdString());
         ASSERT_TRUE(tree.act(tab)) << tab.describe().toStdString();
@@ -196,6 +216,8 @@ TEST_F(AccessibleWholeTest, EveryButtonAndTabOfTheWindowsIsNamedAndPressable)
             },
             10000));
         expectOperable(tree.walk());
+        expectReachable(tree, settled(tree, settingsWindow));
+        expectTabReachesAll(tree, settingsWindow);
     }
     EXPECT_TRUE(app->isRunning());
     EXPECT_TRUE(app->quit());
@@ -254,11 +276,8 @@ TEST_F(AccessibleWholeTest, EveryPageAndPanelIsNamedPressableAndReachedByTab)
             },
             10000));
         const QList<AccessibleNode> shown = settled(tree, mainWindow);
-        expectReachable(shown);
-        // Left out until it is mended: on this page Tab stops for good somewhere past the last
-        // skill, on an item no screen reader sees, and never comes back to the sidebar.
-        if (page != u"Writing tools")
-            expectTabReachesAll(tree, mainWindow);
+        expectReachable(tree, shown);
+        expectTabReachesAll(tree, mainWindow);
     }
     {
         SCOPED_TRACE("a meeting's page");
@@ -267,7 +286,7 @@ TEST_F(AccessibleWholeTest, EveryPageAndPanelIsNamedPressableAndReachedByTab)
         ASSERT_TRUE(row);
         ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
         EXPECT_TRUE(pageShows(tree, QStringLiteral("Play"))) << app->log().toStdString();
-        expectReachable(settled(tree, mainWindow));
+        expectReachable(tree, settled(tree, mainWindow));
         // A question typed, so that its Ask button is on.
         std::optional<AccessibleNode> field;
         for (const AccessibleNode& node : tree.walk(mainWindow))
@@ -288,7 +307,7 @@ TEST_F(AccessibleWholeTest, EveryPageAndPanelIsNamedPressableAndReachedByTab)
         ASSERT_TRUE(row);
         ASSERT_TRUE(tree.act(*row)) << row->describe().toStdString();
         EXPECT_TRUE(pageShows(tree, QStringLiteral("Export"))) << app->log().toStdString();
-        expectReachable(settled(tree, mainWindow));
+        expectReachable(tree, settled(tree, mainWindow));
         expectTabReachesAll(tree, mainWindow);
         // A quiet button pressed as a screen reader presses it does what a click does.
         const auto summarize
@@ -305,7 +324,7 @@ TEST_F(AccessibleWholeTest, EveryPageAndPanelIsNamedPressableAndReachedByTab)
         ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://drafts/new")));
         const QString panel = newWindow(tree, before);
         ASSERT_FALSE(panel.isEmpty()) << app->log().toStdString();
-        expectReachable(settled(tree, panel));
+        expectReachable(tree, settled(tree, panel));
         // Words in the draft, so that its buttons are on.
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
                       { "type", "--delay", "20", "Notes for the train" }),
@@ -326,7 +345,7 @@ TEST_F(AccessibleWholeTest, EveryPageAndPanelIsNamedPressableAndReachedByTab)
             0);
         const QString panel = newWindow(tree, before);
         ASSERT_FALSE(panel.isEmpty()) << app->log().toStdString();
-        expectReachable(settled(tree, panel));
+        expectReachable(tree, settled(tree, panel));
         expectTabReachesAll(tree, panel);
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), { "key", "Escape" }), 0);
         EXPECT_TRUE(spinUntil([&] { return !tree.windows().contains(panel); }, 10000));
@@ -337,9 +356,185 @@ TEST_F(AccessibleWholeTest, EveryPageAndPanelIsNamedPressableAndReachedByTab)
         ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://onboarding")));
         const QString window = newWindow(tree, before);
         ASSERT_FALSE(window.isEmpty()) << app->log().toStdString();
-        expectReachable(settled(tree, window));
+        expectReachable(tree, settled(tree, window));
         expectTabReachesAll(tree, window);
     }
+    EXPECT_TRUE(app->isRunning());
+    EXPECT_TRUE(app->quit());
+}
+
+// A spoken question's answer from the web, as a screen reader and a keyboard user meet the Ask
+// panel: its buttons, sources and search suggestions are named, pressable and take the focus,
+// and once a click in its field gives the panel the keyboard, Tab goes round them.
+TEST_F(AccessibleWholeTest, TheAskPanelIsNamedPressableAndReachedByTab)
+{
+    const QByteArray answerPath = "/v1beta/models/gemini-3.5-flash:generateContent";
+    answerWith(QStringLiteral("When does the last train to Lyon leave tonight?"));
+    const QJsonObject source { { "web",
+        QJsonObject { { "uri", "https://www.sncf-connect.com" }, { "title", "SNCF Connect" } } } };
+    const QJsonObject grounding { { "groundingChunks", QJsonArray { source } },
+        { "webSearchQueries", QJsonArray { "last train Paris Lyon" } } };
+    const QJsonObject candidate { { "finishReason", "STOP" }, { "groundingMetadata", grounding },
+        { "content",
+            QJsonObject { { "parts",
+                QJsonArray { QJsonObject {
+                    { "text", "The last TGV leaves Paris Gare de Lyon at 21:59." } } } } } } };
+    m_server->enqueue(answerPath,
+        FakeGeminiServer::Answer::json(200,
+            QJsonDocument(QJsonObject { { "candidates", QJsonArray { candidate } } })
+                .toJson(QJsonDocument::Compact)));
+    m_home->set(QStringLiteral("shortcut.askAI"), QStringLiteral("Ctrl+Alt+A"));
+    // With voice commands off the shortcut asks in the panel, not the voice agent.
+    m_home->set(QStringLiteral("voiceCommands"), false);
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+a")));
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    spinUntil([] { return false; }, 400);
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+a")));
+    const QString panel = QStringLiteral("Ask Lumavert");
+    ASSERT_TRUE(tree.waitForShown(QStringLiteral("SNCF Connect"), 30000))
+        << app->log().mid(from).toStdString();
+    // The answer's reveal.
+    spinUntil([] { return false; }, 1500);
+    const QList<AccessibleNode> shown = settled(tree, panel);
+    EXPECT_GE(countControls(shown), 4) << names(shown);
+    expectReachable(tree, shown);
+
+    const auto field = tree.find(QStringLiteral("text"), QStringLiteral("Ask a follow-up…"), panel);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(tree.click(*field));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const auto now = tree.focused();
+            return now && now->element == field->element;
+        },
+        10000));
+    expectTabReachesAll(tree, panel);
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+    EXPECT_TRUE(spinUntil([&] { return !tree.windows().contains(panel); }, 10000));
+    EXPECT_TRUE(app->isRunning());
+    EXPECT_TRUE(app->quit());
+}
+
+// A call's offer card, and the notepad of the notes taken from it, as a screen reader and a
+// keyboard user meet them. The card never takes the keyboard, so that a dictation keeps landing
+// where the user types: its buttons are named and pressed as a screen reader presses them. The
+// notepad takes the keyboard when activated, and Tab goes round each of its tabs; its menu of
+// languages to translate into is a window of its own, its languages named.
+TEST_F(AccessibleWholeTest, TheMeetingCardAndNotepadAreNamedPressableAndReachedByTab)
+{
+    auto model = std::make_shared<FakeMeetingModel>();
+    m_server->setResponder([model](const auto& request) { return model->answer(request); });
+    auto call = std::make_unique<DesktopField>(
+        QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/call_window.py"),
+        QStringList { QStringLiteral("us.zoom.Zoom"), QStringLiteral("Zoom Meeting"),
+            QStringLiteral("--zoom-captions") });
+    ASSERT_TRUE(call->isReady());
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+
+    const QString card = QStringLiteral("Lumavert meeting card");
+    ASSERT_TRUE(tree.waitForWindow(card, 60000)) << app->log().toStdString();
+    std::optional<AccessibleNode> takeNotes;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return (takeNotes
+                = tree.find(QStringLiteral("push button"), QStringLiteral("Take notes"), card))
+                .has_value();
+        },
+        20000))
+        << names(tree.walk(card));
+    {
+        SCOPED_TRACE("the offer card");
+        const QList<AccessibleNode> shown = settled(tree, card);
+        EXPECT_GE(countControls(shown), 3) << names(shown);
+        expectReachable(tree, shown);
+    }
+    ASSERT_TRUE(tree.act(*takeNotes));
+    const QString notepad = QStringLiteral("Notepad");
+    ASSERT_TRUE(tree.waitForWindow(notepad, 30000)) << app->log().toStdString();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto meeting = onlyMeeting();
+            return meeting && meeting->status == Meeting::Status::recording();
+        },
+        20000))
+        << app->log().toStdString();
+    const QString notepadId = dialogWindow(notepad);
+    ASSERT_FALSE(notepadId.isEmpty());
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"), { "windowactivate", "--sync", notepadId }), 0);
+
+    QList<AccessibleNode> tabs;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            tabs.clear();
+            for (const AccessibleNode& node : tree.walk(notepad))
+                if (node.role == u"page tab")
+                    tabs.append(node);
+            return tabs.size() >= 3;
+        },
+        10000))
+        << names(tree.walk(notepad));
+    for (const AccessibleNode& tab : tabs) {
+        SCOPED_TRACE(tab.name.toStdString());
+        ASSERT_TRUE(tree.act(tab));
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                for (const AccessibleNode& node : tree.walk(notepad))
+                    if (node.role == u"page tab" && node.name == tab.name)
+                        return node.has(kStateSelected);
+                return false;
+            },
+            10000));
+        expectReachable(tree, settled(tree, notepad));
+        expectTabReachesAll(tree, notepad);
+    }
+
+    SCOPED_TRACE("the languages to translate into");
+    const auto transcript
+        = tree.find(QStringLiteral("page tab"), QStringLiteral("Transcript"), notepad);
+    ASSERT_TRUE(transcript);
+    ASSERT_TRUE(tree.act(*transcript));
+    std::optional<AccessibleNode> translate;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return (translate = tree.find(
+                        QStringLiteral("button menu"), QStringLiteral("Translate live"), notepad))
+                .has_value();
+        },
+        10000))
+        << names(tree.walk(notepad));
+    tree.listenForFocus();
+    ASSERT_TRUE(tree.act(*translate));
+    // The menu comes up with no item chosen; Down chooses the first, and the focus is announced.
+    spinUntil([] { return false; }, 500);
+    ASSERT_TRUE(pressKeys(QStringLiteral("Down")));
+    const auto chosen = tree.announcedFocus(QStringLiteral("menu item"), 10000);
+    ASSERT_TRUE(chosen) << app->log().toStdString();
+    const auto menu = tree.parent(*chosen);
+    ASSERT_TRUE(menu);
+    const QList<AccessibleNode> items = tree.children(*menu);
+    EXPECT_GE(countControls(items), 4) << names(items);
+    // The arrows move the focus in a menu, not Tab: each item is named and pressable.
+    for (const AccessibleNode& item : items) {
+        if (item.role != u"menu item" || !item.has(AppAccessibleTree::stateSensitive))
+            continue;
+        SCOPED_TRACE(item.describe().toStdString());
+        EXPECT_FALSE(item.name.trimmed().isEmpty());
+        EXPECT_TRUE(item.actions.contains(QStringLiteral("Press")));
+    }
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
     EXPECT_TRUE(app->isRunning());
     EXPECT_TRUE(app->quit());
 }

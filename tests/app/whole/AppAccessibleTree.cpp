@@ -4,7 +4,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDBusArgument>
+#include <QDBusMessage>
 #include <QDBusVariant>
+#include <QObject>
 
 namespace lumavert::test {
 namespace {
@@ -17,13 +19,64 @@ constexpr auto kCall = 3000ms;
 // (a page being built, a menu opening).
 constexpr auto kAction = 10000ms;
 constexpr int kStateShowing = 25;
-// Set for a shown item scrolled out of view too, where "showing" is not.
+// Set for a shown item, unless (in Qt Quick) it is scrolled out of view.
 constexpr int kStateVisible = 30;
 // Deeper than any of our views; a cycle in a broken tree still ends.
 constexpr int kMaxDepth = 80;
 constexpr int kMaxNodes = 6000;
 
+QDBusMessage registryCall(const QString& method, const QList<QVariant>& arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(Atspi::registryService,
+        QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
+        method);
+    message.setArguments(arguments);
+    return message;
+}
+
 } // namespace
+
+// The elements the process said gained the focus, in order.
+class FocusAnnouncements final : public QObject
+{
+    Q_OBJECT
+
+public:
+    FocusAnnouncements(QDBusConnection bus, QString service)
+        : m_bus(std::move(bus))
+        , m_service(std::move(service))
+    {
+        // A toolkit announces only what some listener has registered for.
+        m_bus.call(
+            registryCall(QStringLiteral("RegisterEvent"), { kEvent, QStringList(), QString() }),
+            QDBus::Block, 3000);
+        m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+            QStringLiteral("StateChanged"), this, SLOT(stateChanged(QDBusMessage)));
+    }
+    ~FocusAnnouncements() override
+    {
+        m_bus.disconnect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+            QStringLiteral("StateChanged"), this, SLOT(stateChanged(QDBusMessage)));
+        m_bus.call(registryCall(QStringLiteral("DeregisterEvent"), { kEvent }), QDBus::Block, 3000);
+    }
+
+    QList<Accessibility::Element> heard;
+
+private slots:
+    void stateChanged(const QDBusMessage& message)
+    {
+        // (detail, detail1, detail2, value, properties): the element gained the focus.
+        const QList<QVariant> arguments = message.arguments();
+        if (message.service() == m_service && arguments.size() >= 2
+            && arguments.at(0).toString() == u"focused" && arguments.at(1).toInt() == 1)
+            heard.append({ message.service(), message.path() });
+    }
+
+private:
+    static inline const QString kEvent = QStringLiteral("object:state-changed:focused");
+    QDBusConnection m_bus;
+    QString m_service;
+};
 
 QString AccessibleNode::describe() const
 {
@@ -36,6 +89,8 @@ AppAccessibleTree::AppAccessibleTree(qint64 pid)
     , m_bus(QStringLiteral("lumavert-test-tree"), AtspiBus::addressFromSession())
 {
 }
+
+AppAccessibleTree::~AppAccessibleTree() = default;
 
 bool AppAccessibleTree::waitForApplication(int timeoutMs)
 {
@@ -123,11 +178,19 @@ void AppAccessibleTree::collect(const Accessibility::Element& element, const QSt
         return;
     for (const auto& child : *children) {
         AccessibleNode node = read(child, window);
-        if (!node.has(kStateVisible))
+        // Qt Quick calls an item scrolled out of view neither visible nor showing; unlike a
+        // hidden one, it keeps its place on screen.
+        if (!node.has(kStateVisible) && !isScrolledAway(child))
             continue;
         into.append(node);
         collect(child, window, depth + 1, into);
     }
+}
+
+bool AppAccessibleTree::isScrolledAway(const Accessibility::Element& element)
+{
+    const auto box = m_bus.extents(element, kCall);
+    return box && !box->isEmpty();
 }
 
 QList<AccessibleNode> AppAccessibleTree::walk(const QString& window)
@@ -175,6 +238,21 @@ bool AppAccessibleTree::act(const AccessibleNode& node, const QString& action)
     return reply && !reply->isEmpty() && reply->constFirst().toBool();
 }
 
+bool AppAccessibleTree::takesFocus(const AccessibleNode& node)
+{
+    if (!act(node, QStringLiteral("SetFocus")))
+        return false;
+    const auto states = m_bus.states(node.element, kCall);
+    return states && Atspi::has(*states, Atspi::stateFocused);
+}
+
+QString AppAccessibleTree::description(const AccessibleNode& node)
+{
+    const auto value = m_bus.property(
+        node.element, Atspi::accessibleInterface, QStringLiteral("Description"), kCall);
+    return value ? value->toString() : QString();
+}
+
 std::optional<QString> AppAccessibleTree::text(const AccessibleNode& node)
 {
     const auto reply = m_bus.call(node.element, QStringLiteral("org.a11y.atspi.Text"),
@@ -198,6 +276,51 @@ bool AppAccessibleTree::click(const AccessibleNode& node)
     return runProgram(QStringLiteral("xdotool"),
         { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
             QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") });
+}
+
+std::optional<AccessibleNode> AppAccessibleTree::parent(const AccessibleNode& node)
+{
+    const auto parent
+        = m_bus.property(node.element, Atspi::accessibleInterface, QStringLiteral("Parent"), kCall);
+    const auto up = parent ? AtspiBus::readElement(*parent) : std::nullopt;
+    if (!up)
+        return std::nullopt;
+    return read(*up, node.window);
+}
+
+QList<AccessibleNode> AppAccessibleTree::children(const AccessibleNode& node)
+{
+    QList<AccessibleNode> nodes;
+    for (const auto& child :
+        m_bus.children(node.element, kCall).value_or(QList<Accessibility::Element>()))
+        nodes.append(read(child, node.window));
+    return nodes;
+}
+
+void AppAccessibleTree::listenForFocus()
+{
+    if (m_application)
+        m_announcements
+            = std::make_unique<FocusAnnouncements>(m_bus.connection(), m_application->service);
+}
+
+std::optional<AccessibleNode> AppAccessibleTree::announcedFocus(const QString& role, int timeoutMs)
+{
+    std::optional<AccessibleNode> found;
+    if (!m_announcements)
+        return found;
+    spinUntil(
+        [&] {
+            for (auto each = m_announcements->heard.crbegin();
+                 each != m_announcements->heard.crend(); ++each)
+                if (AccessibleNode node = read(*each, {}); node.role == role) {
+                    found = node;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
 }
 
 QString AppAccessibleTree::ancestry(const AccessibleNode& node, int depth)
@@ -285,3 +408,5 @@ QList<AccessibleNode> AppAccessibleTree::tabCycle(int limit)
 }
 
 } // namespace lumavert::test
+
+#include "AppAccessibleTree.moc"

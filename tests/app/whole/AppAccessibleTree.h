@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace lumavert::test {
@@ -28,6 +29,8 @@ struct AccessibleNode
     QString describe() const;
 };
 
+class FocusAnnouncements;
+
 // The accessible tree of one running process, walked over the AT-SPI bus as Orca would.
 class AppAccessibleTree
 {
@@ -36,6 +39,7 @@ public:
     static constexpr int stateSensitive = 24;
 
     explicit AppAccessibleTree(qint64 pid);
+    ~AppAccessibleTree();
 
     bool isConnected() const { return m_bus.isConnected(); }
     // Waits until the process's application is on the bus.
@@ -56,12 +60,26 @@ public:
     std::optional<AccessibleNode> waitForShown(const QString& name, int timeoutMs);
     // Runs its action named `action` ("Press", "Toggle", …); false when it has none or refused.
     bool act(const AccessibleNode& node, const QString& action = QStringLiteral("Press"));
+    // Whether it holds the keyboard focus once asked to take it, as a screen reader asks.
+    bool takesFocus(const AccessibleNode& node);
+    // What it says of itself beyond its name.
+    QString description(const AccessibleNode& node);
     // The text it holds (AT-SPI's Text interface); none when it has none.
     std::optional<QString> text(const AccessibleNode& node);
     // Its rectangle on screen.
     std::optional<QRectF> extents(const AccessibleNode& node);
     // Clicks its middle with the pointer, as a user does; false when it has no place on screen.
     bool click(const AccessibleNode& node);
+
+    // The element it sits in, and those in it.
+    std::optional<AccessibleNode> parent(const AccessibleNode& node);
+    QList<AccessibleNode> children(const AccessibleNode& node);
+    // From now on, hears where the process says the focus goes, as a screen reader hears it in
+    // a pop-up menu: a window of its own, which no walk of the application's windows finds.
+    void listenForFocus();
+    // The last element of this role the focus was announced on since `listenForFocus`, waiting
+    // up to `timeoutMs` for one.
+    std::optional<AccessibleNode> announcedFocus(const QString& role, int timeoutMs);
 
     // Its role and name and those of the elements it sits in, innermost first.
     QString ancestry(const AccessibleNode& node, int depth = 12);
@@ -74,12 +92,15 @@ public:
 private:
     QList<Accessibility::Element> showingWindows();
     AccessibleNode read(const Accessibility::Element& element, const QString& window);
+    // Not visible, yet with a place on screen: shown, in a view scrolled away from it.
+    bool isScrolledAway(const Accessibility::Element& element);
     void collect(const Accessibility::Element& element, const QString& window, int depth,
         QList<AccessibleNode>& into);
 
     qint64 m_pid;
     AtspiBus m_bus;
     std::optional<Accessibility::Element> m_application;
+    std::unique_ptr<FocusAnnouncements> m_announcements;
 };
 
 } // namespace lumavert::test
