@@ -253,6 +253,9 @@ Item {
                     width: parent.width - 22
                     text: view.model.failureMessage
                     textFormat: Text.PlainText
+                    // Read out when it comes: a screen reader otherwise never hears why.
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
                     font: Typography.sized(14, Font.Normal)
                     color: colors.of(1.0)
                     wrapMode: Text.Wrap

@@ -242,6 +242,11 @@ TEST_F(SecretsWholeTest, EveryRoadAnsweredWithItsOwnRequestWritesNoSecret)
             },
             20000))
             << shown(tree);
+        // And why, for a screen reader too.
+        const QList<AccessibleNode> panel = tree.walk(QStringLiteral("Writing tools"));
+        EXPECT_TRUE(std::any_of(panel.cbegin(), panel.cend(), [](const AccessibleNode& node) {
+            return node.role == u"alert message" && node.name == kUnanswered;
+        })) << shown(tree);
         expectNoSecretShown(tree);
     }
     EXPECT_TRUE(app->quit());
