@@ -1,24 +1,34 @@
 // The Meetings page over a library of 2,000 recorded meetings in a store on disk, each with
-// notes and a 30-minute transcript (a line every 5 s). Figures, each with the load average, p50
-// and p99 in milliseconds: the page opening (every record read, the rows made and applied); a
-// typed search of 1, 3 and 8 characters to the applied results (goal: each under 50 ms); one
-// record changed on disk to the updated list; the PDF of a meeting with 3,000 transcript lines;
-// and the resident memory with the page open, before and after a search (run that one alone:
-// after the others it also counts what the allocator kept). The figures are printed, never
-// checked.
+// notes and a 30-minute transcript (a line every 5 s). The page reads and searches the library on
+// a thread of its own, from its index beside the store; every figure below waits for that work
+// as the window would, by its event loop. Figures, each with the load average, p50 and p99 in
+// milliseconds: the first opening of the library, which makes the index from the records; the
+// page opening to its rows (and to every record checked against the disk); a search of 1, 3
+// and 8 characters from the edit to the applied results (goal: each under 50 ms), the query
+// typed at once as one edit; the same query typed a key at a time, from the last key to the
+// applied results, with no pause and with 80 ms between keys; one record changed on disk to the
+// updated list; the PDF of a meeting with 3,000 transcript lines; and the resident memory with
+// the page open, before and after a search (run that one alone: after the others it also counts
+// what the allocator kept). The figures are printed, never checked.
 
 #include "app/meetings/MeetingsPageModel.h"
 #include "app/meetings/NotesShare.h"
 #include "app/ui/KeyedListModel.h"
 #include "bench/BenchStats.h"
+#include "core/meetings/MeetingLibraryIndex.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -111,46 +121,149 @@ Library& library()
     return *made;
 }
 
-std::unique_ptr<MeetingsPageModel> openPage()
+// Runs the event loop until `done` holds, checking whenever the page's list or work changes.
+template<typename Done> void waitUntil(const MeetingsPageModel& page, Done&& done)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    QObject::connect(&page.rowModel(), &KeyedListModel::countChanged, &loop, check);
+    QObject::connect(&page, &MeetingsPageModel::listChanged, &loop, check);
+    QObject::connect(&page, &MeetingsPageModel::workingChanged, &loop, check);
+    loop.exec();
+}
+
+void settle(const MeetingsPageModel& page)
+{
+    waitUntil(page, [&] { return !page.working(); });
+}
+
+struct Opened
+{
+    std::unique_ptr<MeetingsPageModel> page;
+    // To every row shown, and to every record checked against its files.
+    double rowsMs = 0;
+    double settledMs = 0;
+};
+
+Opened openPage()
 {
     Library& lib = library();
-    auto page = std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { lib.store,
+    QElapsedTimer timer;
+    timer.start();
+    Opened opened;
+    opened.page = std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { lib.store,
         lib.actions.get(), nullptr, &lib.clock, UserDefaults::standard(),
         std::make_shared<FakeFileDialogs>(), QStringLiteral("Robin Vale") });
-    page->pageShown();
-    return page;
+    opened.page->pageShown();
+    waitUntil(*opened.page, [&] { return opened.page->rowModel().count() >= kMeetings; });
+    opened.rowsMs = double(timer.nsecsElapsed()) / 1e6;
+    settle(*opened.page);
+    opened.settledMs = double(timer.nsecsElapsed()) / 1e6;
+    return opened;
+}
+
+QString indexFolder()
+{
+    return QFileInfo(MeetingLibraryIndex::defaultPath(*library().store)).absolutePath();
+}
+
+// The library with its index made, as every opening after the first finds it.
+void indexed()
+{
+    static const bool made = [] {
+        openPage();
+        return true;
+    }();
+    (void)made;
+}
+
+double folderMiB(const QString& folder)
+{
+    qint64 bytes = 0;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden); it.hasNext();)
+        bytes += QFileInfo(it.next()).size();
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// The first opening after the index went (a new installation, or its file lost): the rows come
+// batch by batch as the records are read, and the index is made meanwhile.
+void BM_FirstOpenMakesTheIndex(benchmark::State& state)
+{
+    library();
+    std::vector<double> first;
+    std::vector<double> all;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(indexFolder()).removeRecursively();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        auto page
+            = std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { library().store,
+                library().actions.get(), nullptr, &library().clock, UserDefaults::standard(),
+                std::make_shared<FakeFileDialogs>(), QStringLiteral("Robin Vale") });
+        page->pageShown();
+        waitUntil(*page, [&] { return page->rowModel().count() > 0; });
+        first.push_back(double(timer.nsecsElapsed()) / 1e6);
+        settle(*page);
+        all.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.counters["rows"] = page->rowModel().count();
+    }
+    bench::addPercentiles(state, first, "first_rows_");
+    bench::addPercentiles(state, all, "indexed_");
+    bench::addLoad(state);
+    state.counters["index_MiB"] = folderMiB(indexFolder());
 }
 
 void BM_PageOpenToRows(benchmark::State& state)
 {
-    library();
+    indexed();
     int rows = 0;
-    bench::timeCalls(state, [&] {
-        const auto page = openPage();
-        rows = page->rowModel().count();
-        benchmark::DoNotOptimize(rows);
-    });
+    std::vector<double> ms;
+    std::vector<double> settled;
+    for (auto _ : state) {
+        const Opened opened = openPage();
+        rows = opened.page->rowModel().count();
+        ms.push_back(opened.rowsMs);
+        settled.push_back(opened.settledMs);
+    }
+    bench::addPercentiles(state, ms);
+    bench::addPercentiles(state, settled, "checked_");
+    bench::addLoad(state);
     state.counters["rows"] = rows;
 }
 
-// From the cleared field to the results of the typed text, as one edit of the field (a paste,
-// or the last keystroke's whole work: the page searches on every edit).
-void BM_TypedQueryToResults(benchmark::State& state)
+QString typed(int chars)
 {
     // "b" and "bud" keep nearly every meeting, "zeppelin" a few.
-    const QString query = state.range(0) == 8 ? QStringLiteral("zeppelin")
-                                              : QStringLiteral("budget").left(state.range(0));
-    const auto page = openPage();
+    return chars == 8 ? QStringLiteral("zeppelin") : QStringLiteral("budget").left(chars);
+}
+
+// From the edit of the cleared field to its results applied: the query pasted, or typed by keys
+// that each waited for their own results (the page searches on every edit, with no pause).
+void BM_TypedQueryToResults(benchmark::State& state)
+{
+    const QString query = typed(int(state.range(0)));
+    indexed();
+    const Opened opened = openPage();
+    MeetingsPageModel& page = *opened.page;
     std::vector<double> ms;
     int rows = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        page->setQuery(query);
-        rows = page->rowModel().count();
+        page.setQuery(query);
+        settle(page);
+        rows = page.rowModel().count();
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
         state.PauseTiming();
-        page->setQuery(QString());
+        page.setQuery(QString());
+        settle(page);
         state.ResumeTiming();
     }
     bench::addPercentiles(state, ms);
@@ -160,26 +273,73 @@ void BM_TypedQueryToResults(benchmark::State& state)
     state.counters["goal_ms"] = 50;
 }
 
+// The query typed a key at a time, `range(1)` ms apart (the event loop running between keys, as
+// in the window), timed from the last key to its results applied; no results of an earlier key
+// may stand at the end.
+void BM_KeysTypedToResults(benchmark::State& state)
+{
+    const QString query = typed(int(state.range(0)));
+    const int gapMs = int(state.range(1));
+    indexed();
+    const Opened opened = openPage();
+    MeetingsPageModel& page = *opened.page;
+    std::vector<double> ms;
+    int rows = 0;
+    for (auto _ : state) {
+        for (qsizetype key = 1; key < query.size(); ++key) {
+            page.setQuery(query.left(key));
+            if (gapMs > 0) {
+                QEventLoop pause;
+                QTimer::singleShot(gapMs, &pause, &QEventLoop::quit);
+                pause.exec();
+            }
+        }
+        QElapsedTimer timer;
+        timer.start();
+        page.setQuery(query);
+        settle(page);
+        rows = page.rowModel().count();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        page.setQuery(QString());
+        settle(page);
+        state.ResumeTiming();
+    }
+    bench::addPercentiles(state, ms);
+    bench::addLoad(state);
+    state.counters["chars"] = double(query.size());
+    state.counters["rows"] = rows;
+    state.counters["gap_ms"] = gapMs;
+}
+
 // One record written by someone else (a rename), then handed to the page as the store's change
 // notice does: the list shows the new row.
 void BM_ChangedRecordToList(benchmark::State& state)
 {
     Library& lib = library();
-    const auto page = openPage();
+    indexed();
+    const Opened opened = openPage();
+    MeetingsPageModel& page = *opened.page;
     const QUuid id = lib.ids[size_t(kMeetings / 2)];
     const QString key = id.toString(QUuid::WithoutBraces);
     int round = 0;
     std::vector<double> ms;
     for (auto _ : state) {
         state.PauseTiming();
-        lib.store->update(
-            id, [&](Meeting& stored) { stored.title = QStringLiteral("Renamed %1").arg(++round); });
+        const QString title = QStringLiteral("Renamed %1").arg(++round);
+        lib.store->update(id, [&](Meeting& stored) { stored.title = title; });
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        page->meetingChanged(key);
-        benchmark::DoNotOptimize(page->rowModel().count());
+        page.meetingChanged(key);
+        waitUntil(page, [&] {
+            const int row = page.rowModel().indexOf(key);
+            return row >= 0 && page.rowModel().value(row, QStringLiteral("title")) == title;
+        });
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        settle(page);
+        state.ResumeTiming();
     }
     bench::addPercentiles(state, ms);
     bench::addLoad(state);
@@ -204,16 +364,21 @@ void BM_PdfExport3000Lines(benchmark::State& state)
 void BM_ResidentMemoryWithPageOpen(benchmark::State& state)
 {
     Library& lib = library();
+    indexed();
     std::unique_ptr<MeetingsPageModel> page;
     for (auto _ : state) {
         page.reset();
-        page = openPage();
+        page = openPage().page;
         benchmark::DoNotOptimize(page->rowModel().count());
     }
     state.counters["resident_MiB"] = bench::residentMiB();
     state.counters["before_open_MiB"] = lib.residentBeforeMiB;
-    // A search keeps every record's folded texts for the next one.
+    // The texts before the transcripts are in memory from the opening; a search reads the
+    // transcripts it needs from the index's file.
     page->setQuery(QStringLiteral("zeppelin"));
+    settle(*page);
+    page->setQuery(QStringLiteral("b"));
+    settle(*page);
     state.counters["after_search_MiB"] = bench::residentMiB();
     state.counters["rows"] = page->rowModel().count();
     bench::addLoad(state);
@@ -221,16 +386,29 @@ void BM_ResidentMemoryWithPageOpen(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PageOpenToRows)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstOpenMakesTheIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PageOpenToRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_TypedQueryToResults)
     ->Arg(1)
     ->Arg(3)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(10);
-BENCHMARK(BM_ChangedRecordToList)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_PdfExport3000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ResidentMemoryWithPageOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KeysTypedToResults)
+    ->Args({ 3, 0 })
+    ->Args({ 8, 0 })
+    ->Args({ 3, 80 })
+    ->Args({ 8, 80 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK(BM_ChangedRecordToList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_PdfExport3000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ResidentMemoryWithPageOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -88,19 +88,57 @@ QString lineTime(double seconds)
 QString rowSubtitle(
     const Meeting& meeting, const std::optional<QString>& snippet, const QLocale& locale)
 {
+    RowDates dates(locale);
+    return rowSubtitle(rowSubtitleLead(meeting, dates), meeting, snippet);
+}
+
+RowDates::RowDates(const QLocale& locale)
+    : m_locale(locale)
+    , m_timeFormat(Text::shortTimeFormat(locale))
+    , m_exact(m_timeFormat.contains(u's') || m_timeFormat.contains(u'z'))
+{
+}
+
+QString RowDates::date(const QDate& date)
+{
+    auto found = m_dates.find(date);
+    if (found == m_dates.end())
+        found = m_dates.insert(date, m_locale.toString(date, QLocale::ShortFormat));
+    return *found;
+}
+
+QString RowDates::time(const QTime& time)
+{
+    if (m_exact)
+        return m_locale.toString(time, m_timeFormat);
+    const int minute = time.hour() * 60 + time.minute();
+    auto found = m_times.find(minute);
+    if (found == m_times.end())
+        found = m_times.insert(minute, m_locale.toString(time, m_timeFormat));
+    return *found;
+}
+
+QString rowSubtitleLead(const Meeting& meeting, RowDates& dates)
+{
     const QDateTime local = meeting.startedAt.toLocalTime();
-    QStringList parts { locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ")
-        + locale.toString(local.time(), Text::shortTimeFormat(locale)) };
+    QString lead = dates.date(local.date()) + QStringLiteral(", ") + dates.time(local.time());
     if (meeting.duration > 0)
-        parts.append(meeting.durationText());
+        lead += dot + meeting.durationText();
+    return lead;
+}
+
+QString rowSubtitle(
+    const QString& lead, const Meeting& meeting, const std::optional<QString>& snippet)
+{
+    QString line = lead;
     if (snippet)
-        parts.append(*snippet);
+        line += dot + *snippet;
     else if (meeting.status.value == Meeting::Status::Case::ready && !meeting.summary.isEmpty())
-        parts.append(meeting.summary);
+        line += dot + meeting.summary;
     else if (meeting.sourceName)
-        parts.append(*meeting.sourceName);
+        line += dot + *meeting.sourceName;
     // One line: the row cuts the rest.
-    return parts.join(dot).replace(u'\n', u' ');
+    return line.replace(u'\n', u' ');
 }
 
 QString metaLine(const Meeting& meeting, const QLocale& locale)

@@ -3,6 +3,7 @@
 #include "app/meetings/ImportQueue.h"
 #include "core/meetings/Meeting.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,28 @@ QString lineTime(double seconds);
 // The row: date, length when known, and the snippet, the summary or the source's name.
 QString rowSubtitle(
     const Meeting& meeting, const std::optional<QString>& snippet, const QLocale& locale);
+// The same in steps, for a list of many rows: the locale's formats worked out once, then each
+// row's date and length, then its whole line from them.
+// Many rows share a day, and times to the minute: each is written once.
+class RowDates
+{
+public:
+    explicit RowDates(const QLocale& locale);
+    const QLocale& locale() const { return m_locale; }
+    QString date(const QDate& date);
+    QString time(const QTime& time);
+
+private:
+    QLocale m_locale;
+    QString m_timeFormat;
+    // Seconds and their fractions in the format: each time is written on its own.
+    bool m_exact = true;
+    QHash<QDate, QString> m_dates;
+    QHash<int, QString> m_times;
+};
+QString rowSubtitleLead(const Meeting& meeting, RowDates& dates);
+QString rowSubtitle(
+    const QString& lead, const Meeting& meeting, const std::optional<QString>& snippet);
 // The detail header's line: the full date and time, the length, " · from " the source.
 QString metaLine(const Meeting& meeting, const QLocale& locale);
 

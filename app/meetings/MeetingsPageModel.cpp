@@ -5,6 +5,7 @@
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/meetings/MeetingSetupCard.h"
 #include "app/meetings/MeetingTodayCard.h"
+#include "app/meetings/MyNotesDocument.h"
 #include "app/ui/KeyedListModel.h"
 #include "core/base/Log.h"
 #include "core/foundation/NotificationCenter.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -115,10 +117,44 @@ MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
         },
         this);
 #endif
-    reload();
+    if (!m_services.store) {
+        m_loading = false;
+        applyChips();
+        applyRows();
+        return;
+    }
+    m_loader = new MeetingLibraryLoader(std::make_unique<MeetingLibraryIndex>(*m_services.store,
+                                            MeetingLibraryIndex::defaultPath(*m_services.store)),
+        this);
+    connect(m_loader, &MeetingLibraryLoader::changed, this, &MeetingsPageModel::take);
+    connect(m_loader, &MeetingLibraryLoader::searched, this, &MeetingsPageModel::takeMatches);
+    connect(m_loader, &MeetingLibraryLoader::workingChanged, this, [this] {
+        if (m_loading && !m_loader->working()) {
+            m_loading = false;
+            emit loadingChanged();
+            emit listChanged();
+        }
+        emit workingChanged();
+    });
+    // Notes saved by any editor: the search reads them again.
+    NotificationCenter::defaultCenter().observe(
+        QString::fromLatin1(MyNotesDocument::didSave),
+        [this](const QVariant& object) {
+            if (!object.canConvert<QUuid>())
+                return;
+            const QUuid id = object.value<QUuid>();
+            QMetaObject::invokeMethod(this, [this, id] { m_loader->refresh(id); });
+        },
+        this);
+    m_loader->load();
 }
 
 MeetingsPageModel::~MeetingsPageModel() = default;
+
+bool MeetingsPageModel::working() const
+{
+    return m_loader && m_loader->working();
+}
 
 QObject* MeetingsPageModel::rows() const
 {
@@ -166,80 +202,126 @@ std::vector<const Meeting*> MeetingsPageModel::listed() const
     return shown;
 }
 
+std::vector<QUuid> MeetingsPageModel::listedIds() const
+{
+    std::vector<QUuid> ids;
+    for (const Meeting* meeting : listed())
+        ids.push_back(meeting->id);
+    return ids;
+}
+
 void MeetingsPageModel::reload()
 {
-    m_meetings = m_services.store ? m_services.store->loadAll() : std::vector<Meeting>();
-    m_searchCache.clear();
-    std::stable_sort(m_meetings.begin(), m_meetings.end(),
-        [](const Meeting& a, const Meeting& b) { return a.startedAt > b.startedAt; });
-    applyRows();
-    showOpen();
+    if (m_loader)
+        m_loader->reload();
 }
 
 void MeetingsPageModel::meetingChanged(const QString& id)
 {
     const auto parsed = parsedId(id);
-    if (!parsed || !m_services.store) {
+    if (!parsed) {
         reload();
         return;
     }
-    const auto found = std::find_if(m_meetings.begin(), m_meetings.end(),
-        [&](const Meeting& meeting) { return meeting.id == *parsed; });
-    const auto stored = m_services.store->load(*parsed);
-    m_searchCache.forget(*parsed);
-    if (stored && found != m_meetings.end()) {
-        *found = *stored;
-    } else if (found != m_meetings.end()) {
-        m_meetings.erase(found);
-    } else if (stored) {
-        m_meetings.push_back(*stored);
+    if (m_loader)
+        m_loader->refresh(*parsed);
+}
+
+void MeetingsPageModel::take(const MeetingLibraryChange& change, bool whole)
+{
+    QSet<QUuid> touched;
+    if (whole) {
+        for (const Meeting& meeting : m_meetings)
+            touched.insert(meeting.id);
+        m_meetings = change.listed;
+        m_rowTexts.clear();
+    } else {
+        const QSet<QUuid> gone(change.removed.begin(), change.removed.end());
+        std::erase_if(
+            m_meetings, [&](const Meeting& meeting) { return gone.contains(meeting.id); });
+        QHash<QUuid, std::size_t> at;
+        for (std::size_t i = 0; i < m_meetings.size(); ++i)
+            at.insert(m_meetings[i].id, i);
+        for (const Meeting& meeting : change.listed) {
+            if (const auto found = at.constFind(meeting.id); found != at.cend()) {
+                m_meetings[*found] = meeting;
+            } else {
+                at.insert(meeting.id, m_meetings.size());
+                m_meetings.push_back(meeting);
+            }
+        }
+        for (const QUuid& id : change.removed) {
+            touched.insert(id);
+            m_rowTexts.remove(id);
+        }
     }
-    std::stable_sort(m_meetings.begin(), m_meetings.end(),
-        [](const Meeting& a, const Meeting& b) { return a.startedAt > b.startedAt; });
+    for (const Meeting& meeting : change.listed) {
+        touched.insert(meeting.id);
+        m_rowTexts.remove(meeting.id);
+    }
+    const auto newer = [](const Meeting& a, const Meeting& b) { return a.startedAt > b.startedAt; };
+    // Records are large: the list comes sorted, and one changed record seldom moves.
+    if (!std::is_sorted(m_meetings.begin(), m_meetings.end(), newer))
+        std::stable_sort(m_meetings.begin(), m_meetings.end(), newer);
+    m_setup->setMeetings(m_meetings);
+    applyChips();
+    // The answer shown may have changed with the records: asked again, shown meanwhile as it was.
+    if (!MeetingPageTexts::trimmedSpaces(m_query).isEmpty())
+        search();
     applyRows();
-    showOpen();
+    if (m_openId && touched.contains(*m_openId))
+        reopen();
+}
+
+void MeetingsPageModel::search()
+{
+    if (m_loader)
+        m_loader->search(m_query, listedIds());
+}
+
+void MeetingsPageModel::takeMatches(
+    const QString& query, const std::vector<MeetingLibrary::Match>& matches)
+{
+    // An answer to an earlier text of the field is never shown.
+    if (query != m_query)
+        return;
+    QHash<QUuid, std::optional<QString>> found;
+    for (const MeetingLibrary::Match& match : matches)
+        found.insert(match.id, match.snippet);
+    m_shownQuery = query;
+    m_matches = std::move(found);
+    applyRows();
 }
 
 void MeetingsPageModel::applyRows()
 {
-    m_setup->setMeetings(m_meetings);
+    MeetingPageTexts::RowDates dates { QLocale() };
+    const bool searched = m_matches && !MeetingPageTexts::trimmedSpaces(m_shownQuery).isEmpty();
     const std::vector<const Meeting*> library = listed();
-    std::vector<Meeting> pool;
-    pool.reserve(library.size());
-    for (const Meeting* meeting : library)
-        pool.push_back(*meeting);
-    applyChips(pool);
-    std::vector<const Meeting*> shown;
-    for (const Meeting* meeting : library) {
-        if (admits(m_filter, *meeting))
-            shown.push_back(meeting);
-    }
-    std::vector<std::pair<const Meeting*, std::optional<QString>>> results;
-    if (MeetingPageTexts::trimmedSpaces(m_query).isEmpty()) {
-        for (const Meeting* meeting : shown)
-            results.emplace_back(meeting, std::nullopt);
-    } else {
-        const auto store = m_services.store;
-        const auto matches = MeetingLibrary::search(
-            m_query, shown,
-            [store](const Meeting& meeting) {
-                return store ? store->loadMyNotes(meeting.id).text() : QString();
-            },
-            &m_searchCache);
-        QHash<QUuid, const Meeting*> byId;
-        for (const Meeting* meeting : shown)
-            byId.insert(meeting->id, meeting);
-        for (const auto& match : matches) {
-            if (const Meeting* meeting = byId.value(match.id))
-                results.emplace_back(meeting, match.snippet);
-        }
-    }
     std::vector<KeyedListModel::Row> rows;
-    const QLocale locale;
-    for (const auto& [meeting, snippet] : results) {
+    rows.reserve(library.size());
+    for (const Meeting* meeting : library) {
+        if (!admits(m_filter, *meeting))
+            continue;
+        std::optional<QString> snippet;
+        if (searched) {
+            const auto match = m_matches->constFind(meeting->id);
+            if (match == m_matches->cend())
+                continue;
+            snippet = *match;
+        }
+        auto text = m_rowTexts.find(meeting->id);
+        if (text == m_rowTexts.end()) {
+            const QString lead = MeetingPageTexts::rowSubtitleLead(*meeting, dates);
+            text = m_rowTexts.insert(meeting->id,
+                { meeting->id.toString(QUuid::WithoutBraces), meeting->defaultTitle(), lead,
+                    MeetingPageTexts::rowSubtitle(lead, *meeting, std::nullopt) });
+        }
         const QString status = statusWord(*meeting);
-        rows.push_back({ meeting->id.toString(QUuid::WithoutBraces),
-            { meeting->defaultTitle(), MeetingPageTexts::rowSubtitle(*meeting, snippet, locale),
+        rows.push_back({ text->key,
+            { text->title,
+                snippet ? MeetingPageTexts::rowSubtitle(text->lead, *meeting, snippet)
+                        : text->subtitle,
                 status,
                 status == u"processing"
                     ? MeetingPageTexts::progressText(*meeting, finishingStage(meeting->id))
@@ -249,8 +331,9 @@ void MeetingsPageModel::applyRows()
     emit listChanged();
 }
 
-void MeetingsPageModel::applyChips(const std::vector<Meeting>& library)
+void MeetingsPageModel::applyChips()
 {
+    const std::vector<const Meeting*> library = listed();
     std::vector<KeyedListModel::Row> chips;
     const auto add = [&](const Filter& filter, const QString& title, const QString& symbol) {
         chips.push_back({ chipKey(filter), { title, symbol, filter == m_filter } });
@@ -269,17 +352,14 @@ QString MeetingsPageModel::emptyText() const
         return QStringLiteral("Your meetings will show up here.");
     if (m_rows->count() > 0)
         return {};
-    if (!m_query.isEmpty())
-        return QStringLiteral("No meeting mentions “") + m_query + QStringLiteral("”.");
+    if (!m_shownQuery.isEmpty())
+        return QStringLiteral("No meeting mentions “") + m_shownQuery + QStringLiteral("”.");
     return QStringLiteral("Nothing here yet.");
 }
 
 QStringList MeetingsPageModel::folders() const
 {
-    std::vector<Meeting> library;
-    for (const Meeting* meeting : listed())
-        library.push_back(*meeting);
-    return MeetingLibrary::folderNames(library);
+    return MeetingLibrary::folderNames(listed());
 }
 
 void MeetingsPageModel::setFilter(const Filter& filter)
@@ -287,6 +367,7 @@ void MeetingsPageModel::setFilter(const Filter& filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
+    applyChips();
     applyRows();
 }
 
@@ -438,7 +519,18 @@ void MeetingsPageModel::setQuery(const QString& query)
     if (query == m_query)
         return;
     m_query = query;
-    applyRows();
+    if (m_loader && !MeetingPageTexts::trimmedSpaces(query).isEmpty()) {
+        // The rows keep the last answer until this one's comes.
+        search();
+    } else {
+        if (m_loader)
+            m_loader->cancelSearch();
+        m_shownQuery = query;
+        m_matches.reset();
+        if (!MeetingPageTexts::trimmedSpaces(query).isEmpty())
+            m_matches.emplace();
+        applyRows();
+    }
     emit queryChanged();
 }
 
@@ -477,12 +569,23 @@ void MeetingsPageModel::back()
 
 void MeetingsPageModel::showOpen()
 {
-    const Meeting* found = nullptr;
-    if (m_openId) {
-        for (const Meeting& meeting : m_meetings) {
-            if (meeting.id == *m_openId && meeting.kind() == Meeting::Kind::meeting)
-                found = &meeting;
-        }
+    if (m_openId && m_detail && m_detail->meeting().id == *m_openId) {
+        m_detail->setBusy(m_rewriting.contains(*m_openId), m_reviewing.contains(*m_openId),
+            m_writingTopics.contains(*m_openId));
+        return;
+    }
+    reopen();
+}
+
+void MeetingsPageModel::reopen()
+{
+    // The whole record, read when its page opens or its record changed: the list keeps only
+    // what its rows show.
+    std::optional<Meeting> found;
+    if (m_openId && m_services.store) {
+        found = m_services.store->load(*m_openId);
+        if (found && found->kind() != Meeting::Kind::meeting)
+            found.reset();
     }
     if (!found) {
         // The open id stays: should the record come back, its page shows again.

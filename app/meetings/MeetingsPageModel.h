@@ -2,6 +2,7 @@
 
 #include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingDetailModel.h"
+#include "app/meetings/MeetingLibraryLoader.h"
 #include "app/meetings/MeetingPageActions.h"
 #include "app/meetings/TranscriptPlayback.h"
 #include "core/meetings/Meeting.h"
@@ -10,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -64,6 +66,8 @@ class MeetingsPageModel final : public QObject
     Q_PROPERTY(QString imported READ imported NOTIFY importedChanged)
     Q_PROPERTY(bool importFailed READ importFailed NOTIFY importedChanged)
     Q_PROPERTY(QString dropNotice READ dropNotice NOTIFY dropNoticeChanged)
+    // The library has not been read yet: neither its list nor its empty state shows.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
     static inline const QString tourSeenKey = QStringLiteral("meetingTourSeen");
@@ -141,6 +145,10 @@ public:
     // The last notes-app import read nothing: its sentence is a warning, not a count.
     bool importFailed() const;
     QString dropNotice() const { return m_dropNotice; }
+    bool loading() const { return m_loading; }
+    // The library is being read or searched away from the window's thread; the list shows the
+    // last answer meanwhile.
+    bool working() const;
 
     // The controller's state, as it publishes it.
     void setRecording(const std::optional<QDateTime>& since);
@@ -210,14 +218,31 @@ signals:
     void dropNoticeChanged();
     // The dropped data reached the imports folder (or could not).
     void dropCopied();
+    void loadingChanged();
+    void workingChanged();
 
 private:
+    // What a row shows of a record without a snippet, made once per reading of the record.
+    struct RowText
+    {
+        QString key;
+        QString title;
+        QString lead;
+        QString subtitle;
+    };
+
     std::vector<const Meeting*> listed() const;
+    std::vector<QUuid> listedIds() const;
     std::optional<ImportQueue::Stage> finishingStage(const QUuid& id) const;
+    void take(const MeetingLibraryChange& change, bool whole);
+    void takeMatches(const QString& query, const std::vector<MeetingLibrary::Match>& matches);
+    void search();
     void applyRows();
     void showOpen();
+    // The open meeting's record as the store has it now.
+    void reopen();
     void move(const QUuid& id, const std::optional<QString>& folder);
-    void applyChips(const std::vector<Meeting>& library);
+    void applyChips();
     QCoro::Task<> chooseGranolaFile();
     void setDropNotice(const QString& notice);
 
@@ -230,10 +255,16 @@ private:
     std::optional<QUuid> m_naming;
     QString m_imported;
     QString m_dropNotice;
+    // Newest first, as the list shows them: what `MeetingLibrary::listing` keeps of each record.
     std::vector<Meeting> m_meetings;
+    QHash<QUuid, RowText> m_rowTexts;
+    // None without a store.
+    MeetingLibraryLoader* m_loader = nullptr;
+    bool m_loading = true;
     QString m_query;
-    // Every listed record's texts folded once for the search; a changed record is refolded.
-    MeetingLibrary::SearchCache m_searchCache;
+    // The query the rows answer, and its matches with their snippets (none for a blank one).
+    QString m_shownQuery;
+    std::optional<QHash<QUuid, std::optional<QString>>> m_matches;
     std::optional<QUuid> m_openId;
     bool m_keepOpen = false;
     // Made before the page that plays through it, gone after it.

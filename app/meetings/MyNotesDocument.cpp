@@ -1,5 +1,6 @@
 #include "app/meetings/MyNotesDocument.h"
 
+#include "core/foundation/NotificationCenter.h"
 #include "platform/Clock.h"
 
 #include <QDir>
@@ -87,6 +88,8 @@ void MyNotesDocument::write()
     MyNotes notes;
     notes.lines = MyNotes::update(stored.lines, m_text, m_at);
     m_store->saveMyNotes(notes, m_meeting);
+    NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(didSave), QVariant::fromValue(m_meeting));
 }
 
 double MyNotesDocument::lineTime(const QDateTime& since, const QDateTime& now)

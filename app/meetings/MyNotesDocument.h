@@ -26,6 +26,9 @@ class MyNotesDocument final : public QObject
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds saveDelay { 400 };
+    // Posted with the meeting's id after its notes were written, on the writing thread: the
+    // library's search reads them again.
+    static constexpr const char* didSave = "ai.lumavert.myNotesDidSave";
 
     // `clock` may be none: a change is then written only by `flush`.
     MyNotesDocument(QUuid meeting, std::shared_ptr<MeetingStore> store, Clock* clock,

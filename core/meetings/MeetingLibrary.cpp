@@ -6,14 +6,24 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace lumavert {
 namespace {
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 bool contains(const QString& haystack, const QString& word)
 {
-    return Text::foldCaseAndDiacritics(haystack).contains(Text::foldCaseAndDiacritics(word));
+    return MeetingLibrary::folded(haystack).contains(MeetingLibrary::folded(word));
 }
 
 QString trimSpacesAndTabs(const QString& text)
@@ -27,14 +37,94 @@ QString trimSpacesAndTabs(const QString& text)
     return text.mid(start, end - start);
 }
 
+// The user-perceived characters of a text, one end at a time. ASCII without line feeds has one
+// per code unit; other text is split by ICU, with one iterator per thread (making one costs far
+// more than a short text's breaks).
+class Characters
+{
+public:
+    explicit Characters(const QString& text)
+        : m_size(text.size())
+        , m_ascii(isAscii(text))
+        , m_text(false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()))
+    {
+        if (!m_ascii) {
+            m_iterator = iterator();
+            if (m_iterator) {
+                m_iterator->setText(m_text);
+                m_iterator->first();
+            }
+        }
+    }
+    ~Characters()
+    {
+        // The iterator keeps a reference to its text: leave it on one that outlives it.
+        static const icu::UnicodeString nothing;
+        if (m_iterator)
+            m_iterator->setText(nothing);
+    }
+    Characters(const Characters&) = delete;
+    Characters& operator=(const Characters&) = delete;
+
+    // The end of the next character; -1 after the last.
+    qsizetype next()
+    {
+        if (m_ascii || !m_iterator) {
+            if (m_at >= m_size)
+                return -1;
+            return ++m_at;
+        }
+        const int32_t end = m_iterator->next();
+        return end == icu::BreakIterator::DONE ? -1 : qsizetype(end);
+    }
+
+private:
+    static icu::BreakIterator* iterator()
+    {
+        thread_local const std::unique_ptr<icu::BreakIterator> cached = [] {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::BreakIterator> it(
+                icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+            return U_FAILURE(status) ? nullptr : std::move(it);
+        }();
+        return cached.get();
+    }
+
+    qsizetype m_size = 0;
+    bool m_ascii = true;
+    icu::UnicodeString m_text;
+    icu::BreakIterator* m_iterator = nullptr;
+    qsizetype m_at = 0;
+};
+
+// One character folded. The same few accented letters come back again and again: each thread
+// keeps what it folded, within bounds.
+QString foldedCharacter(QStringView character)
+{
+    if (character.size() == 1 && character[0].unicode() < 0x80)
+        return QString(character[0].toLower());
+    thread_local QHash<QString, QString> known;
+    const QString key = character.toString();
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    if (known.size() >= 4096)
+        known.clear();
+    return *known.insert(key, Text::foldCaseAndDiacritics(key));
+}
+
 // The texts a search looks through after the title, in the order of its snippets: the
 // person's own notes stand after the record's lists.
+QStringList listFields(const Meeting& meeting)
+{
+    return { meeting.summary, meeting.keyPoints.value_or(QStringList {}).join(u' '),
+        meeting.decisions.value_or(QStringList {}).join(u' '), meeting.actionItems.join(u' ') };
+}
+
 QStringList recordFields(const Meeting& meeting)
 {
-    QStringList fields { meeting.summary, meeting.keyPoints.value_or(QStringList {}).join(u' '),
-        meeting.decisions.value_or(QStringList {}).join(u' '), meeting.actionItems.join(u' ') };
+    QStringList fields = listFields(meeting);
     for (const auto& segment : meeting.transcript)
-        fields.append(segment.speaker + QStringLiteral(": ") + segment.text);
+        fields.append(MeetingLibrary::segmentField(segment));
     return fields;
 }
 
@@ -47,7 +137,7 @@ const QString& SearchCache::folded(const Meeting& meeting)
     auto it = m_folded.find(meeting.id);
     if (it == m_folded.end())
         it = m_folded.insert(meeting.id,
-            Text::foldCaseAndDiacritics(
+            MeetingLibrary::folded(
                 meeting.defaultTitle() + u'\n' + recordFields(meeting).join(u'\n')));
     return *it;
 }
@@ -57,8 +147,7 @@ namespace {
 QString foldedRecord(const Meeting& meeting, SearchCache* cache)
 {
     return cache ? cache->folded(meeting)
-                 : Text::foldCaseAndDiacritics(
-                     meeting.defaultTitle() + u'\n' + recordFields(meeting).join(u'\n'));
+                 : folded(meeting.defaultTitle() + u'\n' + recordFields(meeting).join(u'\n'));
 }
 
 } // namespace
@@ -76,11 +165,10 @@ std::vector<Match> search(const QString& query, const std::vector<Meeting>& meet
 std::vector<Match> search(const QString& query, const std::vector<const Meeting*>& meetings,
     const std::function<QString(const Meeting&)>& ownNotes, SearchCache* cache)
 {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    const QStringList words = query.split(space, Qt::SkipEmptyParts);
+    const QStringList words = searchWords(query);
     QStringList foldedWords;
     for (const QString& word : words)
-        foldedWords << Text::foldCaseAndDiacritics(word);
+        foldedWords << folded(word);
     std::vector<Match> matches;
     for (const Meeting* each : meetings) {
         const Meeting& meeting = *each;
@@ -90,7 +178,7 @@ std::vector<Match> search(const QString& query, const std::vector<const Meeting*
         }
         const QString notes = ownNotes ? ownNotes(meeting) : QString();
         const QString record = foldedRecord(meeting, cache);
-        const QString foldedNotes = Text::foldCaseAndDiacritics(notes);
+        const QString foldedNotes = folded(notes);
         if (!std::all_of(foldedWords.begin(), foldedWords.end(), [&](const QString& word) {
                 return record.contains(word) || foldedNotes.contains(word);
             }))
@@ -119,31 +207,97 @@ std::vector<Match> search(const QString& query, const std::vector<const Meeting*
     return matches;
 }
 
+QStringList searchWords(const QString& query)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return query.split(space, Qt::SkipEmptyParts);
+}
+
+QString folded(const QString& text)
+{
+    // Folding ASCII is lowering its letters; most texts are ASCII and skip the Unicode tables.
+    if (isAscii(text))
+        return text.toLower();
+    return Text::foldCaseAndDiacritics(text);
+}
+
+QStringList leadingFields(const Meeting& meeting, const QString& ownNotes)
+{
+    QStringList fields = listFields(meeting);
+    fields.append(ownNotes);
+    return fields;
+}
+
+QString segmentField(const Meeting::Segment& segment)
+{
+    return segment.speaker + QStringLiteral(": ") + segment.text;
+}
+
 QString snippet(const QString& rawText, const QString& word)
 {
     QString text = rawText;
     text.replace(u'\n', u' ');
-    const QStringList characters = Text::graphemes(text);
+    const QString needle = folded(word);
+    Characters characters(text);
+    // Where each user-perceived character starts, up to the last one read.
+    std::vector<qsizetype> bounds { 0 };
     // The folded text, with the character each folded unit came from.
-    QString folded;
+    QString foldedText;
     std::vector<qsizetype> owner;
-    for (qsizetype i = 0; i < characters.size(); ++i) {
-        const QString f = Text::foldCaseAndDiacritics(characters[i]);
-        folded += f;
-        owner.insert(owner.end(), std::size_t(f.size()), i);
+    const qsizetype expected = std::min<qsizetype>(text.size(), 256);
+    bounds.reserve(std::size_t(expected) + 1);
+    owner.reserve(std::size_t(expected));
+    foldedText.reserve(expected);
+    const auto read = [&] {
+        const qsizetype next = characters.next();
+        if (next < 0)
+            return false;
+        const qsizetype index = qsizetype(bounds.size()) - 1;
+        const QStringView character = QStringView(text).mid(bounds.back(), next - bounds.back());
+        if (character.size() == 1 && character[0].unicode() < 0x80) {
+            foldedText.append(character[0].toLower());
+            owner.push_back(index);
+        } else {
+            const QString f = foldedCharacter(character);
+            foldedText += f;
+            owner.insert(owner.end(), std::size_t(f.size()), index);
+        }
+        bounds.push_back(next);
+        return true;
+    };
+    // Characters are read only as far as the window needs: up to the word, then 50 more and one
+    // to tell whether the text goes on.
+    qsizetype at = -1;
+    while (!needle.isEmpty() && at < 0) {
+        const qsizetype before = foldedText.size();
+        if (!read())
+            break;
+        at = foldedText.indexOf(needle, std::max<qsizetype>(0, before - needle.size() + 1));
     }
-    const QString needle = Text::foldCaseAndDiacritics(word);
-    const qsizetype at = needle.isEmpty() ? -1 : folded.indexOf(needle);
-    const qsizetype count = characters.size();
-    if (at < 0)
-        return characters.mid(0, 80).join(QString());
+    const auto readTo = [&](qsizetype count) {
+        while (qsizetype(bounds.size()) - 1 < count && read()) { }
+    };
+    const auto piece = [&](qsizetype from, qsizetype to) {
+        return text.mid(
+            bounds[std::size_t(from)], bounds[std::size_t(to)] - bounds[std::size_t(from)]);
+    };
+    const auto isSpace = [&](qsizetype i) {
+        return bounds[std::size_t(i) + 1] - bounds[std::size_t(i)] == 1
+            && text[bounds[std::size_t(i)]] == u' ';
+    };
+    if (at < 0) {
+        readTo(80);
+        return piece(0, std::min<qsizetype>(80, qsizetype(bounds.size()) - 1));
+    }
     const qsizetype first = owner[std::size_t(at)];
     const qsizetype last = owner[std::size_t(at + needle.size() - 1)] + 1;
+    readTo(last + 51);
+    const qsizetype count = qsizetype(bounds.size()) - 1;
     qsizetype start = std::max<qsizetype>(first - 30, 0);
     qsizetype end = std::min<qsizetype>(last + 50, count);
     if (start > 0) {
         for (qsizetype i = start; i < first; ++i) {
-            if (characters[i] == QStringLiteral(" ")) {
+            if (isSpace(i)) {
                 start = i + 1;
                 break;
             }
@@ -151,13 +305,13 @@ QString snippet(const QString& rawText, const QString& word)
     }
     if (end < count) {
         for (qsizetype i = end - 1; i >= last; --i) {
-            if (characters[i] == QStringLiteral(" ")) {
+            if (isSpace(i)) {
                 end = i;
                 break;
             }
         }
     }
-    QString excerpt = trimSpacesAndTabs(characters.mid(start, end - start).join(QString()));
+    QString excerpt = trimSpacesAndTabs(piece(start, end));
     if (start > 0)
         excerpt.prepend(QChar(0x2026));
     if (end < count)
@@ -175,7 +329,25 @@ std::optional<QString> series(const Meeting& meeting)
     return title;
 }
 
+namespace {
+
+template<typename T> std::vector<const Meeting*> pointers(const std::vector<T>& meetings)
+{
+    std::vector<const Meeting*> records;
+    records.reserve(meetings.size());
+    for (const Meeting& meeting : meetings)
+        records.push_back(&meeting);
+    return records;
+}
+
+} // namespace
+
 QStringList seriesNames(const std::vector<Meeting>& meetings)
+{
+    return seriesNames(pointers(meetings));
+}
+
+QStringList seriesNames(const std::vector<const Meeting*>& meetings)
 {
     struct Group
     {
@@ -185,7 +357,8 @@ QStringList seriesNames(const std::vector<Meeting>& meetings)
         int order = 0;
     };
     QHash<QString, Group> groups;
-    for (const Meeting& meeting : meetings) {
+    for (const Meeting* each : meetings) {
+        const Meeting& meeting = *each;
         const auto name = series(meeting);
         if (!name)
             continue;
@@ -218,11 +391,16 @@ bool isInSeries(const Meeting& meeting, const QString& name)
 
 QStringList folderNames(const std::vector<Meeting>& meetings)
 {
+    return folderNames(pointers(meetings));
+}
+
+QStringList folderNames(const std::vector<const Meeting*>& meetings)
+{
     QStringList names;
-    for (const Meeting& meeting : meetings) {
-        if (!meeting.folder)
+    for (const Meeting* meeting : meetings) {
+        if (!meeting->folder)
             continue;
-        const QString name = trimSpacesAndTabs(*meeting.folder);
+        const QString name = trimSpacesAndTabs(*meeting->folder);
         if (!name.isEmpty() && !names.contains(name))
             names.append(name);
     }
@@ -234,6 +412,22 @@ QStringList folderNames(const std::vector<Meeting>& meetings)
     std::stable_sort(names.begin(), names.end(),
         [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return names;
+}
+
+Meeting listing(const Meeting& meeting)
+{
+    Meeting listed(meeting.id, meeting.startedAt, meeting.includesSystemAudio);
+    listed.title = meeting.title;
+    listed.duration = meeting.duration;
+    listed.status = meeting.status;
+    listed.summary = meeting.summary;
+    listed.kindRaw = meeting.kindRaw;
+    listed.sourceName = meeting.sourceName;
+    listed.hasVideo = meeting.hasVideo;
+    listed.calendarTitle = meeting.calendarTitle;
+    listed.folder = meeting.folder;
+    listed.isDemo = meeting.isDemo;
+    return listed;
 }
 
 QStringList myTasks(const QStringList& actionItems, const QString& userName)

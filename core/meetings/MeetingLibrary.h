@@ -45,14 +45,28 @@ std::vector<Match> search(const QString& query, const std::vector<Meeting>& meet
 // The same over records held elsewhere, which are not copied.
 std::vector<Match> search(const QString& query, const std::vector<const Meeting*>& meetings,
     const std::function<QString(const Meeting&)>& ownNotes, SearchCache* cache = nullptr);
+// The query's words, split at white space, as typed.
+QStringList searchWords(const QString& query);
+// A text as the search compares it: letter case and diacritics folded away.
+QString folded(const QString& text);
+// The fields a search looks through after the title, in the order its snippet is taken from:
+// the summary, key points, decisions, action items and own notes...
+QStringList leadingFields(const Meeting& meeting, const QString& ownNotes);
+// ...then one per transcript segment.
+QString segmentField(const Meeting::Segment& segment);
 // About 30 characters before the word and 50 after, cut at spaces, "…" where text was left out.
 QString snippet(const QString& text, const QString& word);
 std::optional<QString> series(const Meeting& meeting);
 // Calendar titles shared by two meetings or more (ignoring case), newest series first.
 QStringList seriesNames(const std::vector<Meeting>& meetings);
+QStringList seriesNames(const std::vector<const Meeting*>& meetings);
 bool isInSeries(const Meeting& meeting, const QString& name);
 // The folders in use, in a file browser's order.
 QStringList folderNames(const std::vector<Meeting>& meetings);
+QStringList folderNames(const std::vector<const Meeting*>& meetings);
+// What the library list reads of a record: who and when, its title, state, summary, kind,
+// source, calendar title and folder. The transcript, notes lists and the rest are left out.
+Meeting listing(const Meeting& meeting);
 // The tasks of action items "Owner: task" whose owner is the user.
 QStringList myTasks(const QStringList& actionItems, const QString& userName);
 

@@ -158,7 +158,8 @@ Item {
                         spacing: 12
                         Text {
                             objectName: "emptyLibrary"
-                            visible: !(page.model && page.model.hasMeetings)
+                            // Not while the library is still being read: it may hold meetings.
+                            visible: !(page.model && (page.model.loading || page.model.hasMeetings))
                             width: searchRow.width - importButton.width - searchRow.spacing
                             height: 34
                             text: "Your meetings will show up here."

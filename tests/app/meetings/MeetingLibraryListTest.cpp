@@ -56,10 +56,13 @@ protected:
         MeetingsPageModel::Services services { store, nullptr, &import, &clock,
             UserDefaults::standard(), dialogs, QStringLiteral("Robin Vale") };
         services.importsFolder = dir.filePath(QStringLiteral("imports"));
-        return std::make_unique<MeetingsPageModel>(std::move(services));
+        auto made = std::make_unique<MeetingsPageModel>(std::move(services));
+        EXPECT_TRUE(test::settle(*made));
+        return made;
     }
     static QStringList titles(const MeetingsPageModel& model)
     {
+        EXPECT_TRUE(test::settle(model));
         QStringList list;
         for (const auto& row : model.rowModel().rows())
             list << row.values.at(0).toString();
@@ -68,6 +71,7 @@ protected:
     // Each chip as its title, with "*" when it is on.
     static QStringList chips(const MeetingsPageModel& model)
     {
+        EXPECT_TRUE(test::settle(model));
         QStringList list;
         for (const auto& row : model.chipModel().rows())
             list << row.values.at(0).toString() + (row.values.at(2).toBool() ? "*" : "");
@@ -256,6 +260,7 @@ TEST_F(MeetingLibraryListTest, EmptyTextsTellAnEmptyLibraryFromAnEmptySearch)
     model->selectChip(QStringLiteral("folder:Clients"));
     store->update(a.id, [](Meeting& stored) { stored.folder.reset(); });
     model->meetingChanged(id(a));
+    ASSERT_TRUE(test::settle(*model));
     EXPECT_EQ(model->emptyText(), "Nothing here yet.");
     model->setQuery(QStringLiteral("   "));
     EXPECT_EQ(model->emptyText(), "No meeting mentions “   ”.");
@@ -289,7 +294,8 @@ TEST_F(MeetingLibraryListTest, GranolaImportSavesTheExportAndSaysHowManyItSaved)
         model->importGranola();
         EXPECT_EQ(model->imported(), c.message) << c.name;
         EXPECT_EQ(model->importFailed(), c.message == notExport) << c.name;
-        // The list shows them at once, without waiting for the store's notice.
+        // The list shows them without waiting for the store's notice.
+        ASSERT_TRUE(test::settle(*model));
         EXPECT_EQ(int(model->rowModel().rows().size()), c.meetings) << c.name;
     }
     EXPECT_EQ(imported.count(), int(cases.size()));
@@ -328,6 +334,7 @@ TEST_F(MeetingLibraryListTest, AnImportIntoAnEmptyLibrarySwitchesToTheFullListAt
     dialogs->openAnswer
         = writeFile(QStringLiteral("export.csv"), "document_title,summary\nA,one\n");
     model->importGranola();
+    ASSERT_TRUE(test::settle(*model));
     EXPECT_TRUE(model->hasMeetings());
     EXPECT_EQ(titles(*model), (QStringList { "A" }));
 }

@@ -5,8 +5,10 @@
 #include "core/meetings/MeetingStore.h"
 #include "core/meetings/MeetingText.h"
 
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -35,6 +37,22 @@ inline Meeting readyMeeting(const QString& title, const QDateTime& start)
         { QStringLiteral("You"), QStringLiteral("Great, thanks."), 40.0 },
     };
     return meeting;
+}
+
+// Waits until the Meetings page has read and searched what it was asked to: that work runs on
+// a thread of its own. False when it still works after `timeoutMs`.
+template<typename Page> bool settle(const Page& page, int timeoutMs = 30000)
+{
+    if (page.working()) {
+        QEventLoop loop;
+        QObject::connect(&page, &Page::workingChanged, &loop, [&] {
+            if (!page.working())
+                loop.quit();
+        });
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !page.working();
 }
 
 // The meeting controller's operations over a store, as the controller applies them, with a

@@ -93,6 +93,7 @@ TEST_F(MeetingsPageBridgeTest, RecordingFromThePageShowsTheRecorderAndStopsIt)
     EXPECT_EQ(page->elapsedText(), "1:05");
     // The meeting being recorded is not in the list.
     page->reload();
+    ASSERT_TRUE(test::settle(*page));
     EXPECT_EQ(page->rowModel().count(), 0);
     page->stopRecording();
     settle();
@@ -108,6 +109,7 @@ TEST_F(MeetingsPageBridgeTest, ARecordingsLastStepsShowOnItsRowAndPage)
     page->reload();
     page->open(meeting.id.toString(QUuid::WithoutBraces));
     ASSERT_TRUE(page->detailModel());
+    ASSERT_TRUE(test::settle(*page));
     ASSERT_EQ(page->rowModel().count(), 1);
     EXPECT_EQ(page->rowModel().rows()[0].values.at(3).toString(), "Writing notes…");
     EXPECT_EQ(page->detailModel()->statusLine(), "Writing notes. Less than a minute.");

@@ -1,5 +1,6 @@
 #include "app/meetings/MeetingsPageModel.h"
 #include "app/meetings/MeetingDetailModel.h"
+#include "app/meetings/MyNotesDocument.h"
 #include "app/meetings/NotesShare.h"
 #include "app/ui/KeyedListModel.h"
 #include "core/foundation/NotificationCenter.h"
@@ -49,8 +50,10 @@ protected:
     }
     std::unique_ptr<MeetingsPageModel> page()
     {
-        return std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { store,
+        auto made = std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { store,
             actions.get(), nullptr, &clock, defaults, dialogs, QStringLiteral("Robin Vale") });
+        EXPECT_TRUE(test::settle(*made));
+        return made;
     }
     std::unique_ptr<MeetingDetailModel> detail(const Meeting& meeting)
     {
@@ -67,6 +70,7 @@ protected:
     }
     static QStringList titles(const MeetingsPageModel& model)
     {
+        EXPECT_TRUE(test::settle(model));
         QStringList list;
         for (const auto& row : model.rowModel().rows())
             list << row.values.at(0).toString();
@@ -117,6 +121,30 @@ TEST_F(MeetingsPageModelTest, ListsRecordedMeetingsNewestFirstAndSearchesWithSni
     EXPECT_TRUE(model->hasMeetings());
 }
 
+// The search reads notes as they were just saved on a meeting's page, and a record changed on
+// disk while no page was open as it is now.
+TEST_F(MeetingsPageModelTest, SearchReadsNotesJustSavedAndRecordsChangedMeanwhile)
+{
+    const Meeting plan = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    const Meeting retro = seed(readyMeeting(QStringLiteral("Retro"), clock.now().addDays(-1)));
+    {
+        auto model = page();
+        model->open(plan.id.toString(QUuid::WithoutBraces));
+        ASSERT_NE(model->detailModel(), nullptr);
+        model->detailModel()->setMyNotes(QStringLiteral("ask Ana about the pelican"));
+        pass(MyNotesDocument::saveDelay + std::chrono::milliseconds(10));
+        model->setQuery(QStringLiteral("pelican"));
+        ASSERT_EQ(titles(*model), (QStringList { "Plan" }));
+        EXPECT_TRUE(model->rowModel().rows().front().values.at(1).toString().endsWith(
+            "ask Ana about the pelican"));
+    }
+    store->update(retro.id,
+        [](Meeting& stored) { stored.summary = QStringLiteral("The pelican came up again."); });
+    auto model = page();
+    model->setQuery(QStringLiteral("PELICAN"));
+    EXPECT_EQ(titles(*model), (QStringList { "Plan", "Retro" }));
+}
+
 TEST_F(MeetingsPageModelTest, OneChangedRecordChangesOnlyItsRow)
 {
     const QDateTime now = clock.now();
@@ -157,10 +185,12 @@ TEST_F(MeetingsPageModelTest, OpensOnlyRecordedMeetingsAndFallsBackWhenTheRecord
 
     store->remove(meeting.id);
     model->meetingChanged(meeting.id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(test::settle(*model));
     EXPECT_EQ(model->detail(), nullptr);
     // The same record back shows its page again.
     seed(meeting);
     model->meetingChanged(meeting.id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(test::settle(*model));
     EXPECT_NE(model->detail(), nullptr);
     model->back();
     EXPECT_EQ(model->detail(), nullptr);
@@ -241,6 +271,7 @@ TEST_F(MeetingsPageModelTest, TheOpenMeetingPlaysThroughAPlayerMadeForIt)
     EXPECT_EQ(players.made[1]->meeting, second.id);
     // The same record again keeps its player.
     model->meetingChanged(second.id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(test::settle(*model));
     EXPECT_EQ(players.made.size(), 2u);
     model->back();
     EXPECT_TRUE(players.made[1]->gone);

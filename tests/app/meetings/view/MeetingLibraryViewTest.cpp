@@ -65,6 +65,7 @@ protected:
         auto made = std::make_unique<MeetingsPageModel>(std::move(services));
         QSignalSpy read(&made->setupCardModel(), &MeetingSetupCard::trustRead);
         EXPECT_TRUE(read.wait());
+        EXPECT_TRUE(test::settle(*made));
         return made;
     }
     static QmlHarness harness(QSize size = QSize(960, 900))
@@ -137,6 +138,7 @@ TEST_F(MeetingLibraryViewTest, ChipsSetupCardEmptyTextsAndFolderSheetDrawWithout
         h.settle();
         EXPECT_EQ(model->rowModel().count(), 1);
         model->setQuery(QStringLiteral("nothing like it"));
+        ASSERT_TRUE(test::settle(*model));
         h.settle();
         EXPECT_EQ(model->emptyText(), "No meeting mentions “nothing like it”.");
         // A frame lays the list out again.

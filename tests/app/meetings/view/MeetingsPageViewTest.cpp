@@ -62,6 +62,7 @@ protected:
         model = std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { store,
             actions.get(), nullptr, &clock, UserDefaults::standard(),
             std::make_shared<FakeFileDialogs>(), QStringLiteral("Robin Vale") });
+        EXPECT_TRUE(test::settle(*model));
     }
     void TearDown() override
     {
@@ -377,6 +378,7 @@ TEST_F(MeetingsPageViewTest, RightToLeftMeetingAndMirroredLayoutDrawWithoutWarni
     store->saveMyNotes(
         MyNotes { { { QStringLiteral("לשאול את אנה על המקום"), 75.0 } } }, meeting.id);
     model->reload();
+    ASSERT_TRUE(test::settle(*model));
     const QString id = meeting.id.toString(QUuid::WithoutBraces);
 
     for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {

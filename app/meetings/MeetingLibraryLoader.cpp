@@ -1,0 +1,130 @@
+#include "app/meetings/MeetingLibraryLoader.h"
+
+#include <atomic>
+
+namespace lumavert {
+
+struct MeetingLibraryLoader::Shared
+{
+    std::unique_ptr<MeetingLibrarySource> source;
+    // The newest search's number; a search that finds another here is overtaken.
+    std::atomic<quint64> search { 0 };
+    std::atomic<bool> stopping { false };
+};
+
+MeetingLibraryLoader::MeetingLibraryLoader(
+    std::unique_ptr<MeetingLibrarySource> source, QObject* parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
+{
+    m_shared->source = std::move(source);
+    m_thread.setObjectName(QStringLiteral("meeting library"));
+    m_context = new QObject;
+    m_context->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+    m_thread.start();
+}
+
+MeetingLibraryLoader::~MeetingLibraryLoader()
+{
+    m_shared->stopping = true;
+    m_thread.quit();
+    m_thread.wait();
+    // The source goes with the last job that holds it; none runs any more.
+    m_shared->source.reset();
+}
+
+void MeetingLibraryLoader::post(std::function<void()> job)
+{
+    if (m_pending++ == 0)
+        emit workingChanged();
+    QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+}
+
+void MeetingLibraryLoader::done()
+{
+    if (--m_pending == 0)
+        emit workingChanged();
+}
+
+void MeetingLibraryLoader::load()
+{
+    auto shared = m_shared;
+    post([this, shared] {
+        if (!shared->stopping) {
+            MeetingLibraryChange all { shared->source->listings(), {} };
+            QMetaObject::invokeMethod(
+                this, [this, all = std::move(all)] { emit changed(all, true); },
+                Qt::QueuedConnection);
+            shared->source->refresh([this, shared](MeetingLibraryChange change) {
+                QMetaObject::invokeMethod(
+                    this, [this, change = std::move(change)] { emit changed(change, false); },
+                    Qt::QueuedConnection);
+                return !shared->stopping;
+            });
+        }
+        QMetaObject::invokeMethod(this, &MeetingLibraryLoader::done, Qt::QueuedConnection);
+    });
+}
+
+void MeetingLibraryLoader::reload()
+{
+    auto shared = m_shared;
+    post([this, shared] {
+        if (!shared->stopping) {
+            shared->source->refresh([this, shared](MeetingLibraryChange change) {
+                QMetaObject::invokeMethod(
+                    this, [this, change = std::move(change)] { emit changed(change, false); },
+                    Qt::QueuedConnection);
+                return !shared->stopping;
+            });
+        }
+        QMetaObject::invokeMethod(this, &MeetingLibraryLoader::done, Qt::QueuedConnection);
+    });
+}
+
+void MeetingLibraryLoader::refresh(const QUuid& id)
+{
+    auto shared = m_shared;
+    post([this, shared, id] {
+        if (!shared->stopping) {
+            MeetingLibraryChange change = shared->source->refresh(id);
+            QMetaObject::invokeMethod(
+                this, [this, change = std::move(change)] { emit changed(change, false); },
+                Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(this, &MeetingLibraryLoader::done, Qt::QueuedConnection);
+    });
+}
+
+void MeetingLibraryLoader::search(const QString& query, std::vector<QUuid> ids)
+{
+    const quint64 number = ++m_search;
+    m_shared->search = number;
+    auto shared = m_shared;
+    post([this, shared, number, query, ids = std::move(ids)] {
+        const auto overtaken
+            = [&shared, number] { return shared->stopping || shared->search != number; };
+        if (!overtaken()) {
+            auto matches = shared->source->search(query, ids, overtaken);
+            if (matches && !overtaken()) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, number, query, matches = std::move(*matches)] {
+                        // Overtaken after it was sent.
+                        if (number == m_search)
+                            emit searched(query, matches);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        QMetaObject::invokeMethod(this, &MeetingLibraryLoader::done, Qt::QueuedConnection);
+    });
+}
+
+void MeetingLibraryLoader::cancelSearch()
+{
+    m_shared->search = ++m_search;
+}
+
+} // namespace lumavert
