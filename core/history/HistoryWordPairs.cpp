@@ -1,5 +1,7 @@
 #include "core/history/HistoryWordPairs.h"
 
+#include "core/base/Utf8.h"
+
 #include <QChar>
 
 #include <sqlite3.h>
@@ -46,34 +48,6 @@ char32_t folded(char32_t c)
     return c >= u'A' && c <= u'Z' ? c + 32 : c;
 }
 
-// One character from UTF-8 at `at`, which moves past it; a broken sequence reads as U+FFFD.
-char32_t decode(const unsigned char* text, int size, int& at)
-{
-    const unsigned char lead = text[at++];
-    if (lead < 0x80)
-        return lead;
-    int more = 0;
-    char32_t c = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        more = 1;
-        c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2;
-        c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3;
-        c = lead & 0x07;
-    } else {
-        return 0xFFFD;
-    }
-    for (int i = 0; i < more; ++i) {
-        if (at >= size || (text[at] & 0xC0) != 0x80)
-            return 0xFFFD;
-        c = (c << 6) | (text[at++] & 0x3F);
-    }
-    return c;
-}
-
 void append(std::string& out, char32_t c)
 {
     if (c < 0x80) {
@@ -101,7 +75,7 @@ std::vector<Word> wordsOf(const char* text, int size)
     int at = 0;
     while (at < size) {
         const int start = at;
-        const char32_t c = decode(bytes, size, at);
+        const char32_t c = Utf8::decode(bytes, size, at);
         if (isWordCharacter(c)) {
             if (current.text.empty())
                 current.start = start;

@@ -1,6 +1,7 @@
 #include "core/meetings/MeetingLibraryIndex.h"
 
 #include "core/base/Log.h"
+#include "core/base/Utf8.h"
 #include "core/foundation/FileLayout.h"
 
 #include <QDataStream>
@@ -80,34 +81,6 @@ private:
     std::size_t m_used = 0;
 };
 
-// One code point from UTF-8 at `at`, which moves past it; a broken sequence reads as U+FFFD.
-char32_t decode(const unsigned char* text, int size, int& at)
-{
-    const unsigned char lead = text[at++];
-    if (lead < 0x80)
-        return lead;
-    int more = 0;
-    char32_t c = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        more = 1;
-        c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2;
-        c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3;
-        c = lead & 0x07;
-    } else {
-        return 0xFFFD;
-    }
-    for (int i = 0; i < more; ++i) {
-        if (at >= size || (text[at] & 0xC0) != 0x80)
-            return 0xFFFD;
-        c = (c << 6) | (text[at++] & 0x3F);
-    }
-    return c > 0x10FFFF ? 0xFFFD : c;
-}
-
 // A text: each run of one, two and three code points, once. A query: the query builds its
 // expression of such runs itself, so each of its strings is one term.
 int tokenize(
@@ -124,7 +97,7 @@ int tokenize(
     points.reserve(std::size_t(size));
     for (int at = 0; at < size;) {
         starts.push_back(at);
-        points.push_back(decode(bytes, size, at));
+        points.push_back(Utf8::decode(bytes, size, at));
     }
     starts.push_back(size);
     RunSet given;

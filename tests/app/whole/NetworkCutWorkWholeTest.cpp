@@ -48,27 +48,6 @@ qsizetype countOf(const QList<Request>& requests, bool (*kind)(const Request&))
     return std::count_if(requests.begin(), requests.end(), kind);
 }
 
-// How many windows of the process are on screen.
-qsizetype mappedWindows(qint64 pid)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-            QString::number(pid) });
-    search.waitForFinished(5000);
-    return search.readAllStandardOutput().count('\n');
-}
-
-// What a screen reader finds on screen, for a failure message.
-std::string shown(AppAccessibleTree& tree)
-{
-    QStringList lines;
-    for (const AccessibleNode& node : tree.walk())
-        if (!node.name.isEmpty())
-            lines << node.role + QStringLiteral(": ") + node.name;
-    return lines.join(u'\n').toStdString();
-}
-
 class NetworkCutWorkWholeTest : public AccessibleWholeAppTest
 {
 };
@@ -255,42 +234,8 @@ TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnce
     const QString mic = meetingStore().folderURL(meeting->id) + QStringLiteral("/mic.raw");
 
     // Translation is picked in the notepad's transcript, as the user picks it.
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            const auto labels = watcher.menuLabels(item);
-            return labels && labels->contains(QStringLiteral("Meeting notes…"));
-        },
-        10000));
-    ASSERT_TRUE(watcher.click(item, QStringLiteral("Meeting notes…")));
     AppAccessibleTree tree(app->pid());
-    ASSERT_TRUE(tree.waitForApplication());
-    std::optional<AccessibleNode> tab;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            return (tab = tree.find(QStringLiteral("page tab"), QStringLiteral("Transcript")))
-                .has_value();
-        },
-        20000))
-        << shown(tree);
-    ASSERT_TRUE(tree.act(*tab));
-    const auto translate = tree.waitForShown(QStringLiteral("Translate live"), 10000);
-    ASSERT_TRUE(translate) << shown(tree);
-    // The language menu is the desktop's own popup, out of the tree: its first language,
-    // English, is chosen from the keyboard once it is up. The choice is kept in the settings.
-    const auto picked = [&] {
-        QFile file(m_home->settingsFile());
-        return file.open(QIODevice::ReadOnly)
-            && file.readAll().contains("\"meetingTranslateBannerSeen\"");
-    };
-    for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
-        const qsizetype windows = mappedWindows(app->pid());
-        ASSERT_TRUE(tree.act(*translate)) << translate->describe().toStdString();
-        if (!spinUntil([&] { return mappedWindows(app->pid()) > windows; }, 10000))
-            continue;
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), { "key", "Down", "Return" }), 0);
-        spinUntil(picked, 5000);
-    }
-    ASSERT_TRUE(picked()) << "no language was picked";
+    ASSERT_TRUE(pickFirstTranslationLanguage(tree, *app, watcher, item));
 
     // The first voice opens the socket.
     const auto live

@@ -53,27 +53,6 @@ bool isNotes(const Request& request)
             QStringLiteral("You are writing the notes someone will read"));
 }
 
-// What a screen reader finds on screen, for a failure message.
-std::string shown(AppAccessibleTree& tree)
-{
-    QStringList lines;
-    for (const AccessibleNode& node : tree.walk())
-        if (!node.name.isEmpty())
-            lines << node.role + QStringLiteral(": ") + node.name;
-    return lines.join(u'\n').toStdString();
-}
-
-// How many windows of the process are on screen.
-qsizetype mappedWindows(qint64 pid)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-            QString::number(pid) });
-    search.waitForFinished(5000);
-    return search.readAllStandardOutput().count('\n');
-}
-
 class SecretsWholeTest : public AccessibleWholeAppTest
 {
 protected:
@@ -329,41 +308,7 @@ TEST_F(SecretsWholeTest, MeetingAndSpokenAskAnsweredWithTheirOwnRequestsWriteNoS
         const QString speech = m_home->root() + QStringLiteral("/call.wav");
         ASSERT_TRUE(runProgram(QStringLiteral("espeak-ng"),
             { QStringLiteral("-w"), speech, FakeMeetingModel::heard(1) }));
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                const auto labels = watcher.menuLabels(item);
-                return labels && labels->contains(QStringLiteral("Meeting notes…"));
-            },
-            10000));
-        ASSERT_TRUE(watcher.click(item, QStringLiteral("Meeting notes…")));
-        std::optional<AccessibleNode> tab;
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                return (tab = tree.find(QStringLiteral("page tab"), QStringLiteral("Transcript")))
-                    .has_value();
-            },
-            20000))
-            << shown(tree);
-        ASSERT_TRUE(tree.act(*tab));
-        const auto translate = tree.waitForShown(QStringLiteral("Translate live"), 10000);
-        ASSERT_TRUE(translate) << shown(tree);
-        // The language menu is the desktop's own popup, out of the tree: its first language is
-        // chosen from the keyboard once it is up. The choice is kept in the settings.
-        const auto picked = [&] {
-            QFile file(m_home->settingsFile());
-            return file.open(QIODevice::ReadOnly)
-                && file.readAll().contains("\"meetingTranslateBannerSeen\"");
-        };
-        for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
-            const qsizetype windows = mappedWindows(app->pid());
-            ASSERT_TRUE(tree.act(*translate)) << translate->describe().toStdString();
-            if (!spinUntil([&] { return mappedWindows(app->pid()) > windows; }, 10000))
-                continue;
-            ASSERT_TRUE(pressKeys(QStringLiteral("Down")));
-            ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
-            spinUntil(picked, 5000);
-        }
-        ASSERT_TRUE(picked()) << "no language was picked";
+        ASSERT_TRUE(pickFirstTranslationLanguage(tree, *app, watcher, item));
         // The first voice opens the socket; its failure comes once the echo is read.
         const qsizetype from = app->log().size();
         const auto failed = [&] {

@@ -1,5 +1,6 @@
 #include "tests/app/whole/WholeAppTest.h"
 
+#include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/StatusWatcher.h"
 
 #include "core/cloud/KeychainTokenStore.h"
@@ -318,6 +319,73 @@ void WholeAppTest::expectNoKeyWritten()
                 << "a secret (" << form.toStdString() << ") was written to " << path.toStdString();
     }
     EXPECT_GT(read, 0);
+}
+
+std::string AccessibleWholeAppTest::shown(AppAccessibleTree& tree)
+{
+    QStringList lines;
+    for (const AccessibleNode& node : tree.walk())
+        if (!node.name.isEmpty())
+            lines << node.role + QStringLiteral(": ") + node.name;
+    return lines.join(u'\n').toStdString();
+}
+
+qsizetype AccessibleWholeAppTest::mappedWindows(qint64 pid)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            QString::number(pid) });
+    search.waitForFinished(5000);
+    return search.readAllStandardOutput().count('\n');
+}
+
+::testing::AssertionResult AccessibleWholeAppTest::pickFirstTranslationLanguage(
+    AppAccessibleTree& tree, LumavertProcess& app, StatusWatcherService& watcher,
+    const QString& item)
+{
+    if (!spinUntil(
+            [&] {
+                const auto labels = watcher.menuLabels(item);
+                return labels && labels->contains(QStringLiteral("Meeting notes…"));
+            },
+            10000)
+        || !watcher.click(item, QStringLiteral("Meeting notes…")))
+        return ::testing::AssertionFailure() << "no \"Meeting notes…\" in the status menu";
+    if (!tree.waitForApplication())
+        return ::testing::AssertionFailure() << "no application in the accessible tree";
+    std::optional<AccessibleNode> tab;
+    if (!spinUntil(
+            [&] {
+                return (tab = tree.find(QStringLiteral("page tab"), QStringLiteral("Transcript")))
+                    .has_value();
+            },
+            20000)
+        || !tree.act(*tab))
+        return ::testing::AssertionFailure() << "no Transcript tab\n" << shown(tree);
+    const auto translate = tree.waitForShown(QStringLiteral("Translate live"), 10000);
+    if (!translate)
+        return ::testing::AssertionFailure() << "no \"Translate live\"\n" << shown(tree);
+    // The language menu is the desktop's own popup, out of the tree: its first language is
+    // chosen from the keyboard once it is up. The choice is kept in the settings.
+    const auto picked = [&] {
+        QFile file(m_home->settingsFile());
+        return file.open(QIODevice::ReadOnly)
+            && file.readAll().contains("\"meetingTranslateBannerSeen\"");
+    };
+    for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
+        const qsizetype windows = mappedWindows(app.pid());
+        if (!tree.act(*translate))
+            return ::testing::AssertionFailure() << translate->describe().toStdString();
+        if (!spinUntil([&] { return mappedWindows(app.pid()) > windows; }, 10000))
+            continue;
+        if (!pressKeys(QStringLiteral("Down")) || !pressKeys(QStringLiteral("Return")))
+            return ::testing::AssertionFailure() << "keys not pressed";
+        spinUntil(picked, 5000);
+    }
+    if (!picked())
+        return ::testing::AssertionFailure() << "no language was picked";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace lumavert::test

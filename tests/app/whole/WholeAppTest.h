@@ -19,6 +19,7 @@
 
 namespace lumavert::test {
 
+class AppAccessibleTree;
 class StatusWatcherService;
 
 // A launch in the desktop session: its own home with onboarding done, the canary key in the
@@ -104,6 +105,15 @@ protected:
         WholeAppTest::TearDown();
         qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     }
+
+    // What a screen reader finds on screen, a line a named node, for a failure message.
+    static std::string shown(AppAccessibleTree& tree);
+    // How many windows of the process are on screen.
+    static qsizetype mappedWindows(qint64 pid);
+    // The notepad opened from the status item's "Meeting notes…", its Transcript tab, and the
+    // first language of its "Translate live" menu picked from the keyboard, as a user does.
+    ::testing::AssertionResult pickFirstTranslationLanguage(AppAccessibleTree& tree,
+        LumavertProcess& app, StatusWatcherService& watcher, const QString& item);
 };
 
 } // namespace lumavert::test
