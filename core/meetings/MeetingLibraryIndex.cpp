@@ -490,8 +490,8 @@ const char* const kSchema[] = {
     "CREATE TABLE transcripts (n INTEGER PRIMARY KEY, lines BLOB NOT NULL)",
     // No content and no positions: a row is found by the runs it holds, and a search then reads
     // the row's own lines.
-    "CREATE VIRTUAL TABLE lines_search USING fts5(body, tokenize='lumavert_grams', content='', "
-    "detail=none, columnsize=0)",
+    ("CREATE VIRTUAL TABLE lines_search USING fts5(body, tokenize='lumavert_grams', content='', "
+     "detail=none, columnsize=0)"),
 };
 
 // --- The file. ---
