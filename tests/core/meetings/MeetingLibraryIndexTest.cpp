@@ -228,7 +228,7 @@ TEST_F(MeetingLibraryIndexTest, StartsOverFromADamagedOrOutdatedFile)
     rebuilt("no file");
 }
 
-// The spec's reading of the snippet, character by character, against the one that reads only
+// The plain reading of the snippet, character by character, against the one that reads only
 // as far as its window.
 QString plainSnippet(const QString& raw, const QString& word)
 {
