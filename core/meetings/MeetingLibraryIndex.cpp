@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QVarLengthArray>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 
 #include <sqlite3.h>
@@ -18,11 +17,33 @@
 #include <unicode/uversion.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace lumavert {
 namespace {
+
+// Runs `work` on every element over a few threads of its own and the caller's, all joined before
+// it returns: the joins order each element's writes before the caller reads them.
+template<typename Elements, typename Work> void spread(Elements& elements, const Work& work)
+{
+    const std::size_t size = elements.size();
+    const std::size_t threads
+        = std::min<std::size_t>(size, std::max(1U, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next { 0 };
+    const auto run = [&] {
+        for (std::size_t i = next++; i < size; i = next++)
+            work(elements[i]);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(run);
+    run();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
 
 constexpr char kTokenizer[] = "lumavert_grams";
 // What is stored and how its texts are folded; ICU's tables fold them, and a row taken out of
@@ -719,7 +740,7 @@ public:
         const std::vector<std::pair<QUuid, QString>>& which) const
     {
         std::vector<std::optional<Read>> reads(which.size());
-        QtConcurrent::blockingMap(reads, [&](std::optional<Read>& read) {
+        spread(reads, [&](std::optional<Read>& read) {
             const auto& [id, stamp] = which[std::size_t(&read - reads.data())];
             read = this->read(id, stamp);
         });
@@ -1169,7 +1190,7 @@ std::optional<std::vector<MeetingLibrary::Match>> MeetingLibraryIndex::search(
     if (candidates.size() < kSpreadFrom)
         std::for_each(candidates.begin(), candidates.end(), weighOne);
     else
-        QtConcurrent::blockingMap(candidates, weighOne);
+        spread(candidates, weighOne);
     if (overtaken())
         return std::nullopt;
     std::vector<MeetingLibrary::Match> matches;
