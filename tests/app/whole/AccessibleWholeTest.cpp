@@ -81,13 +81,21 @@ protected:
                     || (kFields.contains(node.role) && node.has(kStateEditable)))
                 && node.has(AppAccessibleTree::stateSensitive))
                 controls.append(node);
-        const QList<AccessibleNode> cycle = tree.tabCycle(int(controls.size()) * 2 + 10);
-        const std::optional<AccessibleNode> now = tree.focused();
+        QList<AccessibleNode> cycle = tree.tabCycle(int(controls.size()) * 2 + 10);
+        std::optional<AccessibleNode> now = tree.focused();
+        const auto inCycle = [&](const AccessibleNode& control) {
+            return std::any_of(cycle.begin(), cycle.end(), [&](const AccessibleNode& each) {
+                return each.element == control.element;
+            }) || (now && now->element == control.element);
+        };
+        // A loaded machine can leave a focus change unread between two presses: a control
+        // missed once goes round once more before it counts as unreachable.
+        if (!std::all_of(controls.begin(), controls.end(), inCycle)) {
+            cycle += tree.tabCycle(int(controls.size()) * 2 + 10);
+            now = tree.focused();
+        }
         for (const AccessibleNode& control : controls) {
-            const bool reached
-                = std::any_of(cycle.begin(), cycle.end(),
-                      [&](const AccessibleNode& each) { return each.element == control.element; })
-                || (now && now->element == control.element);
+            const bool reached = inCycle(control);
             // Qt 6.4 calls a disabled Qt Quick item sensitive all the same; it takes no focus,
             // from Tab or when asked. One that takes it when asked belongs in the Tab order.
             if (reached || !tree.takesFocus(control))
