@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace lumavert {
@@ -49,7 +50,13 @@ signals:
 private:
     struct Shared;
 
-    void post(std::function<void()> job);
+    // Runs `job` on the worker thread, counted as work until it calls done().
+    template<typename Job> void post(Job&& job)
+    {
+        if (m_pending++ == 0)
+            emit workingChanged();
+        QMetaObject::invokeMethod(m_context, std::forward<Job>(job), Qt::QueuedConnection);
+    }
     void done();
 
     std::shared_ptr<Shared> m_shared;
