@@ -244,9 +244,9 @@ QString typed(int chars)
     return chars == 8 ? QStringLiteral("zeppelin") : QStringLiteral("budget").left(chars);
 }
 
-// From the edit of the cleared field to its results applied: the query pasted, or typed by keys
-// that each waited for their own results (the page searches on every edit, with no pause).
-void BM_TypedQueryToResults(benchmark::State& state)
+// The query of `range(0)` characters into the cleared field, timed from its last edit to its
+// results applied; with `keysFirst`, the keys before the last are typed first, `gapMs` apart.
+void timeToResults(benchmark::State& state, bool keysFirst, int gapMs)
 {
     const QString query = typed(int(state.range(0)));
     indexed();
@@ -255,38 +255,7 @@ void BM_TypedQueryToResults(benchmark::State& state)
     std::vector<double> ms;
     int rows = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        page.setQuery(query);
-        settle(page);
-        rows = page.rowModel().count();
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-        state.PauseTiming();
-        page.setQuery(QString());
-        settle(page);
-        state.ResumeTiming();
-    }
-    bench::addPercentiles(state, ms);
-    bench::addLoad(state);
-    state.counters["chars"] = double(query.size());
-    state.counters["rows"] = rows;
-    state.counters["goal_ms"] = 50;
-}
-
-// The query typed a key at a time, `range(1)` ms apart (the event loop running between keys, as
-// in the window), timed from the last key to its results applied; no results of an earlier key
-// may stand at the end.
-void BM_KeysTypedToResults(benchmark::State& state)
-{
-    const QString query = typed(int(state.range(0)));
-    const int gapMs = int(state.range(1));
-    indexed();
-    const Opened opened = openPage();
-    MeetingsPageModel& page = *opened.page;
-    std::vector<double> ms;
-    int rows = 0;
-    for (auto _ : state) {
-        for (qsizetype key = 1; key < query.size(); ++key) {
+        for (qsizetype key = 1; keysFirst && key < query.size(); ++key) {
             page.setQuery(query.left(key));
             if (gapMs > 0) {
                 QEventLoop pause;
@@ -309,6 +278,23 @@ void BM_KeysTypedToResults(benchmark::State& state)
     bench::addLoad(state);
     state.counters["chars"] = double(query.size());
     state.counters["rows"] = rows;
+}
+
+// From the edit of the cleared field to its results applied: the query pasted, or typed by keys
+// that each waited for their own results (the page searches on every edit, with no pause).
+void BM_TypedQueryToResults(benchmark::State& state)
+{
+    timeToResults(state, false, 0);
+    state.counters["goal_ms"] = 50;
+}
+
+// The query typed a key at a time, `range(1)` ms apart (the event loop running between keys, as
+// in the window), timed from the last key to its results applied; no results of an earlier key
+// may stand at the end.
+void BM_KeysTypedToResults(benchmark::State& state)
+{
+    const int gapMs = int(state.range(1));
+    timeToResults(state, true, gapMs);
     state.counters["gap_ms"] = gapMs;
 }
 

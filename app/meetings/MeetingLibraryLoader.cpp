@@ -42,17 +42,23 @@ void MeetingLibraryLoader::done()
 
 void MeetingLibraryLoader::load()
 {
+    scan(true);
+}
+
+void MeetingLibraryLoader::reload()
+{
+    scan(false);
+}
+
+void MeetingLibraryLoader::scan(bool listingsFirst)
+{
     auto shared = m_shared;
-    post([this, shared] {
+    post([this, shared, listingsFirst] {
         if (!shared->stopping) {
-            MeetingLibraryChange all { shared->source->listings(), {} };
-            QMetaObject::invokeMethod(
-                this, [this, all = std::move(all)] { emit changed(all, true); },
-                Qt::QueuedConnection);
+            if (listingsFirst)
+                send({ shared->source->listings(), {} }, true);
             shared->source->refresh([this, shared](MeetingLibraryChange change) {
-                QMetaObject::invokeMethod(
-                    this, [this, change = std::move(change)] { emit changed(change, false); },
-                    Qt::QueuedConnection);
+                send(std::move(change), false);
                 return !shared->stopping;
             });
         }
@@ -60,20 +66,11 @@ void MeetingLibraryLoader::load()
     });
 }
 
-void MeetingLibraryLoader::reload()
+void MeetingLibraryLoader::send(MeetingLibraryChange change, bool whole)
 {
-    auto shared = m_shared;
-    post([this, shared] {
-        if (!shared->stopping) {
-            shared->source->refresh([this, shared](MeetingLibraryChange change) {
-                QMetaObject::invokeMethod(
-                    this, [this, change = std::move(change)] { emit changed(change, false); },
-                    Qt::QueuedConnection);
-                return !shared->stopping;
-            });
-        }
-        QMetaObject::invokeMethod(this, &MeetingLibraryLoader::done, Qt::QueuedConnection);
-    });
+    QMetaObject::invokeMethod(
+        this, [this, change = std::move(change), whole] { emit changed(change, whole); },
+        Qt::QueuedConnection);
 }
 
 void MeetingLibraryLoader::refresh(const QUuid& id)
@@ -81,10 +78,7 @@ void MeetingLibraryLoader::refresh(const QUuid& id)
     auto shared = m_shared;
     post([this, shared, id] {
         if (!shared->stopping) {
-            MeetingLibraryChange change = shared->source->refresh(id);
-            QMetaObject::invokeMethod(
-                this, [this, change = std::move(change)] { emit changed(change, false); },
-                Qt::QueuedConnection);
+            send(shared->source->refresh(id), false);
         }
         QMetaObject::invokeMethod(this, &MeetingLibraryLoader::done, Qt::QueuedConnection);
     });

@@ -58,6 +58,10 @@ private:
         QMetaObject::invokeMethod(m_context, std::forward<Job>(job), Qt::QueuedConnection);
     }
     void done();
+    // Every listing when listingsFirst, then each meeting whose files changed.
+    void scan(bool listingsFirst);
+    // From the worker: emits changed on this object's thread.
+    void send(MeetingLibraryChange change, bool whole);
 
     std::shared_ptr<Shared> m_shared;
     QThread m_thread;

@@ -1,5 +1,7 @@
 #include "core/base/Text.h"
 
+#include "core/base/CharacterIterator.h"
+
 #include <QRegularExpression>
 
 #include <unicode/brkiter.h>
@@ -34,23 +36,11 @@ QString fromIcu(const icu::UnicodeString& text)
 }
 
 // Boundaries of grapheme clusters, including 0 and the end.
-// Making an iterator loads and checks its rules, which costs far more than a short text's
-// breaks: one per thread, made on first use.
-icu::BreakIterator* characterIterator()
-{
-    thread_local const std::unique_ptr<icu::BreakIterator> cached = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        return U_FAILURE(status) ? nullptr : std::move(it);
-    }();
-    return cached.get();
-}
-
 std::vector<int> graphemeBoundaries(const icu::UnicodeString& text)
 {
     std::vector<int> boundaries;
-    icu::BreakIterator* it = characterIterator();
+    thread_local const std::unique_ptr<icu::BreakIterator> cached = Text::newCharacterIterator();
+    icu::BreakIterator* it = cached.get();
     if (!it) {
         for (int i = 0; i <= text.length(); ++i)
             boundaries.push_back(i);
@@ -82,6 +72,14 @@ uint32_t icuFlags(int options)
 } // namespace
 
 namespace Text {
+
+std::unique_ptr<icu::BreakIterator> newCharacterIterator()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_FAILURE(status) ? nullptr : std::move(it);
+}
 
 int graphemeCount(const QString& text)
 {

@@ -1,5 +1,6 @@
 #include "core/history/HistoryWordPairs.h"
 
+#include "core/base/Fts5Tokenizer.h"
 #include "core/base/Utf8.h"
 
 #include <QChar>
@@ -127,37 +128,11 @@ int tokenize(
     return SQLITE_OK;
 }
 
-int create(void*, const char**, int, Fts5Tokenizer** made)
-{
-    // The tokenizer keeps no state; any non-null handle will do.
-    static int instance = 0;
-    *made = reinterpret_cast<Fts5Tokenizer*>(&instance);
-    return SQLITE_OK;
-}
-
-void destroy(Fts5Tokenizer*) { }
-
-fts5_api* fts5Of(sqlite3* db)
-{
-    fts5_api* api = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) == SQLITE_OK) {
-        sqlite3_bind_pointer(statement, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
-        sqlite3_step(statement);
-    }
-    sqlite3_finalize(statement);
-    return api;
-}
-
 } // namespace
 
 bool registerTokenizer(sqlite3* db)
 {
-    fts5_api* api = fts5Of(db);
-    if (!api)
-        return false;
-    static fts5_tokenizer tokenizer { create, destroy, tokenize };
-    return api->xCreateTokenizer(api, tokenizerName, nullptr, &tokenizer, nullptr) == SQLITE_OK;
+    return Fts5::addTokenizer<tokenize>(db, tokenizerName);
 }
 
 std::optional<QString> query(const QString& search)

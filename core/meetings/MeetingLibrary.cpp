@@ -1,5 +1,6 @@
 #include "core/meetings/MeetingLibrary.h"
 
+#include "core/base/CharacterIterator.h"
 #include "core/base/Text.h"
 
 #include <QCollator>
@@ -81,12 +82,8 @@ public:
 private:
     static icu::BreakIterator* iterator()
     {
-        thread_local const std::unique_ptr<icu::BreakIterator> cached = [] {
-            UErrorCode status = U_ZERO_ERROR;
-            std::unique_ptr<icu::BreakIterator> it(
-                icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-            return U_FAILURE(status) ? nullptr : std::move(it);
-        }();
+        thread_local const std::unique_ptr<icu::BreakIterator> cached
+            = Text::newCharacterIterator();
         return cached.get();
     }
 

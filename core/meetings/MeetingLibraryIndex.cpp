@@ -1,5 +1,6 @@
 #include "core/meetings/MeetingLibraryIndex.h"
 
+#include "core/base/Fts5Tokenizer.h"
 #include "core/base/Log.h"
 #include "core/base/Utf8.h"
 #include "core/foundation/FileLayout.h"
@@ -139,29 +140,9 @@ int tokenize(
     return SQLITE_OK;
 }
 
-int createTokenizer(void*, const char**, int, Fts5Tokenizer** made)
-{
-    // The tokenizer keeps no state; any non-null handle will do.
-    static int instance = 0;
-    *made = reinterpret_cast<Fts5Tokenizer*>(&instance);
-    return SQLITE_OK;
-}
-
-void destroyTokenizer(Fts5Tokenizer*) { }
-
 bool registerTokenizer(sqlite3* db)
 {
-    fts5_api* api = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) == SQLITE_OK) {
-        sqlite3_bind_pointer(statement, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
-        sqlite3_step(statement);
-    }
-    sqlite3_finalize(statement);
-    if (!api)
-        return false;
-    static fts5_tokenizer tokenizer { createTokenizer, destroyTokenizer, tokenize };
-    return api->xCreateTokenizer(api, kTokenizer, nullptr, &tokenizer, nullptr) == SQLITE_OK;
+    return Fts5::addTokenizer<tokenize>(db, kTokenizer);
 }
 
 // The index's expression for a folded word: its runs of up to three code points, all of them;

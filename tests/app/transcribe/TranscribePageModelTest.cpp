@@ -125,6 +125,20 @@ protected:
         return meeting;
     }
 
+    // A recording's import still processing, with or without its waveform, the desktop asking
+    // for reduced motion or not.
+    Meeting importBeingProcessed(const char* name, bool waveform, bool reduceMotion)
+    {
+        AppearanceFacts facts;
+        facts.reduceMotion = reduceMotion;
+        fakeDesktop().setFacts(facts);
+        const Meeting film = seed(
+            name, Kind::recording, 1, [](Meeting& m) { m.status = Meeting::Status::processing(); });
+        if (waveform)
+            store->saveWaveform({ 0.2f, 0.8f, 0.5f }, film.id);
+        return film;
+    }
+
     std::unique_ptr<TranscribePageModel> page()
     {
         TranscribePageModel::Services services;
@@ -506,13 +520,7 @@ TEST_F(TranscribePageModelTest, AnImportFinishingOnScreenSweepsBeforeItsFinished
         { Case { "waveform", true, false, true }, Case { "no waveform", false, false, false },
             Case { "reduce motion", true, true, false } }) {
         SCOPED_TRACE(c.name);
-        AppearanceFacts facts;
-        facts.reduceMotion = c.reduceMotion;
-        fakeDesktop().setFacts(facts);
-        const Meeting film = seed(c.name, Kind::recording, 1,
-            [](Meeting& m) { m.status = Meeting::Status::processing(); });
-        if (c.waveform)
-            store->saveWaveform({ 0.2f, 0.8f, 0.5f }, film.id);
+        const Meeting film = importBeingProcessed(c.name, c.waveform, c.reduceMotion);
         const auto model = page();
         navigator.open(film.id);
         auto* stage = qobject_cast<TranscribeStage*>(model->stage());
@@ -564,13 +572,7 @@ TEST_F(TranscribePageModelTest, AnImportFinishingOnScreenBringsItsTabsThenItsSpe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AppearanceFacts facts;
-        facts.reduceMotion = c.reduceMotion;
-        fakeDesktop().setFacts(facts);
-        const Meeting film = seed(c.name, Kind::recording, 1,
-            [](Meeting& m) { m.status = Meeting::Status::processing(); });
-        if (c.waveform)
-            store->saveWaveform({ 0.2f, 0.8f, 0.5f }, film.id);
+        const Meeting film = importBeingProcessed(c.name, c.waveform, c.reduceMotion);
         const auto model = page();
         navigator.open(film.id);
         EXPECT_FALSE(model->finishedShown());

@@ -400,13 +400,7 @@ TEST_F(AccessibleWholeTest, TheAskPanelIsNamedPressableAndReachedByTab)
     ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
 
     const qsizetype from = app->log().size();
-    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+a")));
-    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
-        << app->log().mid(from).toStdString();
-    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
-        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
-    spinUntil([] { return false; }, 400);
-    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+a")));
+    ASSERT_TRUE(askAloud(*app));
     const QString panel = QStringLiteral("Ask Lumavert");
     ASSERT_TRUE(tree.waitForShown(QStringLiteral("SNCF Connect"), 30000))
         << app->log().mid(from).toStdString();
@@ -471,13 +465,7 @@ TEST_F(AccessibleWholeTest, TheMeetingCardAndNotepadAreNamedPressableAndReachedB
     ASSERT_TRUE(tree.act(*takeNotes));
     const QString notepad = QStringLiteral("Notepad");
     ASSERT_TRUE(tree.waitForWindow(notepad, 30000)) << app->log().toStdString();
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            const auto meeting = onlyMeeting();
-            return meeting && meeting->status == Meeting::Status::recording();
-        },
-        20000))
-        << app->log().toStdString();
+    ASSERT_TRUE(waitForRecordingMeeting()) << app->log().toStdString();
     const QString notepadId = dialogWindow(notepad);
     ASSERT_FALSE(notepadId.isEmpty());
     ASSERT_EQ(

@@ -223,14 +223,8 @@ TEST_F(NetworkCutWorkWholeTest, ACutLiveTranslationGoesOnInTheSameTranscriptOnce
     auto app = launch();
     const QString item = takeMeetingNotes(watcher);
     ASSERT_FALSE(item.isEmpty()) << "no status item to take notes from";
-    std::optional<Meeting> meeting;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            meeting = onlyMeeting();
-            return meeting && meeting->status == Meeting::Status::recording();
-        },
-        20000))
-        << app->log().toStdString();
+    const std::optional<Meeting> meeting = waitForRecordingMeeting();
+    ASSERT_TRUE(meeting) << app->log().toStdString();
     const QString mic = meetingStore().folderURL(meeting->id) + QStringLiteral("/mic.raw");
 
     // Translation is picked in the notepad's transcript, as the user picks it.

@@ -278,13 +278,7 @@ TEST_F(SecretsWholeTest, MeetingAndSpokenAskAnsweredWithTheirOwnRequestsWriteNoS
         answerWith(kQuestion);
         const qsizetype from = app->log().size();
         const qsizetype before = m_server->requests().size();
-        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+a")));
-        ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
-            << app->log().mid(from).toStdString();
-        ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
-            { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
-        spinUntil([] { return false; }, 400);
-        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+a")));
+        ASSERT_TRUE(askAloud(*app));
         ASSERT_TRUE(sentTheKey(before, toTheAgentModel)) << app->log().mid(from).toStdString();
         EXPECT_TRUE(tree.waitForShown(kUnanswered, 20000)) << shown(tree);
         expectNoSecretShown(tree);
@@ -296,13 +290,7 @@ TEST_F(SecretsWholeTest, MeetingAndSpokenAskAnsweredWithTheirOwnRequestsWriteNoS
 
     const QString item = takeMeetingNotes(watcher);
     ASSERT_FALSE(item.isEmpty()) << "no status item to take notes from";
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            const auto meeting = onlyMeeting();
-            return meeting && meeting->status == Meeting::Status::recording();
-        },
-        20000))
-        << app->log().toStdString();
+    ASSERT_TRUE(waitForRecordingMeeting()) << app->log().toStdString();
     {
         SCOPED_TRACE("live translation");
         const QString speech = m_home->root() + QStringLiteral("/call.wav");

@@ -159,6 +159,24 @@ std::unique_ptr<LumavertProcess> WholeAppTest::launch(const QStringList& argumen
     return app;
 }
 
+::testing::AssertionResult WholeAppTest::askAloud(LumavertProcess& app)
+{
+    const qsizetype from = app.log().size();
+    const QString shortcut = QStringLiteral("ctrl+alt+a");
+    if (!pressKeys(shortcut))
+        return ::testing::AssertionFailure() << "the shortcut could not be pressed";
+    if (!app.waitForLog(QStringLiteral("state → recording"), 20000, from))
+        return ::testing::AssertionFailure() << "no recording began:\n"
+                                             << app.log().mid(from).toStdString();
+    if (!runProgram(QStringLiteral("paplay"),
+            { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }))
+        return ::testing::AssertionFailure() << "paplay failed";
+    spinUntil([] { return false; }, 400);
+    if (!pressKeys(shortcut))
+        return ::testing::AssertionFailure() << "the shortcut could not be pressed again";
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult WholeAppTest::speak(LumavertProcess& app, bool release)
 {
     const qsizetype from = app.log().size();
@@ -253,6 +271,19 @@ std::optional<Meeting> WholeAppTest::onlyMeeting() const
     if (all.size() != 1)
         return std::nullopt;
     return all.front();
+}
+
+std::optional<Meeting> WholeAppTest::waitForRecordingMeeting(int timeoutMs) const
+{
+    std::optional<Meeting> meeting;
+    if (!spinUntil(
+            [&] {
+                meeting = onlyMeeting();
+                return meeting && meeting->status == Meeting::Status::recording();
+            },
+            timeoutMs))
+        return std::nullopt;
+    return meeting;
 }
 
 QString WholeAppTest::takeMeetingNotes(StatusWatcherService& watcher)

@@ -39,6 +39,9 @@ protected:
     // lets go. `released` false keeps the key down (the caller lets go or kills).
     ::testing::AssertionResult speak(LumavertProcess& app, bool release = true);
     void releaseTalkKey();
+    // A spoken question: the Ask shortcut pressed, the speech played once it records, the
+    // shortcut pressed again to send it.
+    ::testing::AssertionResult askAloud(LumavertProcess& app);
     void pressTalkKey();
     // Waits for the dictation started after `from` to end in a terminal state; its line.
     std::optional<QString> waitForEnd(LumavertProcess& app, qsizetype from, int timeoutMs = 40000);
@@ -63,6 +66,8 @@ protected:
         return MeetingStore(m_home->dataRoot() + QStringLiteral("/meetings"));
     }
     std::optional<Meeting> onlyMeeting() const;
+    // The only meeting once it records; none when it does not within the time.
+    std::optional<Meeting> waitForRecordingMeeting(int timeoutMs = 20000) const;
     // Once the application's status item registers, "Take meeting notes" from its menu; the
     // item's service, empty when it never registered or the click failed.
     static QString takeMeetingNotes(StatusWatcherService& watcher);
