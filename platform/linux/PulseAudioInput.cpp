@@ -2,19 +2,7 @@
 
 #include <QCoreApplication>
 
-#include <chrono>
-
 namespace lumavert {
-namespace {
-
-quint64 monotonicNs()
-{
-    return quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
-                       .count());
-}
-
-} // namespace
 
 PulseAudioInput::PulseAudioInput(std::shared_ptr<PulseConnection> connection)
     : m_connection(std::move(connection))
@@ -100,6 +88,7 @@ tl::expected<void, QString> PulseAudioInput::open(
     pa_stream_set_read_callback(m_stream, &PulseAudioInput::streamRead, this);
     pa_stream_set_state_callback(m_stream, &PulseAudioInput::streamState, this);
     m_callback = std::move(callback);
+    m_dates.reset();
     m_bufferFrames = bufferFrames;
     m_announced = false;
     // Only made here, not connected: a connected stream, even paused, is a recording the
@@ -240,16 +229,8 @@ void PulseAudioInput::streamRead(pa_stream* stream, size_t, void* self)
         // A hole (data == nullptr) carries no samples.
         if (data && input->m_running && input->m_callback) {
             const quint32 frames = quint32(bytes / 2);
-            // Dated by its first frame: a record stream's latency runs from its oldest unread
-            // frame, which is this buffer's first; without timing, the buffer's length.
-            pa_usec_t latency = 0;
-            int negative = 0;
-            const bool timed = pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative;
-            const quint64 arrival = monotonicNs();
-            const quint64 back
-                = timed ? latency * 1000ull : quint64(frames) * 1000000000ull / 16000;
             const AudioBufferView view { captureFormat(), data, frames,
-                arrival > back ? arrival - back : 0 };
+                input->m_dates.date(stream, frames, 16000) };
             input->m_callback(view);
         }
         pa_stream_drop(stream);

@@ -48,6 +48,7 @@ private:
     // Touched on the event thread with its lock held, and by callers with the same lock.
     pa_stream* m_stream = nullptr;
     Callback m_callback;
+    PulseRecordDates m_dates;
     bool m_connected = false;
     std::atomic<bool> m_running { false };
     bool m_announced = false;

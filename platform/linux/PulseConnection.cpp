@@ -2,9 +2,31 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace lumavert {
+
+quint64 PulseRecordDates::date(pa_stream* stream, quint32 frames, quint32 rate)
+{
+    pa_usec_t latency = 0;
+    int negative = 0;
+    const bool timed = pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative;
+    const auto arrival = quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+    return date(
+        arrival, timed ? std::optional(quint64(latency) * 1000ull) : std::nullopt, frames, rate);
+}
+
+quint64 PulseRecordDates::date(
+    quint64 arrivalNs, std::optional<quint64> latencyNs, quint32 frames, quint32 rate)
+{
+    const quint64 back = latencyNs.value_or(quint64(frames) * 1000000000ull / rate);
+    m_last = std::max(m_last, arrivalNs > back ? arrivalNs - back : 0);
+    return m_last;
+}
 
 std::shared_ptr<PulseConnection> PulseConnection::shared()
 {

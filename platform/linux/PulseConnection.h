@@ -16,6 +16,24 @@ namespace lumavert {
 // One connection to the PulseAudio (or PipeWire-Pulse) server on its own event thread, shared by
 // the device list and the capture graphs. Every call here may block briefly for a round trip;
 // none may be made from the connection's own thread.
+// Dates the buffers a record stream hands over by their first frame: a record stream's latency
+// runs from its oldest unread frame, which is the buffer just peeked; without timing, the
+// buffer's length. The latency moves by a few milliseconds between the server's timing updates,
+// and consumers line tracks up by these dates: none is earlier than the one before it.
+class PulseRecordDates
+{
+public:
+    void reset() { m_last = 0; }
+    // Monotonic nanoseconds of the first frame of the `frames` at `rate` peeked from `stream`.
+    quint64 date(pa_stream* stream, quint32 frames, quint32 rate);
+    // The same for a buffer that arrived at `arrivalNs`, `latencyNs` after its first frame when
+    // the stream's timing is known.
+    quint64 date(quint64 arrivalNs, std::optional<quint64> latencyNs, quint32 frames, quint32 rate);
+
+private:
+    quint64 m_last = 0;
+};
+
 class PulseConnection
 {
 public:

@@ -1,18 +1,9 @@
 #include "platform/linux/PulseSystemAudio.h"
 
-#include <ctime>
-
 namespace lumavert {
 namespace {
 
 constexpr quint32 tapRate = 16000;
-
-quint64 monotonicNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return quint64(now.tv_sec) * 1000000000ull + quint64(now.tv_nsec);
-}
 
 int contextError(PulseConnection& connection)
 {
@@ -73,6 +64,7 @@ tl::expected<void, SystemAudioTap::Failure> PulseSystemAudioTap::start(Handler h
     if (!m_stream)
         return tl::make_unexpected(Failure { Error::tap, contextError(*m_connection) });
     m_handler = std::move(handler);
+    m_dates.reset();
     pa_stream_set_read_callback(m_stream, &PulseSystemAudioTap::streamRead, this);
     pa_stream_set_state_callback(m_stream, &PulseSystemAudioTap::streamState, this);
 
@@ -141,21 +133,13 @@ void PulseSystemAudioTap::streamRead(pa_stream* stream, size_t, void* self)
         size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
             return;
-        const quint64 arrival = monotonicNs();
         if (data && tap->m_handler) {
             const quint32 frames = quint32(bytes / sizeof(float));
-            // Dated by its first frame: a record stream's latency runs from its oldest unread
-            // frame, which is this buffer's first; without timing, the buffer's length.
-            pa_usec_t latency = 0;
-            int negative = 0;
-            const bool timed = pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative;
-            const quint64 back
-                = timed ? latency * 1000ull : quint64(frames) * 1000000000ull / tapRate;
             const AudioBufferView view {
                 AudioFormat { double(tapRate), 1, AudioFormat::SampleFormat::float32, true },
                 data,
                 frames,
-                arrival > back ? arrival - back : 0,
+                tap->m_dates.date(stream, frames, tapRate),
             };
             tap->m_handler(view);
         }

@@ -30,6 +30,7 @@ private:
     std::shared_ptr<PulseConnection> m_connection;
     pa_stream* m_stream = nullptr;
     Handler m_handler;
+    PulseRecordDates m_dates;
     QByteArray m_monitor;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/linux/PulseSystemAudio.h"
 #include "core/meetings/MeetingCapture.h"
 #include "platform/linux/PulseAudioInput.h"
+#include "platform/linux/PulseConnection.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -164,6 +165,35 @@ TEST_F(PulseSystemAudioTest, TapsTheDefaultSinksMonitorAndLeavesPlaybackAlone)
         EXPECT_TRUE(ordered);
     }
     EXPECT_TRUE(sourceOutputWith(QStringLiteral("Lumavert Meeting")).isEmpty());
+}
+
+// A buffer is dated by its first frame, from the latency the server last reported or, without
+// timing, the buffer's length; a latency that grew since the last buffer never dates one earlier.
+TEST(PulseRecordDates, DateEachBufferByItsFirstFrameAndNeverGoBack)
+{
+    PulseRecordDates dates;
+    struct Step
+    {
+        quint64 arrivalNs;
+        std::optional<quint64> latencyNs;
+        quint64 dated;
+    };
+    const Step steps[] = {
+        { 1'000'000'000, 40'000'000, 960'000'000 },
+        // 1600 frames at 16 kHz: 100 ms.
+        { 1'100'000'000, std::nullopt, 1'000'000'000 },
+        // The latency jumped by 50 ms: the date stays where the last one was.
+        { 1'110'000'000, 160'000'000, 1'000'000'000 },
+        { 1'200'000'000, 40'000'000, 1'160'000'000 },
+        // More latency than time since the clock began: the start of the clock, kept from going
+        // back.
+        { 10, 40'000'000, 1'160'000'000 },
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(dates.date(step.arrivalNs, step.latencyNs, 1600, 16000), step.dated)
+            << step.arrivalNs;
+    dates.reset();
+    EXPECT_EQ(dates.date(quint64(10), std::optional<quint64>(40), 1600, 16000), 0u);
 }
 
 TEST_F(PulseSystemAudioTest, ANewDefaultSinkIsAnnouncedAndTheNextTapFollowsIt)
