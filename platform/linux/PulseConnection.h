@@ -13,9 +13,6 @@
 
 namespace lumavert {
 
-// One connection to the PulseAudio (or PipeWire-Pulse) server on its own event thread, shared by
-// the device list and the capture graphs. Every call here may block briefly for a round trip;
-// none may be made from the connection's own thread.
 // Dates the buffers a record stream hands over by their first frame: a record stream's latency
 // runs from its oldest unread frame, which is the buffer just peeked; without timing, the
 // buffer's length. The latency moves by a few milliseconds between the server's timing updates,
@@ -34,6 +31,9 @@ private:
     quint64 m_last = 0;
 };
 
+// One connection to the PulseAudio (or PipeWire-Pulse) server on its own event thread, shared by
+// the device list and the capture graphs. Every call here may block briefly for a round trip;
+// none may be made from the connection's own thread.
 class PulseConnection
 {
 public:
