@@ -34,6 +34,13 @@ MeetingLibraryLoader::~MeetingLibraryLoader()
     m_shared->source.reset();
 }
 
+void MeetingLibraryLoader::post(std::function<void()> job)
+{
+    if (m_pending++ == 0)
+        emit workingChanged();
+    QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+}
+
 void MeetingLibraryLoader::done()
 {
     if (--m_pending == 0)

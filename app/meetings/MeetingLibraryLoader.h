@@ -8,8 +8,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace lumavert {
@@ -50,13 +50,10 @@ signals:
 private:
     struct Shared;
 
-    // Runs `job` on the worker thread, counted as work until it calls done().
-    template<typename Job> void post(Job&& job)
-    {
-        if (m_pending++ == 0)
-            emit workingChanged();
-        QMetaObject::invokeMethod(m_context, std::forward<Job>(job), Qt::QueuedConnection);
-    }
+    // Runs `job` on the worker thread, counted as work until it calls done(). A std::function,
+    // not the lambda itself: the lock by which Qt hands a queued call over is invisible to the
+    // thread sanitizer, whose suppression for it matches such a call by its function's type.
+    void post(std::function<void()> job);
     void done();
     // Every listing when listingsFirst, then each meeting whose files changed.
     void scan(bool listingsFirst);
