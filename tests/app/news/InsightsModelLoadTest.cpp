@@ -5,11 +5,13 @@
 #include "core/history/SessionMeta.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -134,13 +136,23 @@ TEST_F(InsightsModelLoadTest, TheTimerLoadsEveryFifteenMinutesAndOnlyAsksAgainDu
     clock.advance(1s);
     EXPECT_EQ(model->loadsStarted(), 1);
     ASSERT_TRUE(settled());
+    // The load waits behind the pool's one thread, held, or it could end before the tick.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    test::Gate gate;
+    pool->start([&gate] { gate.wait(); });
+    ASSERT_TRUE(gate.hasWaiter());
     model->reload();
     ASSERT_TRUE(model->isLoading());
     // A tick during a load starts nothing by itself; the load that follows is the one more.
     clock.advance(InsightsModel::refreshEvery);
     EXPECT_EQ(model->loadsStarted(), 2);
+    gate.open();
+    pool->setMaxThreadCount(threads);
     ASSERT_TRUE(test::spinUntil([&] { return model->loadsStarted() == 3; }));
     ASSERT_TRUE(settled());
+    pool->waitForDone();
 }
 
 TEST_F(InsightsModelLoadTest, OpeningTheReadyReportKeepsItClosedAcrossLaterLoads)

@@ -85,14 +85,19 @@ TEST_F(MeetingCardWindowTest, EachCardShowsAboveTheFocusedEntryWithoutTakingTheF
 
         EXPECT_EQ(probe.activeWindow(), fieldWindow) << name;
         EXPECT_EQ(probe.inputFocus(), focusBefore) << name;
+        // The window manager takes a shown window's states in its own time: on a loaded machine
+        // after the card is drawn.
         for (const char* state : { "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR" })
-            EXPECT_TRUE(probe.hasState(window, state)) << name << " " << state;
+            EXPECT_TRUE(waitFor([&] { return probe.hasState(window, state); }))
+                << name << " " << state;
         if (probe.supports("_NET_WM_STATE_STICKY")) {
-            EXPECT_TRUE(probe.hasState(window, "_NET_WM_STATE_STICKY")) << name;
+            EXPECT_TRUE(waitFor([&] { return probe.hasState(window, "_NET_WM_STATE_STICKY"); }))
+                << name;
         }
-        const auto desktop = probe.list(window, "_NET_WM_DESKTOP", XA_CARDINAL);
-        ASSERT_EQ(desktop.size(), 1u) << name;
-        EXPECT_EQ(desktop.front() & 0xFFFFFFFFul, 0xFFFFFFFFul) << name;
+        EXPECT_TRUE(waitFor([&] {
+            const auto desktop = probe.list(window, "_NET_WM_DESKTOP", XA_CARDINAL);
+            return desktop.size() == 1 && (desktop.front() & 0xFFFFFFFFul) == 0xFFFFFFFFul;
+        })) << name;
 
         // 560 wide, as high as the card's panel, 58 px above the free area's bottom.
         const int height = MeetingCardController::panelHeightOf(content.kind);
