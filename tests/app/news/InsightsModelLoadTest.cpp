@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST_F(InsightsModelLoadTest, TheTimerLoadsEveryFifteenMinutesAndOnlyAsksAgainDu
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
     test::Gate gate;
-    pool->start([&gate] { gate.wait(); });
+    QFuture<void> held = QtConcurrent::run(pool, [&gate] { gate.wait(); });
     ASSERT_TRUE(gate.hasWaiter());
     model->reload();
     ASSERT_TRUE(model->isLoading());
@@ -149,6 +150,7 @@ TEST_F(InsightsModelLoadTest, TheTimerLoadsEveryFifteenMinutesAndOnlyAsksAgainDu
     clock.advance(InsightsModel::refreshEvery);
     EXPECT_EQ(model->loadsStarted(), 2);
     gate.open();
+    held.waitForFinished();
     pool->setMaxThreadCount(threads);
     ASSERT_TRUE(test::spinUntil([&] { return model->loadsStarted() == 3; }));
     ASSERT_TRUE(settled());
