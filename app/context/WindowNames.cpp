@@ -116,8 +116,6 @@ WindowNames::~WindowNames()
 {
     *m_alive = false;
     stop();
-    // A read in progress still stores into this object.
-    m_queue.sync([] {});
 }
 
 WindowNames& WindowNames::shared()
@@ -161,6 +159,14 @@ void WindowNames::stop()
         m_observedPID = 0;
         m_dependencies.tree->watchFocus(0, {});
     }
+    {
+        std::lock_guard lock(m_lock);
+        m_waiting.clear();
+        ++m_generation;
+    }
+    // A read under way still walks the window and stores into this object; at quit it would
+    // go on past the end of main, into what the exit is tearing down.
+    m_queue.sync([] {});
 }
 
 void WindowNames::follow()
@@ -210,19 +216,23 @@ QCoro::Task<> WindowNames::runSchedule(
 
 void WindowNames::enqueue(qint32 pid)
 {
+    quint64 generation = 0;
     {
         std::lock_guard lock(m_lock);
         if (m_waiting.contains(pid))
             return;
         m_waiting.insert(pid);
+        generation = m_generation;
     }
-    m_queue.async([this, pid] { work(pid); });
+    m_queue.async([this, pid, generation] { work(pid, generation); });
 }
 
-void WindowNames::work(qint32 pid)
+void WindowNames::work(qint32 pid, quint64 generation)
 {
     {
         std::lock_guard lock(m_lock);
+        if (generation != m_generation)
+            return;
         m_waiting.remove(pid);
     }
     // Every read is checked, also those asked for by the hint gatherer.

@@ -69,7 +69,8 @@ public:
 
     // Begins following the frontmost application; a second call does nothing.
     void start();
-    // Ends the following and any read not yet begun; start() may begin it again.
+    // Ends the following and any read not yet begun, and waits for a read under way; start()
+    // may begin it again.
     void stop();
     bool isFollowing() const { return m_follow != nullptr; }
     // The names stored for the process while its window still has `title` and the read is young.
@@ -102,7 +103,7 @@ private:
     void follow();
     void observe(qint32 pid);
     void enqueue(qint32 pid);
-    void work(qint32 pid);
+    void work(qint32 pid, quint64 generation);
     void walk(const WindowTree::Element& root, Walk& state) const;
     void store(qint32 pid, const QString& title, const Names& names);
     bool isEnabled() const;
@@ -114,6 +115,8 @@ private:
     mutable std::mutex m_lock;
     QHash<qint32, Entry> m_entries;
     QSet<qint32> m_waiting;
+    // Bumped by stop(): reads queued before it are dropped.
+    quint64 m_generation = 0;
 
     std::optional<CancelToken> m_pending;
     Workspace::Watch m_follow;

@@ -81,7 +81,8 @@ struct EcalApi
 // Null when the library is missing or too old.
 const EcalApi* ecal()
 {
-    static const std::unique_ptr<EcalApi> api = [] {
+    // Never destroyed: calendars closed at exit still call into the library.
+    static const EcalApi* const api = [] {
         static LazyLibrary library({ LUMAVERT_ECAL_LIBRARY });
         auto found = std::make_unique<EcalApi>();
         bool complete = true;
@@ -90,9 +91,9 @@ const EcalApi* ecal()
             auto& api = resolved;
             LUMAVERT_ECAL_FUNCTIONS(LUMAVERT_LAZY_RESOLVE)
         }
-        return complete ? std::move(found) : nullptr;
+        return complete ? found.release() : nullptr;
     }();
-    return api.get();
+    return api;
 }
 
 QString text(const char* value)

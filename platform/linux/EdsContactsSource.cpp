@@ -37,7 +37,8 @@ struct EbookApi
 // Null when the library is missing or too old.
 const EbookApi* ebook()
 {
-    static const std::unique_ptr<EbookApi> api = [] {
+    // Never destroyed: address books closed at exit still call into the library.
+    static const EbookApi* const api = [] {
         static LazyLibrary library({ LUMAVERT_EBOOK_LIBRARY });
         auto found = std::make_unique<EbookApi>();
         bool complete = true;
@@ -45,9 +46,9 @@ const EbookApi* ebook()
             auto& api = *found;
             LUMAVERT_EBOOK_FUNCTIONS(LUMAVERT_LAZY_RESOLVE)
         }
-        return complete ? std::move(found) : nullptr;
+        return complete ? found.release() : nullptr;
     }();
-    return api.get();
+    return api;
 }
 
 // The uid of the card marked as the user's own; empty when none is, or when the key's schema

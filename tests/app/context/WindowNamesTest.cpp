@@ -3,6 +3,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/InMemoryUserDefaults.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <map>
+#include <thread>
 
 namespace lumavert {
 namespace {
@@ -42,6 +44,8 @@ public:
     std::optional<Element> application(qint32, Timeout) override
     {
         ++applicationCalls;
+        if (held)
+            held->wait();
         return Element { QStringLiteral("app"), QStringLiteral("/app") };
     }
     std::optional<Element> focusedWindow(const Element&, Timeout) override
@@ -88,6 +92,8 @@ public:
     FakeClock* clock = nullptr;
     int msPerCall = 0;
     std::atomic<int> applicationCalls { 0 };
+    // Holds every read at its first question while set.
+    test::Gate* held = nullptr;
 };
 
 using Role = Accessibility::Role;
@@ -549,6 +555,33 @@ TEST_F(WindowNamesTest, StopEndsTheFollowingAndAReadNotYetBegun)
     names.reset();
     EXPECT_EQ(clock.pendingSleepers(), 0);
     EXPECT_EQ(tree->watchedPid, 0);
+}
+
+// At quit the object is stopped and the program ends: a read under way must end first, and
+// those queued behind it never begin.
+TEST_F(WindowNamesTest, StopWaitsForAReadUnderWayAndDropsThoseQueued)
+{
+    workspace->add({ 5, QStringLiteral("org.example.Other"), {} });
+    test::Gate gate;
+    tree->held = &gate;
+    WindowNames names(dependencies());
+    names.schedule(mailPid, 0ms);
+    clock.advance(0ms);
+    ASSERT_TRUE(gate.hasWaiter());
+    names.schedule(5, 0ms);
+    clock.advance(0ms);
+
+    std::thread opener([&] {
+        // Long enough that a stop which does not wait returns before the read ends.
+        std::this_thread::sleep_for(50ms);
+        gate.open();
+    });
+    names.stop();
+    const bool stored = names.cached(mailPid, QStringLiteral("Inbox — Mail")).has_value();
+    opener.join();
+    EXPECT_TRUE(stored);
+    names.stop();
+    EXPECT_EQ(tree->applicationCalls.load(), 1);
 }
 
 } // namespace

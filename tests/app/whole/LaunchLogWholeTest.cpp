@@ -43,7 +43,7 @@ TEST_F(LaunchLogWholeTest, SecondLaunchesAndAQuitWithWindowsOpenLogNoFault)
         EXPECT_TRUE(spinUntil([&] { return tree.windows().size() == windows + 1; }, 20000));
     }
     ASSERT_TRUE(app->quit());
-    EXPECT_TRUE(app->exitedCleanly());
+    EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
     EXPECT_EQ(faults(app->log(), false), "");
 }
 
