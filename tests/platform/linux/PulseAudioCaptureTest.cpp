@@ -55,7 +55,10 @@ std::vector<qint16> samplesOf(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    const qsizetype start = bytes.indexOf("data") + 16;
+    const qsizetype data = bytes.indexOf("data");
+    if (data < 0 || bytes.size() - (data + 16) < 2)
+        return {};
+    const qsizetype start = data + 16;
     std::vector<qint16> samples(size_t((bytes.size() - start) / 2));
     std::memcpy(samples.data(), bytes.constData() + start, samples.size() * 2);
     return samples;
