@@ -4,6 +4,7 @@
 #include "platform/linux/XTestKeySynthesizer.h"
 #include "platform/linux/XTestSentKeys.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -309,11 +310,15 @@ TEST_F(X11KeyEventsTest, SynthesizedShortcutReachesTheFocusedWindow)
 // modifiers, rather than repeating on the desktop after the application has gone.
 TEST_F(X11KeyEventsTest, KeysPressedAndNotReleasedAreLetGo)
 {
-    const auto isDown = [&](KeySym keysym) {
-        std::array<char, 32> keys {};
-        XQueryKeymap(keyboard.display, keys.data());
-        const unsigned code = XKeysymToKeycode(keyboard.display, keysym);
-        return (keys[code / 8] >> (code % 8) & 1) != 0;
+    // The synthesizer sends on its own connection, so the server may take this client's
+    // requests first: each state is waited for rather than read once.
+    const auto becomes = [&](KeySym keysym, bool down) {
+        return test::spinUntil([&] {
+            std::array<char, 32> keys {};
+            XQueryKeymap(keyboard.display, keys.data());
+            const unsigned code = XKeysymToKeycode(keyboard.display, keysym);
+            return ((keys[code / 8] >> (code % 8) & 1) != 0) == down;
+        });
     };
     const auto backspace = KeySynthesizer::Key::backspace();
     const auto a = KeySynthesizer::Key::ofLetter(u'a');
@@ -321,24 +326,24 @@ TEST_F(X11KeyEventsTest, KeysPressedAndNotReleasedAreLetGo)
         XTestKeySynthesizer synthesizer;
         ASSERT_TRUE(synthesizer.keyDown(backspace, KeySynthesizer::noModifier));
         ASSERT_TRUE(synthesizer.keyDown(a, KeySynthesizer::control));
-        XSync(keyboard.display, False);
-        ASSERT_TRUE(isDown(XK_BackSpace));
-        ASSERT_TRUE(isDown(XK_Control_L));
+        ASSERT_TRUE(becomes(XK_BackSpace, true));
+        ASSERT_TRUE(becomes(XK_Control_L, true));
         synthesizer.releaseHeld();
-        XSync(keyboard.display, False);
-        EXPECT_FALSE(isDown(XK_BackSpace));
-        EXPECT_FALSE(isDown(XK_a));
-        EXPECT_FALSE(isDown(XK_Control_L));
+        EXPECT_TRUE(becomes(XK_BackSpace, false));
+        EXPECT_TRUE(becomes(XK_a, false));
+        EXPECT_TRUE(becomes(XK_Control_L, false));
 
         // A released key is not released again (the user may hold it by now).
         ASSERT_TRUE(synthesizer.keyDown(backspace, KeySynthesizer::noModifier));
         ASSERT_TRUE(synthesizer.keyUp(backspace, KeySynthesizer::noModifier));
         ASSERT_TRUE(synthesizer.keyDown(a, KeySynthesizer::noModifier));
+        // Its last press seen, so its release of Backspace came before the user's press.
+        ASSERT_TRUE(becomes(XK_a, true));
         keyboard.send(XK_BackSpace, true);
     }
     // Going away lets go of what it holds, and of nothing else.
-    EXPECT_FALSE(isDown(XK_a));
-    EXPECT_TRUE(isDown(XK_BackSpace));
+    EXPECT_TRUE(becomes(XK_a, false));
+    EXPECT_TRUE(becomes(XK_BackSpace, true));
     keyboard.send(XK_BackSpace, false);
 }
 
