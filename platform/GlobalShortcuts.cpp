@@ -2,6 +2,8 @@
 
 #include "platform/SeamRegistry.h"
 
+#include <atomic>
+
 namespace lumavert {
 namespace {
 
@@ -21,7 +23,23 @@ SeamRegistry<GlobalShortcuts>& registry()
     return registry;
 }
 
+std::atomic<quint64>& keptPresses()
+{
+    static std::atomic<quint64> presses { 0 };
+    return presses;
+}
+
 } // namespace
+
+quint64 GlobalShortcuts::pressesKeptFromApplications()
+{
+    return keptPresses().load();
+}
+
+void GlobalShortcuts::notePressKeptFromApplications()
+{
+    ++keptPresses();
+}
 
 std::shared_ptr<GlobalShortcuts> GlobalShortcuts::current()
 {

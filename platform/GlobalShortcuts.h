@@ -23,9 +23,17 @@ public:
     virtual bool bind(const QString& name, std::optional<QKeyCombination> shortcut, Handler handler)
         = 0;
 
+    // How many presses of bound combinations the desktop kept from every application (a grabbed
+    // key reaches no window), so that a count of the user's keys can leave them out. Any thread.
+    static quint64 pressesKeptFromApplications();
+
     // The process's backend, installed at start-up; one that binds nothing until then.
     static std::shared_ptr<GlobalShortcuts> current();
     static void install(std::shared_ptr<GlobalShortcuts> shortcuts);
+
+protected:
+    // Backends call it as a bound combination goes down.
+    static void notePressKeptFromApplications();
 };
 
 } // namespace lumavert

@@ -71,6 +71,9 @@ public:
         (void)changed;
         return std::make_shared<int>(0);
     }
+    // The active window's id on the display; nothing when no window is or the desktop does
+    // not tell.
+    virtual std::optional<quint64> frontmostWindow() { return std::nullopt; }
     // The application of a running process; nothing when the process shows no application.
     virtual std::optional<RunningApplication> runningApplication(qint32 pid) = 0;
     // The process's short name as the system reports it, raw bytes; empty when unknown.

@@ -775,6 +775,7 @@ QCoro::Task<> AskController::insertTask(QPointer<AskController> self, Inserting 
         context.targetAppBundleID = in.target.bundleID.value_or(QString());
         context.targetAppName = in.target.name.value_or(QString());
         context.targetPID = pid;
+        context.exactText = true;
         const InsertionOutcome outcome = co_await in.services.inserter->insert(in.text, context);
         if (!self)
             co_return;

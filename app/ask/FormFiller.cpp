@@ -412,6 +412,7 @@ QCoro::Task<bool> FormFiller::type(QString value, Element element, qint32 pid)
     context.targetAppBundleID = bundle.value_or(QString());
     context.targetPID = pid;
     context.pasteOnly = AgentRoute::isBrowser(bundle);
+    context.exactText = true;
     const InsertionOutcome outcome
         = co_await m_dependencies.inserter->insert(value, std::move(context));
     if (outcome != InsertionOutcome::inserted)

@@ -20,6 +20,8 @@ DictationContext PreviousAppPaste::contextFor(
         context.targetAppName = app->localizedName;
         context.targetPID = app->processIdentifier;
     }
+    // A draft, a past dictation or a chosen text goes in as the user left it.
+    context.exactText = true;
     return context;
 }
 

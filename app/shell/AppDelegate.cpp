@@ -645,6 +645,9 @@ void AppDelegate::wireAsk()
     auto askServices = AskServices::installed(
         m_dictation ? m_dictation->historyStore() : nullptr, m_services->keys());
     askServices.previousApp = m_draftsPreviousApp.get();
+    // The dictation's own road, so that an answer inserted after a dictation is spaced from it.
+    if (auto insertion = m_services->sharedInsertionCoordinator())
+        askServices.inserter = std::move(insertion);
     m_ask = std::make_unique<AskController>(std::move(askServices));
     connect(m_ask.get(), &AskController::noticeRequested, this, [this](const QString& notice) {
         if (m_dictationController)

@@ -6,6 +6,7 @@
 #include "app/context/ScreenTextReader.h"
 #include "app/context/WindowNames.h"
 #include "app/dictation/AudioSurroundings.h"
+#include "app/dictation/DesktopUserActivity.h"
 #include "app/dictation/DictationHistory.h"
 #include "app/dictation/DictationShortcuts.h"
 #include "app/dictation/DraftAwareInserter.h"
@@ -589,6 +590,7 @@ DictationController::Options AppServices::dictation(DictationController::Options
         insertion.clock = &clock;
         insertion.fitToSurroundings
             = [](const QString& word) { return CommonWords::contains(word); };
+        insertion.activity = std::make_shared<DesktopUserActivity>(options.keyEvents);
         m_insertion = std::make_shared<InsertionCoordinator>(std::move(insertion));
         m_draftAware = std::make_shared<DraftAwareInserter>(m_insertion);
         if (m_localTargets) {

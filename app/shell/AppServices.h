@@ -94,6 +94,7 @@ public:
     // The insertion road into other applications dictation() built, and the key events it was
     // given; null when the options brought their own.
     InsertionCoordinator* insertionCoordinator() const { return m_insertion.get(); }
+    std::shared_ptr<InsertionCoordinator> sharedInsertionCoordinator() const { return m_insertion; }
     std::shared_ptr<KeyEvents> keyEvents() const { return m_keyEvents; }
     std::shared_ptr<MeetingCalendar> meetingCalendar() const { return m_calendar; }
 

@@ -104,6 +104,7 @@ DictationContext VoiceReply::contextFor(const VoiceReplyTarget& target)
     context.targetAppBundleID = target.app.bundleIdentifier;
     context.targetAppName = target.app.localizedName;
     context.targetPID = target.app.processIdentifier;
+    context.exactText = true;
     return context;
 }
 

@@ -35,6 +35,10 @@ struct DictationContext
     bool terminal = false;
     // The target accepts text only by paste.
     bool pasteOnly = false;
+    // Text the user wrote or chose (an answer, a draft, a past dictation, a reply, a form's
+    // value) goes in as it is: never fitted to its neighbours as dictated words are, only
+    // spaced from the word before the caret.
+    bool exactText = false;
     // Terms read from the screen, sent as extra vocabulary.
     QStringList hints;
     // The user's own recent messages in the target conversation.

@@ -33,11 +33,28 @@ QString fitted(const QString& text, const AccessibleTextInserter::Surroundings& 
     return DraftText::spaceForInsertion(fit, lastScalar(around.before), firstScalar(around.after));
 }
 
+// Chosen text keeps its words and case; only the word before the caret gets its space.
+QString spacedAfter(const QString& text, const QString& before)
+{
+    return DraftText::spaceForInsertion(text, lastScalar(before), std::nullopt);
+}
+
+LandingTrail::Place placeOf(
+    const InsertionCoordinator::Services& services, const DictationContext& context)
+{
+    LandingTrail::Place place;
+    place.pid = context.targetPID.value_or(0);
+    place.window = services.workspace->frontmostWindow();
+    place.element = services.accessibility->focusedElement(AccessibleTextInserter::insertTimeout);
+    return place;
+}
+
 } // namespace
 
 InsertionCoordinator::InsertionCoordinator(Services services)
     : m_services(std::move(services))
     , m_paster(m_services.pasteboard, m_services.keys, *m_services.clock)
+    , m_trail(std::make_shared<LandingTrail>(m_services.activity))
 {
 }
 
@@ -45,6 +62,7 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
 {
     // The services stay alive for the whole delivery, even if the coordinator does not.
     const Services services = m_services;
+    const std::shared_ptr<LandingTrail> trail = m_trail;
     PasteInserter paster(services.pasteboard, services.keys, *services.clock);
     PasteInserter::forgetPasteRead();
 
@@ -62,10 +80,21 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
     const bool terminal
         = context.terminal || AppQuirks::forcePaste().contains(context.targetAppBundleID);
     AccessibleTextInserter inserter(*services.accessibility, *services.clock);
-    if (services.fitToSurroundings && !terminal) {
-        if (const auto around = inserter.surroundings(context.targetPID))
-            text = fitted(text, *around, services.fitToSurroundings);
+    // Where the field can't be read, the place is kept: a paste that lands there is noted.
+    std::optional<LandingTrail::Place> place;
+    if (services.fitToSurroundings || context.exactText) {
+        auto around = terminal ? std::nullopt : inserter.surroundings(context.targetPID);
+        if (!around) {
+            place = placeOf(services, context);
+            if (const auto last = trail->lastAt(*place))
+                around = AccessibleTextInserter::Surroundings { *last, QString() };
+        }
+        if (around)
+            text = context.exactText ? spacedAfter(text, around->before)
+                                     : fitted(text, *around, services.fitToSurroundings);
     }
+    // A text that lands by any other road than a noted paste ends what the trail knew.
+    trail->forget();
     const std::optional<QString> bundleID = context.targetAppBundleID.isEmpty()
         ? std::nullopt
         : std::optional<QString>(context.targetAppBundleID);
@@ -102,8 +131,11 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
     qCInfo(Log::insertion()).noquote() << "Ctrl+V posted (delivery is best-effort)";
     // A target that never reads the offered text did not take the paste (a binding it lacks):
     // the text stays on the clipboard for the user rather than counting as inserted.
-    if (co_await PasteInserter::waitForPasteRead(pasteReadTimeout, *services.clock))
+    if (co_await PasteInserter::waitForPasteRead(pasteReadTimeout, *services.clock)) {
+        if (place)
+            trail->note(*place, text);
         co_return InsertionOutcome::inserted;
+    }
     qCInfo(Log::insertion()).noquote()
         << "paste not read by the target — text left on the clipboard";
     paster.copyOnly(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/TextInserting.h"
+#include "core/input/LandingTrail.h"
 #include "core/input/PasteInserter.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
@@ -32,6 +33,9 @@ public:
         // wherever they can be read; the test says which lower-case words are common (a
         // capitalised common word loses its capital mid-sentence).
         std::function<bool(const QString&)> fitToSurroundings = nullptr;
+        // The user's keys and clicks, which tell whether text typed last is still just before
+        // the caret of a field that can't be read; null: such fields get the text as it is.
+        std::shared_ptr<UserActivity> activity = nullptr;
     };
 
     // How long a posted paste may take to be read before it counts as not taken.
@@ -46,6 +50,7 @@ public:
 private:
     Services m_services;
     PasteInserter m_paster;
+    std::shared_ptr<LandingTrail> m_trail;
 };
 
 } // namespace lumavert

@@ -103,6 +103,9 @@ public:
 
     std::vector<WindowInfo> onScreenWindows() override { return m_windows; }
 
+    std::optional<quint64> frontWindow;
+    std::optional<quint64> frontmostWindow() override { return frontWindow; }
+
 private:
     void tellWatches()
     {

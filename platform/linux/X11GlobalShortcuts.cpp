@@ -157,7 +157,10 @@ void X11GlobalShortcuts::readEvents()
             if (int(event.xkey.keycode) != grab.keycode)
                 continue;
             if (event.type == KeyPress) {
+                const bool wasDown = grab.down;
                 grab.down = state == grab.modifiers;
+                if (grab.down && !wasDown)
+                    notePressKeptFromApplications();
             } else if (grab.down) {
                 grab.down = false;
                 // A copy: the handler may rebind this very name.

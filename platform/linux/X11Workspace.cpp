@@ -341,22 +341,39 @@ std::optional<Workspace::RunningApplication> X11Workspace::applicationOfWindow(u
 std::optional<Workspace::RunningApplication> X11Workspace::frontmostApplication()
 {
     std::lock_guard lock(m_mutex);
+    const auto window = activeWindow();
+    if (!window)
+        return std::nullopt;
+    return applicationOfWindow(*window);
+}
+
+std::optional<quint64> X11Workspace::frontmostWindow()
+{
+    std::lock_guard lock(m_mutex);
+    const auto window = activeWindow();
+    if (!window)
+        return std::nullopt;
+    return quint64(*window);
+}
+
+// The window manager's active window, else the window with the input focus. Under m_mutex.
+std::optional<unsigned long> X11Workspace::activeWindow()
+{
     if (!open())
         return std::nullopt;
     const Window root = DefaultRootWindow(m_display);
-    Window window = None;
     if (liveManager(m_display) != None) {
         if (const auto active
-            = X11WindowProperty::cardinal(m_display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW))
-            window = *active;
+            = X11WindowProperty::cardinal(m_display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+            active && *active != None)
+            return *active;
     }
-    if (window != None)
-        return applicationOfWindow(window);
+    Window window = None;
     int revert = 0;
     XGetInputFocus(m_display, &window, &revert);
     if (window == None || window == PointerRoot || window == root)
         return std::nullopt;
-    return applicationOfWindow(window);
+    return window;
 }
 
 Workspace::Watch X11Workspace::watchFrontmost(std::function<void()> changed)

@@ -22,6 +22,7 @@ public:
     ~X11Workspace() override;
 
     std::optional<RunningApplication> frontmostApplication() override;
+    std::optional<quint64> frontmostWindow() override;
     // PropertyNotify of the root's _NET_ACTIVE_WINDOW; while no window manager sets it, the
     // focus changes of the top-level windows.
     Watch watchFrontmost(std::function<void()> changed) override;
@@ -44,6 +45,7 @@ private:
 
     bool open();
     std::optional<RunningApplication> applicationOfWindow(unsigned long window);
+    std::optional<unsigned long> activeWindow();
 
     QByteArray m_displayName;
     std::mutex m_mutex;

@@ -1,6 +1,7 @@
 #include "InsertionFixture.h"
 
 #include "core/input/InsertionCoordinator.h"
+#include "platform/fake/FakeKeyEvents.h"
 
 #include <functional>
 #include <string>
@@ -254,6 +255,141 @@ TEST_F(InsertionWithoutFittingTest, textLandsAsGiven)
     EXPECT_EQ(drive(coordinator.insert(QStringLiteral("Testing."), context)), Outcome::inserted);
     EXPECT_EQ(accessibility->node(field).value, QStringLiteral("See you tonight.Testing."));
 }
+
+// Fields that can't be read (GTK 4 editors, terminals) get their text by paste; what was
+// pasted last is still just before the caret while the user has done nothing since.
+struct TrailCase
+{
+    const char* name;
+    // What happens between the two texts.
+    std::function<void(InsertionFixture&, FakeKeyEvents&, DictationContext&)> between;
+    // What the second text's paste brings.
+    QString second;
+    bool terminal = false;
+    bool exact = false;
+};
+
+void PrintTo(const TrailCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InsertionTrailTest : public InsertionFixture, public ::testing::WithParamInterface<TrailCase>
+{
+};
+
+const TrailCase trailCases[] = {
+    { "aSecondSentenceIsSpacedAfterTheFirst", {}, " Sentence two follows." },
+    { "aTerminalLineGoesOnSpacedAndInLowerCase", {}, " and more words", true },
+    { "chosenTextKeepsItsCapitalAndGetsItsSpace", {}, " And more words", false, true },
+    { "aKeyOfTheUsersEndsIt",
+        [](auto&, FakeKeyEvents& keys, auto&) { keys.typeKey(KeyEvents::Key::other); },
+        "Sentence two follows." },
+    { "aClickEndsIt", [](auto&, FakeKeyEvents& keys, auto&) { keys.pressLeftButton(); },
+        "Sentence two follows." },
+    { "aPointerThatCantBeSeenMayHideAClick",
+        [](auto&, FakeKeyEvents& keys, auto&) { keys.setPointerUnseen(true); },
+        "Sentence two follows." },
+    { "anotherWindowOfTheApplicationIsNotTheSamePlace",
+        [](InsertionFixture& f, auto&, auto&) { f.workspace->frontWindow = 0x600002; },
+        "Sentence two follows." },
+    { "anotherApplicationIsNotTheSamePlace",
+        [](InsertionFixture& f, auto&, DictationContext& context) {
+            f.workspace->setFrontmost(InsertionFixture::otherPID);
+            f.accessibility->setFocused(f.otherField);
+            f.accessibility->node(f.otherField).value.reset();
+            context.targetPID = InsertionFixture::otherPID;
+        },
+        "Sentence two follows." },
+};
+
+TEST_P(InsertionTrailTest, textPastedIntoAFieldThatCantBeReadFollowsTheTextBeforeIt)
+{
+    const TrailCase& c = GetParam();
+    accessibility->node(field).value.reset();
+    workspace->frontWindow = 0x600001;
+    auto input = std::make_shared<FakeKeyEvents>();
+    DictationContext context;
+    context.targetAppBundleID = QStringLiteral("org.gnome.TextEditor");
+    context.targetPID = targetPID;
+    context.terminal = c.terminal;
+    InsertionCoordinator::Services services { accessibility, workspace, pasteboard, keys, &clock };
+    services.fitToSurroundings = [](const QString& word) { return word == QLatin1String("and"); };
+    services.activity = std::make_shared<KeyEventsActivity>(input);
+    InsertionCoordinator coordinator(services);
+
+    const QString first
+        = c.terminal ? QStringLiteral("Words arrive here") : QStringLiteral("Sentence one.");
+    ASSERT_EQ(drive(coordinator.insert(first, context)), Outcome::inserted);
+    EXPECT_EQ(pastedIntoTarget, first);
+    if (c.between)
+        c.between(*this, *input, context);
+    context.exactText = c.exact;
+    const QString second = c.terminal || c.exact ? QStringLiteral("And more words")
+                                                 : QStringLiteral("Sentence two follows.");
+    ASSERT_EQ(drive(coordinator.insert(second, context)), Outcome::inserted);
+    EXPECT_EQ(pastedIntoTarget, c.second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertionTrailTest, ::testing::ValuesIn(trailCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An answer, a draft or a past dictation goes in as the user left it: only the word before the
+// caret is spaced from it.
+struct ExactCase
+{
+    const char* name;
+    QString value;
+    std::optional<Accessibility::Range> selection;
+    QString text;
+    QString arrived;
+};
+
+void PrintTo(const ExactCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InsertionExactTest : public InsertionFixture, public ::testing::WithParamInterface<ExactCase>
+{
+};
+
+const ExactCase exactCases[] = {
+    { "aSentenceIsSpacedFromTheOneBefore", "Hold the key.", std::nullopt, "Your note says so.",
+        "Hold the key. Your note says so." },
+    { "aCapitalAfterACommaStays", "Call me, ", std::nullopt, "Today is fine.",
+        "Call me, Today is fine." },
+    { "beforeAWordTheTextKeepsItsPeriodAndTakesNoSpace", "Subject line",
+        Accessibility::Range { 0, 0 }, "See you at noon.", "See you at noon.Subject line" },
+    { "afterAWordOnlyALeadingSpaceIsAdded", "See you at noon.", std::nullopt,
+        "Hello from the quick draft", "See you at noon. Hello from the quick draft" },
+};
+
+TEST_P(InsertionExactTest, chosenTextLandsAsWrittenWithOnlyItsLeadingSpace)
+{
+    const ExactCase& c = GetParam();
+    FakeAccessibility::Node& node = accessibility->node(field);
+    node.value = c.value;
+    node.selection = c.selection;
+    DictationContext context;
+    context.targetPID = targetPID;
+    context.exactText = true;
+    for (const bool dictationFitting : { true, false }) {
+        SCOPED_TRACE(dictationFitting ? "dictation's coordinator" : "a plain coordinator");
+        node.value = c.value;
+        node.selection = c.selection;
+        InsertionCoordinator::Services services { accessibility, workspace, pasteboard, keys,
+            &clock };
+        if (dictationFitting)
+            services.fitToSurroundings = [](const QString&) { return true; };
+        InsertionCoordinator coordinator(services);
+        EXPECT_EQ(drive(coordinator.insert(c.text, context)), Outcome::inserted);
+        EXPECT_EQ(node.value, c.arrived);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertionExactTest, ::testing::ValuesIn(exactCases),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lumavert::test
