@@ -57,6 +57,14 @@ std::optional<QList<QVariant>> await(QDBusPendingCall& call, const QDeadlineTime
     return reply.arguments();
 }
 
+// The text of a Properties.Get reply; empty on an error or a time-out.
+QString propertyText(const std::optional<QList<QVariant>>& reply)
+{
+    if (!reply || reply->isEmpty())
+        return {};
+    return reply->constFirst().value<QDBusVariant>().variant().toString();
+}
+
 } // namespace
 
 // The bus's focus and window-activation events, passed on for one process.
@@ -232,8 +240,12 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
     };
     // Sent together, so an element costs one round of waiting (two for one with text).
     QDBusPendingCall role = message(accessibleInterface, QStringLiteral("GetRoleName"));
-    QDBusPendingCall properties
-        = message(propertiesInterface, QStringLiteral("GetAll"), { accessibleInterface });
+    // Qt's adaptor (Qt 5, Qt 6.4) reads a second argument of every Properties call, so GetAll,
+    // which has one, crashes every Qt application it is sent to: each property is asked alone.
+    QDBusPendingCall name = message(propertiesInterface, QStringLiteral("Get"),
+        { accessibleInterface, QStringLiteral("Name") });
+    QDBusPendingCall description = message(propertiesInterface, QStringLiteral("Get"),
+        { accessibleInterface, QStringLiteral("Description") });
     QDBusPendingCall kids = message(accessibleInterface, QStringLiteral("GetChildren"));
     QDBusPendingCall interfaces = message(accessibleInterface, QStringLiteral("GetInterfaces"));
     QDBusPendingCall relations = message(accessibleInterface, QStringLiteral("GetRelationSet"));
@@ -248,21 +260,16 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
     const QString roleName = roleReply->constFirst().toString();
     attributes.role = AtspiAccessibility::roleOf(roleName);
 
-    if (const auto reply = await(properties, deadline); reply && !reply->isEmpty()) {
-        QVariantMap values;
-        reply->constFirst().value<QDBusArgument>() >> values;
-        // AT-SPI has no absent name or description: an empty one is none.
-        if (const QString name = values.value(QStringLiteral("Name")).toString(); !name.isEmpty())
-            attributes.title = name;
-        if (const QString description = values.value(QStringLiteral("Description")).toString();
-            !description.isEmpty())
-            attributes.description = description;
-    }
+    // AT-SPI has no absent name or description: an empty one is none.
+    if (const QString value = propertyText(await(name, deadline)); !value.isEmpty())
+        attributes.title = value;
+    if (const QString value = propertyText(await(description, deadline)); !value.isEmpty())
+        attributes.description = value;
     // A field named only by the label beside it (GTK's mnemonic labels) takes that label's text.
     if (!attributes.title) {
         if (const auto reply = await(relations, deadline); reply && !reply->isEmpty()) {
             if (const auto label = labelledBy(reply->constFirst())) {
-                QDBusPendingCall name = m_bus.connection().asyncCall(
+                QDBusPendingCall labelName = m_bus.connection().asyncCall(
                     [&] {
                         QDBusMessage m = QDBusMessage::createMethodCall(label->service, label->path,
                             propertiesInterface, QStringLiteral("Get"));
@@ -270,12 +277,9 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
                         return m;
                     }(),
                     int(timeout.count()));
-                if (const auto text = await(name, deadline); text && !text->isEmpty()) {
-                    const QString value
-                        = text->constFirst().value<QDBusVariant>().variant().toString();
-                    if (!value.isEmpty())
-                        attributes.title = value;
-                }
+                if (const QString value = propertyText(await(labelName, deadline));
+                    !value.isEmpty())
+                    attributes.title = value;
             }
         }
     }

@@ -62,6 +62,8 @@ public:
     // The window's X id, as xdotool takes it.
     const QString& window() const { return m_window; }
     qint64 pid() const { return m_process.processId(); }
+    // False once the helper died (a crash of the toolkit under it, say).
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
 
     // Gives the window the keyboard focus (there is no window manager to do it).
     bool focus()
