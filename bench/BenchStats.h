@@ -2,12 +2,15 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,26 @@
 // median and the 99th percentile of single rounds, so that figures of one run on a busy machine
 // can still be compared.
 namespace lumavert::bench {
+
+// The stamp, in milliseconds of the monotonic clock, of the first line from `from` on that holds
+// `mark`, in a log written with QT_MESSAGE_PATTERN="%{time boot} …".
+inline std::optional<double> stampOf(const QString& log, const QString& mark, qsizetype from)
+{
+    const qsizetype at = log.indexOf(mark, from);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype start = log.lastIndexOf(QLatin1Char('\n'), at) + 1;
+    bool ok = false;
+    const double seconds
+        = QStringView(log).mid(start, at - start).trimmed().split(u' ').first().toDouble(&ok);
+    return ok ? std::optional<double>(seconds * 1000.0) : std::nullopt;
+}
+
+// A point of the monotonic clock in the milliseconds the log's stamps use.
+inline double monotonicMs(std::chrono::steady_clock::time_point at)
+{
+    return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
+}
 
 // The sample at fraction `q` of the sorted samples, by nearest rank (`q` of 1 is the largest);
 // 0 when there are none.

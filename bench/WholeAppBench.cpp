@@ -47,7 +47,9 @@ using namespace lumavert::test;
 namespace {
 
 using lumavert::bench::loadAverages;
+using lumavert::bench::monotonicMs;
 using lumavert::bench::percentile;
+using lumavert::bench::stampOf;
 
 using SteadyClock = std::chrono::steady_clock;
 const QString kSpoken = QStringLiteral("Every word of this sentence arrives in the right place.");
@@ -140,24 +142,6 @@ std::vector<KeyUpStage> keyDownStages()
         { "until the engine started", QStringLiteral("capture start: "), {} },
         { "first buffer", QStringLiteral("first buffer: "), {} },
     };
-}
-
-// The monotonic milliseconds of the first line holding `mark` at or after `from`.
-std::optional<double> stampOf(const QString& log, const QString& mark, qsizetype from)
-{
-    const qsizetype at = log.indexOf(mark, from);
-    if (at < 0)
-        return std::nullopt;
-    const qsizetype start = log.lastIndexOf(QLatin1Char('\n'), at) + 1;
-    bool ok = false;
-    const double seconds
-        = QStringView(log).mid(start, at - start).trimmed().split(u' ').first().toDouble(&ok);
-    return ok ? std::optional<double>(seconds * 1000.0) : std::nullopt;
-}
-
-double monotonicMs(SteadyClock::time_point at)
-{
-    return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
 }
 
 // --- Memory beside its floor: resident and private memory and the shared libraries mapped, for

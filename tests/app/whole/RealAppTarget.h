@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace lumavert::test {
+
+// One of the applications people type into, from the distribution's packages, as a target of
+// dictation: started on a file or page of its own, focused, and read back where it keeps its
+// text.
+struct RealApp
+{
+    enum class Reading {
+        // An editor opened on a file, read back once it saves (Ctrl+S).
+        savedFile,
+        // A browser's page, whose title shows its focused field's text.
+        pageTitle,
+        // A terminal running `cat > file`, read back once the line ends.
+        terminalFile,
+        // The tests' own Qt Widgets line edit, asked over its standard input.
+        helper,
+    };
+
+    const char* name;
+    const char* program;
+    Reading reading;
+    // The page's field for a browser: "input", "textarea" or "contenteditable".
+    const char* field = "";
+};
+
+// The matrix: GTK 3, GTK 4, Qt 5 (KDE Frameworks), Qt 6, a terminal and both browsers with
+// each kind of field.
+const QList<RealApp>& realApps();
+
+class RealAppTarget
+{
+public:
+    // Files and the browser's profile go under `folder`.
+    RealAppTarget(const RealApp& app, const QString& folder);
+    ~RealAppTarget();
+    RealAppTarget(const RealAppTarget&) = delete;
+    RealAppTarget& operator=(const RealAppTarget&) = delete;
+
+    bool isInstalled() const;
+    // Starts the application and makes its window the active one; false with `error` said.
+    bool start(QString& error);
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // What the application shows now, for those that can tell without ending the entry (the
+    // browsers and the helper); null for the others.
+    QString shownNow();
+    // What landed, read where the application keeps it; a terminal's program ends with it.
+    QString landed(qsizetype expectedSize);
+
+private:
+    QStringList windows() const;
+    QString pageText() const;
+
+    RealApp m_app;
+    QString m_folder;
+    QString m_file;
+    QProcess m_process;
+};
+
+} // namespace lumavert::test
