@@ -286,6 +286,8 @@ TEST_F(MeetingProcessingTest, APieceOutLiveAtTheStopIsSentOnce)
 
     captures->last->seconds = 500;
     controller->stop();
+    // The stop's processing runs while the answer is still out.
+    settle([&] { return sent.size() > 1; });
     while (!finished(id)) {
         ASSERT_TRUE(settle([&] { return !heldSends.empty() || finished(id); }));
         releaseSends();
