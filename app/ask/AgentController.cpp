@@ -114,11 +114,6 @@ AgentLandingFacts AgentController::takeLandingFacts()
     return facts;
 }
 
-std::optional<DraftSelection> AgentController::takeRememberedSelection()
-{
-    return std::exchange(m_rememberedSelection, std::nullopt);
-}
-
 bool AgentController::isForeign(const std::optional<qint32>& pid) const
 {
     return pid && *pid > 0 && *pid != m_services.ownPID;

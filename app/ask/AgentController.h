@@ -106,8 +106,6 @@ public:
     bool screenReminder() const { return m_screenReminder; }
     bool replacedDraft() const { return m_replacedDraft; }
     const std::optional<QString>& formNotice() const { return m_formNotice; }
-    // What the draft route selected for the dictation core to type over; taken once.
-    std::optional<DraftSelection> takeRememberedSelection();
 
     // The failure texts.
     static QString noKeyMessage();
@@ -128,6 +126,9 @@ signals:
     void progressChanged(const std::optional<double>& fraction);
     // A form fill the user stopped, told in its own notice.
     void formStopped(const QString& message);
+    // The replace route selected a draft that the edit's text is typed over: the edit's undo
+    // puts this text back there.
+    void draftSelected(const DraftSelection& draft);
 
 private:
     using Capture = ScreenCapture::Capture;
@@ -216,7 +217,6 @@ private:
     bool m_screenReminder = false;
     bool m_replacedDraft = false;
     std::optional<QString> m_formNotice;
-    std::optional<DraftSelection> m_rememberedSelection;
 };
 
 } // namespace lumavert

@@ -63,7 +63,7 @@ QCoro::Task<AgentOutcome> AgentController::replaceRoute(Run& run, AgentRoute rou
                 endRun(false);
                 co_return AgentOutcome { AgentOutcome::Case::pastedEdit, route.text, std::nullopt };
             }
-            m_rememberedSelection = draft;
+            emit draftSelected(*draft);
             endRun(false);
             co_return AgentOutcome { AgentOutcome::Case::edit, route.text, std::nullopt };
         }

@@ -154,6 +154,9 @@ std::optional<QString> DraftAwareInserter::takeDraftSelection()
     LocalTextView* view = m_targets ? m_targets->activeDraftEditor() : nullptr;
     if (!view || view->selectionLength() <= 0)
         return std::nullopt;
+    // Selected while speaking: the words go after it, and it is no spoken edit's.
+    if (m_startSelection && m_startSelection->length == 0)
+        return std::nullopt;
     const Range range { view->selectionStart(), view->selectionLength() };
     const QString selected = view->text().mid(range.start, range.length);
     if (selected.trimmed().isEmpty())
@@ -162,9 +165,19 @@ std::optional<QString> DraftAwareInserter::takeDraftSelection()
     return selected;
 }
 
+void DraftAwareInserter::noteStartSelection()
+{
+    LocalTextView* view = m_targets ? m_targets->activeDraftEditor() : nullptr;
+    setStartSelection(view
+            ? std::optional(Range { view->selectionStart(), view->selectionLength() })
+            : std::nullopt);
+}
+
 bool DraftAwareInserter::insert(const QString& text, bool replacing, LocalTextView& view)
 {
     view.commitPreedit();
+    const bool caretAtStart = m_startSelection && m_startSelection->length == 0;
+    m_startSelection.reset();
     if (replacing) {
         const bool changed = replaceTarget(text, view);
         m_editTarget.reset();
@@ -172,8 +185,6 @@ bool DraftAwareInserter::insert(const QString& text, bool replacing, LocalTextVi
     }
     const int start = view.selectionStart();
     const int length = view.selectionLength();
-    const bool caretAtStart = m_startSelection && m_startSelection->length == 0;
-    m_startSelection.reset();
     m_editTarget.reset();
     int point = start;
     if (length > 0 && caretAtStart) {

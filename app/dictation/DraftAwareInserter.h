@@ -61,6 +61,7 @@ public:
     bool insert(const QString& text, bool replacing, LocalTextView& view);
 
     std::optional<QString> takeDraftSelection() override;
+    void noteStartSelection() override;
 
     // Whether the last insertion went into the draft editor.
     bool lastLandedInDraft() const { return m_lastLandedInDraft; }

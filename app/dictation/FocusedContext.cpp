@@ -44,6 +44,9 @@ FocusedContext::FocusedContext(std::shared_ptr<Accessibility> accessibility,
 
 DictationContext FocusedContext::context()
 {
+    // Read as each dictation starts.
+    if (const auto local = m_local.lock())
+        local->noteStartSelection();
     DictationContext context;
     std::optional<Workspace::RunningApplication> target;
     if (m_accessibility && m_workspace)
@@ -69,13 +72,15 @@ DictationContext FocusedContext::context()
 
 std::optional<QString> FocusedContext::selectedText()
 {
+    // An earlier dictation's selection is never this one's: its undo would write over whatever
+    // has since taken its place.
+    m_otherAppSelection.reset();
     if (!SettingsStore().voiceCommands() || !m_accessibility || !m_workspace)
         return std::nullopt;
     const qint32 own = m_ownPID.value_or(qint32(QCoreApplication::applicationPid()));
     const auto front = m_workspace->frontmostApplication();
     if (front && front->processIdentifier == own) {
         // Of this application's own text only a draft's selection may be changed by voice.
-        m_otherAppSelection.reset();
         const auto local = m_local.lock();
         return local ? local->takeDraftSelection() : std::nullopt;
     }

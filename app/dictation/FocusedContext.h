@@ -47,6 +47,8 @@ public:
     // The focused field's selection when it can be replaced; remembered for the undo.
     std::optional<QString> selectedText() override;
     const std::optional<Selection>& otherAppSelection() const { return m_otherAppSelection; }
+    // A selection the agent made itself, which its edit is typed over.
+    void rememberSelection(Selection selection) { m_otherAppSelection = std::move(selection); }
 
     // This application's own fields, for a spoken edit of a draft while it is in front.
     void setLocalEditTarget(std::weak_ptr<LocalEditTarget> target) { m_local = std::move(target); }

@@ -45,6 +45,9 @@ public:
     // The active draft editor's selection when it is not blank, kept as the part a spoken edit
     // replaces; none otherwise (and nothing kept).
     virtual std::optional<QString> takeDraftSelection() = 0;
+    // Asked as a dictation starts: the active draft editor's selection then, which tells a
+    // selection made while speaking from one the dictation is about.
+    virtual void noteStartSelection() = 0;
 };
 
 } // namespace lumavert

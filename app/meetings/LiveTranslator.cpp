@@ -38,14 +38,16 @@ bool LiveTranslator::start(const QString& tag, RecordingClock& clock)
     const std::optional<QString> code = LiveTranslateLanguages::code(tag);
     if (!code)
         return false;
-    const std::optional<TranslatedTranscript> running = m_transcript;
-    stop();
     const std::optional<QString> key = KeychainStore::apiKey();
+    // A start that cannot happen leaves a running translation and its rows as they are.
     if (!key || key->isEmpty()) {
-        setStatus(Status::failed(
-            QStringLiteral("Live translation works with your own Gemini key for now.")));
+        if (!m_transcript)
+            setStatus(Status::failed(
+                QStringLiteral("Live translation works with your own Gemini key for now.")));
         return false;
     }
+    const std::optional<TranslatedTranscript> running = m_transcript;
+    stop();
     m_recording = &clock;
     m_target = tag;
     emit targetChanged();

@@ -477,7 +477,7 @@ void MeetingController::stop()
         (void)m_store.save(whole);
     }
     m_record.reset();
-    processMeeting(id);
+    processStopped(id);
 }
 
 void MeetingController::stopOnQuit()

@@ -267,6 +267,10 @@ public:
 
     // --- Processing after a stop or at relaunch.
     Q_INVOKABLE void processMeeting(const QUuid& meeting);
+    // The meeting just stopped: its pipeline goes on, since a piece it is still transcribing
+    // would otherwise be asked for again.
+    void processStopped(const QUuid& meeting);
+    void startProcessing(const QUuid& meeting, bool keepPipeline);
     // False when the old-style recording cannot be read (the record then says so).
     QCoro::Task<bool> convertLegacyRecording(Meeting& meeting);
     QCoro::Task<void> notesTask(Meeting meeting);

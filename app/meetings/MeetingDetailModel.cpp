@@ -503,11 +503,22 @@ void MeetingDetailModel::revertRename()
 {
     if (!m_undoRename)
         return;
-    // Only the speaker labels go back: the notes keep the new name.
+    // Only the speaker labels go back: the notes keep the new name, and a line corrected or
+    // removed since keeps its correction. An edit never moves a line, so the lines still there
+    // are found in the saved transcript in order, by their start.
     const std::vector<Meeting::Segment> before = m_undoRename->transcript;
     if (m_services.store)
-        m_services.store->update(
-            m_meeting.id, [&before](Meeting& stored) { stored.transcript = before; });
+        m_services.store->update(m_meeting.id, [&before](Meeting& stored) {
+            auto saved = before.cbegin();
+            for (Meeting::Segment& line : stored.transcript) {
+                const auto found = std::find_if(saved, before.cend(),
+                    [&line](const Meeting::Segment& old) { return old.start == line.start; });
+                if (found == before.cend())
+                    continue;
+                line.speaker = found->speaker;
+                saved = std::next(found);
+            }
+        });
     m_undoRename.reset();
     if (m_undoToken)
         m_undoToken->cancel();

@@ -118,7 +118,7 @@ void MeetingController::rewriteNotes(const QUuid& id, const std::optional<QStrin
 void MeetingController::renameSpeaker(const QUuid& id, const QString& from, const QString& to)
 {
     // What the notes writer still writes was made before this rename.
-    if (m_reviewing.contains(id) || m_writingTopics.contains(id))
+    if (m_rewriting.contains(id) || m_reviewing.contains(id) || m_writingTopics.contains(id))
         m_renamedWhileReviewing[id].emplace_back(from, to);
     m_store.update(id, [&](Meeting& meeting) {
         if (auto renamed = MeetingText::renameSpeaker(meeting, from, to))

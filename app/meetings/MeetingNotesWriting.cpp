@@ -117,6 +117,7 @@ QCoro::Task<void> MeetingController::writeNotes(
     if (failure) {
         discussionCancel.cancel();
         if (self) {
+            m_renamedWhileReviewing.remove(id);
             removeFrom(m_writingTopics, id, &MeetingController::writingTopicsChanged);
             m_store.update(id, [&](Meeting& meeting) {
                 if (meeting.transcript.empty())
@@ -136,14 +137,21 @@ QCoro::Task<void> MeetingController::writeNotes(
     }
 
     insertInto(m_writingTopics, id, &MeetingController::writingTopicsChanged);
+    const Renames renamedSoFar = m_renamedWhileReviewing.value(id);
+    Meeting written;
+    written.transcript = segments;
+    written = withRenames(std::move(written), renamedSoFar);
     const std::optional<Meeting> stored = m_store.update(id, [&](Meeting& meeting) {
         if (!isReady(meeting))
             meeting.transcript = segments;
         if (!meeting.titleIsUser.value_or(false))
             meeting.title = meeting.calendarTitle ? *meeting.calendarTitle : notes->title;
         meeting = MeetingText::applyNotes(std::move(meeting), *notes);
+        meeting = withRenames(std::move(meeting), renamedSoFar);
         meeting.notesLanguage = language;
-        meeting.notesOutdated.reset();
+        // A line corrected while they were written leaves them older than the transcript.
+        if (meeting.transcript == written.transcript)
+            meeting.notesOutdated.reset();
         meeting.status = Meeting::Status::ready();
     });
     CaptionsSavingNote::recordSaving(id, m_store, stored ? stored->duration : record->duration);

@@ -77,6 +77,16 @@ int MeetingController::finishingParallel(qint64 left, bool freeTier)
 
 void MeetingController::processMeeting(const QUuid& id)
 {
+    startProcessing(id, recordingID() == id);
+}
+
+void MeetingController::processStopped(const QUuid& id)
+{
+    startProcessing(id, true);
+}
+
+void MeetingController::startProcessing(const QUuid& id, bool keepPipeline)
+{
     std::optional<Meeting> record = m_store.load(id);
     if (!record)
         return;
@@ -85,7 +95,7 @@ void MeetingController::processMeeting(const QUuid& id)
         m_services.imports->enqueue(id);
         return;
     }
-    if (recordingID() != id)
+    if (!keepPipeline)
         dropPipeline(id);
     m_store.update(id, [](Meeting& meeting) { meeting.status = Meeting::Status::processing(); });
     // Started from the event loop, as a task of its own: the caller finishes what it is doing

@@ -36,6 +36,7 @@
 #include "app/dictation/DictationHistory.h"
 #include "app/dictation/DictationShortcuts.h"
 #include "app/dictation/DraftAwareInserter.h"
+#include "app/dictation/FocusedContext.h"
 #include "app/dictation/KeyboardShortcuts.h"
 #include "app/dictation/LandingMemory.h"
 #include "app/dictation/LastPaste.h"
@@ -623,6 +624,15 @@ void AppDelegate::wireAgent()
         if (dictation)
             dictation->showNotice(text, std::nullopt, 10);
     });
+    // The edit typed over the draft is undone from the draft's own place and text.
+    connect(agent, &AgentController::draftSelected, m_dictation,
+        [focused = std::weak_ptr(m_dictation->options().focusedContext)](
+            const DraftSelection& draft) {
+            if (const auto context = focused.lock())
+                context->rememberSelection({ draft.element,
+                    Accessibility::Range { int(draft.span.location), int(draft.span.length) },
+                    draft.text });
+        });
 }
 
 void AppDelegate::wireWritingTools()

@@ -558,8 +558,13 @@ TEST_F(AgentControllerTest, aReplacedDraftIsEditedInPlaceOrPastedAndElseShown)
         { "not found", editor.bundleIdentifier, std::nullopt, std::nullopt, Case::answered, false,
             QStringLiteral("replace Hi Sam…Ann unseen") },
     };
+    // What the edit's undo is told: the draft's element, span and text.
+    std::vector<DraftSelection> selected;
+    QObject::connect(agent.get(), &AgentController::draftSelected,
+        [&selected](const DraftSelection& found) { selected.push_back(found); });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        selected.clear();
         field->draft = row.found;
         surroundings->window.after = row.after;
         DictationContext context = editorContext();
@@ -567,7 +572,9 @@ TEST_F(AgentControllerTest, aReplacedDraftIsEditedInPlaceOrPastedAndElseShown)
         const AgentOutcome outcome = answer(reply, context);
         EXPECT_EQ(outcome.kind, row.outcome);
         EXPECT_EQ(field->calls().last(), row.call);
-        EXPECT_EQ(agent->takeRememberedSelection().has_value(), row.remembered);
+        EXPECT_EQ(selected,
+            row.remembered ? std::vector<DraftSelection> { draft }
+                           : std::vector<DraftSelection> {});
         EXPECT_EQ(agent->takeLandingFacts().replacedDraft, row.found.has_value());
         if (!row.found) {
             EXPECT_EQ(saved()->kind, Kind::shownInWindow);

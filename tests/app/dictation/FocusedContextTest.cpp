@@ -135,5 +135,67 @@ TEST(FocusedContextTest, organizingIsOfferedUntilThreeRejectionsInADay)
     EXPECT_FALSE(source.context().organizePrompts);
 }
 
+// Each dictation reads the selection afresh: one an earlier dictation found is never the one a
+// later edit's undo writes back over.
+TEST(FocusedContextTest, aSelectionIsRememberedOnlyForTheDictationThatReadIt)
+{
+    using Range = Accessibility::Range;
+    struct Case
+    {
+        const char* name;
+        std::function<void(FakeAccessibility&, FakeWorkspace&, const Accessibility::Element&)> then;
+    };
+    const Case cases[] = {
+        { "only a caret in the field",
+            [](FakeAccessibility& accessibility, FakeWorkspace&,
+                const Accessibility::Element& field) {
+                accessibility.node(field).selection = Range { 12, 0 };
+            } },
+        { "voice commands turned off",
+            [](FakeAccessibility&, FakeWorkspace&, const Accessibility::Element&) {
+                SettingsStore().setVoiceCommands(false);
+            } },
+        { "no field has the focus",
+            [](FakeAccessibility& accessibility, FakeWorkspace&, const Accessibility::Element&) {
+                accessibility.setFocused(std::nullopt);
+            } },
+        { "this application in front",
+            [](FakeAccessibility&, FakeWorkspace& workspace, const Accessibility::Element&) {
+                workspace.setFrontmost(7);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        auto workspace = std::make_shared<FakeWorkspace>();
+        workspace->add(Workspace::RunningApplication { 41, "org.gnome.TextEditor", "Text Editor" });
+        workspace->add(Workspace::RunningApplication { 7, "lumavert", "Lumavert" });
+        workspace->setFrontmost(41);
+        auto accessibility = std::make_shared<FakeAccessibility>();
+        FakeAccessibility::Node node;
+        node.pid = 41;
+        node.role = Accessibility::Role::textField;
+        node.editable = true;
+        node.value = QStringLiteral("Lunch at non");
+        node.selection = Range { 9, 3 };
+        const Accessibility::Element field = accessibility->add(QStringLiteral("field"), node);
+        accessibility->setFocused(field);
+        FocusedContext source(accessibility, workspace, 7);
+
+        EXPECT_EQ(source.selectedText(), std::optional<QString>(QStringLiteral("non")));
+        ASSERT_TRUE(source.otherAppSelection());
+        EXPECT_EQ(source.otherAppSelection()->range, (Range { 9, 3 }));
+
+        c.then(*accessibility, *workspace, field);
+        EXPECT_FALSE(source.selectedText());
+        EXPECT_FALSE(source.otherAppSelection());
+
+        // The agent's own selection of a draft is this dictation's.
+        source.rememberSelection({ field, Range { 0, 5 }, QStringLiteral("Lunch") });
+        ASSERT_TRUE(source.otherAppSelection());
+        EXPECT_EQ(source.otherAppSelection()->text, QStringLiteral("Lunch"));
+    }
+}
+
 } // namespace
 } // namespace lumavert

@@ -296,4 +296,48 @@ TEST_F(DraftInsertionTest, ASelectionMadeWhileSpeakingStays)
     EXPECT_EQ(pasteboard->readPlainText(), std::optional<QString>("more"));
 }
 
+// A dictation into a draft as the dictation runs it: its start reads the context, its key-up the
+// selection a spoken edit is about, then the text lands. A selection made in between stays,
+// with the words after it; one there from the start is the spoken edit's.
+TEST_F(DraftInsertionTest, TheDictationsStartTellsASelectionMadeWhileSpeaking)
+{
+    struct Case
+    {
+        const char* name;
+        QString atStart;
+        QString atKeyUp;
+        QString landed;
+    };
+    const Case cases[] = {
+        { "selected while speaking", "alpha beta| gamma", "alpha [beta] gamma",
+            "alpha beta delta gamma" },
+        { "selected from the start", "alpha [beta] gamma", "alpha [beta] gamma",
+            "alpha delta gamma" },
+        { "a caret throughout", "alpha beta| gamma", "alpha beta| gamma",
+            "alpha beta delta gamma" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        auto workspace = std::make_shared<FakeWorkspace>();
+        workspace->add(Workspace::RunningApplication { ownPID, "lumavert", "Lumavert" });
+        workspace->setFrontmost(ownPID);
+        FocusedContext source(std::make_shared<FakeAccessibility>(), workspace, ownPID);
+        auto shared = std::make_shared<DraftAwareInserter>(fallback);
+        shared->setLocalTargets(&targets, ownPID, pasteboard);
+        source.setLocalEditTarget(shared);
+        targets.active = &view;
+
+        view.caretAt(c.atStart);
+        (void)source.context();
+        view.caretAt(c.atKeyUp);
+        const std::optional<QString> selected = source.selectedText();
+        EXPECT_EQ(
+            QCoro::waitFor(shared->insert(QStringLiteral("delta"), context(ownPID, selected))),
+            InsertionOutcome::inserted);
+        EXPECT_EQ(view.value, c.landed);
+        EXPECT_FALSE(shared->startSelection());
+    }
+}
+
 } // namespace

@@ -93,12 +93,22 @@ TEST_F(LiveTranslatorTest, StartNeedsALanguageTheModelKnowsAndTheUsersKey)
     EXPECT_FALSE(translator.start(QStringLiteral("xx"), recording));
     EXPECT_EQ(translator.target(), QStringLiteral("EN-us"));
 
+    // Nor does a missing key: the running translation keeps its language and rows.
     ASSERT_TRUE(KeychainStore::deleteKey(false));
+    EXPECT_FALSE(translator.start(QStringLiteral("fr"), recording));
+    EXPECT_EQ(translator.target(), QStringLiteral("EN-us"));
+    ASSERT_TRUE(translator.transcript());
+    EXPECT_EQ(translator.transcript()->target, QStringLiteral("en"));
+    EXPECT_EQ(translator.status(), TranslateStatus::waiting());
+
+    // With none running, the missing key is told.
+    translator.stop();
     EXPECT_FALSE(translator.start(QStringLiteral("fr"), recording));
     EXPECT_EQ(translator.status(),
         TranslateStatus::failed(
             QStringLiteral("Live translation works with your own Gemini key for now.")));
     EXPECT_FALSE(translator.transcript());
+    EXPECT_FALSE(translator.target());
 }
 
 TEST_F(LiveTranslatorTest, HeardTextIsCreditedToWhoSpokeASecondBefore)

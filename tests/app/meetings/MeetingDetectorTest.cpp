@@ -364,7 +364,8 @@ TEST_F(MeetingDetectorTest, TheIntervalFollowsThePhaseAndASecondTickWaitsForTheS
     audio->holdListing = true;
     QSignalSpy scanned(&detector(), &MeetingDetector::scanned);
     detector().poll();
-    EXPECT_EQ(detector().interval(), MeetingDetector::recordingInterval);
+    // Half a second while a meeting records.
+    EXPECT_EQ(detector().interval(), 0.5);
     EXPECT_TRUE(detector().scanning());
     // A tick while the scan runs is dropped.
     detector().poll();
@@ -375,7 +376,8 @@ TEST_F(MeetingDetectorTest, TheIntervalFollowsThePhaseAndASecondTickWaitsForTheS
 
     controller->recording = false;
     EXPECT_TRUE(tick());
-    EXPECT_EQ(detector().interval(), MeetingDetector::idleInterval);
+    // Two seconds otherwise.
+    EXPECT_EQ(detector().interval(), 2.0);
 }
 
 } // namespace

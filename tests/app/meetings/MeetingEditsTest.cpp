@@ -177,6 +177,61 @@ TEST_F(MeetingEditsTest, ARewriteRunsOnceInTheLanguageAsked)
         settings.setMeetingNotesLanguage(*setting);
 }
 
+// Edits made while a rewrite is out outlast it: a speaker renamed meanwhile has the new name
+// in the new notes, which are still reviewed; a line corrected meanwhile leaves them marked as
+// older than the transcript.
+TEST_F(MeetingEditsTest, EditsMadeWhileARewriteIsOutOutlastIt)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(MeetingController&, const QUuid&)> edit;
+        QString summary;
+        QStringList actionItems;
+        QStringList lines;
+        std::optional<bool> outdated;
+    };
+    const std::vector<Row> rows {
+        { "a speaker renamed",
+            [](MeetingController& controller, const QUuid& id) {
+                controller.renameSpeaker(id, QStringLiteral("Ben"), QStringLiteral("Bo"));
+            },
+            QStringLiteral("Ana asked Bo. Reviewed."), { QStringLiteral("Bo: send it") },
+            { QStringLiteral("Ana: Ben, can you send it?"), QStringLiteral("Bo: I will.") },
+            std::nullopt },
+        { "a line corrected",
+            [](MeetingController& controller, const QUuid& id) {
+                controller.editTranscriptLine(id, 1, QStringLiteral("I will, today."));
+            },
+            // The user's transcript differs from the one sent: the review is left out.
+            QStringLiteral("Ana asked Ben."), { QStringLiteral("Ben: send it") },
+            { QStringLiteral("Ana: Ben, can you send it?"), QStringLiteral("Ben: I will, today.") },
+            true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Meeting meeting
+            = saved({ line(QStringLiteral("Ana"), QStringLiteral("Ben, can you send it?"), 3),
+                line(QStringLiteral("Ben"), QStringLiteral("I will."), 8) });
+        script.hold[Kind::main] = true;
+        controller->rewriteNotes(meeting.id, std::nullopt);
+        ASSERT_TRUE(settle([&] { return script.waiting(Kind::main) == 1; }));
+        row.edit(*controller, meeting.id);
+        script.hold[Kind::main] = false;
+        script.release(Kind::main);
+        ASSERT_TRUE(settle([&] { return !controller->rewriting().contains(meeting.id); }));
+
+        const Meeting rewritten = stored(meeting.id);
+        EXPECT_EQ(rewritten.summary, row.summary);
+        EXPECT_EQ(rewritten.actionItems, row.actionItems);
+        QStringList lines;
+        for (const Meeting::Segment& segment : rewritten.transcript)
+            lines << segment.speaker + QStringLiteral(": ") + segment.text;
+        EXPECT_EQ(lines, row.lines);
+        EXPECT_EQ(rewritten.notesOutdated, row.outdated);
+    }
+}
+
 TEST_F(MeetingEditsTest, EditingALineReplacesOrRemovesItAndMarksTheNotes)
 {
     struct Row

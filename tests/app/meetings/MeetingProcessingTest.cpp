@@ -2,6 +2,7 @@
 
 #include "core/cloud/GeminiFreeTierMarker.h"
 #include "core/foundation/KeychainStore.h"
+#include "core/foundation/SettingsStore.h"
 #include "platform/MediaSandbox.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
@@ -266,6 +267,34 @@ TEST_F(MeetingProcessingTest, ADeletedMeetingIsNotProcessed)
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(QFileInfo::exists(store.folderURL(id)));
+}
+
+// A piece still being transcribed live when the user stops is asked for once: the stop's
+// processing waits for that answer rather than asking again.
+TEST_F(MeetingProcessingTest, APieceOutLiveAtTheStopIsSentOnce)
+{
+    SettingsStore().setMeetingLiveTranscript(true);
+    controller->start();
+    ASSERT_TRUE(settle([&] { return controller->recordingID().has_value(); }));
+    const QUuid id = *controller->recordingID();
+    holdSends = true;
+    // Seven minutes cut the first piece, which goes out at once.
+    captures->last->seconds = 430;
+    controller->meterTick();
+    ASSERT_TRUE(settle([&] { return !heldSends.empty(); }));
+    ASSERT_EQ(sent, std::vector<qint64> { 0 });
+
+    captures->last->seconds = 500;
+    controller->stop();
+    // The stop's processing runs while the answer is still out.
+    settle([&] { return sent.size() > 1; });
+    while (!finished(id)) {
+        ASSERT_TRUE(settle([&] { return !heldSends.empty() || finished(id); }));
+        releaseSends();
+    }
+    EXPECT_EQ(sent, (std::vector<qint64> { 0, 1 }));
+    EXPECT_EQ(stored(id).transcript.size(), 2u);
+    EXPECT_EQ(count(id, true), 1);
 }
 
 } // namespace

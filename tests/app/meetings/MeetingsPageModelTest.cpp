@@ -402,6 +402,30 @@ TEST_F(MeetingsPageModelTest, RenameUndoRestoresLabelsOnlyAndExpiresAfterTenSeco
     EXPECT_FALSE(model->undoOffered());
 }
 
+// The rename's Undo puts back the speaker labels only: a line corrected or removed within its
+// ten seconds keeps the correction, and the other lines their labels.
+TEST_F(MeetingsPageModelTest, RenameUndoKeepsTheLinesCorrectedSinceTheRename)
+{
+    const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    auto model = detail(meeting);
+    model->beginRename(QStringLiteral("Speaker 1"));
+    ASSERT_TRUE(model->commitRename(QStringLiteral("Sam")));
+    actions->editTranscriptLine(meeting.id, 2, QStringLiteral("I will send the deck tonight."));
+    actions->editTranscriptLine(meeting.id, 0, QStringLiteral(" "));
+    refresh(*model);
+    ASSERT_TRUE(model->undoOffered());
+
+    model->revertRename();
+    const Meeting stored = *store->load(meeting.id);
+    QStringList lines;
+    for (const Meeting::Segment& line : stored.transcript)
+        lines << line.speaker + QStringLiteral(": ") + line.text;
+    EXPECT_EQ(lines,
+        (QStringList { "Speaker 1: Friday works for me.",
+            "Speaker 1: I will send the deck tonight.", "You: Great, thanks." }));
+    EXPECT_EQ(stored.notesOutdated, true);
+}
+
 TEST_F(MeetingsPageModelTest, MyNotesSaveOnceAfterTypingStopsAndKeepTimes)
 {
     const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));

@@ -4,6 +4,7 @@
 #include "tests/app/ui/UiTestSupport.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -655,10 +656,16 @@ TEST_F(QmlComponents, ThemePickerSurvivesTheRebuildItStarts)
     })");
     ASSERT_TRUE(root);
     for (const Case& c : cases) {
+        // Each choice changes the theme.
+        sharedStore().setAppearance(AppearanceMode::light);
+        harness.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (int index : { 2, 1, 0, 2 }) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(index));
             QQuickItem* picker = harness.findIn(root, QStringLiteral("appearancePicker"));
             ASSERT_TRUE(picker);
+            const QPointer<QQuickItem> chosenWith(picker);
+            const qint64 revision = sharedStore().revision();
             c.choose(harness, picker, index);
             // What the event loop does next: the rebuilt view's old tree goes.
             for (int turn = 0; turn < 3; ++turn) {
@@ -666,6 +673,9 @@ TEST_F(QmlComponents, ThemePickerSurvivesTheRebuildItStarts)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
             EXPECT_EQ(sharedStore().appearance(), modes[index]);
+            // The choice did rebuild the view, once, under the picker that made it.
+            EXPECT_EQ(sharedStore().revision(), revision + 1);
+            EXPECT_TRUE(chosenWith.isNull());
             QQuickItem* rebuilt = harness.findIn(root, QStringLiteral("appearancePicker"));
             ASSERT_TRUE(rebuilt);
             EXPECT_EQ(rebuilt->property("currentIndex").toInt(), index);

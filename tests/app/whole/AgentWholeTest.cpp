@@ -334,5 +334,64 @@ TEST_F(AgentWholeTest, AReplySpokenFromTheSearchFieldIsTypedIntoTheMessageBox)
     EXPECT_TRUE(app->quit());
 }
 
+// In a GTK entry holding a draft, an earlier spoken edit of one word ("non" to "noon"), then
+// "Make my draft friendlier" with the agent chord, the caret at the draft's end: the model names
+// the draft, the agent selects it and the new one is typed over it; the pill's Undo then puts
+// the old draft back in its place, never the word the earlier edit replaced.
+TEST_F(AgentWholeTest, TheUndoOfAReplacedDraftPutsTheOldDraftBack)
+{
+    const QString typed = QStringLiteral("Hi Sam, lunch at non works. Ann");
+    const QString draft = QStringLiteral("Hi Sam, lunch at noon works. Ann");
+    const QString replaced = QStringLiteral("Hello Sam, lunch at noon works for me! Ann");
+    answerWith(QStringLiteral("Make it noon."));
+    m_server->enqueue(kAgentModel,
+        FakeGeminiServer::Answer::json(200, modelAnswer(QStringLiteral("<edit>noon</edit>"))));
+    answerWith(QStringLiteral("Make my draft friendlier."));
+    m_server->enqueue(kAgentModel,
+        FakeGeminiServer::Answer::json(200,
+            modelAnswer(QStringLiteral("<replace from=\"Hi Sam\" to=\"Ann\">") + replaced
+                + QStringLiteral("</replace>"))));
+    ASSERT_EQ(m_field->ask(QStringLiteral("set %1 %2").arg(typed).arg(typed.size())),
+        QStringLiteral("ok"));
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    ASSERT_TRUE(activate(*m_field));
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication());
+
+    const qsizetype edit = app->log().size();
+    const int at = int(typed.indexOf(QStringLiteral("non")));
+    ASSERT_EQ(
+        m_field->ask(QStringLiteral("select %1 %2").arg(at).arg(at + 3)), QStringLiteral("ok"));
+    speakToTheAgent(*app, edit);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(spinUntil([&] { return fieldText() == draft; }, 40000))
+        << fieldText().toStdString() << "\n"
+        << app->log().mid(edit).toStdString();
+    ASSERT_TRUE(waitForEnd(*app, edit)) << app->log().mid(edit).toStdString();
+    ASSERT_EQ(m_field->ask(QStringLiteral("set %1 %2").arg(draft).arg(draft.size())),
+        QStringLiteral("ok"));
+
+    const qsizetype from = app->log().size();
+    speakToTheAgent(*app, from);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(spinUntil([&] { return fieldText() == replaced; }, 40000))
+        << fieldText().toStdString() << "\n"
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(shownNamed(tree, QStringLiteral("Replaced your draft."))) << shownNames(
+        tree) << "\n" << app->log().mid(from).toStdString();
+    const auto undo = shownNamed(tree, QStringLiteral("Undo"));
+    ASSERT_TRUE(undo) << shownNames(tree);
+    ASSERT_TRUE(tree.click(*undo)) << undo->describe().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return fieldText() == draft; }, 20000))
+        << fieldText().toStdString() << "\n"
+        << shownNames(tree) << "\n"
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(m_field->isActive()) << "the click on the pill took the focus";
+    EXPECT_TRUE(app->quit());
+}
+
 } // namespace
 } // namespace lumavert::test

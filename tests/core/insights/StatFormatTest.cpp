@@ -42,7 +42,9 @@ TEST(StatFormatTest, Durations)
 
 TEST(StatFormatTest, SecondsThatCannotBeCountedGiveNoDuration)
 {
-    for (const double seconds : { nan, infinity, -infinity, -3600.0, -90.0, 1e300, 6e20 })
+    // 3e20 s is 5e18 minutes: a count a 64-bit integer still holds, so that the bound is what
+    // refuses it even where an overflowing conversion gives a negative number (x86-64).
+    for (const double seconds : { nan, infinity, -infinity, -3600.0, -90.0, 1e300, 6e20, 3e20 })
         EXPECT_EQ(StatFormat::duration(seconds), std::nullopt) << seconds;
 }
 
@@ -52,7 +54,7 @@ TEST(StatFormatTest, Multipliers)
         { 2.0, "2.0\u00D7" }, { 3.25, "3.3\u00D7" }, { 0, "0.0\u00D7" },
         // Ratios that cannot be shown.
         { nan, "0.0\u00D7" }, { infinity, "0.0\u00D7" }, { -2.5, "0.0\u00D7" },
-        { 1e300, "0.0\u00D7" } };
+        { 1e300, "0.0\u00D7" }, { 5e17, "0.0\u00D7" } };
     for (const auto& [ratio, text] : cases)
         EXPECT_EQ(StatFormat::multiplier(ratio), QString::fromUtf8(text)) << ratio;
 }

@@ -50,7 +50,14 @@ TEST(AudioImportFailureTest, EqualOnlyWithTheSamePayload)
     EXPECT_NE(Failure::tooLong(14430), Failure::tooLong(14430.5));
     EXPECT_NE(Failure::noAudio(), Failure::empty());
     EXPECT_NE(Failure::unreadable({}), Failure::empty());
-    EXPECT_EQ(Failure::diskFull(), Failure::diskFull());
+    // Every case differs from every other.
+    const Failure kinds[] = { Failure::unreadable({}), Failure::tooLong(14430), Failure::noAudio(),
+        Failure::protectedContent(), Failure::empty(), Failure::notDownloaded(),
+        Failure::diskFull() };
+    for (std::size_t i = 0; i < std::size(kinds); ++i)
+        for (std::size_t j = 0; j < std::size(kinds); ++j)
+            EXPECT_EQ(kinds[i] == kinds[j], i == j)
+                << kinds[i].message().toStdString() << " / " << kinds[j].message().toStdString();
 }
 
 TEST(AudioImportFailureTest, ExtensionIsTheNamesLastInLowerCase)

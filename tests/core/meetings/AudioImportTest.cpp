@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,18 @@ TEST(AudioImportRoomTest, MeasuresTheNearestExistingFolder)
     EXPECT_EQ(AudioImport::hasRoom(deep, 3600), AudioImport::hasRoom(folder.path(), 3600));
     EXPECT_TRUE(AudioImport::hasRoom(deep, 0) || !AudioImport::hasRoom(deep, 3600));
     EXPECT_FALSE(AudioImport::hasRoom(deep, 1e15));
+    // Measured against the folder's own disk: room for a recording that needs a quarter of its
+    // free space, none for one that needs more than all of it.
+    const qint64 available = QStorageInfo(folder.path()).bytesAvailable();
+    const auto secondsNeeding = [](qint64 bytes) {
+        return double(bytes - AudioImport::roomNeeded(0))
+            / double(AudioImport::roomNeeded(3600) - AudioImport::roomNeeded(0)) * 3600;
+    };
+    if (available / 4 > AudioImport::roomNeeded(0)) {
+        EXPECT_TRUE(AudioImport::hasRoom(deep, secondsNeeding(available / 4))) << available;
+    }
+    EXPECT_FALSE(AudioImport::hasRoom(deep, secondsNeeding(available + available / 4 + 1)))
+        << available;
     EXPECT_EQ(AudioImport::singleCut(0), std::vector<qint64> {});
     EXPECT_EQ(AudioImport::singleCut(5), std::vector<qint64> { 5 });
 }
