@@ -1,13 +1,48 @@
 // Rendering inline Markdown for the shapes that used to grow quadratically: unclosed or
 // mismatched emphasis, strong and strikethrough runs, unclosed code spans and nested links. Each
 // shape runs at doubling sizes; the fitted complexity printed last should read N, not N^2.
+// "allocations" counts the heap blocks one rendering takes: one per token made a sanitized build
+// (the fuzzer's) spend most of its time in the allocator.
 #include "core/agent/InlineMarkdown.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 
 using namespace lumavert;
+
+namespace {
+
+std::atomic<long> allocations { 0 };
+
+} // namespace
+
+// Qt's strings and lists take their blocks from malloc: counted where it is, beside glibc's own.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+
+void* malloc(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(block, size);
+}
+}
 
 namespace {
 
@@ -35,8 +70,11 @@ QString nestedLinks(qsizetype size)
 void renderShape(benchmark::State& state, const std::function<QString(qsizetype)>& shape)
 {
     const QString text = shape(state.range(0));
+    const long before = allocations.load(std::memory_order_relaxed);
     for (auto _ : state)
         benchmark::DoNotOptimize(InlineMarkdown::render(text));
+    state.counters["allocations"]
+        = double(allocations.load(std::memory_order_relaxed) - before) / double(state.iterations());
     state.SetComplexityN(text.size());
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }

@@ -14,6 +14,10 @@ namespace lumavert::fuzz {
 // Inputs up to this size are also read with the grammar's plain patterns, whose answers the
 // hand-written searches must equal; longer ones would only make the pattern slow.
 inline constexpr int patternCompareLimit = 4096;
+// The marker's pattern starts with \s*, so a long run of white space without the marker costs
+// the square of its length (about 100 ms for 4,096 spaces): the fuzzer, which makes such runs
+// all the time, compares shorter inputs only.
+inline constexpr int fuzzPatternCompareLimit = 512;
 
 inline bool isBlankText(const QString& text)
 {
@@ -21,7 +25,8 @@ inline bool isBlankText(const QString& text)
 }
 
 // The violated invariants, empty when all hold.
-inline QStringList agentReplyViolations(const QString& reply)
+inline QStringList agentReplyViolations(
+    const QString& reply, int patternLimit = patternCompareLimit)
 {
     QStringList violations;
     auto check = [&](bool holds, const char* what) {
@@ -91,7 +96,7 @@ inline QStringList agentReplyViolations(const QString& reply)
         }
     }
 
-    if (reply.size() <= patternCompareLimit) {
+    if (reply.size() <= patternLimit) {
         const IcuRegex& marker = AgentPrompt::needsScreenPattern();
         const bool patternFound = marker.contains(reply);
         check(patternFound == found, "the marker is found where the pattern finds it");

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes, read as an answer's inline Markdown, never crash the renderer and
-// keep its invariants. Long inputs are welcome (-max_len=200000): the shapes that matter here are
-// long runs of unclosed or nested markup.
+// keep its invariants. The shapes that matter here are long runs of unclosed or nested markup;
+// scripts/fuzz keeps them to 1 KB for speed, and a run by hand may take longer ones
+// (-max_len=200000).
 #include "fuzz/InlineMarkdownInvariants.h"
 
 #include <cstdint>

@@ -29,14 +29,35 @@ bool isAsciiPunctuation(QChar c)
         || (u >= 0x7B && u <= 0x7E);
 }
 
+// The characters that may start markup; all others are read as one stretch of text.
+bool startsToken(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\':
+    case u'`':
+    case u'[':
+    case u'!':
+    case u'<':
+    case u'*':
+    case u'_':
+    case u'~':
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isPunctuation(QChar c)
 {
     return isAsciiPunctuation(c) || c.isPunct() || c.isSymbol();
 }
 
+// A piece refers to its characters in the source rather than holding a copy: the pieces of a long
+// answer are many and small, and one string each was most of the time it took.
 struct Piece
 {
-    QString text; // literal text, or the delimiter characters
+    qsizetype begin = 0; // literal text or code, as a stretch of the source
+    qsizetype length = 0;
     bool code = false;
     // Delimiter runs of '*', '_' or '~'.
     QChar delimiter;
@@ -68,6 +89,7 @@ class Parser
 public:
     explicit Parser(const QString& text)
         : m_text(text)
+        , m_chars(m_text.constData())
     {
     }
 
@@ -79,15 +101,11 @@ public:
     }
 
 private:
-    void addText(const QString& text)
+    void addText(qsizetype begin, qsizetype length)
     {
-        if (qsizetype(m_pieces.size()) > m_mergeFloor && !m_pieces.back().code
-            && m_pieces.back().delimiter.isNull()) {
-            m_pieces.back().text += text;
-            return;
-        }
         Piece piece;
-        piece.text = text;
+        piece.begin = begin;
+        piece.length = length;
         m_pieces.push_back(piece);
     }
 
@@ -97,7 +115,7 @@ private:
     void pairUp()
     {
         for (qsizetype i = 0; i < m_text.size();) {
-            if (m_text.at(i) != QLatin1Char('`')) {
+            if (m_chars[i] != QLatin1Char('`')) {
                 ++i;
                 continue;
             }
@@ -109,7 +127,7 @@ private:
         std::vector<qsizetype> brackets;
         std::vector<qsizetype> parens;
         for (qsizetype i = 0; i < m_text.size(); ++i) {
-            const QChar c = m_text.at(i);
+            const QChar c = m_chars[i];
             if (c == QLatin1Char('\\')) {
                 ++i;
             } else if (c == QLatin1Char('`')) {
@@ -132,7 +150,7 @@ private:
     // A partner past the end of the stretch belongs to the text around it, not to the stretch.
     qsizetype partner(qsizetype at, QChar open, qsizetype end) const
     {
-        if (at >= end || m_text.at(at) != open)
+        if (at >= end || m_chars[at] != open)
             return -1;
         const qsizetype found = m_partner[size_t(at)];
         return found < end ? found : -1;
@@ -141,7 +159,7 @@ private:
     qsizetype backtickRun(qsizetype at, qsizetype end) const
     {
         qsizetype stop = at;
-        while (stop < end && m_text.at(stop) == QLatin1Char('`'))
+        while (stop < end && m_chars[stop] == QLatin1Char('`'))
             ++stop;
         return stop - at;
     }
@@ -167,13 +185,10 @@ private:
             if (scopes.back().position >= scopes.back().end) {
                 matchDelimiters(scopes.back().delimiters);
                 scopes.pop_back();
-                m_mergeFloor = qsizetype(m_pieces.size());
                 continue;
             }
-            if (std::optional<Scope> link = step(scopes.back())) {
-                m_mergeFloor = qsizetype(m_pieces.size());
+            if (std::optional<Scope> link = step(scopes.back()))
                 scopes.push_back(std::move(*link));
-            }
         }
     }
 
@@ -182,36 +197,41 @@ private:
     {
         const qsizetype limit = scope.end;
         qsizetype& i = scope.position;
-        const QChar c = m_text.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < limit && isAsciiPunctuation(m_text.at(i + 1))) {
-            addText(m_text.mid(i + 1, 1));
+        const QChar c = m_chars[i];
+        if (c == QLatin1Char('\\') && i + 1 < limit && isAsciiPunctuation(m_chars[i + 1])) {
+            addText(i + 1, 1);
             i += 2;
         } else if (c == QLatin1Char('`')) {
             const qsizetype length = backtickRun(i, limit);
             const qsizetype end = codeSpanEnd(i, limit);
             if (end < 0) {
-                addText(m_text.mid(i, length));
+                addText(i, length);
                 i += length;
                 return std::nullopt;
             }
-            QString content = m_text.mid(i + length, end - length - (i + length));
-            content.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            if (content.size() >= 2 && content.front() == QLatin1Char(' ')
-                && content.back() == QLatin1Char(' ') && !content.trimmed().isEmpty())
-                content = content.mid(1, content.size() - 2);
+            // Line breaks in code read as spaces; one space each side is padding.
             Piece piece;
-            piece.text = content;
+            piece.begin = i + length;
+            piece.length = end - length - piece.begin;
             piece.code = true;
+            const QStringView content = QStringView(m_text).mid(piece.begin, piece.length);
+            auto isBlank
+                = [](QChar at) { return at == QLatin1Char(' ') || at == QLatin1Char('\n'); };
+            if (content.size() >= 2 && isBlank(content.front()) && isBlank(content.back())
+                && !content.trimmed().isEmpty()) {
+                ++piece.begin;
+                piece.length -= 2;
+            }
             m_pieces.push_back(piece);
             i = end;
         } else if (c == QLatin1Char('[')
-            || (c == QLatin1Char('!') && i + 1 < limit && m_text.at(i + 1) == QLatin1Char('['))) {
+            || (c == QLatin1Char('!') && i + 1 < limit && m_chars[i + 1] == QLatin1Char('['))) {
             const qsizetype open = c == QLatin1Char('!') ? i + 1 : i;
             const qsizetype close = partner(open, QLatin1Char('['), limit);
             const qsizetype destination
                 = close < 0 ? -1 : partner(close + 1, QLatin1Char('('), limit);
             if (destination < 0) {
-                addText(m_text.mid(i, open - i + 1));
+                addText(i, open - i + 1);
                 i = open + 1;
                 return std::nullopt;
             }
@@ -220,33 +240,34 @@ private:
         } else if (c == QLatin1Char('<')) {
             // An autolink holds no spaces and no "<", so the search for its end stays short.
             qsizetype close = i + 1;
-            while (close < limit && m_text.at(close) != QLatin1Char('>')
-                && m_text.at(close) != QLatin1Char('<') && !m_text.at(close).isSpace())
+            while (close < limit && m_chars[close] != QLatin1Char('>')
+                && m_chars[close] != QLatin1Char('<') && !m_chars[close].isSpace())
                 ++close;
-            const bool closed = close < limit && m_text.at(close) == QLatin1Char('>');
-            const QString inner = closed ? m_text.mid(i + 1, close - i - 1) : QString();
+            const bool closed = close < limit && m_chars[close] == QLatin1Char('>');
+            const QStringView inner
+                = closed ? QStringView(m_text).mid(i + 1, close - i - 1) : QStringView();
             static const QRegularExpression autolink(QStringLiteral(
                 "^(?:[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>]*|[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@"
                 "[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*"
                 "[A-Za-z0-9])?)*)$"));
             if (closed && autolink.match(inner).hasMatch()) {
-                addText(inner);
+                addText(i + 1, close - i - 1);
                 i = close + 1;
             } else {
-                addText(QStringLiteral("<"));
+                addText(i, 1);
                 ++i;
             }
         } else if (c == QLatin1Char('*') || c == QLatin1Char('_') || c == QLatin1Char('~')) {
             qsizetype end = i;
-            while (end < limit && m_text.at(end) == c)
+            while (end < limit && m_chars[end] == c)
                 ++end;
             addDelimiter(scope, c, i, end);
             i = end;
         } else {
             qsizetype end = i + 1;
-            while (end < limit && !QStringLiteral("\\`[!<*_~").contains(m_text.at(end)))
+            while (end < limit && !startsToken(m_chars[end]))
                 ++end;
-            addText(m_text.mid(i, end - i));
+            addText(i, end - i);
             i = end;
         }
         return std::nullopt;
@@ -254,8 +275,8 @@ private:
 
     void addDelimiter(Scope& scope, QChar c, qsizetype start, qsizetype end)
     {
-        const QChar before = start > scope.begin ? m_text.at(start - 1) : QChar(' ');
-        const QChar after = end < scope.end ? m_text.at(end) : QChar(' ');
+        const QChar before = start > scope.begin ? m_chars[start - 1] : QChar(' ');
+        const QChar after = end < scope.end ? m_chars[end] : QChar(' ');
         const bool spaceBefore = before.isSpace();
         const bool spaceAfter = after.isSpace();
         const bool leftFlanking
@@ -265,7 +286,6 @@ private:
         Piece piece;
         piece.delimiter = c;
         piece.count = piece.original = int(end - start);
-        piece.text = m_text.mid(start, end - start);
         if (c == QLatin1Char('_')) {
             piece.canOpen = leftFlanking && (!rightFlanking || isPunctuation(before));
             piece.canClose = rightFlanking && (!leftFlanking || isPunctuation(after));
@@ -345,39 +365,45 @@ private:
             --changes[size_t(match.closer)][match.style];
         }
         QList<StyledRun> runs;
+        StyledRun run; // the run being written, pushed when the style changes
         std::array<int, 3> depth { 0, 0, 0 };
         for (size_t p = 0; p < m_pieces.size(); ++p) {
             for (int style = 0; style < 3; ++style)
                 depth[style] += changes[p][style];
             const Piece& piece = m_pieces[p];
-            StyledRun run;
-            run.strong = depth[Match::strong] > 0;
-            run.emphasis = depth[Match::emphasis] > 0;
-            run.strikethrough = depth[Match::strike] > 0;
-            run.code = piece.code;
-            run.text
-                = piece.delimiter.isNull() ? piece.text : QString(piece.count, piece.delimiter);
-            if (run.text.isEmpty())
+            const bool delimiter = !piece.delimiter.isNull();
+            if ((delimiter ? piece.count : piece.length) == 0)
                 continue;
-            if (!runs.isEmpty()) {
-                StyledRun& last = runs.back();
-                if (last.strong == run.strong && last.emphasis == run.emphasis
-                    && last.code == run.code && last.strikethrough == run.strikethrough) {
-                    last.text += run.text;
-                    continue;
-                }
+            const bool strong = depth[Match::strong] > 0;
+            const bool emphasis = depth[Match::emphasis] > 0;
+            const bool strikethrough = depth[Match::strike] > 0;
+            if (run.strong != strong || run.emphasis != emphasis || run.code != piece.code
+                || run.strikethrough != strikethrough) {
+                if (!run.text.isEmpty())
+                    runs << std::move(run);
+                run = StyledRun { {}, strong, emphasis, piece.code, strikethrough };
             }
-            runs << run;
+            if (delimiter) {
+                run.text.resize(run.text.size() + piece.count, piece.delimiter);
+            } else {
+                const qsizetype from = run.text.size();
+                run.text.append(QStringView(m_text).mid(piece.begin, piece.length));
+                if (piece.code)
+                    std::replace(run.text.begin() + from, run.text.end(), QLatin1Char('\n'),
+                        QLatin1Char(' '));
+            }
         }
+        if (!run.text.isEmpty())
+            runs << std::move(run);
         return runs;
     }
 
     QString m_text;
+    const QChar* m_chars; // read unchecked: every loop bounds its index by the stretch
     std::vector<qsizetype> m_partner;
     QHash<qsizetype, std::vector<qsizetype>> m_backtickRuns; // run starts, by run length
     std::vector<Piece> m_pieces;
     std::vector<Match> m_matches;
-    qsizetype m_mergeFloor = 0; // text merges only into pieces of the same stretch
 };
 
 } // namespace
