@@ -5,6 +5,7 @@
 #include "app/news/MeetingCalendarWatching.h"
 #include "app/news/MeetingCardShowing.h"
 #include "app/writing/WritingToolsModel.h"
+#include "core/base/DiskSpace.h"
 #include "core/base/Log.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FeatureChecklist.h"
@@ -35,6 +36,10 @@ using Kind = MeetingCardShowing::Content::Kind;
 
 const QString micRefused = QStringLiteral("Lumavert needs microphone access to record meetings.");
 const QString micFailed = QStringLiteral("Couldn't start recording: the microphone didn't open.");
+const QString noRoomToRecord = DiskSpace::noRoomTo(QStringLiteral("record this meeting"));
+const QString noRoomToFinish = DiskSpace::noRoomTo(QStringLiteral("finish this meeting"))
+    + QStringLiteral(" The recording is saved.");
+const QString noRoomToRewrite = DiskSpace::noRoomTo(QStringLiteral("save the new notes"));
 const QString liveOff
     = QStringLiteral("Live transcript is off — the transcript is written after the meeting.");
 const QString importInterrupted
@@ -327,7 +332,26 @@ void MeetingController::removeFrom(
 void MeetingController::reloadMeetings()
 {
     m_meetings = m_store.loadAll();
+    for (Meeting& meeting : m_meetings)
+        if (const auto unsaved = m_unsavedFailures.constFind(meeting.id);
+            unsaved != m_unsavedFailures.cend())
+            meeting.status = Meeting::Status::failed(*unsaved);
     emit meetingsChanged();
+}
+
+void MeetingController::failUnsaved(const QUuid& id)
+{
+    // Notes written again over ready ones: the stored notes stand.
+    const std::optional<Meeting> stored = m_store.load(id);
+    if (stored && stored->status.value == Meeting::Status::Case::ready) {
+        send({ Event::NotesFailed { id, noRoomToRewrite, true } });
+        return;
+    }
+    // The record on disk could not take the failure either: it is held here for this run, and
+    // after a relaunch the record that stayed (still recording or processing) is recovered.
+    m_unsavedFailures.insert(id, noRoomToFinish);
+    reloadMeetings();
+    send({ Event::NotesFailed { id, noRoomToFinish, true } });
 }
 
 void MeetingController::setPendingOpen(std::optional<QUuid> meeting)
@@ -588,7 +612,17 @@ QCoro::Task<void> MeetingController::startRecording()
 
     const bool system = capture->capturingSystemAudio();
     record.includesSystemAudio = system;
-    (void)m_store.save(record);
+    if (!m_store.save(record)) {
+        // A recording without its record would show its timer and vanish unseen at the stop.
+        capture->stop();
+        capture.reset();
+        if (!folderWasThere && QFileInfo(folder).isDir() && holdsNothing(folder))
+            QDir(folder).removeRecursively();
+        m_starting = false;
+        setLastError(noRoomToRecord);
+        send({ Event::StartFailed { noRoomToRecord } });
+        co_return;
+    }
     m_record = record;
     m_capture = capture;
 
@@ -671,6 +705,7 @@ void MeetingController::meterTick()
     sample.systemLevel = capture->systemLevel();
     sample.systemZero = capture->systemZero();
     sample.micStale = capture->micStale();
+    sample.tracksFailing = capture->tracksFailing();
     sample.callActive = callActive();
     const std::optional<RecordingHealth::Warning> before = m_health.active;
     const std::optional<RecordingHealth::Warning> warning = m_health.update(sample, 0.1);

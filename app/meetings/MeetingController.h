@@ -133,6 +133,8 @@ public:
         virtual double elapsed() const = 0;
         // Samples of the 16 kHz tracks since the origin.
         virtual qint64 samplePosition() const = 0;
+        // The last write to a track failed: what is heard now is not being kept.
+        virtual bool tracksFailing() const { return false; }
         // Every block of call audio goes to the translator's `feed`, on the capture's thread;
         // none stops it.
         virtual void setSystemListener(QPointer<LiveTranslator> translator) = 0;
@@ -290,6 +292,12 @@ public:
     void deleteMeeting(const QUuid& meeting);
     // Reads `meetings` from the store again at once.
     void reloadMeetings();
+    // Tells that a meeting's notes could not be stored for want of room; its audio stays.
+    void failUnsaved(const QUuid& id);
+    // Cuts the recording's uncut tail as its last piece; false when the cut was not stored.
+    bool cutsReachRecording(const QUuid& meeting);
+    // Every sample of the raw tracks lies in a stored piece: only then may they go.
+    bool piecesCoverRecording(const QUuid& meeting) const;
     // The meeting the Meetings page is to open.
     void setPendingOpen(std::optional<QUuid> meeting);
 
@@ -416,6 +424,8 @@ private:
     float m_systemLevel = 0;
     bool m_capturingSystemAudio = false;
     std::vector<Meeting> m_meetings;
+    // Failures whose record could not be written, shown over the stored record for this run.
+    QHash<QUuid, QString> m_unsavedFailures;
     std::optional<QString> m_lastError;
     std::vector<MeetingPiece> m_livePieces;
     std::optional<QDateTime> m_liveUpdatedAt;

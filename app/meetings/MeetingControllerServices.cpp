@@ -39,6 +39,7 @@ public:
     bool capturingSystemAudio() const override { return m_capture->capturingSystemAudio(); }
     double elapsed() const override { return m_capture->elapsed(); }
     qint64 samplePosition() const override { return m_capture->samplePosition(); }
+    bool tracksFailing() const override { return m_capture->tracksFailing(); }
     void setSystemListener(QPointer<LiveTranslator> translator) override
     {
         if (!translator) {

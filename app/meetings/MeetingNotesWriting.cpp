@@ -78,17 +78,26 @@ QCoro::Task<void> MeetingController::writeNotes(
     }
 
     if (segments.empty()) {
-        m_store.update(id, [](Meeting& meeting) {
-            meeting.transcript.clear();
-            meeting.summary = noSpeechSummary;
-            meeting.actionItems.clear();
-            meeting.keyPoints = QStringList();
-            meeting.decisions.reset();
-            meeting.openQuestions.reset();
-            meeting.topics.reset();
-            meeting.status = Meeting::Status::ready();
-        });
-        m_store.removeRawTracks(id);
+        bool saved = false;
+        m_store.update(
+            id,
+            [](Meeting& meeting) {
+                meeting.transcript.clear();
+                meeting.summary = noSpeechSummary;
+                meeting.actionItems.clear();
+                meeting.keyPoints = QStringList();
+                meeting.decisions.reset();
+                meeting.openQuestions.reset();
+                meeting.topics.reset();
+                meeting.status = Meeting::Status::ready();
+            },
+            &saved);
+        if (!saved) {
+            failUnsaved(id);
+            co_return;
+        }
+        if (piecesCoverRecording(id))
+            m_store.removeRawTracks(id);
         send({ Event::NotesReady { id } });
         co_return;
     }
@@ -141,21 +150,33 @@ QCoro::Task<void> MeetingController::writeNotes(
     Meeting written;
     written.transcript = segments;
     written = withRenames(std::move(written), renamedSoFar);
-    const std::optional<Meeting> stored = m_store.update(id, [&](Meeting& meeting) {
-        if (!isReady(meeting))
-            meeting.transcript = segments;
-        if (!meeting.titleIsUser.value_or(false))
-            meeting.title = meeting.calendarTitle ? *meeting.calendarTitle : notes->title;
-        meeting = MeetingText::applyNotes(std::move(meeting), *notes);
-        meeting = withRenames(std::move(meeting), renamedSoFar);
-        meeting.notesLanguage = language;
-        // A line corrected while they were written leaves them older than the transcript.
-        if (meeting.transcript == written.transcript)
-            meeting.notesOutdated.reset();
-        meeting.status = Meeting::Status::ready();
-    });
+    bool saved = false;
+    const std::optional<Meeting> stored = m_store.update(
+        id,
+        [&](Meeting& meeting) {
+            if (!isReady(meeting))
+                meeting.transcript = segments;
+            if (!meeting.titleIsUser.value_or(false))
+                meeting.title = meeting.calendarTitle ? *meeting.calendarTitle : notes->title;
+            meeting = MeetingText::applyNotes(std::move(meeting), *notes);
+            meeting = withRenames(std::move(meeting), renamedSoFar);
+            meeting.notesLanguage = language;
+            // A line corrected while they were written leaves them older than the transcript.
+            if (meeting.transcript == written.transcript)
+                meeting.notesOutdated.reset();
+            meeting.status = Meeting::Status::ready();
+        },
+        &saved);
+    if (!saved) {
+        discussionCancel.cancel();
+        removeFrom(m_writingTopics, id, &MeetingController::writingTopicsChanged);
+        failUnsaved(id);
+        (void)co_await discussion;
+        co_return;
+    }
     CaptionsSavingNote::recordSaving(id, m_store, stored ? stored->duration : record->duration);
-    m_store.removeRawTracks(id);
+    if (piecesCoverRecording(id))
+        m_store.removeRawTracks(id);
     send({ Event::NotesReady { id } });
 
     // The discussion half and the review, after the main half is stored; a lambda of this

@@ -6,6 +6,7 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/meetings/MeetingCapture.h"
 #include "core/meetings/MeetingNotesClient.h"
+#include "core/meetings/MeetingPiece.h"
 #include "core/meetings/MeetingRoster.h"
 #include "core/meetings/MeetingText.h"
 #include "core/meetings/SpeakerMatch.h"
@@ -97,6 +98,7 @@ void MeetingController::startProcessing(const QUuid& id, bool keepPipeline)
     }
     if (!keepPipeline)
         dropPipeline(id);
+    m_unsavedFailures.remove(id);
     m_store.update(id, [](Meeting& meeting) { meeting.status = Meeting::Status::processing(); });
     // Started from the event loop, as a task of its own: the caller finishes what it is doing
     // first (a delete that stopped the recording removes the folder before the task looks).
@@ -148,6 +150,26 @@ QCoro::Task<bool> MeetingController::convertLegacyRecording(Meeting& meeting)
     co_return true;
 }
 
+bool MeetingController::cutsReachRecording(const QUuid& meeting)
+{
+    MeetingCuts cuts { m_store.loadCuts(meeting) };
+    // Within a second of the last cut there is nothing left to cover.
+    if (!cuts.add(MeetingCapture::recordedSamples(m_store.folderURL(meeting))))
+        return true;
+    return m_store.saveCuts(cuts.ends, meeting);
+}
+
+bool MeetingController::piecesCoverRecording(const QUuid& meeting) const
+{
+    const qint64 recorded = MeetingCapture::recordedSamples(m_store.folderURL(meeting));
+    if (recorded == 0)
+        return true;
+    const std::vector<qint64> ends = m_store.loadCuts(meeting);
+    const qint64 reached = ends.empty() ? 0 : ends.back();
+    return recorded - reached < MeetingCuts::minimumGap
+        && m_store.loadPieces(meeting).size() == ends.size();
+}
+
 QCoro::Task<void> MeetingController::notesTask(Meeting meeting)
 {
     QPointer self(this);
@@ -159,6 +181,12 @@ QCoro::Task<void> MeetingController::notesTask(Meeting meeting)
         const bool converted = co_await convertLegacyRecording(meeting);
         if (!self || !converted)
             co_return;
+    }
+    // Audio past the last stored cut (the stop's cut not saved, or never a cut at all) is a
+    // piece of its own: notes written without it would let its tracks go.
+    if (!cutsReachRecording(id)) {
+        failUnsaved(id);
+        co_return;
     }
     const std::shared_ptr<MeetingPipeline> pipeline = this->pipeline(meeting);
     const qint64 total = qint64(m_store.loadCuts(id).size());
@@ -172,11 +200,19 @@ QCoro::Task<void> MeetingController::notesTask(Meeting meeting)
         = MeetingTranscript::segments(m_store.loadPieces(id));
     if (!summary.failedPieces.empty()) {
         const QString message = piecesFailedSentence(summary, total);
-        if (!m_store.update(id, [&](Meeting& record) {
-                record.transcript = transcript;
-                record.status = Meeting::Status::failed(message);
-            }))
+        bool saved = false;
+        if (!m_store.update(
+                id,
+                [&](Meeting& record) {
+                    record.transcript = transcript;
+                    record.status = Meeting::Status::failed(message);
+                },
+                &saved))
             co_return;
+        if (!saved) {
+            failUnsaved(id);
+            co_return;
+        }
         send({ Event::NotesFailed { id, message } });
         co_return;
     }

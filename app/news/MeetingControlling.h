@@ -40,6 +40,8 @@ public:
         {
             QUuid meeting;
             QString message;
+            // The message is the full disk's: the pill says it as it is.
+            bool diskFull = false;
         };
         // None when the warning is over.
         struct Warning

@@ -1,5 +1,6 @@
 #include "app/news/MeetingNews.h"
 
+#include "core/base/DiskSpace.h"
 #include "core/foundation/SettingsStore.h"
 
 #include <QPointer>
@@ -137,14 +138,22 @@ void MeetingNews::handleMeetingEvent(const MeetingControlling::Event& event)
                 notice(failed.message, PillAction::openMeetings, 7);
             },
             [this](const Event::NotesReady& ready) { notesReady(ready.meeting); },
-            [this](
-                const Event::NotesFailed& failed) { notesFailed(failed.meeting, failed.message); },
+            [this](const Event::NotesFailed& failed) {
+                if (failed.diskFull)
+                    notice(failed.message, PillAction::openMeetings, 10);
+                else
+                    notesFailed(failed.meeting, failed.message);
+            },
             [this](const Event::Warning& warning) {
                 if (warning.warning)
                     m_services.card->show(
                         MeetingCardShowing::Content::warningCard(*warning.warning), std::nullopt);
                 else
                     hideCard(Kind::warning);
+                // The card may be dismissed or hidden behind the notepad; this one must be seen.
+                if (warning.warning == RecordingHealth::Warning::diskFull)
+                    notice(DiskSpace::noRoomTo(QStringLiteral("keep recording this meeting")),
+                        PillAction::openMeetings, 10);
             },
             [this](const Event::CallEndedCountdown& countdown) {
                 if (countdown.until)

@@ -143,7 +143,8 @@ Failure failure(DictationFailure failure, bool hasApiKey, bool hasModelOverride)
     case DictationFailure::safetyBlocked:
         return saved("Google wouldn't process this. Saved.", PillAction::history, 8);
     case DictationFailure::storage:
-        return saved("Couldn't save the recording on this computer.", std::nullopt, 6);
+        // Raised when a file the upload needs can't be written: the recording itself is kept.
+        return saved("Your disk is full. Saved.", PillAction::history, 8);
     case DictationFailure::signedOut:
         return saved("You're signed out. Saved.", PillAction::signIn, 8);
     }

@@ -20,6 +20,8 @@ namespace lumavert {
 struct OtherTranscriptionFailure
 {
     QString description;
+    // A file the upload needs could not be written here (a full disk): nothing was sent.
+    bool diskFull = false;
     bool operator==(const OtherTranscriptionFailure&) const = default;
 };
 

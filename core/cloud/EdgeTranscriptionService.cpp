@@ -82,7 +82,8 @@ QCoro::Task<TranscriptionOutcome> EdgeTranscriptionService::transcribe(
     co_await encoding;
     const auto encoded = encoding.result();
     if (!encoded)
-        co_return fail(OtherTranscriptionFailure { encoded.error().description });
+        co_return fail(OtherTranscriptionFailure { encoded.error().description,
+            encoded.error().kind == FLACEncoder::EncodeError::Kind::writeFailed });
 
     QFile file(flacPath);
     if (!file.open(QIODevice::ReadOnly))

@@ -55,6 +55,11 @@ QString encodeErrorText(const FLACEncoder::EncodeError& error)
     return kind + QStringLiteral("(") + error.description + QStringLiteral(")");
 }
 
+OtherTranscriptionFailure encodeFailure(const FLACEncoder::EncodeError& error)
+{
+    return { encodeErrorText(error), error.kind == FLACEncoder::EncodeError::Kind::writeFailed };
+}
+
 QString trimmed(const QString& text)
 {
     return text.trimmed();
@@ -193,8 +198,7 @@ QCoro::Task<TranscriptionOutcome> GeminiTranscriptionService::transcribe(QString
     co_await encoding;
     const auto encoded = encoding.result();
     if (!encoded)
-        co_return tl::make_unexpected(
-            TranscriptionFailure(OtherTranscriptionFailure { encodeErrorText(encoded.error()) }));
+        co_return tl::make_unexpected(TranscriptionFailure(encodeFailure(encoded.error())));
     qCInfo(Log::transcription()).noquote() << QStringLiteral("FLAC %1 bytes in %2ms")
                                                   .arg(encoded->byteCount)
                                                   .arg(qint64(encoded->encodeSeconds * 1000));
@@ -242,10 +246,14 @@ QCoro::Task<TranscriptionOutcome> GeminiTranscriptionService::transcribeLong(
     auto cutting = QtConcurrent::run([audioPath] { return LongDictation::pieces(audioPath); });
     co_await cutting;
     auto pieces = cutting.result();
-    if (!pieces)
-        co_return tl::make_unexpected(TranscriptionFailure(OtherTranscriptionFailure {
-            pieces.error().encodeError ? encodeErrorText(*pieces.error().encodeError)
-                                       : pieces.error().description }));
+    if (!pieces) {
+        const LongDictation::Error& error = pieces.error();
+        using Kind = LongDictation::Error::Kind;
+        co_return tl::make_unexpected(TranscriptionFailure(error.encodeError
+                ? encodeFailure(*error.encodeError)
+                : OtherTranscriptionFailure {
+                    error.description, error.kind == Kind::folder || error.kind == Kind::piece }));
+    }
     qCInfo(Log::transcription()).noquote() << QStringLiteral("long dictation: %1s in %2 pieces")
                                                   .arg(durationSeconds, 0, 'f', 0)
                                                   .arg(pieces->size());

@@ -73,6 +73,8 @@ DictationFailure dictationFailureFrom(const TranscriptionFailure& failure)
 {
     if (const auto* error = std::get_if<TranscriptionError>(&failure))
         return dictationFailureFrom(*error);
+    if (std::get<OtherTranscriptionFailure>(failure).diskFull)
+        return DictationFailure::storage;
     return DictationFailure::network;
 }
 

@@ -29,7 +29,8 @@ enum class DictationFailure {
 QString caseName(DictationFailure failure);
 
 // The failure recorded for a failed transcription. Anything that is not a transcription error
-// (an unreadable file, cancellation, a decoding fault) counts as `network`.
+// (an unreadable file, cancellation, a decoding fault) counts as `network`, except a file that
+// could not be written here, which is `storage`.
 DictationFailure dictationFailureFrom(const TranscriptionError& error);
 DictationFailure dictationFailureFrom(const TranscriptionFailure& failure);
 

@@ -19,8 +19,11 @@ struct MappedFailure
 MappedFailure mapFailure(const TranscriptionFailure& failure)
 {
     const auto* error = std::get_if<TranscriptionError>(&failure);
-    if (!error)
+    if (!error) {
+        if (std::get<OtherTranscriptionFailure>(failure).diskFull)
+            return { QStringLiteral("disk_full"), std::nullopt, DictationFailure::storage };
         return { QStringLiteral("unknown"), std::nullopt, DictationFailure::network };
+    }
     using Case = TranscriptionError::Case;
     switch (error->kind()) {
     case Case::network:

@@ -1,5 +1,7 @@
 #include "core/meetings/AudioImportFailure.h"
 
+#include "core/base/DiskSpace.h"
+
 #include <QFileInfo>
 
 #include <cmath>
@@ -50,7 +52,7 @@ QString Failure::message() const
     case Case::notDownloaded:
         return QStringLiteral("This file is still in iCloud. Download it first, then try again.");
     case Case::diskFull:
-        return QStringLiteral("There isn't enough free space on this computer to read this file.");
+        return DiskSpace::noRoomTo(QStringLiteral("read this file"));
     }
     return {};
 }

@@ -72,6 +72,20 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// The whole samples a track's file holds; a torn last sample is cut off.
+qint64 keptSamples(int fd, qint64 fallback)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0)
+        return fallback;
+    const qint64 samples = qint64(info.st_size) / 2;
+    if (info.st_size % 2 && ::ftruncate(fd, off_t(samples * 2)) != 0)
+        return fallback;
+    return samples;
+}
+
 QCoro::Task<void> drainLoop(std::weak_ptr<MeetingCapture> weak, Clock* clock, CancelToken token,
     std::function<void(MeetingCapture&)> tick)
 {
@@ -186,8 +200,14 @@ void MeetingCapture::Track::drain(quint64 originNs, QByteArray* appended)
         m_written += qint64(kept.size());
     }
     m_taken.clear();
-    // A failed write is let go: the timeline has moved on and the next block pads the gap.
-    (void)writeAll(m_fd, bytes);
+    if (writeAll(m_fd, bytes)) {
+        m_failing = false;
+    } else {
+        // The timeline goes on from what the file really holds, so that the next block that
+        // fits pads the gap instead of landing early.
+        m_failing = true;
+        m_written = keptSamples(m_fd, m_written);
+    }
     if (appended)
         *appended = std::move(bytes);
 }
@@ -485,6 +505,11 @@ bool MeetingCapture::micStale() const
         = std::max({ m_mic.meter().lastHost, m_lastRebuildHost.load(), m_originHost });
     const quint64 now = hostNow();
     return now > since && now - since > staleNs;
+}
+
+bool MeetingCapture::tracksFailing() const
+{
+    return m_mic.failing() || m_system.failing();
 }
 
 bool MeetingCapture::systemHeard() const

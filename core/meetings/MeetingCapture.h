@@ -69,6 +69,8 @@ public:
     // rebuild and the origin.
     bool micStale() const;
     void rebuildMicIfStale();
+    // The last write to either track failed (a full disk): what is heard is not being kept.
+    bool tracksFailing() const;
     bool systemHeard() const;
     bool capturingSystemAudio() const;
     double elapsed() const;
@@ -139,6 +141,7 @@ private:
         };
         Meter meter() const;
         qint64 written() const { return m_written; }
+        bool failing() const { return m_failing; }
 
     private:
         QString m_path;
@@ -149,6 +152,7 @@ private:
         std::vector<Block> m_taken;
         int m_fd = -1;
         qint64 m_written = 0;
+        std::atomic<bool> m_failing = false;
         std::optional<Decimator> m_decimator;
         double m_decimatorRate = 0;
     };

@@ -362,11 +362,11 @@ std::vector<qint64> MeetingStore::loadCuts(const QUuid& id) const
     return cuts ? cuts->ends : std::vector<qint64> {};
 }
 
-void MeetingStore::saveCuts(const std::vector<qint64>& ends, const QUuid& id) const
+bool MeetingStore::saveCuts(const std::vector<qint64>& ends, const QUuid& id) const
 {
     if (!QFileInfo(folderURL(id)).isDir())
-        return;
-    (void)writeAtomically(cutsURL(id), compact(MeetingCuts { ends }.toJson()));
+        return false;
+    return writeAtomically(cutsURL(id), compact(MeetingCuts { ends }.toJson())).has_value();
 }
 
 std::optional<std::vector<float>> MeetingStore::loadWaveform(const QUuid& id) const

@@ -65,8 +65,8 @@ public:
     void saveCallWindow(
         const MeetingRoster& roster, const MeetingCaptions& captions, const QUuid& id) const;
     std::vector<qint64> loadCuts(const QUuid& id) const;
-    // Does not create the folder.
-    void saveCuts(const std::vector<qint64>& ends, const QUuid& id) const;
+    // Does not create the folder; false when nothing was written.
+    bool saveCuts(const std::vector<qint64>& ends, const QUuid& id) const;
     // Nothing (not an empty list) without a readable "waveform.json".
     std::optional<std::vector<float>> loadWaveform(const QUuid& id) const;
     // A non-finite level drops the whole save.

@@ -11,6 +11,8 @@ QString RecordingHealth::rawValue(Warning warning)
         return QStringLiteral("noCallAudio");
     case Warning::callAudioLost:
         return QStringLiteral("callAudioLost");
+    case Warning::diskFull:
+        return QStringLiteral("diskFull");
     }
     return {};
 }
@@ -18,7 +20,7 @@ QString RecordingHealth::rawValue(Warning warning)
 std::optional<RecordingHealth::Warning> RecordingHealth::fromRaw(const QString& raw)
 {
     for (const Warning warning :
-        { Warning::micDead, Warning::noCallAudio, Warning::callAudioLost }) {
+        { Warning::micDead, Warning::noCallAudio, Warning::callAudioLost, Warning::diskFull }) {
         if (rawValue(warning) == raw)
             return warning;
     }
@@ -59,6 +61,15 @@ std::optional<RecordingHealth::Warning> RecordingHealth::update(const Sample& s,
             systemEverHeard = true;
     }
 
+    if (active == Warning::diskFull && !s.tracksFailing)
+        active.reset();
+    // Before the meters' warnings: nothing they point at is kept while the disk is full.
+    if (s.tracksFailing && active != Warning::diskFull) {
+        fired.remove(rawValue(Warning::diskFull));
+        return raise(Warning::diskFull);
+    }
+    if (s.tracksFailing)
+        return std::nullopt;
     if (active == Warning::micDead && !micDead)
         active.reset();
     if ((active == Warning::noCallAudio || active == Warning::callAudioLost)

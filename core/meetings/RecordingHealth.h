@@ -8,10 +8,11 @@
 namespace lumavert {
 
 // Watches a recording's meters and decides when to warn that it is going wrong. Each warning is
-// raised at most once a recording; the one shown is withdrawn when its cause goes away.
+// raised at most once a recording, except a full disk, told each time it fills again; the one
+// shown is withdrawn when its cause goes away.
 struct RecordingHealth
 {
-    enum class Warning { micDead, noCallAudio, callAudioLost };
+    enum class Warning { micDead, noCallAudio, callAudioLost, diskFull };
     static QString rawValue(Warning warning);
     static std::optional<Warning> fromRaw(const QString& raw);
 
@@ -23,6 +24,8 @@ struct RecordingHealth
         float systemLevel = 0;
         bool callActive = false;
         bool micStale = false;
+        // The last write to a track failed.
+        bool tracksFailing = false;
         bool operator==(const Sample&) const = default;
     };
 

@@ -13,6 +13,7 @@ CapsuleCard {
         case "micDead": return "Lumavert hears nothing from your microphone — is it muted?"
         case "noCallAudio": return "Lumavert can't hear the other side of the call"
         case "callAudioLost": return "The call audio stopped — did your headphones change?"
+        case "diskFull": return "There isn't enough free space on this computer to keep recording this meeting."
         default: return ""
         }
     }

@@ -48,6 +48,7 @@ public:
     bool capturingSystemAudio() const override { return capturing; }
     double elapsed() const override { return seconds; }
     qint64 samplePosition() const override { return qint64(seconds * 16000); }
+    bool tracksFailing() const override { return failing; }
     void setSystemListener(QPointer<LiveTranslator> translator) override
     {
         listener = translator;
@@ -68,6 +69,7 @@ public:
     bool heard = true;
     bool capturing = true;
     double seconds = 0;
+    bool failing = false;
     QPointer<LiveTranslator> listener;
     int listenerChanges = 0;
 };

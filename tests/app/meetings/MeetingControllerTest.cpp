@@ -11,6 +11,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "tests/app/meetings/MeetingControllerFakes.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/RecordingImportQueue.h"
 #include "tests/support/TestSupport.h"
 
@@ -293,20 +294,29 @@ TEST_F(MeetingControllerTest, AStartThatFailsSaysWhyAndLeavesNoFolder)
     {
         bool granted;
         std::optional<QString> captureError;
+        // No room for the record: the capture starts, "meeting.json" can't be written.
+        bool fullDisk;
         QString message;
     };
     const Case cases[] = {
-        { false, std::nullopt, "Lumavert needs microphone access to record meetings." },
-        { true, QStringLiteral("no input"),
+        { false, std::nullopt, false, "Lumavert needs microphone access to record meetings." },
+        { true, QStringLiteral("no input"), false,
             "Couldn't start recording: the microphone didn't open." },
+        { true, std::nullopt, true,
+            "There isn't enough free space on this computer to record this meeting." },
     };
     make();
     for (const Case& c : cases) {
         events.clear();
         microphone->granted = c.granted;
         captures->startError = c.captureError;
+        std::optional<FullDisk> full;
+        if (c.fullDisk) {
+            ASSERT_TRUE(full.emplace().isFull());
+        }
         controller->start();
         settle();
+        full.reset();
         EXPECT_FALSE(controller->recordingID());
         EXPECT_EQ(controller->lastError(), c.message);
         EXPECT_EQ(events, QStringList { "startFailed: " + c.message });
@@ -1039,6 +1049,27 @@ TEST_F(MeetingControllerTest, AWarningThatClearsIsToldOnce)
     capture->micIsZero = false;
     tick(3);
     EXPECT_EQ(events, QStringList { "warning: none" });
+}
+
+TEST_F(MeetingControllerTest, TracksThatCannotBeWrittenAreWarnedOfEachTimeTheDiskFills)
+{
+    make();
+    record();
+    auto capture = captures->last();
+    capture->mic = 0.3f;
+    events.clear();
+    tick(3);
+    EXPECT_TRUE(events.isEmpty());
+    for (int fill = 0; fill < 2; ++fill) {
+        capture->failing = true;
+        tick(3);
+        EXPECT_EQ(events, QStringList { "warning: diskFull" }) << "fill " << fill;
+        events.clear();
+        capture->failing = false;
+        tick(3);
+        EXPECT_EQ(events, QStringList { "warning: none" }) << "fill " << fill;
+        events.clear();
+    }
 }
 
 TEST_F(MeetingControllerTest, StopIsSuggestedOnceAfterTheCalendarEventIsWellOver)

@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
+#include "tests/support/FullDisk.h"
 
 namespace lumavert::test {
 namespace {
@@ -49,6 +50,55 @@ TEST_F(MeetingNotesWritingTest, NoSpeechIsReadyAtOnceWithoutARequest)
     EXPECT_FALSE(store.hasRawAudio(id));
     EXPECT_EQ(count(id, true), 1);
     EXPECT_TRUE(script.calls.empty());
+}
+
+TEST_F(MeetingNotesWritingTest, TheRawTracksGoOnlyOnceTheirPiecesAndTheReadyRecordAreStored)
+{
+    const QString noRoom = QStringLiteral("There isn't enough free space on this computer to "
+                                          "finish this meeting. The recording is saved.");
+    struct Row
+    {
+        const char* what;
+        bool speech;
+        bool pieceStored;
+        bool fullDisk;
+        bool ready;
+        bool kept;
+    };
+    const std::vector<Row> rows {
+        { "no speech, all stored", false, true, false, true, false },
+        { "notes, all stored", true, true, false, true, false },
+        { "notes, their piece missing", true, false, false, true, true },
+        { "no speech, no room", false, true, true, false, true },
+        { "notes, no room", true, true, true, false, true },
+    };
+    for (const Row& row : rows) {
+        const QUuid id = recorded(1);
+        QFile mic(store.fileURL(id, QStringLiteral("mic.raw")));
+        ASSERT_TRUE(mic.open(QIODevice::WriteOnly));
+        ASSERT_EQ(mic.write(QByteArray(10 * 16000 * 2, '\x10')), 10 * 16000 * 2);
+        mic.close();
+        if (row.pieceStored) {
+            ASSERT_TRUE(store.savePiece({ 0, 0, 10, row.speech ? talk : Segments {}, {} }, id));
+        }
+        std::optional<FullDisk> full;
+        if (row.fullDisk) {
+            ASSERT_TRUE(full.emplace().isFull());
+        }
+        write(id, row.speech ? talk : Segments {});
+        ASSERT_TRUE(settle([&] { return written; })) << row.what;
+        full.reset();
+        EXPECT_EQ(count(id, true), row.ready ? 1 : 0) << row.what;
+        EXPECT_EQ(store.hasRawAudio(id), row.kept) << row.what;
+        if (row.ready)
+            continue;
+        EXPECT_EQ(failedWith(id), noRoom) << row.what;
+        for (const Meeting& meeting : controller->meetings()) {
+            if (meeting.id == id) {
+                EXPECT_EQ(meeting.status, Meeting::Status::failed(noRoom)) << row.what;
+            }
+        }
+    }
 }
 
 TEST_F(MeetingNotesWritingTest, TheNotesTakeTheirTitleTranscriptAndNamesByTheRecordsState)

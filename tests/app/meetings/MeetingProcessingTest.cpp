@@ -8,6 +8,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeMediaSandbox.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "tests/support/FullDisk.h"
+
+#include <QFileInfo>
 
 namespace lumavert::test {
 namespace {
@@ -17,6 +20,90 @@ using Stage = ImportQueue::Stage::Case;
 class MeetingProcessingTest : public MeetingWorkTest
 {
 };
+
+const QString noRoomToFinish = QStringLiteral("There isn't enough free space on this computer to "
+                                              "finish this meeting. The recording is saved.");
+
+// Fills "mic.raw" with `samples` samples of sound.
+void hear(const MeetingStore& store, const QUuid& id, qint64 samples)
+{
+    QFile mic(store.fileURL(id, QStringLiteral("mic.raw")));
+    ASSERT_TRUE(mic.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(mic.write(QByteArray(samples * 2, '\x10')), samples * 2);
+}
+
+TEST_F(MeetingProcessingTest, AudioPastTheLastStoredCutIsAPieceOfItsOwn)
+{
+    struct Row
+    {
+        const char* what;
+        int pieces;
+        qint64 samples;
+        std::vector<qint64> ends;
+    };
+    const std::vector<Row> rows {
+        { "no cut at all", 0, 5 * 16000, { 5 * 16000 } },
+        { "the stop's cut missing", 1, 25 * 16000, { 10 * 16000, 25 * 16000 } },
+        { "a tail under a second", 1, 10 * 16000 + 8000, { 10 * 16000 } },
+    };
+    for (const Row& row : rows) {
+        sent.clear();
+        const QUuid id = recorded(row.pieces);
+        hear(store, id, row.samples);
+        controller->processMeeting(id);
+        ASSERT_TRUE(settle([&] { return finished(id); })) << row.what;
+        EXPECT_EQ(store.loadCuts(id), row.ends) << row.what;
+        EXPECT_EQ(sent.size(), row.ends.size()) << row.what;
+        const Meeting meeting = stored(id);
+        EXPECT_EQ(meeting.status, Meeting::Status::ready()) << row.what;
+        EXPECT_EQ(meeting.transcript.size(), row.ends.size()) << row.what;
+        EXPECT_FALSE(store.hasRawAudio(id)) << row.what << ": every second is in a stored piece";
+    }
+}
+
+TEST_F(MeetingProcessingTest, NotesThatCannotBeStoredKeepTheAudioAndSaySoOnThePage)
+{
+    struct Row
+    {
+        const char* what;
+        int pieces;
+        qint64 samples;
+    };
+    const std::vector<Row> rows {
+        { "the stop's cut not stored", 0, 5 * 16000 },
+        { "its piece not stored", 1, 10 * 16000 },
+    };
+    for (const Row& row : rows) {
+        const QUuid id = recorded(row.pieces);
+        hear(store, id, row.samples);
+        {
+            const FullDisk full;
+            ASSERT_TRUE(full.isFull());
+            controller->processMeeting(id);
+            ASSERT_TRUE(settle([&] { return finished(id); })) << row.what;
+        }
+        EXPECT_EQ(count(id, true), 0) << row.what;
+        EXPECT_EQ(failedWith(id), noRoomToFinish) << row.what;
+        EXPECT_EQ(QFileInfo(store.fileURL(id, QStringLiteral("mic.raw"))).size(), row.samples * 2)
+            << row.what;
+        EXPECT_EQ(stored(id).status, Meeting::Status::processing())
+            << row.what << ": the record on disk stays as it was, for the next launch";
+        const auto& listed = controller->meetings();
+        const auto shown = std::find_if(
+            listed.begin(), listed.end(), [&](const Meeting& meeting) { return meeting.id == id; });
+        ASSERT_NE(shown, listed.end()) << row.what;
+        EXPECT_EQ(shown->status, Meeting::Status::failed(noRoomToFinish)) << row.what;
+    }
+    // Tried again with room, it is written and the failure shown goes.
+    const QUuid id = controller->meetings().front().id;
+    controller->processMeeting(id);
+    ASSERT_TRUE(settle([&] { return count(id, true) == 1; }));
+    for (const Meeting& meeting : controller->meetings()) {
+        if (meeting.id == id) {
+            EXPECT_EQ(meeting.status, Meeting::Status::ready());
+        }
+    }
+}
 
 TEST_F(MeetingProcessingTest, AStopIsTranscribedMatchedNamedAndWrittenInThatOrder)
 {

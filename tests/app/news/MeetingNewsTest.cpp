@@ -201,6 +201,25 @@ TEST_F(MeetingNewsTest, CardsComeAndGoOnlyForTheirOwnKind)
     EXPECT_TRUE(host.shown.empty());
 }
 
+TEST_F(MeetingNewsTest, AFullDiskIsSaidInThePillInItsOwnWords)
+{
+    const QString notes = QStringLiteral("There isn't enough free space on this computer to "
+                                         "finish this meeting. The recording is saved.");
+    meetings.controller->meetings[meetingId]
+        = { QStringLiteral("meeting"), std::nullopt, QStringLiteral("Call with Dana") };
+    news().handleMeetingEvent({ Event::NotesFailed { meetingId, notes, true } });
+    news().handleMeetingEvent({ Event::Warning { RecordingHealth::Warning::diskFull } });
+    ASSERT_TRUE(meetings.card->shown);
+    EXPECT_EQ(meetings.card->shown->kind, Card::Kind::warning);
+    ASSERT_EQ(host.shown.size(), 2u);
+    EXPECT_EQ(host.shown[0].text, notes);
+    EXPECT_EQ(host.shown[1].text,
+        QStringLiteral(
+            "There isn't enough free space on this computer to keep recording this meeting."));
+    for (const auto& shown : host.shown)
+        EXPECT_EQ(shown.action, PillAction::openMeetings);
+}
+
 TEST_F(MeetingNewsTest, StartedClearsOffersOpensTheNotepadAndSaysNotesAreOn)
 {
     meetings.detector->offered

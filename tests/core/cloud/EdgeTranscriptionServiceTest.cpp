@@ -6,6 +6,7 @@
 #include "tests/core/cloud/EdgeTestSupport.h"
 #include "tests/core/cloud/FlacTestSupport.h"
 #include "tests/support/FakeTranscriptionService.h"
+#include "tests/support/FullDisk.h"
 
 #include <QTemporaryDir>
 
@@ -161,6 +162,22 @@ TEST_F(EdgeTranscriptionServiceTest, ServerFailuresBecomeTranscriptionFailures)
     EXPECT_EQ(transcribe(recording(2), {}).error(),
         TranscriptionFailure(TranscriptionError::signedOut()));
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST_F(EdgeTranscriptionServiceTest, AnUploadThatCannotBeWrittenIsAFullDiskAndNothingIsSent)
+{
+    const QString audio = recording(2);
+    TranscriptionOutcome outcome;
+    {
+        const FullDisk full;
+        ASSERT_TRUE(full.isFull());
+        outcome = transcribe(audio, {});
+    }
+    ASSERT_FALSE(outcome);
+    const auto* failure = std::get_if<OtherTranscriptionFailure>(&outcome.error());
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->diskFull) << failure->description.toStdString();
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST(EdgeTranscriptionErrorTest, MapsEveryEdgeError)

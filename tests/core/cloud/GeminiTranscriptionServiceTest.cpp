@@ -4,6 +4,7 @@
 #include "core/foundation/DictionaryStore.h"
 #include "platform/UserDefaults.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
+#include "tests/support/FullDisk.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -262,6 +263,22 @@ TEST_F(GeminiTranscriptionServiceTest, CancelledRetryPauseEndsTheCallWithoutASec
     EXPECT_EQ(outcome.error(),
         TranscriptionFailure(OtherTranscriptionFailure { QStringLiteral("cancelled") }));
     EXPECT_EQ(server.requests(kInteractions).size(), 1);
+}
+
+TEST_F(GeminiTranscriptionServiceTest, AnUploadThatCannotBeWrittenIsAFullDiskAndNothingIsSent)
+{
+    TranscriptionOutcome outcome;
+    {
+        const FullDisk full;
+        ASSERT_TRUE(full.isFull());
+        outcome = transcribe(2);
+    }
+    ASSERT_FALSE(outcome);
+    const auto* failure = std::get_if<OtherTranscriptionFailure>(&outcome.error());
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->diskFull) << failure->description.toStdString();
+    EXPECT_TRUE(server.requests(kInteractions).isEmpty());
+    EXPECT_TRUE(QFile::exists(audioPath)) << "the recording stays";
 }
 
 TEST_F(GeminiTranscriptionServiceTest, LongRecordingGoesUpInPiecesThreeAtATime)

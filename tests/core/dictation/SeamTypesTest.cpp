@@ -38,6 +38,9 @@ TEST(DictationFailure, FromEveryTranscriptionError)
         { TranscriptionError::signedOut(), DictationFailure::signedOut },
         { foreign("cancelled"), DictationFailure::network },
         { foreign("could not decode the reply"), DictationFailure::network },
+        { OtherTranscriptionFailure {
+              QStringLiteral("writeFailed(No space left on device)"), true },
+            DictationFailure::storage },
     };
     for (const auto& [failure, expected] : table)
         EXPECT_EQ(dictationFailureFrom(failure), expected) << qPrintable(describe(failure));

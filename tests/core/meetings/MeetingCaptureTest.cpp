@@ -4,6 +4,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMediaSandbox.h"
 #include "platform/fake/FakeSystemAudio.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LogLines.h"
 
 #include <QDir>
@@ -134,6 +135,31 @@ TEST_F(MeetingCaptureTest, BlocksLandOnTheTimelinePaddedOrTrimmedBeyondTheTolera
         EXPECT_NE(written.back(), 0);
         capture.reset();
     }
+}
+
+TEST_F(MeetingCaptureTest, AWriteThatFailsIsToldAndTheNextBlockKeepsItsPlaceInTime)
+{
+    started(false);
+    ASSERT_TRUE(micBlock(0, 1600, 1000));
+    tick();
+    EXPECT_FALSE(capture->tracksFailing());
+    {
+        const test::FullDisk full;
+        ASSERT_TRUE(full.isFull());
+        ASSERT_TRUE(micBlock(1600, 1600, 2000));
+        tick();
+        EXPECT_TRUE(capture->tracksFailing());
+    }
+    ASSERT_TRUE(micBlock(3200, 1600, 3000));
+    tick();
+    EXPECT_FALSE(capture->tracksFailing()) << "room again";
+    capture->stop();
+    const auto written = pcm(track("mic.raw"));
+    ASSERT_EQ(written.size(), 4800u) << "the lost block is a gap, not a shift";
+    EXPECT_NE(written[1599], 0);
+    for (std::size_t k = 1600; k < 3200; ++k)
+        ASSERT_EQ(written[k], 0) << k;
+    EXPECT_NE(written.back(), 0);
 }
 
 TEST_F(MeetingCaptureTest, MetersAndDecimationFromAStereoFloatMicrophone)

@@ -139,6 +139,26 @@ TEST(RecordingHealth, ADeadMicrophoneWarnsOnceAtTwentySeconds)
     EXPECT_EQ(feeder.health.fired, QSet<QString> { "micDead" });
 }
 
+TEST(RecordingHealth, AFullDiskWarnsFirstAndAgainEachTimeItFills)
+{
+    Feeder feeder(true);
+    Sample full = deadMic;
+    full.tracksFailing = true;
+    feeder.feed(deadMic, ticksToReach(20) - 1);
+    EXPECT_EQ(feeder.health.update(full, tick), Warning::diskFull);
+    feeder.feed(full, 300);
+    EXPECT_TRUE(feeder.raised.empty()) << "the meters' warnings wait while nothing is kept";
+    EXPECT_EQ(feeder.health.active, Warning::diskFull);
+    EXPECT_EQ(feeder.health.update(deadMic, tick), Warning::micDead) << "room again";
+
+    Sample fullLive = liveMic;
+    fullLive.tracksFailing = true;
+    EXPECT_EQ(feeder.health.update(fullLive, tick), Warning::diskFull) << "filled again";
+    feeder.feed(liveMic, 1);
+    EXPECT_EQ(feeder.health.active, std::nullopt);
+    EXPECT_TRUE(feeder.raised.empty());
+}
+
 TEST(RecordingHealth, CountsSpeechTimeAndCallTime)
 {
     Feeder feeder(true);
@@ -158,7 +178,7 @@ TEST(RecordingHealth, WarningsByTheirRawValues)
 {
     for (const auto& [warning, raw] : std::vector<std::pair<Warning, QString>> {
              { Warning::micDead, "micDead" }, { Warning::noCallAudio, "noCallAudio" },
-             { Warning::callAudioLost, "callAudioLost" } }) {
+             { Warning::callAudioLost, "callAudioLost" }, { Warning::diskFull, "diskFull" } }) {
         EXPECT_EQ(RecordingHealth::rawValue(warning), raw);
         EXPECT_EQ(RecordingHealth::fromRaw(raw), warning);
     }
