@@ -1,5 +1,6 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppServices.h"
+#include "app/shell/CoreDumps.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/ThemeCrossfade.h"
 #include "app/ui/LumavertThemeStore.h"
@@ -10,6 +11,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before anything reads the key.
+    lumavert::CoreDumps::apply(lumavert::CoreDumps::requestedByEnvironment());
     // Before the first window, or Qt Quick picks the far heavier OpenGL path.
     lumavert::UiModule::useSoftwareRenderer();
     QApplication app(argc, argv);
