@@ -1,5 +1,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppServices.h"
+#include "app/shell/CoreDumps.h"
+#include "app/shell/OutputWatch.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/ThemeCrossfade.h"
 #include "app/ui/LumavertThemeStore.h"
@@ -10,6 +12,10 @@
 
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && qstrcmp(argv[1], lumavert::OutputWatch::argument) == 0)
+        return lumavert::OutputWatch::run(argc, argv);
+    // Before anything reads the key.
+    lumavert::CoreDumps::apply(lumavert::CoreDumps::requestedByEnvironment());
     // Before the first window, or Qt Quick picks the far heavier OpenGL path.
     lumavert::UiModule::useSoftwareRenderer();
     QApplication app(argc, argv);
@@ -24,6 +30,8 @@ int main(int argc, char* argv[])
     // Before any window or tray icon: a second launch only hands over what it was opened with.
     if (!delegate.applicationWillFinishLaunching(app.arguments().mid(1)))
         return 0;
+    // Only the instance that stays may quiet the output, so only it is watched.
+    lumavert::OutputWatch::start();
     // The theme store reads the user's defaults, so it comes after the backends.
     lumavert::AppServices::installDesktopAppearance();
     auto& theme = lumavert::LumavertThemeStore::shared();

@@ -1,6 +1,7 @@
 #include "app/library/DraftsModel.h"
 
 #include "app/library/DraftEditorRegistry.h"
+#include "core/base/SavePacing.h"
 #include "core/base/WritingToolsError.h"
 #include "core/history/DraftText.h"
 #include "core/writing/WritingToolsEngine.h"
@@ -194,10 +195,9 @@ void DraftsModel::scheduleSave()
     const qint64 since = m_saveToken ? m_unsavedSinceMs : now;
     cancelSave();
     m_unsavedSinceMs = since;
-    const std::chrono::milliseconds left { since + longestUnsaved.count() - now };
     CancelToken token;
     m_saveToken = token;
-    saveLater(m_current, token, std::clamp(left, std::chrono::milliseconds(0), saveDelay));
+    saveLater(m_current, token, SavePacing { saveDelay, longestUnsaved }.delay(since, now));
 }
 
 QCoro::Task<> DraftsModel::saveLater(Draft copy, CancelToken token, std::chrono::milliseconds delay)

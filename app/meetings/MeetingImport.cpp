@@ -125,8 +125,9 @@ QCoro::Task<void> MeetingImport::importFiles(
     const QDateTime now
         = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTimeUtc();
     for (const QString& path : AudioImportController::batchOrder(paths)) {
-        auto making = AudioImportController::makeMeeting(
-            path, asMeeting, m_services.store, m_services.probe, m_services.sandbox.get(), now);
+        const auto notice = std::make_shared<QString>();
+        auto making = AudioImportController::makeMeeting(path, asMeeting, m_services.store,
+            m_services.probe, m_services.sandbox.get(), now, notice);
         const AudioImportController::Made made = co_await making;
         if (!self)
             co_return;
@@ -134,6 +135,8 @@ QCoro::Task<void> MeetingImport::importFiles(
             showMessage(made.error());
             continue;
         }
+        if (!notice->isEmpty())
+            showMessage(*notice);
         (made->kind() == Meeting::Kind::voiceMessage ? voiceMessages : others) << made->id;
         if (m_services.queue)
             m_services.queue->enqueue(made->id);

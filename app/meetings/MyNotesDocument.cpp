@@ -1,5 +1,6 @@
 #include "app/meetings/MyNotesDocument.h"
 
+#include "core/base/SavePacing.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/Clock.h"
 
@@ -38,20 +39,25 @@ void MyNotesDocument::edit(const QString& text, std::optional<double> at)
     emit textChanged();
     if (m_discarded)
         return;
+    // A change on top of a pending save keeps its deadline.
+    const bool waiting = m_token.has_value();
     if (m_token)
         m_token->cancel();
     m_pending = true;
     if (!m_clock)
         return;
+    const qint64 now = m_clock->monotonicMs();
+    if (!waiting)
+        m_unsavedSinceMs = now;
     CancelToken token;
     m_token = token;
-    saveLater(token);
+    saveLater(SavePacing { saveDelay, longestUnsaved }.delay(m_unsavedSinceMs, now), token);
 }
 
-QCoro::Task<> MyNotesDocument::saveLater(CancelToken token)
+QCoro::Task<> MyNotesDocument::saveLater(std::chrono::milliseconds delay, CancelToken token)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    const bool slept = co_await m_clock->sleep(saveDelay, token);
+    const bool slept = co_await m_clock->sleep(delay, token);
     if (!*alive || !slept || token.isCancelled())
         co_return;
     m_token.reset();

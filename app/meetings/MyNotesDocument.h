@@ -19,13 +19,15 @@ class Clock;
 
 // The person's own notes of one meeting, as every editor of them shares them: the notepad and
 // the meeting's page show one text, and a change in either is saved once, a moment after the
-// typing stops. A pending save is written when asked (the editor moves to another meeting, the
-// application quits) and dropped when the meeting is deleted; loading never writes.
+// typing stops, or while typing goes on, at most `longestUnsaved` after the first change not on
+// disk, as drafts are. A pending save is written when asked (the editor moves to another meeting,
+// the application quits) and dropped when the meeting is deleted; loading never writes.
 class MyNotesDocument final : public QObject
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds saveDelay { 400 };
+    static constexpr std::chrono::milliseconds longestUnsaved { 2000 };
     // Posted with the meeting's id after its notes were written, on the writing thread: the
     // library's search reads them again.
     static constexpr const char* didSave = "ai.lumavert.myNotesDidSave";
@@ -57,7 +59,7 @@ signals:
     void textChanged();
 
 private:
-    QCoro::Task<> saveLater(CancelToken token);
+    QCoro::Task<> saveLater(std::chrono::milliseconds delay, CancelToken token);
     void write();
 
     QUuid m_meeting;
@@ -65,6 +67,7 @@ private:
     Clock* m_clock = nullptr;
     QString m_text;
     std::optional<double> m_at;
+    qint64 m_unsavedSinceMs = 0;
     bool m_pending = false;
     bool m_discarded = false;
     std::optional<CancelToken> m_token;

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumavert {
 
@@ -15,9 +20,22 @@ QString WidgetFileDialogs::nameFilters(const std::vector<Filter>& filters)
     return parts.join(QStringLiteral(";;"));
 }
 
+void WidgetFileDialogs::keepHistoryPrivate()
+{
+    const QString path = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    QDir().mkpath(QFileInfo(path).path());
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 QCoro::Task<std::optional<QString>> WidgetFileDialogs::openFile(
     QString title, std::vector<Filter> filters)
 {
+    keepHistoryPrivate();
     const QString path
         = QFileDialog::getOpenFileName(nullptr, title, QDir::homePath(), nameFilters(filters));
     if (path.isEmpty())
@@ -27,6 +45,7 @@ QCoro::Task<std::optional<QString>> WidgetFileDialogs::openFile(
 
 QCoro::Task<QStringList> WidgetFileDialogs::openFiles(OpenRequest request)
 {
+    keepHistoryPrivate();
     QFileDialog dialog(nullptr, request.title, QDir::homePath());
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -47,6 +66,7 @@ QCoro::Task<QStringList> WidgetFileDialogs::openFiles(OpenRequest request)
 QCoro::Task<std::optional<QString>> WidgetFileDialogs::saveFile(
     QString title, QString proposedName, std::vector<Filter> filters)
 {
+    keepHistoryPrivate();
     const QString path = QFileDialog::getSaveFileName(
         nullptr, title, QDir::home().filePath(proposedName), nameFilters(filters));
     if (path.isEmpty())

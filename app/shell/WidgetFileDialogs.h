@@ -16,6 +16,10 @@ public:
 
     // "Name (*.a *.b);;Other (*.c)".
     static QString nameFilters(const std::vector<Filter>& filters);
+    // The dialogs keep the folders last seen in Qt's own settings file; like every file of
+    // ours it is the user's alone. Qt rewrites it keeping the mode it finds, so the file is
+    // made, or set, 0600 before a dialog writes it.
+    static void keepHistoryPrivate();
 };
 
 } // namespace lumavert

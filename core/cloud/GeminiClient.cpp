@@ -1,6 +1,7 @@
 #include "core/cloud/GeminiClient.h"
 
 #include "core/base/Log.h"
+#include "core/base/SecretMemory.h"
 #include "core/base/Text.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/LowDelay.h"
@@ -224,8 +225,10 @@ QNetworkRequest GeminiClient::makeRequest(const QUrl& url, double idleSeconds, b
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     if (withKey) {
-        if (auto key = m_apiKey ? m_apiKey() : std::nullopt)
+        if (auto key = m_apiKey ? m_apiKey() : std::nullopt) {
             request.setRawHeader(kKeyHeader, key->toUtf8());
+            SecretMemory::wipe(*key);
+        }
     }
     return request;
 }

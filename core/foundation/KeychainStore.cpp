@@ -1,6 +1,7 @@
 #include "core/foundation/KeychainStore.h"
 
 #include "core/base/Log.h"
+#include "core/base/SecretMemory.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -60,13 +61,17 @@ std::optional<QString> apiKey()
     unavailableLogged.store(false);
     if (!*found)
         return std::nullopt;
-    return strictUtf8(**found);
+    auto key = strictUtf8(**found);
+    SecretMemory::wipe(**found);
+    return key;
 }
 
 bool save(const QString& key)
 {
     auto store = SecretStore::current();
-    auto stored = store->store(attributes(), QString::fromUtf8(label), key.toUtf8());
+    QByteArray secret = key.toUtf8();
+    auto stored = store->store(attributes(), QString::fromUtf8(label), secret);
+    SecretMemory::wipe(secret);
     if (!stored) {
         qCCritical(Log::permissions(), "KeychainStore: save failed (%s)",
             qUtf8Printable(stored.error().message));

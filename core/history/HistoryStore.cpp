@@ -324,8 +324,30 @@ void setAsideStrayLogs(const QString& path)
     }
 }
 
+// Only a regular file holds a database: a pipe would block the open for good, and a folder or
+// a device never holds one. Such a thing, or a link to one, is set aside as a damaged file is,
+// looked at without opening it.
+void setAsideIfNoFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat found
+    {
+    };
+    if (::lstat(name.constData(), &found) != 0)
+        return;
+    if (S_ISLNK(found.st_mode) && ::stat(name.constData(), &found) != 0)
+        return;
+    if (S_ISREG(found.st_mode))
+        return;
+    qCCritical(Log::history).noquote()
+        << QStringLiteral("HistoryStore: the database is not a file — quarantining and "
+                          "recreating index");
+    HistoryStore::quarantine(path, QDateTime::currentSecsSinceEpoch());
+}
+
 SqliteResult<SqliteDatabase> openDatabase(const QString& path, bool& checkLater)
 {
+    setAsideIfNoFile(path);
     setAsideStrayLogs(path);
     auto db = openForStart(path, checkLater);
     if (!db && !db.error().isCorruption()) {

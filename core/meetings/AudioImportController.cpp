@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -245,8 +246,16 @@ std::optional<QString> readText(const QString& path, MediaSandbox* sandbox)
     return decodeText(*bytes);
 }
 
+QString linesCutNotice(const QString& name, qsizetype lines)
+{
+    const QLocale english(QLocale::English);
+    return QStringLiteral("%1 has %2 lines; only the first %3 were imported.")
+        .arg(name, english.toString(lines), english.toString(maxTranscriptLines));
+}
+
 QCoro::Task<Made> makeMeeting(QString path, bool asMeeting, MeetingStore store,
-    std::shared_ptr<MediaProbe> probe, MediaSandbox* sandbox, QDateTime now)
+    std::shared_ptr<MediaProbe> probe, MediaSandbox* sandbox, QDateTime now,
+    std::shared_ptr<QString> notice)
 {
     const QFileInfo info(path);
     const QString name = info.fileName();
@@ -265,7 +274,12 @@ QCoro::Task<Made> makeMeeting(QString path, bool asMeeting, MeetingStore store,
         const std::optional<QString> text = co_await reading;
         if (!text)
             co_return tl::unexpected(name + QStringLiteral(" couldn't be read as text."));
-        const TranscriptImport::Result parsed = TranscriptImport::parse(*text, info.suffix());
+        TranscriptImport::Result parsed = TranscriptImport::parse(*text, info.suffix());
+        if (qsizetype(parsed.segments.size()) > maxTranscriptLines) {
+            if (notice)
+                *notice = linesCutNotice(name, qsizetype(parsed.segments.size()));
+            parsed.segments.resize(std::size_t(maxTranscriptLines));
+        }
         if (parsed.segments.empty())
             co_return tl::unexpected(
                 QStringLiteral("There's no transcript in ") + name + QLatin1Char('.'));

@@ -46,6 +46,8 @@ std::shared_ptr<MediaProbe> sandboxProbe();
 inline constexpr qint64 maxTranscriptBytes = 50LL * 1024 * 1024;
 // The largest text taken out of a Word document.
 inline constexpr qint64 maxDocumentText = 50LL * 1024 * 1024;
+// The most transcript lines an import keeps: a three-hour call has about 3,000 to 5,000.
+inline constexpr qsizetype maxTranscriptLines = 6000;
 // How long a document converter may run.
 inline constexpr std::chrono::seconds converterLimit { 20 };
 
@@ -70,8 +72,14 @@ std::optional<QString> docxText(const QByteArray& zip);
 // their converters in `sandbox` (none: they are not read).
 std::optional<QString> readText(const QString& path, MediaSandbox* sandbox);
 
+// What the import says when it keeps only the first `maxTranscriptLines` of a file's `lines`.
+QString linesCutNotice(const QString& name, qsizetype lines);
+
+// A transcript longer than `maxTranscriptLines` keeps its first lines, and `notice` (when
+// given) receives `linesCutNotice`.
 QCoro::Task<Made> makeMeeting(QString path, bool asMeeting, MeetingStore store,
-    std::shared_ptr<MediaProbe> probe, MediaSandbox* sandbox, QDateTime now);
+    std::shared_ptr<MediaProbe> probe, MediaSandbox* sandbox, QDateTime now,
+    std::shared_ptr<QString> notice = nullptr);
 
 } // namespace AudioImportController
 } // namespace lumavert

@@ -1,5 +1,6 @@
 #include "core/writing/GeminiTextModel.h"
 
+#include "core/base/SecretMemory.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
@@ -43,8 +44,11 @@ TextModelFactory GeminiTextModel::storedKeyModels(
                const QString& modelName, const std::optional<QString>& thinking) {
         return std::make_shared<GeminiTextModel>(
             client(), SettingsStore().geminiConfig().endpoint, modelName, thinking, [] {
-                const auto key = KeychainStore::apiKey();
-                return key && !key->isEmpty();
+                auto key = KeychainStore::apiKey();
+                const bool present = key && !key->isEmpty();
+                if (key)
+                    SecretMemory::wipe(*key);
+                return present;
             });
     };
 }

@@ -17,12 +17,17 @@ Column {
     spacing: 12
 
     function showLine(index) {
-        const row = lineRepeater.itemAt(tab.detail.lines.indexOf(String(index)))
-        if (!row || !flickable)
+        if (!flickable)
             return
-        const y = row.mapToItem(flickable.contentItem, 0, 0).y
-        flickable.contentY = Math.max(0, Math.min(flickable.contentHeight - flickable.height,
-            y - flickable.height / 2 + row.height / 2))
+        const position = tab.detail.lines.indexOf(String(index))
+        // Twice: a line not made before has an estimated place until the lines around it are.
+        for (let pass = 0; pass < 2; ++pass) {
+            const middle = lineList.rowMiddle(position)
+            if (middle < 0)
+                return
+            flickable.contentY = Math.max(0, Math.min(flickable.contentHeight - flickable.height,
+                middle - flickable.height / 2))
+        }
     }
 
     Rectangle {
@@ -121,174 +126,173 @@ Column {
         objectName: "transcriptCard"
         visible: !!(tab.detail && tab.detail.lineCount > 0)
         width: parent.width
-        height: visible ? lineColumn.implicitHeight + 32 : 0
+        height: visible ? lineList.implicitHeight + 32 : 0
         padding: 16
-        Column {
-            id: lineColumn
+        PageListView {
+            id: lineList
+            objectName: "lines"
             width: parent.width
+            flickable: tab.flickable
             spacing: 12
-            Repeater {
-                id: lineRepeater
-                model: tab.detail ? tab.detail.lines : null
-                Item {
-                    id: line
-                    required property string key
-                    required property int index
-                    required property string speaker
-                    required property string text
-                    required property string time
-                    required property bool you
-                    required property bool rightToLeft
-                    readonly property int lineIndex: Number(key)
-                    readonly property bool editing: !!(tab.detail && tab.detail.editingIndex === lineIndex)
-                    objectName: "line-" + key
-                    width: lineColumn.width
-                    height: lineBody.implicitHeight
+            model: tab.detail ? tab.detail.lines : null
+            delegate: Item {
+                id: line
+                required property string key
+                required property int index
+                required property string speaker
+                required property string text
+                required property string time
+                required property bool you
+                required property bool rightToLeft
+                readonly property int lineIndex: Number(key)
+                readonly property bool editing: !!(tab.detail && tab.detail.editingIndex === lineIndex)
+                objectName: "line-" + key
+                width: lineList.width
+                height: lineBody.implicitHeight
 
-                    Rectangle {
-                        objectName: "flash"
-                        anchors.fill: parent
-                        anchors.margins: -6
-                        radius: 8
-                        color: Tokens.primaryContainer
-                        opacity: tab.detail && tab.detail.flash === line.lineIndex ? 0.7 : 0
-                        Behavior on opacity { NumberAnimation { duration: 300 } }
-                    }
-                    Column {
-                        id: lineBody
-                        width: parent.width
-                        spacing: 2
-                        Row {
-                            anchors.left: parent.left
-                            spacing: 6
-                            Text {
-                                id: speakerLabel
-                                objectName: "speaker"
-                                text: line.speaker
-                                textFormat: Text.PlainText
-                                font: Typography.sized(12, Font.DemiBold)
-                                color: line.you ? Tokens.primary : Tokens.ink2
-                                Accessible.role: tab.detail && tab.detail.ready ? Accessible.ButtonMenu : Accessible.StaticText
-                                Accessible.name: tab.detail && tab.detail.ready ? "Speaker " + line.speaker + ", rename" : line.speaker
-                                MouseArea {
-                                    anchors.fill: parent
-                                    enabled: !!(tab.detail && tab.detail.ready)
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: speakerMenu.popup(speakerLabel, 0, speakerLabel.height)
-                                }
-                                ShellMenu {
-                                    id: speakerMenu
-                                    ShellMenuItem {
-                                        text: "Rename “" + line.speaker + "”…"
-                                        onTriggered: tab.detail.beginRename(line.speaker)
-                                    }
+                Rectangle {
+                    objectName: "flash"
+                    anchors.fill: parent
+                    anchors.margins: -6
+                    radius: 8
+                    color: Tokens.primaryContainer
+                    opacity: tab.detail && tab.detail.flash === line.lineIndex ? 0.7 : 0
+                    Behavior on opacity { NumberAnimation { duration: 300 } }
+                }
+                Column {
+                    id: lineBody
+                    width: parent.width
+                    spacing: 2
+                    Row {
+                        anchors.left: parent.left
+                        spacing: 6
+                        Text {
+                            id: speakerLabel
+                            objectName: "speaker"
+                            text: line.speaker
+                            textFormat: Text.PlainText
+                            font: Typography.sized(12, Font.DemiBold)
+                            color: line.you ? Tokens.primary : Tokens.ink2
+                            Accessible.role: tab.detail && tab.detail.ready ? Accessible.ButtonMenu : Accessible.StaticText
+                            Accessible.name: tab.detail && tab.detail.ready ? "Speaker " + line.speaker + ", rename" : line.speaker
+                            MouseArea {
+                                anchors.fill: parent
+                                enabled: !!(tab.detail && tab.detail.ready)
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: speakerMenu.popup(speakerLabel, 0, speakerLabel.height)
+                            }
+                            ShellMenu {
+                                id: speakerMenu
+                                ShellMenuItem {
+                                    text: "Rename “" + line.speaker + "”…"
+                                    onTriggered: tab.detail.beginRename(line.speaker)
                                 }
                             }
+                        }
+                        Text {
+                            objectName: "lineTime"
+                            visible: line.time !== ""
+                            text: line.time
+                            textFormat: Text.PlainText
+                            font: Typography.sized(12, Font.Normal)
+                            color: Tokens.ink3
+                        }
+                    }
+                    Item {
+                        visible: !line.editing
+                        width: parent.width
+                        height: visible ? lineText.implicitHeight : 0
+                        Text {
+                            id: lineText
+                            objectName: "lineText"
+                            anchors.left: parent.left
+                            width: parent.width - (pencil.visible ? 30 : 0)
+                            text: line.text
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: Typography.sized(14, Font.Normal)
+                            color: Tokens.ink
+                            // A mirrored layout turns Left into right for every line.
+                            horizontalAlignment: line.rightToLeft && !LayoutMirroring.enabled
+                                ? Text.AlignRight : Text.AlignLeft
+                        }
+                        Item {
+                            id: pencil
+                            objectName: "editLine"
+                            visible: !!(tab.detail && tab.detail.ready)
+                            anchors.right: parent.right
+                            width: 22
+                            height: 22
+                            opacity: hover.hovered ? 1 : 0
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Edit line"
+                            Accessible.onPressAction: tab.detail.beginEdit(line.lineIndex)
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: tab.detail.beginEdit(line.lineIndex)
+                            Keys.onReturnPressed: tab.detail.beginEdit(line.lineIndex)
+                            FocusMark {}
+                            Icon {
+                                anchors.centerIn: parent
+                                name: "pencil"
+                                size: 11
+                                color: Tokens.ink2
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: tab.detail.beginEdit(line.lineIndex)
+                            }
+                        }
+                        HoverHandler {
+                            id: hover
+                        }
+                    }
+                    Column {
+                        visible: line.editing
+                        width: parent.width
+                        spacing: 6
+                        Rectangle {
+                            width: parent.width
+                            height: editor.implicitHeight + 12
+                            radius: 6
+                            color: Tokens.group
+                            border.width: 1
+                            border.color: Tokens.primary
+                            TextEdit {
+                                id: editor
+                                objectName: "lineEditor"
+                                x: 8
+                                y: 6
+                                width: parent.width - 16
+                                wrapMode: TextEdit.Wrap
+                                textFormat: TextEdit.PlainText
+                                font: Typography.sized(14, Font.Normal)
+                                color: Tokens.ink
+                                text: line.editing ? tab.detail.editText : ""
+                                Accessible.role: Accessible.EditableText
+                                Accessible.name: "Line"
+                                Keys.onReturnPressed: tab.detail.saveLine(line.lineIndex, editor.text)
+                                Keys.onEscapePressed: tab.detail.cancelEdit()
+                                onVisibleChanged: if (visible) Qt.callLater(editor.forceActiveFocus)
+                            }
+                        }
+                        Row {
+                            spacing: 8
+                            QuietButton {
+                                controlSize: "small"
+                                text: "Save"
+                                onClicked: tab.detail.saveLine(line.lineIndex, editor.text)
+                            }
+                            QuietButton {
+                                controlSize: "small"
+                                text: "Cancel"
+                                onClicked: tab.detail.cancelEdit()
+                            }
                             Text {
-                                objectName: "lineTime"
-                                visible: line.time !== ""
-                                text: line.time
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Empty removes the line."
                                 textFormat: Text.PlainText
                                 font: Typography.sized(12, Font.Normal)
                                 color: Tokens.ink3
-                            }
-                        }
-                        Item {
-                            visible: !line.editing
-                            width: parent.width
-                            height: visible ? lineText.implicitHeight : 0
-                            Text {
-                                id: lineText
-                                objectName: "lineText"
-                                anchors.left: parent.left
-                                width: parent.width - (pencil.visible ? 30 : 0)
-                                text: line.text
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font: Typography.sized(14, Font.Normal)
-                                color: Tokens.ink
-                                // A mirrored layout turns Left into right for every line.
-                                horizontalAlignment: line.rightToLeft && !LayoutMirroring.enabled
-                                    ? Text.AlignRight : Text.AlignLeft
-                            }
-                            Item {
-                                id: pencil
-                                objectName: "editLine"
-                                visible: !!(tab.detail && tab.detail.ready)
-                                anchors.right: parent.right
-                                width: 22
-                                height: 22
-                                opacity: hover.hovered ? 1 : 0
-                                Accessible.role: Accessible.Button
-                                Accessible.name: "Edit line"
-                                Accessible.onPressAction: tab.detail.beginEdit(line.lineIndex)
-                                activeFocusOnTab: true
-                                Keys.onSpacePressed: tab.detail.beginEdit(line.lineIndex)
-                                Keys.onReturnPressed: tab.detail.beginEdit(line.lineIndex)
-                                FocusMark {}
-                                Icon {
-                                    anchors.centerIn: parent
-                                    name: "pencil"
-                                    size: 11
-                                    color: Tokens.ink2
-                                }
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: tab.detail.beginEdit(line.lineIndex)
-                                }
-                            }
-                            HoverHandler {
-                                id: hover
-                            }
-                        }
-                        Column {
-                            visible: line.editing
-                            width: parent.width
-                            spacing: 6
-                            Rectangle {
-                                width: parent.width
-                                height: editor.implicitHeight + 12
-                                radius: 6
-                                color: Tokens.group
-                                border.width: 1
-                                border.color: Tokens.primary
-                                TextEdit {
-                                    id: editor
-                                    objectName: "lineEditor"
-                                    x: 8
-                                    y: 6
-                                    width: parent.width - 16
-                                    wrapMode: TextEdit.Wrap
-                                    textFormat: TextEdit.PlainText
-                                    font: Typography.sized(14, Font.Normal)
-                                    color: Tokens.ink
-                                    text: line.editing ? tab.detail.editText : ""
-                                    Accessible.role: Accessible.EditableText
-                                    Accessible.name: "Line"
-                                    Keys.onReturnPressed: tab.detail.saveLine(line.lineIndex, editor.text)
-                                    Keys.onEscapePressed: tab.detail.cancelEdit()
-                                    onVisibleChanged: if (visible) Qt.callLater(editor.forceActiveFocus)
-                                }
-                            }
-                            Row {
-                                spacing: 8
-                                QuietButton {
-                                    controlSize: "small"
-                                    text: "Save"
-                                    onClicked: tab.detail.saveLine(line.lineIndex, editor.text)
-                                }
-                                QuietButton {
-                                    controlSize: "small"
-                                    text: "Cancel"
-                                    onClicked: tab.detail.cancelEdit()
-                                }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: "Empty removes the line."
-                                    textFormat: Text.PlainText
-                                    font: Typography.sized(12, Font.Normal)
-                                    color: Tokens.ink3
-                                }
                             }
                         }
                     }

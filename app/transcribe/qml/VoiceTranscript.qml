@@ -17,14 +17,14 @@ CardBackground {
     implicitHeight: column.implicitHeight + 2 * padding
 
     function scrollTo(segment) {
-        const item = paragraphs.itemAt(segment)
-        if (!item || !flickable)
+        if (!flickable)
             return
-        const middle = item.mapToItem(flickable.contentItem, 0, 0).y + item.height / 2
-        const top = Math.max(0, Math.min(middle - flickable.height / 2,
-            flickable.contentHeight - flickable.height))
+        const middle = paragraphs.rowMiddle(segment)
+        if (middle < 0)
+            return
+        const most = flickable.contentHeight - flickable.height
         follow.stop()
-        follow.to = top
+        follow.to = Math.max(0, Math.min(middle - flickable.height / 2, most))
         follow.start()
     }
 
@@ -49,8 +49,12 @@ CardBackground {
         width: parent.width
         spacing: 12
 
-        Repeater {
+        PageListView {
             id: paragraphs
+            objectName: "paragraphs"
+            width: column.width
+            flickable: block.flickable
+            spacing: column.spacing
             model: block.model ? block.model.paragraphs : []
 
             delegate: Column {
@@ -60,7 +64,7 @@ CardBackground {
                 required property int index
 
                 objectName: "paragraph-" + index
-                width: column.width
+                width: paragraphs.width
                 spacing: 2
 
                 Text {

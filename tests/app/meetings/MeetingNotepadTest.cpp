@@ -135,6 +135,34 @@ TEST_F(MeetingNotepadTest, TypingIsSavedOnceAfterAQuietMomentWithTheTimeOfEachLi
     }
 }
 
+TEST_F(MeetingNotepadTest, TypingWithoutAPauseIsSavedTwoSecondsAfterTheFirstUnsavedKey)
+{
+    const Meeting meeting = seed(QStringLiteral("Plan"), clock.now());
+    notepad->setState(recording(meeting, 10));
+    notepad->appeared();
+    // A key every 0.3 s never leaves the 0.4 s pause; each key's text is "x" repeated.
+    QString typed;
+    const auto typeFor = [&](std::chrono::milliseconds span) {
+        for (auto spent = 0ms; spent < span; spent += 300ms) {
+            typed += u'x';
+            notepad->setNotes(typed);
+            pass(300ms);
+        }
+    };
+    typeFor(1800ms);
+    EXPECT_FALSE(notesFileExists(meeting)) << "before 2 s nothing forces a write";
+    typeFor(300ms);
+    ASSERT_TRUE(notesFileExists(meeting));
+    // The write at 2 s holds the keys up to then: the seventh came at 1.8 s.
+    ASSERT_EQ(stored(meeting).size(), 1u);
+    EXPECT_EQ(stored(meeting)[0].text, QString(7, u'x'));
+    // The next window opens with the next key, not with the write.
+    typeFor(1800ms);
+    EXPECT_EQ(stored(meeting)[0].text, QString(7, u'x'));
+    typeFor(300ms);
+    EXPECT_EQ(stored(meeting)[0].text, QString(14, u'x'));
+}
+
 TEST_F(MeetingNotepadTest, NotesTypedAfterTheStopHaveNoTimeAndEarlierOnesKeepTheirs)
 {
     const Meeting meeting = seed(QStringLiteral("Plan"), clock.now());

@@ -2,11 +2,16 @@
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace lumavert::test {
 namespace {
@@ -152,6 +157,138 @@ TEST_P(KillWholeTest, AKilledDictationIsKeptAndNeverTypedTwiceOrElsewhere)
 
 INSTANTIATE_TEST_SUITE_P(EveryState, KillWholeTest, ::testing::ValuesIn(kKillCases),
     [](const ::testing::TestParamInfo<KillCase>& named) { return std::string(named.param.name); });
+
+// The default output's mute as the sound server tells it: "yes", "no", or empty.
+QString defaultOutputMute()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+        { QStringLiteral("get-sink-mute"), QStringLiteral("@DEFAULT_SINK@") });
+    if (!pactl.waitForFinished(5000))
+        return QString();
+    return QString::fromUtf8(pactl.readAllStandardOutput()).section(u':', 1).trimmed();
+}
+
+bool setDefaultOutputMute(bool muted)
+{
+    return QProcess::execute(QStringLiteral("pactl"),
+               { QStringLiteral("set-sink-mute"), QStringLiteral("@DEFAULT_SINK@"),
+                   muted ? QStringLiteral("1") : QStringLiteral("0") })
+        == 0;
+}
+
+// Watchers of the output still running, of any application.
+int outputWatchers()
+{
+    int count = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("--watch-quieted-output"))
+            ++count;
+    }
+    return count;
+}
+
+enum class QuietMoment { keyDown, muted, finalizing };
+
+struct QuietCase
+{
+    QuietMoment moment;
+    const char* name;
+};
+
+const QuietCase kQuietCases[] = {
+    { QuietMoment::keyDown, "keyDown" },
+    { QuietMoment::muted, "muted" },
+    { QuietMoment::finalizing, "finalizing" },
+};
+
+class QuietKillWholeTest : public WholeAppTest, public ::testing::WithParamInterface<QuietCase>
+{
+protected:
+    void SetUp() override
+    {
+        WholeAppTest::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("pacat")).isEmpty())
+            GTEST_SKIP() << "no pacat here";
+        ASSERT_TRUE(setDefaultOutputMute(false));
+        // Another program playing: what a dictation quiets.
+        m_player.setStandardInputFile(QStringLiteral("/dev/zero"));
+        m_player.start(QStringLiteral("pacat"), { QStringLiteral("--playback") });
+        ASSERT_TRUE(m_player.waitForStarted(5000));
+        ASSERT_TRUE(spinUntil(
+            [] {
+                QProcess list;
+                list.start(QStringLiteral("pactl"),
+                    { QStringLiteral("list"), QStringLiteral("short"),
+                        QStringLiteral("sink-inputs") });
+                list.waitForFinished(5000);
+                return !list.readAllStandardOutput().trimmed().isEmpty();
+            },
+            10000));
+        m_home->set(QStringLiteral("quietMusic"), QStringLiteral("always"));
+    }
+    void TearDown() override
+    {
+        if (m_player.state() != QProcess::NotRunning) {
+            m_player.kill();
+            m_player.waitForFinished(5000);
+        }
+        setDefaultOutputMute(false);
+        WholeAppTest::TearDown();
+    }
+
+    QProcess m_player;
+};
+
+// A dictation that quiets the output, killed with SIGKILL at each moment of its quiet: the sound
+// comes back without a new launch, and the watcher that brought it back ends too. A clean quit
+// afterwards leaves the output as it finds it and no watcher behind.
+TEST_P(QuietKillWholeTest, AKilledQuietDictationGivesTheSoundBackWithoutARelaunch)
+{
+    const QuietMoment moment = GetParam().moment;
+    answerWith(kSpoken, 2);
+    auto app = launch();
+    const qsizetype from = app->log().size();
+    if (moment == QuietMoment::keyDown) {
+        pressTalkKey();
+        ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
+            << app->log().toStdString();
+    } else {
+        ASSERT_TRUE(speak(*app, false));
+        ASSERT_TRUE(app->waitForLog(QStringLiteral("quiet music: muted the output"), 20000, from))
+            << app->log().toStdString();
+        EXPECT_EQ(defaultOutputMute(), QStringLiteral("yes"));
+        if (moment == QuietMoment::finalizing) {
+            releaseTalkKey();
+            ASSERT_TRUE(app->waitForLog(QStringLiteral("state → finalizing"), 20000, from))
+                << app->log().toStdString();
+        }
+    }
+    app->killHard();
+    QElapsedTimer since;
+    since.start();
+    releaseTalkKey();
+    const QString killedLog = app->log().mid(from);
+    app.reset();
+    EXPECT_TRUE(spinUntil([] { return defaultOutputMute() == QStringLiteral("no"); }, 10000))
+        << killedLog.toStdString();
+    std::fprintf(stderr, "the sound was back %lld ms after the kill\n",
+        static_cast<long long>(since.elapsed()));
+    EXPECT_TRUE(spinUntil([] { return outputWatchers() == 0; }, 10000));
+
+    // The user mutes by hand; a launch and a clean quit leave that as it is.
+    ASSERT_TRUE(setDefaultOutputMute(true));
+    auto again = launch();
+    ASSERT_TRUE(again->waitUntilReady(30000)) << again->log().toStdString();
+    EXPECT_EQ(outputWatchers(), 1);
+    EXPECT_TRUE(again->quit());
+    EXPECT_TRUE(spinUntil([] { return outputWatchers() == 0; }, 10000));
+    EXPECT_EQ(defaultOutputMute(), QStringLiteral("yes"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMoment, QuietKillWholeTest, ::testing::ValuesIn(kQuietCases),
+    [](const ::testing::TestParamInfo<QuietCase>& named) { return std::string(named.param.name); });
 
 } // namespace
 } // namespace lumavert::test

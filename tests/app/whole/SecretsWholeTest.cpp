@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include <sys/resource.h>
+
 #include <algorithm>
 
 namespace lumavert::test {
@@ -329,6 +333,42 @@ TEST_F(SecretsWholeTest, MeetingAndSpokenAskAnsweredWithTheirOwnRequestsWriteNoS
     }
     EXPECT_TRUE(app->quit());
     EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
+}
+
+// A core dump of the application would hold the key: there is none unless the user asks for
+// one, however the session's limit stands.
+TEST_F(SecretsWholeTest, NoCoreDumpUnlessTheUserAsksForOne)
+{
+    rlimit ours {};
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &ours), 0);
+    const rlimit open { RLIM_INFINITY, RLIM_INFINITY };
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &open), 0) << "the tests run as root";
+    const bool wasSet = qEnvironmentVariableIsSet("LUMAVERT_CORE_DUMPS");
+    const QByteArray asked = qgetenv("LUMAVERT_CORE_DUMPS");
+    const auto coreLimit = [](qint64 pid) {
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+        if (!limits.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QByteArray& line : limits.readAll().split('\n'))
+            if (line.startsWith("Max core file size"))
+                return QString::fromLatin1(line.mid(26).simplified());
+        return QString();
+    };
+    for (const char* value : { "0", "1" }) {
+        SCOPED_TRACE(value);
+        qputenv("LUMAVERT_CORE_DUMPS", value);
+        auto app = launch();
+        ASSERT_TRUE(app->waitUntilReady(30000)) << app->log().toStdString();
+        EXPECT_EQ(coreLimit(app->pid()),
+            value == std::string_view("1") ? QStringLiteral("unlimited unlimited bytes")
+                                           : QStringLiteral("0 0 bytes"));
+        EXPECT_TRUE(app->quit());
+    }
+    if (wasSet)
+        qputenv("LUMAVERT_CORE_DUMPS", asked);
+    else
+        qunsetenv("LUMAVERT_CORE_DUMPS");
+    setrlimit(RLIMIT_CORE, &ours);
 }
 
 } // namespace

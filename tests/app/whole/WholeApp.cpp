@@ -181,6 +181,10 @@ LumavertProcess::LumavertProcess(
     environment.insert(QStringLiteral("TMPDIR"), home.root() + QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ai.lumavert.*=true"));
+    // A hang is reported with gdb attached, which only a dumpable process allows; a test of
+    // the default sets its own value.
+    if (!environment.contains(QStringLiteral("LUMAVERT_CORE_DUMPS")))
+        environment.insert(QStringLiteral("LUMAVERT_CORE_DUMPS"), QStringLiteral("1"));
     for (const char* proxy :
         { "http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY" })
         environment.remove(QString::fromLatin1(proxy));

@@ -1,4 +1,5 @@
 #include "core/foundation/KeychainStore.h"
+#include "core/base/SecretMemory.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeSecretStore.h"
@@ -10,10 +11,98 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace lumavert {
 namespace {
 
 using Attributes = SecretStore::Attributes;
+
+// A key that exists only while a lookup hands it out: the test never holds a copy of its own,
+// so any copy found in memory afterwards is one the read left behind.
+constexpr int kKeyLength = 39;
+char keyCharacter(int index)
+{
+    static const char alphabet[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    return alphabet[(index * 37 + 11) % 64];
+}
+
+class MakingSecretStore : public SecretStore
+{
+public:
+    tl::expected<std::optional<QByteArray>, Error> lookup(const Attributes&) override
+    {
+        QByteArray key(kKeyLength, Qt::Uninitialized);
+        for (int i = 0; i < kKeyLength; ++i)
+            key[i] = keyCharacter(i);
+        return std::optional<QByteArray> { std::move(key) };
+    }
+    tl::expected<QString, Error> store(
+        const Attributes&, const QString&, const QByteArray&) override
+    {
+        return QString();
+    }
+    tl::expected<int, Error> remove(const Attributes&, const QString&) override { return 0; }
+};
+
+bool keyAt(const char* at, const char* end, int width)
+{
+    if (end - at < qsizetype(kKeyLength) * width)
+        return false;
+    for (int i = 0; i < kKeyLength; ++i) {
+        if (at[i * width] != keyCharacter(i))
+            return false;
+        if (width == 2 && at[i * width + 1] != 0)
+            return false;
+    }
+    return true;
+}
+
+// Copies of the key, as UTF-8 or UTF-16, in the process's writable private memory: what a core
+// dump would hold.
+int copiesOfTheKeyInMemory()
+{
+    constexpr std::size_t chunk = 1 << 20;
+    auto* buffer = static_cast<char*>(
+        mmap(nullptr, chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (buffer == MAP_FAILED)
+        return -1;
+    const int memory = open("/proc/self/mem", O_RDONLY);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    int found = 0;
+    if (memory >= 0 && maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 2 || !fields[1].startsWith("rw"))
+                continue;
+            const QList<QByteArray> range = fields[0].split('-');
+            const quint64 begin = range.value(0).toULongLong(nullptr, 16);
+            const quint64 end = range.value(1).toULongLong(nullptr, 16);
+            if (begin == quint64(quintptr(buffer)))
+                continue;
+            for (quint64 at = begin; at < end; at += chunk - 2 * kKeyLength) {
+                const ssize_t got
+                    = pread(memory, buffer, std::min<quint64>(chunk, end - at), off_t(at));
+                if (got <= 0)
+                    break;
+                const char* last = buffer + got;
+                const bool lastPiece = at + quint64(got) >= end;
+                const char* stop = lastPiece ? last : last - 2 * kKeyLength;
+                for (const char* p = buffer; p < stop; ++p)
+                    found += int(keyAt(p, last, 1)) + int(keyAt(p, last, 2));
+                if (lastPiece)
+                    break;
+            }
+        }
+    }
+    if (memory >= 0)
+        close(memory);
+    munmap(buffer, chunk);
+    return found;
+}
 
 class KeychainStoreTest : public ::testing::Test
 {
@@ -52,6 +141,18 @@ protected:
 private:
     NotificationCenter::ObserverId m_observer = 0;
 };
+
+TEST(KeychainStoreMemoryTest, ReadingTheKeyLeavesNoCopyBehind)
+{
+    SecretStore::install(std::make_shared<MakingSecretStore>());
+    auto key = KeychainStore::apiKey();
+    SecretStore::install(nullptr);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->size(), kKeyLength);
+    EXPECT_GE(copiesOfTheKeyInMemory(), 1) << "the scan must see the key the caller holds";
+    SecretMemory::wipe(*key);
+    EXPECT_EQ(copiesOfTheKeyInMemory(), 0);
+}
 
 TEST_F(KeychainStoreTest, ReleaseBuildUsesItsOwnService)
 {

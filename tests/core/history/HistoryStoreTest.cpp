@@ -7,12 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -479,6 +481,50 @@ TEST_F(HistoryStoreTest, AFileThatIsNoDatabaseIsSetAsideAndReplaced)
     EXPECT_EQ(columns.mid(12),
         (QStringList { QStringLiteral("searchOrder"), QStringLiteral("wordCount") }));
     EXPECT_TRUE(store->visibleRecords(std::nullopt, 10).empty());
+}
+
+TEST_F(HistoryStoreTest, APipeAFolderOrALinkToADeviceIsSetAsideUnopened)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        { "a pipe",
+            [](const QString& path) {
+                return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+            } },
+        { "a folder", [](const QString& path) { return QDir().mkpath(path); } },
+        { "a link to a device",
+            [](const QString& path) { return QFile::link(QStringLiteral("/dev/null"), path); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the case before left.
+        for (const QFileInfo& old :
+            QDir(m_dir.path())
+                .entryInfoList({ QStringLiteral("history*") }, QDir::AllEntries | QDir::System)) {
+            if (old.isDir() && !old.isSymLink())
+                QDir(old.filePath()).removeRecursively();
+            else
+                QFile::remove(old.filePath());
+        }
+        ASSERT_TRUE(c.make(dbPath));
+        test::LogCapture log;
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(log.contains(QStringLiteral("not a file — quarantining")));
+        EXPECT_TRUE(QFileInfo(dbPath).isFile() && !QFileInfo(dbPath).isSymLink());
+        EXPECT_EQ(QDir(m_dir.path())
+                      .entryList({ QStringLiteral("history.corrupt-*.sqlite") },
+                          QDir::AllEntries | QDir::System)
+                      .size(),
+            1);
+        const SessionMeta meta
+            = metaFor({ "a", Status::inserted, "raw", "clean", "Mail", 3.5, "" });
+        store->upsert(meta, recordings + QStringLiteral("/a"));
+        EXPECT_EQ(store->visibleRecords(std::nullopt, 10).size(), 1u) << "the history works";
+    }
 }
 
 TEST_F(HistoryStoreTest, QuarantineTakesTheLogAndSharedMemoryAlong)

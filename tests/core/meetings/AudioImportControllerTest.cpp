@@ -332,6 +332,40 @@ TEST_F(AudioImportControllerTest, MakingAMeetingRefusesWithOneSentence)
     EXPECT_FALSE(probe->probed.contains(text));
 }
 
+TEST_F(AudioImportControllerTest, ALongTranscriptKeepsItsFirstLinesAndSaysSo)
+{
+    const auto lines = [](qsizetype count) {
+        QByteArray text;
+        for (qsizetype i = 0; i < count; ++i)
+            text += "Ana: line " + QByteArray::number(i) + "\n";
+        return text;
+    };
+    const struct
+    {
+        const char* name;
+        qsizetype lines;
+        qsizetype kept;
+        QString notice;
+    } cases[] = {
+        { "a three-hour call is whole", 5000, 5000, QString() },
+        { "the bound itself is whole", maxTranscriptLines, maxTranscriptLines, QString() },
+        { "longer keeps the bound", 10000, maxTranscriptLines,
+            QStringLiteral("long.txt has 10,000 lines; only the first 6,000 were imported.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QStringLiteral("long.txt"), lines(c.lines));
+        const auto notice = std::make_shared<QString>();
+        const Made made = await(makeMeeting(
+            path, false, store, probe, nullptr, QDateTime::currentDateTimeUtc(), notice));
+        ASSERT_TRUE(made) << qPrintable(made.error());
+        EXPECT_EQ(qsizetype(made->transcript.size()), c.kept);
+        EXPECT_EQ(made->transcript.back().text, QStringLiteral("line %1").arg(c.kept - 1));
+        EXPECT_EQ(qsizetype(store.load(made->id)->transcript.size()), c.kept);
+        EXPECT_EQ(*notice, c.notice);
+    }
+}
+
 TEST_F(AudioImportControllerTest, ABatchGoesOldestFirstWithUndatedFilesAhead)
 {
     const QDateTime base(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC);

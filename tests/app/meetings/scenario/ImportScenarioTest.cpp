@@ -249,6 +249,37 @@ TEST_F(ImportScenarioTest, AnRtfTranscriptIsReadInTheSandbox)
         file(QStringLiteral("fake.doc"), "plain words"), MediaSandbox::current().get()));
 }
 
+// What an import of a transcript says beside its meeting, or instead of one: a file that
+// crashes its converter (nested past the converter's stack) can't be read; a file longer than
+// the bound keeps its first lines and says so.
+TEST_F(ImportScenarioTest, ATranscriptTheConverterCannotReadOrTooLongIsToldSo)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/unrtf")).isExecutable())
+        GTEST_SKIP() << "no unrtf here";
+    const QString deep = file(QStringLiteral("deep.rtf"),
+        "{\\rtf1 " + QByteArray(200000, '{') + "Ana: Hello." + QByteArray(200000, '}') + "}");
+    QByteArray lines;
+    for (int i = 0; i < 10000; ++i)
+        lines += "Ana: line " + QByteArray::number(i) + "\n";
+    const QString longCall = file(QStringLiteral("long.txt"), lines);
+    QSignalSpy ended(import.get(), &MeetingImport::meetingsImported);
+    import->open({ deep, longCall }, std::nullopt, false, false);
+    ASSERT_TRUE(test::spinUntil([&] { return !ended.isEmpty(); }, 60000));
+    QStringList told = shown;
+    for (const QString& waiting : import->messages())
+        if (!told.contains(waiting))
+            told << waiting;
+    EXPECT_TRUE(told.contains(QStringLiteral("deep.rtf couldn't be read as text.")))
+        << qPrintable(told.join(u'\n'));
+    EXPECT_TRUE(
+        told.contains(AudioImportController::linesCutNotice(QStringLiteral("long.txt"), 10000)))
+        << qPrintable(told.join(u'\n'));
+    const std::vector<Meeting> meetings = store.loadAll();
+    ASSERT_EQ(meetings.size(), 1u) << "only the long transcript was stored";
+    EXPECT_EQ(
+        qsizetype(meetings.front().transcript.size()), AudioImportController::maxTranscriptLines);
+}
+
 // The decoder reads its source through the descriptor it opened: a source removed meanwhile is
 // still read to its end.
 TEST_F(ImportScenarioTest, ASourceRemovedWhileItDecodesIsReadToItsEnd)

@@ -189,6 +189,66 @@ TEST_F(MeetingsPageViewTest, ListDetailTabsAndSheetDrawInBothAppearancesWithoutW
     }
 }
 
+TEST_F(MeetingsPageViewTest, ALongTranscriptMakesOnlyTheLinesNearTheViewAndJumpsToAnyLine)
+{
+    Meeting call = readyMeeting(QStringLiteral("All hands"), clock.now().addDays(-4));
+    call.transcript.clear();
+    constexpr int kLines = 10000;
+    for (int i = 0; i < kLines; ++i)
+        call.transcript.push_back({ i % 2 ? QStringLiteral("Speaker 1") : QStringLiteral("You"),
+            QStringLiteral("Line %1 of the call.").arg(i), i * 2.0 });
+    call.duration = kLines * 2.0;
+    store->save(call);
+    model = std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { store, actions.get(),
+        nullptr, &clock, UserDefaults::standard(), std::make_shared<FakeFileDialogs>(),
+        QStringLiteral("Robin Vale") });
+    ASSERT_TRUE(test::settle(*model));
+    auto h = harness();
+    ASSERT_TRUE(load(h)) << QmlHarness::messages().join('\n').toStdString();
+    model->open(call.id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(test::settle(*model));
+    model->detailModel()->setTab(QStringLiteral("Transcript"));
+    h.grab();
+    const std::function<int(QQuickItem*)> made = [&made](QQuickItem* item) {
+        int count = item->objectName().startsWith(QLatin1String("line-")) ? 1 : 0;
+        for (QQuickItem* child : item->childItems())
+            count += made(child);
+        return count;
+    };
+    // A few screens of lines at most, whatever the transcript's length.
+    EXPECT_TRUE(shown(h, "line-0"));
+    EXPECT_LE(made(h.window().contentItem()), 150);
+    auto* scroller = h.find<QQuickItem>(QStringLiteral("detailScroller"));
+    ASSERT_TRUE(scroller);
+    EXPECT_GT(scroller->property("contentHeight").toDouble(), kLines * 20.0)
+        << "the page is as long as every line";
+
+    // Scrolled halfway, the lines there are made and the first ones are gone.
+    scroller->setProperty("contentY", scroller->property("contentHeight").toDouble() / 2);
+    h.grab();
+    EXPECT_EQ(h.find(QStringLiteral("line-0")), nullptr);
+    EXPECT_LE(made(h.window().contentItem()), 150);
+    int shownLines = 0;
+    for (int i = 4000; i < 6000; ++i) {
+        auto* line = h.find(QStringLiteral("line-%1").arg(i));
+        if (!line || !line->isVisible())
+            continue;
+        const QPointF top = line->mapToItem(scroller, QPointF(0, 0));
+        shownLines += top.y() >= 0 && top.y() < scroller->height() ? 1 : 0;
+    }
+    EXPECT_GT(shownLines, 5) << "the middle of the call is in view";
+
+    // A jump to a time brings its line, never made before, to the middle of the page.
+    model->detailModel()->jump(9000 * 2.0 + 0.5);
+    h.grab();
+    h.grab();
+    auto* jumped = h.find(QStringLiteral("line-9000"));
+    ASSERT_TRUE(jumped);
+    const double middle = jumped->mapToItem(scroller, QPointF(0, jumped->height() / 2)).y();
+    EXPECT_NEAR(middle, scroller->height() / 2, scroller->height() / 4);
+    expectNoWarnings();
+}
+
 TEST_F(MeetingsPageViewTest, ARowClickOpensTheMeetingAndBackReturns)
 {
     auto h = harness();

@@ -273,6 +273,47 @@ TEST_F(VoiceMessageDetailViewTest, WhilePlayingThePageKeepsTheHeardParagraphInTh
     expectNoWarnings();
 }
 
+TEST_F(VoiceMessageDetailViewTest, ALongTranscriptMakesOnlyTheParagraphsNearTheView)
+{
+    Meeting message = sample();
+    message.transcript.clear();
+    constexpr int kParagraphs = 10000;
+    for (int i = 0; i < kParagraphs; ++i)
+        message.transcript.push_back({ i % 2 ? QStringLiteral("Lena") : QStringLiteral("Jonas"),
+            QStringLiteral("Satz %1 des Gesprächs.").arg(i), i * 2.0 });
+    message = saved(message);
+    put(message, QStringLiteral("audio.m4a"));
+    auto model = page();
+    auto h = harness(600);
+    ASSERT_TRUE(load(h, model.get(), 600)) << QmlHarness::messages().join('\n').toStdString();
+    model->activate(message.id.toString());
+    h.settle();
+    h.grab();
+    const std::function<int(QQuickItem*)> made = [&made](QQuickItem* item) {
+        int count = item->objectName().startsWith(QLatin1String("paragraph-")) ? 1 : 0;
+        for (QQuickItem* child : item->childItems())
+            count += made(child);
+        return count;
+    };
+    ASSERT_TRUE(h.find("paragraph-0"));
+    EXPECT_LE(made(h.window().contentItem()), 150);
+    auto* scroller = h.find<QQuickItem>("detailScroller");
+    ASSERT_TRUE(scroller);
+    scroller->setProperty("contentY", scroller->property("contentHeight").toDouble() * 0.75);
+    h.grab();
+    EXPECT_EQ(h.find("paragraph-0"), nullptr);
+    EXPECT_LE(made(h.window().contentItem()), 150);
+    bool middleShown = false;
+    for (int i = 6000; i < 9000 && !middleShown; ++i) {
+        QQuickItem* paragraph = h.find(QStringLiteral("paragraph-%1").arg(i));
+        middleShown = paragraph && paragraph->isVisible()
+            && paragraph->mapToItem(scroller, QPointF(0, 0)).y() >= 0
+            && paragraph->mapToItem(scroller, QPointF(0, 0)).y() < scroller->height();
+    }
+    EXPECT_TRUE(middleShown) << "three quarters down, the paragraphs there are in view";
+    expectNoWarnings();
+}
+
 TEST_F(VoiceMessageDetailViewTest, TheRenameAlertAndTheConfirmationsReachTheController)
 {
     const Meeting message = sample();

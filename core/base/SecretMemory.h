@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace lumavert::SecretMemory {
+
+// Overwrites a secret's bytes before they go back to the heap, so no later dump or reuse of the
+// memory finds them, then empties the value. Bytes another copy still shares are only released:
+// that copy is still in use.
+void wipe(QByteArray& bytes);
+void wipe(QString& text);
+
+} // namespace lumavert::SecretMemory
