@@ -83,6 +83,9 @@ public:
     // The window manager's client windows that are on screen, bottom to top; nothing when no
     // window manager lists its clients.
     virtual std::optional<std::vector<ClientWindow>> clientWindows() { return std::nullopt; }
+    // The windows on screen that no window manager lists (menus, pop-ups and tooltips, which
+    // place themselves), bottom to top: process, class names and frame where they tell them.
+    virtual std::vector<ClientWindow> unmanagedWindows() { return {}; }
     // The title of the application's window: its active window when that is the application's,
     // else its top-most one; nothing when it shows no window or the desktop does not tell. The id
     // is compared without case, and also names its variants ("firefox" finds "firefox-esr").

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QSet>
 #include <QWindow>
 
 #include <cmath>
@@ -58,6 +59,26 @@ std::vector<QRectF> ScreenCapture::hiddenFrames(
     for (const Workspace::ClientWindow& window : windows) {
         if (isHidden(window, ownBundleID, ownPID))
             frames.push_back(window.frame);
+    }
+    return frames;
+}
+
+std::vector<QRectF> ScreenCapture::hiddenPopups(const std::vector<Workspace::ClientWindow>& popups,
+    const std::vector<Workspace::ClientWindow>& windows, const QString& ownBundleID, qint32 ownPID,
+    const std::function<QString(qint32)>& bundleOf)
+{
+    QSet<qint32> hiddenProcesses;
+    for (const Workspace::ClientWindow& window : windows) {
+        if (window.processIdentifier > 0 && isHidden(window, ownBundleID, ownPID))
+            hiddenProcesses.insert(window.processIdentifier);
+    }
+    std::vector<QRectF> frames;
+    for (Workspace::ClientWindow popup : popups) {
+        const qint32 pid = popup.processIdentifier;
+        if (pid > 0 && popup.bundleIdentifier.isEmpty() && bundleOf)
+            popup.bundleIdentifier = bundleOf(pid);
+        if ((pid > 0 && hiddenProcesses.contains(pid)) || isHidden(popup, ownBundleID, ownPID))
+            frames.push_back(popup.frame);
     }
     return frames;
 }
@@ -170,6 +191,14 @@ std::optional<ScreenCapture::Capture> ScreenCapture::capture(const std::vector<D
             continue;
         std::vector<QRectF> hidden
             = hiddenFrames(*windows, m_services.ownBundleID, m_services.ownPID);
+        // A password manager's menus and pop-ups are in no window manager's list.
+        const std::shared_ptr<Workspace> workspace = m_services.workspace;
+        const std::vector<QRectF> popups = hiddenPopups(workspace->unmanagedWindows(), *windows,
+            m_services.ownBundleID, m_services.ownPID, [&workspace](qint32 process) {
+                const auto app = workspace->runningApplication(process);
+                return app ? app->bundleIdentifier : QString();
+            });
+        hidden.insert(hidden.end(), popups.begin(), popups.end());
         hidden.insert(hidden.end(), ownWindows.begin(), ownWindows.end());
         QImage image = picture->convertToFormat(QImage::Format_RGB32);
         blackOut(image, display.native, hidden);

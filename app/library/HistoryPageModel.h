@@ -302,7 +302,7 @@ private:
     bool m_visible = false;
     std::vector<DictationRecord> m_records;
     QSet<QString> m_audioIDs;
-    QString m_hotkeyName = QStringLiteral("right Ctrl");
+    QString m_hotkeyName = QStringLiteral("Right Ctrl");
     qint64 m_audioRetentionDays = 0;
     QDateTime m_now;
     std::optional<QString> m_usualLanguage;

@@ -103,17 +103,8 @@ QString minutesSeconds(double seconds)
 
 QString hotkeyName(HotkeyKey key)
 {
-    switch (key) {
-    case HotkeyKey::fn:
-        return QStringLiteral("fn");
-    case HotkeyKey::rightCommand:
-        return QStringLiteral("right Super");
-    case HotkeyKey::rightOption:
-        return QStringLiteral("right Alt");
-    case HotkeyKey::rightControl:
-        break;
-    }
-    return QStringLiteral("right Ctrl");
+    // The key cap reads as it does in Settings and the pill.
+    return shortName(key);
 }
 
 std::optional<StatusWord> statusWord(const DictationRecord& record, const QDateTime& now)

@@ -31,7 +31,7 @@ bool isFailedTake(const DictationRecord& record);
 bool isRightToLeft(const QString& text);
 // M:SS, rounded half away from zero; negative and below one second give 0:00.
 QString minutesSeconds(double seconds);
-// "fn", or "right " and the key's PC name.
+// The talk key as its key cap names it: "fn", "Right Alt".
 QString hotkeyName(HotkeyKey key);
 
 struct StatusWord

@@ -112,7 +112,7 @@ bool ControllerNotepadSource::hasKey() const
 
 QStringList ControllerNotepadSource::suggestedLanguages() const
 {
-    // The user's own languages first, then the recent ones, then two fixed ones.
+    // The user's own languages first, then the recent ones, then English.
     QStringList tags;
     for (const QString& preferred : QLocale::system().uiLanguages())
         if (const auto supported = WritingToolsModel::supportedLanguage(preferred))
@@ -121,7 +121,6 @@ QStringList ControllerNotepadSource::suggestedLanguages() const
                     ->stringArray(WritingToolsModel::recentLanguagesKey)
                     .value_or(QStringList {}));
     tags.append(QStringLiteral("en-US"));
-    tags.append(QStringLiteral("fa-IR"));
     tags.removeDuplicates();
     return tags;
 }

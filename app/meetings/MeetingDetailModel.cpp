@@ -17,6 +17,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -345,10 +346,11 @@ void MeetingDetailModel::copyMyTasks()
     board->writeItems({ { { Pasteboard::plainTextType, lines.join(u'\n').toUtf8() } } });
     m_tasksCopied = true;
     emit tasksCopiedChanged();
-    endCopiedLater();
+    endCopiedLater(&MeetingDetailModel::m_tasksCopied, &MeetingDetailModel::tasksCopiedChanged);
 }
 
-QCoro::Task<> MeetingDetailModel::endCopiedLater()
+QCoro::Task<> MeetingDetailModel::endCopiedLater(
+    bool MeetingDetailModel::*copied, void (MeetingDetailModel::*changed)())
 {
     if (!m_services.clock)
         co_return;
@@ -356,8 +358,8 @@ QCoro::Task<> MeetingDetailModel::endCopiedLater()
     co_await m_services.clock->sleep(copiedLength);
     if (!*alive)
         co_return;
-    m_tasksCopied = false;
-    emit tasksCopiedChanged();
+    this->*copied = false;
+    emit(this->*changed)();
 }
 
 void MeetingDetailModel::copyTranscript()
@@ -376,6 +378,18 @@ void MeetingDetailModel::copyNotes()
     board->clearContents();
     board->writeItems(
         { NotesShare::copyItem(m_meeting, m_services.store->loadMyNotes(m_meeting.id)) });
+    m_notesCopied = true;
+    emit notesCopiedChanged();
+    endCopiedLater(&MeetingDetailModel::m_notesCopied, &MeetingDetailModel::notesCopiedChanged);
+}
+
+void MeetingDetailModel::shareByMail()
+{
+    if (!m_services.store)
+        return;
+    const QUrl url = NotesShare::mailURL(m_meeting, m_services.store->loadMyNotes(m_meeting.id));
+    if (!QDesktopServices::openUrl(url))
+        qCWarning(Log::ui()) << "share: no mail handler took the new message";
 }
 
 QObject* MeetingDetailModel::lines() const

@@ -68,6 +68,8 @@ class MeetingDetailModel final : public QObject
     Q_PROPERTY(bool writingTopics READ writingTopics NOTIFY busyChanged)
     Q_PROPERTY(int myTaskCount READ myTaskCount NOTIFY meetingChanged)
     Q_PROPERTY(QString copyTasksTitle READ copyTasksTitle NOTIFY tasksCopiedChanged)
+    // True for a moment after Copy Notes: the share button says so, as its menu has closed.
+    Q_PROPERTY(bool notesCopied READ notesCopied NOTIFY notesCopiedChanged)
     // The Transcript tab.
     Q_PROPERTY(QObject* lines READ lines CONSTANT)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
@@ -170,6 +172,7 @@ public:
     QStringList myTasks() const;
     int myTaskCount() const { return int(myTasks().size()); }
     QString copyTasksTitle() const;
+    bool notesCopied() const { return m_notesCopied; }
 
     QObject* lines() const;
     QString search() const { return m_search; }
@@ -212,6 +215,8 @@ public:
     Q_INVOKABLE void jump(double seconds);
     Q_INVOKABLE void play(int index);
     Q_INVOKABLE void copyNotes();
+    // A new e-mail of the notes, through the desktop's mail handler.
+    Q_INVOKABLE void shareByMail();
     Q_INVOKABLE void exportNotes(const QString& format);
     Q_INVOKABLE void showOriginal();
     Q_INVOKABLE void saveAudio();
@@ -233,6 +238,7 @@ signals:
     void renamingChanged();
     void myNotesChanged();
     void tasksCopiedChanged();
+    void notesCopiedChanged();
     // The page shows the line with this index (the view scrolls it into the middle).
     void scrollToLine(int index);
     void backRequested();
@@ -247,7 +253,8 @@ private:
     void rebuildNamesCard();
     QCoro::Task<> endFlashLater(int index);
     QCoro::Task<> endUndoLater(CancelToken token);
-    QCoro::Task<> endCopiedLater();
+    QCoro::Task<> endCopiedLater(
+        bool MeetingDetailModel::*copied, void (MeetingDetailModel::*changed)());
     QCoro::Task<> runExport(QString format);
     QCoro::Task<> runSaveAudio();
     // The app's audio copy of the record, when it is there.
@@ -273,6 +280,7 @@ private:
     std::optional<CancelToken> m_undoToken;
     QString m_renamingSpeaker;
     bool m_tasksCopied = false;
+    bool m_notesCopied = false;
     std::shared_ptr<MyNotesDocument> m_myNotes;
     std::unique_ptr<MeetingAskModel> m_ask;
 };

@@ -73,9 +73,9 @@ void MeetingSetupCard::apply()
 {
     m_items->apply({
         { namesId,
-            { QStringLiteral("Allow Accessibility"),
+            { QStringLiteral("Turn on accessibility"),
                 QStringLiteral("So Lumavert can read names from Meet, Zoom and Teams."), m_trusted,
-                QStringLiteral("Turn on accessibility") } },
+                QStringLiteral("Turn on") } },
         { callId,
             { QStringLiteral("Take notes on a real call"),
                 QStringLiteral("Lumavert offers when a call starts."), m_realCall, QString() } },

@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
+
 #include <algorithm>
 
 namespace lumavert {
@@ -726,7 +728,14 @@ QCoro::Task<> MeetingsPageModel::chooseGranolaFile()
     if (!self || !path)
         co_return;
     const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
-    m_imported = GranolaLibraryImport::run(*m_services.store, *path, now);
+    // An export of years of meetings is read and saved away from the window's thread.
+    auto importing = QtConcurrent::run([store = *m_services.store, chosen = *path, now] {
+        return GranolaLibraryImport::run(store, chosen, now);
+    });
+    const QString message = co_await importing;
+    if (!self)
+        co_return;
+    m_imported = message;
     // The list shows the new meetings at once; the store's notices reload it again later.
     reload();
     emit importedChanged();

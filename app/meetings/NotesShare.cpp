@@ -216,6 +216,11 @@ PdfSetup PdfSetup::current()
     return setup;
 }
 
+QString pdfTitle(const Meeting& meeting)
+{
+    return meeting.isTranscription() ? meeting.displayTitle() : meeting.defaultTitle();
+}
+
 std::unique_ptr<QTextDocument> pdfText(
     const Meeting& meeting, const MyNotes& notes, const PdfSetup& setup)
 {
@@ -224,9 +229,7 @@ std::unique_ptr<QTextDocument> pdfText(
     document->setDefaultFont(setup.font);
     PdfTypesetter out(*document, setup);
     const QString bullet = QString::fromUtf8("\u2022");
-    out.paragraph({ { meeting.isTranscription() ? meeting.displayTitle() : meeting.defaultTitle(),
-                      20, true } },
-        false, 0, 4);
+    out.paragraph({ { pdfTitle(meeting), 20, true } }, false, 0, 4);
     const QLocale locale;
     const QDateTime start = meeting.startedAt.toLocalTime();
     out.paragraph({ { locale.toString(start.date(), QLocale::LongFormat) + u' '
@@ -281,6 +284,8 @@ std::optional<QByteArray> pdf(const Meeting& meeting, const MyNotes& notes, cons
     {
         QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Lumavert"));
+        // Viewers show this in their title bar and file lists; without it they show nothing.
+        writer.setTitle(pdfTitle(meeting));
         const QPageLayout layout(setup.paper, QPageLayout::Portrait,
             QMarginsF(pdfMargin, pdfMargin, pdfMargin, pdfMargin), QPageLayout::Point);
         if (!writer.setPageLayout(layout))
@@ -435,6 +440,27 @@ tl::expected<void, QString> copyFile(const QString& source, const QString& path)
         });
     ::close(in);
     return copied;
+}
+
+QUrl mailURL(const Meeting& meeting, const MyNotes& notes)
+{
+    QByteArray to;
+    for (const QString& address : meeting.attendeeEmails.value_or(QStringList {})) {
+        const QString trimmed = address.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (!to.isEmpty())
+            to += ',';
+        to += QUrl::toPercentEncoding(trimmed, "@");
+    }
+    QString body = MeetingText::plainText(meeting, notes);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Mail wants its line breaks as CR LF.
+    body.replace(u'\n', QStringLiteral("\r\n"));
+    const QByteArray encoded = "mailto:" + to
+        + "?subject=" + QUrl::toPercentEncoding(meeting.defaultTitle())
+        + "&body=" + QUrl::toPercentEncoding(body);
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
 Pasteboard::Item copyItem(const Meeting& meeting, const MyNotes& notes)

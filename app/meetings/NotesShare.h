@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPageSize>
 #include <QString>
+#include <QUrl>
 
 #include <tl/expected.hpp>
 
@@ -46,6 +47,8 @@ struct PdfSetup
     static PdfSetup current();
 };
 
+// The PDF's first line and its document title: an import by its own name.
+QString pdfTitle(const Meeting& meeting);
 // The notes typeset for print: every text from the record is inserted as plain text.
 std::unique_ptr<QTextDocument> pdfText(
     const Meeting& meeting, const MyNotes& notes, const PdfSetup& setup);
@@ -67,6 +70,11 @@ tl::expected<void, QString> writeFile(const QString& path, const QByteArray& byt
 // Copies the regular file `source` to `path` the same way: the target is never removed first,
 // so a failed copy leaves it as it was. A target that is the source itself is left alone.
 tl::expected<void, QString> copyFile(const QString& source, const QString& path);
+
+// A new e-mail of the notes for the desktop's mail handler: to the attendees, the record's
+// title as subject and its notes as body. Every part is percent-encoded, so no address, title
+// or note can add a recipient or a field of its own.
+QUrl mailURL(const Meeting& meeting, const MyNotes& notes);
 
 inline const QString markdownType = QStringLiteral("text/markdown");
 inline const QString htmlType = QStringLiteral("text/html");

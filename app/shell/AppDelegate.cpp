@@ -781,9 +781,8 @@ void AppDelegate::wireDrafts()
     services.workspace = Workspace::current();
     services.clock = &m_clock;
     // Chosen once: a later change of the talk key shows after a restart.
-    const QString talkKey = shortName(SettingsStore().hotkeyKey());
-    // Inside the sentence: "Hold right Ctrl and speak".
-    services.talkKeyName = talkKey.left(1).toLower() + talkKey.mid(1);
+    // On a key cap, spelled as everywhere else: "Hold [Right Ctrl] and speak".
+    services.talkKeyName = shortName(SettingsStore().hotkeyKey());
     services.shortcutText = KeyboardShortcuts::shared().display(DictationShortcuts::quickDraft);
     m_quickDraft = std::make_unique<QuickDraftController>(std::move(services));
     connect(&KeyboardShortcuts::shared(), &KeyboardShortcuts::changed, m_quickDraft.get(),

@@ -41,6 +41,9 @@ SidebarChecklist::SidebarChecklist(Services services, QObject* parent)
 {
     m_observer = NotificationCenter::defaultCenter().observe(
         FeatureChecklist::changedNotification, [this](const QVariant&) { emit changed(); }, this);
+    // No Linux desktop asks for screen access, so the item is done as soon as the list shows.
+    if (screenAllowed())
+        FeatureChecklist().markDone(Item::screen);
 }
 
 SidebarChecklist::~SidebarChecklist()
@@ -119,10 +122,7 @@ void SidebarChecklist::tryItem(const QString& raw)
 void SidebarChecklist::tryItem(Item item)
 {
     if (item == Item::screen) {
-        const bool allowed
-            = !m_services.screenRecordingAllowed || m_services.screenRecordingAllowed();
-        // Access already there is what the item asks for (no Linux desktop asks at all).
-        if (allowed) {
+        if (screenAllowed()) {
             FeatureChecklist().markDone(Item::screen);
             return;
         }
@@ -142,6 +142,11 @@ void SidebarChecklist::tryItem(Item item)
     NotificationCenter::defaultCenter().post(
         QString::fromLatin1(MainSections::openSectionName), *name);
     postStartTryLater(QPointer(this), clock(), m_pending, *id);
+}
+
+bool SidebarChecklist::screenAllowed() const
+{
+    return !m_services.screenRecordingAllowed || m_services.screenRecordingAllowed();
 }
 
 void SidebarChecklist::hide()

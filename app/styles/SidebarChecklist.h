@@ -60,6 +60,7 @@ signals:
 
 private:
     Clock& clock() const;
+    bool screenAllowed() const;
 
     Services m_services;
     CancelToken m_pending;

@@ -313,6 +313,8 @@ QString VoiceMessageController::failureSentence(const MeetingNotesClient::Error&
         QStringLiteral(" Try again."));
     sentence.replace(
         QStringLiteral(" The recording is saved — try again"), QStringLiteral(" Try again"));
+    // The notes client speaks of meetings; here the user is reading a voice message.
+    sentence.replace(QStringLiteral("this meeting"), QStringLiteral("this voice message"));
     return sentence;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/transcribe/VoiceMessagePanelTexts.h"
 #include "core/base/TranslateLanguages.h"
+#include "core/meetings/LanguageTags.h"
 #include "platform/Pasteboard.h"
 
 namespace lumavert {
@@ -135,8 +136,13 @@ QVariantMap VoiceMessagePanelModel::cardOf(int index) const
     card[QStringLiteral("translationLabel")] = QStringLiteral("In ") + target;
     card[QStringLiteral("translationProgress")]
         = QStringLiteral("Translating to ") + target + QStringLiteral("…");
+    // A message already in the only language there is to offer has nothing to translate to; the
+    // menu still lists every language.
+    const bool sameLanguage = message.spokenLanguage
+        && LanguageTags::baseCode(*message.spokenLanguage)
+            == LanguageTags::baseCode(entry.defaultTarget);
     card[QStringLiteral("translateButton")]
-        = transcript && !translationShown && !numbered && !hasEntry;
+        = transcript && !translationShown && !numbered && !hasEntry && !sameLanguage;
     card[QStringLiteral("translateButtonTitle")]
         = QStringLiteral("Translate to ") + TranslateLanguages::shortName(entry.defaultTarget);
     return card;

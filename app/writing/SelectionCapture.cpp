@@ -9,6 +9,7 @@
 #include "core/input/PasteInserter.h"
 #include "core/input/PasteboardSnapshot.h"
 
+#include <QCoreApplication>
 #include <QtConcurrent>
 
 namespace lumavert {
@@ -114,8 +115,10 @@ SelectionCapture::Read SelectionCapture::read()
     } else if (focusedPID) {
         captured.appPID = focusedPID;
     }
-    // Ctrl+C goes to the window in front, which must be the one read.
+    // Ctrl+C goes to the window in front, which must be the one read, and never one of this
+    // program's own: its panels copy their own text over the user's clipboard.
     seen.copyForbidden = !app || !front || front->processIdentifier != app->processIdentifier
+        || app->processIdentifier == qint32(QCoreApplication::applicationPid())
         || isTerminalApp(app->bundleIdentifier) || ScreenPick::isSystemAgent(app->bundleIdentifier)
         || ContextHints::isPrivateApp(app->bundleIdentifier);
     if (app && ContextHints::isPrivateApp(app->bundleIdentifier))

@@ -241,8 +241,9 @@ void WritingToolsController::place(const std::optional<QRectF>& anchor)
     std::optional<QRectF> scaled;
     if (anchor)
         scaled = QRectF(anchor->topLeft() / ratio, anchor->size() / ratio);
-    const QPointF corner
-        = WritingToolsPlacement::topLeft(scaled, QCursor::pos(), QSizeF(m_panel->size()), screens);
+    // Without a compositor the card fills its window: no margin to take off.
+    const QPointF corner = WritingToolsPlacement::topLeft(
+        scaled, QCursor::pos(), QSizeF(m_panel->size()), screens, m_panel->cardMargin());
     m_topEdge = corner.y();
     m_panel->setPosition(corner.toPoint());
 }

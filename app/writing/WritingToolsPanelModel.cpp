@@ -50,7 +50,7 @@ QString WritingToolsPanelModel::placeholder() const
     if (m_model->listening())
         return QStringLiteral("Listening…");
     if (m_model->hasText())
-        return QStringLiteral("Ask Lumavert to change this, or hold the talk key and say it…");
+        return QStringLiteral("Type a change, or hold the talk key and say it…");
     return QStringLiteral("Ask Lumavert to write something…");
 }
 

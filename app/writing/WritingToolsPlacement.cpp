@@ -5,8 +5,9 @@
 namespace lumavert::WritingToolsPlacement {
 
 QPointF topLeft(const std::optional<QRectF>& anchor, const QPointF& pointer, const QSizeF& window,
-    const QList<Screen>& screens)
+    const QList<Screen>& screens, double cardMargin)
 {
+    const double margin = cardMargin;
     const double width = window.width();
     const double height = window.height();
     // The card's top-left corner as wished for.

@@ -157,7 +157,7 @@ QCoro::Task<void> RecoveryScanner::recoverNewest(
             *store, folder, meta, [](SessionMeta& m) { m.status = Status::queuedForRetry; });
         qCCritical(Log::history).noquote()
             << QStringLiteral("RecoveryScanner: recovery transcription failed — queued (%1)")
-                   .arg(describe(outcome.error()));
+                   .arg(describeForLog(outcome.error()));
     }
     ledger->attachReceipt(folder, *store);
 }

@@ -133,7 +133,7 @@ FailureEffect effectOf(const TranscriptionFailure& failure, const QString& sessi
     const auto* error = std::get_if<TranscriptionError>(&failure);
     if (!error) {
         qCCritical(Log::history).noquote()
-            << QStringLiteral("RetryQueue: unexpected error %1").arg(describe(failure));
+            << QStringLiteral("RetryQueue: unexpected error %1").arg(describeForLog(failure));
         return { Kind::failed, [](SessionMeta& m) {
                     m.status = Status::failed;
                     m.errorCode = QStringLiteral("retry_unexpected");

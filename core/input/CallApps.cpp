@@ -39,7 +39,7 @@ const std::array<NativeApp, 33> nativeApps { {
     { "jitsi-meet", "Jitsi Meet" },
 } };
 
-const std::array<Browser, 23> browsers { {
+const std::array<Browser, 30> browsers { {
     { "com.google.Chrome", "com.google.Chrome", "Chrome" },
     { "company.thebrowser.Browser", "company.thebrowser.Browser", "Arc" },
     { "com.microsoft.edgemac", "com.microsoft.edgemac", "Edge" },
@@ -48,32 +48,47 @@ const std::array<Browser, 23> browsers { {
     { "com.operasoftware.Opera", "com.operasoftware.Opera", "Opera" },
     { "com.vivaldi.Vivaldi", "com.vivaldi.Vivaldi", "Vivaldi" },
     { "com.apple.WebKit.GPU", "com.apple.Safari", "Safari" },
-    // Linux: the executable names of the same browsers, mapped to their desktop-file ids.
+    // Linux: the executable names and desktop-file ids of the same browsers, each spelled out.
     { "google-chrome", "google-chrome", "Chrome" },
+    { "google-chrome-stable", "google-chrome", "Chrome" },
     { "chrome", "google-chrome", "Chrome" },
     { "org.chromium.Chromium", "org.chromium.Chromium", "Chromium" },
     { "chromium", "chromium", "Chromium" },
+    { "chromium-browser", "chromium-browser", "Chromium" },
     { "com.microsoft.Edge", "com.microsoft.Edge", "Edge" },
     { "microsoft-edge", "microsoft-edge", "Edge" },
+    { "microsoft-edge-stable", "microsoft-edge", "Edge" },
     { "msedge", "microsoft-edge", "Edge" },
     { "brave", "brave-browser", "Brave" },
+    { "brave-browser", "brave-browser", "Brave" },
     { "firefox", "firefox", "Firefox" },
+    { "firefox-esr", "firefox", "Firefox" },
     { "org.mozilla.Firefox", "org.mozilla.firefox", "Firefox" },
     { "com.opera.Opera", "com.opera.Opera", "Opera" },
     { "opera", "opera", "Opera" },
     { "vivaldi", "vivaldi-stable", "Vivaldi" },
+    { "vivaldi-bin", "vivaldi-stable", "Vivaldi" },
+    { "vivaldi-stable", "vivaldi-stable", "Vivaldi" },
     { "org.gnome.Epiphany", "org.gnome.Epiphany", "Web" },
     { "epiphany", "org.gnome.Epiphany", "Web" },
 } };
 
+bool matches(const QString& bundleID, const char* row)
+{
+    // A reverse-DNS id names its vendor, so what follows it is the same program ("com.webex.");
+    // an executable name is one program only ("zoom" is not "zoomer").
+    const QLatin1String key(row);
+    return key.contains(QLatin1Char('.')) ? bundleID.startsWith(key) : bundleID == key;
+}
+
 std::optional<Match> match(const QString& bundleID)
 {
     for (const auto& row : nativeApps) {
-        if (bundleID.startsWith(QLatin1String(row.prefix)))
+        if (matches(bundleID, row.prefix))
             return Match { Match::Kind::native, QString::fromUtf8(row.name), bundleID };
     }
     for (const auto& row : browsers) {
-        if (bundleID.startsWith(QLatin1String(row.prefix)))
+        if (matches(bundleID, row.prefix))
             return Match { Match::Kind::browser, QString::fromUtf8(row.name),
                 QString::fromUtf8(row.app) };
     }

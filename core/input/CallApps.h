@@ -9,8 +9,9 @@ namespace lumavert {
 
 // The call applications and browsers that the audio rules must tell apart from music players.
 // Rows carry the macOS identifiers and, beside them, the Linux ids of the same programs
-// (desktop-file ids, Flatpak ids and executable names). Matching is a case-sensitive prefix test;
-// the first matching row wins.
+// (desktop-file ids, Flatpak ids and executable names). A row with a dot (a reverse-DNS id)
+// matches every id it begins; one without (an executable name) only itself. Case counts; the
+// first matching row wins.
 namespace CallApps {
 
 struct NativeApp
@@ -38,8 +39,10 @@ struct Match
 };
 
 extern const std::array<NativeApp, 33> nativeApps;
-extern const std::array<Browser, 23> browsers;
+extern const std::array<Browser, 30> browsers;
 
+// Whether `bundleID` is the program of one row's `prefix`.
+bool matches(const QString& bundleID, const char* row);
 std::optional<Match> match(const QString& bundleID);
 
 // The meeting service a browser window's title names ("Google Meet", "Zoom" …), or none.

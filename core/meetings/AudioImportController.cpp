@@ -295,15 +295,16 @@ QCoro::Task<Made> makeMeeting(QString path, bool asMeeting, MeetingStore store,
     if (!KeychainStore::apiKey())
         co_return tl::unexpected(
             QStringLiteral("Add your Gemini API key in Settings to transcribe files."));
+    // On a full disk the decoder fails as it does on a damaged file: say what is really wrong.
+    if (!probe->hasRoom(store.root(), 0))
+        co_return tl::unexpected(AudioImport::Failure::diskFull().message());
     auto probing = probe->probe(path);
     const tl::expected<AudioImport::Probe, AudioImport::Failure> probed = co_await probing;
     if (!probed) {
         const AudioImport::Failure& failure = probed.error();
-        QString sentence = failure.message();
-        if (failure.kind() != AudioImport::Failure::Case::noAudio
-            && failure.kind() != AudioImport::Failure::Case::empty)
-            sentence += QStringLiteral(" (") + name + QLatin1Char(')');
-        co_return tl::unexpected(sentence);
+        // Every sentence names its file: failures of several files show one after another.
+        co_return tl::unexpected(
+            failure.message() + QStringLiteral(" (") + name + QLatin1Char(')'));
     }
     if (probed->duration > AudioImport::maxSeconds)
         co_return tl::unexpected(AudioImport::Failure::tooLong(probed->duration).message());

@@ -54,8 +54,8 @@ QStringList suggestedLanguages(const QStringList& preferred, const QStringList& 
         if (const auto supported = supportedLanguage(language))
             tags.append(*supported);
     tags.append(recent);
+    // English as the common fallback, and no other language the user has never chosen.
     tags.append(QStringLiteral("en-US"));
-    tags.append(QStringLiteral("fa-IR"));
     tags.removeDuplicates();
     return tags;
 }

@@ -285,7 +285,14 @@ std::optional<Meeting> MeetingStore::update(
 
 void MeetingStore::remove(const QUuid& id) const
 {
-    QDir(folderURL(id)).removeRecursively();
+    {
+        // An update that read the record before would otherwise write it back after this.
+        // Inside a change function this thread holds the lock already.
+        std::unique_lock lock(storeLock(), std::defer_lock);
+        if (!insideUpdate)
+            lock.lock();
+        QDir(folderURL(id)).removeRecursively();
+    }
     post(meetingsDidChange, id);
 }
 

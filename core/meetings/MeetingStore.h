@@ -49,7 +49,8 @@ public:
     // is logged and told by `saved`. A call from inside a change function is refused.
     std::optional<Meeting> update(
         const QUuid& id, const std::function<void(Meeting&)>& change, bool* saved = nullptr) const;
-    // Removes the whole folder; posts meetingsDidChange in any case.
+    // Removes the whole folder under the store lock, so that no update running meanwhile writes
+    // the record back; posts meetingsDidChange in any case.
     void remove(const QUuid& id) const;
 
     MyNotes loadMyNotes(const QUuid& id) const;

@@ -39,6 +39,8 @@ public:
     // Bottom to top; nothing: no window manager lists its clients.
     std::optional<std::vector<ClientWindow>> clients;
     std::optional<std::vector<ClientWindow>> clientWindows() override { return clients; }
+    std::vector<ClientWindow> unmanaged;
+    std::vector<ClientWindow> unmanagedWindows() override { return unmanaged; }
 
     // An application that comes to the front once `queries` more questions have been asked,
     // unseen by the watches.

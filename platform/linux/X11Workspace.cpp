@@ -612,6 +612,46 @@ std::optional<std::vector<Workspace::ClientWindow>> X11Workspace::clientWindows(
     return windows;
 }
 
+std::vector<Workspace::ClientWindow> X11Workspace::unmanagedWindows()
+{
+    std::lock_guard lock(m_mutex);
+    if (!open())
+        return {};
+    const Window root = DefaultRootWindow(m_display);
+    Window rootReturn = None;
+    Window parent = None;
+    Window* kids = nullptr;
+    unsigned int count = 0;
+    // The root's children, bottom to top: override-redirect windows are among them.
+    if (!XQueryTree(m_display, root, &rootReturn, &parent, &kids, &count) || !kids)
+        return {};
+    const std::vector<Window> stack(kids, kids + count);
+    XFree(kids);
+    std::vector<ClientWindow> windows;
+    for (const Window window : stack) {
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(m_display, window, &attributes)
+            || attributes.map_state != IsViewable || !attributes.override_redirect)
+            continue;
+        ClientWindow popup;
+        popup.frame = QRectF(attributes.x, attributes.y, attributes.width, attributes.height);
+        popup.clientFrame = popup.frame;
+        popup.window = quint64(window);
+        const auto pid = X11WindowProperty::processID(m_display, window);
+        popup.processIdentifier = pid ? qint32(*pid) : 0;
+        XClassHint hint { nullptr, nullptr };
+        if (XGetClassHint(m_display, window, &hint)) {
+            for (const char* name : { hint.res_name, hint.res_class })
+                if (name && *name)
+                    popup.classNames << QString::fromUtf8(name);
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        windows.push_back(std::move(popup));
+    }
+    return windows;
+}
+
 std::optional<QString> X11Workspace::windowTitle(const QString& bundleIdentifier)
 {
     if (bundleIdentifier.isEmpty())

@@ -33,6 +33,7 @@ public:
     std::vector<WindowInfo> onScreenWindows() override;
     // From _NET_CLIENT_LIST_STACKING, with _NET_FRAME_EXTENTS around each window.
     std::optional<std::vector<ClientWindow>> clientWindows() override;
+    std::vector<ClientWindow> unmanagedWindows() override;
     // _NET_WM_NAME, else WM_NAME, of the active window when it is the application's, else of
     // its top-most window in the window manager's stacking list.
     std::optional<QString> windowTitle(const QString& bundleIdentifier) override;

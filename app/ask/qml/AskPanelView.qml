@@ -4,7 +4,7 @@ import Lumavert.Ui
 // The Ask card: it grows out of a small orb of the accent colours at the bottom of its window,
 // shows its header, the conversation and the follow-up field, and shrinks back into the orb.
 // Where a compositor runs the card sits inside a clear margin for its shadow; without one the
-// window is the card's size and shaped to what is drawn, and the card is opaque.
+// window is the card's size and shaped to what is drawn. The card is opaque either way.
 Item {
     id: view
 
@@ -95,10 +95,11 @@ Item {
                 border.color: Qt.rgba(0, 0, 0, (Tokens.dark ? 0.16 : 0.06) * (4 - index) / 4 * view.progress)
             }
         }
+        // Under the glass also where a compositor runs: none here blurs what is behind, and the
+        // text of the window behind would show through the header.
         Rectangle {
             objectName: "cardBacking"
             anchors.fill: parent
-            visible: !view.composited
             radius: view.drawnRadius
             color: Tokens.surface
         }

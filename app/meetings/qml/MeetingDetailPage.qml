@@ -114,8 +114,8 @@ Item {
                     HeaderMenuButton {
                         objectName: "shareButton"
                         visible: !!(page.detail && page.detail.canShare)
-                        symbol: "square.and.arrow.up"
-                        label: "Share"
+                        symbol: page.detail && page.detail.notesCopied ? "checkmark" : "square.and.arrow.up"
+                        label: page.detail && page.detail.notesCopied ? "Copied" : "Share"
                         onOpened: shareMenu.popup(this, 0, height)
                         ShellMenu {
                             id: shareMenu
@@ -127,18 +127,44 @@ Item {
                             Controls.MenuSeparator {}
                             ShellMenu {
                                 id: exportMenu
+                                objectName: "exportMenu"
                                 title: "Export a Copy"
                                 Instantiator {
                                     model: page.detail ? page.detail.shareFormats : []
                                     delegate: ShellMenuItem {
                                         required property var modelData
+                                        // Subtitles are set apart from the four note formats.
+                                        property Item line: null
                                         text: modelData.title
                                         onTriggered: page.detail.exportNotes(modelData.format)
                                     }
-                                    onObjectAdded: function(index, object) { exportMenu.insertItem(index, object) }
-                                    onObjectRemoved: function(index, object) { exportMenu.removeItem(object) }
+                                    onObjectAdded: function(index, object) {
+                                        let at = index
+                                        if (object.modelData.format === "subtitles") {
+                                            object.line = formatSeparator.createObject(null)
+                                            exportMenu.insertItem(at++, object.line)
+                                        }
+                                        exportMenu.insertItem(at, object)
+                                    }
+                                    onObjectRemoved: function(index, object) {
+                                        if (object.line) {
+                                            exportMenu.removeItem(object.line)
+                                            object.line.destroy()
+                                        }
+                                        exportMenu.removeItem(object)
+                                    }
                                 }
                             }
+                            Controls.MenuSeparator {}
+                            ShellMenuItem {
+                                objectName: "shareByMail"
+                                text: "Email…"
+                                onTriggered: page.detail.shareByMail()
+                            }
+                        }
+                        Component {
+                            id: formatSeparator
+                            Controls.MenuSeparator {}
                         }
                     }
                     HeaderMenuButton {

@@ -47,13 +47,15 @@ CapsuleCard {
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, warningCard.maximumWidth - 36 - 12 - spacer.minimum
                         - (settings.visible ? settings.width + 10 : 0) - dismiss.width - 30)
+        // The panel is never wider than 560: a sentence that needs more takes a second line.
+        wrapMode: Text.Wrap
         elide: Text.ElideRight
         text: warningCard.message
         textFormat: Text.PlainText
         font.family: Typography.body.family
         font.pixelSize: 13
         color: Tokens.floatingInk(1)
-        maximumLineCount: 1
+        maximumLineCount: 2
         // A sentence cut short is shown whole on hover.
         HoverHandler {
             onHoveredChanged: {

@@ -31,7 +31,7 @@ Rectangle {
             size: 28
             text: [qsTr("Speak, and it is written"), qsTr("Your Gemini key"),
                 qsTr("Your microphone"), qsTr("Text goes where you type"),
-                qsTr("Hold the talk key"), qsTr("Try it"), qsTr("You are ready")][view.model.step]
+                qsTr("Hold the talk key"), qsTr("Try it"), qsTr("You're ready")][view.model.step]
             accentWord: [qsTr("written"), qsTr("Gemini"), qsTr("microphone"), qsTr("type"),
                 qsTr("talk"), qsTr("Try"), qsTr("ready")][view.model.step]
         }

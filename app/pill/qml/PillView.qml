@@ -60,7 +60,7 @@ Item {
 
     // The pieces it draws, each with its corner radius: where no compositor blends clear
     // pixels, the window is cut to them. Pieces fading out still count.
-    readonly property var drawnShapes: shapesOf(restingLoader.item ? restingLoader.item.inputRect : Qt.rect(0, 0, 0, 0))
+    readonly property var drawnShapes: shapesOf(restingLoader.item ? restingLoader.item.paintedShapes : [])
 
     width: 820
     height: 160
@@ -76,9 +76,9 @@ Item {
                 radius: piece === activePill ? look.cornerRadius
                     : (piece.item && piece.item.shapeRadius !== undefined ? piece.item.shapeRadius : Math.min(piece.width, piece.height) / 2) })
         }
-        if (resting.width > 0)
-            shapes.push({ x: restingLoader.x + stage.x + resting.x, y: restingLoader.y + stage.y + resting.y,
-                width: resting.width, height: resting.height, radius: Math.min(resting.width, resting.height) / 2 })
+        for (const piece of resting)
+            shapes.push({ x: restingLoader.x + stage.x + piece.x, y: restingLoader.y + stage.y + piece.y,
+                width: piece.width, height: piece.height, radius: piece.radius })
         return shapes
     }
 

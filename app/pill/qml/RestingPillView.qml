@@ -14,6 +14,20 @@ Item {
 
     // What the window must take clicks on: the hover region, and the hint while it shows.
     readonly property rect inputRect: drawnRect()
+    // What is painted, each piece with its corner radius, in the frame's coordinates: the bar,
+    // and the hint while it shows. Where no compositor runs the window is cut to these; the
+    // larger hover region would show as a black box around the thin bar.
+    readonly property var paintedShapes: {
+        const centre = width / 2
+        const shapes = [{ x: centre - bar.width / 2, y: height - bar.height, width: bar.width,
+            height: bar.height, radius: bar.height / 2 }]
+        if (hint.visible && hint.width > 0 && hint.height > 0) {
+            const hintMiddle = height - 36 - 6 - 12
+            shapes.push({ x: centre - hint.width / 2, y: hintMiddle - hint.height / 2,
+                width: hint.width, height: hint.height, radius: hint.height / 2 })
+        }
+        return shapes
+    }
 
     width: 220
     height: 76

@@ -62,7 +62,7 @@ Item {
         visible: !control.model.isDefault
         enabled: control.model.hasKey
         controlSize: "small"
-        text: qsTr("Make Lumavert the Default")
+        text: qsTr("Make Lumavert the default")
         onClicked: control.model.makeDefault()
         ShellToolTip {
             shown: makeButton.hovered

@@ -292,7 +292,7 @@ Item {
                                 id: makeDefault
                                 objectName: "makeDefault"
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: "Make Lumavert the Default"
+                                text: "Make Lumavert the default"
                                 onClicked: page.model.makeDefaultOpener()
                             }
                             Item {

@@ -8,11 +8,17 @@ C.Popup {
 
     property bool shown: false
     property string text
+    // A menu or field that takes the focus while the tip shows (most often the menu its own
+    // button opened) hides it until the pointer leaves: otherwise it sits over that menu.
+    property bool dismissed: false
+    readonly property Item focusNow: parent ? parent.Window.activeFocusItem : null
 
     y: parent ? parent.height + 4 : 0
     padding: 6
     closePolicy: C.Popup.NoAutoClose
-    visible: shown && rest.done
+    visible: shown && rest.done && !dismissed
+    onFocusNowChanged: if (shown) dismissed = true
+    onShownChanged: if (!shown) dismissed = false
 
     Timer {
         id: rest

@@ -22,10 +22,10 @@ Item {
     implicitWidth: 440 + 2 * margin
     implicitHeight: card.height + 2 * margin
 
-    // Under the translucent glass where nothing would show through it.
+    // Under the translucent glass: no X11 compositor blurs what is behind, and the text of the
+    // window behind would show through the instruction row.
     Rectangle {
         objectName: "cardBacking"
-        visible: !view.composited
         x: view.margin
         y: view.margin
         width: card.width

@@ -111,6 +111,32 @@ TEST_F(ScreenCaptureFixture, blacksOutHiddenWindowsAndNothingElse)
         EXPECT_TRUE(isLight(image, p.x(), p.y())) << p.x() << "," << p.y();
 }
 
+TEST_F(ScreenCaptureFixture, blacksOutAPasswordManagersMenusAndPopUps)
+{
+    workspace->clients = std::vector<Client> {
+        window(7, "org.gnome.TextEditor", "notes.txt", QRectF(0, 0, 600, 500)),
+        window(9, "org.keepassxc.KeePassXC", "Passwords.kdbx", QRectF(700, 0, 200, 150)),
+    };
+    // No window manager lists these: the manager's menu over the editor, a pop-up of a vault
+    // with no window of its own (known by its process only), the same by its class names, and
+    // the editor's own menu.
+    workspace->add({ 11, QStringLiteral("com.bitwarden.desktop"), QStringLiteral("Bitwarden") });
+    workspace->unmanaged = {
+        window(9, {}, {}, QRectF(100, 100, 120, 80)),
+        window(11, {}, {}, QRectF(300, 100, 120, 80)),
+        window(0, {}, {}, QRectF(100, 300, 120, 80), { "keepassxc", "KeePassXC" }),
+        window(7, {}, {}, QRectF(300, 300, 120, 80), { "gnome-text-editor" }),
+    };
+    const auto taken
+        = capture().capture({ display(QRectF(0, 0, 1000, 800)) }, QPointF(10, 10), 7, {});
+    ASSERT_TRUE(taken);
+    const QImage image = decoded(taken->shots[0]);
+    for (const QPoint p : { QPoint(160, 140), QPoint(360, 140), QPoint(160, 340) })
+        EXPECT_TRUE(isDark(image, p.x(), p.y())) << p.x() << "," << p.y();
+    EXPECT_TRUE(isLight(image, 360, 340)) << "the editor's own menu shows";
+    EXPECT_TRUE(isLight(image, 50, 50));
+}
+
 TEST_F(ScreenCaptureFixture, masksBeforeScalingDown)
 {
     workspace->clients = std::vector<Client> {

@@ -141,7 +141,7 @@ TEST_F(HistoryPageModelTest, ABurstOfStoreWritesReloadsOnceAndOnlyTwoSettingsRel
     source->key = HotkeyKey::rightOption;
     model->settingChanged(QStringLiteral("hotkeyKey"));
     runJobs();
-    EXPECT_EQ(model->texts().value("hotkeyName").toString(), QStringLiteral("right Alt"));
+    EXPECT_EQ(model->texts().value("hotkeyName").toString(), QStringLiteral("Right Alt"));
     model->settingChanged(QStringLiteral("audioRetentionDays"));
     EXPECT_EQ(jobs.size(), 1u);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace lumavert {
 namespace {
 
@@ -127,7 +129,12 @@ TEST(HistoryTexts, RawValuesDayLabelsRetentionAndCounts)
     EXPECT_EQ(HistoryTexts::filterLabel(3), QStringLiteral("Filter, 3 failed"));
     EXPECT_EQ(HistoryTexts::failedItem(0), QStringLiteral("Failed"));
     EXPECT_EQ(HistoryTexts::failedItem(3), QStringLiteral("Failed (3)"));
-    EXPECT_EQ(HistoryTexts::hotkeyName(HotkeyKey::rightControl), QStringLiteral("right Ctrl"));
+    // Spelled as the settings' key cap spells it, never a second way.
+    const std::pair<HotkeyKey, const char*> keys[]
+        = { { HotkeyKey::fn, "fn" }, { HotkeyKey::rightCommand, "Right Super" },
+              { HotkeyKey::rightOption, "Right Alt" }, { HotkeyKey::rightControl, "Right Ctrl" } };
+    for (const auto& [key, name] : keys)
+        EXPECT_EQ(HistoryTexts::hotkeyName(key), QString::fromLatin1(name));
 }
 
 TEST(HistoryTexts, EmptyStatesAndRightToLeft)

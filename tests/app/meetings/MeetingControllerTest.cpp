@@ -1195,10 +1195,12 @@ TEST_F(MeetingControllerTest, TheNotepadsSourceFollowsTheRecordingAndItsTranslat
     EXPECT_EQ(source.translationTarget(), QStringLiteral("de-DE"));
     EXPECT_TRUE(source.translation().has_value());
     EXPECT_EQ(source.translationStatus(), TranslateStatus::waiting());
-    // The language just used comes after the user's own ones, before the two fixed ones.
+    // The language just used is offered, beside the user's own ones and English; nothing the
+    // user never chose is.
     const QStringList suggested = source.suggestedLanguages();
-    EXPECT_LT(
-        suggested.indexOf(QStringLiteral("de-DE")), suggested.indexOf(QStringLiteral("fa-IR")));
+    EXPECT_TRUE(suggested.contains(QStringLiteral("de-DE")));
+    EXPECT_TRUE(suggested.contains(QStringLiteral("en-US")));
+    EXPECT_FALSE(suggested.contains(QStringLiteral("fa-IR")));
     source.finishTranslation();
     EXPECT_FALSE(source.translation().has_value());
 

@@ -122,12 +122,12 @@ TEST_F(MeetingImportTest, SentencesWaitTheirTurnInsteadOfReplacingEachOther)
         false, false);
     const QString silent = AudioImport::Failure::noAudio().message();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.at(0).front().toString(), silent);
+    EXPECT_EQ(shown.at(0).front().toString(), silent + QStringLiteral(" (a silent.m4a)"));
     clock.advance(std::chrono::seconds(MeetingImport::messageSeconds) - 1ms);
     EXPECT_EQ(shown.size(), 1);
     clock.advance(1ms);
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown.at(1).front().toString(), silent);
+    EXPECT_EQ(shown.at(1).front().toString(), silent + QStringLiteral(" (b silent.m4a)"));
     clock.advance(std::chrono::seconds(MeetingImport::messageSeconds));
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown.at(2).front().toString(), QStringLiteral("There's no transcript in c.txt."));

@@ -2,6 +2,8 @@
 #include "app/meetings/MeetingDrops.h"
 #include "app/meetings/MeetingsPageModel.h"
 #include "app/ui/KeyedListModel.h"
+#include "core/foundation/NotificationCenter.h"
+#include "core/meetings/MeetingStore.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -291,7 +294,9 @@ TEST_F(MeetingLibraryListTest, GranolaImportSavesTheExportAndSaysHowManyItSaved)
     QSignalSpy imported(model.get(), &MeetingsPageModel::importedChanged);
     for (const Case& c : cases) {
         dialogs->openAnswer = writeFile(QStringLiteral("export.csv"), c.bytes);
+        const qsizetype before = imported.count();
         model->importGranola();
+        ASSERT_TRUE(test::spinUntil([&] { return imported.count() > before; })) << c.name;
         EXPECT_EQ(model->imported(), c.message) << c.name;
         EXPECT_EQ(model->importFailed(), c.message == notExport) << c.name;
         // The list shows them without waiting for the store's notice.
@@ -311,6 +316,7 @@ TEST_F(MeetingLibraryListTest, GranolaImportSavesTheExportAndSaysHowManyItSaved)
     // Cancelled: nothing changes.
     dialogs->openAnswer.reset();
     model->importGranola();
+    test::spinUntil([] { return false; }, 100);
     EXPECT_EQ(imported.count(), int(cases.size()));
     EXPECT_EQ(model->imported(), notExport);
 }
@@ -327,6 +333,25 @@ TEST_F(MeetingLibraryListTest, GranolaImportCountsOnlyTheMeetingsTheStoreTook)
         GranolaLibraryImport::run(*store, path, clock.now()), "Imported 2 meetings from Granola.");
 }
 
+TEST_F(MeetingLibraryListTest, AGranolaExportIsReadAndSavedOffTheWindowsThread)
+{
+    auto model = page();
+    QSignalSpy imported(model.get(), &MeetingsPageModel::importedChanged);
+    std::vector<QThread*> savedOn;
+    const quint64 observer = NotificationCenter::defaultCenter().observe(
+        QString::fromLatin1(MeetingStore::meetingsDidChange),
+        [&](const QVariant&) { savedOn.push_back(QThread::currentThread()); });
+    dialogs->openAnswer
+        = writeFile(QStringLiteral("export.csv"), "document_title,summary\nA,one\nB,two\n");
+    model->importGranola();
+    ASSERT_TRUE(test::spinUntil([&] { return imported.count() == 1; }));
+    NotificationCenter::defaultCenter().remove(observer);
+    EXPECT_EQ(model->imported(), "Imported 2 meetings from Granola.");
+    ASSERT_FALSE(savedOn.empty());
+    for (QThread* thread : savedOn)
+        EXPECT_NE(thread, QThread::currentThread()) << "the export was saved on the main thread";
+}
+
 TEST_F(MeetingLibraryListTest, AnImportIntoAnEmptyLibrarySwitchesToTheFullListAtOnce)
 {
     auto model = page();
@@ -334,6 +359,7 @@ TEST_F(MeetingLibraryListTest, AnImportIntoAnEmptyLibrarySwitchesToTheFullListAt
     dialogs->openAnswer
         = writeFile(QStringLiteral("export.csv"), "document_title,summary\nA,one\n");
     model->importGranola();
+    ASSERT_TRUE(test::spinUntil([&] { return !model->imported().isEmpty(); }));
     ASSERT_TRUE(test::settle(*model));
     EXPECT_TRUE(model->hasMeetings());
     EXPECT_EQ(titles(*model), (QStringList { "A" }));

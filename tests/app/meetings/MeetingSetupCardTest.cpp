@@ -54,7 +54,7 @@ protected:
 
 TEST_F(MeetingSetupCardTest, ItemsFollowTheSwitchAndTheFirstRealFinishedCall)
 {
-    const QString names = QStringLiteral("Allow Accessibility");
+    const QString names = QStringLiteral("Turn on accessibility");
     const QString call = QStringLiteral("Take notes on a real call");
     struct Case
     {
@@ -67,9 +67,8 @@ TEST_F(MeetingSetupCardTest, ItemsFollowTheSwitchAndTheFirstRealFinishedCall)
     };
     const auto kind = [](Meeting::Kind k) { return [k](Meeting& m) { m.setKind(k); }; };
     const std::vector<Case> cases {
-        { "nothing done", false, {}, "0 of 2", { names + "[Turn on accessibility]", call }, true },
-        { "switch unreadable", std::nullopt, {}, "0 of 2",
-            { names + "[Turn on accessibility]", call }, true },
+        { "nothing done", false, {}, "0 of 2", { names + "[Turn on]", call }, true },
+        { "switch unreadable", std::nullopt, {}, "0 of 2", { names + "[Turn on]", call }, true },
         { "switch on, no call yet", true, {}, "1 of 2", { names + "+", call }, true },
         { "both done", true, { meeting([](Meeting&) {}) }, "2 of 2", { names + "+", call + "+" },
             false },

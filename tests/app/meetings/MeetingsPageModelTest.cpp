@@ -12,14 +12,28 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+// Takes the place of the desktop's mail handler.
+class MailHandler : public QObject
+{
+    Q_OBJECT
+public:
+    MailHandler() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
+    ~MailHandler() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 namespace lumavert {
 namespace {
@@ -518,7 +532,11 @@ TEST_F(MeetingsPageModelTest, CopyNotesPutsThreeFlavoursWithoutTheTranscript)
 {
     const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan <b>"), clock.now()));
     auto model = detail(meeting);
+    EXPECT_FALSE(model->notesCopied());
     model->copyNotes();
+    EXPECT_TRUE(model->notesCopied()) << "the closed menu leaves the share button to say it";
+    pass(std::chrono::milliseconds(2000));
+    EXPECT_FALSE(model->notesCopied());
     ASSERT_EQ(board->items().size(), 1u);
     const Pasteboard::Item item = board->items()[0];
     ASSERT_EQ(item.size(), 3u);
@@ -818,6 +836,45 @@ TEST_F(MeetingsPageModelTest, SaveAudioCopiesWholeAndNeverOntoItsSource)
     EXPECT_TRUE(QFileInfo(softLink).isSymLink());
 }
 
+TEST_F(MeetingsPageModelTest, MailGoesToTheAttendeesWithTheTitleAndNotesAndNothingMore)
+{
+    Meeting meeting = readyMeeting(QStringLiteral("Q&A #3? body=x&cc=eve@evil.test"), clock.now());
+    // Calendar text: an address must never add a recipient or a field.
+    meeting.attendeeEmails = QStringList { QStringLiteral("ana@example.com"),
+        QStringLiteral("bo@example.com?bcc=eve@evil.test"), QStringLiteral("cy,dee@example.com"),
+        QStringLiteral("  "), QStringLiteral("%40x@example.com") };
+    const Meeting saved = seed(meeting);
+    MailHandler mail;
+    auto model = detail(saved);
+    model->shareByMail();
+    ASSERT_EQ(mail.opened.size(), 1);
+    const QUrl url = mail.opened.front();
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(url, NotesShare::mailURL(saved, {}));
+    // Recipients are split at the commas this application put there only.
+    QStringList recipients;
+    for (const QString& part : url.path(QUrl::FullyEncoded).split(u','))
+        recipients << QUrl::fromPercentEncoding(part.toUtf8());
+    EXPECT_EQ(recipients,
+        (QStringList { "ana@example.com", "bo@example.com?bcc=eve@evil.test", "cy,dee@example.com",
+            "%40x@example.com" }));
+    const QUrlQuery query(url);
+    QStringList keys;
+    for (const auto& [key, value] : query.queryItems())
+        keys << key;
+    EXPECT_EQ(keys, (QStringList { "subject", "body" }));
+    EXPECT_EQ(
+        query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), saved.defaultTitle());
+    const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+    EXPECT_TRUE(body.contains(QStringLiteral("We agreed to ship the beta on Friday.")));
+    EXPECT_TRUE(body.contains(QStringLiteral("\r\n")));
+    EXPECT_FALSE(body.contains(QStringLiteral("Shall we ship on Friday?"))) << "no transcript";
+
+    // Nobody to write to: a message without recipients.
+    Meeting alone = readyMeeting(QStringLiteral("Plan"), clock.now());
+    EXPECT_TRUE(NotesShare::mailURL(alone, {}).path().isEmpty());
+}
+
 TEST_F(MeetingsPageModelTest, SubtitlesAreOfferedOnlyForAVideoWithATranscript)
 {
     Meeting meeting = readyMeeting(QStringLiteral("Plan"), clock.now());
@@ -911,3 +968,5 @@ TEST_F(MeetingsPageModelTest, TheDebugOpenNoticeWorksOnlyInDevelopmentBuilds)
 
 } // namespace
 } // namespace lumavert
+
+#include "MeetingsPageModelTest.moc"

@@ -82,6 +82,11 @@ TEST_F(OnboardingViewTest, EveryStepDrawsLightAndDarkWithoutWarnings)
             auto* next = harness.find(QStringLiteral("continue"));
             ASSERT_TRUE(next);
             EXPECT_EQ(next->isVisible(), step != OnboardingStep::done);
+            if (step == OnboardingStep::done) {
+                auto* headline = harness.find(QStringLiteral("headline"));
+                ASSERT_TRUE(headline);
+                EXPECT_EQ(headline->property("text").toString(), QStringLiteral("You're ready"));
+            }
             if (step != OnboardingStep::done) {
                 EXPECT_EQ(next->isEnabled(), controller->model().canContinue());
             }

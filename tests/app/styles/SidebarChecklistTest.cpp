@@ -118,6 +118,18 @@ TEST_F(SidebarChecklistTest, theScreenItemAsksForAccessAndPostsNothing)
     }
 }
 
+TEST_F(SidebarChecklistTest, theScreenItemIsDoneWhenTheListIsBuiltWithAccess)
+{
+    for (bool allowed : { false, true }) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+        make(allowed);
+        EXPECT_EQ(FeatureChecklist().isDone(Item::screen), allowed);
+        EXPECT_EQ(checklist->doneCount(), allowed ? 1 : 0);
+        EXPECT_EQ(screenSettingsOpened, 0) << "nothing is asked until the user clicks";
+    }
+}
+
 TEST_F(SidebarChecklistTest, onlyTheLatestStartCountsAndNoneOutlivesTheChecklist)
 {
     make();
@@ -146,7 +158,7 @@ TEST_F(SidebarChecklistTest, onlyTheLatestStartCountsAndNoneOutlivesTheChecklist
 
 TEST_F(SidebarChecklistTest, theStartedTryOpensThePracticeOfTheOpenedPage)
 {
-    make();
+    make(false);
     FeatureIntroModel styles(IntroKind::style, IntroExamples::set(QStringLiteral("en")));
     FeatureIntroModel dictation(IntroKind::dictation, IntroExamples::set(QStringLiteral("en")));
     checklist->tryItem(Item::style);

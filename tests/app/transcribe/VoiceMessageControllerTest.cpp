@@ -347,6 +347,9 @@ TEST_F(VoiceMessageControllerTest, FailuresShowTheirSentenceAndStoreNothing)
             QStringLiteral("Gemini is busy right now. Try again in a minute.") },
         { tl::make_unexpected(MeetingNotesClient::Error::other(QStringLiteral("socket"))),
             QStringLiteral("Couldn't reach Gemini. Try again.") },
+        { tl::make_unexpected(
+              MeetingNotesClient::Error(Failure::server(QStringLiteral("HTTP 500")))),
+            QStringLiteral("Gemini couldn't process this voice message (HTTP 500).") },
     };
     for (const Case& c : cases) {
         const QUuid id = save({ 20, QStringLiteral("sv-SE"), QStringLiteral("Hej.") });

@@ -53,6 +53,16 @@ TEST_F(VoiceMessagePanelModelTest, SingleCardOffersTheTranslationUntilOneIsAsked
     EXPECT_EQ(card(0)["translateButtonTitle"], "Translate to English");
     EXPECT_EQ(card(0)["transcriptEmphasis"], true);
 
+    // A message in the language it would be translated to offers no button.
+    VoiceMessagePanelState english = state;
+    Meeting inEnglish = message;
+    inEnglish.spokenLanguage = QStringLiteral("en-GB");
+    english.messages = { entry(inEnglish) };
+    model.setState(english);
+    EXPECT_EQ(card(0)["translateButton"], false);
+    model.setState(state);
+    EXPECT_EQ(card(0)["translateButton"], true);
+
     // Done, but hidden: neither the translation nor the button.
     state.translations[message.id] = { PanelWork::Case::done, QStringLiteral("Hello") };
     model.setState(state);

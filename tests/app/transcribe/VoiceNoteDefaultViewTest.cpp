@@ -72,7 +72,7 @@ TEST_F(VoiceNoteDefaultViewTest, WithoutAKeyTheButtonWaits)
     ASSERT_NE(make, nullptr);
     EXPECT_TRUE(make->isVisible());
     EXPECT_FALSE(make->isEnabled());
-    EXPECT_EQ(label(make), QStringLiteral("Make Lumavert the Default"));
+    EXPECT_EQ(label(make), QStringLiteral("Make Lumavert the default"));
     auto* model = harness.find(QStringLiteral("control"))
                       ->property("model")
                       .value<VoiceNoteDefaultModel*>();

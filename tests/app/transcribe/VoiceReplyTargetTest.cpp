@@ -88,7 +88,7 @@ TEST(UserLanguagesTest, RememberedLanguagesComeFirstAndAtMostFour)
     const QStringList suggested = languages->suggested();
     EXPECT_TRUE(suggested.contains(QStringLiteral("ja-JP")));
     EXPECT_EQ(suggested.count(QStringLiteral("en-US")), 1);
-    EXPECT_EQ(suggested.last(), QStringLiteral("fa-IR"));
+    EXPECT_FALSE(suggested.contains(QStringLiteral("fa-IR"))) << "a language nobody here chose";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/ui/ThemeRuntime.h"
 #include "app/ui/Tokens.h"
 #include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAccessible>
 #include <QPointer>
@@ -403,6 +404,42 @@ TEST_F(QmlComponents, ASubmenuEntrysChevronTakesTheThemesInk)
         QQuickItem* plain = arrowOf(0);
         EXPECT_TRUE(!plain || !plain->isVisible());
     }
+}
+
+// The tip of a menu's button goes when its menu opens and stays away while the pointer rests;
+// it comes back on the next hover.
+TEST_F(QmlComponents, AToolTipStepsAsideForTheMenuItsButtonOpens)
+{
+    QQuickItem* root = load(R"(Item {
+        property var menu: shellMenu
+        property var tip: tip
+        property alias hovered: button.hovered
+        Rectangle {
+            id: button
+            property bool hovered: false
+            width: 40; height: 30
+            ShellToolTip { id: tip; shown: button.hovered; text: "Share" }
+            ShellMenu { id: shellMenu; ShellMenuItem { text: "Copy Notes" } }
+        }
+    })");
+    ASSERT_TRUE(root);
+    auto* tip = root->property("tip").value<QObject*>();
+    auto* menu = root->property("menu").value<QObject*>();
+    ASSERT_TRUE(tip && menu);
+    root->setProperty("hovered", true);
+    ASSERT_TRUE(test::spinUntil([&] { return tip->property("visible").toBool(); }, 2000));
+    QMetaObject::invokeMethod(menu, "open");
+    harness.settle();
+    ASSERT_TRUE(menu->property("visible").toBool());
+    EXPECT_FALSE(tip->property("visible").toBool()) << "the tip covers the opened menu";
+    test::spinUntil([] { return false; }, 700);
+    EXPECT_FALSE(tip->property("visible").toBool());
+
+    QMetaObject::invokeMethod(menu, "close");
+    harness.settle();
+    root->setProperty("hovered", false);
+    root->setProperty("hovered", true);
+    EXPECT_TRUE(test::spinUntil([&] { return tip->property("visible").toBool(); }, 2000));
 }
 
 TEST_F(QmlComponents, EveryComponentLoadsLightAndDarkWithoutWarnings)

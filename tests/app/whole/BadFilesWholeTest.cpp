@@ -326,7 +326,8 @@ TEST_F(BadFilesWholeTest, BadFilesHandedToASecondLaunchAreToldAndTheAppKeepsWork
     const QString refused = QStringLiteral("Lumavert can't open 4 of these files");
     const BadFile files[] = {
         { "zip.mp3", Make::bytes, zip, QStringLiteral("Lumavert can't read this .mp3 file.") },
-        { "empty.mp3", Make::bytes, QByteArray(), QStringLiteral("This file is empty.") },
+        { "empty.mp3", Make::bytes, QByteArray(),
+            QStringLiteral("This file is empty. (empty.mp3)") },
         { "sparse.wav", Make::sparse, {}, QStringLiteral("Lumavert can't read this .wav file.") },
         { "sparse.txt", Make::sparse, {},
             QStringLiteral("sparse.txt is larger than 50 MB, too large for a transcript.") },

@@ -346,7 +346,7 @@ TEST_F(NewUserWholeTest, FirstRunGoesThroughOnboardingToWordsInAnotherApp)
     EXPECT_EQ(waitForEnd(app, from), QStringLiteral("done(inserted)")) << app.log().toStdString();
     EXPECT_TRUE(spinUntil([&] { return ui.text(*tryField) == kSpoken; }))
         << ui.text(*tryField).toStdString();
-    ASSERT_TRUE(ui.next(QStringLiteral("Finish"), QStringLiteral("You are ready")))
+    ASSERT_TRUE(ui.next(QStringLiteral("Finish"), QStringLiteral("You're ready")))
         << ui.showingTree();
     ASSERT_TRUE(ui.click(QStringLiteral("Start dictating"))) << ui.showingTree();
     EXPECT_TRUE(spinUntil([&] { return windowOf(app.pid(), title) == 0; }));

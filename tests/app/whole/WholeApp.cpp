@@ -26,7 +26,7 @@ const QByteArray kLivePrefix = QByteArrayLiteral("GET /ws/");
 AppHome::AppHome()
     : m_dir(QDir::tempPath() + QStringLiteral("/lumavert-whole-XXXXXX"))
 {
-    for (const char* folder : { "data", "config", "cache", "tmp", "logs" })
+    for (const char* folder : { "data", "config", "cache", "tmp", "logs", "home" })
         QDir(root()).mkpath(QString::fromLatin1(folder));
 }
 
@@ -179,6 +179,8 @@ LumavertProcess::LumavertProcess(
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.root() + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.root() + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("TMPDIR"), home.root() + QStringLiteral("/tmp"));
+    // Save and open dialogs start in the home folder: never the machine's own.
+    environment.insert(QStringLiteral("HOME"), home.root() + QStringLiteral("/home"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ai.lumavert.*=true"));
     // A hang is reported with gdb attached, which only a dumpable process allows; a test of

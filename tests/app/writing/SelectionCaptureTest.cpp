@@ -289,6 +289,23 @@ TEST_F(SelectionCopyTest, neverCopiesWhereCtrlCDoesHarm)
     EXPECT_EQ(pasteboard->readPlainText(), userClip);
 }
 
+TEST_F(SelectionCopyTest, neverCopiesFromThisApplicationsOwnWindows)
+{
+    // Whatever this program calls itself: Ctrl+C into its own panel copies its own text.
+    const auto own = qint32(QCoreApplication::applicationPid());
+    workspace->add({ own, QStringLiteral("org.gnome.gedit"), QStringLiteral("Lumavert") });
+    workspace->setFrontmost(own);
+    FakeAccessibility::Node node;
+    node.pid = own;
+    node.role = Role::textArea;
+    tree->setFocused(tree->add(QStringLiteral("own field"), node));
+    const auto captured = capture();
+    ASSERT_TRUE(captured && *captured);
+    EXPECT_TRUE((*captured)->text.isEmpty());
+    EXPECT_EQ(copyPresses(), 0);
+    EXPECT_EQ(pasteboard->readPlainText(), userClip);
+}
+
 TEST_F(SelectionCopyTest, aCaretWithoutSelectionIsNotCopied)
 {
     FakeAccessibility::Node node;

@@ -202,7 +202,7 @@ TEST_F(WritingToolsModelTest, recentListsKeepFourMostRecentFirstWithoutRepeats)
     EXPECT_EQ(defaults->stringArray(WritingToolsModel::recentTonesKey), (QStringList { "x", "y" }));
 }
 
-TEST_F(WritingToolsModelTest, suggestedLanguagesPutRecentThenPreferredThenTheFixedTwo)
+TEST_F(WritingToolsModelTest, suggestedLanguagesPutRecentThenPreferredThenEnglish)
 {
     auto m = model();
     EXPECT_EQ(m->explainLanguage(), QStringLiteral("en-US"));
@@ -215,7 +215,8 @@ TEST_F(WritingToolsModelTest, suggestedLanguagesPutRecentThenPreferredThenTheFix
     EXPECT_TRUE(suggested[1].startsWith(QLatin1String("fr-")));
     EXPECT_EQ(suggested[2], *WritingToolsModel::supportedLanguage(QStringLiteral("en-GB")));
     EXPECT_EQ(suggested.count(QStringLiteral("en-US")), 1);
-    EXPECT_EQ(suggested.last(), QStringLiteral("fa-IR"));
+    EXPECT_EQ(suggested.last(), QStringLiteral("en-US"));
+    EXPECT_FALSE(suggested.contains(QStringLiteral("fa-IR"))) << "nobody here reads Persian";
     EXPECT_EQ(m->explainLanguage(), QStringLiteral("de-DE"));
     EXPECT_EQ(WritingToolsModel::supportedLanguage(QStringLiteral("xx-YY")), std::nullopt);
     EXPECT_EQ(

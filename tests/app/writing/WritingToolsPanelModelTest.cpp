@@ -82,7 +82,7 @@ TEST_F(WritingToolsPanelModelTest, placeholderFollowsListeningThenText)
     };
     const Case cases[] = {
         { QStringLiteral("Hello"), false,
-            QStringLiteral("Ask Lumavert to change this, or hold the talk key and say it…") },
+            QStringLiteral("Type a change, or hold the talk key and say it…") },
         { QStringLiteral(" \n\t"), false, QStringLiteral("Ask Lumavert to write something…") },
         { QString(), true, QStringLiteral("Listening…") },
         { QStringLiteral("Hello"), true, QStringLiteral("Listening…") },

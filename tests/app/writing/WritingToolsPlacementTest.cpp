@@ -59,6 +59,17 @@ INSTANTIATE_TEST_SUITE_P(WritingToolsPlacement, PlacementTest,
         return name;
     });
 
+// Without a compositor the card fills its window: it still starts 10 px below the selection
+// instead of over the selected line.
+TEST(WritingToolsPlacementTest, aWindowWithoutMarginKeepsTheSelectedLineInView)
+{
+    const QRectF selection(400, 200, 120, 20);
+    const QPointF below = topLeft(selection, {}, QSizeF(440, 240), screens, 0);
+    EXPECT_EQ(below, QPointF(400, 230));
+    const QPointF above = topLeft(QRectF(400, 1000, 120, 20), {}, QSizeF(440, 240), screens, 0);
+    EXPECT_EQ(above, QPointF(400, 1000 - 10 - 240));
+}
+
 TEST(WritingToolsPlacementTest, withoutScreensThePanelStillGetsAPlace)
 {
     const QPointF place = topLeft(QRectF(10, 10, 5, 5), {}, window, {});

@@ -45,14 +45,17 @@ TEST_F(RecoveryScannerTest, ThreeInterruptedSessionsWhoseNewestIsTranscribedAgai
         const char* label;
         TranscriptionOutcome outcome;
         Status newestAfter;
+        // What the failure's log line names it by.
+        const char* logged = "";
     };
     const std::vector<Case> cases {
         { "transcription succeeds", FakeTranscriptionService::success("raw text", "Clean text."),
             Status::recovered },
         { "transcription fails", FakeTranscriptionService::failure(TranscriptionError::offline()),
-            Status::queuedForRetry },
+            Status::queuedForRetry, "(offline)" },
+        // Another failure's own words may hold a path or a server's text.
         { "another kind of failure", FakeTranscriptionService::otherFailure("disk gone"),
-            Status::queuedForRetry },
+            Status::queuedForRetry, "(<private>)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -97,7 +100,8 @@ TEST_F(RecoveryScannerTest, ThreeInterruptedSessionsWhoseNewestIsTranscribedAgai
             EXPECT_FALSE(newest.rawTranscript.has_value());
             EXPECT_TRUE(notices.isEmpty());
             EXPECT_TRUE(log.contains(
-                QStringLiteral("RecoveryScanner: recovery transcription failed — queued (")));
+                QStringLiteral("RecoveryScanner: recovery transcription failed — queued ")
+                + QString::fromLatin1(c.logged)));
         }
         // What the attempt sent is in the record's receipt either way.
         ASSERT_TRUE(newest.sent.has_value());

@@ -122,7 +122,7 @@ TEST_F(RetryQueueTest, EachTranscriptionOutcomeLeavesItsMarkOnTheRecord)
             QStringLiteral("retry_signedOut"), std::nullopt, false, nullptr },
         { "not a transcription error", FakeTranscriptionService::otherFailure("encoder broke"),
             Status::failed, QStringLiteral("retry_unexpected"), std::nullopt, false,
-            "RetryQueue: unexpected error encoder broke" },
+            "RetryQueue: unexpected error <private>" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

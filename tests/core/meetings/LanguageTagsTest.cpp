@@ -59,12 +59,15 @@ TEST(LanguageTagsTest, SuggestionsMapDesktopLanguagesToOfferedTagsOnce)
         = LanguageTags::supportedLanguage(QStringLiteral("fa")).value_or(QString());
     EXPECT_EQ(LanguageTags::baseCode(persian), QStringLiteral("fa"));
     QStringList expected { QStringLiteral("de-DE"), persian, QStringLiteral("es-419"),
-        QStringLiteral("en-US"), QStringLiteral("fa-IR") };
+        QStringLiteral("en-US") };
     expected.removeDuplicates();
     EXPECT_EQ(suggested, expected) << "\"C\" names no language; each tag once, first place kept";
 
-    EXPECT_EQ(LanguageTags::suggestedLanguages({}, {}),
-        (QStringList { QStringLiteral("en-US"), QStringLiteral("fa-IR") }));
+    // Nobody is offered a language that is neither theirs nor English.
+    EXPECT_EQ(LanguageTags::suggestedLanguages({}, {}), QStringList { QStringLiteral("en-US") });
+    EXPECT_EQ(LanguageTags::suggestedLanguages({ QStringLiteral("en_GB.UTF-8") }, {}),
+        (QStringList { *LanguageTags::supportedLanguage(QStringLiteral("en_GB.UTF-8")),
+            QStringLiteral("en-US") }));
 }
 
 TEST(LanguageTagsTest, DefaultTargetIsTheFirstSuggestionInAnotherLanguage)

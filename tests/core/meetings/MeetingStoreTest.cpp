@@ -16,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace lumavert;
@@ -381,6 +384,41 @@ TEST_F(MeetingStoreTest, UpdatesFromManyThreadsAreSerialized)
     for (auto& thread : threads)
         thread->wait();
     EXPECT_EQ(store.load(m.id)->pieceCount, 100);
+}
+
+TEST_F(MeetingStoreTest, ADeleteDuringAnUpdateWaitsAndTheRecordStaysGone)
+{
+    const Meeting m = saved();
+    std::atomic<bool> changing = false;
+    std::atomic<bool> release = false;
+    std::atomic<bool> removed = false;
+    std::unique_ptr<QThread> updater(QThread::create([&] {
+        store.update(m.id, [&](Meeting& r) {
+            changing = true;
+            for (int i = 0; i < 500 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            r.title = QStringLiteral("changed");
+        });
+    }));
+    updater->start();
+    ASSERT_TRUE(test::spinUntil([&] { return changing.load(); }));
+    std::unique_ptr<QThread> remover(QThread::create([&] {
+        store.remove(m.id);
+        removed = true;
+    }));
+    remover->start();
+    // Time for a delete that does not wait to go through; it must not.
+    test::spinUntil([] { return false; }, 200);
+    EXPECT_FALSE(removed.load()) << "the delete ran in the middle of an update";
+    release = true;
+    updater->wait();
+    remover->wait();
+    EXPECT_FALSE(store.load(m.id).has_value()) << "the update wrote the deleted record back";
+    EXPECT_FALSE(QFileInfo::exists(store.fileURL(m.id, "meeting.json")));
+
+    // From inside a change function a delete goes through instead of waiting on itself.
+    const Meeting other = saved();
+    EXPECT_TRUE(store.update(other.id, [&](Meeting&) { store.remove(other.id); }).has_value());
 }
 
 TEST_F(MeetingStoreTest, DeletePostsAlsoForAMissingFolder)

@@ -217,6 +217,10 @@ TEST_P(AskPanelViewTest, drawsItsPhaseLightAndDarkWithoutWarnings)
                 break;
         }
         harness.settle();
+        // Nothing of the window behind shows through the header: no compositor here blurs it.
+        auto* backing = harness.find(QStringLiteral("cardBacking"));
+        ASSERT_TRUE(backing);
+        EXPECT_TRUE(backing->isVisible());
         for (const QString& name : scene.shown) {
             auto* item = harness.find(name);
             EXPECT_TRUE(item && item->isVisible()) << name.toStdString();

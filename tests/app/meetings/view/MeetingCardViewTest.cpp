@@ -205,6 +205,12 @@ TEST_F(MeetingCardViewTest, EveryCardDrawsItsTextsAndButtonsInBothAppearances)
                 EXPECT_TRUE(shown(h, c.textObject)) << c.name;
             else
                 EXPECT_EQ(textOf(h, c.textObject), c.text) << c.name;
+            // A warning is read whole: the card is sized to it, never cut.
+            if (QString::fromLatin1(c.textObject) == QStringLiteral("warningText")) {
+                auto* warning = h.find(QStringLiteral("warningText"));
+                ASSERT_TRUE(warning);
+                EXPECT_FALSE(warning->property("truncated").toBool()) << c.name;
+            }
             for (const char* name : c.present)
                 EXPECT_TRUE(shown(h, name)) << c.name << " " << name;
             for (const char* name : c.absent)

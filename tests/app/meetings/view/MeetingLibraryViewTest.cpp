@@ -205,6 +205,7 @@ TEST_F(MeetingLibraryViewTest, AnEmptyLibraryShowsItsRowAndAnImportMessage)
         file.close();
         dialogs->openAnswer = path;
         model->importGranola();
+        ASSERT_TRUE(test::spinUntil([&] { return !model->imported().isEmpty(); }));
         h.settle();
         EXPECT_TRUE(shown(h, "importedLabel"));
         EXPECT_TRUE(shown(h, "emptyLibrary"));

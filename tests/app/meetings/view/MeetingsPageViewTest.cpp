@@ -270,6 +270,45 @@ TEST_F(MeetingsPageViewTest, ARowClickOpensTheMeetingAndBackReturns)
     expectNoWarnings();
 }
 
+// The share menu: Copy Notes, the export formats with subtitles set apart, and mail.
+TEST_F(MeetingsPageViewTest, TheShareMenuOffersMailAndSetsSubtitlesApart)
+{
+    Meeting video = readyMeeting(QStringLiteral("Launch video"), clock.now().addSecs(-600));
+    video.hasVideo = true;
+    store->save(video);
+    ASSERT_TRUE(test::settle(*model));
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    model->open(video.id.toString(QUuid::WithoutBraces));
+    h.settle();
+    ASSERT_TRUE(shown(h, "shareButton"));
+    // What each entry of a menu is: its text, or "-" for a separator.
+    const auto entries = [](QObject* menu) {
+        QStringList list;
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(
+                menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (!item)
+                list << QStringLiteral("?");
+            else if (QByteArray(item->metaObject()->className()).contains("MenuSeparator"))
+                list << QStringLiteral("-");
+            else
+                list << item->property("text").toString();
+        }
+        return list;
+    };
+    auto* share = h.find<QObject>(QStringLiteral("shareMenu"));
+    auto* formats = h.find<QObject>(QStringLiteral("exportMenu"));
+    ASSERT_TRUE(share && formats);
+    EXPECT_EQ(entries(share), (QStringList { "Copy Notes", "-", "Export a Copy", "-", "Email…" }));
+    EXPECT_EQ(entries(formats),
+        (QStringList { "Word Document (.docx)…", "PDF…", "Markdown (.md)…", "Plain Text (.txt)…",
+            "-", "Subtitles (.srt)…" }));
+    expectNoWarnings();
+}
+
 // The page's cards are the list's header: one that shows or goes while the page is at its top
 // leaves the page at its top, the title in view, instead of scrolled by the card's height.
 TEST_F(MeetingsPageViewTest, ACardThatShowsOrGoesKeepsThePageAtItsTop)

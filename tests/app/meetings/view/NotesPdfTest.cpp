@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -106,6 +107,30 @@ TEST(NotesPdf, PaperAndPagesFollowTheSetup)
         const auto match = pages.match(info);
         ASSERT_TRUE(match.hasMatch());
         EXPECT_GT(match.captured(1).toInt(), 1) << "the transcript runs over";
+    }
+}
+
+TEST(NotesPdf, TheDocumentIsTitledAsItsFirstLine)
+{
+    Meeting imported = notesMeeting();
+    imported.setKind(Meeting::Kind::recording);
+    imported.title.clear();
+    imported.sourceName = QStringLiteral("Q3 <board> & call.m4a");
+    const std::pair<Meeting, QString> cases[]
+        = { { notesMeeting(), "Launch review" }, { imported, "Q3 <board> & call.m4a" } };
+    for (const auto& [meeting, title] : cases) {
+        SCOPED_TRACE(title.toStdString());
+        const auto pdf = NotesShare::pdf(meeting, {}, a4());
+        ASSERT_TRUE(pdf.has_value());
+        const QString info = popplerOutput("pdfinfo", *pdf, {});
+        if (info.isEmpty())
+            GTEST_SKIP() << "pdfinfo is not installed";
+        const auto match
+            = QRegularExpression("^Title:\\s+(.*)$", QRegularExpression::MultilineOption)
+                  .match(info);
+        ASSERT_TRUE(match.hasMatch()) << info.toStdString();
+        EXPECT_EQ(match.captured(1), title);
+        EXPECT_EQ(NotesShare::pdfTitle(meeting), title);
     }
 }
 

@@ -529,6 +529,23 @@ TEST_F(RestingPillViewTest, ClickRegionIsTheGrownCapsuleAndAClickPostsTheDot)
     EXPECT_EQ(dots, 1);
 }
 
+// Where no compositor runs the window is cut to its shapes: the thin bar, never the larger
+// region that takes the pointer, whose clear pixels would be a black box around it.
+TEST_F(RestingPillViewTest, TheWindowIsCutToTheBarItDrawsNotItsHoverRegion)
+{
+    QQuickItem* bar = part("restingBar");
+    ASSERT_TRUE(bar);
+    const QRectF drawn = bar->mapRectToItem(content->view(), QRectF(QPointF(), bar->size()));
+    QTRY_VERIFY(!window.drawnShapes().empty());
+    ASSERT_EQ(window.drawnShapes().size(), 1u);
+    const PillWindow::Shape shape = window.drawnShapes().front();
+    EXPECT_NEAR(shape.rect.x(), drawn.x(), 0.01);
+    EXPECT_NEAR(shape.rect.y(), drawn.y(), 0.01);
+    EXPECT_NEAR(shape.rect.width(), 40, 0.01);
+    EXPECT_NEAR(shape.rect.height(), 8, 0.01);
+    EXPECT_NEAR(shape.radius, 4, 0.01);
+}
+
 TEST_F(RestingPillViewTest, MeetingStateShowsTheIslandAndTheWindowTakesItsClicks)
 {
     model.setState(PillState::meeting(clock.now().addSecs(-75)));

@@ -173,6 +173,16 @@ TEST_P(WritingToolsPanelViewTest, drawsItsPhaseLightAndDarkWithoutWarnings)
             auto* item = harness.find(name);
             EXPECT_TRUE(!item || !item->isVisible()) << name.toStdString();
         }
+        // Nothing of the window behind shows through the card: no compositor here blurs it.
+        auto* backing = harness.find(QStringLiteral("cardBacking"));
+        ASSERT_TRUE(backing);
+        EXPECT_TRUE(backing->isVisible());
+        EXPECT_EQ(backing->opacity(), 1.0);
+        // The hint in the empty field is read whole, never cut at its edge.
+        auto* placeholder = harness.find(QStringLiteral("placeholder"));
+        ASSERT_TRUE(placeholder);
+        EXPECT_FALSE(placeholder->isVisible() && placeholder->property("truncated").toBool())
+            << placeholder->property("text").toString().toStdString();
         EXPECT_TRUE(QmlHarness::messages().isEmpty())
             << QmlHarness::messages().join('\n').toStdString();
         if (!shots.isEmpty()) {
