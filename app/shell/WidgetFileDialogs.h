@@ -2,6 +2,8 @@
 
 #include "platform/FileDialogs.h"
 
+class QFileDialog;
+
 namespace lumavert {
 
 // Qt's own file dialogs, for desktops without a file-chooser portal. Modal.
@@ -16,6 +18,8 @@ public:
 
     // "Name (*.a *.b);;Other (*.c)".
     static QString nameFilters(const std::vector<Filter>& filters);
+    // Every dialog opens above the application's own floating panels.
+    static void raiseAbovePanels(QFileDialog& dialog);
 };
 
 } // namespace lumavert
