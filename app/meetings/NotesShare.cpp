@@ -227,11 +227,8 @@ std::unique_ptr<QTextDocument> pdfText(
     out.paragraph({ { meeting.isTranscription() ? meeting.displayTitle() : meeting.defaultTitle(),
                       20, true } },
         false, 0, 4);
-    const QLocale locale;
-    const QDateTime start = meeting.startedAt.toLocalTime();
-    out.paragraph({ { locale.toString(start.date(), QLocale::LongFormat) + u' '
-                          + locale.toString(start.time(), QLocale::ShortFormat)
-                          + QString::fromUtf8(" \u00b7 ") + meeting.durationText(),
+    out.paragraph({ { MeetingText::dateText(meeting.startedAt) + QString::fromUtf8(" \u00b7 ")
+                          + meeting.durationText(),
                       10, false, true } },
         false, 0, 6);
     const NotesHeadings headings = NotesHeadings::forMeeting(meeting);
