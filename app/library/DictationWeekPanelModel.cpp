@@ -91,7 +91,10 @@ std::vector<QDateTime> DictationWeekPanelModel::dayDates() const
 QVariantList DictationWeekPanelModel::days() const
 {
     QVariantList out;
-    const QLocale locale;
+    // The C locale names days by digits: it reads as English, as elsewhere in the application.
+    const QLocale locale = QLocale().language() == QLocale::C
+        ? QLocale(QLocale::English, QLocale::UnitedStates)
+        : QLocale();
     for (const QDateTime& date : dayDates()) {
         out.append(QVariantMap { { QStringLiteral("active"), m_stats.words(date) >= 1 },
             { QStringLiteral("weekday"),

@@ -107,8 +107,10 @@ public:
     enum class ContentClass { strong, offer, light };
 
     static constexpr int panelWidth = 560;
-    // The panel's bottom edge sits this far above the bottom of the screen's free area.
-    static constexpr double bottomMargin = 58;
+    // The panel's bottom edge sits this far above the bottom of the screen's free area: the
+    // card clears the meeting island below it even when the island is open (the pill's 12 px
+    // margin, its 24 px inset and the island's 66 px), with a gap.
+    static constexpr double bottomMargin = 100;
 
     MeetingCardController(
         std::unique_ptr<MeetingCardDesktop> desktop, Clock& clock, QObject* parent = nullptr);

@@ -159,6 +159,12 @@ QString MeetingDetailModel::statusLine() const
     return MeetingPageTexts::statusLine(finishing);
 }
 
+bool MeetingDetailModel::showsProgress() const
+{
+    return m_meeting.status.value == Meeting::Status::Case::processing
+        && !MeetingPageTexts::isImported(m_meeting);
+}
+
 bool MeetingDetailModel::callAudioMissing() const
 {
     return m_meeting.systemAudioHeard == false;

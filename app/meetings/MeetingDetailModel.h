@@ -42,6 +42,8 @@ class MeetingDetailModel final : public QObject
     Q_PROPERTY(QString status READ status NOTIFY meetingChanged)
     Q_PROPERTY(QString failure READ failure NOTIFY meetingChanged)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY meetingChanged)
+    // The card with the status line while notes are written; an import shows its stage instead.
+    Q_PROPERTY(bool showsProgress READ showsProgress NOTIFY meetingChanged)
     Q_PROPERTY(bool callAudioMissing READ callAudioMissing NOTIFY meetingChanged)
     Q_PROPERTY(bool showsTabs READ showsTabs NOTIFY meetingChanged)
     Q_PROPERTY(bool canShare READ canShare NOTIFY meetingChanged)
@@ -144,6 +146,7 @@ public:
     QString status() const;
     QString failure() const;
     QString statusLine() const;
+    bool showsProgress() const;
     bool callAudioMissing() const;
     bool showsTabs() const;
     bool canShare() const;

@@ -5,6 +5,7 @@
 #include "app/meetings/MyNotesDocuments.h"
 #include "app/pill/TextDirection.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/meetings/MeetingText.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
@@ -189,7 +190,8 @@ QString MeetingNotepad::dateChip() const
     const QDate day = meeting->startedAt.toLocalTime().date();
     if (day == m_services.clock->now().toLocalTime().date())
         return QStringLiteral("Today");
-    return QLocale().toString(day, QStringLiteral("MMM d, yyyy"));
+    const QLocale shown = MeetingText::shownLocale();
+    return shown.toString(day, MeetingText::dateFormat(shown));
 }
 
 bool MeetingNotepad::tipShown() const

@@ -3,6 +3,7 @@
 #include "app/pill/SuggestionPill.h"
 #include "core/base/Text.h"
 #include "core/meetings/MeetingPiece.h"
+#include "core/meetings/MeetingText.h"
 
 #include <QTextBoundaryFinder>
 
@@ -93,8 +94,9 @@ QString rowSubtitle(
 }
 
 RowDates::RowDates(const QLocale& locale)
-    : m_locale(locale)
-    , m_timeFormat(Text::shortTimeFormat(locale))
+    : m_locale(MeetingText::shownLocale(locale))
+    , m_dateFormat(MeetingText::dateFormat(m_locale))
+    , m_timeFormat(Text::shortTimeFormat(m_locale))
     , m_exact(m_timeFormat.contains(u's') || m_timeFormat.contains(u'z'))
 {
 }
@@ -103,7 +105,7 @@ QString RowDates::date(const QDate& date)
 {
     auto found = m_dates.find(date);
     if (found == m_dates.end())
-        found = m_dates.insert(date, m_locale.toString(date, QLocale::ShortFormat));
+        found = m_dates.insert(date, m_locale.toString(date, m_dateFormat));
     return *found;
 }
 
@@ -121,7 +123,7 @@ QString RowDates::time(const QTime& time)
 QString rowSubtitleLead(const Meeting& meeting, RowDates& dates)
 {
     const QDateTime local = meeting.startedAt.toLocalTime();
-    QString lead = dates.date(local.date()) + QStringLiteral(", ") + dates.time(local.time());
+    QString lead = dates.date(local.date()) + u' ' + dates.time(local.time());
     if (meeting.duration > 0)
         lead += dot + meeting.durationText();
     return lead;
@@ -143,9 +145,10 @@ QString rowSubtitle(
 
 QString metaLine(const Meeting& meeting, const QLocale& locale)
 {
-    QString line = locale.toString(meeting.startedAt.toLocalTime().date(), QLocale::LongFormat)
-        + QStringLiteral(", ")
-        + locale.toString(meeting.startedAt.toLocalTime().time(), Text::shortTimeFormat(locale));
+    const QLocale shown = MeetingText::shownLocale(locale);
+    const QDateTime local = meeting.startedAt.toLocalTime();
+    QString line = shown.toString(local.date(), MeetingText::dateFormat(shown)) + u' '
+        + shown.toString(local.time(), Text::shortTimeFormat(shown));
     if (meeting.duration > 0)
         line += dot + meeting.durationText();
     if (meeting.sourceName)

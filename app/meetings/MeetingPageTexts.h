@@ -42,6 +42,7 @@ public:
 
 private:
     QLocale m_locale;
+    QString m_dateFormat;
     QString m_timeFormat;
     // Seconds and their fractions in the format: each time is written on its own.
     bool m_exact = true;

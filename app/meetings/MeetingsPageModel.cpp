@@ -559,7 +559,12 @@ void MeetingsPageModel::takePendingOpen(const QUuid& id)
 
 void MeetingsPageModel::pageShown()
 {
-    if (!std::exchange(m_keepOpen, false))
+    const bool pending = std::exchange(m_keepOpen, false);
+    // Made again by a theme change: the page goes on showing what it showed.
+    const bool rebuilt = m_services.crossfade && m_services.clock
+        && m_services.crossfade->lastStart().msecsTo(m_services.clock->now())
+            < qint64(PageCrossfade::restoreSeconds * 1000);
+    if (!pending && !rebuilt)
         back();
 }
 

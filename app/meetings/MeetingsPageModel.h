@@ -4,6 +4,7 @@
 #include "app/meetings/MeetingDetailModel.h"
 #include "app/meetings/MeetingLibraryLoader.h"
 #include "app/meetings/MeetingPageActions.h"
+#include "app/meetings/PageCrossfade.h"
 #include "app/meetings/TranscriptPlayback.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingLibrary.h"
@@ -99,6 +100,8 @@ public:
         TranscriptPlaybackMaker* players = nullptr;
         // None: no copy of the audio is offered for deletion.
         MeetingKeptAudio* keptAudio = nullptr;
+        // None: a page made again always starts at the list.
+        const PageCrossfade* crossfade = nullptr;
     };
 
     // The chip that narrows the list: a series by its shown name, a folder by its name, or all.

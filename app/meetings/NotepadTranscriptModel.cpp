@@ -195,8 +195,14 @@ QString NotepadTranscriptModel::emptyText() const
 {
     if (!m_turns.empty())
         return {};
-    return m_recording ? QStringLiteral("Lines show here as people speak.")
-                       : QStringLiteral("No transcript yet.");
+    if (m_live && m_live->line)
+        return QStringLiteral("Lines show here as people speak.");
+    // With the live transcript off nothing comes before the end; the notice says why.
+    if (!m_recording || m_livePaused)
+        return QStringLiteral("No transcript yet.");
+    // Without captions, lines come as each cut part is transcribed, the first minutes in.
+    return QStringLiteral("Lines show here a few minutes in, as each part of the call is "
+                          "transcribed.");
 }
 
 QString NotepadTranscriptModel::captionsBannerText() const

@@ -230,11 +230,8 @@ std::unique_ptr<QTextDocument> pdfText(
     PdfTypesetter out(*document, setup);
     const QString bullet = QString::fromUtf8("\u2022");
     out.paragraph({ { pdfTitle(meeting), 20, true } }, false, 0, 4);
-    const QLocale locale;
-    const QDateTime start = meeting.startedAt.toLocalTime();
-    out.paragraph({ { locale.toString(start.date(), QLocale::LongFormat) + u' '
-                          + locale.toString(start.time(), QLocale::ShortFormat)
-                          + QString::fromUtf8(" \u00b7 ") + meeting.durationText(),
+    out.paragraph({ { MeetingText::dateText(meeting.startedAt) + QString::fromUtf8(" \u00b7 ")
+                          + meeting.durationText(),
                       10, false, true } },
         false, 0, 6);
     const NotesHeadings headings = NotesHeadings::forMeeting(meeting);

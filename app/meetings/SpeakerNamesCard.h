@@ -33,6 +33,8 @@ class SpeakerNamesCard final : public QObject
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool editing READ editing CONSTANT)
     Q_PROPERTY(bool audioAvailable READ audioAvailable NOTIFY rowsChanged)
+    // False for a transcript that came as text: its voices have no clips to hear.
+    Q_PROPERTY(bool hasAudio READ hasAudio CONSTANT)
     Q_PROPERTY(QString focused READ focused NOTIFY focusedChanged)
 public:
     static constexpr double clipSeconds = 5;
@@ -55,6 +57,7 @@ public:
     QVariantList rows() const;
     bool editing() const { return m_editing; }
     bool audioAvailable() const { return m_player.available(); }
+    bool hasAudio() const { return m_meeting.kind() != Meeting::Kind::transcript; }
     QString focused() const { return m_focused.value_or(QString()); }
 
     Q_INVOKABLE void prepare();

@@ -989,6 +989,7 @@ void AppDelegate::addMeetingsPage(QVariantMap& pages)
     services.files = std::make_shared<DBusFileManager>();
     services.players = this;
     services.keptAudio = &detailKeptAudio();
+    services.crossfade = &pageCrossfade();
     m_meetingsPage = std::make_unique<MeetingsPageModel>(std::move(services));
     MeetingsPageModel* model = m_meetingsPage.get();
     if (controller) {
@@ -1033,6 +1034,13 @@ public:
 };
 
 } // namespace
+
+const PageCrossfade& AppDelegate::pageCrossfade()
+{
+    if (!m_pageCrossfade)
+        m_pageCrossfade = std::make_unique<ShellCrossfade>();
+    return *m_pageCrossfade;
+}
 
 MeetingKeptAudio& AppDelegate::detailKeptAudio()
 {
@@ -1084,7 +1092,6 @@ void AppDelegate::addTranscribePage(QVariantMap& pages)
     if (controller && !m_meetingActions)
         m_meetingActions = std::make_unique<ControllerPageActions>(*controller);
     m_transcribeFiles = std::make_unique<TranscribeImportFiles>(meetingImport());
-    m_transcribeCrossfade = std::make_unique<ShellCrossfade>();
     TranscribePageModel::Services services;
     services.store = store;
     services.actions = m_meetingActions.get();
@@ -1092,7 +1099,7 @@ void AppDelegate::addTranscribePage(QVariantMap& pages)
     services.navigator = &transcribeNavigator();
     services.clock = &m_clock;
     services.files = m_transcribeFiles.get();
-    services.crossfade = m_transcribeCrossfade.get();
+    services.crossfade = &pageCrossfade();
     m_pageKeptAudio = std::make_unique<PageKeptAudio>(transcribeAudio());
     services.keptAudio = m_pageKeptAudio.get();
     services.opener = voiceNoteOffer().get();

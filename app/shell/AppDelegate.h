@@ -36,7 +36,7 @@ class ShellWindows;
 class StatusItemController;
 class PageKeptAudio;
 class TranscribeAudio;
-class TranscribeCrossfade;
+class PageCrossfade;
 class TranscribeFiles;
 class TranscribeNavigator;
 class TranscribePageModel;
@@ -214,6 +214,8 @@ private:
     TranscribeAudio& transcribeAudio();
     // A detail page's "Delete Audio…" over those copies.
     MeetingKeptAudio& detailKeptAudio();
+    // When the theme's crossfade last ran, for the pages it makes again.
+    const PageCrossfade& pageCrossfade();
     // The offer to open received voice notes, shared by the page and the panel.
     std::shared_ptr<VoiceNoteOpenerOffer> voiceNoteOffer();
     // The transcribe section's page over the meeting store and the import.
@@ -289,7 +291,7 @@ private:
     std::unique_ptr<VoiceMessageWiring> m_voiceMessages;
     std::unique_ptr<TranscribeNavigator> m_transcribeNavigator;
     std::unique_ptr<TranscribeFiles> m_transcribeFiles;
-    std::unique_ptr<TranscribeCrossfade> m_transcribeCrossfade;
+    std::unique_ptr<PageCrossfade> m_pageCrossfade;
     // A voice message's page exports through it.
     std::unique_ptr<TranscriptExportFiles> m_transcriptExports;
     std::unique_ptr<TranscribePageModel> m_transcribePage;

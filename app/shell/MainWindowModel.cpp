@@ -74,7 +74,12 @@ void MainWindowModel::handleOpenSection(const QVariant& object)
 
 void MainWindowModel::select(const QString& raw)
 {
-    if (const auto section = MainSections::fromRaw(raw))
+    const auto section = MainSections::fromRaw(raw);
+    if (!section)
+        return;
+    if (*section == m_selection)
+        emit sectionRechosen();
+    else
         setSelection(*section);
 }
 

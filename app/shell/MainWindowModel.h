@@ -50,7 +50,8 @@ public:
     // Acts on the object of a posted "ai.lumavert.openSection".
     void handleOpenSection(const QVariant& object);
 
-    // For views: unknown raw values are ignored.
+    // For views: unknown raw values are ignored. Choosing the shown section again starts its
+    // page afresh.
     Q_INVOKABLE void select(const QString& raw);
     Q_INVOKABLE void openSettings(const QString& anchor = {});
     Q_INVOKABLE void showSetup();
@@ -58,6 +59,8 @@ public:
 
 signals:
     void selectionChanged();
+    // The user chose the section already shown.
+    void sectionRechosen();
     void historyAvailableChanged();
     void updateReadyChanged();
 

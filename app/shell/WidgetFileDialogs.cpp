@@ -11,6 +11,13 @@
 
 namespace lumavert {
 
+void WidgetFileDialogs::raiseAbovePanels(QFileDialog& dialog)
+{
+    // The floating panels (a voice message, the notepad) stay above ordinary windows; the
+    // dialog one of them opened must come above them, or its buttons are hidden.
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 QString WidgetFileDialogs::nameFilters(const std::vector<Filter>& filters)
 {
     QStringList parts;
@@ -36,11 +43,13 @@ QCoro::Task<std::optional<QString>> WidgetFileDialogs::openFile(
     QString title, std::vector<Filter> filters)
 {
     keepHistoryPrivate();
-    const QString path
-        = QFileDialog::getOpenFileName(nullptr, title, QDir::homePath(), nameFilters(filters));
-    if (path.isEmpty())
+    QFileDialog dialog(nullptr, title, QDir::homePath(), nameFilters(filters));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    raiseAbovePanels(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         co_return std::nullopt;
-    co_return path;
+    co_return dialog.selectedFiles().constFirst();
 }
 
 QCoro::Task<QStringList> WidgetFileDialogs::openFiles(OpenRequest request)
@@ -54,6 +63,7 @@ QCoro::Task<QStringList> WidgetFileDialogs::openFiles(OpenRequest request)
     dialog.setNameFilters(nameFilters(filters).split(QStringLiteral(";;")));
     if (!request.acceptLabel.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
+    raiseAbovePanels(dialog);
     if (dialog.exec() != QDialog::Accepted)
         co_return QStringList {};
     QStringList paths;
@@ -67,11 +77,13 @@ QCoro::Task<std::optional<QString>> WidgetFileDialogs::saveFile(
     QString title, QString proposedName, std::vector<Filter> filters)
 {
     keepHistoryPrivate();
-    const QString path = QFileDialog::getSaveFileName(
-        nullptr, title, QDir::home().filePath(proposedName), nameFilters(filters));
-    if (path.isEmpty())
+    QFileDialog dialog(nullptr, title, QDir::home().filePath(proposedName), nameFilters(filters));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    raiseAbovePanels(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         co_return std::nullopt;
-    co_return path;
+    co_return dialog.selectedFiles().constFirst();
 }
 
 } // namespace lumavert

@@ -2,6 +2,8 @@
 
 #include "platform/FileDialogs.h"
 
+class QFileDialog;
+
 namespace lumavert {
 
 // Qt's own file dialogs, for desktops without a file-chooser portal. Modal.
@@ -20,6 +22,8 @@ public:
     // ours it is the user's alone. Qt rewrites it keeping the mode it finds, so the file is
     // made, or set, 0600 before a dialog writes it.
     static void keepHistoryPrivate();
+    // Every dialog opens above the application's own floating panels.
+    static void raiseAbovePanels(QFileDialog& dialog);
 };
 
 } // namespace lumavert

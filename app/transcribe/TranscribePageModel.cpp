@@ -3,6 +3,7 @@
 #include "app/library/HistoryTexts.h"
 #include "app/meetings/MeetingDrops.h"
 #include "app/meetings/MeetingPageActions.h"
+#include "app/transcribe/TranscribeAudio.h"
 #include "app/transcribe/TranscribeNavigator.h"
 #include "app/transcribe/TranscribeRows.h"
 #include "app/transcribe/TranscribeStage.h"
@@ -463,7 +464,8 @@ void TranscribePageModel::syncDetail()
     setFinish(m_openStatus != Meeting::Status::Case::processing, false, true);
     closeDetail();
     readStageBins(*found);
-    if (m_services.player.audio) {
+    // An imported transcript never had audio: nothing to play, nothing said to be missing.
+    if (m_services.player.audio && found->kind() != Meeting::Kind::transcript) {
         m_player = std::make_unique<TranscriptPlayer>(found->id, m_services.player);
         m_playerHadAudio = ready;
     }
@@ -641,6 +643,9 @@ void TranscribePageModel::showList()
 void TranscribePageModel::deleteItems(const std::vector<QUuid>& ids)
 {
     emit playbackStopRequested();
+    // A voice message playing in its panel may be one of them.
+    if (m_services.player.voice)
+        m_services.player.voice->stopPlayback();
     if (m_player)
         m_player->stop();
     for (const QUuid& id : ids) {

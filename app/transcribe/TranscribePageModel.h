@@ -2,6 +2,7 @@
 
 #include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingDetailModel.h"
+#include "app/meetings/PageCrossfade.h"
 #include "app/transcribe/TranscriptPlayer.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingStore.h"
@@ -66,13 +67,7 @@ public:
     virtual QCoro::Task<void> makeVoiceNoteDefault() = 0;
 };
 
-// When the latest theme crossfade started; the distant past before the first.
-class TranscribeCrossfade
-{
-public:
-    virtual ~TranscribeCrossfade() = default;
-    virtual QDateTime lastStart() const = 0;
-};
+using TranscribeCrossfade = PageCrossfade;
 
 // The Transcribe page: every voice message, recording and transcript of the meeting store,
 // newest first, with the page's filter, search, selection, deletion, keep-audio switch, opener

@@ -4,6 +4,7 @@
 #include "app/transcribe/TranscribeStage.h"
 #include "core/base/Text.h"
 #include "core/meetings/AudioImport.h"
+#include "core/meetings/MeetingText.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -69,9 +70,10 @@ std::optional<QString> languageName(const std::optional<QString>& tag)
 
 QString detailsLine(const Meeting& meeting, const QLocale& locale)
 {
+    const QLocale shown = MeetingText::shownLocale(locale);
     const QDateTime local = meeting.startedAt.toLocalTime();
-    QStringList parts { locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + u' '
-        + locale.toString(local.time(), Text::shortTimeFormat(locale)) };
+    QStringList parts { shown.toString(local.date(), MeetingText::dateFormat(shown)) + u' '
+        + shown.toString(local.time(), Text::shortTimeFormat(shown)) };
     if (meeting.duration > 0)
         parts << meeting.durationText();
     if (const auto language = languageName(meeting.spokenLanguage))

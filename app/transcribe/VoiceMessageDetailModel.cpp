@@ -12,6 +12,7 @@
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/base/TranslateLanguages.h"
+#include "core/meetings/MeetingText.h"
 #include "core/meetings/TranscriptFiles.h"
 #include "core/meetings/TranscriptTiming.h"
 #include "platform/Clock.h"
@@ -29,9 +30,10 @@ QString idText(const QUuid& id)
 
 QString dateText(const QDateTime& when, const QLocale& locale)
 {
+    const QLocale shown = MeetingText::shownLocale(locale);
     const QDateTime local = when.toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + u' '
-        + locale.toString(local.time(), Text::shortTimeFormat(locale));
+    return shown.toString(local.date(), MeetingText::dateFormat(shown)) + u' '
+        + shown.toString(local.time(), Text::shortTimeFormat(shown));
 }
 
 QVariantMap menuItem(const QString& title, const QString& action, bool destructive = false)

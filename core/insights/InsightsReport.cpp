@@ -157,6 +157,7 @@ InsightsReport InsightsReport::build(const InsightsInput& input, InsightsPeriod 
             meetings.decisions += event.decisions;
         } else {
             ++transcribe.items;
+            transcribe.voiceMessages += event.kind == Meeting::Kind::voiceMessage;
             transcribe.audioSeconds += event.duration;
             transcribe.translations += event.translations;
             transcribe.replies += event.replies;
@@ -190,6 +191,14 @@ InsightsReport InsightsReport::build(const InsightsInput& input, InsightsPeriod 
         report.busiestHour = busiestHourOf(inPeriod.dictations, calendar);
     report.books = roundedHalfAway(double(report.totalWords) / wordsPerBook * 10) / 10;
     return report;
+}
+
+QString InsightsReport::Transcribe::readLabel() const
+{
+    const bool one = items == 1;
+    if (voiceMessages == items)
+        return one ? QStringLiteral("voice note read") : QStringLiteral("voice notes read");
+    return one ? QStringLiteral("recording read") : QStringLiteral("recordings read");
 }
 
 bool InsightsReport::isEmpty() const

@@ -63,7 +63,12 @@ struct InsightsReport
         double audioSeconds = 0;
         int translations = 0;
         int replies = 0;
+        // Of `items`, the voice messages; the rest are recordings, videos and transcripts.
+        int voiceMessages = 0;
         bool operator==(const Transcribe&) const = default;
+
+        // What the items are called where they are counted: voice notes only when all were.
+        QString readLabel() const;
     };
     struct Learned
     {

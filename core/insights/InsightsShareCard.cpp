@@ -138,7 +138,7 @@ std::vector<InsightsShareCard> InsightsShareCard::cards(
             { QStringLiteral("questions answered"), number(report.answers->total), std::nullopt });
     if (report.transcribe)
         summary.rows.push_back(
-            { QStringLiteral("voice notes read"), number(report.transcribe->items), std::nullopt });
+            { report.transcribe->readLabel(), number(report.transcribe->items), std::nullopt });
     summary.fileName = fileName(Kind::summary);
     summary.shareText = (heroTime ? QStringLiteral("Lumavert gave me back ") + *heroTime
                                     + QLatin1Char(' ') + phrase

@@ -72,8 +72,7 @@ Pieces piecesOf(const WeeklyReport& week, const std::optional<QString>& firstNam
         pieces.stats.emplace_back(number(r.answers->total),
             QLatin1String(plural(r.answers->total, "question answered", "questions answered")));
     if (r.transcribe)
-        pieces.stats.emplace_back(number(r.transcribe->items),
-            QLatin1String(plural(r.transcribe->items, "voice note read", "voice notes read")));
+        pieces.stats.emplace_back(number(r.transcribe->items), r.transcribe->readLabel());
 
     if (const auto& d = r.dictation) {
         QString item = QStringLiteral("You dictated ") + StatFormat::words(d->words)

@@ -1,5 +1,6 @@
 #include "core/meetings/MeetingText.h"
 
+#include "core/base/Text.h"
 #include "core/meetings/MeetingNotes.h"
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/NotesHeadings.h"
@@ -173,15 +174,29 @@ QString escape(const QString& text)
     return out;
 }
 
+QLocale shownLocale(const QLocale& locale)
+{
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+QString dateFormat(const QLocale& locale)
+{
+    // The weekday and the separator that joins it, at either end or inside.
+    static const QRegularExpression weekday(
+        QStringLiteral("^dddd[,.]?\\s*|[,.]?\\s*dddd$|(?<!d)dddd(?!d)"));
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(weekday);
+    return format.trimmed();
+}
+
 QString dateText(const QDateTime& startedAt)
 {
-    // One format for every rendering, made once.
-    static const QString format = [] {
-        const QLocale locale;
-        return locale.dateFormat(QLocale::LongFormat) + QLatin1Char(' ')
-            + locale.timeFormat(QLocale::ShortFormat);
-    }();
-    return QLocale().toString(startedAt.toLocalTime(), format);
+    const QLocale locale = shownLocale();
+    const QDateTime local = startedAt.toLocalTime();
+    return locale.toString(local.date(), dateFormat(locale)) + QLatin1Char(' ')
+        + locale.toString(local.time(), Text::shortTimeFormat(locale));
 }
 
 QString htmlList(const QStringList& items, bool checkboxes)

@@ -4,6 +4,7 @@
 #include "core/meetings/MyNotes.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <QString>
 #include <QStringList>
@@ -41,8 +42,12 @@ QString escape(const QString& text);
 // and topics (not its title or transcript).
 Meeting applyNotes(Meeting meeting, const MeetingNotes::Result& notes);
 
-// The start of a meeting as the renderings show it: the long date and the short time of the
-// current locale, in local time.
+// Every date of a meeting is shown in one style: the locale's long date without its weekday,
+// then its short time without seconds. The C locale, which has no language, reads as US English.
+QLocale shownLocale(const QLocale& locale = QLocale());
+// The date part of that style for `locale` as shownLocale gives it ("MMMM d, yyyy").
+QString dateFormat(const QLocale& locale);
+// A moment in that style, in local time, in the current locale: "December 29, 2026 3:30 PM".
 QString dateText(const QDateTime& startedAt);
 // The notes as an HTML fragment, every text from the record or the notes escaped; for the HTML
 // flavour of copied notes and for printing.

@@ -1,5 +1,6 @@
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingPiece.h"
+#include "core/meetings/MeetingText.h"
 #include "core/meetings/MyNotes.h"
 #include "core/meetings/NotesHeadings.h"
 
@@ -104,8 +105,7 @@ QString Meeting::defaultTitle() const
 {
     if (!title.isEmpty())
         return title;
-    return kindWord() + kDot
-        + QLocale().toString(startedAt.toLocalTime(), QStringLiteral("MMM d, HH:mm"));
+    return kindWord() + kDot + MeetingText::dateText(startedAt);
 }
 
 QString Meeting::displayTitle() const

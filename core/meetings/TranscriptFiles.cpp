@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/TranslateLanguages.h"
 #include "core/meetings/MeetingPiece.h"
+#include "core/meetings/MeetingText.h"
 #include "core/meetings/NotesHeadings.h"
 #include "core/meetings/TranscriptExport.h"
 
@@ -153,10 +154,7 @@ std::optional<QByteArray> packDocx(
 
 QString dateText(const Meeting& meeting)
 {
-    const QLocale locale;
-    const QDateTime start = meeting.startedAt.toLocalTime();
-    return locale.toString(start.date(), QStringLiteral("MMM d, yyyy")) + QLatin1Char(' ')
-        + locale.toString(start.time(), QLocale::ShortFormat);
+    return MeetingText::dateText(meeting.startedAt);
 }
 
 QString rawValue(Format format)

@@ -236,7 +236,7 @@ Item {
 
             CardBackground {
                 objectName: "progressCard"
-                visible: !!(page.detail && page.detail.status === "processing")
+                visible: !!(page.detail && page.detail.showsProgress)
                 width: parent.width
                 height: visible ? 56 : 0
                 padding: 16

@@ -84,6 +84,10 @@ Item {
             anchors.fill: parent
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // No current row: the list would hand it the focus whenever the search's rows
+            // change, taking the typing out of the search field in its header.
+            currentIndex: -1
+            highlightFollowsCurrentItem: false
             Controls.ScrollBar.vertical: Controls.ScrollBar {}
             readonly property real columnWidth: Math.min(720, width - 80)
             readonly property real columnX: Math.max(40, (width - columnWidth) / 2)

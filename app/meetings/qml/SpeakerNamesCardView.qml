@@ -64,6 +64,7 @@ Rectangle {
                     }
                     Rectangle {
                         objectName: "hear"
+                        visible: !!(view.card && view.card.hasAudio)
                         anchors.verticalCenter: parent.verticalCenter
                         width: 28
                         height: 28

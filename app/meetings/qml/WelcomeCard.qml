@@ -31,16 +31,29 @@ Rectangle {
         anchors.leftMargin: 20
         anchors.verticalCenter: parent.verticalCenter
         spacing: 16
+        // Looks like a button to press, so it is one: it starts the tour as the button does.
         Rectangle {
+            objectName: "playTour"
             width: 48
             height: 48
             radius: 24
             color: Tokens.primary
+            opacity: !tourButton.enabled ? 0.4 : playMouse.pressed ? 0.8 : 1
+            Accessible.role: Accessible.Button
+            Accessible.name: "Start the tour"
+            Accessible.onPressAction: if (tourButton.enabled) card.model.startTour()
             Icon {
                 anchors.centerIn: parent
                 name: "play.fill"
                 size: 17
                 color: Tokens.inkOnPrimary
+            }
+            MouseArea {
+                id: playMouse
+                anchors.fill: parent
+                enabled: tourButton.enabled
+                cursorShape: Qt.PointingHandCursor
+                onClicked: card.model.startTour()
             }
         }
         Column {

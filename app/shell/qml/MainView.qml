@@ -68,6 +68,15 @@ Rectangle {
             objectName: "page"
             anchors.fill: parent
             anchors.topMargin: main.toolbarHeight
+            // Chosen again, the section starts afresh as when it is chosen from another: an open
+            // meeting goes back to the list.
+            Connections {
+                target: main.model
+                function onSectionRechosen() {
+                    page.active = false
+                    page.active = true
+                }
+            }
             // A fresh page, with fresh state, each time a section is chosen.
             sourceComponent: {
                 const raw = main.model ? main.model.selection : ""

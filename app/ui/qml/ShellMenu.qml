@@ -7,6 +7,16 @@ C.Menu {
     id: menu
 
     padding: 4
+    // As wide as its widest entry: Qt's menu keeps to its background's width and cuts the rest.
+    contentWidth: {
+        let widest = 0
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i)
+            if (entry)
+                widest = Math.max(widest, entry.implicitWidth)
+        }
+        return widest
+    }
     background: Rectangle {
         implicitWidth: 200
         radius: 8

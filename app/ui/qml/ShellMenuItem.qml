@@ -11,7 +11,9 @@ C.MenuItem {
     property bool markable: false
     property bool marked: false
 
-    implicitWidth: 200
+    // At least the usual width, else as wide as the title: a long one is never cut.
+    implicitWidth: Math.max(200, leftPadding + implicitContentWidth + rightPadding
+        + (subMenu ? 18 : 0))
     implicitHeight: 28
     leftPadding: 8
     rightPadding: 12

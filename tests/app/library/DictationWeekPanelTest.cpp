@@ -2,6 +2,8 @@
 #include "core/insights/DashboardStats.h"
 #include "core/insights/StatFormat.h"
 
+#include <QLocale>
+#include <QStringList>
 #include <QTimeZone>
 #include <QVariantMap>
 
@@ -101,6 +103,23 @@ TEST(DictationWeekPanelTest, DaysRunFromSixDaysAgoToToday)
     EXPECT_TRUE(days.back().toMap().value("active").toBool());
     EXPECT_FALSE(days[1].toMap().value("active").toBool());
     EXPECT_FALSE(days.back().toMap().value("weekday").toString().isEmpty());
+}
+
+// Under the C locale (a desktop without a language set) Qt names the days "1" to "7": the
+// panel reads it as English, as the rest of the application does.
+TEST(DictationWeekPanelTest, DayNamesAreLettersUnderTheCLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    DictationWeekPanelModel panel;
+    panel.set(stats(20), kNow);
+    QStringList names;
+    for (const QVariant& day : panel.days())
+        names << day.toMap().value("weekday").toString();
+    QLocale::setDefault(before);
+    ASSERT_EQ(names.size(), 7);
+    for (const QString& name : names)
+        EXPECT_TRUE(!name.isEmpty() && name.front().isLetter()) << name.toStdString();
 }
 
 TEST(DictationWeekPanelTest, FiguresAreCutIntoNumberAndUnitRuns)

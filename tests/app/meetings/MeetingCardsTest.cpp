@@ -252,15 +252,15 @@ TEST_F(MeetingCardsTest, PlacedOnTheFrontWindowsScreenElseThePointersElseThePrim
         QPointF mouse;
         QPoint origin;
     } cases[] = {
-        // Centred on the second screen's free area, 58 above its bottom, the mouse elsewhere.
+        // Centred on the second screen's free area, 100 above its bottom, the mouse elsewhere.
         { "front window on the second screen", pid, QPointF(300, 300),
-            QPoint(1920 + 640 - 280, 28 + 772 - 58 - 176) },
+            QPoint(1920 + 640 - 280, 28 + 772 - 100 - 176) },
         { "no front window: the pointer's screen", std::nullopt, QPointF(2500, 400),
-            QPoint(1920 + 640 - 280, 28 + 772 - 58 - 176) },
+            QPoint(1920 + 640 - 280, 28 + 772 - 100 - 176) },
         { "pointer off every screen: the primary", std::nullopt, QPointF(-50, -50),
-            QPoint(960 - 280, 1040 - 58 - 176) },
+            QPoint(960 - 280, 1040 - 100 - 176) },
         { "front app's windows all elsewhere", 99, QPointF(300, 300),
-            QPoint(960 - 280, 1040 - 58 - 176) },
+            QPoint(960 - 280, 1040 - 100 - 176) },
     };
     desktop->shownWindows = { onSecond };
     for (const auto& c : cases) {
@@ -277,6 +277,24 @@ TEST_F(MeetingCardsTest, PlacedOnTheFrontWindowsScreenElseThePointersElseThePrim
     card->show(Content::notesOn(), std::nullopt);
     EXPECT_EQ(*desktop->panel->position, last);
     EXPECT_EQ(desktop->panel->size, QSize(560, 64));
+}
+
+// The island at the bottom of the screen shows Stop when it opens under the pointer: no card,
+// short or tall, lies on it. The island's top when open: the pill's panel 12 px above the free
+// area's bottom, the island 24 px inside it and 66 px high. A card is drawn 11 px inside its
+// panel's bottom edge.
+TEST_F(MeetingCardsTest, NoCardLiesOnTheOpenMeetingIsland)
+{
+    const double freeBottom = 1040;
+    const double islandTop = freeBottom - 12 - 24 - 66;
+    for (const Kind kind : { Kind::warning, Kind::suggestion, Kind::captions }) {
+        card->hide();
+        card->show(contentOf(kind), std::nullopt);
+        ASSERT_TRUE(desktop->panel->position);
+        const double cardBottom
+            = desktop->panel->position->y() + desktop->panel->size.height() - 11;
+        EXPECT_LT(cardBottom, islandTop) << MeetingCardController::kindName(kind).toStdString();
+    }
 }
 
 TEST_F(MeetingCardsTest, CountdownCountsPartSecondsWholeAndStopsAtZero)

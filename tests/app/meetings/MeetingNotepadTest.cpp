@@ -2,6 +2,7 @@
 #include "app/meetings/MeetingDetailModel.h"
 #include "app/meetings/MyNotesDocuments.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/meetings/MeetingText.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -382,6 +383,10 @@ TEST_F(MeetingNotepadTest, TabsFollowTheMeetingTheStopAndTheToursNotifications)
 TEST_F(MeetingNotepadTest, TitleChipsAndTipFollowTheShownMeeting)
 {
     const Meeting yesterday = seed(QStringLiteral(""), clock.now().addDays(-1));
+    // The day in the one date style of every meeting text.
+    const QLocale shown = MeetingText::shownLocale();
+    const QString yesterdayText
+        = shown.toString(yesterday.startedAt.toLocalTime().date(), MeetingText::dateFormat(shown));
     const auto with = [&](MeetingNotepad::State state, auto change) {
         change(state);
         return state;
@@ -400,11 +405,11 @@ TEST_F(MeetingNotepadTest, TitleChipsAndTipFollowTheShownMeeting)
     } cases[] = {
         { "nothing recorded", {}, "New note", true, "Today" },
         { "recording without a calendar title", with(recording(yesterday), nothing), "New note",
-            true, "Mar 1, 2026" },
+            true, yesterdayText },
         { "a calendar title of spaces is a title", with(recording(yesterday), titled("  ")), "  ",
-            false, "Mar 1, 2026" },
+            false, yesterdayText },
         { "an empty calendar title falls back", with(after(yesterday), titled("")),
-            yesterday.defaultTitle(), false, "Mar 1, 2026" },
+            yesterday.defaultTitle(), false, yesterdayText },
         { "the shown meeting is not listed yet",
             with(after(yesterday), [](auto& s) { s.shownMeeting.reset(); }), "New note", true,
             "Today" },

@@ -1,5 +1,7 @@
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/meetings/NotesShare.h"
+#include "core/meetings/MeetingText.h"
+#include "core/meetings/TranscriptFiles.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 
 #include <QLocale>
@@ -79,9 +81,8 @@ TEST(MeetingPageTextsTest, RowSubtitlePrefersSnippetThenSummaryThenSource)
     meeting.status = Meeting::Status::ready();
     meeting.summary = QStringLiteral("Budget talk");
     const QDateTime local = meeting.startedAt.toLocalTime();
-    const QString date = english.toString(local.date(), QLocale::ShortFormat) + ", "
+    const QString date = english.toString(local.date(), QStringLiteral("MMMM d, yyyy")) + " "
         + english.toString(local.time(), QLocale::ShortFormat);
-    EXPECT_EQ(meeting.defaultTitle(), "Meeting · Jan 5, 09:03");
     // No length part for a zero duration.
     EXPECT_EQ(rowSubtitle(meeting, std::nullopt, english), date + " · Budget talk");
     meeting.duration = 0.4;
@@ -93,6 +94,35 @@ TEST(MeetingPageTextsTest, RowSubtitlePrefersSnippetThenSummaryThenSource)
     EXPECT_EQ(rowSubtitle(meeting, std::nullopt, english), date + " · 1 h 00 min · call.m4a");
     meeting.sourceName.reset();
     EXPECT_EQ(rowSubtitle(meeting, std::nullopt, english), date + " · 1 h 00 min");
+}
+
+// A meeting's date reads the same on its row, its page, its title and its exports: the
+// locale's long date without the weekday and its time without seconds. The C locale (no
+// language set) reads as US English, with month names, not digits, and no seconds.
+TEST(MeetingPageTextsTest, EveryDateOfAMeetingTakesOneStyleFromTheLocale)
+{
+    Meeting meeting(QUuid::createUuid(), QDateTime(QDate(2026, 1, 5), QTime(9, 3, 27)), true);
+    meeting.status = Meeting::Status::ready();
+    const QLocale before;
+    for (const QLocale& locale : { QLocale(QLocale::English, QLocale::UnitedStates),
+             QLocale(QLocale::German, QLocale::Germany), QLocale::c() }) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        const QString date = MeetingText::dateText(meeting.startedAt);
+        const QLocale shown = MeetingText::shownLocale(locale);
+        EXPECT_FALSE(date.contains(shown.dayName(1))) << date.toStdString();
+        EXPECT_TRUE(date.contains(shown.monthName(1))) << date.toStdString();
+        EXPECT_FALSE(date.contains(QStringLiteral("27"))) << "seconds in " << date.toStdString();
+        EXPECT_EQ(meeting.defaultTitle(), QString::fromUtf8("Meeting \u00b7 ") + date);
+        EXPECT_TRUE(metaLine(meeting, locale).startsWith(date))
+            << metaLine(meeting, locale).toStdString();
+        EXPECT_TRUE(rowSubtitle(meeting, std::nullopt, locale).startsWith(date));
+        EXPECT_EQ(TranscriptFiles::dateText(meeting), date);
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(MeetingText::dateText(meeting.startedAt)
+                    .startsWith(QStringLiteral("January 5, 2026 9:03")));
+    QLocale::setDefault(before);
 }
 
 TEST(MeetingPageTextsTest, OwnerSplitFindsOwnersAndTasks)

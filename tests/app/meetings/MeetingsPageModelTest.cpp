@@ -62,10 +62,12 @@ protected:
         EXPECT_TRUE(store->save(meeting).has_value());
         return meeting;
     }
-    std::unique_ptr<MeetingsPageModel> page()
+    std::unique_ptr<MeetingsPageModel> page(const PageCrossfade* crossfade = nullptr)
     {
-        auto made = std::make_unique<MeetingsPageModel>(MeetingsPageModel::Services { store,
-            actions.get(), nullptr, &clock, defaults, dialogs, QStringLiteral("Robin Vale") });
+        MeetingsPageModel::Services services { store, actions.get(), nullptr, &clock, defaults,
+            dialogs, QStringLiteral("Robin Vale") };
+        services.crossfade = crossfade;
+        auto made = std::make_unique<MeetingsPageModel>(std::move(services));
         EXPECT_TRUE(test::settle(*made));
         return made;
     }
@@ -208,6 +210,34 @@ TEST_F(MeetingsPageModelTest, OpensOnlyRecordedMeetingsAndFallsBackWhenTheRecord
     EXPECT_NE(model->detail(), nullptr);
     model->back();
     EXPECT_EQ(model->detail(), nullptr);
+}
+
+// A theme change makes the page again: an open meeting stays open through it. A page made
+// for any other reason (the section chosen) starts at the list.
+TEST_F(MeetingsPageModelTest, AnOpenMeetingStaysOpenWhenTheThemeMakesThePageAgain)
+{
+    struct Crossfade final : PageCrossfade
+    {
+        QDateTime started;
+        QDateTime lastStart() const override { return started; }
+    } crossfade;
+    const Meeting meeting = seed(readyMeeting(QStringLiteral("Plan"), clock.now()));
+    auto model = page(&crossfade);
+    const struct
+    {
+        const char* when;
+        qint64 sinceCrossfadeMs;
+        bool open;
+    } cases[] = { { "just after a theme change", 200, true },
+        { "long after a theme change", 60000, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        model->open(meeting.id.toString(QUuid::WithoutBraces));
+        ASSERT_NE(model->detail(), nullptr);
+        crossfade.started = clock.now().addMSecs(-c.sinceCrossfadeMs);
+        model->pageShown();
+        EXPECT_EQ(model->detail() != nullptr, c.open);
+    }
 }
 
 // The open meeting's page plays through a player made for that meeting when the page opens,

@@ -170,7 +170,8 @@ TEST_F(NotepadTranscriptModelTest, BannerAndPausedNoticeFollowTheLiveCall)
     source.paused
         = QStringLiteral("Live transcript is off — the transcript is written after the meeting.");
     auto model = make();
-    EXPECT_EQ(model->emptyText(), QStringLiteral("Lines show here as people speak."));
+    // The live transcript off: no line comes before the end, and nothing promises one.
+    EXPECT_EQ(model->emptyText(), QStringLiteral("No transcript yet."));
     EXPECT_TRUE(model->captionsBannerShown());
     EXPECT_EQ(model->captionsBannerText(),
         QStringLiteral("The full transcript, with names, is ready when you stop."));
@@ -182,6 +183,7 @@ TEST_F(NotepadTranscriptModelTest, BannerAndPausedNoticeFollowTheLiveCall)
     source.tell();
     EXPECT_EQ(model->captionsBannerText(), QStringLiteral("Live from Zoom's captions."));
     EXPECT_EQ(model->pausedNotice(), QString());
+    EXPECT_EQ(model->emptyText(), QStringLiteral("Lines show here as people speak."));
 
     // A call followed without a caption line shows the notice again.
     source.call->line.reset();
@@ -198,6 +200,13 @@ TEST_F(NotepadTranscriptModelTest, BannerAndPausedNoticeFollowTheLiveCall)
     EXPECT_FALSE(model->captionsBannerShown());
     EXPECT_FALSE(defaults->contains(QString::fromLatin1(NotepadTranscriptModel::bannerSeenKey)));
     EXPECT_EQ(model->pausedNotice(), *source.paused);
+
+    // The live transcript on, no captions: the first part is transcribed minutes in.
+    source.paused.reset();
+    source.tell();
+    EXPECT_EQ(model->emptyText(),
+        QStringLiteral(
+            "Lines show here a few minutes in, as each part of the call is transcribed."));
 
     source.recordingNow = false;
     source.tell();

@@ -312,6 +312,13 @@ TEST_F(ShellViews, EachGivenPageIsMadeAfreshWhenItsSectionIsChosen)
     harness.settle();
     ASSERT_TRUE(shownPage());
     EXPECT_EQ(shownPage()->property("given").toString(), QStringLiteral("drafts"));
+    // Chosen again in the sidebar while it shows: afresh too (an open meeting leaves for the list).
+    shownPage()->setProperty("seen", true);
+    mainModel.select(QStringLiteral("drafts"));
+    harness.settle();
+    ASSERT_TRUE(shownPage());
+    EXPECT_FALSE(shownPage()->property("seen").isValid());
+    EXPECT_EQ(shownPage()->property("given").toString(), QStringLiteral("drafts"));
 }
 
 TEST_F(ShellViews, ThingsToTryDictatingAndAskingOpenTheirPracticeOnTheDictationPage)

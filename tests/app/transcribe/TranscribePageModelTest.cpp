@@ -1,5 +1,6 @@
 #include "app/transcribe/TranscribePageModel.h"
 
+#include "app/transcribe/TranscribeAudio.h"
 #include "app/transcribe/TranscribeNavigator.h"
 #include "app/transcribe/TranscribeStage.h"
 #include "app/transcribe/VoiceMessageDetailModel.h"
@@ -7,6 +8,7 @@
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
+#include "tests/app/transcribe/KeptAudioFixture.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/RecordingImportQueue.h"
 #include "tests/support/TestSupport.h"
@@ -139,9 +141,12 @@ protected:
         return film;
     }
 
-    std::unique_ptr<TranscribePageModel> page()
+    std::unique_ptr<TranscribePageModel> page(
+        VoicePlaybackStop* voice = nullptr, std::shared_ptr<TranscribeAudio> audio = nullptr)
     {
         TranscribePageModel::Services services;
+        services.player.voice = voice;
+        services.player.audio = std::move(audio);
         services.store = store;
         services.actions = actions.get();
         services.imports = &queue;
@@ -338,6 +343,48 @@ TEST_F(TranscribePageModelTest, DeletingStopsPlaybackFirstAndDeletesHiddenSelect
     EXPECT_EQ(model->itemCount(), 1);
     EXPECT_EQ(titles(*model), QStringList({ "Doc" }));
     EXPECT_TRUE(store->load(doc.id).has_value());
+}
+
+// A voice message may be playing in its own panel while the page deletes it: the page stops
+// that playback itself, with no one else listening to it.
+TEST_F(TranscribePageModelTest, DeletingStopsAVoiceMessagePlayingInItsPanel)
+{
+    struct Voice final : VoicePlaybackStop
+    {
+        int stops = 0;
+        void stopPlayback() override { ++stops; }
+    } voice;
+    const Meeting message = seed("Voice", Kind::voiceMessage, 3);
+    const auto model = page(&voice);
+    model->toggleSelecting();
+    model->activate(id(message));
+    model->deleteSelected();
+    EXPECT_EQ(voice.stops, 1);
+}
+
+// A transcript imported as text never had audio: its page has no player saying the audio is
+// gone, and its speakers no clips to hear. A recording's page keeps both.
+TEST_F(TranscribePageModelTest, ATranscriptThatCameAsTextOffersNothingToPlay)
+{
+    const auto twoVoices = [](Meeting& m) {
+        m.transcript = { { QStringLiteral("Speaker 1"), QStringLiteral("Hello."), 1.0 },
+            { QStringLiteral("Speaker 2"), QStringLiteral("Hi there."), 4.0 } };
+    };
+    const Meeting doc = seed("Doc", Kind::transcript, 2, twoVoices);
+    const Meeting film = seed("Film", Kind::recording, 1, twoVoices);
+    auto audio = std::make_shared<TranscribeAudio>(
+        TranscribeAudio::Services { *store, dir.filePath(QStringLiteral("imports")),
+            std::make_shared<test::RecordedPlayableCheck>(), nullptr, nullptr });
+    const auto model = page(nullptr, audio);
+    for (const auto& [meeting, sound] : { std::pair(doc, false), std::pair(film, true) }) {
+        SCOPED_TRACE(meeting.title.toStdString());
+        model->activate(id(meeting));
+        ASSERT_NE(model->detailModel(), nullptr);
+        EXPECT_EQ(model->player() != nullptr, sound);
+        QObject* names = model->detailModel()->namesCard();
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->property("hasAudio").toBool(), sound);
+    }
 }
 
 TEST_F(TranscribePageModelTest, DeleteAllCountsEveryItemWhateverTheFilterAndSparesMeetings)

@@ -85,7 +85,7 @@ TEST(TranscribeRowsTest, DetailsLineLeavesOutANullLengthAndAnUnnamedLanguage)
     const QLocale locale(QLocale::English, QLocale::UnitedStates);
     Meeting meeting = item(Meeting::Kind::recording);
     meeting.startedAt = QDateTime(QDate(2026, 3, 4), QTime(9, 30)).toUTC();
-    const QString date = locale.toString(QDate(2026, 3, 4), QStringLiteral("MMM d, yyyy"));
+    const QString date = locale.toString(QDate(2026, 3, 4), QStringLiteral("MMMM d, yyyy"));
 
     const QString bare = TranscribeRows::detailsLine(meeting, locale);
     EXPECT_TRUE(bare.startsWith(date)) << bare.toStdString();

@@ -151,7 +151,7 @@ TEST_F(VoiceMessageDetailModelTest, TheMetaLineJoinsTheKnownFacts)
         meeting.titleIsUser = c.titleIsUser;
         QStringList parts = VoiceMessageDetailModel::metaLine(meeting, english).split(" · ");
         ASSERT_FALSE(parts.isEmpty());
-        EXPECT_TRUE(parts.takeFirst().startsWith(QStringLiteral("Mar 4, 2026 9:05")))
+        EXPECT_TRUE(parts.takeFirst().startsWith(QStringLiteral("March 4, 2026 9:05")))
             << c.after.join(u'|').toStdString();
         EXPECT_EQ(parts, c.after);
     }
@@ -405,7 +405,7 @@ TEST_F(VoiceMessageDetailModelTest, SectionsCarryTheirLabelsDirectionAndCaptions
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const auto& replies = *message.replies;
     const QString date = VoiceMessageDetailModel::replyCaption(replies[0], english);
-    EXPECT_TRUE(date.startsWith(QStringLiteral("Mar 4, 2026 6:30"))) << date.toStdString();
+    EXPECT_TRUE(date.startsWith(QStringLiteral("March 4, 2026 6:30"))) << date.toStdString();
     EXPECT_FALSE(date.contains(QStringLiteral("you asked")));
     EXPECT_EQ(VoiceMessageDetailModel::replyCaption(replies[1], english),
         date + QStringLiteral(" · you asked “say yes”"));

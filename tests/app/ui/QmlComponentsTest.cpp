@@ -442,6 +442,81 @@ TEST_F(QmlComponents, AToolTipStepsAsideForTheMenuItsButtonOpens)
     EXPECT_TRUE(test::spinUntil([&] { return tip->property("visible").toBool(); }, 2000));
 }
 
+// A menu opened near the window's edge, or with an entry longer than its usual width, shows
+// every entry whole and stays inside the window: it grows to its widest entry and moves in
+// from the edge it would cross. Its submenu, opened from there, goes to the side with room.
+TEST_F(QmlComponents, AMenuNearTheEdgeShowsEveryEntryWholeInsideTheWindow)
+{
+    struct Case
+    {
+        const char* where;
+        QPointF at;
+    };
+    const Case cases[] = {
+        { "top left", { 10, 10 } },
+        { "right edge", { 600, 40 } },
+        { "bottom right corner", { 630, 470 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QQuickItem* root = load(R"(Item {
+            width: 640; height: 480
+            property var menu: shellMenu
+            function openAt(x, y) { shellMenu.popup(x, y) }
+            ShellMenu {
+                id: shellMenu
+                ShellMenuItem { text: "Otter or another transcript (TXT, SRT, VTT)…" }
+                ShellMenuItem { text: "Granola export (CSV)…" }
+                ShellMenu {
+                    title: "Rewrite Notes in the Meeting's Language"
+                    ShellMenuItem { text: "Rewrite Notes in the Meeting's Language" }
+                }
+            }
+        })");
+        ASSERT_TRUE(root);
+        auto* menu = root->property("menu").value<QObject*>();
+        ASSERT_TRUE(menu);
+        QMetaObject::invokeMethod(
+            root, "openAt", Q_ARG(QVariant, c.at.x()), Q_ARG(QVariant, c.at.y()));
+        harness.grab();
+        const auto itemAt = [](QObject* of, int index) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(
+                of, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, index));
+            return entry;
+        };
+        const auto expectWhole = [&](QObject* shown) {
+            // Where it is drawn in the window: a submenu's own place is its parent's.
+            auto* drawn = shown->property("background").value<QQuickItem*>();
+            ASSERT_TRUE(drawn);
+            const QRectF frame
+                = drawn->mapRectToScene(QRectF(0, 0, drawn->width(), drawn->height()));
+            EXPECT_TRUE(QRectF(0, 0, 640, 480).contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            for (int i = 0; i < shown->property("count").toInt(); ++i) {
+                QQuickItem* entry = itemAt(shown, i);
+                ASSERT_TRUE(entry);
+                auto* label = entry->property("contentItem").value<QQuickItem*>();
+                ASSERT_TRUE(label);
+                EXPECT_LE(label->x() + label->implicitWidth(), entry->width() + 0.5)
+                    << entry->property("text").toString().toStdString();
+            }
+        };
+        expectWhole(menu);
+        QQuickItem* submenuEntry = itemAt(menu, 2);
+        ASSERT_TRUE(submenuEntry);
+        auto* submenu = submenuEntry->property("subMenu").value<QObject*>();
+        ASSERT_TRUE(submenu);
+        ASSERT_TRUE(harness.click(submenuEntry));
+        harness.grab();
+        ASSERT_TRUE(submenu->property("visible").toBool());
+        expectWhole(submenu);
+        QMetaObject::invokeMethod(submenu, "close");
+        QMetaObject::invokeMethod(menu, "close");
+        harness.grab();
+    }
+}
+
 TEST_F(QmlComponents, EveryComponentLoadsLightAndDarkWithoutWarnings)
 {
     for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {

@@ -143,7 +143,7 @@ TEST(InsightsReportTest, AnswersMeetingsAndTranscriptions)
     InsightsInput voice;
     voice.meetings = { { kNow, Meeting::Kind::voiceMessage, 60, 0, 0, 2, 1 } };
     InsightsReport report = build(voice);
-    EXPECT_EQ(report.transcribe, (InsightsReport::Transcribe { 1, 60, 2, 1 }));
+    EXPECT_EQ(report.transcribe, (InsightsReport::Transcribe { 1, 60, 2, 1, 1 }));
     EXPECT_EQ(report.notesSeconds, 0);
     EXPECT_FALSE(report.meetings);
 

@@ -82,7 +82,7 @@ TEST(InsightsShareCardTest, SummaryRows)
     report.since = local(QDate(2025, 11, 2), QTime(9, 0));
     report.answers = InsightsReport::Answers {};
     report.written = InsightsReport::Written { 2, 10, 0 };
-    report.transcribe = InsightsReport::Transcribe { 1, 60, 0, 0 };
+    report.transcribe = InsightsReport::Transcribe { 1, 60, 0, 0, 1 };
     const auto deck = Card::cards(report, kNow, amsterdam());
     ASSERT_FALSE(deck.empty());
     EXPECT_EQ(deck[0].headline, QStringLiteral("My Lumavert so far"));
@@ -90,7 +90,29 @@ TEST(InsightsShareCardTest, SummaryRows)
     EXPECT_EQ(deck[0].rows,
         (std::vector<Card::Row> { { "replies and emails written", "2", std::nullopt },
             { "questions answered", "0", std::nullopt },
-            { "voice notes read", "1", std::nullopt } }));
+            { "voice note read", "1", std::nullopt } }));
+}
+
+// The transcription row names what was read: two videos are no voice notes.
+TEST(InsightsShareCardTest, TheTranscriptionRowNamesWhatWasRead)
+{
+    const struct
+    {
+        int items;
+        int voiceMessages;
+        const char* label;
+    } cases[] = { { 2, 2, "voice notes read" }, { 2, 0, "recordings read" },
+        { 3, 1, "recordings read" }, { 1, 0, "recording read" } };
+    for (const auto& c : cases) {
+        InsightsReport report = weekWith(0, 900);
+        report.transcribe = InsightsReport::Transcribe { c.items, 60, 0, 0, c.voiceMessages };
+        const auto deck = Card::cards(report, kNow, amsterdam());
+        ASSERT_FALSE(deck.empty());
+        ASSERT_FALSE(deck[0].rows.empty());
+        EXPECT_EQ(deck[0].rows.back(),
+            (Card::Row { QString::fromLatin1(c.label), QString::number(c.items), std::nullopt }))
+            << c.items << " items, " << c.voiceMessages << " voice messages";
+    }
 }
 
 TEST(InsightsShareCardTest, AppsSpeedLanguagesAndStreaks)

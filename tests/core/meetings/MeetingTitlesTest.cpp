@@ -1,4 +1,5 @@
 #include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingText.h"
 #include "core/meetings/MyNotes.h"
 #include "core/meetings/NotesHeadings.h"
 
@@ -63,7 +64,8 @@ TEST_F(MeetingTitlesTest, TitlesFallBackByKind)
 {
     Meeting m = meeting();
     EXPECT_EQ(m.kindWord(), "Meeting");
-    EXPECT_EQ(m.defaultTitle(), u"Meeting \u00b7 May 1, 14:30"_qs);
+    // The kind and the start in the one date style of every meeting text.
+    EXPECT_EQ(m.defaultTitle(), u"Meeting \u00b7 "_qs + MeetingText::dateText(m.startedAt));
     EXPECT_EQ(m.displayTitle(), m.defaultTitle());
     EXPECT_EQ(m.exportFileName(), "Meeting 2024-05-01 1430");
 
@@ -85,7 +87,8 @@ TEST_F(MeetingTitlesTest, TitlesFallBackByKind)
     Meeting voice = meeting();
     voice.setKind(Meeting::Kind::voiceMessage);
     EXPECT_EQ(voice.displayTitle(), "Voice message");
-    EXPECT_EQ(voice.defaultTitle(), u"Voice message \u00b7 May 1, 14:30"_qs);
+    EXPECT_EQ(
+        voice.defaultTitle(), u"Voice message \u00b7 "_qs + MeetingText::dateText(voice.startedAt));
     QString words;
     while (words.size() < 200)
         words += QStringLiteral("word ");

@@ -331,6 +331,79 @@ TEST_F(MeetingsPageViewTest, ACardThatShowsOrGoesKeepsThePageAtItsTop)
     expectNoWarnings();
 }
 
+// The search field sits in the list's header: the rows its letters bring or take away must not
+// take the typing from it, and a space in the field is a space, never a click on a row.
+TEST_F(MeetingsPageViewTest, TypingInTheSearchKeepsEveryLetterWhileTheRowsChange)
+{
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    auto* field = h.find(QStringLiteral("searchField"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(h.click(field));
+    ASSERT_TRUE(field->hasActiveFocus());
+    // From its second letter the text leaves out the newest meeting: the first row changes.
+    const QString typed = QStringLiteral("design r");
+    for (const QChar letter : typed) {
+        QTest::keyClick(&h.window(), letter.toLatin1());
+        // The rows of each letter's answer are in before the next one comes.
+        test::spinUntil([&] { return !model->working(); }, 2000);
+        h.grab();
+    }
+    EXPECT_EQ(model->query(), typed);
+    EXPECT_EQ(field->property("text").toString(), typed);
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_EQ(model->detail(), nullptr);
+    expectNoWarnings();
+}
+
+// While notes are written a meeting's page says so in a card; an import's page shows its own
+// progress stage, so no card tells of notes above it.
+TEST_F(MeetingsPageViewTest, OnlyAMeetingBeingWrittenUpShowsTheProgressCard)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<Meeting::Kind> kind;
+        bool card;
+    };
+    const Case cases[] = {
+        { "meeting", std::nullopt, true },
+        { "recording", Meeting::Kind::recording, false },
+        { "transcript", Meeting::Kind::transcript, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Meeting meeting = readyMeeting(QStringLiteral("Interview"), clock.now().addSecs(-60));
+        meeting.status = Meeting::Status::processing();
+        if (c.kind)
+            meeting.setKind(*c.kind);
+        MeetingDetailModel detail(meeting,
+            MeetingDetailModel::Services { store, actions.get(), &clock, UserDefaults::standard(),
+                std::make_shared<FakeFileDialogs>(), nullptr, QStringLiteral("Robin Vale") });
+        auto h = harness();
+        h.engine().rootContext()->setContextProperty(QStringLiteral("detailModel"), &detail);
+        ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                           "MeetingDetailPage { width: 960; height: 760; detail: detailModel }\n"));
+        EXPECT_EQ(shown(h, "progressCard"), c.card);
+    }
+    expectNoWarnings();
+}
+
+// The welcome card's round play symbol looks like the button that starts the tour: one click
+// on it starts the tour, as one on "Start the tour" does.
+TEST_F(MeetingsPageViewTest, OneClickOnTheWelcomeCardsPlayOrItsButtonStartsTheTour)
+{
+    for (const char* name : { "playTour", "startTour" }) {
+        SCOPED_TRACE(name);
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        QSignalSpy asked(model.get(), &MeetingsPageModel::tourRequested);
+        ASSERT_TRUE(h.click(h.find(QString::fromLatin1(name))));
+        EXPECT_EQ(asked.count(), 1);
+    }
+    expectNoWarnings();
+}
+
 TEST_F(MeetingsPageViewTest, TheCaptionsNoteShowsOnItsMeetingOnlyAndTakesNoSpaceElsewhere)
 {
     const auto defaults = UserDefaults::standard();
