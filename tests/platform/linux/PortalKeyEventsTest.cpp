@@ -3,6 +3,7 @@
 #include "core/input/EventTapEngine.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/support/FakePortal.h"
+#include "tests/support/TapInbox.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDBusArgument>
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <mutex>
 
 using namespace std::chrono_literals;
@@ -81,31 +81,6 @@ public slots:
     void Close() { ++closes; }
 };
 
-// Collects what arrives from the tap's thread.
-template<typename T> class Inbox
-{
-public:
-    void push(const T& value)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_items.push_back(value);
-        }
-        m_arrived.notify_all();
-    }
-    std::vector<T> waitFor(size_t count)
-    {
-        std::unique_lock lock(m_mutex);
-        m_arrived.wait_for(lock, 5s, [&] { return m_items.size() >= count; });
-        return m_items;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_arrived;
-    std::vector<T> m_items;
-};
-
 class PortalKeyEventsTest : public ::testing::Test
 {
 protected:
@@ -129,9 +104,9 @@ protected:
     }
 
     // Starts the tap and waits for its status.
-    KeyEvents::Status start(PortalKeyEvents& events, Inbox<KeyEvents::Event>& inbox)
+    KeyEvents::Status start(PortalKeyEvents& events, test::TapInbox<KeyEvents::Event>& inbox)
     {
-        Inbox<KeyEvents::Status> statuses;
+        test::TapInbox<KeyEvents::Status> statuses;
         events.start(
             [&inbox](const KeyEvents::Event& event) {
                 inbox.push(event);
@@ -163,16 +138,6 @@ protected:
     std::unique_ptr<test::FakePortal> portal;
 };
 
-} // namespace
-
-void PrintTo(const KeyEvents::Event& event, std::ostream* out)
-{
-    *out << "{type " << int(event.type) << ", key " << int(event.key) << ", modifiers "
-         << event.modifiers << "}";
-}
-
-namespace {
-
 KeyEvents::Event flags(Key key, KeyEvents::Modifiers modifiers)
 {
     KeyEvents::Event event;
@@ -185,7 +150,7 @@ KeyEvents::Event flags(Key key, KeyEvents::Modifiers modifiers)
 TEST_F(PortalKeyEventsTest, TheTalkKeysAreHandedOverWithTheSessionUnderAFixedToken)
 {
     PortalKeyEvents events;
-    Inbox<KeyEvents::Event> inbox;
+    test::TapInbox<KeyEvents::Event> inbox;
     ASSERT_EQ(start(events, inbox), KeyEvents::Status::running);
     {
         std::lock_guard lock(shortcuts.mutex);
@@ -213,7 +178,7 @@ TEST_F(PortalKeyEventsTest, StoppingClosesTheSessionSoTheSameTokenServesTheNextS
             + QStringLiteral("/lumavert_talk_key")));
     sessionServed = true;
     PortalKeyEvents events;
-    Inbox<KeyEvents::Event> inbox;
+    test::TapInbox<KeyEvents::Event> inbox;
     ASSERT_EQ(start(events, inbox), KeyEvents::Status::running);
     events.stop();
     EXPECT_TRUE(test::spinUntil([&] { return session.closes.load() == 1; }));
@@ -223,7 +188,7 @@ TEST_F(PortalKeyEventsTest, ARefusedSessionFailsTheTap)
 {
     shortcuts.answer = 2;
     PortalKeyEvents events;
-    Inbox<KeyEvents::Event> inbox;
+    test::TapInbox<KeyEvents::Event> inbox;
     EXPECT_EQ(start(events, inbox), KeyEvents::Status::failed);
 }
 
@@ -231,7 +196,7 @@ TEST_F(PortalKeyEventsTest, WithoutThePortalTheTapFails)
 {
     portal->bus().unregisterObject(test::FakePortal::path);
     PortalKeyEvents events;
-    Inbox<KeyEvents::Event> inbox;
+    test::TapInbox<KeyEvents::Event> inbox;
     EXPECT_EQ(start(events, inbox), KeyEvents::Status::failed);
 }
 
@@ -265,7 +230,7 @@ TEST_F(PortalKeyEventsTest, ShortcutSignalsBecomeOnePressAndOneReleasePerHold)
     for (const SignalCase& signalCase : cases) {
         SCOPED_TRACE(signalCase.name);
         PortalKeyEvents events;
-        Inbox<KeyEvents::Event> inbox;
+        test::TapInbox<KeyEvents::Event> inbox;
         ASSERT_EQ(start(events, inbox), KeyEvents::Status::running);
         for (const auto& [kind, id] : signalCase.sent) {
             const bool elsewhere = id[0] == '~';
@@ -288,7 +253,7 @@ TEST_F(PortalKeyEventsTest, EngineSeesAHoldOfEitherControl)
     FakeClock clock;
     PortalKeyEvents events;
     EventTapEngine engine(HotkeyKey::rightControl, events, clock);
-    Inbox<HotkeyIntent> intents;
+    test::TapInbox<HotkeyIntent> intents;
     engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
     ASSERT_TRUE(engine.start());
     EXPECT_TRUE(engine.isKeyAvailable(HotkeyKey::rightOption));
