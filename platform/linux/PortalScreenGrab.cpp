@@ -139,7 +139,7 @@ std::optional<QImage> PortalScreenGrab::grab(const QRect& box, double scale)
 
 std::optional<QString> PortalScreenGrab::takeScreenshot()
 {
-    if (!m_bus.isConnected())
+    if (!m_bus.isConnected() || m_unanswered)
         return std::nullopt;
     if (!m_thread) {
         m_thread = new QThread;
@@ -155,7 +155,9 @@ std::optional<QString> PortalScreenGrab::takeScreenshot()
         new ScreenshotRequest(std::move(bus), std::move(promise));
     });
     if (answer.wait_for(m_timeout) != std::future_status::ready) {
-        qCWarning(lcPortalGrab) << "screenshot portal: no answer in time";
+        // Each later picture would hold the application up as long.
+        m_unanswered = true;
+        qCWarning(lcPortalGrab) << "screenshot portal: no answer in time; not asked again";
         return std::nullopt;
     }
     return answer.get();

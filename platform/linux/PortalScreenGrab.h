@@ -21,8 +21,9 @@ public:
         std::chrono::milliseconds timeout = std::chrono::seconds(5));
     ~PortalScreenGrab() override;
 
-    // The portal decides on each picture; a desktop that asks the user does so then.
-    bool permitted() const override { return true; }
+    // The portal decides on each picture; a desktop that asks the user does so then. A portal
+    // that let a request time out (KDE's, without Plasma's dialogs) is not asked again.
+    bool permitted() const override { return !m_unanswered; }
     // Waits for the portal's answer, at most the time-out.
     std::optional<QImage> grab(const QRect& box, double scale) override;
 
@@ -37,6 +38,7 @@ private:
 
     QDBusConnection m_bus;
     std::chrono::milliseconds m_timeout;
+    bool m_unanswered = false;
     // The portal's answers arrive here while the main thread waits.
     QThread* m_thread = nullptr;
     QObject* m_context = nullptr;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <memory>
@@ -27,6 +30,7 @@ public:
         m_thread.setObjectName(QStringLiteral("fake-portal"));
         m_thread.start();
         m_registered = m_bus.isConnected() && m_bus.registerService(service);
+        warmUp();
     }
     ~FakePortal()
     {
@@ -78,6 +82,30 @@ public:
     }
 
 private:
+    // The process's session-bus connection finishes setting up its first signal on the main
+    // thread's event loop, which the application runs long before any portal is asked; a test
+    // that waits on the main thread for a backend's thread spins it here once.
+    void warmUp()
+    {
+        if (!m_registered)
+            return;
+        // A started timer marks the signal's arrival: its start() is a slot D-Bus can call.
+        QTimer arrival;
+        arrival.setSingleShot(true);
+        arrival.setInterval(std::chrono::hours(1));
+        const QString path = QStringLiteral("/ai/lumavert/test/warmup");
+        const QString interface = QStringLiteral("ai.lumavert.Test");
+        QDBusConnection::sessionBus().connect(
+            m_bus.baseService(), path, interface, QStringLiteral("Ping"), &arrival, SLOT(start()));
+        QDeadlineTimer deadline(5000);
+        while (!arrival.isActive() && !deadline.hasExpired()) {
+            m_bus.send(QDBusMessage::createSignal(path, interface, QStringLiteral("Ping")));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QDBusConnection::sessionBus().disconnect(
+            m_bus.baseService(), path, interface, QStringLiteral("Ping"), &arrival, SLOT(start()));
+    }
+
     static inline const QString connectionName = QStringLiteral("fake-portal");
     QDBusConnection m_bus;
     QThread m_thread;

@@ -31,6 +31,8 @@ public:
     QImage picture;
     QString file;
     uint answer = 0;
+    // Never answers, as KDE's portal does without Plasma's dialogs.
+    bool silent = false;
     std::atomic<int> calls { 0 };
     std::atomic<bool> interactive { true };
 
@@ -42,6 +44,8 @@ public slots:
         const QString request = test::FakePortal::handleFor(call, QStringLiteral("request"),
             options.value(QStringLiteral("handle_token")).toString());
         picture.save(file, "PNG");
+        if (silent)
+            return QDBusObjectPath(request);
         QTimer::singleShot(0, this, [this, request] {
             portal->respond(request, answer,
                 { { QStringLiteral("uri"), QUrl::fromLocalFile(file).toString() } });
@@ -143,6 +147,17 @@ TEST_F(PortalScreenGrabTest, ARefusalOrNoPortalGivesNoPicture)
 
     portal->bus().unregisterObject(test::FakePortal::path);
     EXPECT_EQ(grab.grab(QRect(0, 0, 10, 10), 1.0), std::nullopt);
+}
+
+TEST_F(PortalScreenGrabTest, APortalThatNeverAnswersIsAskedOnceAndThenNotPermitted)
+{
+    screenshot.silent = true;
+    PortalScreenGrab grab(QDBusConnection::sessionBus(), std::chrono::milliseconds(300));
+    EXPECT_TRUE(grab.permitted());
+    EXPECT_EQ(grab.grab(QRect(0, 0, 10, 10), 1.0), std::nullopt);
+    EXPECT_FALSE(grab.permitted());
+    EXPECT_EQ(grab.grab(QRect(0, 0, 10, 10), 1.0), std::nullopt);
+    EXPECT_EQ(screenshot.calls.load(), 1);
 }
 
 } // namespace
