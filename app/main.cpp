@@ -4,6 +4,7 @@
 #include "app/shell/OutputWatch.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/ThemeCrossfade.h"
+#include "app/shell/WaylandBackends.h"
 #include "app/ui/LumavertThemeStore.h"
 #include "app/ui/UiModule.h"
 #include "core/base/Log.h"
@@ -18,7 +19,10 @@ int main(int argc, char* argv[])
     lumavert::CoreDumps::apply(lumavert::CoreDumps::requestedByEnvironment());
     // Before the first window, or Qt Quick picks the far heavier OpenGL path.
     lumavert::UiModule::useSoftwareRenderer();
+    // Under Xwayland, so that the pill and panels are placed and kept above.
+    lumavert::WaylandBackends::chooseQtPlatform(argc, argv);
     QApplication app(argc, argv);
+    lumavert::WaylandBackends::forgetQtPlatformChoice();
     QApplication::setApplicationName(QStringLiteral("Lumavert"));
     QApplication::setDesktopFileName(QStringLiteral("ai.lumavert.mac"));
     // The application lives in the tray; closing a window does not end it.

@@ -50,6 +50,8 @@ const BoolField kBoolFields[] = {
         [](bool on) { SettingsStore().setTapToToggle(on); } },
     { "voiceCommands", &SettingsValues::voiceCommands,
         [](bool on) { SettingsStore().setVoiceCommands(on); } },
+    { "readKeyboardDevices", &SettingsValues::readKeyboardDevices,
+        [](bool on) { SettingsStore().setReadKeyboardDevices(on); } },
     { "matchChatLanguage", &SettingsValues::matchChatLanguage,
         [](bool on) { SettingsStore().setMatchChatLanguage(on); } },
     { "askSeesScreen", &SettingsValues::askSeesScreen,
@@ -100,6 +102,8 @@ struct KeyRefresh
 const KeyRefresh kBoolRefreshes[] = {
     { "doubleTapLock", &SettingsValues::doubleTapLock, &SettingsStore::doubleTapLock },
     { "voiceCommands", &SettingsValues::voiceCommands, &SettingsStore::voiceCommands },
+    { "readKeyboardDevices", &SettingsValues::readKeyboardDevices,
+        &SettingsStore::readKeyboardDevices },
     { "askSeesScreen", &SettingsValues::askSeesScreen, &SettingsStore::askSeesScreen },
     { "matchChatLanguage", &SettingsValues::matchChatLanguage, &SettingsStore::matchChatLanguage },
     { "goThereEnabled", &SettingsValues::goThere, &SettingsStore::goThereEnabled },
@@ -231,6 +235,7 @@ QVariantMap SettingsPane::valuesMap() const
     map.insert(QStringLiteral("micAuthorized"), v.platform.micAuthorized);
     map.insert(QStringLiteral("axTrusted"), v.platform.axTrusted);
     map.insert(QStringLiteral("screenRecordingAllowed"), v.platform.screenRecordingAllowed);
+    map.insert(QStringLiteral("waylandSession"), v.platform.waylandSession);
     return map;
 }
 

@@ -30,6 +30,7 @@ SettingsValues SettingsValues::load(const PlatformReader& readPlatform)
     values.askSeesScreen = store.askSeesScreen();
     values.goThere = store.goThereEnabled();
     values.showInScreenShares = store.showInScreenShares();
+    values.readKeyboardDevices = store.readKeyboardDevices();
     values.learnWords = store.learnWords();
     values.offlineTyping = store.offlineTyping();
     values.writingToolsTrigger = store.writingToolsTrigger();
@@ -66,6 +67,8 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
     state.microphone = AudioInputDevices::currentDefaultName();
     // Without the accessibility bus nothing can be typed into other applications.
     state.axTrusted = Accessibility::busAnswers();
+    state.waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
     return state;
 }
 

@@ -32,6 +32,8 @@ struct SettingsValues
         bool micAuthorized = true;
         bool axTrusted = true;
         bool screenRecordingAllowed = true;
+        // A Wayland session, where the talk key may need the keyboard devices read.
+        bool waylandSession = false;
         bool operator==(const PlatformState&) const = default;
     };
     using PlatformReader = std::function<PlatformState()>;
@@ -41,6 +43,7 @@ struct SettingsValues
     bool doubleTapLock = true;
     bool tapToToggle = false;
     bool voiceCommands = true;
+    bool readKeyboardDevices = false;
     bool matchChatLanguage = false;
     bool askSeesScreen = true;
     bool goThere = false;

@@ -37,6 +37,7 @@
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/PillNews.h"
 #include "app/shell/WarmEnginePool.h"
+#include "app/shell/WaylandBackends.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiTranscriptionService.h"
@@ -110,11 +111,9 @@
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/QtMediaPlayer.h"
 #include "platform/linux/QtNetworkMonitor.h"
-#include "platform/linux/QtScreenGrab.h"
 #include "platform/linux/SilentAnnouncer.h"
 #include "platform/linux/TesseractTextRecognizer.h"
 #include "platform/linux/X11GlobalShortcuts.h"
-#include "platform/linux/X11KeyEvents.h"
 #include "platform/linux/X11WindowMover.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeySynthesizer.h"
@@ -352,7 +351,7 @@ void AppServices::installBackends()
     InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
     SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());
     GlobalShortcuts::install(std::make_shared<X11GlobalShortcuts>());
-    ScreenGrab::install(std::make_shared<QtScreenGrab>());
+    ScreenGrab::install(WaylandBackends::screenGrab());
     TextRecognizer::install(std::make_shared<TesseractTextRecognizer>());
     CalendarSource::install(std::make_shared<EdsCalendarSource>());
     ContactsSource::install(std::make_shared<EdsContactsSource>());
@@ -496,7 +495,7 @@ DictationController::Options AppServices::dictation(DictationController::Options
     if (!options.keys)
         options.keys = keys();
     if (!options.keyEvents)
-        options.keyEvents = std::make_shared<X11KeyEvents>();
+        options.keyEvents = WaylandBackends::keyEvents();
     m_keyEvents = options.keyEvents;
     const auto workspace = options.workspace ? options.workspace : Workspace::current();
     const auto accessibility

@@ -93,6 +93,10 @@ public:
     void setShowInScreenShares(bool on) const;
     bool voiceCommands() const;
     void setVoiceCommands(bool on) const;
+    // Whether the talk key may be read from the keyboard devices, where a Wayland desktop gives
+    // no other way; that reader sees every key, so it stays off until the user agrees.
+    bool readKeyboardDevices() const;
+    void setReadKeyboardDevices(bool on) const;
     bool showIdleIndicator() const;
     void setShowIdleIndicator(bool on) const;
     bool pillShowsTranscript() const;

@@ -1,5 +1,7 @@
 #include "platform/linux/PortalFileDialogs.h"
 
+#include "platform/linux/DesktopPortal.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -66,22 +68,12 @@ Q_DECLARE_METATYPE(PortalFilter)
 
 namespace lumavert {
 
-void portal_internal::Response::take(uint response, const QVariantMap& values)
-{
-    if (answered)
-        return;
-    answered = true;
-    code = response;
-    results = values;
-    emit arrived();
-}
-
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+using DesktopPortal::path;
+using DesktopPortal::service;
 const QString chooser = QStringLiteral("org.freedesktop.portal.FileChooser");
-const QString request = QStringLiteral("org.freedesktop.portal.Request");
+const QString& request = DesktopPortal::requestInterface;
 
 PortalFilter portalFilterOf(const FileDialogs::Filter& filter)
 {
@@ -111,15 +103,6 @@ QVariant portalFilter(const FileDialogs::Filter& filter)
     qDBusRegisterMetaType<QList<PortalPattern>>();
     qDBusRegisterMetaType<PortalFilter>();
     return QVariant::fromValue(portalFilterOf(filter));
-}
-
-// The request's object path is known before the call, so the answer cannot slip past.
-QString requestPath(const QDBusConnection& bus, const QString& token)
-{
-    QString sender = bus.baseService();
-    sender.remove(0, sender.startsWith(QLatin1Char(':')) ? 1 : 0);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 }
 
 } // namespace
@@ -215,8 +198,8 @@ QCoro::Task<std::optional<QStringList>> PortalFileDialogs::askFiles(
     const QString token
         = QString::fromLatin1("lumavert%1").arg(QRandomGenerator::global()->generate());
     options.insert(QString::fromLatin1("handle_token"), token);
-    auto response = std::make_unique<portal_internal::Response>();
-    QString handle = requestPath(m_bus, token);
+    auto response = std::make_unique<DesktopPortal::Response>();
+    QString handle = DesktopPortal::requestPath(m_bus, token);
     m_bus.connect(service, handle, request, QString::fromLatin1("Response"), response.get(),
         SLOT(take(uint, QVariantMap)));
 
@@ -240,7 +223,7 @@ QCoro::Task<std::optional<QStringList>> PortalFileDialogs::askFiles(
             SLOT(take(uint, QVariantMap)));
     }
     if (!response->answered)
-        co_await qCoro(response.get(), &portal_internal::Response::arrived);
+        co_await qCoro(response.get(), &DesktopPortal::Response::arrived);
     m_bus.disconnect(service, handle, request, QString::fromLatin1("Response"), response.get(),
         SLOT(take(uint, QVariantMap)));
     QStringList files;

@@ -3,32 +3,11 @@
 #include "platform/FileDialogs.h"
 
 #include <QDBusConnection>
-#include <QObject>
 #include <QVariantMap>
 
 #include <memory>
 
 namespace lumavert {
-
-namespace portal_internal {
-
-// Holds the answer of one portal request until its coroutine reads it.
-class Response final : public QObject
-{
-    Q_OBJECT
-public:
-    bool answered = false;
-    uint code = 2;
-    QVariantMap results;
-
-public slots:
-    void take(uint response, const QVariantMap& values);
-
-signals:
-    void arrived();
-};
-
-} // namespace portal_internal
 
 // The desktop portal's FileChooser, which sandboxes and every desktop answer alike; where no
 // portal answers, the fallback's dialogs.

@@ -10,7 +10,7 @@ namespace lumavert {
 
 std::optional<QImage> QtScreenGrab::grab(const QRect& box, double scale)
 {
-    if (box.isEmpty() || scale <= 0)
+    if (m_waylandSession || box.isEmpty() || scale <= 0)
         return std::nullopt;
     QScreen* screen = QGuiApplication::screenAt(box.center());
     if (!screen)

@@ -59,6 +59,15 @@ SettingsGroup {
             }
         }
     }
+    RowDivider { visible: group.values.waylandSession }
+    ToggleRow {
+        objectName: "readKeyboardDevices"
+        visible: group.values.waylandSession
+        title: qsTr("Read the keyboard devices")
+        subtitle: qsTr("Where this desktop offers no shortcut Lumavert can hold, it can watch the talk key on the keyboard devices themselves. It then sees every key you type, in every app, passwords included; it acts only on the talk key and keeps nothing. Needs membership of the “input” group; takes effect when Lumavert starts again.")
+        isOn: group.values.readKeyboardDevices
+        onToggled: function(on) { group.pane.set("readKeyboardDevices", on) }
+    }
     RowDivider {}
     ToggleRow {
         objectName: "tapToToggle"

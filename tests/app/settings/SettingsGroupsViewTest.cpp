@@ -53,6 +53,36 @@ TEST_F(SettingsGroupsViewTest, TapToToggleHidesTheDoubleTapRowAndIsStored)
         << QmlHarness::messages().join('\n').toStdString();
 }
 
+// Reading the keyboard devices sees every key: it is offered only where it may be needed, says
+// so, and stays off until switched on.
+TEST_F(SettingsGroupsViewTest, TheKeyboardDevicesAreReadOnlyOnWaylandAndOnlyWhenAgreed)
+{
+    for (const bool wayland : { false, true }) {
+        SCOPED_TRACE(wayland ? "Wayland" : "X11");
+        UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+        SettingsPane::Options options;
+        options.readPlatform = [wayland] {
+            SettingsValues::PlatformState state;
+            state.waylandSession = wayland;
+            return state;
+        };
+        SettingsPane pane(std::nullopt, options);
+        auto harness = makeHarness(QSize(640, 1200));
+        ASSERT_TRUE(load(harness, pane, "DictationGroup"));
+        auto* row = harness.find(QStringLiteral("readKeyboardDevices"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->isVisible(), wayland);
+        EXPECT_TRUE(row->property("subtitle")
+                        .toString()
+                        .contains(QStringLiteral("sees every key you type")));
+        EXPECT_FALSE(SettingsStore().readKeyboardDevices());
+        if (!wayland)
+            continue;
+        EXPECT_TRUE(harness.click(harness.findIn(row, "switch")));
+        EXPECT_TRUE(SettingsStore().readKeyboardDevices());
+    }
+}
+
 TEST_F(SettingsGroupsViewTest, AskRowsFollowTheFirstSwitch)
 {
     SettingsPane pane(std::nullopt, SettingsPane::Options {});

@@ -72,6 +72,7 @@ const BoolCase kBoolCases[] = {
     { "goThereEnabled", &SettingsStore::goThereEnabled, false },
     { "showInScreenShares", &SettingsStore::showInScreenShares, true },
     { "voiceCommands", &SettingsStore::voiceCommands, true },
+    { "readKeyboardDevices", &SettingsStore::readKeyboardDevices, false },
     { "showIdleIndicator", &SettingsStore::showIdleIndicator, true },
     { "pillShowsTranscript", &SettingsStore::pillShowsTranscript, true },
     { "soundsEnabled", &SettingsStore::soundsEnabled, true },

@@ -1,0 +1,141 @@
+#include "app/shell/WaylandBackends.h"
+
+#include "core/base/Log.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/linux/DesktopPortal.h"
+#include "platform/linux/EvdevKeyEvents.h"
+#include "platform/linux/PortalKeyEvents.h"
+#include "platform/linux/PortalScreenGrab.h"
+#include "platform/linux/QtScreenGrab.h"
+#include "platform/linux/X11KeyEvents.h"
+
+#include <QDBusConnection>
+
+namespace lumavert::WaylandBackends {
+namespace {
+
+bool platformChosenByUs = false;
+
+const Session& processSession()
+{
+    static const Session session = Session::ofProcess();
+    return session;
+}
+
+// Asked only in a Wayland session: elsewhere the X11 backends serve without it.
+const Portal& processPortal()
+{
+    static const Portal portal = processSession().isWayland() ? Portal::ofSessionBus() : Portal {};
+    return portal;
+}
+
+void noteChoice(const char* what, const char* choice)
+{
+    const Session& session = processSession();
+    qCInfo(Log::session()).noquote() << QStringLiteral("%1: %2 (session %3, desktop %4)")
+                                            .arg(QLatin1String(what), QLatin1String(choice),
+                                                session.sessionType, session.currentDesktop);
+}
+
+} // namespace
+
+Session Session::ofProcess()
+{
+    return { qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+        qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY"),
+        qEnvironmentVariable("QT_QPA_PLATFORM") };
+}
+
+bool Session::isWayland() const
+{
+    return sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0
+        || !waylandDisplay.isEmpty();
+}
+
+Portal Portal::ofSessionBus()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return { DesktopPortal::interfaceVersion(
+                 bus, QStringLiteral("org.freedesktop.portal.GlobalShortcuts")),
+        DesktopPortal::interfaceVersion(bus, QStringLiteral("org.freedesktop.portal.Screenshot")) };
+}
+
+std::optional<QByteArray> qtPlatform(const Session& session, const QStringList& arguments)
+{
+    if (!session.qtPlatform.isEmpty())
+        return std::nullopt;
+    for (const QString& argument : arguments)
+        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform"))
+            return std::nullopt;
+    if (session.waylandDisplay.isEmpty() || session.x11Display.isEmpty())
+        return std::nullopt;
+    return QByteArray("xcb");
+}
+
+void chooseQtPlatform(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments << QString::fromLocal8Bit(argv[index]);
+    if (const auto platform = qtPlatform(Session::ofProcess(), arguments)) {
+        qputenv("QT_QPA_PLATFORM", *platform);
+        platformChosenByUs = true;
+    }
+}
+
+void forgetQtPlatformChoice()
+{
+    if (std::exchange(platformChosenByUs, false))
+        qunsetenv("QT_QPA_PLATFORM");
+}
+
+KeyTap keyTapFor(const Session& session, const Portal& portal, bool readKeyboardDevices)
+{
+    if (!session.isWayland())
+        return KeyTap::x11;
+    if (portal.globalShortcuts)
+        return KeyTap::portalShortcuts;
+    return readKeyboardDevices ? KeyTap::keyboardDevices : KeyTap::x11;
+}
+
+ScreenSource screenSourceFor(const Session& session, const Portal& portal)
+{
+    if (!session.isWayland())
+        return ScreenSource::x11;
+    return portal.screenshot ? ScreenSource::portalScreenshot : ScreenSource::none;
+}
+
+std::shared_ptr<KeyEvents> keyEvents()
+{
+    const bool readDevices = SettingsStore().readKeyboardDevices();
+    switch (keyTapFor(processSession(), processPortal(), readDevices)) {
+    case KeyTap::portalShortcuts:
+        noteChoice("talk key", "the portal's global shortcuts");
+        return std::make_shared<PortalKeyEvents>();
+    case KeyTap::keyboardDevices:
+        noteChoice("talk key", "the keyboard devices, as the user agreed");
+        return std::make_shared<EvdevKeyEvents>();
+    case KeyTap::x11:
+        break;
+    }
+    if (processSession().isWayland())
+        noteChoice("talk key", "X11 keys, seen only while an X11 window has focus");
+    return std::make_shared<X11KeyEvents>();
+}
+
+std::shared_ptr<ScreenGrab> screenGrab()
+{
+    switch (screenSourceFor(processSession(), processPortal())) {
+    case ScreenSource::portalScreenshot:
+        noteChoice("screen pictures", "the portal's screenshots");
+        return std::make_shared<PortalScreenGrab>();
+    case ScreenSource::none:
+        noteChoice("screen pictures", "none (no screenshot portal)");
+        return std::make_shared<QtScreenGrab>(true);
+    case ScreenSource::x11:
+        break;
+    }
+    return std::make_shared<QtScreenGrab>();
+}
+
+} // namespace lumavert::WaylandBackends

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace lumavert {
+
+class KeyEvents;
+class ScreenGrab;
+
+// The backends a Wayland session needs where the X11 ones see only X11 windows, chosen at start
+// from the session's environment and what the desktop portal offers.
+namespace WaylandBackends {
+
+// What the environment says about the desktop session.
+struct Session
+{
+    // XDG_SESSION_TYPE, XDG_CURRENT_DESKTOP, WAYLAND_DISPLAY, DISPLAY, QT_QPA_PLATFORM.
+    QString sessionType;
+    QString currentDesktop;
+    QString waylandDisplay;
+    QString x11Display;
+    QString qtPlatform;
+
+    static Session ofProcess();
+    bool isWayland() const;
+};
+
+// The versions of the portal's interfaces this system uses; none where it has no backend.
+struct Portal
+{
+    std::optional<uint> globalShortcuts;
+    std::optional<uint> screenshot;
+
+    // Asks the session bus's portal; blocks until it answers or gives up.
+    static Portal ofSessionBus();
+};
+
+// The Qt platform to start on: "xcb" in a Wayland session that also runs Xwayland, where only an
+// X11 client can place its own windows and keep them above others; none when the user chose
+// one (QT_QPA_PLATFORM, -platform) or there is no choice to make.
+std::optional<QByteArray> qtPlatform(const Session& session, const QStringList& arguments);
+// Puts qtPlatform's answer into the environment for the QApplication about to be made.
+void chooseQtPlatform(int argc, char** argv);
+// Takes it out again once the application exists, so the programs it starts choose their own.
+void forgetQtPlatformChoice();
+
+enum class KeyTap {
+    // XInput2 on the X server (under Xwayland it sees keys only while an X11 window has focus).
+    x11,
+    // The portal's global shortcuts.
+    portalShortcuts,
+    // The kernel's keyboard devices, only when the user agreed to their being read.
+    keyboardDevices,
+};
+KeyTap keyTapFor(const Session& session, const Portal& portal, bool readKeyboardDevices);
+
+enum class ScreenSource {
+    x11,
+    // A Wayland session without the portal's Screenshot: nothing may be read.
+    none,
+    portalScreenshot,
+};
+ScreenSource screenSourceFor(const Session& session, const Portal& portal);
+
+// The backends for this process's session, the portal asked once.
+std::shared_ptr<KeyEvents> keyEvents();
+std::shared_ptr<ScreenGrab> screenGrab();
+
+} // namespace WaylandBackends
+} // namespace lumavert

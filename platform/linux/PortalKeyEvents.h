@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/KeyEvents.h"
+
+#include <QDBusConnection>
+
+#include <atomic>
+
+class QThread;
+
+namespace lumavert {
+
+namespace portal_keys {
+class Listener;
+}
+
+// The talk key through the desktop portal's global shortcuts (KDE Plasma's portal has them), for
+// Wayland sessions where no client may read the keyboard. The shortcuts are handed over when the
+// session is made, under a fixed session token, so that keys the user moved in the desktop's
+// settings stay with us across runs. The portal tells only that a shortcut went down and up:
+// either Ctrl or either Alt, never Super; it neither swallows keys nor tells of Escape, other
+// keys or clicks, and this tap says so through canObserve and the press counts.
+class PortalKeyEvents final : public KeyEvents
+{
+public:
+    // The ids the shortcuts are registered under, and the keys they stand for.
+    struct Shortcut
+    {
+        const char* id;
+        const char* description;
+        const char* trigger;
+        Key key;
+    };
+    static constexpr Shortcut shortcuts[] {
+        { "talk-control", "Talk (hold Ctrl)", "Control_R", Key::rightControl },
+        { "talk-alt", "Talk (hold Alt)", "Alt_R", Key::rightAlt },
+    };
+    static constexpr const char* sessionToken = "lumavert_talk_key";
+
+    explicit PortalKeyEvents(QDBusConnection bus = QDBusConnection::sessionBus());
+    ~PortalKeyEvents() override;
+
+    bool start(Handler handler, StatusHandler status) override;
+    // Closes the portal's session.
+    void stop() override;
+    bool isEnabled() const override { return m_enabled.load(); }
+    void setEnabled(bool enabled) override { m_enabled.store(enabled); }
+    bool mayBeDisabledSilently() const override { return false; }
+    // The portal cannot keep a key from the focused application.
+    void setSwallowing(const Swallowing&) override { }
+    bool canObserve(Key key) const override;
+
+private:
+    QDBusConnection m_bus;
+    QThread* m_thread = nullptr;
+    portal_keys::Listener* m_listener = nullptr; // lives on m_thread
+    std::atomic<bool> m_enabled { true };
+};
+
+} // namespace lumavert

@@ -1,0 +1,72 @@
+#include "app/shell/WaylandBackends.h"
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+using WaylandBackends::Portal;
+using WaylandBackends::Session;
+
+struct PlatformCase
+{
+    const char* name;
+    Session session;
+    QStringList arguments;
+    std::optional<QByteArray> expected;
+};
+
+TEST(WaylandBackendsTest, AWaylandSessionWithXwaylandStartsTheAppAsAnX11Client)
+{
+    const QString wayland = QStringLiteral("wayland");
+    const QString x11 = QStringLiteral("x11");
+    const QString socket = QStringLiteral("wayland-0");
+    const QString display = QStringLiteral(":1");
+    const std::vector<PlatformCase> cases {
+        { "KDE on Wayland with Xwayland", { wayland, QStringLiteral("KDE"), socket, display, {} },
+            {}, QByteArray("xcb") },
+        { "a Wayland socket without the session type", { {}, {}, socket, display, {} }, {},
+            QByteArray("xcb") },
+        { "no Xwayland", { wayland, QStringLiteral("GNOME"), socket, {}, {} }, {}, std::nullopt },
+        { "an X11 session", { x11, QStringLiteral("XFCE"), {}, display, {} }, {}, std::nullopt },
+        { "the user's QT_QPA_PLATFORM", { wayland, {}, socket, display, wayland }, {},
+            std::nullopt },
+        { "the user's -platform", { wayland, {}, socket, display, {} },
+            { QStringLiteral("-platform"), wayland }, std::nullopt },
+        { "the user's --platform", { wayland, {}, socket, display, {} },
+            { QStringLiteral("--platform"), wayland }, std::nullopt },
+        { "other arguments", { wayland, {}, socket, display, {} },
+            { QStringLiteral("lumavertmac://open") }, QByteArray("xcb") },
+    };
+    for (const PlatformCase& platformCase : cases)
+        EXPECT_EQ(WaylandBackends::qtPlatform(platformCase.session, platformCase.arguments),
+            platformCase.expected)
+            << platformCase.name;
+}
+
+TEST(WaylandBackendsTest, ThePortalServesWaylandSessionsOnlyWhereItHasTheInterface)
+{
+    using WaylandBackends::KeyTap;
+    using WaylandBackends::ScreenSource;
+    const Session wayland { QStringLiteral("wayland"), QStringLiteral("KDE"),
+        QStringLiteral("wayland-0"), QStringLiteral(":1"), {} };
+    const Session x11 { QStringLiteral("x11"), QStringLiteral("KDE"), {}, QStringLiteral(":0"),
+        {} };
+    const Portal kde { 1u, 2u };
+    const Portal gnome { std::nullopt, 2u };
+    const Portal none {};
+
+    // The portal first; the keyboard devices only where it has no shortcuts and the user agreed.
+    EXPECT_EQ(WaylandBackends::keyTapFor(wayland, kde, false), KeyTap::portalShortcuts);
+    EXPECT_EQ(WaylandBackends::keyTapFor(wayland, kde, true), KeyTap::portalShortcuts);
+    EXPECT_EQ(WaylandBackends::keyTapFor(wayland, gnome, false), KeyTap::x11);
+    EXPECT_EQ(WaylandBackends::keyTapFor(wayland, gnome, true), KeyTap::keyboardDevices);
+    EXPECT_EQ(WaylandBackends::keyTapFor(x11, kde, true), KeyTap::x11);
+
+    EXPECT_EQ(WaylandBackends::screenSourceFor(wayland, gnome), ScreenSource::portalScreenshot);
+    EXPECT_EQ(WaylandBackends::screenSourceFor(wayland, none), ScreenSource::none);
+    EXPECT_EQ(WaylandBackends::screenSourceFor(x11, kde), ScreenSource::x11);
+}
+
+} // namespace
+} // namespace lumavert

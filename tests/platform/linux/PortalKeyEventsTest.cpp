@@ -1,0 +1,274 @@
+#include "platform/linux/PortalKeyEvents.h"
+
+#include "core/input/EventTapEngine.h"
+#include "platform/fake/FakeClock.h"
+#include "tests/support/FakePortal.h"
+#include "tests/support/TapInbox.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace lumavert {
+namespace {
+
+using Key = KeyEvents::Key;
+
+// The portal's global shortcuts, as KDE's registers them: from CreateSession's own options.
+class FakeShortcuts : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
+public:
+    test::FakePortal* portal = nullptr;
+    uint answer = 0;
+
+    std::mutex mutex;
+    QString sessionToken;
+    QString session;
+    // Each shortcut as "id=trigger".
+    QStringList shortcuts;
+
+public slots:
+    QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& call)
+    {
+        const QString request = test::FakePortal::handleFor(call, QStringLiteral("request"),
+            options.value(QStringLiteral("handle_token")).toString());
+        std::lock_guard lock(mutex);
+        sessionToken = options.value(QStringLiteral("session_handle_token")).toString();
+        session = test::FakePortal::handleFor(call, QStringLiteral("session"), sessionToken);
+        shortcuts.clear();
+        const QDBusArgument list
+            = options.value(QStringLiteral("shortcuts")).value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString id;
+            QVariantMap properties;
+            list.beginStructure();
+            list >> id >> properties;
+            list.endStructure();
+            shortcuts << id + QLatin1Char('=')
+                    + properties.value(QStringLiteral("preferred_trigger")).toString();
+        }
+        list.endArray();
+        QTimer::singleShot(0, this, [this, request, handle = session] {
+            portal->respond(request, answer,
+                answer == 0 ? QVariantMap { { QStringLiteral("session_handle"), handle } }
+                            : QVariantMap {});
+        });
+        return QDBusObjectPath(request);
+    }
+};
+
+// The session object, which the tap closes when it stops.
+class FakeSession : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Session")
+public:
+    std::atomic<int> closes { 0 };
+
+public slots:
+    void Close() { ++closes; }
+};
+
+class PortalKeyEventsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus";
+        portal = std::make_unique<test::FakePortal>();
+        ASSERT_TRUE(portal->registered());
+        shortcuts.portal = portal.get();
+        ASSERT_TRUE(portal->serve(shortcuts));
+    }
+    void TearDown() override
+    {
+        if (!portal)
+            return;
+        test::FakePortal::reclaim(shortcuts);
+        if (sessionServed)
+            test::FakePortal::reclaim(session);
+        portal.reset();
+    }
+
+    // Starts the tap and waits for its status.
+    KeyEvents::Status start(PortalKeyEvents& events, test::TapInbox<KeyEvents::Event>& inbox)
+    {
+        test::TapInbox<KeyEvents::Status> statuses;
+        events.start(
+            [&inbox](const KeyEvents::Event& event) {
+                inbox.push(event);
+                return KeyEvents::Disposition::pass;
+            },
+            [&statuses](KeyEvents::Status status, const QString&) { statuses.push(status); });
+        const auto seen = statuses.waitFor(1);
+        return seen.empty() ? KeyEvents::Status::ended : seen.front();
+    }
+
+    QString sessionPath()
+    {
+        std::lock_guard lock(shortcuts.mutex);
+        return shortcuts.session;
+    }
+
+    void send(const char* signal, const QString& id, QString onSession = {})
+    {
+        QDBusMessage message = QDBusMessage::createSignal(test::FakePortal::path,
+            QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QString::fromLatin1(signal));
+        message << QDBusObjectPath(onSession.isEmpty() ? sessionPath() : onSession) << id
+                << qulonglong(0) << QVariantMap {};
+        portal->bus().send(message);
+    }
+
+    FakeShortcuts shortcuts;
+    FakeSession session;
+    bool sessionServed = false;
+    std::unique_ptr<test::FakePortal> portal;
+};
+
+KeyEvents::Event flags(Key key, KeyEvents::Modifiers modifiers)
+{
+    KeyEvents::Event event;
+    event.type = KeyEvents::Type::flagsChanged;
+    event.key = key;
+    event.modifiers = modifiers;
+    return event;
+}
+
+TEST_F(PortalKeyEventsTest, TheTalkKeysAreHandedOverWithTheSessionUnderAFixedToken)
+{
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    ASSERT_EQ(start(events, inbox), KeyEvents::Status::running);
+    {
+        std::lock_guard lock(shortcuts.mutex);
+        EXPECT_EQ(shortcuts.sessionToken, QStringLiteral("lumavert_talk_key"));
+        EXPECT_EQ(shortcuts.shortcuts,
+            (QStringList {
+                QStringLiteral("talk-control=Control_R"), QStringLiteral("talk-alt=Alt_R") }));
+    }
+    // What the portal cannot tell is unavailable rather than never pressed.
+    for (Key key : { Key::rightControl, Key::rightAlt })
+        EXPECT_TRUE(events.canObserve(key)) << int(key);
+    for (Key key : { Key::rightSuper, Key::function, Key::escape, Key::space, Key::returnKey })
+        EXPECT_FALSE(events.canObserve(key)) << int(key);
+    EXPECT_EQ(events.keyPresses(), std::nullopt);
+    EXPECT_EQ(events.leftButtonPresses(), std::nullopt);
+    EXPECT_FALSE(events.mayBeDisabledSilently());
+}
+
+TEST_F(PortalKeyEventsTest, StoppingClosesTheSessionSoTheSameTokenServesTheNextStart)
+{
+    ASSERT_TRUE(portal->serve(session,
+        QStringLiteral("/org/freedesktop/portal/desktop/session/")
+            + QDBusConnection::sessionBus().baseService().mid(1).replace(
+                QLatin1Char('.'), QLatin1Char('_'))
+            + QStringLiteral("/lumavert_talk_key")));
+    sessionServed = true;
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    ASSERT_EQ(start(events, inbox), KeyEvents::Status::running);
+    events.stop();
+    EXPECT_TRUE(test::spinUntil([&] { return session.closes.load() == 1; }));
+}
+
+TEST_F(PortalKeyEventsTest, ARefusedSessionFailsTheTap)
+{
+    shortcuts.answer = 2;
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    EXPECT_EQ(start(events, inbox), KeyEvents::Status::failed);
+}
+
+TEST_F(PortalKeyEventsTest, WithoutThePortalTheTapFails)
+{
+    portal->bus().unregisterObject(test::FakePortal::path);
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    EXPECT_EQ(start(events, inbox), KeyEvents::Status::failed);
+}
+
+struct SignalCase
+{
+    const char* name;
+    // Each signal as 'A' (Activated) or 'D' (Deactivated) and a shortcut id; an id starting with
+    // '~' comes on another session.
+    std::vector<std::pair<char, const char*>> sent;
+    std::vector<KeyEvents::Event> expected;
+};
+
+TEST_F(PortalKeyEventsTest, ShortcutSignalsBecomeOnePressAndOneReleasePerHold)
+{
+    using M = KeyEvents::Modifier;
+    const std::vector<SignalCase> cases {
+        { "a hold repeats Activated",
+            { { 'A', "talk-control" }, { 'A', "talk-control" }, { 'A', "talk-control" },
+                { 'D', "talk-control" } },
+            { flags(Key::rightControl, M::rightControl), flags(Key::rightControl, 0) } },
+        { "a release never pressed", { { 'D', "talk-control" } }, {} },
+        { "two keys held at once",
+            { { 'A', "talk-alt" }, { 'A', "talk-control" }, { 'D', "talk-alt" },
+                { 'D', "talk-control" } },
+            { flags(Key::rightAlt, M::rightAlt),
+                flags(Key::rightControl, M::rightAlt | M::rightControl),
+                flags(Key::rightAlt, M::rightControl), flags(Key::rightControl, 0) } },
+        { "another session and an unknown shortcut",
+            { { 'A', "~talk-control" }, { 'A', "somebody-else" } }, {} },
+    };
+    for (const SignalCase& signalCase : cases) {
+        SCOPED_TRACE(signalCase.name);
+        PortalKeyEvents events;
+        test::TapInbox<KeyEvents::Event> inbox;
+        ASSERT_EQ(start(events, inbox), KeyEvents::Status::running);
+        for (const auto& [kind, id] : signalCase.sent) {
+            const bool elsewhere = id[0] == '~';
+            send(kind == 'A' ? "Activated" : "Deactivated",
+                QString::fromLatin1(elsewhere ? id + 1 : id),
+                elsewhere ? QStringLiteral("/org/freedesktop/portal/desktop/session/x/other")
+                          : QString());
+        }
+        // A last press marks the end: what came before it is all the signals gave.
+        send("Activated", QStringLiteral("talk-alt"));
+        std::vector<KeyEvents::Event> expected = signalCase.expected;
+        expected.push_back(flags(Key::rightAlt, M::rightAlt));
+        EXPECT_EQ(inbox.waitFor(expected.size()), expected);
+        events.stop();
+    }
+}
+
+TEST_F(PortalKeyEventsTest, EngineSeesAHoldOfEitherControl)
+{
+    FakeClock clock;
+    PortalKeyEvents events;
+    EventTapEngine engine(HotkeyKey::rightControl, events, clock);
+    test::TapInbox<HotkeyIntent> intents;
+    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    ASSERT_TRUE(engine.start());
+    EXPECT_TRUE(engine.isKeyAvailable(HotkeyKey::rightOption));
+    EXPECT_FALSE(engine.isKeyAvailable(HotkeyKey::rightCommand));
+
+    send("Activated", QStringLiteral("talk-control"));
+    EXPECT_EQ(intents.waitFor(1), std::vector { HotkeyIntent::begin });
+    clock.advance(600ms);
+    send("Activated", QStringLiteral("talk-control"));
+    send("Deactivated", QStringLiteral("talk-control"));
+    EXPECT_EQ(intents.waitFor(2), (std::vector { HotkeyIntent::begin, HotkeyIntent::finalize }));
+    engine.stop();
+}
+
+} // namespace
+} // namespace lumavert
+
+#include "PortalKeyEventsTest.moc"
