@@ -188,10 +188,7 @@ QString Meeting::markdown(const MyNotes& notes, bool includeTranscript) const
     const NotesHeadings headings = NotesHeadings::forMeeting(*this);
     QStringList lines;
     lines << QStringLiteral("# ") + defaultTitle() << QString()
-          << posixLocale().toString(
-                 startedAt.toLocalTime(), QStringLiteral("dddd, MMMM d, yyyy 'at' HH:mm"))
-            + kDot + durationText()
-          << QString();
+          << MeetingText::dateText(startedAt) + kDot + durationText() << QString();
     if (!summary.isEmpty())
         lines << QStringLiteral("## ") + headings.summary << QString() << summary << QString();
     auto bullets = [&lines](const QString& heading, const QStringList& items, const QString& mark) {

@@ -139,7 +139,7 @@ TEST_F(MeetingTitlesTest, MarkdownAndPlainNotes)
     bare.duration = 90;
     bare.transcript = { { "You", "Hi", 5.0 } };
     EXPECT_EQ(bare.markdown(MyNotes { { { " \t", 3.0 } } }, false),
-        u"# Sync\n\nWednesday, May 1, 2024 at 14:30 \u00b7 2 min\n"_qs);
+        u"# Sync\n\n"_qs + MeetingText::dateText(bare.startedAt) + u" \u00b7 2 min\n"_qs);
 
     Meeting m = bare;
     m.summary = "We met.";
@@ -153,14 +153,15 @@ TEST_F(MeetingTitlesTest, MarkdownAndPlainNotes)
     const MyNotes notes { { { "typed", 75 * 60 + 2.9 }, { "   ", std::nullopt },
         { "untimed", std::nullopt } } };
     EXPECT_EQ(m.markdown(notes, true),
-        u"# Sync\n\nWednesday, May 1, 2024 at 14:30 \u00b7 2 min\n\n"
-        "## Summary\n\nWe met.\n\n"
-        "## Key points\n\n- first second\n\n"
-        "## Open questions\n\n- When?\n\n"
-        "## My notes\n\n- [75:02] typed\n- untimed\n\n"
-        "## Next steps\n\n- [ ] Send notes\n\n"
-        "## Discussion\n\n### Budget (1:02:05)\n\n- Up\n\n### Misc\n\n\n"
-        "## Transcript\n\n[01:05] **You:** Hi\n\n**Speaker 1:** Hello\n"_qs);
+        u"# Sync\n\n"_qs + MeetingText::dateText(m.startedAt)
+            + u" \u00b7 2 min\n\n"
+              "## Summary\n\nWe met.\n\n"
+              "## Key points\n\n- first second\n\n"
+              "## Open questions\n\n- When?\n\n"
+              "## My notes\n\n- [75:02] typed\n- untimed\n\n"
+              "## Next steps\n\n- [ ] Send notes\n\n"
+              "## Discussion\n\n### Budget (1:02:05)\n\n- Up\n\n### Misc\n\n\n"
+              "## Transcript\n\n[01:05] **You:** Hi\n\n**Speaker 1:** Hello\n"_qs);
     EXPECT_FALSE(m.markdown(notes, false).contains("## Transcript"));
     EXPECT_EQ(m.markdown(), m.markdown(MyNotes {}, true));
 

@@ -136,7 +136,7 @@ TEST_F(CopyNotesDesktopTest, EachTargetReadsBackItsOwnRenderingWithoutTheTranscr
 
     const QByteArray markdown = "# Café <plan> & co\n"
                                 "\n"
-                                "Monday, March 2, 2026 at 09:00 · 30 min\n"
+                                "March 2, 2026 9:00 AM · 30 min\n"
                                 "\n"
                                 "## Summary\n"
                                 "\n"
@@ -154,7 +154,7 @@ TEST_F(CopyNotesDesktopTest, EachTargetReadsBackItsOwnRenderingWithoutTheTranscr
                                 "\n"
                                 "- [ ] Sam: book a room\n";
     const QByteArray plain = "Café <plan> & co\n"
-                             "Monday, March 2, 2026 9:00 AM · 30 min\n"
+                             "March 2, 2026 9:00 AM · 30 min\n"
                              "\n"
                              "We ship on Friday.\n"
                              "\n"

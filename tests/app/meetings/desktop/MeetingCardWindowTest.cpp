@@ -99,11 +99,13 @@ TEST_F(MeetingCardWindowTest, EachCardShowsAboveTheFocusedEntryWithoutTakingTheF
             return desktop.size() == 1 && (desktop.front() & 0xFFFFFFFFul) == 0xFFFFFFFFul;
         })) << name;
 
-        // 560 wide, as high as the card's panel, 58 px above the free area's bottom.
+        // 560 wide, as high as the card's panel, clear of the open island above the free area's
+        // bottom.
         const int height = MeetingCardController::panelHeightOf(content.kind);
         EXPECT_TRUE(waitFor([&] { return panel->window().size() == QSize(560, height); })) << name;
         const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
-        const QPoint expected(free.center().x() + 1 - 280, free.bottom() + 1 - 58 - height);
+        const QPoint expected(free.center().x() + 1 - 280,
+            free.bottom() + 1 - int(MeetingCardController::bottomMargin) - height);
         EXPECT_TRUE(waitFor([&] {
             return (probe.position(window) - expected).manhattanLength() <= 1;
         })) << name;
