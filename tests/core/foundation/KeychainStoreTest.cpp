@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -62,27 +65,35 @@ bool keyAt(const char* at, const char* end, int width)
 }
 
 // Copies of the key, as UTF-8 or UTF-16, in the process's writable private memory: what a core
-// dump would hold.
+// dump would hold. Nothing here allocates on the heap, or the scan would reuse and overwrite
+// the very memory a careless read gave back.
 int copiesOfTheKeyInMemory()
 {
     constexpr std::size_t chunk = 1 << 20;
-    auto* buffer = static_cast<char*>(
-        mmap(nullptr, chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    constexpr std::size_t mapsSize = 1 << 20;
+    auto* buffer = static_cast<char*>(mmap(
+        nullptr, chunk + mapsSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (buffer == MAP_FAILED)
         return -1;
+    char* maps = buffer + chunk;
+    std::size_t mapsLength = 0;
+    if (const int fd = open("/proc/self/maps", O_RDONLY); fd >= 0) {
+        for (ssize_t got = 0; (got = read(fd, maps + mapsLength, mapsSize - 1 - mapsLength)) > 0;)
+            mapsLength += std::size_t(got);
+        close(fd);
+    }
+    maps[mapsLength] = '\0';
     const int memory = open("/proc/self/mem", O_RDONLY);
-    QFile maps(QStringLiteral("/proc/self/maps"));
     int found = 0;
-    if (memory >= 0 && maps.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : maps.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() < 2 || !fields[1].startsWith("rw"))
-                continue;
-            const QList<QByteArray> range = fields[0].split('-');
-            const quint64 begin = range.value(0).toULongLong(nullptr, 16);
-            const quint64 end = range.value(1).toULongLong(nullptr, 16);
-            if (begin == quint64(quintptr(buffer)))
-                continue;
+    for (char* line = maps; memory >= 0 && *line;) {
+        char* next = std::strchr(line, '\n');
+        if (next)
+            *next = '\0';
+        char* rest = nullptr;
+        const quint64 begin = std::strtoull(line, &rest, 16);
+        const quint64 end = std::strtoull(rest + 1, &rest, 16);
+        const bool writable = rest[1] == 'r' && rest[2] == 'w';
+        if (writable && begin != quint64(quintptr(buffer))) {
             for (quint64 at = begin; at < end; at += chunk - 2 * kKeyLength) {
                 const ssize_t got
                     = pread(memory, buffer, std::min<quint64>(chunk, end - at), off_t(at));
@@ -97,10 +108,13 @@ int copiesOfTheKeyInMemory()
                     break;
             }
         }
+        if (!next)
+            break;
+        line = next + 1;
     }
     if (memory >= 0)
         close(memory);
-    munmap(buffer, chunk);
+    munmap(buffer, chunk + mapsSize);
     return found;
 }
 
