@@ -26,7 +26,7 @@ const QByteArray kLivePrefix = QByteArrayLiteral("GET /ws/");
 AppHome::AppHome()
     : m_dir(QDir::tempPath() + QStringLiteral("/lumavert-whole-XXXXXX"))
 {
-    for (const char* folder : { "data", "config", "cache", "tmp", "logs" })
+    for (const char* folder : { "home", "data", "config", "cache", "tmp", "logs" })
         QDir(root()).mkpath(QString::fromLatin1(folder));
 }
 
@@ -175,6 +175,9 @@ LumavertProcess::LumavertProcess(
     const AppHome& home, const QString& program, const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A home of its own too: with the session's home, which the desktop portal shares, the
+    // portal's save dialog shows instead of the application's own.
+    environment.insert(QStringLiteral("HOME"), home.root() + QStringLiteral("/home"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.root() + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.root() + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.root() + QStringLiteral("/cache"));
