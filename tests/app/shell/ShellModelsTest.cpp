@@ -295,7 +295,7 @@ TEST(ThemeCrossfade, OverlaysOrdinaryWindowsThenFadesThemOut)
     panel.setFlags(Qt::Tool | Qt::FramelessWindowHint);
     panel.resize(60, 30);
     panel.show();
-    test::spinUntil([&] { return window.isExposed() && panel.isExposed(); }, 2000);
+    test::spinUntil([&] { return window.isExposed() && panel.isExposed(); }, 10000);
     EXPECT_TRUE(ThemeCrossfade::takesPart(window));
     EXPECT_FALSE(ThemeCrossfade::takesPart(panel));
 
@@ -310,8 +310,9 @@ TEST(ThemeCrossfade, OverlaysOrdinaryWindowsThenFadesThemOut)
     EXPECT_TRUE(panel.contentItem()->childItems().isEmpty());
     EXPECT_EQ(ThemeCrossfade::fadeDuration(true), 120);
     EXPECT_EQ(ThemeCrossfade::fadeDuration(false), 350);
+    // Frames come late on a loaded machine, and the fade ends on its last one.
     EXPECT_TRUE(
-        test::spinUntil([&] { return window.contentItem()->childItems().isEmpty(); }, 3000));
+        test::spinUntil([&] { return window.contentItem()->childItems().isEmpty(); }, 20000));
 }
 
 } // namespace

@@ -175,12 +175,14 @@ LumavertProcess::LumavertProcess(
     const AppHome& home, const QString& program, const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A home of its own too: with the session's home, which the desktop portal shares, the
+    // portal's save dialog shows instead of the application's own; and save and open dialogs
+    // never start in the machine's own home.
+    environment.insert(QStringLiteral("HOME"), home.root() + QStringLiteral("/home"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.root() + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.root() + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.root() + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("TMPDIR"), home.root() + QStringLiteral("/tmp"));
-    // Save and open dialogs start in the home folder: never the machine's own.
-    environment.insert(QStringLiteral("HOME"), home.root() + QStringLiteral("/home"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ai.lumavert.*=true"));
     // A hang is reported with gdb attached, which only a dumpable process allows; a test of

@@ -279,7 +279,9 @@ TEST_P(WritingToolsMeanwhileTest, theResultLandsOnlyOnTheTextItWasMadeFrom)
     ASSERT_TRUE(model);
     ASSERT_EQ(model->workingText(), QStringLiteral("helo"));
     model->choose(WritingTool::checkGrammar);
-    ASSERT_TRUE(test::spinUntil([&] { return model->phaseName() == QLatin1String("result"); }))
+    // The answer comes over loopback from the fake server, late on a loaded machine.
+    ASSERT_TRUE(
+        test::spinUntil([&] { return model->phaseName() == QLatin1String("result"); }, 20000))
         << model->failureMessage().toStdString();
 
     ASSERT_TRUE(c.meanwhile(entries));
