@@ -31,7 +31,9 @@ Rectangle {
         anchors.leftMargin: 20
         anchors.verticalCenter: parent.verticalCenter
         spacing: 16
-        // Looks like a button to press, so it is one: it starts the tour as the button does.
+        // Looks like a button to press, so a click on it starts the tour as the button does;
+        // the keyboard and screen readers have that button beside it, so this one stays out of
+        // their way.
         Rectangle {
             objectName: "playTour"
             width: 48
@@ -39,9 +41,7 @@ Rectangle {
             radius: 24
             color: Tokens.primary
             opacity: !tourButton.enabled ? 0.4 : playMouse.pressed ? 0.8 : 1
-            Accessible.role: Accessible.Button
-            Accessible.name: "Start the tour"
-            Accessible.onPressAction: if (tourButton.enabled) card.model.startTour()
+            Accessible.ignored: true
             Icon {
                 anchors.centerIn: parent
                 name: "play.fill"

@@ -178,12 +178,18 @@ bool setDefaultOutputMute(bool muted)
 }
 
 // Watchers of the output still running, of any application.
+// The watchers of this test's own desktop session: tests side by side have theirs.
 int outputWatchers()
 {
+    const QByteArray session = "XDG_RUNTIME_DIR=" + qgetenv("XDG_RUNTIME_DIR");
     int count = 0;
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("--watch-quieted-output"))
+        if (!file.open(QIODevice::ReadOnly) || !file.readAll().contains("--watch-quieted-output"))
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environment.open(QIODevice::ReadOnly)
+            && environment.readAll().split('\0').contains(session))
             ++count;
     }
     return count;

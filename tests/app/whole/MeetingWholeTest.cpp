@@ -237,10 +237,8 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
     ASSERT_TRUE(tree.act(*dark));
     ASSERT_TRUE(spinUntil(
         [&] { return m_home->setting(QStringLiteral("appearanceMode")) == u"dark"; }, 10000));
-    // The switch brings the Meetings page back to its list: the meeting is opened again.
-    const auto again = tree.waitForShown(FakeMeetingModel::title, 20000);
-    ASSERT_TRUE(again) << app->log().toStdString();
-    ASSERT_TRUE(tree.act(*again)) << again->describe().toStdString();
+    // The switch keeps the meeting open on its page.
+    ASSERT_TRUE(tree.waitForShown(FakeMeetingModel::title, 20000)) << app->log().toStdString();
     const QString pdfPath = exports + QStringLiteral("/launch notes.pdf");
     const auto pdf = exportNotes(
         tree, *app, QStringLiteral("PDF…"), pdfPath, QStringLiteral("meeting-export-pdf-dark"));

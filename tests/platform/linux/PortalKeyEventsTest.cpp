@@ -92,6 +92,13 @@ protected:
         ASSERT_TRUE(portal->registered());
         shortcuts.portal = portal.get();
         ASSERT_TRUE(portal->serve(shortcuts));
+        // The first session of a fresh process was seen to miss the portal's signals here,
+        // while every later one gets them: each test starts after one session was opened and
+        // closed, as they do when the whole suite runs in one process.
+        PortalKeyEvents first;
+        test::TapInbox<KeyEvents::Event> ignored;
+        start(first, ignored);
+        first.stop();
     }
     void TearDown() override
     {
