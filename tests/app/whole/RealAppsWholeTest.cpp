@@ -2,6 +2,7 @@
 #include "tests/app/whole/AskPanelSupport.h"
 #include "tests/app/whole/RealAppTarget.h"
 #include "tests/app/whole/WholeAppTest.h"
+#include "tests/core/cloud/GeminiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,59 @@ TEST_P(RealAppsWholeTest, AnAnswerInsertedAfterADictationIsSpacedAndKeptAsWritte
     screenshot(QStringLiteral("real-app-ask-") + QString::fromLatin1(GetParam().name));
     EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
     const QString expected = kFirst + QStringLiteral(" Last TGV at 21:59, in Lyon at 23:56.");
+    EXPECT_EQ(m_target->landed(expected.size()).toStdString(), expected.toStdString())
+        << app->log().mid(from).toStdString();
+}
+
+// A dictation selected whole and mended by a writing tool: Replace puts the tool's answer
+// where the selection was.
+TEST_P(RealAppsWholeTest, AWritingToolsResultReplacesTheSelection)
+{
+    // Chromium's fields showed no result to put back within the wait: not yet one of these.
+    static const QStringList tried { QStringLiteral("Mousepad"), QStringLiteral("GnomeTextEditor"),
+        QStringLiteral("KWrite"), QStringLiteral("QtWidgets"), QStringLiteral("FirefoxTextarea") };
+    if (!tried.contains(QLatin1String(GetParam().name)))
+        GTEST_SKIP() << "not tried here";
+    answerWith(QStringLiteral("Say helo to all."));
+    m_server->setResponder(
+        [](const FakeGeminiServer::Request& request) -> std::optional<FakeGeminiServer::Answer> {
+            if (!request.path.endsWith(":generateContent"))
+                return std::nullopt;
+            return FakeGeminiServer::Answer::json(
+                200, generateAnswer(QStringLiteral("Say hello to all.")));
+        });
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    auto app = launch();
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(speak(*app));
+    ASSERT_EQ(waitForEnd(*app, from), QStringLiteral("done(inserted)"))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication());
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            // A second press would put away a panel that came up late.
+            if (tree.windows().contains(QStringLiteral("Writing tools")))
+                return true;
+            pressKeys(QStringLiteral("ctrl+alt+space"));
+            return tree.waitForWindow(QStringLiteral("Writing tools"), 3000);
+        },
+        40000))
+        << app->log().mid(from).toStdString();
+    const auto tool = tree.waitForShown(QStringLiteral("Check Grammar"), 10000);
+    ASSERT_TRUE(tool) << app->log().mid(from).toStdString();
+    ASSERT_TRUE(tree.act(*tool));
+    const auto replace = tree.waitForShown(QStringLiteral("Replace"), 20000);
+    ASSERT_TRUE(replace) << app->log().mid(from).toStdString();
+    ASSERT_TRUE(tree.act(*replace));
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("writing tools: landed"), 20000, from))
+        << app->log().mid(from).toStdString();
+    spinUntil([] { return false; }, 1000);
+    screenshot(QStringLiteral("real-app-replace-") + QString::fromLatin1(GetParam().name));
+    EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
+    const QString expected = QStringLiteral("Say hello to all.");
     EXPECT_EQ(m_target->landed(expected.size()).toStdString(), expected.toStdString())
         << app->log().mid(from).toStdString();
 }
