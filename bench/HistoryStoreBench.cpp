@@ -6,6 +6,7 @@
 // milliseconds: the goal is p50 <= 5 ms for every search.
 
 #include "bench/BenchStats.h"
+#include "core/history/HistoryLetterPairs.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/HistoryWordPairs.h"
 
@@ -143,31 +144,35 @@ const std::vector<SearchShape>& searchShapes()
     return shapes;
 }
 
-// The index's own answer to a search of three characters and more (the word pairs of several
-// words, the trigrams of one): the newest rows' keys, with no row read. Timed beside each search,
-// it shows what the index costs and what is ours.
+// The index's own answer to a search (the word pairs of several words, the trigrams of one, the
+// letters of one or two characters): the newest rows' keys, with no row read. Timed beside each
+// search, it shows what the index costs and what is ours.
 class IndexOnly
 {
 public:
     IndexOnly(const QString& path, const QString& text, int limit)
     {
-        // Several words go to the word-pair index, as the store sends them.
+        // Several words go to the word-pair index, one or two characters to the letter index,
+        // as the store sends them.
         const std::optional<QString> pairs = HistoryWordPairs::query(text);
-        if ((!pairs && text.toUcs4().size() < 3)
-            || sqlite3_open_v2(
-                   QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr)
+        const std::optional<QString> letters
+            = pairs ? std::nullopt : HistoryLetterPairs::query(text);
+        const char* sql = pairs ? "SELECT rowid FROM dictation_pairs WHERE dictation_pairs MATCH ? "
+                                  "ORDER BY rowid DESC LIMIT ?"
+            : letters ? "SELECT rowid FROM dictation_letters WHERE dictation_letters MATCH ? "
+                        "ORDER BY rowid DESC LIMIT ?"
+                      : "SELECT rowid FROM dictation_search WHERE dictation_search MATCH ? "
+                        "ORDER BY rowid DESC LIMIT ?";
+        if (sqlite3_open_v2(
+                QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr)
                 != SQLITE_OK
             || !HistoryWordPairs::registerTokenizer(m_db)
-            || sqlite3_prepare_v2(m_db,
-                   pairs ? "SELECT rowid FROM dictation_pairs WHERE dictation_pairs MATCH ? "
-                           "ORDER BY rowid DESC LIMIT ?"
-                         : "SELECT rowid FROM dictation_search WHERE dictation_search MATCH ? "
-                           "ORDER BY rowid DESC LIMIT ?",
-                   -1, &m_statement, nullptr)
-                != SQLITE_OK)
+            || !HistoryLetterPairs::registerTokenizer(m_db)
+            || sqlite3_prepare_v2(m_db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
             return;
-        m_phrase = pairs
-            ? pairs->toUtf8()
+        m_phrase = pairs ? pairs->toUtf8()
+            : letters
+            ? letters->toUtf8()
             : (QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\""))
                 + QLatin1Char('"'))
                   .toUtf8();

@@ -4,6 +4,7 @@
 #include "core/base/Text.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/history/HistoryLetterPairs.h"
 #include "core/history/HistoryWordPairs.h"
 
 #include <QCoreApplication>
@@ -36,9 +37,8 @@ const QString kRebuildSearch
     = QStringLiteral("INSERT INTO dictation_search (dictation_search) VALUES ('rebuild')");
 const QString kRebuildPairs
     = QStringLiteral("INSERT INTO dictation_pairs (dictation_pairs) VALUES ('rebuild')");
-
-// Fewer characters than a trigram: the index cannot answer, LIKE does.
-constexpr qsizetype kIndexedSearchLength = 3;
+const QString kRebuildLetters
+    = QStringLiteral("INSERT INTO dictation_letters (dictation_letters) VALUES ('rebuild')");
 
 // Milliseconds since 1970 of a stored start time, in exact integer arithmetic.
 const QString kMilliseconds = QStringLiteral(
@@ -184,6 +184,40 @@ const std::vector<Migration>& migrations()
                     "END"),
                 kRebuildPairs,
             } },
+        // Searches of one and two characters: their letters (HistoryLetterPairs), kept and read
+        // the same way, so that a rare letter is not a walk through every row.
+        { QStringLiteral("v6-letterPairs"),
+            {
+                QStringLiteral("CREATE VIRTUAL TABLE dictation_letters USING fts5("
+                               "rawTranscript, cleanedTranscript, targetAppName, "
+                               "content='dictation', content_rowid='searchOrder', "
+                               "tokenize='")
+                    + QLatin1String(HistoryLetterPairs::tokenizerName)
+                    + QStringLiteral("', detail=none)"),
+                QStringLiteral("CREATE TRIGGER dictation_letters_insert AFTER INSERT ON dictation "
+                               "BEGIN INSERT INTO dictation_letters "
+                               "(rowid, rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                               "(new.searchOrder, new.rawTranscript, new.cleanedTranscript, "
+                               "new.targetAppName); END"),
+                QStringLiteral("CREATE TRIGGER dictation_letters_delete AFTER DELETE ON dictation "
+                               "BEGIN INSERT INTO dictation_letters (dictation_letters, rowid, "
+                               "rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                               "('delete', old.searchOrder, old.rawTranscript, "
+                               "old.cleanedTranscript, old.targetAppName); END"),
+                QStringLiteral(
+                    "CREATE TRIGGER dictation_letters_update AFTER UPDATE OF searchOrder, "
+                    "rawTranscript, cleanedTranscript, targetAppName ON dictation "
+                    "BEGIN INSERT INTO dictation_letters (dictation_letters, rowid, "
+                    "rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                    "('delete', old.searchOrder, old.rawTranscript, old.cleanedTranscript, "
+                    "old.targetAppName); "
+                    "INSERT INTO dictation_letters "
+                    "(rowid, rawTranscript, cleanedTranscript, targetAppName) VALUES "
+                    "(new.searchOrder, new.rawTranscript, new.cleanedTranscript, "
+                    "new.targetAppName); "
+                    "END"),
+                kRebuildLetters,
+            } },
     };
     return list;
 }
@@ -222,10 +256,12 @@ SqliteResult<SqliteDatabase> openConfigured(const QString& path, bool probe)
     auto db = SqliteDatabase::open(path);
     if (!db)
         return db;
-    // The word-pair index's triggers and queries need its tokenizer on every connection.
-    if (!HistoryWordPairs::registerTokenizer(db->handle()))
+    // The word-pair and letter indexes' triggers and queries need their tokenizers on every
+    // connection.
+    if (!HistoryWordPairs::registerTokenizer(db->handle())
+        || !HistoryLetterPairs::registerTokenizer(db->handle()))
         return tl::make_unexpected(SqliteError { SQLITE_ERROR, SQLITE_ERROR,
-            QStringLiteral("the word-pair tokenizer could not be registered") });
+            QStringLiteral("the search tokenizers could not be registered") });
     db->setBusyTimeout(kBusyTimeoutMs);
     for (const QString& pragma : { QStringLiteral("PRAGMA journal_mode = WAL"),
              QStringLiteral("PRAGMA synchronous = NORMAL") }) {
@@ -443,11 +479,6 @@ QString searchPhrase(QString text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-qsizetype codePoints(const QString& text)
-{
-    return text.toUcs4().size();
-}
-
 quint64 fileID(const QString& path)
 {
     struct stat info;
@@ -626,6 +657,8 @@ bool HistoryStore::rebuildSearch(const SqliteError& found)
     auto rebuilt = noted(m_db.execute(kRebuildSearch));
     if (rebuilt)
         rebuilt = noted(m_db.execute(kRebuildPairs));
+    if (rebuilt)
+        rebuilt = noted(m_db.execute(kRebuildLetters));
     if (!rebuilt)
         qCWarning(Log::history).noquote()
             << QStringLiteral("HistoryStore: search index rebuild failed: %1")
@@ -960,6 +993,10 @@ void HistoryStore::reindex(const QString& recordingsFolder)
         if (checked)
             checked = m_db.execute(QStringLiteral("INSERT INTO dictation_pairs (dictation_pairs, "
                                                   "rank) VALUES ('integrity-check', 1)"));
+        if (checked)
+            checked = m_db.execute(QStringLiteral("INSERT INTO dictation_letters "
+                                                  "(dictation_letters, rank) VALUES "
+                                                  "('integrity-check', 1)"));
         return checked || rebuildSearch(checked.error());
     });
     if (!sound)
@@ -1032,14 +1069,17 @@ std::optional<std::vector<DictationRecord>> HistoryStore::findVisibleRecords(
     const bool searching = search && !isBlankSearch(*search);
     // The index only narrows the rows down, newest first; LIKE still decides, so a match is
     // exactly what it was without the index (which folds case beyond ASCII, LIKE does not).
-    // Two words and more: their pairs; fewer, the trigrams of one.
+    // Two words and more: their pairs; fewer, the trigrams of one; one or two characters,
+    // their letters.
     const std::optional<QString> pairs
         = searching ? HistoryWordPairs::query(*search) : std::nullopt;
-    const bool indexed = searching && (pairs || codePoints(*search) >= kIndexedSearchLength);
-    const QString index
-        = pairs ? QStringLiteral("dictation_pairs") : QStringLiteral("dictation_search");
+    const std::optional<QString> letters
+        = searching && !pairs ? HistoryLetterPairs::query(*search) : std::nullopt;
+    const QString index = pairs ? QStringLiteral("dictation_pairs")
+        : letters               ? QStringLiteral("dictation_letters")
+                                : QStringLiteral("dictation_search");
     QString sql;
-    if (indexed) {
+    if (searching) {
         sql = QStringLiteral("SELECT ") + qualifiedColumns()
             + QStringLiteral(" FROM %1 CROSS JOIN dictation "
                              "ON dictation.searchOrder = %1.rowid "
@@ -1055,20 +1095,18 @@ std::optional<std::vector<DictationRecord>> HistoryStore::findVisibleRecords(
                       QStringLiteral("dictation.cleanedTranscript"))
             + QStringLiteral(" ORDER BY %1.rowid DESC LIMIT ?").arg(index);
     } else {
-        sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM dictation WHERE ");
-        if (searching) {
-            sql += QStringLiteral("(rawTranscript LIKE ? ESCAPE '\\' OR cleanedTranscript LIKE ? "
-                                  "ESCAPE '\\' OR targetAppName LIKE ? ESCAPE '\\') AND ");
-        }
-        sql += visible + QStringLiteral(" ORDER BY startedAt DESC LIMIT ?");
+        sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM dictation WHERE ")
+            + visible + QStringLiteral(" ORDER BY startedAt DESC LIMIT ?");
     }
-    const QString phrase = pairs ? *pairs : indexed ? searchPhrase(*search) : QString();
+    const QString phrase = pairs ? *pairs
+        : letters                ? *letters
+        : searching              ? searchPhrase(*search)
+                                 : QString();
     const QString pattern = searching ? likePattern(*search) : QString();
     auto rows = query(sql, [&](SqliteStatement& statement) {
         int index = 1;
-        if (indexed)
-            statement.bind(index++, phrase);
         if (searching) {
+            statement.bind(index++, phrase);
             for (int i = 0; i < 3; ++i)
                 statement.bind(index++, pattern);
         }

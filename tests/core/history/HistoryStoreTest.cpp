@@ -1,5 +1,6 @@
 #include "core/history/HistoryStore.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/history/HistoryLetterPairs.h"
 #include "core/history/HistoryWordPairs.h"
 #include "tests/core/history/LogCapture.h"
 #include "tests/support/Gate.h"
@@ -473,7 +474,7 @@ TEST_F(HistoryStoreTest, AFileThatIsNoDatabaseIsSetAsideAndReplaced)
     EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid"),
         (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage"),
             QStringLiteral("v3-search"), QStringLiteral("v4-wordCount"),
-            QStringLiteral("v5-wordPairs") }));
+            QStringLiteral("v5-wordPairs"), QStringLiteral("v6-letterPairs") }));
     // The twelve columns of a row, the order key of the search index and the word count.
     const QStringList columns
         = raw.column("SELECT name FROM pragma_table_info('dictation') ORDER BY cid");
@@ -585,7 +586,7 @@ TEST_F(HistoryStoreTest, MigrationsRunOnceAndKeepOlderRows)
     EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid"),
         (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage"),
             QStringLiteral("v3-search"), QStringLiteral("v4-wordCount"),
-            QStringLiteral("v5-wordPairs") }));
+            QStringLiteral("v5-wordPairs"), QStringLiteral("v6-letterPairs") }));
 }
 
 TEST_F(HistoryStoreTest, AFailedMigrationFailsTheOpenWithoutQuarantine)
@@ -884,8 +885,34 @@ TEST(HistoryWordPairs, PairsAreIndexedWithTheFirstWordsEndingsAndQueriedByTheirL
         EXPECT_EQ(HistoryWordPairs::query(c.search), c.query) << c.search.toStdString();
 }
 
-// Every search of several words finds exactly the rows a plain LIKE over the columns finds:
-// words cut at either end, other separators, ASCII case, letters beyond ASCII, long words.
+TEST(HistoryLetterPairs, EachCharacterAndPairIsATermAndASearchOfOneOrTwoIsOne)
+{
+    EXPECT_EQ(HistoryLetterPairs::terms(QStringLiteral("Ab é")),
+        (QStringList { "a", "ab", "b", "b ", " ", " é", "é" }));
+    EXPECT_EQ(HistoryLetterPairs::terms(QString()), QStringList {});
+    EXPECT_EQ(HistoryLetterPairs::terms(QStringLiteral("Ü\U0001F600")),
+        (QStringList { "Ü", "Ü\U0001F600", "\U0001F600" }));
+
+    struct Case
+    {
+        QString search;
+        std::optional<QString> query;
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("Z"), QStringLiteral("\"Z\"") },
+        { QStringLiteral("zq"), QStringLiteral("\"zq\"") },
+        { QStringLiteral("\""), QStringLiteral("\"\"\"\"") },
+        { QStringLiteral("\U0001F600!"), QStringLiteral("\"\U0001F600!\"") },
+        { QStringLiteral("zqx"), std::nullopt },
+        { QString(), std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HistoryLetterPairs::query(c.search), c.query) << c.search.toStdString();
+}
+
+// Every search of several words, and of one or two characters, finds exactly the rows a plain
+// LIKE over the columns finds: words cut at either end, other separators, ASCII case, letters
+// beyond ASCII, long words, rare letters, characters beyond the first plane.
 TEST_F(HistoryStoreTest, SearchesOfSeveralWordsAnswerAsLikeDoes)
 {
     auto store = openStore();
@@ -903,6 +930,10 @@ TEST_F(HistoryStoreTest, SearchesOfSeveralWordsAnswerAsLikeDoes)
         { "apps", Status::inserted, "budget", {}, "Budget Review", 4, {}, 8 },
         { "split", Status::inserted, "budget", "review", "Mail", 4, {}, 9 },
         { "numbers", Status::inserted, "the 2024 report", {}, "Mail", 4, {}, 10 },
+        { "rare", Status::inserted, "a zq pair", {}, "Mail", 4, {}, 11 },
+        { "emoji", Status::inserted, "ok \U0001F600!", {}, "Mail", 4, {}, 12 },
+        { "shortApp", Status::inserted, "x", {}, "Qt", 4, {}, 13 },
+        { "quote", Status::inserted, {}, "say \"Z\"", {}, 4, {}, 14 },
     };
     for (const auto& session : sessions)
         addSession(*store, session);
@@ -926,7 +957,9 @@ TEST_F(HistoryStoreTest, SearchesOfSeveralWordsAnswerAsLikeDoes)
         "get  rev", "t r", "budget review moved", "über straße", "Über Straße", "Über Str",
         "internationalization localizationlocalizationlocalization d",
         "ation localizationlocalizationlocal", "mail budget", "budget review ", " review",
-        "2024 rep", "the 2024", "review budget", "budget r", "moved bu" };
+        "2024 rep", "the 2024", "review budget", "budget r", "moved bu", "z", "Z", "zq", "ZQ", "q",
+        "e", "ü", "Ü", "ß", "ai", "qt", "\U0001F600", "\U0001F600!", "t ", " r", "4", "\"", "\"z",
+        "%", "_" };
     for (const QString& search : searches) {
         std::vector<QString> expected;
         for (const DictationRecord& row : all) {
@@ -959,6 +992,8 @@ TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsWordPairIndexBuilt)
     }
     {
         RawDb old(dbPath);
+        // The letter index came later; its triggers still need their tokenizer.
+        ASSERT_TRUE(HistoryLetterPairs::registerTokenizer(old.db));
         ASSERT_EQ(old.exec("UPDATE dictation SET rawTranscript = 'budget review again' "
                            "WHERE rawTranscript = 'a budget reviewer'"),
             SQLITE_OK);
@@ -984,6 +1019,39 @@ TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsWordPairIndexBuilt)
         std::vector<QString> { "third" });
     store->deleteRecord(idOf("third"), false);
     EXPECT_TRUE(store->visibleRecords(QStringLiteral("review later"), 10).empty());
+}
+
+// A database of the previous version gets its letter index built from its rows, and kept.
+TEST_F(HistoryStoreTest, AnOlderDatabaseGetsItsLetterIndexBuilt)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    addSession(*store, { "first", Status::inserted, "a zq pair", {}, "Mail", 4 });
+    store.reset();
+    {
+        RawDb raw(dbPath);
+        ASSERT_TRUE(HistoryLetterPairs::registerTokenizer(raw.db));
+        ASSERT_EQ(raw.exec("DROP TRIGGER dictation_letters_insert; DROP TRIGGER "
+                           "dictation_letters_delete; DROP TRIGGER dictation_letters_update; "
+                           "DROP TABLE dictation_letters; "
+                           "DELETE FROM schema_migrations WHERE identifier = 'v6-letterPairs';"),
+            SQLITE_OK);
+    }
+    store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(
+        names(store->visibleRecords(QStringLiteral("zq"), 10)), std::vector<QString> { "first" });
+    addSession(*store, { "second", Status::inserted, "Zq again", {}, {}, 4, {}, 1 });
+    EXPECT_EQ(names(store->visibleRecords(QStringLiteral("zQ"), 10)),
+        (std::vector<QString> { "second", "first" }));
+    store->deleteRecord(idOf("second"), false);
+    {
+        RawDb raw(dbPath);
+        ASSERT_TRUE(HistoryLetterPairs::registerTokenizer(raw.db));
+        EXPECT_EQ(raw.column("SELECT count(*) FROM dictation_letters "
+                             "WHERE dictation_letters MATCH '\"zq\"'"),
+            QStringList { "1" });
+    }
 }
 
 TEST(HistoryStoreDates, StoredDatesReadByPosition)
