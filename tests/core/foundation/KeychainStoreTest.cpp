@@ -158,6 +158,9 @@ private:
 
 TEST(KeychainStoreMemoryTest, ReadingTheKeyLeavesNoCopyBehind)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory is too large to scan";
+#endif
     SecretStore::install(std::make_shared<MakingSecretStore>());
     auto key = KeychainStore::apiKey();
     SecretStore::install(nullptr);

@@ -246,6 +246,9 @@ TEST_F(MeetingsPageViewTest, ALongTranscriptMakesOnlyTheLinesNearTheViewAndJumps
     ASSERT_TRUE(jumped);
     const double middle = jumped->mapToItem(scroller, QPointF(0, jumped->height() / 2)).y();
     EXPECT_NEAR(middle, scroller->height() / 2, scroller->height() / 4);
+    // The jumped line's flash ends, as a while later it does.
+    clock.advance(std::chrono::seconds(10));
+    h.grab();
     expectNoWarnings();
 }
 
