@@ -126,8 +126,7 @@ TEST_F(ShellViews, SidebarRowsSelectTheirSectionAndOnlyTheSelectedRowIsFilled)
         QQuickItem* fill = harness.findIn(row, QStringLiteral("rowFill"));
         ASSERT_TRUE(fill);
         // A row left or pressed a moment ago fades out: on a loaded machine, a few frames late.
-        test::spinUntil(
-            [&] { return fill->property("color").value<QColor>().alpha() == 0; }, 3000);
+        test::spinUntil([&] { return fill->property("color").value<QColor>().alpha() == 0; }, 3000);
         EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 0) << raw;
     }
 }
