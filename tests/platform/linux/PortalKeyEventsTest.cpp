@@ -99,6 +99,12 @@ protected:
         test::TapInbox<KeyEvents::Event> ignored;
         start(first, ignored);
         first.stop();
+        // Its Close reaches the portal before anything a test serves: the bus keeps the order
+        // of one connection's messages, and this ping's answer comes after it.
+        QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(test::FakePortal::service, test::FakePortal::path,
+                QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+            QDBus::Block, 5000);
     }
     void TearDown() override
     {
