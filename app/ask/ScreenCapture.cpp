@@ -65,7 +65,7 @@ std::vector<QRectF> ScreenCapture::hiddenFrames(
 
 std::vector<QRectF> ScreenCapture::hiddenPopups(const std::vector<Workspace::ClientWindow>& popups,
     const std::vector<Workspace::ClientWindow>& windows, const QString& ownBundleID, qint32 ownPID,
-    const std::function<QString(qint32)>& bundleOf)
+    Workspace* workspace)
 {
     QSet<qint32> hiddenProcesses;
     for (const Workspace::ClientWindow& window : windows) {
@@ -75,8 +75,10 @@ std::vector<QRectF> ScreenCapture::hiddenPopups(const std::vector<Workspace::Cli
     std::vector<QRectF> frames;
     for (Workspace::ClientWindow popup : popups) {
         const qint32 pid = popup.processIdentifier;
-        if (pid > 0 && popup.bundleIdentifier.isEmpty() && bundleOf)
-            popup.bundleIdentifier = bundleOf(pid);
+        if (pid > 0 && popup.bundleIdentifier.isEmpty() && workspace) {
+            if (const auto app = workspace->runningApplication(pid))
+                popup.bundleIdentifier = app->bundleIdentifier;
+        }
         if ((pid > 0 && hiddenProcesses.contains(pid)) || isHidden(popup, ownBundleID, ownPID))
             frames.push_back(popup.frame);
     }
@@ -192,12 +194,9 @@ std::optional<ScreenCapture::Capture> ScreenCapture::capture(const std::vector<D
         std::vector<QRectF> hidden
             = hiddenFrames(*windows, m_services.ownBundleID, m_services.ownPID);
         // A password manager's menus and pop-ups are in no window manager's list.
-        const std::shared_ptr<Workspace> workspace = m_services.workspace;
-        const std::vector<QRectF> popups = hiddenPopups(workspace->unmanagedWindows(), *windows,
-            m_services.ownBundleID, m_services.ownPID, [&workspace](qint32 process) {
-                const auto app = workspace->runningApplication(process);
-                return app ? app->bundleIdentifier : QString();
-            });
+        Workspace& workspace = *m_services.workspace;
+        const std::vector<QRectF> popups = hiddenPopups(workspace.unmanagedWindows(), *windows,
+            m_services.ownBundleID, m_services.ownPID, &workspace);
         hidden.insert(hidden.end(), popups.begin(), popups.end());
         hidden.insert(hidden.end(), ownWindows.begin(), ownWindows.end());
         QImage image = picture->convertToFormat(QImage::Format_RGB32);

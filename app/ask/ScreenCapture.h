@@ -79,11 +79,11 @@ public:
     static std::vector<QRectF> hiddenFrames(const std::vector<Workspace::ClientWindow>& windows,
         const QString& ownBundleID, qint32 ownPID);
     // The same for the menus and pop-ups no window manager lists: those of a hidden window's
-    // process, and those whose program (by its class names or `bundleOf` its process) is one
-    // no picture may show.
+    // process, and those whose program (by its class names or the application `workspace` says
+    // its process is) is one no picture may show.
     static std::vector<QRectF> hiddenPopups(const std::vector<Workspace::ClientWindow>& popups,
         const std::vector<Workspace::ClientWindow>& windows, const QString& ownBundleID,
-        qint32 ownPID, const std::function<QString(qint32)>& bundleOf = {});
+        qint32 ownPID, Workspace* workspace = nullptr);
     // Paints the hidden frames black on a picture of the display at `native` (frames in the
     // window system's pixels). Partly covered pixels are painted too.
     static void blackOut(QImage& image, const QRectF& native, const std::vector<QRectF>& hidden);
