@@ -5,12 +5,15 @@
 // Header-only: only view tests, which link Qt Quick, include it.
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QStringList>
 #include <QTest>
 
@@ -66,6 +69,11 @@ public:
         }
         m_root.reset(item);
         item->setParentItem(m_window->contentItem());
+        // A window mapped under the display's pointer is entered by it late, on a loaded
+        // machine after the test's own mouse moves; the window then forgets what those moves
+        // hovered, and a row stays lit for good. The pointer waits in the screen's corner.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            QCursor::setPos(screen->geometry().bottomRight());
         m_window->show();
         settle();
         return item;
