@@ -37,6 +37,19 @@ void WritingToolsLanding::rememberForUndo(
         undo->forget();
 }
 
+// The application takes the focus when it next turns its loop, and the tree read can outlast
+// its time-out on a loaded desktop: one look would send a good result to the clipboard.
+QCoro::Task<bool> WritingToolsLanding::focusReaches(Accessibility::Element element)
+{
+    for (int check = 0;; ++check) {
+        if (m_services.accessibility->focusedElement(timeout) == element)
+            co_return true;
+        if (check + 1 == focusChecks)
+            co_return false;
+        co_await m_services.clock->sleep(focusStep);
+    }
+}
+
 QCoro::Task<void> WritingToolsLanding::bringBack(qint32 pid)
 {
     const auto front = m_services.workspace->frontmostApplication();
@@ -89,7 +102,7 @@ QCoro::Task<std::optional<InsertionOutcome>> WritingToolsLanding::land(
             text.select(element, range, timeout);
         if (selection.fromPointer)
             co_await m_services.clock->sleep(selectSettle);
-        if (accessibility.focusedElement(timeout) != element) {
+        if (!co_await focusReaches(element)) {
             copyAndTell(result, copied);
             co_return std::nullopt;
         }

@@ -47,6 +47,8 @@ public:
     static constexpr std::chrono::milliseconds settle { 150 };
     static constexpr std::chrono::milliseconds selectSettle { 60 };
     static constexpr std::chrono::milliseconds timeout { 300 };
+    static constexpr int focusChecks = 10;
+    static constexpr std::chrono::milliseconds focusStep { 50 };
 
     static inline const QString paragraphChanged
         = QStringLiteral("Copied — that paragraph changed, press Ctrl+V to paste");
@@ -66,6 +68,7 @@ private:
     void copyAndTell(const QString& result, const QString& notice);
     void rememberForUndo(const CapturedSelection& selection, const QString& inserted);
     QCoro::Task<void> bringBack(qint32 pid);
+    QCoro::Task<bool> focusReaches(Accessibility::Element element);
 
     Services m_services;
 };

@@ -42,6 +42,8 @@ public:
     void setWrapWidth(const Element& element, int units) { m_wrap[element.path] = units; }
     // Runs on every activation with the pid; answers whether it worked.
     std::function<bool(qint32)> onActivate = [](qint32) { return true; };
+    // Runs on every focus request; answers whether the application takes the focus at once.
+    std::function<bool(const Element&)> onFocus = [](const Element&) { return true; };
 
     const std::vector<std::pair<Element, Range>>& selects() const { return m_selects; }
     const std::vector<Element>& focuses() const { return m_focuses; }
@@ -60,7 +62,8 @@ public:
         m_focuses.push_back(element);
         if (!m_tree->processID(element, timeout))
             return false;
-        m_tree->setFocused(element);
+        if (onFocus(element))
+            m_tree->setFocused(element);
         return true;
     }
     std::optional<QRectF> bounds(const Element& element, Range range, Timeout timeout) override

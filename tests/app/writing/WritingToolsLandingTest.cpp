@@ -236,6 +236,58 @@ TEST_F(WritingToolsLandingTest, afterClickingAnotherFieldOfTheAppTheResultGoesBa
     EXPECT_EQ(selection->focuses(), std::vector<Accessibility::Element> { field });
 }
 
+// The application takes the focus a few turns of its loop after it was asked: the result still
+// goes in; only a focus that never comes sends it to the clipboard.
+TEST_F(WritingToolsLandingTest, aFocusThatComesLateIsWaitedForWithABound)
+{
+    struct Case
+    {
+        int sleepsBeforeFocus;
+        bool inserted;
+    };
+    for (const Case c : { Case { 0, true }, Case { 3, true },
+             Case { WritingToolsLanding::focusChecks + 5, false } }) {
+        SCOPED_TRACE(c.sleepsBeforeFocus);
+        FakeAccessibility::Node second;
+        second.pid = editorPID;
+        second.role = Accessibility::Role::textField;
+        second.value = QStringLiteral("second field");
+        const Accessibility::Element clicked
+            = tree->add(QStringLiteral("second") + QString::number(c.sleepsBeforeFocus), second);
+        tree->setFocused(clicked);
+        tree->node(field).value = QStringLiteral("Say 👋 helo to all");
+        notices.clear();
+        bool asked = false;
+        selection->onFocus = [&](const Accessibility::Element&) {
+            asked = true;
+            return c.sleepsBeforeFocus == 0;
+        };
+        auto typing = std::make_shared<TypingInserter>(tree);
+        WritingToolsLanding landing({ tree, workspace, selection, pasteboard, typing, &clock,
+            [this](const QString& notice) { notices.push_back(notice); },
+            [this] { return &undo; } });
+        std::optional<std::optional<InsertionOutcome>> answer;
+        auto run = [&]() -> QCoro::Task<void> {
+            answer = co_await landing.land(captured(), QStringLiteral("hello"));
+        };
+        auto task = run();
+        int sleeps = 0;
+        while (!answer && clock.advanceToNextSleeper()) {
+            if (asked && ++sleeps == c.sleepsBeforeFocus)
+                tree->setFocused(field);
+        }
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->has_value(), c.inserted);
+        EXPECT_EQ(tree->node(field).value,
+            c.inserted ? QStringLiteral("Say 👋 hello to all")
+                       : QStringLiteral("Say 👋 helo to all"));
+        EXPECT_EQ(tree->node(clicked).value, QStringLiteral("second field"));
+        EXPECT_EQ(notices,
+            c.inserted ? std::vector<QString> {}
+                       : std::vector<QString> { WritingToolsLanding::copied });
+    }
+}
+
 TEST_F(WritingToolsLandingTest, insertionOutcomesBecomeTheirNotices)
 {
     struct Case
