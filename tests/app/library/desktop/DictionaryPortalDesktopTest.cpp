@@ -138,8 +138,10 @@ TEST_F(DictionaryPortal, ImportsAndExportsThroughTheFileChooser)
 
 TEST_F(DictionaryPortal, WithoutAPortalTheFallbackAsks)
 {
+    // A name nobody owns would have the bus start the machine's own portal, slowly and with a
+    // real dialog: the name is kept without its object, which answers at once as a desktop
+    // without a file chooser does.
     server->unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-    server->unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
     auto fallback = std::make_shared<FakeFileDialogs>();
     auto dictionary = page(std::make_shared<PortalFileDialogs>(fallback));
     run(*dictionary, &DictionaryPageModel::importCSV);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QQmlContext>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -320,18 +321,20 @@ TEST_F(NotepadTabsViewTest, ListsFollowANewTurnOrAGrowingTranslationOnly)
     auto* list = h.find<QObject>(QStringLiteral("turnList"));
     ASSERT_TRUE(follow && list);
     EXPECT_FALSE(follow->property("running").toBool());
+    // Counted from its start: on a loaded machine the 0.2 s can be over before the next look.
+    QSignalSpy turnsFollowed(follow, SIGNAL(started()));
 
     // A line by the last speaker: no scroll.
     source.live_.push_back({ QStringLiteral("Sam"), QStringLiteral("and more"), 31.0 });
     source.tell();
     h.settle();
-    EXPECT_FALSE(follow->property("running").toBool());
+    EXPECT_EQ(turnsFollowed.count(), 0);
 
     // Another speaker: the new turn is scrolled to the bottom in 0.2 s.
     source.live_.push_back({ QStringLiteral("Ana"), QStringLiteral("my turn"), 32.0 });
     source.tell();
     h.settle();
-    EXPECT_TRUE(follow->property("running").toBool());
+    EXPECT_EQ(turnsFollowed.count(), 1);
     EXPECT_EQ(follow->property("duration").toInt(), 200);
     EXPECT_GT(follow->property("to").toDouble(), 0);
 
@@ -344,13 +347,14 @@ TEST_F(NotepadTabsViewTest, ListsFollowANewTurnOrAGrowingTranslationOnly)
     auto* followRows = h.find<QObject>(QStringLiteral("followTranslated"));
     ASSERT_TRUE(followRows);
     followRows->setProperty("running", false);
+    QSignalSpy rowsFollowed(followRows, SIGNAL(started()));
     source.tell();
     h.settle();
-    EXPECT_FALSE(followRows->property("running").toBool());
+    EXPECT_EQ(rowsFollowed.count(), 0);
     source.running->rows.back().translated += QStringLiteral(" und mehr");
     source.tell();
     h.settle();
-    EXPECT_TRUE(followRows->property("running").toBool());
+    EXPECT_EQ(rowsFollowed.count(), 1);
     expectNoWarnings();
 }
 
