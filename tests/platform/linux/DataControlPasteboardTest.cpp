@@ -1,0 +1,211 @@
+#include "platform/linux/DataControlPasteboard.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace lumavert {
+namespace {
+
+using Item = Pasteboard::Item;
+
+const QString plainText = Pasteboard::plainTextType;
+const QString marker = QStringLiteral("org.nspasteboard.TransientType");
+
+TEST(DataControlPasteboardOffer, OneTypeIsOfferedAndItIsThePlainTextWhereThereIsSome)
+{
+    struct OfferCase
+    {
+        const char* name;
+        Item item;
+        std::optional<QString> offered;
+    };
+    const std::vector<OfferCase> cases {
+        { "UTF-8 text after a marker", { { marker, "" }, { plainText, "hi" } }, plainText },
+        { "plain text before UTF-8 text",
+            { { QStringLiteral("text/plain"), "a" }, { plainText, "b" } }, plainText },
+        { "plain text only",
+            { { QStringLiteral("text/html"), "<b>" }, { QStringLiteral("text/plain"), "b" } },
+            QStringLiteral("text/plain") },
+        { "no text", { { QStringLiteral("image/png"), "\x89PNG" } }, QStringLiteral("image/png") },
+        { "nothing", {}, std::nullopt },
+    };
+    for (const OfferCase& offerCase : cases) {
+        SCOPED_TRACE(offerCase.name);
+        const auto offered = DataControlPasteboard::offeredType(offerCase.item);
+        EXPECT_EQ(offered ? std::optional(offered->first) : std::nullopt, offerCase.offered);
+    }
+}
+
+TEST(DataControlPasteboardOffer, NoCompositorGivesNoPasteboard)
+{
+    EXPECT_EQ(DataControlPasteboard::connect("lumavert-no-such-compositor"), nullptr);
+}
+
+// A headless KWin of the test's own, and the wl-clipboard tools as the other client.
+class DataControlPasteboardTest : public ::testing::Test
+{
+protected:
+    static inline const QByteArray socket = "lumavert-clipboard-test";
+
+    void SetUp() override
+    {
+        const QString kwin = QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
+        if (kwin.isEmpty())
+            GTEST_SKIP() << "no kwin_wayland";
+        for (const char* tool : { "wl-copy", "wl-paste" })
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << "no " << tool;
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            GTEST_SKIP() << "no runtime folder";
+        // The installed binary carries a file capability, under which it ignores the
+        // environment a test gives it.
+        ASSERT_TRUE(folder.isValid());
+        const QString copy = folder.filePath(QStringLiteral("kwin_wayland"));
+        ASSERT_TRUE(QFile::copy(kwin, copy));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(
+            QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        compositor.setProcessEnvironment(environment);
+        compositor.setProcessChannelMode(QProcess::MergedChannels);
+        compositor.setStandardOutputFile(folder.filePath(QStringLiteral("kwin.log")));
+        compositor.start(copy,
+            { QStringLiteral("--virtual"), QStringLiteral("--no-lockscreen"),
+                QStringLiteral("--socket"), QString::fromLatin1(socket) });
+        ASSERT_TRUE(compositor.waitForStarted());
+        const QString path
+            = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QString::fromLatin1(socket));
+        // llvmpipe and a loaded machine make KWin slow to start; a KWin that does not come up
+        // is not what this test is about.
+        if (!test::spinUntil(
+                [&] { return compositor.state() != QProcess::Running || QFile::exists(path); },
+                90000)
+            || compositor.state() != QProcess::Running)
+            GTEST_SKIP() << "kwin_wayland did not start";
+        test::spinUntil(
+            [&] { return (board = DataControlPasteboard::connect(socket)) != nullptr; }, 30000);
+        ASSERT_NE(board, nullptr) << "KWin offers no data control";
+    }
+
+    void TearDown() override
+    {
+        board.reset();
+        for (QProcess* process : { &copier, &compositor }) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+
+    // Runs a wl-clipboard tool to its end while this process serves the clipboard.
+    QByteArray run(const QString& tool, const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(toolEnvironment());
+        process.start(tool, arguments);
+        EXPECT_TRUE(process.waitForStarted());
+        EXPECT_TRUE(test::spinUntil([&] { return process.state() == QProcess::NotRunning; }));
+        return process.readAllStandardOutput();
+    }
+
+    QStringList types()
+    {
+        return QString::fromUtf8(
+            run(QStringLiteral("wl-paste"), { QStringLiteral("--list-types") }))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QProcessEnvironment toolEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(socket));
+        return environment;
+    }
+
+    QTemporaryDir folder;
+    QProcess compositor;
+    QProcess copier;
+    std::unique_ptr<DataControlPasteboard> board;
+};
+
+TEST_F(DataControlPasteboardTest, WhatIsWrittenReachesAnotherClientAsOneType)
+{
+    const qint64 before = board->changeCount();
+    board->writeItems({ { { marker, "" }, { plainText, "Hello from the pill" } } });
+    EXPECT_EQ(board->changeCount(), before + 1);
+    EXPECT_EQ(types(), QStringList { plainText });
+    EXPECT_EQ(run(QStringLiteral("wl-paste"), { QStringLiteral("--no-newline") }),
+        QByteArray("Hello from the pill"));
+    // What this process wrote, markers too, without a read through the compositor.
+    EXPECT_EQ(board->items(),
+        (std::vector<Item> { { { marker, "" }, { plainText, "Hello from the pill" } } }));
+    // Reads by others are no changes.
+    EXPECT_EQ(board->changeCount(), before + 1);
+
+    int promisedReads = 0;
+    board->writePromised({ { marker, "1" } }, [&] {
+        ++promisedReads;
+        return QStringLiteral("promised — ünïcode");
+    });
+    EXPECT_EQ(board->changeCount(), before + 2);
+    EXPECT_EQ(board->items(), (std::vector<Item> { { { marker, "1" } } }));
+    EXPECT_EQ(promisedReads, 0);
+    EXPECT_EQ(types(), QStringList { plainText });
+    for (int read = 0; read < 2; ++read)
+        EXPECT_EQ(QString::fromUtf8(run(QStringLiteral("wl-paste"), { QStringLiteral("-n") })),
+            QStringLiteral("promised — ünïcode"));
+    EXPECT_EQ(promisedReads, 1);
+    EXPECT_EQ(board->items(),
+        (std::vector<Item> {
+            { { marker, "1" }, { plainText, QStringLiteral("promised — ünïcode").toUtf8() } } }));
+
+    board->clearContents();
+    EXPECT_EQ(board->changeCount(), before + 3);
+    EXPECT_TRUE(board->items().empty());
+    // wl-paste waits for ever on KWin's empty clipboard: another connection of ours reads it.
+    const auto other = DataControlPasteboard::connect(socket);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->items().empty());
+}
+
+TEST_F(DataControlPasteboardTest, AnotherClientsCopyIsOneChangeAndIsReadInAllItsTypes)
+{
+    board->writeItems({ { { plainText, "ours" } } });
+    const qint64 before = board->changeCount();
+    copier.setProcessEnvironment(toolEnvironment());
+    copier.start(QStringLiteral("wl-copy"),
+        { QStringLiteral("--foreground"), QStringLiteral("--type"), QStringLiteral("text/plain"),
+            QStringLiteral("theirs") });
+    ASSERT_TRUE(copier.waitForStarted());
+    ASSERT_TRUE(test::spinUntil([&] { return board->changeCount() != before; }));
+    const auto items = board->items();
+    ASSERT_EQ(items.size(), 1u);
+    // wl-copy offers the text under each of its names.
+    for (const char* type : { "text/plain", "text/plain;charset=utf-8", "UTF8_STRING" })
+        EXPECT_TRUE(std::find(items.front().begin(), items.front().end(),
+                        std::pair { QString::fromLatin1(type), QByteArray("theirs") })
+            != items.front().end())
+            << type;
+    // Our offer was cancelled and theirs selected, both told before the read above was
+    // answered: one change, counted once.
+    EXPECT_EQ(board->changeCount(), before + 1);
+
+    // Taking it back is a change of ours, and the other client lets go.
+    board->writeItems({ { { plainText, "ours again" } } });
+    EXPECT_EQ(board->changeCount(), before + 2);
+    EXPECT_EQ(run(QStringLiteral("wl-paste"), { QStringLiteral("-n") }), QByteArray("ours again"));
+    EXPECT_TRUE(test::spinUntil([&] { return copier.state() == QProcess::NotRunning; }));
+}
+
+} // namespace
+} // namespace lumavert
