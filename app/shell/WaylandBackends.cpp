@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
+#include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/DataControlPasteboard.h"
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/EvdevKeyEvents.h"
@@ -160,9 +161,14 @@ std::shared_ptr<ScreenGrab> screenGrab()
 std::shared_ptr<KeySynthesizer> keySynthesizer()
 {
     switch (keySenderFor(processSession(), processPortal())) {
-    case KeySender::portalRemoteDesktop:
+    case KeySender::portalRemoteDesktop: {
         noteChoice("shortcut keys", "the portal's remote desktop");
-        return std::make_shared<PortalKeySynthesizer>(*processPortal().remoteDesktop);
+        auto keys = std::make_shared<PortalKeySynthesizer>(*processPortal().remoteDesktop);
+        // A chat's Return too: the accessibility bus's key events reach X11 windows only.
+        if (auto atspi = std::dynamic_pointer_cast<AtspiAccessibility>(Accessibility::current()))
+            atspi->pressReturnThrough(keys);
+        return keys;
+    }
     case KeySender::xtest:
         break;
     }

@@ -29,6 +29,7 @@ constexpr uint persistUntilRevoked = 2;
 
 constexpr std::uint32_t keysymBackspace = 0xff08;
 constexpr std::uint32_t keysymInsert = 0xff63;
+constexpr std::uint32_t keysymReturn = 0xff0d;
 
 struct ModifierKeysym
 {
@@ -252,6 +253,9 @@ std::optional<std::vector<std::uint32_t>> PortalKeySynthesizer::keysymsOf(
     case Key::Kind::insert:
         keysyms.push_back(keysymInsert);
         return keysyms;
+    case Key::Kind::returnKey:
+        keysyms.push_back(keysymReturn);
+        return keysyms;
     case Key::Kind::letter:
         break;
     }
@@ -297,6 +301,7 @@ QString PortalKeySynthesizer::session()
 
 bool PortalKeySynthesizer::post(const QString& session, std::uint32_t keysym, bool down)
 {
+    std::lock_guard lock(m_heldMutex);
     QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path,
         remoteDesktopInterface, QStringLiteral("NotifyKeyboardKeysym"));
     call << QVariant::fromValue(QDBusObjectPath(session)) << QVariantMap {} << int(keysym)
@@ -344,18 +349,21 @@ bool PortalKeySynthesizer::keyUp(const Key& key, Modifiers modifiers)
 
 void PortalKeySynthesizer::releaseHeld()
 {
-    if (m_held.empty())
-        return;
     QString handle;
     {
         std::lock_guard lock(m_shared->mutex);
         handle = m_shared->session;
     }
-    const auto held = std::exchange(m_held, {});
+    std::map<std::uint32_t, int> held;
+    {
+        std::lock_guard lock(m_heldMutex);
+        held = std::exchange(m_held, {});
+    }
     if (handle.isEmpty())
         return;
     for (const auto& [keysym, presses] : held)
         post(handle, keysym, false);
+    std::lock_guard lock(m_heldMutex);
     m_held.clear();
 }
 

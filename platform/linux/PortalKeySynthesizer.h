@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,7 @@ private:
     QThread* m_thread = nullptr;
     QObject* m_context = nullptr;
     // Keysyms pressed here and not yet released, with how many presses each has.
+    std::mutex m_heldMutex;
     std::map<std::uint32_t, int> m_held;
 };
 

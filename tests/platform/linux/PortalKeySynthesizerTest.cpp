@@ -175,6 +175,7 @@ TEST_F(PortalKeySynthesizerTest, ShortcutsGoAsKeysymsModifiersFirstAndReleasedLa
             { "ffe3:1", "ffe1:1", "76:1", "76:0", "ffe1:0", "ffe3:0" } },
         { "Shift+Insert", Key::insert(), K::shift, { "ffe1:1", "ff63:1", "ff63:0", "ffe1:0" } },
         { "Backspace", Key::backspace(), K::noModifier, { "ff08:1", "ff08:0" } },
+        { "Shift+Return", Key::returnKey(), K::shift, { "ffe1:1", "ff0d:1", "ff0d:0", "ffe1:0" } },
     };
     PortalKeySynthesizer keys(1);
     for (const KeyCase& keyCase : cases) {
