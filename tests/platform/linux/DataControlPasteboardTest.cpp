@@ -2,7 +2,6 @@
 
 #include "tests/support/TestSupport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -76,19 +75,33 @@ protected:
         compositor.setProcessEnvironment(environment);
         compositor.setProcessChannelMode(QProcess::MergedChannels);
         compositor.setStandardOutputFile(folder.filePath(QStringLiteral("kwin.log")));
+        // KWin starts the given program once it is ready, with the Xwayland display it made.
+        const QString displayFile = folder.filePath(QStringLiteral("ready.display"));
+        const QString ready = folder.filePath(QStringLiteral("ready"));
+        {
+            QFile script(ready);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\necho \"$DISPLAY\" > \"$0.display\"\n");
+        }
+        QFile::setPermissions(ready, QFile::ReadOwner | QFile::ExeOwner);
         compositor.start(copy,
             { QStringLiteral("--virtual"), QStringLiteral("--no-lockscreen"),
-                QStringLiteral("--socket"), QString::fromLatin1(socket) });
+                QStringLiteral("--xwayland"), QStringLiteral("--socket"),
+                QString::fromLatin1(socket), ready });
         ASSERT_TRUE(compositor.waitForStarted());
-        const QString path
-            = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QString::fromLatin1(socket));
         // llvmpipe and a loaded machine make KWin slow to start; a KWin that does not come up
         // is not what this test is about.
+        QFile display(displayFile);
         if (!test::spinUntil(
-                [&] { return compositor.state() != QProcess::Running || QFile::exists(path); },
+                [&] {
+                    return compositor.state() != QProcess::Running
+                        || (display.exists() && display.size() > 1);
+                },
                 90000)
             || compositor.state() != QProcess::Running)
             GTEST_SKIP() << "kwin_wayland did not start";
+        ASSERT_TRUE(display.open(QIODevice::ReadOnly));
+        xwayland = QString::fromUtf8(display.readAll()).trimmed();
         test::spinUntil(
             [&] { return (board = DataControlPasteboard::connect(socket)) != nullptr; }, 30000);
         ASSERT_NE(board, nullptr) << "KWin offers no data control";
@@ -114,7 +127,8 @@ protected:
         process.setProcessEnvironment(toolEnvironment());
         process.start(tool, arguments);
         EXPECT_TRUE(process.waitForStarted());
-        EXPECT_TRUE(test::spinUntil([&] { return process.state() == QProcess::NotRunning; }));
+        EXPECT_TRUE(
+            test::spinUntil([&] { return process.state() == QProcess::NotRunning; }, 30000));
         return process.readAllStandardOutput();
     }
 
@@ -129,11 +143,13 @@ protected:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(socket));
+        environment.insert(QStringLiteral("DISPLAY"), xwayland);
         return environment;
     }
 
     QTemporaryDir folder;
     QProcess compositor;
+    QString xwayland;
     QProcess copier;
     std::unique_ptr<DataControlPasteboard> board;
 };
@@ -176,6 +192,26 @@ TEST_F(DataControlPasteboardTest, WhatIsWrittenReachesAnotherClientAsOneType)
     const auto other = DataControlPasteboard::connect(socket);
     ASSERT_NE(other, nullptr);
     EXPECT_TRUE(other->items().empty());
+}
+
+// The one type offered is one the toolkits' own pastes take; KWin hands it on to X11 windows.
+TEST_F(DataControlPasteboardTest, QtAndGtkWindowsPasteThePromisedText)
+{
+    const QString text = QStringLiteral("Dictated — and pasted");
+    for (const char* toolkit : { "qt", "gtk3", "qt-x11" }) {
+        SCOPED_TRACE(toolkit);
+        int reads = 0;
+        board->writePromised({ { marker, "" } }, [&] {
+            ++reads;
+            return text;
+        });
+        const QString output = QString::fromUtf8(run(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/wayland_paste.py"),
+                QString::fromLatin1(toolkit) }));
+        EXPECT_TRUE(output.split(QLatin1Char('\n')).contains(QStringLiteral("pasted ") + text))
+            << output.toStdString();
+        EXPECT_EQ(reads, 1);
+    }
 }
 
 TEST_F(DataControlPasteboardTest, AnotherClientsCopyIsOneChangeAndIsReadInAllItsTypes)

@@ -1,0 +1,63 @@
+#!/usr/bin/python3
+# A native Wayland window with one field, of the toolkit named first ("qt" or "gtk3"; "qt-x11"
+# for the same Qt window under Xwayland): once it has the focus (a compositor tells only a
+# focused client the clipboard) it pastes the clipboard into the field as Ctrl+V does, prints
+# "pasted TEXT" and quits; "unfocused" when no focus came.
+import os
+import sys
+
+toolkit = sys.argv[1]
+
+
+def report(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+if toolkit in ("qt", "qt-x11"):
+    os.environ["QT_QPA_PLATFORM"] = "xcb" if toolkit == "qt-x11" else "wayland"
+    from PyQt6.QtCore import QTimer
+    from PyQt6.QtWidgets import QApplication, QLineEdit
+
+    app = QApplication(sys.argv)
+    edit = QLineEdit()
+    edit.setWindowTitle("lumavert paste target")
+
+    def focused(window):
+        if window is None:
+            return
+        edit.paste()
+        report("pasted " + edit.text())
+        app.quit()
+
+    app.focusWindowChanged.connect(focused)
+    edit.show()
+    QTimer.singleShot(20000, lambda: (report("unfocused"), app.quit()))
+    app.exec()
+else:
+    os.environ["GDK_BACKEND"] = "wayland"
+    import gi
+
+    gi.require_version("Gtk", "3.0")
+    gi.require_version("Gdk", "3.0")
+    from gi.repository import GLib, Gtk
+
+    window = Gtk.Window(title="lumavert paste target")
+    entry = Gtk.Entry()
+    window.add(entry)
+
+    def pasted(_clipboard, text):
+        entry.set_text(text or "")
+        report("pasted " + entry.get_text())
+        Gtk.main_quit()
+
+    def focused(*_):
+        if window.is_active():
+            entry.get_clipboard(Gdk.SELECTION_CLIPBOARD).request_text(pasted)
+
+    from gi.repository import Gdk
+
+    window.connect("notify::is-active", focused)
+    window.show_all()
+    GLib.timeout_add(20000, lambda: (report("unfocused"), Gtk.main_quit()))
+    Gtk.main()
