@@ -69,8 +69,8 @@ protected:
         const QString copy = folder.filePath(QStringLiteral("kwin_wayland"));
         ASSERT_TRUE(QFile::copy(kwin, copy));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(
-            QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
+        // KWin's checks as in a user's session: data control is open to every client.
+        environment.remove(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         compositor.setProcessEnvironment(environment);
         compositor.setProcessChannelMode(QProcess::MergedChannels);
