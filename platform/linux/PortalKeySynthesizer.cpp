@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "platform/linux/DesktopPortal.h"
+#include "platform/linux/XTestSentKeys.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <functional>
@@ -43,6 +45,12 @@ constexpr std::array<ModifierKeysym, 4> modifierKeysyms { {
     { KeySynthesizer::alt, 0xffe9 },
     { KeySynthesizer::super, 0xffeb },
 } };
+
+bool isModifierKeysym(std::uint32_t keysym)
+{
+    return std::any_of(modifierKeysyms.begin(), modifierKeysyms.end(),
+        [keysym](const ModifierKeysym& m) { return m.keysym == keysym; });
+}
 
 QString handleOf(const QVariant& value)
 {
@@ -327,9 +335,13 @@ bool PortalKeySynthesizer::keyDown(const Key& key, Modifiers modifiers)
     const QString handle = session();
     if (handle.isEmpty())
         return false;
-    for (std::uint32_t keysym : *keysyms)
+    for (std::uint32_t keysym : *keysyms) {
+        // Recorded first: the talk key's shortcut may fire before this call returns.
+        if (isModifierKeysym(keysym))
+            XTestSentKeys::shared().record(int(keysym));
         if (!post(handle, keysym, true))
             return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/linux/PortalKeySynthesizer.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/linux/XTestSentKeys.h"
 #include "tests/support/FakePortal.h"
 #include "tests/support/TestSupport.h"
 
@@ -191,6 +192,24 @@ TEST_F(PortalKeySynthesizerTest, ShortcutsGoAsKeysymsModifiersFirstAndReleasedLa
     EXPECT_EQ(remote.lastSelectOptions.value(QStringLiteral("types")).toUInt(), 1u);
     // A version 1 portal keeps no grant: it is not asked to.
     EXPECT_FALSE(remote.lastSelectOptions.contains(QStringLiteral("persist_mode")));
+}
+
+// The portal's talk-key shortcuts fire for these modifiers too: the key watcher finds them here.
+TEST_F(PortalKeySynthesizerTest, TheModifiersItPressesAreRecordedAsSentByThisProcess)
+{
+    constexpr int controlL = 0xffe3;
+    constexpr int shiftL = 0xffe1;
+    // Earlier tests' keys, still kept.
+    for (int keysym : { controlL, shiftL })
+        while (XTestSentKeys::shared().take(keysym)) { }
+    PortalKeySynthesizer keys(1);
+    ASSERT_TRUE(tap(keys, Key::backspace(), KeySynthesizer::noModifier));
+    EXPECT_FALSE(XTestSentKeys::shared().take(int(0xff08)));
+    ASSERT_TRUE(tap(
+        keys, Key::ofLetter(QLatin1Char('v')), KeySynthesizer::control | KeySynthesizer::shift));
+    EXPECT_TRUE(XTestSentKeys::shared().take(controlL));
+    EXPECT_TRUE(XTestSentKeys::shared().take(shiftL));
+    EXPECT_FALSE(XTestSentKeys::shared().take(controlL));
 }
 
 TEST_F(PortalKeySynthesizerTest, TextIsNeverTypedAsKeysyms)
