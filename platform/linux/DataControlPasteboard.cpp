@@ -23,7 +23,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcDataControl, "ai.lumavert.mac.insertion")
 
 const QString qtPlainText = QStringLiteral("text/plain");
-// A reader that takes longer than this for one type is given up on.
+// A transfer that takes longer than this is given up on; a read of all of another client's
+// types shares one such time.
 constexpr int transferTimeoutMs = 1000;
 
 // Writes all of `data` and closes the descriptor. A reader that went away answers EPIPE here
@@ -277,13 +278,19 @@ void DataControlPasteboard::settle()
     m_wl->settling = false;
 }
 
+bool DataControlPasteboard::reachesOtherApplications() const
+{
+    return !m_wl->failed;
+}
+
 qint64 DataControlPasteboard::changeCount()
 {
     dispatch();
     return m_changeCount;
 }
 
-std::optional<QByteArray> DataControlPasteboard::receive(const QString& type)
+std::optional<QByteArray> DataControlPasteboard::receive(
+    const QString& type, const QDeadlineTimer& deadline)
 {
     Wayland& wl = *m_wl;
     int fds[2];
@@ -293,7 +300,6 @@ std::optional<QByteArray> DataControlPasteboard::receive(const QString& type)
     ::close(fds[1]);
     wl_display_flush(wl.display);
     QByteArray data;
-    QDeadlineTimer deadline(transferTimeoutMs);
     bool complete = false;
     while (!deadline.hasExpired()) {
         pollfd in { fds[0], POLLIN, 0 };
@@ -326,8 +332,9 @@ std::vector<Pasteboard::Item> DataControlPasteboard::items()
     if (!wl.selection)
         return {};
     Item item;
+    const QDeadlineTimer deadline(transferTimeoutMs);
     for (const QString& type : wl.offers[wl.selection]) {
-        if (auto data = receive(type))
+        if (auto data = receive(type, deadline))
             item.emplace_back(type, *data);
     }
     if (item.empty())

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QDeadlineTimer;
 class QSocketNotifier;
 
 namespace lumavert {
@@ -32,6 +33,8 @@ public:
     void clearContents() override;
     void writeItems(const std::vector<Item>& items) override;
     void writePromised(const Item& markers, Provider provider) override;
+    // Until the compositor ends the connection (its session is over).
+    bool reachesOtherApplications() const override;
 
     // The one type an offer of `item` carries: the UTF-8 plain text, else plain text, else the
     // first type.
@@ -48,7 +51,7 @@ private:
     void own(const QString& type, Item known, std::function<QByteArray()> produce, bool promised);
     // Selection events that arrive meanwhile are our own.
     void settle();
-    std::optional<QByteArray> receive(const QString& type);
+    std::optional<QByteArray> receive(const QString& type, const QDeadlineTimer& deadline);
 
     std::unique_ptr<Wayland> m_wl;
     QSocketNotifier* m_notifier = nullptr;
