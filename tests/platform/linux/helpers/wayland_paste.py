@@ -23,12 +23,22 @@ if toolkit in ("qt", "qt-x11"):
     edit = QLineEdit()
     edit.setWindowTitle("lumavert paste target")
 
-    def focused(window):
-        if window is None:
-            return
+    tries = [0]
+
+    def attempt():
         edit.paste()
+        tries[0] += 1
+        # Under Xwayland the compositor hands the clipboard on to the X server only once an X11
+        # window has the focus, a moment after it does.
+        if not edit.text() and tries[0] < 50:
+            QTimer.singleShot(100, attempt)
+            return
         report("pasted " + edit.text())
         app.quit()
+
+    def focused(window):
+        if window is not None and tries[0] == 0:
+            attempt()
 
     app.focusWindowChanged.connect(focused)
     edit.show()
