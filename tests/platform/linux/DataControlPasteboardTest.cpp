@@ -1,7 +1,13 @@
 #include "platform/linux/DataControlPasteboard.h"
 
+#include "platform/linux/DesktopPortal.h"
+#include "platform/linux/PortalKeySynthesizer.h"
+
 #include "tests/support/TestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -241,6 +247,55 @@ TEST_F(DataControlPasteboardTest, AnotherClientsCopyIsOneChangeAndIsReadInAllIts
     EXPECT_EQ(board->changeCount(), before + 2);
     EXPECT_EQ(run(QStringLiteral("wl-paste"), { QStringLiteral("-n") }), QByteArray("ours again"));
     EXPECT_TRUE(test::spinUntil([&] { return copier.state() == QProcess::NotRunning; }));
+}
+
+// The whole Wayland paste on KDE: the text offered through data control, Ctrl+V through the
+// portal's remote desktop (KDE's, on this KWin), landing in a native Wayland Qt field.
+TEST_F(DataControlPasteboardTest, APasteThroughThePortalLandsInANativeWaylandQtField)
+{
+    if (!QFile::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde")))
+        GTEST_SKIP() << "no KDE portal";
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no session bus";
+    // The portal, started by the bus on the first call, serves this KWin as KDE's.
+    QDBusMessage update = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("UpdateActivationEnvironment"));
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    update << QVariant::fromValue(
+        QMap<QString, QString> { { QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(socket) },
+            { QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE") },
+            { QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland") } });
+    ASSERT_EQ(bus.call(update).type(), QDBusMessage::ReplyMessage);
+    const auto version = DesktopPortal::interfaceVersion(
+        bus, QStringLiteral("org.freedesktop.portal.RemoteDesktop"));
+    if (!version)
+        GTEST_SKIP() << "the portal has no remote desktop here";
+
+    QProcess field;
+    field.setProcessEnvironment(toolEnvironment());
+    field.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/wayland_paste.py"),
+            QStringLiteral("qt-field") });
+    QByteArray seen;
+    const auto saw = [&](const QByteArray& line) {
+        seen += field.readAllStandardOutput();
+        return seen.split('\n').contains(line);
+    };
+    ASSERT_TRUE(test::spinUntil([&] { return saw("focused"); }, 30000)) << seen.toStdString();
+
+    const QString text = QStringLiteral("Landed through the portal");
+    board->writePromised({ { marker, "" } }, [&] { return text; });
+    PortalKeySynthesizer keys(*version);
+    const auto v = KeySynthesizer::Key::ofLetter(QLatin1Char('v'));
+    EXPECT_TRUE(keys.keyDown(v, KeySynthesizer::control));
+    EXPECT_TRUE(keys.keyUp(v, KeySynthesizer::control));
+    EXPECT_TRUE(test::spinUntil([&] { return saw("text " + text.toUtf8()); }, 20000))
+        << seen.toStdString();
+    field.closeWriteChannel();
+    if (!field.waitForFinished(5000))
+        field.kill();
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 # A native Wayland window with one field, of the toolkit named first ("qt" or "gtk3"; "qt-x11"
 # for the same Qt window under Xwayland): once it has the focus (a compositor tells only a
 # focused client the clipboard) it pastes the clipboard into the field as Ctrl+V does, prints
-# "pasted TEXT" and quits; "unfocused" when no focus came.
+# "pasted TEXT" and quits; "unfocused" when no focus came. "qt-field" only shows the focused
+# field: it prints "focused" once it has the focus and "text TEXT" at each change, for keys sent
+# from outside, until its input closes.
 import os
 import sys
 
@@ -14,7 +16,21 @@ def report(line):
     sys.stdout.flush()
 
 
-if toolkit in ("qt", "qt-x11"):
+if toolkit == "qt-field":
+    os.environ["QT_QPA_PLATFORM"] = "wayland"
+    from PyQt6.QtCore import QSocketNotifier
+    from PyQt6.QtWidgets import QApplication, QLineEdit
+
+    app = QApplication(sys.argv)
+    edit = QLineEdit()
+    edit.setWindowTitle("lumavert paste target")
+    app.focusWindowChanged.connect(lambda window: window is not None and report("focused"))
+    edit.textChanged.connect(lambda text: report("text " + text))
+    stdin = QSocketNotifier(sys.stdin.fileno(), QSocketNotifier.Type.Read)
+    stdin.activated.connect(lambda: sys.stdin.readline() or app.quit())
+    edit.show()
+    app.exec()
+elif toolkit in ("qt", "qt-x11"):
     os.environ["QT_QPA_PLATFORM"] = "xcb" if toolkit == "qt-x11" else "wayland"
     from PyQt6.QtCore import QTimer
     from PyQt6.QtWidgets import QApplication, QLineEdit
