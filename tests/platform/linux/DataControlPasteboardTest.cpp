@@ -1,5 +1,6 @@
 #include "platform/linux/DataControlPasteboard.h"
 
+#include "core/input/PasteInserter.h"
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/PortalKeySynthesizer.h"
 
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 namespace lumavert {
 namespace {
@@ -157,7 +159,7 @@ protected:
     QProcess compositor;
     QString xwayland;
     QProcess copier;
-    std::unique_ptr<DataControlPasteboard> board;
+    std::shared_ptr<DataControlPasteboard> board;
 };
 
 TEST_F(DataControlPasteboardTest, WhatIsWrittenReachesAnotherClientAsOneType)
@@ -250,8 +252,9 @@ TEST_F(DataControlPasteboardTest, AnotherClientsCopyIsOneChangeAndIsReadInAllIts
 }
 
 // The whole Wayland paste on KDE: the text offered through data control, Ctrl+V through the
-// portal's remote desktop (KDE's, on this KWin), landing in a native Wayland Qt field.
-TEST_F(DataControlPasteboardTest, APasteThroughThePortalLandsInANativeWaylandQtField)
+// portal's remote desktop (KDE's, on this KWin), landing in a native Wayland Qt field; then the
+// user's own clipboard back.
+TEST_F(DataControlPasteboardTest, APasteThroughThePortalLandsInAWaylandQtFieldAndRestores)
 {
     if (!QFile::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde")))
         GTEST_SKIP() << "no KDE portal";
@@ -285,14 +288,24 @@ TEST_F(DataControlPasteboardTest, APasteThroughThePortalLandsInANativeWaylandQtF
     };
     ASSERT_TRUE(test::spinUntil([&] { return saw("focused"); }, 30000)) << seen.toStdString();
 
+    // The user copied something of their own in another application.
+    copier.setProcessEnvironment(toolEnvironment());
+    const qint64 before = board->changeCount();
+    copier.start(
+        QStringLiteral("wl-copy"), { QStringLiteral("--foreground"), QStringLiteral("mine") });
+    ASSERT_TRUE(test::spinUntil([&] { return board->changeCount() != before; }));
+
     const QString text = QStringLiteral("Landed through the portal");
-    board->writePromised({ { marker, "" } }, [&] { return text; });
-    PortalKeySynthesizer keys(*version);
-    const auto v = KeySynthesizer::Key::ofLetter(QLatin1Char('v'));
-    EXPECT_TRUE(keys.keyDown(v, KeySynthesizer::control));
-    EXPECT_TRUE(keys.keyUp(v, KeySynthesizer::control));
+    PasteInserter::resetState();
+    PasteInserter inserter(board, std::make_shared<PortalKeySynthesizer>(*version));
+    EXPECT_TRUE(QCoro::waitFor(inserter.paste(text)));
+    EXPECT_TRUE(QCoro::waitFor(PasteInserter::waitForPasteRead(std::chrono::seconds(10))));
     EXPECT_TRUE(test::spinUntil([&] { return saw("text " + text.toUtf8()); }, 20000))
         << seen.toStdString();
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return run(QStringLiteral("wl-paste"), { QStringLiteral("-n") }) == "mine"; },
+        15000));
+    PasteInserter::resetState();
     field.closeWriteChannel();
     if (!field.waitForFinished(5000))
         field.kill();
