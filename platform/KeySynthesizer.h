@@ -21,7 +21,7 @@ public:
 
     struct Key
     {
-        enum class Kind { letter, backspace, insert };
+        enum class Kind { letter, backspace, insert, returnKey };
         Kind kind = Kind::letter;
         // A Latin letter, found in the current keyboard layout (case does not matter).
         QChar letter;
@@ -30,6 +30,8 @@ public:
         static Key backspace() { return { Kind::backspace, {} }; }
         // The Insert key (Shift+Insert pastes in X terminals).
         static Key insert() { return { Kind::insert, {} }; }
+        // Return, which sends what a chat's field holds.
+        static Key returnKey() { return { Kind::returnKey, {} }; }
         bool operator==(const Key&) const = default;
     };
 

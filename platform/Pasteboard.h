@@ -39,6 +39,10 @@ public:
     // Offers text produced on a read as the X primary selection too (X terminals paste it with
     // Shift+Insert). A backend without such a selection ignores it.
     virtual void offerPrimarySelection(Provider provider) { (void)provider; }
+    // Whether the application the user types into reads what is written here. A Wayland desktop
+    // without data control keeps an X11 client's clipboard from its Wayland windows: a paste
+    // there would give them the user's older clipboard.
+    virtual bool reachesOtherApplications() const { return true; }
 
     // The process's clipboard, installed at start-up; until then one that holds nothing.
     static std::shared_ptr<Pasteboard> current();

@@ -325,7 +325,7 @@ void AppServices::installBackends()
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         WindowMover::install(std::make_shared<X11WindowMover>());
     TextSelection::install(std::make_shared<AtspiTextSelection>(Workspace::current()));
-    Pasteboard::install(std::make_shared<QClipboardPasteboard>());
+    Pasteboard::install(WaylandBackends::pasteboard());
     PowerState::install(std::make_shared<DBusPowerState>());
     LanguageIdentifier::install(std::make_shared<Cld2LanguageIdentifier>());
     // Meeting notes are headed in the language their summary is written in.
@@ -481,7 +481,7 @@ DictationHistory* AppServices::history() const
 std::shared_ptr<KeySynthesizer> AppServices::keys()
 {
     if (!m_keys)
-        m_keys = std::make_shared<XTestKeySynthesizer>();
+        m_keys = WaylandBackends::keySynthesizer();
     return m_keys;
 }
 

@@ -2,12 +2,17 @@
 
 #include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/DataControlPasteboard.h"
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/EvdevKeyEvents.h"
 #include "platform/linux/PortalKeyEvents.h"
+#include "platform/linux/PortalKeySynthesizer.h"
 #include "platform/linux/PortalScreenGrab.h"
+#include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/QtScreenGrab.h"
 #include "platform/linux/X11KeyEvents.h"
+#include "platform/linux/XTestKeySynthesizer.h"
 
 #include <QDBusConnection>
 
@@ -57,7 +62,9 @@ Portal Portal::ofSessionBus()
     const QDBusConnection bus = QDBusConnection::sessionBus();
     return { DesktopPortal::interfaceVersion(
                  bus, QStringLiteral("org.freedesktop.portal.GlobalShortcuts")),
-        DesktopPortal::interfaceVersion(bus, QStringLiteral("org.freedesktop.portal.Screenshot")) };
+        DesktopPortal::interfaceVersion(bus, QStringLiteral("org.freedesktop.portal.Screenshot")),
+        DesktopPortal::interfaceVersion(
+            bus, QStringLiteral("org.freedesktop.portal.RemoteDesktop")) };
 }
 
 std::optional<QByteArray> qtPlatform(const Session& session, const QStringList& arguments)
@@ -105,6 +112,19 @@ ScreenSource screenSourceFor(const Session& session, const Portal& portal)
     return portal.screenshot ? ScreenSource::portalScreenshot : ScreenSource::none;
 }
 
+KeySender keySenderFor(const Session& session, const Portal& portal)
+{
+    return session.isWayland() && portal.remoteDesktop ? KeySender::portalRemoteDesktop
+                                                       : KeySender::xtest;
+}
+
+Clipboard clipboardFor(const Session& session, bool compositorHasDataControl)
+{
+    if (!session.isWayland())
+        return Clipboard::x11;
+    return compositorHasDataControl ? Clipboard::dataControl : Clipboard::ownOnly;
+}
+
 std::shared_ptr<KeyEvents> keyEvents()
 {
     const bool readDevices = SettingsStore().readKeyboardDevices();
@@ -136,6 +156,47 @@ std::shared_ptr<ScreenGrab> screenGrab()
         break;
     }
     return std::make_shared<QtScreenGrab>();
+}
+
+std::shared_ptr<KeySynthesizer> keySynthesizer()
+{
+    switch (keySenderFor(processSession(), processPortal())) {
+    case KeySender::portalRemoteDesktop: {
+        noteChoice("shortcut keys", "the portal's remote desktop");
+        auto keys = std::make_shared<PortalKeySynthesizer>(*processPortal().remoteDesktop);
+        // A chat's Return too: the accessibility bus's key events reach X11 windows only.
+        if (auto atspi = std::dynamic_pointer_cast<AtspiAccessibility>(Accessibility::current()))
+            atspi->pressReturnThrough(keys);
+        return keys;
+    }
+    case KeySender::xtest:
+        break;
+    }
+    if (processSession().isWayland())
+        noteChoice("shortcut keys", "XTest, reaching X11 windows only");
+    return std::make_shared<XTestKeySynthesizer>();
+}
+
+std::shared_ptr<Pasteboard> pasteboard()
+{
+    const Session& session = processSession();
+    std::shared_ptr<DataControlPasteboard> dataControl;
+    if (session.isWayland())
+        dataControl = DataControlPasteboard::connect(session.waylandDisplay.toLocal8Bit());
+    switch (clipboardFor(session, dataControl != nullptr)) {
+    case Clipboard::dataControl:
+        noteChoice("clipboard", "the compositor's data control");
+        return dataControl;
+    case Clipboard::ownOnly: {
+        noteChoice("clipboard", "this application's own (no data control): no pastes");
+        auto own = std::make_shared<QClipboardPasteboard>();
+        own->setReachesOtherApplications(false);
+        return own;
+    }
+    case Clipboard::x11:
+        break;
+    }
+    return std::make_shared<QClipboardPasteboard>();
 }
 
 } // namespace lumavert::WaylandBackends

@@ -10,6 +10,8 @@
 namespace lumavert {
 
 class KeyEvents;
+class KeySynthesizer;
+class Pasteboard;
 class ScreenGrab;
 
 // The backends a Wayland session needs where the X11 ones see only X11 windows, chosen at start
@@ -35,6 +37,7 @@ struct Portal
 {
     std::optional<uint> globalShortcuts;
     std::optional<uint> screenshot;
+    std::optional<uint> remoteDesktop;
 
     // Asks the session bus's portal; blocks until it answers or gives up.
     static Portal ofSessionBus();
@@ -67,9 +70,29 @@ enum class ScreenSource {
 };
 ScreenSource screenSourceFor(const Session& session, const Portal& portal);
 
+enum class KeySender {
+    // XTest (under Xwayland it reaches only X11 windows).
+    xtest,
+    // The portal's remote desktop (KDE's and GNOME's have it).
+    portalRemoteDesktop,
+};
+KeySender keySenderFor(const Session& session, const Portal& portal);
+
+enum class Clipboard {
+    x11,
+    // The compositor's data control, on a Wayland connection of our own.
+    dataControl,
+    // A Wayland session without data control (GNOME): the X11 clipboard reaches this
+    // application's own windows and X11 ones only, so nothing is pasted through it.
+    ownOnly,
+};
+Clipboard clipboardFor(const Session& session, bool compositorHasDataControl);
+
 // The backends for this process's session, the portal asked once.
 std::shared_ptr<KeyEvents> keyEvents();
 std::shared_ptr<ScreenGrab> screenGrab();
+std::shared_ptr<KeySynthesizer> keySynthesizer();
+std::shared_ptr<Pasteboard> pasteboard();
 
 } // namespace WaylandBackends
 } // namespace lumavert

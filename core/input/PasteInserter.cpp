@@ -115,6 +115,10 @@ PasteInserter::PasteInserter(
 
 QCoro::Task<bool> PasteInserter::paste(QString text, Shortcut shortcut)
 {
+    if (!m_pasteboard->reachesOtherApplications()) {
+        qCInfo(Log::insertion()) << "the clipboard does not reach the target here — no paste";
+        co_return false;
+    }
     State& s = state();
     if (s.pendingRestore) {
         s.pendingRestore->cancel();

@@ -46,7 +46,8 @@ public:
     PasteInserter(std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<KeySynthesizer> keys,
         Clock& clock = Clock::system());
 
-    // True when the paste keystroke was posted (not yet that the target read it).
+    // True when the paste keystroke was posted (not yet that the target read it); false without
+    // a keystroke where the clipboard does not reach the target.
     QCoro::Task<bool> paste(QString text, Shortcut shortcut = Shortcut::standard);
     void copyOnly(const QString& text);
 

@@ -60,6 +60,8 @@ std::optional<KeyEvents::Key> FakeKeySynthesizer::keyOf(const Key& key)
         return KeyEvents::Key::backspace;
     if (key.kind == Key::Kind::insert)
         return KeyEvents::Key::other;
+    if (key.kind == Key::Kind::returnKey)
+        return KeyEvents::Key::returnKey;
     const char16_t c = key.letter.toLower().unicode();
     if (c < u'a' || c > u'z')
         return std::nullopt;

@@ -17,6 +17,8 @@ public:
     void writeItems(const std::vector<Item>& items) override;
     void writePromised(const Item& markers, Provider provider) override;
     void offerPrimarySelection(Provider provider) override { m_primary = std::move(provider); }
+    bool reachesOtherApplications() const override { return m_reachesOthers; }
+    void setReachesOtherApplications(bool reaches) { m_reachesOthers = reaches; }
 
     // What a paste into another application gets: the first item's plain text, produced from
     // the promise when there is one. Nothing when no item has plain text.
@@ -35,6 +37,7 @@ private:
     Provider m_provider;
     Provider m_primary;
     qint64 m_changeCount = 0;
+    bool m_reachesOthers = true;
 };
 
 } // namespace lumavert

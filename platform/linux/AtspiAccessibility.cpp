@@ -507,8 +507,24 @@ bool AtspiAccessibility::typeText(const QString& text, Timeout timeout)
         .has_value();
 }
 
+void AtspiAccessibility::pressReturnThrough(std::weak_ptr<KeySynthesizer> keys)
+{
+    std::lock_guard lock(m_mutex);
+    m_returnKeys = std::move(keys);
+}
+
 bool AtspiAccessibility::pressReturn(bool shift, Timeout timeout)
 {
+    std::shared_ptr<KeySynthesizer> keys;
+    {
+        std::lock_guard lock(m_mutex);
+        keys = m_returnKeys.lock();
+    }
+    if (keys) {
+        const auto modifiers = shift ? KeySynthesizer::shift : KeySynthesizer::noModifier;
+        const bool pressed = keys->keyDown(KeySynthesizer::Key::returnKey(), modifiers);
+        return keys->keyUp(KeySynthesizer::Key::returnKey(), modifiers) && pressed;
+    }
     const Element controller { registryService, deviceEventControllerPath };
     const auto generate = [&](int code, uint type) {
         return m_bus

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Accessibility.h"
+#include "platform/KeySynthesizer.h"
 #include "platform/linux/AtspiBus.h"
 
 #include <QMutex>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -77,6 +79,9 @@ public:
     // Through the registry's device event controller, which types where the X focus is.
     bool typeText(const QString& text, Timeout timeout) override;
     bool pressReturn(bool shift, Timeout timeout) override;
+    // Under Wayland the registry's key events reach X11 windows only: Return goes through these
+    // keys instead, while they last.
+    void pressReturnThrough(std::weak_ptr<KeySynthesizer> keys);
 
 private:
     struct Selection
@@ -95,6 +100,7 @@ private:
     std::optional<qint32> applicationProcess(const Element& application, Timeout timeout);
 
     AtspiBus m_bus;
+    std::weak_ptr<KeySynthesizer> m_returnKeys;
 
     std::mutex m_mutex;
     ActiveProcess m_activeProcess;

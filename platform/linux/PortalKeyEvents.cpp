@@ -1,6 +1,7 @@
 #include "platform/linux/PortalKeyEvents.h"
 
 #include "platform/linux/DesktopPortal.h"
+#include "platform/linux/XTestSentKeys.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -141,6 +142,7 @@ public:
             DesktopPortal::sessionInterface, QStringLiteral("Close")));
         m_session.clear();
         m_held.clear();
+        m_synthetic.clear();
     }
 
 public slots:
@@ -179,6 +181,18 @@ private:
         const auto* shortcut = shortcutNamed(id);
         if (!shortcut)
             return;
+        // The Ctrl of a paste this process posted: neither a press nor a release of the talk key.
+        if (m_synthetic.count(shortcut->key)) {
+            if (!down)
+                m_synthetic.erase(shortcut->key);
+            return;
+        }
+        if (down && !m_held.count(shortcut->key)
+            && (XTestSentKeys::shared().take(int(shortcut->leftKeysym))
+                || XTestSentKeys::shared().take(int(shortcut->rightKeysym)))) {
+            m_synthetic.insert(shortcut->key);
+            return;
+        }
         // The portal repeats Activated while the key is held; only the first is the press.
         if (down == (m_held.count(shortcut->key) != 0))
             return;
@@ -213,6 +227,7 @@ private:
     QString m_expectedSession;
     QString m_session;
     std::set<KeyEvents::Key> m_held;
+    std::set<KeyEvents::Key> m_synthetic;
 };
 
 } // namespace portal_keys

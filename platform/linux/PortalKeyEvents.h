@@ -30,10 +30,13 @@ public:
         const char* description;
         const char* trigger;
         Key key;
+        // The keysyms of either side's key, which all fire it.
+        unsigned leftKeysym;
+        unsigned rightKeysym;
     };
     static constexpr Shortcut shortcuts[] {
-        { "talk-control", "Talk (hold Ctrl)", "Control_R", Key::rightControl },
-        { "talk-alt", "Talk (hold Alt)", "Alt_R", Key::rightAlt },
+        { "talk-control", "Talk (hold Ctrl)", "Control_R", Key::rightControl, 0xffe3, 0xffe4 },
+        { "talk-alt", "Talk (hold Alt)", "Alt_R", Key::rightAlt, 0xffe9, 0xffea },
     };
     static constexpr const char* sessionToken = "lumavert_talk_key";
 

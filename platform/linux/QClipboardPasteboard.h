@@ -26,6 +26,9 @@ public:
     void writeItems(const std::vector<Item>& items) override;
     void writePromised(const Item& markers, Provider provider) override;
     void offerPrimarySelection(Provider provider) override;
+    bool reachesOtherApplications() const override { return m_reachesOthers; }
+    // Set off where the desktop keeps this clipboard from the applications people type into.
+    void setReachesOtherApplications(bool reaches) { m_reachesOthers = reaches; }
 
     // Types that describe the selection rather than hold its data.
     static bool isPseudoType(const QString& type);
@@ -38,6 +41,7 @@ private:
     // Our own write is under way: its change is counted once, by the write.
     bool m_writing = false;
     QPointer<QMimeData> m_ours;
+    bool m_reachesOthers = true;
 };
 
 } // namespace lumavert

@@ -116,6 +116,8 @@ unsigned XTestKeySynthesizer::keycodeOf(const Key& key)
         return XKeysymToKeycode(m_display, XK_BackSpace);
     if (key.kind == Key::Kind::insert)
         return XKeysymToKeycode(m_display, XK_Insert);
+    if (key.kind == Key::Kind::returnKey)
+        return XKeysymToKeycode(m_display, XK_Return);
     const char16_t c = key.letter.toLower().unicode();
     if (c < u'a' || c > u'z')
         return 0;

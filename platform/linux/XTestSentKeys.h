@@ -8,7 +8,9 @@ namespace lumavert {
 
 // The key presses this process sent through XTest, so that the key watcher can tell them from
 // presses other programs send through the same XTEST device (keyboard sharing, VNC, on-screen
-// keyboards). A press is recorded before it is sent and matched at most once.
+// keyboards). A press is recorded before it is sent and matched at most once. The modifiers sent
+// through the portal's remote desktop are recorded by keysym (never a key code's number): the
+// portal's shortcuts fire for them as for the user's own.
 class XTestSentKeys
 {
 public:

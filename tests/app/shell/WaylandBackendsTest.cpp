@@ -52,8 +52,8 @@ TEST(WaylandBackendsTest, ThePortalServesWaylandSessionsOnlyWhereItHasTheInterfa
         QStringLiteral("wayland-0"), QStringLiteral(":1"), {} };
     const Session x11 { QStringLiteral("x11"), QStringLiteral("KDE"), {}, QStringLiteral(":0"),
         {} };
-    const Portal kde { 1u, 2u };
-    const Portal gnome { std::nullopt, 2u };
+    const Portal kde { 1u, 2u, std::nullopt };
+    const Portal gnome { std::nullopt, 2u, std::nullopt };
     const Portal none {};
 
     // The portal first; the keyboard devices only where it has no shortcuts and the user agreed.
@@ -66,6 +66,26 @@ TEST(WaylandBackendsTest, ThePortalServesWaylandSessionsOnlyWhereItHasTheInterfa
     EXPECT_EQ(WaylandBackends::screenSourceFor(wayland, gnome), ScreenSource::portalScreenshot);
     EXPECT_EQ(WaylandBackends::screenSourceFor(wayland, none), ScreenSource::none);
     EXPECT_EQ(WaylandBackends::screenSourceFor(x11, kde), ScreenSource::x11);
+}
+
+TEST(WaylandBackendsTest, KeysAndTheClipboardReachWaylandWindowsWhereTheDesktopLetsThem)
+{
+    using WaylandBackends::Clipboard;
+    using WaylandBackends::KeySender;
+    const Session wayland { QStringLiteral("wayland"), QStringLiteral("GNOME"),
+        QStringLiteral("wayland-0"), QStringLiteral(":1"), {} };
+    const Session x11 { QStringLiteral("x11"), QStringLiteral("KDE"), {}, QStringLiteral(":0"),
+        {} };
+    const Portal remote { std::nullopt, 2u, 1u };
+    const Portal wlr { std::nullopt, 2u, std::nullopt };
+
+    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, remote), KeySender::portalRemoteDesktop);
+    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, wlr), KeySender::xtest);
+    EXPECT_EQ(WaylandBackends::keySenderFor(x11, remote), KeySender::xtest);
+
+    EXPECT_EQ(WaylandBackends::clipboardFor(wayland, true), Clipboard::dataControl);
+    EXPECT_EQ(WaylandBackends::clipboardFor(wayland, false), Clipboard::ownOnly);
+    EXPECT_EQ(WaylandBackends::clipboardFor(x11, true), Clipboard::x11);
 }
 
 } // namespace

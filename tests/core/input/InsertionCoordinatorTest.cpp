@@ -104,6 +104,13 @@ const Case cases[] = {
             f.keys->setFailing(true);
         },
         Outcome::fellBackToClipboard, "Hello ", "world", std::nullopt },
+    // A Wayland desktop without data control: Ctrl+V would paste the user's older clipboard.
+    { "clipboardTheTargetCannotReadIsNoPaste",
+        [](auto& f, auto&) {
+            targetField(f).settable = false;
+            f.pasteboard->setReachesOtherApplications(false);
+        },
+        Outcome::fellBackToClipboard, "Hello ", "world", std::nullopt },
     { "leftDuringAccessibilityAttemptIsCopied",
         [](auto& f, auto&) {
             targetField(f).onSet = FakeAccessibility::Node::OnSet::ignore;

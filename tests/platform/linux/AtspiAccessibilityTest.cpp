@@ -256,6 +256,28 @@ TEST_F(AtspiAccessibilityTest, aFrozenApplicationIsAskedOnceThenLeftOutForAWhile
     EXPECT_EQ(frozenLines(), 1);
 }
 
+// Under Wayland the registry's keys reach no Wayland window: Return goes as a synthetic key.
+TEST(AtspiReturnKey, ReturnGoesThroughTheGivenKeys)
+{
+    using Posted = FakeKeySynthesizer::Posted;
+    const auto returnKey = KeySynthesizer::Key::returnKey();
+    AtspiAccessibility accessibility;
+    auto keys = std::make_shared<FakeKeySynthesizer>();
+    accessibility.pressReturnThrough(keys);
+    for (const bool shift : { false, true }) {
+        SCOPED_TRACE(shift);
+        const auto modifiers = shift ? KeySynthesizer::shift : KeySynthesizer::noModifier;
+        const auto before = keys->posted().size();
+        EXPECT_TRUE(accessibility.pressReturn(shift, 1s));
+        const auto posted = keys->posted();
+        EXPECT_EQ(std::vector<Posted>(posted.begin() + qsizetype(before), posted.end()),
+            (std::vector<Posted> {
+                { returnKey, modifiers, true }, { returnKey, modifiers, false } }));
+    }
+    keys->setFailing(true);
+    EXPECT_FALSE(accessibility.pressReturn(false, 1s));
+}
+
 TEST(AtspiRoles, EachRoleNameStandsForItsRole)
 {
     using Role = Accessibility::Role;

@@ -1,5 +1,7 @@
 #include "platform/linux/PortalKeyEvents.h"
 
+#include "platform/linux/XTestSentKeys.h"
+
 #include "core/input/EventTapEngine.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/support/FakePortal.h"
@@ -259,6 +261,29 @@ TEST_F(PortalKeyEventsTest, ShortcutSignalsBecomeOnePressAndOneReleasePerHold)
         EXPECT_EQ(inbox.waitFor(expected.size()), expected);
         events.stop();
     }
+}
+
+// KDE fires a modifier's shortcut for a synthetic press as for the user's: the Ctrl of a paste
+// this process posted (recorded as sent, as the portal's key synthesizer does) would otherwise
+// be a tap of the talk key.
+TEST_F(PortalKeyEventsTest, AControlThisProcessSentIsNotTheTalkKey)
+{
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    ASSERT_EQ(start(events, inbox), KeyEvents::Status::running);
+    const int controlL = 0xffe3;
+    XTestSentKeys::shared().record(controlL);
+    send("Activated", QStringLiteral("talk-control"));
+    send("Activated", QStringLiteral("talk-control"));
+    send("Deactivated", QStringLiteral("talk-control"));
+    // The user's own hold afterwards is the talk key, and comes first.
+    send("Activated", QStringLiteral("talk-control"));
+    send("Deactivated", QStringLiteral("talk-control"));
+    using M = KeyEvents::Modifier;
+    EXPECT_EQ(inbox.waitFor(2),
+        (std::vector { flags(Key::rightControl, M::rightControl), flags(Key::rightControl, 0) }));
+    EXPECT_FALSE(XTestSentKeys::shared().take(controlL));
+    events.stop();
 }
 
 TEST_F(PortalKeyEventsTest, EngineSeesAHoldOfEitherControl)

@@ -1,0 +1,408 @@
+#include "platform/linux/DataControlPasteboard.h"
+
+#include "wlr-data-control-unstable-v1-client-protocol.h"
+
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <wayland-client.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <unistd.h>
+
+namespace lumavert {
+namespace {
+
+Q_LOGGING_CATEGORY(lcDataControl, "ai.lumavert.mac.insertion")
+
+const QString qtPlainText = QStringLiteral("text/plain");
+// A transfer that takes longer than this is given up on; a read of all of another client's
+// types shares one such time.
+constexpr int transferTimeoutMs = 1000;
+
+// Writes all of `data` and closes the descriptor. A reader that went away answers EPIPE here
+// rather than ending the process with SIGPIPE.
+void writeAll(int fd, const QByteArray& data)
+{
+    sigset_t pipeSignal;
+    sigset_t previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    QDeadlineTimer deadline(transferTimeoutMs);
+    qsizetype written = 0;
+    bool brokenPipe = false;
+    while (written < data.size() && !deadline.hasExpired()) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n > 0) {
+            written += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd out { fd, POLLOUT, 0 };
+            poll(&out, 1, int(std::max<qint64>(1, deadline.remainingTime())));
+            continue;
+        }
+        brokenPipe = n < 0 && errno == EPIPE;
+        break;
+    }
+    ::close(fd);
+    if (brokenPipe) {
+        const timespec none { 0, 0 };
+        sigtimedwait(&pipeSignal, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+} // namespace
+
+struct DataControlPasteboard::Wayland
+{
+    // What this process offers while it holds the clipboard.
+    struct Source
+    {
+        zwlr_data_control_source_v1* source = nullptr;
+        QString type;
+        // What this process wrote (for a promise: its markers, and the text once read).
+        Item known;
+        std::function<QByteArray()> produce;
+        std::optional<QByteArray> produced;
+        bool promised = false;
+    };
+
+    DataControlPasteboard* owner = nullptr;
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_seat* seat = nullptr;
+    zwlr_data_control_manager_v1* manager = nullptr;
+    zwlr_data_control_device_v1* device = nullptr;
+    bool failed = false;
+    // Selection events now are our own doing, or the first one a new device gets.
+    bool settling = true;
+    // Another client took the clipboard: its selection and the cancel of ours come together and
+    // are one change, counted once the events at hand are handled.
+    bool changed = false;
+    std::map<zwlr_data_control_offer_v1*, QStringList> offers;
+    zwlr_data_control_offer_v1* selection = nullptr;
+    std::unique_ptr<Source> ours;
+
+    ~Wayland()
+    {
+        dropOurs();
+        for (auto& [offer, types] : offers)
+            zwlr_data_control_offer_v1_destroy(offer);
+        if (device)
+            zwlr_data_control_device_v1_destroy(device);
+        if (manager)
+            zwlr_data_control_manager_v1_destroy(manager);
+        if (seat)
+            wl_seat_destroy(seat);
+        if (registry)
+            wl_registry_destroy(registry);
+        if (display) {
+            wl_display_flush(display);
+            wl_display_disconnect(display);
+        }
+    }
+
+    void dropOurs()
+    {
+        if (!ours)
+            return;
+        zwlr_data_control_source_v1_destroy(ours->source);
+        ours.reset();
+    }
+
+    bool roundtrip()
+    {
+        if (failed || wl_display_roundtrip(display) < 0)
+            failed = true;
+        return !failed;
+    }
+
+    static void global(
+        void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
+    {
+        auto* wl = static_cast<Wayland*>(data);
+        if (!wl->seat && std::strcmp(interface, wl_seat_interface.name) == 0)
+            wl->seat
+                = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        else if (!wl->manager
+            && std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0)
+            wl->manager = static_cast<zwlr_data_control_manager_v1*>(
+                wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+    }
+    static void globalRemove(void*, wl_registry*, uint32_t) { }
+    static constexpr wl_registry_listener registryListener { &global, &globalRemove };
+
+    static void offerType(void* data, zwlr_data_control_offer_v1* offer, const char* type)
+    {
+        auto* wl = static_cast<Wayland*>(data);
+        QStringList& types = wl->offers[offer];
+        const QString name = QString::fromUtf8(type);
+        if (!types.contains(name))
+            types << name;
+    }
+    static constexpr zwlr_data_control_offer_v1_listener offerListener { &offerType };
+
+    static void dataOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* id)
+    {
+        auto* wl = static_cast<Wayland*>(data);
+        wl->offers[id];
+        zwlr_data_control_offer_v1_add_listener(id, &offerListener, wl);
+    }
+    static void selected(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* id)
+    {
+        auto* wl = static_cast<Wayland*>(data);
+        if (wl->selection && wl->selection != id) {
+            wl->offers.erase(wl->selection);
+            zwlr_data_control_offer_v1_destroy(wl->selection);
+        }
+        wl->selection = id;
+        if (!wl->settling)
+            wl->changed = true;
+    }
+    static void finished(void* data, zwlr_data_control_device_v1*)
+    {
+        auto* wl = static_cast<Wayland*>(data);
+        qCWarning(lcDataControl) << "the compositor ended the clipboard's data control";
+        wl->failed = true;
+    }
+    static constexpr zwlr_data_control_device_v1_listener deviceListener { &dataOffer, &selected,
+        &finished };
+
+    static void send(void* data, zwlr_data_control_source_v1* source, const char* type, int32_t fd)
+    {
+        auto* wl = static_cast<Wayland*>(data);
+        Source* ours = wl->ours.get();
+        if (!ours || ours->source != source || QString::fromUtf8(type) != ours->type) {
+            ::close(fd);
+            return;
+        }
+        if (!ours->produced) {
+            ours->produced = ours->produce();
+            if (ours->promised)
+                ours->known.emplace_back(plainTextType, *ours->produced);
+        }
+        writeAll(fd, *ours->produced);
+    }
+    static void cancelled(void* data, zwlr_data_control_source_v1* source)
+    {
+        auto* wl = static_cast<Wayland*>(data);
+        if (wl->ours && wl->ours->source == source) {
+            wl->dropOurs();
+            if (!wl->settling)
+                wl->changed = true;
+        } else {
+            zwlr_data_control_source_v1_destroy(source);
+        }
+    }
+    static constexpr zwlr_data_control_source_v1_listener sourceListener { &send, &cancelled };
+};
+
+DataControlPasteboard::DataControlPasteboard()
+    : m_wl(std::make_unique<Wayland>())
+{
+    m_wl->owner = this;
+}
+
+DataControlPasteboard::~DataControlPasteboard() = default;
+
+std::unique_ptr<DataControlPasteboard> DataControlPasteboard::connect(const QByteArray& display)
+{
+    std::unique_ptr<DataControlPasteboard> board(new DataControlPasteboard);
+    Wayland& wl = *board->m_wl;
+    wl.display = wl_display_connect(display.isEmpty() ? nullptr : display.constData());
+    if (!wl.display)
+        return nullptr;
+    wl.registry = wl_display_get_registry(wl.display);
+    wl_registry_add_listener(wl.registry, &Wayland::registryListener, &wl);
+    if (!wl.roundtrip() || !wl.manager || !wl.seat)
+        return nullptr;
+    wl.device = zwlr_data_control_manager_v1_get_data_device(wl.manager, wl.seat);
+    zwlr_data_control_device_v1_add_listener(wl.device, &Wayland::deviceListener, &wl);
+    // The device's first selection event tells what is there now, not a change.
+    if (!wl.roundtrip())
+        return nullptr;
+    wl.settling = false;
+    board->m_notifier
+        = new QSocketNotifier(wl_display_get_fd(wl.display), QSocketNotifier::Read, board.get());
+    QObject::connect(board->m_notifier, &QSocketNotifier::activated, board.get(),
+        [raw = board.get()] { raw->dispatch(); });
+    return board;
+}
+
+void DataControlPasteboard::dispatch()
+{
+    Wayland& wl = *m_wl;
+    if (wl.failed)
+        return;
+    while (wl_display_prepare_read(wl.display) != 0) {
+        if (wl_display_dispatch_pending(wl.display) < 0) {
+            wl.failed = true;
+            return;
+        }
+    }
+    wl_display_flush(wl.display);
+    pollfd in { wl_display_get_fd(wl.display), POLLIN, 0 };
+    if (poll(&in, 1, 0) > 0) {
+        if (wl_display_read_events(wl.display) < 0)
+            wl.failed = true;
+    } else {
+        wl_display_cancel_read(wl.display);
+    }
+    if (!wl.failed && wl_display_dispatch_pending(wl.display) < 0)
+        wl.failed = true;
+    if (std::exchange(wl.changed, false))
+        ++m_changeCount;
+    if (wl.failed) {
+        qCWarning(lcDataControl) << "the Wayland connection of the clipboard broke";
+        m_notifier->setEnabled(false);
+    }
+}
+
+void DataControlPasteboard::settle()
+{
+    m_wl->settling = true;
+    m_wl->roundtrip();
+    m_wl->settling = false;
+}
+
+bool DataControlPasteboard::reachesOtherApplications() const
+{
+    return !m_wl->failed;
+}
+
+qint64 DataControlPasteboard::changeCount()
+{
+    dispatch();
+    return m_changeCount;
+}
+
+std::optional<QByteArray> DataControlPasteboard::receive(
+    const QString& type, const QDeadlineTimer& deadline)
+{
+    Wayland& wl = *m_wl;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    zwlr_data_control_offer_v1_receive(wl.selection, type.toUtf8().constData(), fds[1]);
+    ::close(fds[1]);
+    wl_display_flush(wl.display);
+    QByteArray data;
+    bool complete = false;
+    while (!deadline.hasExpired()) {
+        pollfd in { fds[0], POLLIN, 0 };
+        if (poll(&in, 1, int(std::max<qint64>(1, deadline.remainingTime()))) <= 0)
+            continue;
+        char buffer[16384];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            complete = n == 0;
+            break;
+        }
+        data.append(buffer, n);
+    }
+    ::close(fds[0]);
+    if (!complete)
+        return std::nullopt;
+    return data;
+}
+
+std::vector<Pasteboard::Item> DataControlPasteboard::items()
+{
+    dispatch();
+    Wayland& wl = *m_wl;
+    if (wl.failed)
+        return {};
+    if (wl.ours)
+        return { wl.ours->known };
+    if (!wl.selection)
+        return {};
+    Item item;
+    const QDeadlineTimer deadline(transferTimeoutMs);
+    for (const QString& type : wl.offers[wl.selection]) {
+        if (auto data = receive(type, deadline))
+            item.emplace_back(type, *data);
+    }
+    if (item.empty())
+        return {};
+    return { item };
+}
+
+void DataControlPasteboard::clearContents()
+{
+    Wayland& wl = *m_wl;
+    if (wl.failed)
+        return;
+    zwlr_data_control_device_v1_set_selection(wl.device, nullptr);
+    ++m_changeCount;
+    settle();
+    wl.dropOurs();
+}
+
+std::optional<std::pair<QString, QByteArray>> DataControlPasteboard::offeredType(const Item& item)
+{
+    for (const QString& wanted : { plainTextType, qtPlainText })
+        for (const auto& entry : item)
+            if (entry.first == wanted)
+                return entry;
+    if (item.empty())
+        return std::nullopt;
+    return item.front();
+}
+
+void DataControlPasteboard::own(
+    const QString& type, Item known, std::function<QByteArray()> produce, bool promised)
+{
+    Wayland& wl = *m_wl;
+    if (wl.failed)
+        return;
+    auto source = std::make_unique<Wayland::Source>();
+    source->source = zwlr_data_control_manager_v1_create_data_source(wl.manager);
+    source->type = type;
+    source->known = std::move(known);
+    source->produce = std::move(produce);
+    source->promised = promised;
+    zwlr_data_control_source_v1_add_listener(source->source, &Wayland::sourceListener, &wl);
+    zwlr_data_control_source_v1_offer(source->source, type.toUtf8().constData());
+    zwlr_data_control_device_v1_set_selection(wl.device, source->source);
+    // The old source goes without a cancel: this write is the change, counted once.
+    wl.dropOurs();
+    wl.ours = std::move(source);
+    ++m_changeCount;
+    settle();
+}
+
+void DataControlPasteboard::writeItems(const std::vector<Item>& items)
+{
+    const auto offered = items.empty() ? std::nullopt : offeredType(items.front());
+    if (!offered) {
+        clearContents();
+        return;
+    }
+    own(
+        offered->first, items.front(), [data = offered->second] { return data; }, false);
+}
+
+void DataControlPasteboard::writePromised(const Item& markers, Provider provider)
+{
+    own(
+        plainTextType, markers,
+        [provider = std::move(provider)] { return provider ? provider().toUtf8() : QByteArray(); },
+        true);
+}
+
+} // namespace lumavert
