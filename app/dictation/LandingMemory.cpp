@@ -1,6 +1,7 @@
 #include "app/dictation/LandingMemory.h"
 
 #include "app/context/CorrectionWatcher.h"
+#include "app/dictation/DesktopUserActivity.h"
 #include "app/dictation/DictationController.h"
 #include "app/dictation/EditUndo.h"
 #include "app/dictation/FocusedContext.h"
@@ -20,7 +21,10 @@ LandingMemory::LandingMemory(DictationController& dictation, Services services)
     , m_services(std::move(services))
     , m_clock(m_services.clock ? *m_services.clock : Clock::system())
     , m_editUndo(std::make_unique<EditUndo>(m_services.accessibility, m_services.workspace,
-          m_services.keys, m_clock, dictation.options().keyEvents))
+          m_services.keys, m_clock,
+          m_services.activity
+              ? m_services.activity
+              : std::make_shared<DesktopUserActivity>(dictation.options().keyEvents)))
 {
     Q_ASSERT_X(m_services.correctionWatcher, "LandingMemory", "the root gives the watcher");
     connect(&dictation, &DictationController::started, this, &LandingMemory::start);
