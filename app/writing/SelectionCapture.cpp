@@ -143,8 +143,11 @@ SelectionCapture::Read SelectionCapture::read()
             captured.text = *seen.selection;
             captured.element = element;
             captured.range = range;
+            // A field that takes typing but no write through accessibility (Chromium's) keeps
+            // the text selected, so a paste replaces it.
             captured.editable = role != Accessibility::Role::terminal
-                && m_accessibility->canSetSelectedText(*element, timeout);
+                && (m_accessibility->canSetSelectedText(*element, timeout)
+                    || m_accessibility->isEditable(*element, timeout) == true);
             captured.anchor = m_selection->bounds(*element, *range, timeout);
             return result;
         }
