@@ -95,7 +95,11 @@ std::optional<QString> FocusedContext::selectedText()
     if (!value || !range || range->length <= 0)
         return std::nullopt;
     const QString selected = value->mid(range->location, range->length);
-    if (selected.isEmpty() || !m_accessibility->canSetSelectedText(*element, selectionTimeout))
+    // A field that takes typing but no write through accessibility (Chromium's) keeps the text
+    // selected, so the edit's paste replaces it.
+    if (selected.isEmpty()
+        || (!m_accessibility->canSetSelectedText(*element, selectionTimeout)
+            && m_accessibility->isEditable(*element, selectionTimeout) != true))
         return std::nullopt;
     m_otherAppSelection = Selection { *element, range, selected };
     return selected;

@@ -197,5 +197,43 @@ TEST(FocusedContextTest, aSelectionIsRememberedOnlyForTheDictationThatReadIt)
     }
 }
 
+// A field that takes typing but no write through accessibility (a browser's) keeps its text
+// selected, so a spoken edit pasted there replaces the selection; text that takes no typing is
+// never edited by voice.
+TEST(FocusedContextTest, aSelectionIsEditedByVoiceWhereTheFieldTakesTyping)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<bool> takesTyping;
+        std::optional<QString> selection;
+    };
+    const Case cases[] = {
+        { "a field that takes typing", true, QStringLiteral("non") },
+        { "read-only text", false, std::nullopt },
+        { "a field that says nothing of typing", std::nullopt, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        auto workspace = std::make_shared<FakeWorkspace>();
+        workspace->add(Workspace::RunningApplication { 41, "chromium", "Chromium" });
+        workspace->setFrontmost(41);
+        auto accessibility = std::make_shared<FakeAccessibility>();
+        FakeAccessibility::Node node;
+        node.pid = 41;
+        node.role = Accessibility::Role::textField;
+        node.editable = c.takesTyping;
+        node.settable = false;
+        node.value = QStringLiteral("Lunch at non");
+        node.selection = Accessibility::Range { 9, 3 };
+        accessibility->setFocused(accessibility->add(QStringLiteral("field"), node));
+        FocusedContext source(accessibility, workspace, 7);
+
+        EXPECT_EQ(source.selectedText(), c.selection);
+        EXPECT_EQ(source.otherAppSelection().has_value(), c.selection.has_value());
+    }
+}
+
 } // namespace
 } // namespace lumavert
