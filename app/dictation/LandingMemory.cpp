@@ -106,11 +106,16 @@ bool LandingMemory::keep(const DictationLanding& landing)
         if (!selection)
             return canUndo();
         m_editUndo->clearPasted();
-        if (selection->element.isValid() && selection->range)
+        if (selection->element.isValid() && selection->range) {
             m_editUndo->remember(
                 selection->element, selection->range->location, inserted, selection->text);
-        else
+        } else if (!selection->element.isValid()) {
+            // Read from the primary selection of a field that can't be read: pasted over.
+            const auto front = m_services.workspace->frontmostApplication();
+            m_editUndo->notePasted(front ? std::optional(front->processIdentifier) : std::nullopt);
+        } else {
             m_editUndo->forget();
+        }
         return canUndo();
     }
     if (!landing.routed<AgentReply>() && !landing.finish && !landing.translatedTo) {

@@ -539,6 +539,7 @@ DictationController::Options AppServices::dictation(DictationController::Options
 
     if (!services.context) {
         auto focused = std::make_shared<FocusedContext>(accessibility, workspace, options.ownPID);
+        focused->setTextSelection(TextSelection::current());
         ContextHintGatherer::Dependencies hints;
         hints.workspace = workspace;
         hints.clock = &clock;

@@ -3,6 +3,7 @@
 #include "core/base/PromptV1.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeTextSelection.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "tests/support/TestSupport.h"
 
@@ -232,6 +233,58 @@ TEST(FocusedContextTest, aSelectionIsEditedByVoiceWhereTheFieldTakesTyping)
 
         EXPECT_EQ(source.selectedText(), c.selection);
         EXPECT_EQ(source.otherAppSelection().has_value(), c.selection.has_value());
+    }
+}
+
+// Where the focused field can't be read (KWrite's editor), its application's primary selection
+// is the selection a spoken edit pastes over; never a terminal's, another application's or a
+// private one's.
+TEST(FocusedContextTest, theFrontApplicationsPrimarySelectionStandsForAnUnreadableField)
+{
+    using Primary = TextSelection::Primary;
+    struct Case
+    {
+        const char* name;
+        const char* bundle;
+        bool readable;
+        std::optional<Primary> primary;
+        std::optional<QString> selection;
+    };
+    const Case cases[] = {
+        { "an unreadable field", "org.kde.kwrite", false, Primary { QStringLiteral("non"), 41 },
+            QStringLiteral("non") },
+        { "a readable field with only a caret", "org.kde.kwrite", true,
+            Primary { QStringLiteral("non"), 41 }, std::nullopt },
+        { "another application's", "org.kde.kwrite", false, Primary { QStringLiteral("non"), 42 },
+            std::nullopt },
+        { "a terminal's", "xterm", false, Primary { QStringLiteral("ls"), 41 }, std::nullopt },
+        { "a password manager's", "org.keepassxc.KeePassXC", false,
+            Primary { QStringLiteral("hunter2"), 41 }, std::nullopt },
+        { "blanks", "org.kde.kwrite", false, Primary { QStringLiteral("  "), 41 }, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        auto workspace = std::make_shared<FakeWorkspace>();
+        workspace->add(Workspace::RunningApplication { 41, c.bundle, "Editor" });
+        workspace->setFrontmost(41);
+        auto accessibility = std::make_shared<FakeAccessibility>();
+        FakeAccessibility::Node node;
+        node.pid = 41;
+        node.role = Accessibility::Role::other;
+        if (c.readable)
+            node.value = QStringLiteral("Lunch at non");
+        accessibility->setFocused(accessibility->add(QStringLiteral("view"), node));
+        auto selection = std::make_shared<FakeTextSelection>(accessibility);
+        selection->setPrimary(c.primary);
+        FocusedContext source(accessibility, workspace, 7);
+        source.setTextSelection(selection);
+
+        EXPECT_EQ(source.selectedText(), c.selection);
+        ASSERT_EQ(source.otherAppSelection().has_value(), c.selection.has_value());
+        if (c.selection) {
+            EXPECT_FALSE(source.otherAppSelection()->element.isValid());
+        }
     }
 }
 
