@@ -162,8 +162,9 @@ SelectionCapture::Read SelectionCapture::read()
         captured.text = primary->text;
         captured.copied = true;
         // Still selected there, so a paste replaces it, unless the field cannot take typing.
-        const bool terminal
-            = element && m_accessibility->role(*element, timeout) == Accessibility::Role::terminal;
+        const bool terminal = (captured.bundleID && isTerminalApp(*captured.bundleID))
+            || (element
+                && m_accessibility->role(*element, timeout) == Accessibility::Role::terminal);
         captured.editable = !terminal;
         if (element && focusedPID == captured.appPID)
             captured.element = element;

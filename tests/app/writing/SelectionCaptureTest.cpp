@@ -131,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(SelectionCapture, SelectionCaptureTest,
         // A terminal's selection is read from the primary selection and only copied back.
         Case { "terminal", terminal, Role::terminal, std::nullopt, std::nullopt,
             Primary { QStringLiteral("ls -la"), editorPID }, QStringLiteral("ls -la"), false, true,
-            false }),
+            false },
+        // Known by its name where it says nothing over accessibility (xterm): a paste there
+        // is typed to its program, never over the selection.
+        Case { "terminal without accessibility", QStringLiteral("debian-xterm"), Role::other,
+            std::nullopt, std::nullopt, Primary { QStringLiteral("ls -la"), editorPID },
+            QStringLiteral("ls -la"), false, true, false }),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)
