@@ -5,71 +5,20 @@
 #include "core/base/Log.h"
 #include "core/input/AppQuirks.h"
 
-#include <QCoreApplication>
-#include <QMouseEvent>
-
 namespace lumavert {
-
-// Left-button presses on this application's windows, as Qt delivers them: the X server counts
-// those too, and the pill's Undo button is one.
-class EditUndo::OwnClicks final : public QObject
-{
-public:
-    OwnClicks()
-    {
-        if (QCoreApplication* application = QCoreApplication::instance())
-            application->installEventFilter(this);
-    }
-    quint64 count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // Once a press: the window gets it before its items.
-        if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            ++m_count;
-        return false;
-    }
-
-private:
-    quint64 m_count = 0;
-};
 
 EditUndo::EditUndo(std::shared_ptr<Accessibility> accessibility,
     std::shared_ptr<Workspace> workspace, std::shared_ptr<KeySynthesizer> keys, Clock& clock,
-    std::shared_ptr<KeyEvents> input)
+    std::shared_ptr<UserActivity> activity)
     : m_accessibility(std::move(accessibility))
     , m_workspace(std::move(workspace))
     , m_keys(std::move(keys))
     , m_clock(clock)
-    , m_input(std::move(input))
-    , m_ownClicks(std::make_unique<OwnClicks>())
+    , m_activity(std::move(activity))
 {
 }
 
 EditUndo::~EditUndo() = default;
-
-EditUndo::InputCount EditUndo::inputNow() const
-{
-    if (!m_input)
-        return {};
-    return { m_input->keyPresses(), m_input->leftButtonPresses(), m_ownClicks->count() };
-}
-
-bool EditUndo::userActedSince(const InputCount& then) const
-{
-    const InputCount now = inputNow();
-    // A count that went away or back (the tap stopped or started again) may hide a key.
-    if (then.keys && now.keys != then.keys)
-        return true;
-    if (!then.clicks || !now.clicks)
-        return then.clicks.has_value();
-    if (*now.clicks < *then.clicks)
-        return true;
-    // The own window's press may be counted a moment before or after the server's.
-    return qint64(*now.clicks - *then.clicks) > qint64(now.ownClicks - then.ownClicks);
-}
 
 void EditUndo::remember(const Accessibility::Element& element, int location,
     const QString& inserted, const QString& original)
@@ -95,7 +44,8 @@ void EditUndo::notePasted(std::optional<qint32> pid)
     m_record.reset();
     if (pid) {
         m_pasted = Pasted { *pid, m_clock.now().addMSecs(lifetimeMs) };
-        m_pastedAt = inputNow();
+        if (m_activity)
+            m_pastedAt = m_activity->now();
     } else {
         m_pasted.reset();
     }
@@ -112,7 +62,7 @@ bool EditUndo::pasteValid()
 {
     if (!m_pasted || m_clock.now() >= m_pasted->expires || !m_workspace)
         return false;
-    if (userActedSince(m_pastedAt)) {
+    if (m_activity && m_activity->actedSince(m_pastedAt)) {
         m_pasted.reset();
         return false;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/input/UserActivity.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
-#include "platform/KeyEvents.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/Workspace.h"
 
@@ -48,9 +48,10 @@ public:
         bool operator==(const Pasted&) const = default;
     };
 
-    // `input` tells whether the user typed or clicked since a paste; none: never.
+    // `activity` tells whether the user typed or clicked since a paste; none: never.
     EditUndo(std::shared_ptr<Accessibility> accessibility, std::shared_ptr<Workspace> workspace,
-        std::shared_ptr<KeySynthesizer> keys, Clock& clock, std::shared_ptr<KeyEvents> input = {});
+        std::shared_ptr<KeySynthesizer> keys, Clock& clock,
+        std::shared_ptr<UserActivity> activity = {});
     ~EditUndo();
 
     const std::optional<Record>& record() const { return m_record; }
@@ -75,18 +76,6 @@ public:
         const QString& before, const QString& after, const QString& inserted);
 
 private:
-    // The user's keys and clicks counted so far; clicks on this application's own windows (the
-    // pill's Undo) are counted apart.
-    struct InputCount
-    {
-        std::optional<quint64> keys;
-        std::optional<quint64> clicks;
-        quint64 ownClicks = 0;
-    };
-    class OwnClicks;
-
-    InputCount inputNow() const;
-    bool userActedSince(const InputCount& then) const;
     bool pasteValid();
     bool recordValid();
     // Ctrl+Z to the front application, unless it is a terminal.
@@ -98,9 +87,8 @@ private:
     Clock& m_clock;
     std::optional<Record> m_record;
     std::optional<Pasted> m_pasted;
-    std::shared_ptr<KeyEvents> m_input;
-    std::unique_ptr<OwnClicks> m_ownClicks;
-    InputCount m_pastedAt;
+    std::shared_ptr<UserActivity> m_activity;
+    UserActivity::Count m_pastedAt;
 };
 
 } // namespace lumavert

@@ -4,6 +4,7 @@
 #include "app/context/ContextHintGatherer.h"
 #include "app/context/HintSources.h"
 
+#include "core/base/PrivateApps.h"
 #include "core/finishing/ConversationScope.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/StyleStore.h"
@@ -86,19 +87,40 @@ std::optional<QString> FocusedContext::selectedText()
     }
     const auto element = m_accessibility->focusedElement(selectionTimeout);
     if (!element)
-        return std::nullopt;
+        return front ? primarySelection(*front) : std::nullopt;
     // A password field is never read.
     if (AccessibleTextInserter::isSecure(m_accessibility->role(*element, selectionTimeout)))
         return std::nullopt;
     const auto value = m_accessibility->value(*element, selectionTimeout);
+    if (!value)
+        return front ? primarySelection(*front) : std::nullopt;
     const auto range = m_accessibility->selectedRange(*element, selectionTimeout);
-    if (!value || !range || range->length <= 0)
+    if (!range || range->length <= 0)
         return std::nullopt;
     const QString selected = value->mid(range->location, range->length);
-    if (selected.isEmpty() || !m_accessibility->canSetSelectedText(*element, selectionTimeout))
+    // A field that takes typing but no write through accessibility (Chromium's) keeps the text
+    // selected, so the edit's paste replaces it.
+    if (selected.isEmpty()
+        || (!m_accessibility->canSetSelectedText(*element, selectionTimeout)
+            && m_accessibility->isEditable(*element, selectionTimeout) != true))
         return std::nullopt;
     m_otherAppSelection = Selection { *element, range, selected };
     return selected;
+}
+
+std::optional<QString> FocusedContext::primarySelection(const Workspace::RunningApplication& front)
+{
+    // A terminal's selection is only ever copied: a paste there is typed to its program.
+    if (!m_selection || AppQuirks::forcePaste().contains(front.bundleIdentifier)
+        || AppQuirks::pastesWithShiftInsert().contains(front.bundleIdentifier)
+        || ContextHints::isPrivateApp(front.bundleIdentifier))
+        return std::nullopt;
+    const auto primary = m_selection->primary(selectionTimeout);
+    if (!primary || primary->ownerPID != front.processIdentifier
+        || primary->text.trimmed().isEmpty())
+        return std::nullopt;
+    m_otherAppSelection = Selection { {}, std::nullopt, primary->text };
+    return primary->text;
 }
 
 std::optional<SharedTask<QStringList>> FocusedContext::workspaceHints(

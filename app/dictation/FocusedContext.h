@@ -4,6 +4,7 @@
 #include "core/dictation/DictationContextSource.h"
 #include "core/finishing/ChatLanguageDecider.h"
 #include "platform/Accessibility.h"
+#include "platform/TextSelection.h"
 #include "platform/Workspace.h"
 
 #include <qcoro/qcorotask.h>
@@ -26,6 +27,8 @@ public:
     // A selection in another application that a spoken edit may replace.
     struct Selection
     {
+        // Invalid for the primary selection of a field that can't be read: the edit is pasted
+        // over it.
         Accessibility::Element element;
         // None when the range could not be read.
         std::optional<Accessibility::Range> range;
@@ -50,6 +53,11 @@ public:
     // A selection the agent made itself, which its edit is typed over.
     void rememberSelection(Selection selection) { m_otherAppSelection = std::move(selection); }
 
+    // The primary selection, read where the focused field can't be; none: never.
+    void setTextSelection(std::shared_ptr<TextSelection> selection)
+    {
+        m_selection = std::move(selection);
+    }
     // This application's own fields, for a spoken edit of a draft while it is in front.
     void setLocalEditTarget(std::weak_ptr<LocalEditTarget> target) { m_local = std::move(target); }
 
@@ -69,7 +77,10 @@ public:
     std::optional<SharedTask<QStringList>> styleSample(const DictationContext& context) override;
 
 private:
+    std::optional<QString> primarySelection(const Workspace::RunningApplication& front);
+
     std::shared_ptr<ContextHintGatherer> m_hints;
+    std::shared_ptr<TextSelection> m_selection;
     std::weak_ptr<LocalEditTarget> m_local;
     std::shared_ptr<ChatLanguageDecider> m_chatLanguage;
     std::shared_ptr<Accessibility> m_accessibility;

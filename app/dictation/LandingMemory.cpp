@@ -1,6 +1,7 @@
 #include "app/dictation/LandingMemory.h"
 
 #include "app/context/CorrectionWatcher.h"
+#include "app/dictation/DesktopUserActivity.h"
 #include "app/dictation/DictationController.h"
 #include "app/dictation/EditUndo.h"
 #include "app/dictation/FocusedContext.h"
@@ -20,7 +21,10 @@ LandingMemory::LandingMemory(DictationController& dictation, Services services)
     , m_services(std::move(services))
     , m_clock(m_services.clock ? *m_services.clock : Clock::system())
     , m_editUndo(std::make_unique<EditUndo>(m_services.accessibility, m_services.workspace,
-          m_services.keys, m_clock, dictation.options().keyEvents))
+          m_services.keys, m_clock,
+          m_services.activity
+              ? m_services.activity
+              : std::make_shared<DesktopUserActivity>(dictation.options().keyEvents)))
 {
     Q_ASSERT_X(m_services.correctionWatcher, "LandingMemory", "the root gives the watcher");
     connect(&dictation, &DictationController::started, this, &LandingMemory::start);
@@ -102,11 +106,16 @@ bool LandingMemory::keep(const DictationLanding& landing)
         if (!selection)
             return canUndo();
         m_editUndo->clearPasted();
-        if (selection->element.isValid() && selection->range)
+        if (selection->element.isValid() && selection->range) {
             m_editUndo->remember(
                 selection->element, selection->range->location, inserted, selection->text);
-        else
+        } else if (!selection->element.isValid()) {
+            // Read from the primary selection of a field that can't be read: pasted over.
+            const auto front = m_services.workspace->frontmostApplication();
+            m_editUndo->notePasted(front ? std::optional(front->processIdentifier) : std::nullopt);
+        } else {
             m_editUndo->forget();
+        }
         return canUndo();
     }
     if (!landing.routed<AgentReply>() && !landing.finish && !landing.translatedTo) {

@@ -2,6 +2,7 @@
 
 #include "app/dictation/LandingKeeper.h"
 #include "app/pill/PillAction.h"
+#include "core/input/UserActivity.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/KeySynthesizer.h"
@@ -40,6 +41,9 @@ public:
         std::shared_ptr<FocusedContext> focusedContext;
         CorrectionWatcher* correctionWatcher = nullptr;
         Clock* clock = nullptr;
+        // The user's keys and clicks, which tell whether a paste may still be undone; null: those
+        // of the controller's key events.
+        std::shared_ptr<UserActivity> activity;
     };
 
     LandingMemory(DictationController& dictation, Services services);

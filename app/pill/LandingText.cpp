@@ -43,9 +43,12 @@ Pill inserted(const Facts& facts)
     if (landing.routed<VoiceEdit>()) {
         if (facts.landedInDraft)
             return message(QStringLiteral("Changed. Ctrl+Z to undo."), std::nullopt, 3);
-        return message(facts.replacedDraft ? QStringLiteral("Replaced your draft.")
-                                           : QStringLiteral("Changed."),
-            PillAction::undoEdit, 10);
+        // No Undo that could only fail: a paste into a terminal is never taken back.
+        const QString text = facts.replacedDraft ? QStringLiteral("Replaced your draft.")
+                                                 : QStringLiteral("Changed.");
+        if (!facts.canUndo)
+            return message(text, std::nullopt, 3);
+        return message(text, PillAction::undoEdit, 10);
     }
     if (landing.answered && facts.formNotice) {
         const bool stopped = facts.formNotice->startsWith(QStringLiteral("Stopped."));

@@ -447,6 +447,7 @@ LandingMemory& AppServices::keepLandings(DictationController& dictation)
     services.correctionWatcher
         = options.correctionWatcher ? options.correctionWatcher : &CorrectionWatcher::shared();
     services.clock = options.clock;
+    services.activity = m_activity;
     auto* memory = new LandingMemory(dictation, std::move(services));
     dictation.setLandingKeeper(memory);
     return *memory;
@@ -538,6 +539,7 @@ DictationController::Options AppServices::dictation(DictationController::Options
 
     if (!services.context) {
         auto focused = std::make_shared<FocusedContext>(accessibility, workspace, options.ownPID);
+        focused->setTextSelection(TextSelection::current());
         ContextHintGatherer::Dependencies hints;
         hints.workspace = workspace;
         hints.clock = &clock;
@@ -589,7 +591,8 @@ DictationController::Options AppServices::dictation(DictationController::Options
         insertion.clock = &clock;
         insertion.fitToSurroundings
             = [](const QString& word) { return CommonWords::contains(word); };
-        insertion.activity = std::make_shared<DesktopUserActivity>(options.keyEvents);
+        m_activity = std::make_shared<DesktopUserActivity>(options.keyEvents);
+        insertion.activity = m_activity;
         m_insertion = std::make_shared<InsertionCoordinator>(std::move(insertion));
         m_draftAware = std::make_shared<DraftAwareInserter>(m_insertion);
         if (m_localTargets) {

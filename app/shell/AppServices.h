@@ -31,6 +31,7 @@ class NotepadTranscriptModel;
 class MyNotesDocuments;
 class PreviousApp;
 class SettingNotices;
+class UserActivity;
 class VoiceEntries;
 class PillNews;
 class WarmEnginePool;
@@ -124,6 +125,8 @@ private:
 
     std::shared_ptr<DraftAwareInserter> m_draftAware;
     std::shared_ptr<InsertionCoordinator> m_insertion;
+    // One count of the user's keys and clicks, for the insertion and the undo of a paste.
+    std::shared_ptr<UserActivity> m_activity;
     std::shared_ptr<KeyEvents> m_keyEvents;
     LocalTextTargets* m_localTargets = nullptr;
     PreviousApp* m_previousApp = nullptr;

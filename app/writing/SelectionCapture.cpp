@@ -143,8 +143,11 @@ SelectionCapture::Read SelectionCapture::read()
             captured.text = *seen.selection;
             captured.element = element;
             captured.range = range;
+            // A field that takes typing but no write through accessibility (Chromium's) keeps
+            // the text selected, so a paste replaces it.
             captured.editable = role != Accessibility::Role::terminal
-                && m_accessibility->canSetSelectedText(*element, timeout);
+                && (m_accessibility->canSetSelectedText(*element, timeout)
+                    || m_accessibility->isEditable(*element, timeout) == true);
             captured.anchor = m_selection->bounds(*element, *range, timeout);
             return result;
         }
@@ -159,8 +162,9 @@ SelectionCapture::Read SelectionCapture::read()
         captured.text = primary->text;
         captured.copied = true;
         // Still selected there, so a paste replaces it, unless the field cannot take typing.
-        const bool terminal
-            = element && m_accessibility->role(*element, timeout) == Accessibility::Role::terminal;
+        const bool terminal = (captured.bundleID && isTerminalApp(*captured.bundleID))
+            || (element
+                && m_accessibility->role(*element, timeout) == Accessibility::Role::terminal);
         captured.editable = !terminal;
         if (element && focusedPID == captured.appPID)
             captured.element = element;

@@ -200,7 +200,7 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchWindows(
         if (++visited > searchLimit || depth > depthLimit)
             return std::nullopt;
         const auto bits = states(node, timeout);
-        if (!bits || !has(*bits, stateShowing))
+        if (!bits || !Atspi::mayHoldFocus(*bits))
             return std::nullopt;
         if (has(*bits, stateFocused))
             return node;

@@ -152,7 +152,7 @@ std::optional<Accessibility::Element> AtspiBus::focusedElement(
     for (int visited = 0; !queue.isEmpty() && visited < focusSearchLimit; ++visited) {
         const Element element = queue.takeFirst();
         const auto bits = states(element, timeout);
-        if (!bits || !Atspi::has(*bits, Atspi::stateShowing))
+        if (!bits || !Atspi::mayHoldFocus(*bits))
             continue;
         if (Atspi::has(*bits, Atspi::stateFocused)
             && (windowItself == WindowItself::counts || element != *window))

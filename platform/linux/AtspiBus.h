@@ -26,10 +26,18 @@ inline constexpr int stateActive = 1;
 inline constexpr int stateEditable = 7;
 inline constexpr int stateFocused = 12;
 inline constexpr int stateShowing = 25;
+inline constexpr int stateVisible = 30;
 
 inline bool has(quint64 states, int state)
 {
     return (states >> state) & 1u;
+}
+
+// Whether a node inside a showing window may hold the focus: GTK 4 marks only its windows
+// showing, the widgets in them only visible.
+inline bool mayHoldFocus(quint64 states)
+{
+    return has(states, stateShowing) || has(states, stateVisible);
 }
 
 } // namespace Atspi

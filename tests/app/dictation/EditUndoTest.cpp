@@ -237,7 +237,8 @@ TEST_F(EditUndoTest, aPasteIsForgottenAtTheUsersNextKeyOrClick)
         input->typeKey(Key::other);
         input->pressLeftButton();
         auto sent = std::make_shared<FakeKeySynthesizer>();
-        EditUndo watching(accessibility, workspace, sent, clock, input);
+        EditUndo watching(
+            accessibility, workspace, sent, clock, std::make_shared<KeyEventsActivity>(input));
         watching.notePasted(41);
         ASSERT_TRUE(watching.canUndo()) << "what came before the paste counts for nothing";
         c.act(*input);

@@ -3,6 +3,7 @@
 #include "core/base/PromptV1.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeTextSelection.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "tests/support/TestSupport.h"
 
@@ -194,6 +195,96 @@ TEST(FocusedContextTest, aSelectionIsRememberedOnlyForTheDictationThatReadIt)
         source.rememberSelection({ field, Range { 0, 5 }, QStringLiteral("Lunch") });
         ASSERT_TRUE(source.otherAppSelection());
         EXPECT_EQ(source.otherAppSelection()->text, QStringLiteral("Lunch"));
+    }
+}
+
+// A field that takes typing but no write through accessibility (a browser's) keeps its text
+// selected, so a spoken edit pasted there replaces the selection; text that takes no typing is
+// never edited by voice.
+TEST(FocusedContextTest, aSelectionIsEditedByVoiceWhereTheFieldTakesTyping)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<bool> takesTyping;
+        std::optional<QString> selection;
+    };
+    const Case cases[] = {
+        { "a field that takes typing", true, QStringLiteral("non") },
+        { "read-only text", false, std::nullopt },
+        { "a field that says nothing of typing", std::nullopt, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        auto workspace = std::make_shared<FakeWorkspace>();
+        workspace->add(Workspace::RunningApplication { 41, "chromium", "Chromium" });
+        workspace->setFrontmost(41);
+        auto accessibility = std::make_shared<FakeAccessibility>();
+        FakeAccessibility::Node node;
+        node.pid = 41;
+        node.role = Accessibility::Role::textField;
+        node.editable = c.takesTyping;
+        node.settable = false;
+        node.value = QStringLiteral("Lunch at non");
+        node.selection = Accessibility::Range { 9, 3 };
+        accessibility->setFocused(accessibility->add(QStringLiteral("field"), node));
+        FocusedContext source(accessibility, workspace, 7);
+
+        EXPECT_EQ(source.selectedText(), c.selection);
+        EXPECT_EQ(source.otherAppSelection().has_value(), c.selection.has_value());
+    }
+}
+
+// Where the focused field can't be read (KWrite's editor), its application's primary selection
+// is the selection a spoken edit pastes over; never a terminal's, another application's or a
+// private one's.
+TEST(FocusedContextTest, theFrontApplicationsPrimarySelectionStandsForAnUnreadableField)
+{
+    using Primary = TextSelection::Primary;
+    struct Case
+    {
+        const char* name;
+        const char* bundle;
+        bool readable;
+        std::optional<Primary> primary;
+        std::optional<QString> selection;
+    };
+    const Case cases[] = {
+        { "an unreadable field", "org.kde.kwrite", false, Primary { QStringLiteral("non"), 41 },
+            QStringLiteral("non") },
+        { "a readable field with only a caret", "org.kde.kwrite", true,
+            Primary { QStringLiteral("non"), 41 }, std::nullopt },
+        { "another application's", "org.kde.kwrite", false, Primary { QStringLiteral("non"), 42 },
+            std::nullopt },
+        { "a terminal's", "xterm", false, Primary { QStringLiteral("ls"), 41 }, std::nullopt },
+        { "a password manager's", "org.keepassxc.KeePassXC", false,
+            Primary { QStringLiteral("hunter2"), 41 }, std::nullopt },
+        { "blanks", "org.kde.kwrite", false, Primary { QStringLiteral("  "), 41 }, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        auto workspace = std::make_shared<FakeWorkspace>();
+        workspace->add(Workspace::RunningApplication { 41, c.bundle, "Editor" });
+        workspace->setFrontmost(41);
+        auto accessibility = std::make_shared<FakeAccessibility>();
+        FakeAccessibility::Node node;
+        node.pid = 41;
+        node.role = Accessibility::Role::other;
+        if (c.readable)
+            node.value = QStringLiteral("Lunch at non");
+        accessibility->setFocused(accessibility->add(QStringLiteral("view"), node));
+        auto selection = std::make_shared<FakeTextSelection>(accessibility);
+        selection->setPrimary(c.primary);
+        FocusedContext source(accessibility, workspace, 7);
+        source.setTextSelection(selection);
+
+        EXPECT_EQ(source.selectedText(), c.selection);
+        ASSERT_EQ(source.otherAppSelection().has_value(), c.selection.has_value());
+        if (c.selection) {
+            EXPECT_FALSE(source.otherAppSelection()->element.isValid());
+        }
     }
 }
 

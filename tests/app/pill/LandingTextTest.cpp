@@ -67,6 +67,9 @@ std::vector<LandingCase> landingCases()
 
     f = outcome(DictationOutcome::inserted);
     f.landing.route = VoiceEdit {};
+    add("spoken edit that can't be taken back (a terminal)", f,
+        message("Changed.", std::nullopt, 3));
+    f.canUndo = true;
     add("spoken edit", f, message("Changed.", PillAction::undoEdit, 10));
     f.replacedDraft = true;
     add("spoken edit of a whole draft", f,

@@ -83,25 +83,6 @@ std::string shownNames(AppAccessibleTree& tree)
 class AgentWholeTest : public WholeAppTest
 {
 protected:
-    // Right Control held, Shift pressed and let go at once, the speech played, the keys let go.
-    void speakToTheAgent(LumavertProcess& app, qsizetype from)
-    {
-        XTestKey shift(XK_Shift_L);
-        ASSERT_TRUE(shift.isOpen());
-        spinUntil([] { return false; }, 300);
-        pressTalkKey();
-        spinUntil([] { return false; }, 60);
-        shift.set(true);
-        shift.set(false);
-        ASSERT_TRUE(app.waitForLog(QStringLiteral("state → recording"), 20000, from))
-            << app.log().mid(from).toStdString();
-        spinUntil([] { return false; }, 500);
-        ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
-            { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
-        spinUntil([] { return false; }, 400);
-        releaseTalkKey();
-    }
-
     void screenshot(const QString& name)
     {
         const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
@@ -125,9 +106,7 @@ TEST_F(AgentWholeTest, TheAgentChordAndSpeechLeadToAnAnswerInTheAskPanel)
     const qsizetype from = app->log().size();
     const QStringList before = m_home->sessionFolders();
 
-    speakToTheAgent(*app, from);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(speakToTheAgent(*app));
 
     ASSERT_TRUE(spinUntil([&] { return !m_server->requests(kAgentModel).isEmpty(); }, 30000))
         << app->log().mid(from).toStdString();
@@ -194,9 +173,7 @@ TEST_F(AgentWholeTest, TheAgentFillsOnlyTheUsersOwnDetailsIntoAFormAndItsUndoCle
     ASSERT_TRUE(tree.waitForApplication());
     const qsizetype from = app->log().size();
 
-    speakToTheAgent(*app, from);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(speakToTheAgent(*app));
     ASSERT_TRUE(spinUntil([&] { return m_server->requests(kAgentModel).size() >= 2; }, 40000))
         << app->log().mid(from).toStdString();
     const QByteArray prompt = m_server->requests(kAgentModel).at(1).body;
@@ -260,9 +237,7 @@ TEST_F(AgentWholeTest, AChatMessageIsOfferedInThePanelAndSentOnlyByTheUsersSend)
     ASSERT_TRUE(tree.waitForApplication());
     const qsizetype from = app->log().size();
 
-    speakToTheAgent(*app, from);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(speakToTheAgent(*app));
     ASSERT_TRUE(spinUntil([&] { return m_server->requests(kAgentModel).size() >= 2; }, 40000))
         << app->log().mid(from).toStdString();
     // The rewrite read Bob's chat.
@@ -311,9 +286,7 @@ TEST_F(AgentWholeTest, AReplySpokenFromTheSearchFieldIsTypedIntoTheMessageBox)
     ASSERT_EQ(chat.ask(QStringLiteral("focus")), QStringLiteral("search"));
     const qsizetype from = app->log().size();
 
-    speakToTheAgent(*app, from);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(speakToTheAgent(*app));
     ASSERT_TRUE(spinUntil([&] { return !m_server->requests(kAgentModel).isEmpty(); }, 40000))
         << app->log().mid(from).toStdString();
     // The arrow's flight, for a person to look at.
@@ -363,9 +336,7 @@ TEST_F(AgentWholeTest, TheUndoOfAReplacedDraftPutsTheOldDraftBack)
     const int at = int(typed.indexOf(QStringLiteral("non")));
     ASSERT_EQ(
         m_field->ask(QStringLiteral("select %1 %2").arg(at).arg(at + 3)), QStringLiteral("ok"));
-    speakToTheAgent(*app, edit);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(speakToTheAgent(*app));
     ASSERT_TRUE(spinUntil([&] { return fieldText() == draft; }, 40000))
         << fieldText().toStdString() << "\n"
         << app->log().mid(edit).toStdString();
@@ -374,9 +345,7 @@ TEST_F(AgentWholeTest, TheUndoOfAReplacedDraftPutsTheOldDraftBack)
         QStringLiteral("ok"));
 
     const qsizetype from = app->log().size();
-    speakToTheAgent(*app, from);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(speakToTheAgent(*app));
     ASSERT_TRUE(spinUntil([&] { return fieldText() == replaced; }, 40000))
         << fieldText().toStdString() << "\n"
         << app->log().mid(from).toStdString();

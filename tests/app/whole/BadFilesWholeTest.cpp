@@ -169,26 +169,6 @@ protected:
         runProgram(QStringLiteral("import"),
             { QStringLiteral("-window"), QStringLiteral("root"), shots + QLatin1Char('/') + name });
     }
-
-    // Right Control held, Shift pressed and let go at once, the speech played, the keys let go:
-    // the session is the voice agent's.
-    void speakToTheAgent(LumavertProcess& app, qsizetype from)
-    {
-        XTestKey shift(XK_Shift_L);
-        ASSERT_TRUE(shift.isOpen());
-        spinUntil([] { return false; }, 300);
-        pressTalkKey();
-        spinUntil([] { return false; }, 60);
-        shift.set(true);
-        shift.set(false);
-        ASSERT_TRUE(app.waitForLog(QStringLiteral("state → recording"), 20000, from))
-            << app.log().mid(from).toStdString();
-        spinUntil([] { return false; }, 500);
-        ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
-            { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
-        spinUntil([] { return false; }, 400);
-        releaseTalkKey();
-    }
 };
 
 // The meetings folder and the skills folder as a crash, a disk fault, a copied folder or a
@@ -289,9 +269,7 @@ TEST_F(BadFilesWholeTest, DamagedRecordsAndSkillsAtLaunchAreLeftAndTheRestWorks)
             QJsonDocument(QJsonObject { { "candidates", QJsonArray { candidate } } })
                 .toJson(QJsonDocument::Compact)));
     qsizetype from = app->log().size();
-    speakToTheAgent(*app, from);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(speakToTheAgent(*app));
     ASSERT_TRUE(spinUntil([&] { return !m_server->requests(agentModel).isEmpty(); }, 30000))
         << app->log().mid(from).toStdString();
     const QByteArray body = m_server->requests(agentModel).first().body;

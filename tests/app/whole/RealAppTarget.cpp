@@ -184,16 +184,7 @@ bool RealAppTarget::start(QString& error)
         error = QStringLiteral("never showed a window");
         return false;
     }
-    const bool active = spinUntil(
-        [&] {
-            const QStringList shown = windows();
-            return !shown.isEmpty()
-                && QProcess::execute(QStringLiteral("xdotool"),
-                       { QStringLiteral("windowactivate"), QStringLiteral("--sync"), shown.last() })
-                == 0;
-        },
-        15000);
-    if (!active) {
+    if (!activate()) {
         error = QStringLiteral("its window never became the active one");
         return false;
     }
@@ -205,6 +196,19 @@ bool RealAppTarget::start(QString& error)
     // Lets the application settle its focus and join the accessibility bus.
     spinUntil([] { return false; }, 1500);
     return true;
+}
+
+bool RealAppTarget::activate() const
+{
+    return spinUntil(
+        [&] {
+            const QStringList shown = windows();
+            return !shown.isEmpty()
+                && QProcess::execute(QStringLiteral("xdotool"),
+                       { QStringLiteral("windowactivate"), QStringLiteral("--sync"), shown.last() })
+                == 0;
+        },
+        15000);
 }
 
 QStringList RealAppTarget::windows() const
@@ -259,8 +263,29 @@ QString RealAppTarget::shownNow()
     return QString();
 }
 
+bool RealAppTarget::selectAll()
+{
+    if (m_app.reading != RealApp::Reading::terminalFile)
+        return pressKeys(QStringLiteral("ctrl+a"));
+    const QStringList shown = windows();
+    if (shown.isEmpty())
+        return false;
+    // The first line's text begins a few pixels in from the window's corner.
+    return runProgram(QStringLiteral("xdotool"),
+               { QStringLiteral("mousemove"), QStringLiteral("--window"), shown.last(),
+                   QStringLiteral("20"), QStringLiteral("8") })
+        && runProgram(QStringLiteral("xdotool"),
+            { QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") });
+}
+
 QString RealAppTarget::landed(qsizetype expectedSize)
 {
+    // Text that went in through accessibility lands without the keyboard focus, which the keys
+    // that read it back need.
+    if (m_app.reading == RealApp::Reading::savedFile
+        || m_app.reading == RealApp::Reading::terminalFile)
+        activate();
     switch (m_app.reading) {
     case RealApp::Reading::savedFile:
         pressKeys(QStringLiteral("ctrl+s"));

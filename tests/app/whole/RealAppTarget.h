@@ -49,10 +49,15 @@ public:
     // What the application shows now, for those that can tell without ending the entry (the
     // browsers and the helper); null for the others.
     QString shownNow();
+    // Selects all the text shown, as a user does there: Ctrl+A, or in a terminal a triple click
+    // on its one line.
+    bool selectAll();
     // What landed, read where the application keeps it; a terminal's program ends with it.
     QString landed(qsizetype expectedSize);
 
 private:
+    // Makes the application's window the active one, as a click on it would.
+    bool activate() const;
     QStringList windows() const;
     QString pageText() const;
 

@@ -150,14 +150,10 @@ TEST_P(RealAppsWholeTest, AnAnswerInsertedAfterADictationIsSpacedAndKeptAsWritte
 }
 
 // A dictation selected whole and mended by a writing tool: Replace puts the tool's answer
-// where the selection was.
+// where the selection was. A terminal types a paste to its program, so there the answer is
+// only offered to copy, and the line stays as it was.
 TEST_P(RealAppsWholeTest, AWritingToolsResultReplacesTheSelection)
 {
-    // Chromium's fields showed no result to put back within the wait: not yet one of these.
-    static const QStringList tried { QStringLiteral("Mousepad"), QStringLiteral("GnomeTextEditor"),
-        QStringLiteral("KWrite"), QStringLiteral("QtWidgets"), QStringLiteral("FirefoxTextarea") };
-    if (!tried.contains(QLatin1String(GetParam().name)))
-        GTEST_SKIP() << "not tried here";
     answerWith(QStringLiteral("Say helo to all."));
     m_server->setResponder(
         [](const FakeGeminiServer::Request& request) -> std::optional<FakeGeminiServer::Answer> {
@@ -173,7 +169,7 @@ TEST_P(RealAppsWholeTest, AWritingToolsResultReplacesTheSelection)
     ASSERT_TRUE(speak(*app));
     ASSERT_EQ(waitForEnd(*app, from), QStringLiteral("done(inserted)"))
         << app->log().mid(from).toStdString();
-    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(m_target->selectAll());
     AppAccessibleTree tree(app->pid());
     ASSERT_TRUE(tree.waitForApplication());
     ASSERT_TRUE(spinUntil(
@@ -189,6 +185,24 @@ TEST_P(RealAppsWholeTest, AWritingToolsResultReplacesTheSelection)
     const auto tool = tree.waitForShown(QStringLiteral("Check Grammar"), 10000);
     ASSERT_TRUE(tool) << app->log().mid(from).toStdString();
     ASSERT_TRUE(tree.act(*tool));
+    if (GetParam().reading == RealApp::Reading::terminalFile) {
+        const auto copy = tree.waitForShown(QStringLiteral("Copy"), 20000);
+        ASSERT_TRUE(copy) << app->log().mid(from).toStdString();
+        EXPECT_FALSE(tree.waitForShown(QStringLiteral("Replace"), 0));
+        ASSERT_TRUE(tree.act(*copy));
+        QString copied;
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                copied = run(QStringLiteral("xclip"), { "-o", "-selection", "clipboard" });
+                return copied == QStringLiteral("Say hello to all.");
+            },
+            10000))
+            << copied.toStdString();
+        EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
+        // A terminal's one-line text loses its final period.
+        EXPECT_EQ(m_target->landed(0).toStdString(), "Say helo to all");
+        return;
+    }
     const auto replace = tree.waitForShown(QStringLiteral("Replace"), 20000);
     ASSERT_TRUE(replace) << app->log().mid(from).toStdString();
     ASSERT_TRUE(tree.act(*replace));
@@ -199,6 +213,50 @@ TEST_P(RealAppsWholeTest, AWritingToolsResultReplacesTheSelection)
     EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
     const QString expected = QStringLiteral("Say hello to all.");
     EXPECT_EQ(m_target->landed(expected.size()).toStdString(), expected.toStdString())
+        << app->log().mid(from).toStdString();
+}
+
+// A dictation selected whole and shortened by a spoken edit: the pill's Undo puts the dictation
+// back as it was. A terminal's line is never replaced and Ctrl+Z there stops its program, so
+// there the pill offers no Undo that could only fail.
+TEST_P(RealAppsWholeTest, TheUndoOfASpokenEditPutsTheDictationBack)
+{
+    answerWith(kFirst);
+    answerWith(QStringLiteral("Make it shorter."));
+    m_server->enqueue("/v1beta/models/gemini-3.5-flash:generateContent",
+        FakeGeminiServer::Answer::json(200, generateAnswer(QStringLiteral("<edit>Notes.</edit>"))));
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    auto app = launch();
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    qsizetype from = app->log().size();
+    ASSERT_TRUE(speak(*app));
+    ASSERT_EQ(waitForEnd(*app, from), QStringLiteral("done(inserted)"))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(m_target->selectAll());
+    // The selection settles in the application's accessible text.
+    spinUntil([] { return false; }, 1000);
+    from = app->log().size();
+    ASSERT_TRUE(speakToTheAgent(*app));
+    ASSERT_EQ(waitForEnd(*app, from), QStringLiteral("done(inserted)"))
+        << app->log().mid(from).toStdString();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication());
+    if (GetParam().reading == RealApp::Reading::terminalFile) {
+        EXPECT_FALSE(tree.waitForShown(QStringLiteral("Undo"), 5000));
+        EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
+        EXPECT_TRUE(m_target->landed(0).startsWith(QStringLiteral("Notes go here")))
+            << app->log().mid(from).toStdString();
+        return;
+    }
+    ASSERT_TRUE(tree.waitForShown(QStringLiteral("Changed."), 10000))
+        << app->log().mid(from).toStdString();
+    const auto undo = tree.waitForShown(QStringLiteral("Undo"), 10000);
+    ASSERT_TRUE(undo) << app->log().mid(from).toStdString();
+    ASSERT_TRUE(tree.click(*undo));
+    spinUntil([] { return false; }, 1000);
+    screenshot(QStringLiteral("real-app-undo-") + QString::fromLatin1(GetParam().name));
+    EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
+    EXPECT_EQ(m_target->landed(kFirst.size()).toStdString(), kFirst.toStdString())
         << app->log().mid(from).toStdString();
 }
 

@@ -211,6 +211,32 @@ std::unique_ptr<LumavertProcess> WholeAppTest::launch(const QStringList& argumen
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult WholeAppTest::speakToTheAgent(LumavertProcess& app)
+{
+    const qsizetype from = app.log().size();
+    XTestKey shift(XK_Shift_L);
+    if (!shift.isOpen())
+        return ::testing::AssertionFailure() << "no XTest key for Shift";
+    spinUntil([] { return false; }, 300);
+    m_talkKey->set(true);
+    spinUntil([] { return false; }, 60);
+    shift.set(true);
+    shift.set(false);
+    if (!app.waitForLog(QStringLiteral("state → recording"), 20000, from)) {
+        m_talkKey->set(false);
+        return ::testing::AssertionFailure() << "no recording began:\n"
+                                             << app.log().mid(from).toStdString();
+    }
+    spinUntil([] { return false; }, 500);
+    const bool played = runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech });
+    spinUntil([] { return false; }, 400);
+    m_talkKey->set(false);
+    if (!played)
+        return ::testing::AssertionFailure() << "paplay failed";
+    return ::testing::AssertionSuccess();
+}
+
 void WholeAppTest::releaseTalkKey()
 {
     m_talkKey->set(false);

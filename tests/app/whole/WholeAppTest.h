@@ -39,6 +39,9 @@ protected:
     // lets go. `released` false keeps the key down (the caller lets go or kills).
     ::testing::AssertionResult speak(LumavertProcess& app, bool release = true);
     void releaseTalkKey();
+    // The talk key held, Shift pressed and let go at once, the speech played, the keys let go:
+    // the session is the voice agent's.
+    ::testing::AssertionResult speakToTheAgent(LumavertProcess& app);
     // A spoken question: the Ask shortcut pressed, the speech played once it records, the
     // shortcut pressed again to send it.
     ::testing::AssertionResult askAloud(LumavertProcess& app);

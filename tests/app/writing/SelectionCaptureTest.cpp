@@ -37,6 +37,9 @@ struct Case
     bool editable;
     bool copied;
     bool hasRange;
+    // The field: whether accessibility may write its selection, and whether it takes typing.
+    bool settable = true;
+    std::optional<bool> takesTyping = std::nullopt;
 };
 
 const QString emoji = QStringLiteral("Hi 👋 there");
@@ -59,6 +62,8 @@ TEST_P(SelectionCaptureTest, readsWhatMayBeRead)
     node.role = c.role;
     node.value = c.value;
     node.selection = c.selected;
+    node.settable = c.settable;
+    node.editable = c.takesTyping;
     const auto field = tree->add(QStringLiteral("field"), node);
     tree->setFocused(field);
     selection->setBounds(field, QRectF(10, 20, 30, 16));
@@ -115,10 +120,23 @@ INSTANTIATE_TEST_SUITE_P(SelectionCapture, SelectionCaptureTest,
         Case { "password manager", keepass, Role::textField, QStringLiteral("secret"),
             Accessibility::Range { 0, 6 }, Primary { QStringLiteral("secret"), editorPID },
             QString(), false, false, false },
+        // A browser's field that takes typing but no write through accessibility: its selection
+        // stays selected, so a paste replaces it.
+        Case { "field without accessible writes", QStringLiteral("chromium"), Role::textField,
+            QStringLiteral("Say helo"), Accessibility::Range { 0, 8 }, std::nullopt,
+            QStringLiteral("Say helo"), true, false, true, false, true },
+        Case { "read-only text", gedit, Role::textArea, QStringLiteral("Say helo"),
+            Accessibility::Range { 0, 8 }, std::nullopt, QStringLiteral("Say helo"), false, false,
+            true, false, false },
         // A terminal's selection is read from the primary selection and only copied back.
         Case { "terminal", terminal, Role::terminal, std::nullopt, std::nullopt,
             Primary { QStringLiteral("ls -la"), editorPID }, QStringLiteral("ls -la"), false, true,
-            false }),
+            false },
+        // Known by its name where it says nothing over accessibility (xterm): a paste there
+        // is typed to its program, never over the selection.
+        Case { "terminal without accessibility", QStringLiteral("debian-xterm"), Role::other,
+            std::nullopt, std::nullopt, Primary { QStringLiteral("ls -la"), editorPID },
+            QStringLiteral("ls -la"), false, true, false }),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)

@@ -90,7 +90,7 @@ TEST_F(AtspiAccessibilityTest, insertsIntoAGtkEntryAndAQtLineEdit)
 }
 
 // Dictations one after another into one field, as the dictation's coordinator delivers them.
-TEST_F(AtspiAccessibilityTest, backToBackDictationsAreSpacedInAGtkEntryAndATextView)
+TEST_F(AtspiAccessibilityTest, backToBackDictationsAreSpacedInAGtkEntryAndTextViews)
 {
     struct Target
     {
@@ -98,6 +98,11 @@ TEST_F(AtspiAccessibilityTest, backToBackDictationsAreSpacedInAGtkEntryAndATextV
         std::function<std::unique_ptr<DesktopField>()> start;
         QString clear;
         std::function<QString(DesktopField&)> text;
+    };
+    // One JSON string in an array.
+    const auto jsonText = [](DesktopField& field) {
+        const QString json = field.ask(QStringLiteral("text"));
+        return json.mid(2, json.size() - 4);
     };
     const Target targets[] = {
         { "GTK entry", [] { return std::make_unique<DesktopField>(DesktopField::Kind::gtk); },
@@ -110,12 +115,16 @@ TEST_F(AtspiAccessibilityTest, backToBackDictationsAreSpacedInAGtkEntryAndATextV
                         LUMAVERT_SOURCE_DIR "/tests/app/writing/desktop/gtk_text_view.py"),
                     QStringList {});
             },
-            QStringLiteral("set \"\""),
-            [](DesktopField& field) {
-                const QString json = field.ask(QStringLiteral("text"));
-                // One JSON string in an array.
-                return json.mid(2, json.size() - 4);
-            } },
+            QStringLiteral("set \"\""), jsonText },
+        // GTK 4 marks only the window showing, its widgets only visible.
+        { "GTK 4 text view",
+            [] {
+                return std::make_unique<DesktopField>(
+                    QStringLiteral(
+                        LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/gtk4_text_view.py"),
+                    QStringList {});
+            },
+            QStringLiteral("set \"\""), jsonText },
     };
     for (const Target& target : targets) {
         SCOPED_TRACE(target.name);

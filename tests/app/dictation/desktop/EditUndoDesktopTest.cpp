@@ -1,3 +1,4 @@
+#include "app/dictation/DesktopUserActivity.h"
 #include "app/dictation/EditUndo.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
@@ -8,6 +9,7 @@
 #include "tests/support/DesktopField.h"
 #include "tests/support/TestSupport.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -27,19 +29,22 @@
 namespace lumavert {
 namespace {
 
-// A window of this application, counting the presses Qt hands it.
+// A window of this application, counting the presses and keys Qt hands it.
 class OwnWindow final : public QWindow
 {
 public:
     int presses = 0;
+    int keys = 0;
 
 protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
 };
 
 // A paste's Ctrl+Z offered while the user has not typed or clicked in the application since, as
-// the X server reports keys and clicks: a click on this application's own window (the pill's
-// Undo button) is not the user's, another program's typing through XTest is.
+// the X server reports keys and clicks: a click or a key in this application's own window (the
+// pill's Undo button, a panel of ours) reached no other application, another program's typing
+// through XTest does.
 class EditUndoDesktopTest : public ::testing::Test
 {
 protected:
@@ -86,7 +91,8 @@ protected:
         ASSERT_TRUE(test::spinUntil([&] { return input->leftButtonPresses() > before; }));
     }
 
-    // A key typed by another program's XTest client, as the user's keyboard would.
+    // A key typed by another program's XTest client, as the user's keyboard would, into
+    // whichever window has the focus.
     void typeOtherKey()
     {
         const quint64 before = input->keyPresses().value_or(0);
@@ -133,13 +139,26 @@ TEST_F(EditUndoDesktopTest, onlyTheUsersOwnKeysAndClicksElsewhereForgetAPaste)
                 ASSERT_TRUE(test::spinUntil([&] { return m_keyDowns.load() > before; }));
             },
             true },
+        { "a key typed into this application's window",
+            [&] {
+                m_window.requestActivate();
+                ASSERT_TRUE(test::spinUntil([&] { return m_window.isActive(); }));
+                const int before = m_window.keys;
+                typeOtherKey();
+                ASSERT_TRUE(test::spinUntil([&] { return m_window.keys > before; }));
+                XSetInputFocus(m_display, None, RevertToNone, CurrentTime);
+                XSync(m_display, False);
+                ASSERT_TRUE(test::spinUntil([&] { return !m_window.isActive(); }));
+            },
+            true },
         { "a click outside this application", [&] { clickAt(600, 500); }, false },
         { "a key typed", [&] { typeOtherKey(); }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto sent = std::make_shared<FakeKeySynthesizer>();
-        EditUndo memory(std::make_shared<FakeAccessibility>(), workspace, sent, clock, input);
+        EditUndo memory(std::make_shared<FakeAccessibility>(), workspace, sent, clock,
+            std::make_shared<DesktopUserActivity>(input));
         memory.notePasted(41);
         ASSERT_TRUE(memory.canUndo());
         c.act();
