@@ -195,12 +195,13 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchWindows(
             showing.push_back(window);
     }
     int visited = 0;
+    bool visibleCounts = false;
     const std::function<std::optional<Element>(const Element&, int)> search
         = [&](const Element& node, int depth) -> std::optional<Element> {
         if (++visited > searchLimit || depth > depthLimit)
             return std::nullopt;
         const auto bits = states(node, timeout);
-        if (!bits || !Atspi::mayHoldFocus(*bits))
+        if (!bits || !Atspi::mayHoldFocus(*bits, visibleCounts))
             return std::nullopt;
         if (has(*bits, stateFocused))
             return node;
@@ -213,10 +214,14 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchWindows(
         }
         return std::nullopt;
     };
-    for (const auto* group : { &active, &showing }) {
-        for (const Element& window : *group) {
-            if (auto found = search(window, 0))
-                return found;
+    for (const bool visible : { false, true }) {
+        visibleCounts = visible;
+        visited = 0;
+        for (const auto* group : { &active, &showing }) {
+            for (const Element& window : *group) {
+                if (auto found = search(window, 0))
+                    return found;
+            }
         }
     }
     return std::nullopt;

@@ -148,17 +148,19 @@ std::optional<Accessibility::Element> AtspiBus::focusedElement(
     const auto window = focusedWindow(application, timeout);
     if (!window)
         return std::nullopt;
-    QList<Element> queue { *window };
-    for (int visited = 0; !queue.isEmpty() && visited < focusSearchLimit; ++visited) {
-        const Element element = queue.takeFirst();
-        const auto bits = states(element, timeout);
-        if (!bits || !Atspi::mayHoldFocus(*bits))
-            continue;
-        if (Atspi::has(*bits, Atspi::stateFocused)
-            && (windowItself == WindowItself::counts || element != *window))
-            return element;
-        if (const auto kids = children(element, timeout))
-            queue.append(*kids);
+    for (const bool visibleCounts : { false, true }) {
+        QList<Element> queue { *window };
+        for (int visited = 0; !queue.isEmpty() && visited < focusSearchLimit; ++visited) {
+            const Element element = queue.takeFirst();
+            const auto bits = states(element, timeout);
+            if (!bits || !Atspi::mayHoldFocus(*bits, visibleCounts))
+                continue;
+            if (Atspi::has(*bits, Atspi::stateFocused)
+                && (windowItself == WindowItself::counts || element != *window))
+                return element;
+            if (const auto kids = children(element, timeout))
+                queue.append(*kids);
+        }
     }
     return std::nullopt;
 }

@@ -33,11 +33,12 @@ inline bool has(quint64 states, int state)
     return (states >> state) & 1u;
 }
 
-// Whether a node inside a showing window may hold the focus: GTK 4 marks only its windows
-// showing, the widgets in them only visible.
-inline bool mayHoldFocus(quint64 states)
+// GTK 4.8 marks only its windows showing, the widgets inside only visible; GTK 3 keeps
+// thousands of visible items in its menus and hidden pages. A search walks what shows first and
+// takes the visible ones only on a second look.
+inline bool mayHoldFocus(quint64 states, bool visibleCounts)
 {
-    return has(states, stateShowing) || has(states, stateVisible);
+    return has(states, stateShowing) || (visibleCounts && has(states, stateVisible));
 }
 
 } // namespace Atspi
