@@ -2,12 +2,14 @@
 
 #include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
+#include "platform/linux/AtspiWorkspace.h"
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/EvdevKeyEvents.h"
 #include "platform/linux/PortalKeyEvents.h"
 #include "platform/linux/PortalScreenGrab.h"
 #include "platform/linux/QtScreenGrab.h"
 #include "platform/linux/X11KeyEvents.h"
+#include "platform/linux/X11Workspace.h"
 
 #include <QDBusConnection>
 
@@ -136,6 +138,15 @@ std::shared_ptr<ScreenGrab> screenGrab()
         break;
     }
     return std::make_shared<QtScreenGrab>();
+}
+
+std::shared_ptr<Workspace> workspace()
+{
+    auto x11 = std::make_shared<X11Workspace>();
+    if (!processSession().isWayland())
+        return x11;
+    noteChoice("front application", "the X server's, else AT-SPI's active window");
+    return std::make_shared<AtspiWorkspace>(std::move(x11));
 }
 
 } // namespace lumavert::WaylandBackends

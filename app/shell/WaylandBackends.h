@@ -11,6 +11,7 @@ namespace lumavert {
 
 class KeyEvents;
 class ScreenGrab;
+class Workspace;
 
 // The backends a Wayland session needs where the X11 ones see only X11 windows, chosen at start
 // from the session's environment and what the desktop portal offers.
@@ -70,6 +71,9 @@ ScreenSource screenSourceFor(const Session& session, const Portal& portal);
 // The backends for this process's session, the portal asked once.
 std::shared_ptr<KeyEvents> keyEvents();
 std::shared_ptr<ScreenGrab> screenGrab();
+// The X server's workspace; in a Wayland session wrapped in AT-SPI's, which also sees the
+// native Wayland windows.
+std::shared_ptr<Workspace> workspace();
 
 } // namespace WaylandBackends
 } // namespace lumavert
