@@ -141,9 +141,10 @@ TEST_P(KWinWholeTest, AHeldTalkKeyLandsSpacedDictationsInANativeWaylandWindow)
     answerWith(kSecond);
     auto app = launch();
     ASSERT_TRUE(app->isRunning());
-    // In a Wayland session the application is an X11 client, whose windows it places.
-    EXPECT_TRUE(app->log().contains(QStringLiteral("talk key: the portal's global shortcuts")))
-        << app->log().toStdString();
+    // The backends a KDE Plasma Wayland session is given.
+    for (const char* choice : { "talk key: the portal's global shortcuts",
+             "front application: the X server's, else AT-SPI's active window" })
+        EXPECT_TRUE(app->log().contains(QLatin1String(choice))) << app->log().toStdString();
     ASSERT_TRUE(app->waitForLog(QStringLiteral("global shortcuts session"), 20000))
         << app->log().toStdString();
     for (int dictation = 0; dictation < 2; ++dictation) {
