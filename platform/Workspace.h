@@ -74,6 +74,10 @@ public:
     // The active window's id on the display; nothing when no window is or the desktop does
     // not tell.
     virtual std::optional<quint64> frontmostWindow() { return std::nullopt; }
+    // Whether the active window is one whose place on the desktop nobody may read (a native
+    // Wayland window): no list of windows holds it, and the extents of its elements are
+    // relative to the window itself.
+    virtual bool frontmostWindowUnplaced() { return false; }
     // The application of a running process; nothing when the process shows no application.
     virtual std::optional<RunningApplication> runningApplication(qint32 pid) = 0;
     // The process's short name as the system reports it, raw bytes; empty when unknown.

@@ -53,10 +53,12 @@ void PillHUDController::reposition()
 {
     if (!m_panel)
         return;
-    const PillPlacement::Desktop desktop = m_desktopReader();
+    PillPlacement::Desktop desktop = m_desktopReader();
+    desktop.frontWindowUnplaced = m_workspace->frontmostWindowUnplaced();
     std::optional<qint32> frontmost;
-    if (auto application = m_workspace->frontmostApplication())
-        frontmost = application->processIdentifier;
+    if (!desktop.frontWindowUnplaced)
+        if (auto application = m_workspace->frontmostApplication())
+            frontmost = application->processIdentifier;
     // Window frames come in device pixels, Qt's screens in device-independent ones.
     const double ratio = m_panel->devicePixelRatio() > 0 ? m_panel->devicePixelRatio() : 1;
     std::vector<Workspace::WindowInfo> windows = m_workspace->onScreenWindows();

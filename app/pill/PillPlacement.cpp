@@ -37,11 +37,14 @@ std::optional<std::size_t> screenOfFrontmostWindow(std::optional<qint32> frontmo
 std::optional<std::size_t> chooseScreen(
     std::optional<std::size_t> frontWindowScreen, const Desktop& desktop)
 {
+    const bool primaryKnown = desktop.primary && *desktop.primary < desktop.screens.size();
+    if (desktop.frontWindowUnplaced && primaryKnown)
+        return desktop.primary;
     if (frontWindowScreen && *frontWindowScreen < desktop.screens.size())
         return frontWindowScreen;
     if (auto underMouse = screenAt(desktop.screens, desktop.mouse))
         return underMouse;
-    if (desktop.primary && *desktop.primary < desktop.screens.size())
+    if (primaryKnown)
         return desktop.primary;
     return std::nullopt;
 }

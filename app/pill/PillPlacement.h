@@ -27,6 +27,10 @@ struct Desktop
     // Index into `screens`; nothing when there is no primary screen.
     std::optional<std::size_t> primary;
     QPointF mouse;
+    // The front window is one whose place nobody may read (a native Wayland window, whose
+    // caret extents are relative to itself); the pointer, which Xwayland sees only over its
+    // own windows, tells nothing either.
+    bool frontWindowUnplaced = false;
 };
 
 inline constexpr QSizeF panelSize { 820, 160 };
@@ -38,7 +42,8 @@ inline constexpr double bottomMargin = 12;
 std::optional<std::size_t> screenOfFrontmostWindow(std::optional<qint32> frontmostPid,
     const std::vector<Workspace::WindowInfo>& windows, const std::vector<Screen>& screens);
 
-// The front window's screen, else the one under the mouse, else the primary one.
+// The front window's screen, else the one under the mouse, else the primary one; the primary
+// one first when the front window's place is unknown.
 std::optional<std::size_t> chooseScreen(
     std::optional<std::size_t> frontWindowScreen, const Desktop& desktop);
 

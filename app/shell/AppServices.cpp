@@ -115,7 +115,6 @@
 #include "platform/linux/TesseractTextRecognizer.h"
 #include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/X11WindowMover.h"
-#include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgInstalledApplications.h"
@@ -320,7 +319,7 @@ void AppServices::installBackends()
     // A fresh connection each time: the bus may have started since.
     Accessibility::installBusProbe([] { return AtspiAccessibility().isConnected(); });
     WindowTree::install(std::make_shared<AtspiWindowTree>());
-    Workspace::install(std::make_shared<X11Workspace>());
+    Workspace::install(WaylandBackends::workspace());
     // Wayland lets no application move another's window: the seam's default refuses.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         WindowMover::install(std::make_shared<X11WindowMover>());

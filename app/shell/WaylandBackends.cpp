@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiWorkspace.h"
 #include "platform/linux/DataControlPasteboard.h"
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/EvdevKeyEvents.h"
@@ -12,6 +13,7 @@
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/QtScreenGrab.h"
 #include "platform/linux/X11KeyEvents.h"
+#include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 
 #include <QDBusConnection>
@@ -197,6 +199,15 @@ std::shared_ptr<Pasteboard> pasteboard()
         break;
     }
     return std::make_shared<QClipboardPasteboard>();
+}
+
+std::shared_ptr<Workspace> workspace()
+{
+    auto x11 = std::make_shared<X11Workspace>();
+    if (!processSession().isWayland())
+        return x11;
+    noteChoice("front application", "the X server's, else AT-SPI's active window");
+    return std::make_shared<AtspiWorkspace>(std::move(x11));
 }
 
 } // namespace lumavert::WaylandBackends

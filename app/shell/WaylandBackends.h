@@ -13,6 +13,7 @@ class KeyEvents;
 class KeySynthesizer;
 class Pasteboard;
 class ScreenGrab;
+class Workspace;
 
 // The backends a Wayland session needs where the X11 ones see only X11 windows, chosen at start
 // from the session's environment and what the desktop portal offers.
@@ -93,6 +94,9 @@ std::shared_ptr<KeyEvents> keyEvents();
 std::shared_ptr<ScreenGrab> screenGrab();
 std::shared_ptr<KeySynthesizer> keySynthesizer();
 std::shared_ptr<Pasteboard> pasteboard();
+// The X server's workspace; in a Wayland session wrapped in AT-SPI's, which also sees the
+// native Wayland windows.
+std::shared_ptr<Workspace> workspace();
 
 } // namespace WaylandBackends
 } // namespace lumavert

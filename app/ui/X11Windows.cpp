@@ -47,6 +47,16 @@ void floatEverywhere(Display* display, unsigned long window, const char* role)
         PropModeReplace, reinterpret_cast<unsigned char*>(&allDesktops), 1);
     XChangeProperty(display, window, atom(display, "WM_WINDOW_ROLE"), XA_STRING, 8, PropModeReplace,
         reinterpret_cast<const unsigned char*>(role), int(qstrlen(role)));
+    // A group of its own: KWin hides an application's utility windows while another
+    // application is active, unless the utility window is alone in its group.
+    XWMHints* hints = XGetWMHints(display, window);
+    XWMHints fresh {};
+    XWMHints* target = hints ? hints : &fresh;
+    target->flags |= WindowGroupHint;
+    target->window_group = window;
+    XSetWMHints(display, window, target);
+    if (hints)
+        XFree(hints);
 }
 
 void setTakesFocus(Display* display, unsigned long window, bool takes)

@@ -19,7 +19,8 @@ _XDisplay* display();
 // the desktop composites.
 bool compositorRuns();
 
-// Above the others, on every desktop, out of the taskbar and the pager, with its role.
+// Above the others, on every desktop, out of the taskbar and the pager, with its role, and
+// shown while another application is active.
 void floatEverywhere(_XDisplay* display, unsigned long window, const char* role);
 
 // Whether a click may give the window the focus: the input hint, and WM_TAKE_FOCUS left out (the

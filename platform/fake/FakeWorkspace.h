@@ -108,6 +108,9 @@ public:
     std::optional<quint64> frontWindow;
     std::optional<quint64> frontmostWindow() override { return frontWindow; }
 
+    bool frontUnplaced = false;
+    bool frontmostWindowUnplaced() override { return frontUnplaced; }
+
 private:
     void tellWatches()
     {

@@ -104,12 +104,21 @@ public:
         }
         const QString token = QString::fromLatin1(PortalKeyEvents::sessionToken);
         m_expectedSession = DesktopPortal::sessionPath(m_bus, token);
-        for (const char* signal : { "Activated", "Deactivated" })
-            m_bus.connect(DesktopPortal::service, DesktopPortal::path, shortcutsInterface,
-                QString::fromLatin1(signal), this,
-                signal[0] == 'A'
-                    ? SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap))
-                    : SLOT(deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        // QtDBus finds a slot's argument types by name, and knows QDBusObjectPath's only once
+        // something used it: in a fresh process the connection failed, and the portal's key
+        // signals were never heard.
+        qRegisterMetaType<QDBusObjectPath>();
+        for (const char* signal : { "Activated", "Deactivated" }) {
+            if (!m_bus.connect(DesktopPortal::service, DesktopPortal::path, shortcutsInterface,
+                    QString::fromLatin1(signal), this,
+                    signal[0] == 'A'
+                        ? SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap))
+                        : SLOT(deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)))) {
+                m_status(KeyEvents::Status::failed,
+                    QStringLiteral("the portal's shortcut signals cannot be heard"));
+                return;
+            }
+        }
 
         const QString requestToken = token + QStringLiteral("_request");
         m_requestPath = DesktopPortal::requestPath(m_bus, requestToken);

@@ -1,11 +1,9 @@
 #include "platform/linux/X11Workspace.h"
 
-#include <QDir>
+#include "platform/linux/ProcessNaming.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QSettings>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -75,70 +73,6 @@ QByteArray procFile(qint32 pid, const char* name)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
-}
-
-// The desktop file the process was launched from, when its launcher said so.
-QString launchedDesktopFile(qint32 pid)
-{
-    for (const QByteArray& entry : procFile(pid, "environ").split('\0')) {
-        if (entry.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
-            return QString::fromUtf8(entry.mid(int(qstrlen("GIO_LAUNCHED_DESKTOP_FILE="))));
-    }
-    return {};
-}
-
-QString desktopFileFor(const QString& id)
-{
-    if (id.isEmpty())
-        return {};
-    return QStandardPaths::locate(
-        QStandardPaths::ApplicationsLocation, id + QStringLiteral(".desktop"));
-}
-
-QString desktopName(const QString& path)
-{
-    if (path.isEmpty())
-        return {};
-    QSettings file(path, QSettings::IniFormat);
-    return file.value(QStringLiteral("Desktop Entry/Name")).toString();
-}
-
-struct Naming
-{
-    QString id;
-    QString name;
-};
-
-Naming nameApplication(qint32 pid, const QByteArray& gtkApplicationID, const QByteArray& instance,
-    const QByteArray& windowClass)
-{
-    QString path = launchedDesktopFile(pid);
-    QString id = path.isEmpty() ? QString() : QFileInfo(path).completeBaseName();
-    if (id.isEmpty() && !gtkApplicationID.isEmpty()) {
-        id = QString::fromUtf8(gtkApplicationID);
-        path = desktopFileFor(id);
-    }
-    if (id.isEmpty()) {
-        for (const QByteArray& candidate :
-            { windowClass, instance, windowClass.toLower(), instance.toLower() }) {
-            const QString found = desktopFileFor(QString::fromUtf8(candidate));
-            if (!candidate.isEmpty() && !found.isEmpty()) {
-                id = QString::fromUtf8(candidate);
-                path = found;
-                break;
-            }
-        }
-    }
-    if (id.isEmpty())
-        id = QString::fromUtf8(windowClass.isEmpty() ? instance : windowClass);
-    QString name = desktopName(path);
-    if (name.isEmpty())
-        name = QString::fromUtf8(windowClass);
-    if (name.isEmpty())
-        name = QString::fromUtf8(procFile(pid, "comm").trimmed());
-    if (id.isEmpty())
-        id = QString::fromUtf8(procFile(pid, "comm").trimmed());
-    return { id, name };
 }
 
 // The window manager's own window while one runs: it names it on the root, and the window
@@ -319,7 +253,7 @@ std::optional<Workspace::RunningApplication> X11Workspace::applicationOfWindow(u
                 XFree(hint.res_name);
                 XFree(hint.res_class);
             }
-            const Naming naming = nameApplication(qint32(*pid),
+            const ProcessNaming::Naming naming = ProcessNaming::ofX11Window(qint32(*pid),
                 stringProperty(m_display, window, "_GTK_APPLICATION_ID"), instance, windowClass);
             return RunningApplication { qint32(*pid), naming.id, naming.name };
         }
@@ -420,7 +354,7 @@ std::optional<Workspace::RunningApplication> X11Workspace::runningApplication(qi
         return found;
     if (procFile(pid, "comm").isEmpty())
         return std::nullopt;
-    const Naming naming = nameApplication(pid, {}, {}, {});
+    const ProcessNaming::Naming naming = ProcessNaming::ofX11Window(pid, {}, {}, {});
     return RunningApplication { pid, naming.id, naming.name };
 }
 
@@ -603,7 +537,7 @@ std::optional<std::vector<Workspace::ClientWindow>> X11Workspace::clientWindows(
         for (const QByteArray& name : { instance, windowClass })
             if (!name.isEmpty())
                 client.classNames << QString::fromUtf8(name);
-        client.bundleIdentifier = nameApplication(client.processIdentifier,
+        client.bundleIdentifier = ProcessNaming::ofX11Window(client.processIdentifier,
             stringProperty(m_display, window, "_GTK_APPLICATION_ID"), instance, windowClass)
                                       .id;
         client.title = titleOf(m_display, window).value_or(QString());

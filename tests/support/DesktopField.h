@@ -24,22 +24,34 @@ class DesktopField
 {
 public:
     enum class Kind { gtk, gtkPassword, qtWidgets };
+    // An X11 client (under Xwayland in a Wayland session), or a native Wayland one, which has
+    // no X window to tell.
+    enum class Display { x11, wayland };
 
-    explicit DesktopField(Kind kind)
+    explicit DesktopField(Kind kind, Display display = Display::x11)
         : DesktopField(QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/")
                 + (kind == Kind::qtWidgets ? "qt_field.py" : "gtk_field.py"),
-            kind == Kind::gtkPassword ? QStringList { QStringLiteral("--password") }
-                                      : QStringList {})
+            (kind == Kind::gtkPassword ? QStringList { QStringLiteral("--password") }
+                                       : QStringList {})
+                + (display == Display::wayland && kind != Kind::qtWidgets
+                        ? QStringList { QStringLiteral("--wayland") }
+                        : QStringList {}),
+            display)
     {
     }
 
     // Any helper script that speaks the same lines: "ready <window>" first, then one answer
     // per command, and "quit".
-    DesktopField(const QString& script, const QStringList& arguments)
+    DesktopField(
+        const QString& script, const QStringList& arguments, Display display = Display::x11)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        const bool wayland = display == Display::wayland;
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+            wayland ? QStringLiteral("wayland") : QStringLiteral("xcb"));
+        if (wayland)
+            environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/python3"), QStringList { script } + arguments);

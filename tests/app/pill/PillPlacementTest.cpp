@@ -21,6 +21,7 @@ struct Case
     QPointF mouse;
     std::optional<std::size_t> primary;
     std::optional<QPointF> origin;
+    bool frontUnplaced = false;
 };
 
 class PillPlacementCase : public testing::TestWithParam<Case>
@@ -30,7 +31,7 @@ class PillPlacementCase : public testing::TestWithParam<Case>
 TEST_P(PillPlacementCase, PlacesThePanelOnTheRightScreen)
 {
     const Case& c = GetParam();
-    const Desktop desktop { { left, right }, c.primary, c.mouse };
+    const Desktop desktop { { left, right }, c.primary, c.mouse, c.frontUnplaced };
     EXPECT_EQ(PillPlacement::place(c.frontmost, c.windows, desktop), c.origin);
 }
 
@@ -64,7 +65,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, PillPlacementCase,
         Case { "nothingAtAll", std::nullopt, {}, QPointF(-1, -1), std::nullopt, std::nullopt },
         // The centre on the shared edge belongs to the right-hand screen.
         Case { "centreOnSharedEdge", 7, { { 7, 0, QRectF(1340, 100, 200, 100) } }, QPointF(10, 10),
-            0, onRight }),
+            0, onRight },
+        // A native Wayland front window: neither its frame nor the pointer Xwayland last saw
+        // tells where the user works, so the primary screen does.
+        Case { "unplacedFrontWindowPrimary", 7, {}, QPointF(2000, 500), 0, onLeft, true },
+        Case { "unplacedFrontWindowStaleFrameIgnored", 7, { { 7, 0, QRectF(2000, 100, 50, 50) } },
+            QPointF(2000, 500), 0, onLeft, true },
+        Case { "unplacedWithoutPrimaryMouse", 7, {}, QPointF(2000, 500), std::nullopt, onRight,
+            true }),
     [](const testing::TestParamInfo<Case>& test) { return test.param.name; });
 
 TEST(PillPlacementTest, OriginCentresThePanelAboveTheFreeAreaBottom)

@@ -91,6 +91,11 @@ void WholeAppTest::SetUp()
            << QVariant::fromValue(QDBusVariant(true));
     ASSERT_EQ(QDBusConnection::sessionBus().call(enable, QDBus::Block, 10000).type(),
         QDBusMessage::ReplyMessage);
+    startDesktop();
+}
+
+void WholeAppTest::startDesktop()
+{
     // A desktop has one: it keeps the active window, which insertion checks against.
     m_windowManager = std::make_unique<WindowManager>();
     ASSERT_TRUE(m_windowManager->isReady());
@@ -183,7 +188,7 @@ std::unique_ptr<LumavertProcess> WholeAppTest::launch(const QStringList& argumen
     const QStringList before = m_home->sessionFolders();
     // Lets the key tap settle after the previous key-up.
     spinUntil([] { return false; }, 300);
-    m_talkKey->set(true);
+    setTalkKey(true);
     std::optional<QString> folder;
     const bool recording = spinUntil(
         [&] {
@@ -196,18 +201,18 @@ std::unique_ptr<LumavertProcess> WholeAppTest::launch(const QStringList& argumen
         },
         20000);
     if (!recording) {
-        m_talkKey->set(false);
+        setTalkKey(false);
         return ::testing::AssertionFailure() << "no recording began:\n"
                                              << app.log().mid(from).toStdString();
     }
     if (!runProgram(QStringLiteral("paplay"),
             { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech })) {
-        m_talkKey->set(false);
+        setTalkKey(false);
         return ::testing::AssertionFailure() << "paplay failed";
     }
     spinUntil([] { return false; }, 400);
     if (release)
-        m_talkKey->set(false);
+        setTalkKey(false);
     return ::testing::AssertionSuccess();
 }
 
@@ -239,12 +244,17 @@ std::unique_ptr<LumavertProcess> WholeAppTest::launch(const QStringList& argumen
 
 void WholeAppTest::releaseTalkKey()
 {
-    m_talkKey->set(false);
+    setTalkKey(false);
 }
 
 void WholeAppTest::pressTalkKey()
 {
-    m_talkKey->set(true);
+    setTalkKey(true);
+}
+
+void WholeAppTest::setTalkKey(bool down)
+{
+    m_talkKey->set(down);
 }
 
 std::optional<QString> WholeAppTest::waitForEnd(LumavertProcess& app, qsizetype from, int timeoutMs)

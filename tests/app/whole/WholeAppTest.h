@@ -31,6 +31,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The window manager, the focused GTK entry and the talk key through XTest; a session of
+    // another desktop brings its own.
+    virtual void startDesktop();
+    virtual void setTalkKey(bool down);
+
     std::unique_ptr<LumavertProcess> launch(const QStringList& arguments = {});
     // Hands a lumavertmac link to the running application as a second launch does; true once
     // that launch has ended.

@@ -94,19 +94,6 @@ protected:
         ASSERT_TRUE(portal->registered());
         shortcuts.portal = portal.get();
         ASSERT_TRUE(portal->serve(shortcuts));
-        // The first session of a fresh process was seen to miss the portal's signals here,
-        // while every later one gets them: each test starts after one session was opened and
-        // closed, as they do when the whole suite runs in one process.
-        PortalKeyEvents first;
-        test::TapInbox<KeyEvents::Event> ignored;
-        start(first, ignored);
-        first.stop();
-        // Its Close reaches the portal before anything a test serves: the bus keeps the order
-        // of one connection's messages, and this ping's answer comes after it.
-        QDBusConnection::sessionBus().call(
-            QDBusMessage::createMethodCall(test::FakePortal::service, test::FakePortal::path,
-                QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
-            QDBus::Block, 5000);
     }
     void TearDown() override
     {

@@ -675,5 +675,31 @@ TEST(PillHUDControllerTest, FirstWindowShowsTheRestingPillBeforeAnyDictation)
     EXPECT_TRUE(holdsBar(window->contentItem()));
 }
 
+// A native Wayland target's window shows in no window list, and Xwayland's idea of the
+// pointer is wherever it last crossed an X11 window: the pill goes to the primary screen.
+TEST(PillHUDControllerTest, WaylandTargetPutsThePillOnThePrimaryScreen)
+{
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->add({ 7, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor") });
+    workspace->setFrontmost(7);
+    // What the X server last knew: a window of the process on the right-hand screen.
+    workspace->setOnScreenWindows({ { 7, 0, QRectF(2000, 100, 600, 400) } });
+    PillHUDController controller(workspace);
+    controller.setDesktopReader([] {
+        PillPlacement::Desktop desktop;
+        desktop.screens = { { QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 868) },
+            { QRectF(1440, 0, 1920, 1080), QRectF(1440, 0, 1920, 1080) } };
+        desktop.primary = 0;
+        desktop.mouse = QPointF(2000, 500);
+        return desktop;
+    });
+    const auto placedOnLeft = [&] { return controller.panel()->position().x() < 1440; };
+    controller.reposition();
+    EXPECT_FALSE(placedOnLeft()) << "an X11 front window decides";
+    workspace->frontUnplaced = true;
+    controller.reposition();
+    EXPECT_TRUE(placedOnLeft());
+}
+
 } // namespace
 } // namespace lumavert

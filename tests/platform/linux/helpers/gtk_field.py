@@ -1,15 +1,19 @@
 #!/usr/bin/python3
 # A GTK 3 window with one entry, driven over stdin: "text", "set TEXT POSITION",
 # "select START END", "copy TEXT",
-# "clip", "quit". Prints "ready XID" once shown; every answer is one line.
+# "clip", "quit". Prints "ready XID" once shown, "ready wayland" with --wayland (a native
+# Wayland window has no X id); every answer is one line.
 import sys
 
 import gi
 
+wayland = "--wayland" in sys.argv
 gi.require_version("Gtk", "3.0")
 gi.require_version("Gdk", "3.0")
-gi.require_version("GdkX11", "3.0")
-from gi.repository import Gdk, GdkX11, GLib, Gtk  # noqa: E402,F401
+if not wayland:
+    gi.require_version("GdkX11", "3.0")
+    from gi.repository import GdkX11  # noqa: E402,F401
+from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
 window = Gtk.Window(title="lumavert test field")
 entry = Gtk.Entry()
@@ -56,5 +60,5 @@ def on_line(source, condition):
 
 
 GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_line)
-reply("ready %d" % window.get_window().get_xid())
+reply("ready wayland" if wayland else "ready %d" % window.get_window().get_xid())
 Gtk.main()
