@@ -408,21 +408,24 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::makeUrlCommands()
 {
-    UrlCommands::Services services;
-    services.controllerExists = [this] { return m_dictationController != nullptr; };
-    services.openMain = [this](MainSection section) { m_dictationController->openMain(section); };
-    services.openSettings = [this](const std::optional<QString>& anchor) { openSettings(anchor); };
-    services.openTranscribe = [this] { m_transcribe->navigator().open(std::nullopt); };
-    services.newDraft = [this] {
+    m_urlCommands = std::make_unique<UrlCommands>(
+        [this] { return m_dictationController != nullptr; }, UserDefaults::standard(), m_clock);
+    UrlCommands* commands = m_urlCommands.get();
+    connect(commands, &UrlCommands::mainRequested, this, &AppDelegate::openMain);
+    connect(commands, &UrlCommands::settingsRequested, this, &AppDelegate::openSettings);
+    connect(commands, &UrlCommands::transcribeRequested, this,
+        [this] { m_transcribe->navigator().open(std::nullopt); });
+    connect(commands, &UrlCommands::newDraftRequested, this, [this] {
         m_dictationController->newDraft();
         if (QuickDraftController* panel = quickDraft())
             panel->show(std::nullopt, true, nullptr);
-    };
-    services.showOnboarding = [this] { m_dictationController->showOnboarding(); };
-    services.startHandsFree
-        = [this](SessionPurpose purpose) { m_dictationController->startHandsFree(purpose); };
-    services.handleIntent = [this](HotkeyIntent intent) { m_dictationController->handle(intent); };
-    m_urlCommands = std::make_unique<UrlCommands>(services, UserDefaults::standard(), m_clock);
+    });
+    connect(commands, &UrlCommands::onboardingRequested, this,
+        [this] { m_dictationController->showOnboarding(); });
+    connect(commands, &UrlCommands::handsFreeRequested, this,
+        [this](SessionPurpose purpose) { m_dictationController->startHandsFree(purpose); });
+    connect(commands, &UrlCommands::intentRequested, this,
+        [this](HotkeyIntent intent) { m_dictationController->handle(intent); });
     QDesktopServices::setUrlHandler(ownScheme, this, "openOwnLink");
     // A link's request for hands-free dictation becomes an offer in the pill; its button is the
     // only way to accept it.
