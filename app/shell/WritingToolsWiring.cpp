@@ -26,10 +26,11 @@ WritingToolsWiring::WritingToolsWiring(Parts parts, QObject* parent)
     if (m_parts.drafts)
         m_parts.drafts->setWritingBackend(services.model.engine);
     m_controller = std::make_unique<WritingToolsController>(std::move(services));
-    m_controller->showNotice
-        = [this](const QString& notice) { emit noticeRequested(notice, std::nullopt, 2.5); };
+    connect(m_controller.get(), &WritingToolsController::noticeRequested, this,
+        [this](const QString& notice) { emit noticeRequested(notice, std::nullopt, 2.5); });
     LensEntry::install(*m_controller);
-    m_controller->openSettings = [this] { emit mainRequested(MainSection::writingTools); };
+    connect(m_controller.get(), &WritingToolsController::settingsRequested, this,
+        [this] { emit mainRequested(MainSection::writingTools); });
     if (m_parts.dictation)
         wireDictation(*m_parts.dictation);
     if (m_parts.shortcuts)
@@ -45,10 +46,9 @@ void WritingToolsWiring::wireDictation(DictationController& dictation)
     WritingToolsController* tools = m_controller.get();
     tools->startVoiceInstruction
         = [voice = m_parts.voice] { return voice && voice->startVoiceInstruction(); };
-    tools->cancelVoiceInstruction = [voice = m_parts.voice] {
-        if (voice)
-            voice->cancelVoiceInstruction();
-    };
+    if (m_parts.voice)
+        connect(tools, &WritingToolsController::voiceInstructionCancelled, m_parts.voice,
+            &VoiceEntries::cancelVoiceInstruction);
     // A landed result may be taken back from the pill like a dictation.
     tools->editUndo
         = [landings = m_parts.landings]() { return landings ? &landings->editUndo() : nullptr; };
