@@ -18,17 +18,17 @@ UpdatesWiring::UpdatesWiring(
     updater.setActivitySource(activity);
     const auto install = [] { Updater::shared().installReady(); };
     m_windows = std::make_unique<WindowHost>();
-    m_whatsNew = std::make_unique<WhatsNewWindowController>(*m_windows, install);
+    m_whatsNew = std::make_unique<WhatsNewWindowController>(*m_windows);
+    connect(m_whatsNew.get(), &WhatsNewWindowController::installRequested, this, install);
     m_weeklyReport = std::make_unique<WeeklyReportWindowController>(*m_windows);
     // The window is the connection's context: the hook goes with it.
     connect(&InsightsModel::shared(), &InsightsModel::reportOpenRequested, m_weeklyReport.get(),
         &WeeklyReportWindowController::show);
     m_updateCard
         = std::make_unique<UpdateCardController>(UserDefaults::standard(), clock, m_windows.get());
-    m_updateCard->setWhatsNew([this](const UpdateInfo& update, bool installable) {
-        m_whatsNew->show(update, installable);
-    });
-    m_updateCard->setInstall(install);
+    connect(m_updateCard.get(), &UpdateCardController::whatsNewRequested, m_whatsNew.get(),
+        &WhatsNewWindowController::show);
+    connect(m_updateCard.get(), &UpdateCardController::installRequested, this, install);
     m_updateCard->setActivity(std::move(activity));
     updater.setLaunchBookkeeping([this] {
         UpdateCardController::Launch launch;
