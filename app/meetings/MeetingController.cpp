@@ -232,8 +232,7 @@ std::optional<MeetingSummary> MeetingController::loadMeeting(const QUuid& meetin
 
 void MeetingController::send(Event event)
 {
-    if (onEvent)
-        onEvent(event);
+    emit happened(event);
 }
 
 void MeetingController::setPhase(Phase phase)

@@ -64,7 +64,7 @@ signals:
 // The one owner of meeting recordings: the phase, what the live surfaces show (levels, the
 // call window, the live transcript, catch-up, the meetings being worked on), the two-track
 // capture, the call-window watcher and the live translator while a call records, and one notes
-// pipeline per meeting. Tells the rest of the application what happened through `onEvent` and
+// pipeline per meeting. Tells the rest of the application what happened through `happened` and
 // the phase notification. Lives on the main thread; all its state is read and written there.
 class MeetingController final : public MeetingControlling
 {
