@@ -7,12 +7,14 @@
 #include "app/dictation/LastDictation.h"
 #include "app/dictation/LumavertPause.h"
 #include "app/dictation/OnDeviceSpeech.h"
+#include "app/dictation/PillActionTargets.h"
+#include "app/dictation/PillTimers.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/NewsHost.h"
 #include "app/news/PillNews.h"
 #include "app/pill/PillHUDController.h"
-#include "app/pill/qml/PillContent.h"
+#include "app/pill/PillPresses.h"
 #include "app/styles/ListeningSignal.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
@@ -23,7 +25,6 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/input/EventTapEngine.h"
-#include "core/meetings/RestingPillState.h"
 #include "platform/Accessibility.h"
 #include "platform/PowerState.h"
 #include "platform/UserDefaults.h"
@@ -56,23 +57,18 @@ DictationPill::State pillStateFor(const DictationState& state)
     }
 }
 
+const QString grantAccessibility
+    = QStringLiteral("Allow Lumavert under system settings → Accessibility to enable the talk key");
+const QString addApiKey = QStringLiteral("Add your Gemini API key in Settings");
+
+QString readyLine(HotkeyKey key)
+{
+    return QStringLiteral("Ready — hold ") + displayName(key) + QStringLiteral(" to dictate");
+}
+
 bool isResting(DictationPill::State state)
 {
     return state == DictationPill::State::idleDot || state == DictationPill::State::hidden;
-}
-
-bool isRunning(const DictationState& state)
-{
-    switch (state.kind()) {
-    case DictationState::Kind::warming:
-    case DictationState::Kind::recording:
-    case DictationState::Kind::finalizing:
-    case DictationState::Kind::transcribing:
-    case DictationState::Kind::inserting:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -94,12 +90,9 @@ DictationController::DictationController(Options options, QObject* parent)
     }
     if (!m_options.pill) {
         m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
-        m_pillHUD->setContentFactory([this](PillWindow& window, PillModel& model) {
-            if (PillContent* content
-                = PillContent::fill(window, model, m_clock, [this] { return restingPillInputs(); }))
-                content->setMeetingIslandSource(m_islandSource);
-        });
-        auto pill = std::make_shared<HudPill>(*m_pillHUD);
+        auto pill = std::make_shared<HudPill>(
+            *m_pillHUD, m_clock, [this] { return restingPillInputs(); });
+        m_hudPill = pill.get();
         connect(
             pill.get(), &HudPill::statusItemChanged, this, &DictationController::statusItemChanged);
         m_options.pill = std::move(pill);
@@ -109,6 +102,7 @@ DictationController::DictationController(Options options, QObject* parent)
     DictationCoordinator::Services services = m_options.services;
     services.clock = &m_clock;
     m_coordinator = std::make_unique<DictationCoordinator>(std::move(services));
+    m_pillTimers = std::make_unique<PillTimers>(m_options.pill.get(), m_clock, *m_coordinator);
 
     // The backend outlives the controller, so its listener must not.
     PowerState::current()->addSleepListener([self = QPointer(this)] {
@@ -122,10 +116,6 @@ DictationController::~DictationController()
     // The desktop's accessibility switch goes back as it was found.
     AccessibilityWaker::shared().releaseAll();
     m_dismissTask.cancel();
-    m_elapsedTask.cancel();
-    m_slowTask.cancel();
-    m_micWakeTask.cancel();
-    m_correctionClear.cancel();
     if (m_engine)
         m_engine->stop();
     // A held notice's wait ends with the controller instead of outliving it.
@@ -211,22 +201,17 @@ void DictationController::refreshReadiness()
     if (!m_engine->start()) {
         // The tap runs without any permission on X11: when accessibility is granted, the key
         // itself is what failed.
-        publishReadiness(accessibilityTrusted()
-                ? QStringLiteral("The talk key isn't available")
-                : QStringLiteral("Allow Lumavert under system settings → Accessibility to "
-                                 "enable the talk key"),
+        publishReadiness(accessibilityTrusted() ? QStringLiteral("The talk key isn't available")
+                                                : grantAccessibility,
             DictationPill::StatusItem::attention);
         return;
     }
     m_engineActive = true;
     if (apiKey()) {
-        publishReadiness(QStringLiteral("Ready — hold ") + displayName(SettingsStore().hotkeyKey())
-                + QStringLiteral(" to dictate"),
-            DictationPill::StatusItem::idle);
+        publishReadiness(readyLine(SettingsStore().hotkeyKey()), DictationPill::StatusItem::idle);
         emit talkKeyReady();
     } else {
-        publishReadiness(QStringLiteral("Add your Gemini API key in Settings"),
-            DictationPill::StatusItem::attention);
+        publishReadiness(addApiKey, DictationPill::StatusItem::attention);
     }
 
     emit talkKeyListening();
@@ -234,16 +219,11 @@ void DictationController::refreshReadiness()
 
 void DictationController::explainNotReady()
 {
-    if (!accessibilityTrusted())
-        publishReadiness(QStringLiteral("Allow Lumavert under system settings → Accessibility to "
-                                        "enable the talk key"),
-            DictationPill::StatusItem::attention);
-    else if (!microphoneAuthorized())
-        publishReadiness(QStringLiteral("Allow microphone access in system settings to dictate"),
-            DictationPill::StatusItem::attention);
-    else
-        publishReadiness(QStringLiteral("Add your Gemini API key in Settings"),
-            DictationPill::StatusItem::attention);
+    const QString line = !accessibilityTrusted() ? grantAccessibility
+        : !microphoneAuthorized()
+        ? QStringLiteral("Allow microphone access in system settings to dictate")
+        : addApiKey;
+    publishReadiness(line, DictationPill::StatusItem::attention);
 }
 
 void DictationController::publishReadiness(
@@ -264,7 +244,7 @@ void DictationController::bind()
             QMetaObject::invokeMethod(
                 this,
                 [this, landing] {
-                    if (isRunning(m_coordinator->state()))
+                    if (m_coordinator->state().isRunning())
                         return;
                     land(landing);
                     flushPendingNotice(1800);
@@ -285,10 +265,8 @@ void DictationController::bind()
         if (!m_options.pill)
             return;
         m_options.pill->setAudioFlowing(flowing);
-        if (flowing) {
-            m_micWakeTask.cancel();
-            m_options.pill->setMicWaking(false);
-        }
+        if (flowing)
+            m_pillTimers->audioFlowing();
     });
     // A turn later: a hint that comes with a change of state shows after the state's pill.
     connect(
@@ -301,7 +279,7 @@ void DictationController::bind()
     connect(m_coordinator.get(), &DictationCoordinator::partialTranscriptChanged, this, [this] {
         const QString partial = m_coordinator->partialTranscript();
         // A correction on show is not wiped before it was seen.
-        if (m_options.pill && (!partial.isEmpty() || m_clock.now() >= m_correctionHoldUntil))
+        if (m_options.pill && (!partial.isEmpty() || !m_pillTimers->correctionHeld()))
             m_options.pill->setPartial(partial);
     });
     connect(m_coordinator.get(), &DictationCoordinator::isAgentChanged, this, [this] {
@@ -312,8 +290,8 @@ void DictationController::bind()
         if (m_options.pill)
             m_options.pill->setPhaseLabel(m_coordinator->finishingLabel());
     });
-    connect(m_coordinator.get(), &DictationCoordinator::correctedTranscriptChanged, this,
-        &DictationController::showCorrection);
+    connect(m_coordinator.get(), &DictationCoordinator::correctedTranscriptChanged,
+        m_pillTimers.get(), &PillTimers::showCorrection);
 }
 
 void DictationController::showHint(const QString& hint)
@@ -321,82 +299,6 @@ void DictationController::showHint(const QString& hint)
     showPill(DictationPill::State::notice, hint);
     scheduleDismiss(hintSeconds);
     m_hintUntilMs = m_clock.monotonicMs() + qint64(hintSeconds * 1000);
-}
-
-void DictationController::showCorrection()
-{
-    const QString corrected = m_coordinator->correctedTranscript();
-    if (corrected.isEmpty() || !m_options.pill)
-        return;
-    const QList<TranscriptDiff::Segment>& segments = m_coordinator->correctionSegments();
-    m_options.pill->setCorrection(corrected, segments);
-    const qint64 holdMs = SettingsStore().pillShowsTranscript() && !segments.isEmpty() ? 1070 : 0;
-    m_correctionHoldUntil = m_clock.now().addMSecs(holdMs);
-    m_correctionClear.cancel();
-    m_correctionClear = CancelToken();
-    [](QPointer<DictationController> self, Clock& clock, CancelToken token,
-        qint64 waitMs) -> QCoro::Task<void> {
-        const bool slept = co_await clock.sleep(std::chrono::milliseconds(waitMs), token);
-        if (!slept || token.isCancelled() || !self || !self->m_options.pill)
-            co_return;
-        // A newer partial transcript keeps its words.
-        if (!self->m_coordinator->partialTranscript().isEmpty())
-            co_return;
-        self->m_options.pill->setPartial({});
-        self->m_options.pill->setCorrection({}, {});
-    }(QPointer(this), m_clock, m_correctionClear, std::max<qint64>(300, holdMs));
-}
-
-void DictationController::startElapsedTimer()
-{
-    m_elapsedTask.cancel();
-    m_elapsedTask = CancelToken();
-    if (m_options.pill)
-        m_options.pill->setElapsed(0);
-    [](QPointer<DictationController> self, Clock& clock, CancelToken token) -> QCoro::Task<void> {
-        while (co_await clock.sleep(std::chrono::milliseconds(500), token)) {
-            if (token.isCancelled() || !self)
-                co_return;
-            if (self->m_sessionStartedAt && self->m_options.pill)
-                self->m_options.pill->setElapsed(
-                    double(clock.monotonicMs() - *self->m_sessionStartedAt) / 1000.0);
-        }
-    }(QPointer(this), m_clock, m_elapsedTask);
-}
-
-void DictationController::startSlowTimer()
-{
-    m_slowTask.cancel();
-    m_slowTask = CancelToken();
-    [](QPointer<DictationController> self, Clock& clock, CancelToken token) -> QCoro::Task<void> {
-        const bool slept = co_await clock.sleep(std::chrono::seconds(3), token);
-        if (slept && !token.isCancelled() && self && self->m_options.pill)
-            self->m_options.pill->setSlow(true);
-    }(QPointer(this), m_clock, m_slowTask);
-}
-
-void DictationController::stopSlowTimer()
-{
-    m_slowTask.cancel();
-    if (m_options.pill)
-        m_options.pill->setSlow(false);
-}
-
-void DictationController::startMicWakeWatch()
-{
-    m_micWakeTask.cancel();
-    m_micWakeTask = CancelToken();
-    if (m_options.pill)
-        m_options.pill->setMicWaking(false);
-    [](QPointer<DictationController> self, Clock& clock, CancelToken token) -> QCoro::Task<void> {
-        const bool slept = co_await clock.sleep(std::chrono::milliseconds(400), token);
-        if (!slept || token.isCancelled() || !self || !self->m_options.pill
-            || self->m_coordinator->audioFlowing())
-            co_return;
-        const auto kind = self->m_coordinator->state().kind();
-        if (kind == DictationState::Kind::warming || kind == DictationState::Kind::recording)
-            self->m_options.pill->setMicWaking(true);
-    }(QPointer(this), m_clock, m_micWakeTask);
 }
 
 void DictationController::stateChanged()
@@ -414,7 +316,7 @@ void DictationController::stateChanged()
     // A hint stays its time while the dictation it speaks of goes on; a new dictation or an
     // ending replaces it.
     const bool hintHeld = m_hintUntilMs && m_clock.monotonicMs() < *m_hintUntilMs
-        && isRunning(state) && state.kind() != Kind::warming;
+        && state.isRunning() && state.kind() != Kind::warming;
     if (!hintHeld) {
         m_hintUntilMs.reset();
         m_dismissTask.cancel();
@@ -437,16 +339,11 @@ void DictationController::stateChanged()
     switch (state.kind()) {
     case Kind::warming:
         m_sessionStartedAt = m_clock.monotonicMs();
-        m_correctionClear.cancel();
-        m_correctionHoldUntil = QDateTime();
-        if (m_options.pill) {
-            m_options.pill->setPartial({});
-            m_options.pill->setCorrection({}, {});
-        }
+        m_pillTimers->clearCorrection();
         play(Earcon::start);
-        startMicWakeWatch();
+        m_pillTimers->watchMicWake();
         showPill(DictationPill::State::recording, {});
-        startElapsedTimer();
+        m_pillTimers->startElapsed(*m_sessionStartedAt);
         statusItem(DictationPill::StatusItem::recording);
         break;
     case Kind::recording:
@@ -456,8 +353,8 @@ void DictationController::stateChanged()
         statusItem(DictationPill::StatusItem::recording);
         break;
     case Kind::finalizing:
-        m_elapsedTask.cancel();
-        startSlowTimer();
+        m_pillTimers->stopElapsed();
+        m_pillTimers->startSlow();
         show(DictationPill::State::working);
         statusItem(DictationPill::StatusItem::working);
         break;
@@ -467,14 +364,14 @@ void DictationController::stateChanged()
         statusItem(DictationPill::StatusItem::working);
         break;
     case Kind::done:
-        m_elapsedTask.cancel();
-        stopSlowTimer();
+        m_pillTimers->stopElapsed();
+        m_pillTimers->stopSlow();
         statusItem(DictationPill::StatusItem::idle);
         break;
     case Kind::failed:
         flushPendingNotice(1800);
-        m_elapsedTask.cancel();
-        stopSlowTimer();
+        m_pillTimers->stopElapsed();
+        m_pillTimers->stopSlow();
         showFailure(*state.failure());
         break;
     case Kind::idle:
@@ -486,8 +383,8 @@ void DictationController::stateChanged()
         break;
     case Kind::cancelled:
         flushPendingNotice(1800);
-        m_elapsedTask.cancel();
-        stopSlowTimer();
+        m_pillTimers->stopElapsed();
+        m_pillTimers->stopSlow();
         statusItem(DictationPill::StatusItem::idle);
         // An accidental tap is cancelled silently.
         if (m_sessionStartedAt && m_clock.monotonicMs() - *m_sessionStartedAt > 500)
@@ -507,7 +404,7 @@ void DictationController::flushPendingNotice(int delayMs)
         const bool slept = co_await clock.sleep(std::chrono::milliseconds(waitMs), token);
         if (!slept || token.isCancelled() || !self)
             co_return;
-        if (isRunning(self->m_coordinator->state())) {
+        if (self->m_coordinator->state().isRunning()) {
             // A new dictation began: the notice waits again, unless a newer one already does.
             if (!self->m_pendingNotice)
                 self->m_pendingNotice = std::move(notice);
@@ -618,33 +515,20 @@ void DictationController::setMeetingSince(const std::optional<QDateTime>& since)
 
 void DictationController::setMeetingIslandSource(MeetingIslandSource* source)
 {
-    m_islandSource = source;
-    PillWindow* window = m_pillHUD ? m_pillHUD->panel() : nullptr;
-    if (auto* content = window ? window->findChild<PillContent*>() : nullptr)
-        content->setMeetingIslandSource(source);
+    if (m_hudPill)
+        m_hudPill->setMeetingIslandSource(source);
 }
 
 RestingPill::Inputs DictationController::restingPillInputs() const
 {
-    const SettingsStore settings;
-    RestingPill::Inputs inputs;
-    inputs.talkKey = settings.hotkeyKey();
-    inputs.writingTrigger = settings.writingToolsTrigger();
-    inputs.meetingRecording = meetingRecording();
-    inputs.meetingCardShown = MeetingNewsServices::current().card->content().has_value();
-    return inputs;
+    return RestingPill::current(
+        meetingRecording(), MeetingNewsServices::current().card->content().has_value());
 }
 
 DictationPill::State DictationController::restingPillState() const
 {
-    // The recording's start is the meeting island's to show; here it only has to exist.
-    const auto meetingSince
-        = meetingRecording() ? std::optional<QDateTime>(QDateTime()) : std::nullopt;
-    const auto resting
-        = RestingPillState::decide(meetingSince, std::nullopt, SettingsStore().showIdleIndicator());
-    // The meeting's state and an offer show over the dot.
-    return resting.kind == RestingPillState::Kind::hidden ? DictationPill::State::hidden
-                                                          : DictationPill::State::idleDot;
+    return RestingPill::shownAtRest(meetingRecording()) ? DictationPill::State::idleDot
+                                                        : DictationPill::State::hidden;
 }
 
 void DictationController::restPillAfterMeeting()
@@ -679,7 +563,7 @@ void DictationController::showNotice(
     const QString& text, std::optional<PillAction> action, double seconds)
 {
     // Not over a running dictation's pill: the notice waits for its end.
-    if (isRunning(m_coordinator->state())) {
+    if (m_coordinator->state().isRunning()) {
         m_pendingNotice = Notice { text, seconds, std::nullopt, action };
         return;
     }
@@ -713,7 +597,7 @@ void DictationController::queueNotice(
 
 void DictationController::parkNotice(Notice notice)
 {
-    if (isRunning(m_coordinator->state())) {
+    if (m_coordinator->state().isRunning()) {
         m_pendingNotice = std::move(notice);
         return;
     }
@@ -753,9 +637,7 @@ void DictationController::showOnboarding()
 bool DictationController::startHandsFree(SessionPurpose purpose)
 {
     if (LumavertPause::shared().isPaused()) {
-        showNotice(LumavertPause::shared().label()
-                + QStringLiteral(" — resume from the tray or the Lumavert window"),
-            std::nullopt, 2);
+        showNotice(LumavertPause::shared().refusal(), std::nullopt, 2);
         return false;
     }
     if (m_engineActive) {
@@ -815,9 +697,7 @@ void DictationController::handle(HotkeyIntent intent)
         }
         if (LumavertPause::shared().isPaused()) {
             m_engine->resetGrammar();
-            showNotice(LumavertPause::shared().label()
-                    + QStringLiteral(" — resume from the tray or the Lumavert window"),
-                std::nullopt, 2);
+            showNotice(LumavertPause::shared().refusal(), std::nullopt, 2);
             return;
         }
         if (m_neighbours && m_neighbours->writingToolsTakeTalkKey()) {
@@ -834,7 +714,7 @@ bool DictationController::isDictating() const
 {
     return m_pillState == DictationPill::State::recording
         || m_pillState == DictationPill::State::handsFree
-        || m_pillState == DictationPill::State::working || isRunning(m_coordinator->state());
+        || m_pillState == DictationPill::State::working || m_coordinator->state().isRunning();
 }
 
 UpdatePrompt::Activity DictationController::activity() const
@@ -890,65 +770,27 @@ std::optional<QString> DictationController::apiKey() const
 
 void DictationController::observeNotifications()
 {
-    QPointer<DictationController> self(this);
-    auto& center = NotificationCenter::defaultCenter();
+    auto* presses = new PillPresses(this);
+    connect(presses, &PillPresses::actionPressed, this, &DictationController::handlePillAction);
+    connect(presses, &PillPresses::stopPressed, this,
+        [this] { m_coordinator->handle(HotkeyIntent::finalize); });
+    connect(presses, &PillPresses::dotPressed, this,
+        [this] { startHandsFree(SessionPurpose::dictation); });
+    connect(presses, &PillPresses::toolbarPressed, this,
+        [this](RestingPill::ToolbarItem item) { handleToolbarItem(item); });
     // Every reaction runs on a later turn of the main loop, never inside the posting call.
-    const auto later = [self](std::function<void(DictationController&)> work) {
-        QMetaObject::invokeMethod(
-            self,
-            [self, work] {
-                if (self)
-                    work(*self);
-            },
-            Qt::QueuedConnection);
-    };
-    const auto text = [](const QVariant& object) -> std::optional<QString> {
-        if (object.typeId() != QMetaType::QString)
-            return std::nullopt;
-        return object.toString();
-    };
-
-    center.observe(
-        RestingPill::actionNotification,
-        [later, text](const QVariant& object) {
-            const auto raw = text(object);
-            const auto action = raw ? pillActionFromRaw(*raw) : std::nullopt;
-            if (action)
-                later([action](DictationController& controller) {
-                    controller.handlePillAction(*action);
-                });
-        },
-        this);
-    center.observe(
-        RestingPill::stopNotification,
-        [later](const QVariant&) {
-            later([](DictationController& controller) {
-                controller.m_coordinator->handle(HotkeyIntent::finalize);
-            });
-        },
-        this);
-    center.observe(
-        RestingPill::dotNotification,
-        [later](const QVariant&) {
-            later([](DictationController& controller) {
-                controller.startHandsFree(SessionPurpose::dictation);
-            });
-        },
-        this);
-    center.observe(
-        RestingPill::toolbarNotification,
-        [later, text](const QVariant& object) {
-            const auto raw = text(object);
-            const auto item = raw ? RestingPill::itemFromRaw(*raw) : std::nullopt;
-            later([item](DictationController& controller) { controller.handleToolbarItem(item); });
-        },
-        this);
-    center.observe(
+    NotificationCenter::defaultCenter().observe(
         SettingsStore::settingChangedName(),
-        [later, text](const QVariant& object) {
-            const auto key = text(object);
-            if (key)
-                later([key](DictationController& controller) { controller.settingChanged(key); });
+        [self = QPointer(this)](const QVariant& object) {
+            if (object.typeId() != QMetaType::QString)
+                return;
+            QMetaObject::invokeMethod(
+                self,
+                [self, key = object.toString()] {
+                    if (self)
+                        self->settingChanged(key);
+                },
+                Qt::QueuedConnection);
         },
         this);
 }
@@ -973,47 +815,18 @@ void DictationController::handlePillAction(PillAction action)
 {
     // The button's offer or notice goes; the pill shows what the dictation is doing.
     showPill(pillStateFor(m_coordinator->state()), {});
-    QPointer<DictationController> self(this);
+    if (const auto target = pillActionTarget(action)) {
+        if (target->pane)
+            openPane(*target->pane);
+        else if (target->settingsAnchor)
+            emit settingsRequested(*target->settingsAnchor);
+        else if (target->sharing)
+            openMain(*target->section, *target->sharing);
+        else
+            openMain(*target->section);
+        return;
+    }
     switch (action) {
-    case PillAction::microphonePrivacy:
-        openPane(SystemSettingsPane::Pane::microphone);
-        return;
-    case PillAction::accessibilityPrivacy:
-        openPane(SystemSettingsPane::Pane::accessibility);
-        return;
-    case PillAction::screenRecording:
-        openPane(SystemSettingsPane::Pane::screenCapture);
-        return;
-    case PillAction::apiKey:
-        emit settingsRequested(QStringLiteral("gemini"));
-        return;
-    case PillAction::microphoneSettings:
-        emit settingsRequested(QStringLiteral("microphone"));
-        return;
-    case PillAction::signIn:
-        emit settingsRequested(QStringLiteral("account"));
-        return;
-    case PillAction::history:
-        openMain(MainSection::dictation);
-        return;
-    case PillAction::openMeetings:
-        openMain(MainSection::meetings);
-        return;
-    case PillAction::openWords:
-        openMain(MainSection::dictionary);
-        return;
-    case PillAction::openHome:
-    case PillAction::openInsights:
-        openMain(MainSection::insights);
-        return;
-    // There is no last-week period: last week's card is shared from this week's.
-    case PillAction::shareWeek:
-    case PillAction::shareLastWeek:
-        openMain(MainSection::insights, InsightsPeriod::week);
-        return;
-    case PillAction::shareAllTime:
-        openMain(MainSection::insights, InsightsPeriod::allTime);
-        return;
     case PillAction::undoEdit:
     case PillAction::useWhatISaid:
     case PillAction::undoFill:
@@ -1050,8 +863,10 @@ void DictationController::handlePillAction(PillAction action)
     case PillAction::openMeetingNotes:
         emit meetingNotepadRequested();
         return;
+    // The answer to a link's offer: the shell, which made the offer, takes it.
     case PillAction::startHandsFree:
-        // The answer to a link's offer: the shell, which made the offer, takes it.
+    // The openings above.
+    default:
         return;
     }
 }
@@ -1083,7 +898,7 @@ void DictationController::handleToolbarItem(std::optional<RestingPill::ToolbarIt
 void DictationController::showLearnedWords(const QStringList& words)
 {
     // Not over a running dictation: the notice waits for its end.
-    if (isRunning(m_coordinator->state())) {
+    if (m_coordinator->state().isRunning()) {
         m_lastLearnedWords = words;
         parkNotice({ PillNews::learnedWordsText(words), noticeSeconds(PillAction::undoLearn),
             std::nullopt, PillAction::undoLearn });
@@ -1107,14 +922,13 @@ void DictationController::settingChanged(const std::optional<QString>& key)
         || *key == QLatin1String("tapToToggle") || *key == QLatin1String("writingToolsTrigger")) {
         configureEngine();
         if (m_engineActive && apiKey())
-            emit statusChanged(QStringLiteral("Ready — hold ") + displayName(settings.hotkeyKey())
-                + QStringLiteral(" to dictate"));
+            emit statusChanged(readyLine(settings.hotkeyKey()));
     } else if (*key == QLatin1String("accessibility")) {
         if (!m_engineActive)
             refreshReadiness();
     } else if (*key == QLatin1String("apiKey")) {
         if (!apiKey()) {
-            emit statusChanged(QStringLiteral("Add your Gemini API key in Settings"));
+            emit statusChanged(addApiKey);
             if (m_options.pill)
                 m_options.pill->setStatusItem(DictationPill::StatusItem::attention);
         } else {

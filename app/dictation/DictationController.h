@@ -36,6 +36,7 @@ namespace lumavert {
 class CorrectionWatcher;
 class EventTapEngine;
 class FocusedContext;
+class HudPill;
 class LastDictation;
 class HistoryStore;
 class KeyboardShortcuts;
@@ -44,6 +45,8 @@ struct NewsHost;
 class MicSwitcher;
 class MusicQuieter;
 class PillHUDController;
+class PillPresses;
+class PillTimers;
 class WindowNames;
 
 // The application's owner of dictation: it builds the coordinator over the services the
@@ -265,11 +268,6 @@ private:
     void scheduleDismiss(double seconds);
     // A hint for the user while dictating: over the pill for a moment, then back.
     void showHint(const QString& hint);
-    void showCorrection();
-    void startElapsedTimer();
-    void startSlowTimer();
-    void stopSlowTimer();
-    void startMicWakeWatch();
     void play(Earcon earcon);
     // A notice from outside the running dictation: held back while one runs.
     void parkNotice(Notice notice);
@@ -284,9 +282,12 @@ private:
     DictationNeighbours* m_neighbours = nullptr;
     LandingKeeper* m_landingKeeper = nullptr;
     LastDictation* m_lastDictation = nullptr;
-    QPointer<MeetingIslandSource> m_islandSource;
+    // The pill this controller drew, when none was given.
+    HudPill* m_hudPill = nullptr;
     std::optional<QDateTime> m_meetingSince;
     std::unique_ptr<EventTapEngine> m_engine;
+    // Goes after the coordinator whose state it reads.
+    std::unique_ptr<PillTimers> m_pillTimers;
     std::unique_ptr<DictationCoordinator> m_coordinator;
     std::unique_ptr<PillHUDController> m_pillHUD;
     // A press held back as practice is down: what ends it is practice too.
@@ -300,14 +301,8 @@ private:
     std::optional<qint64> m_sessionStartedAt;
     std::optional<QDateTime> m_lastLanding;
     CancelToken m_dismissTask;
-    CancelToken m_elapsedTask;
-    CancelToken m_slowTask;
-    CancelToken m_micWakeTask;
-    CancelToken m_correctionClear;
     // Until when the hint on show stays while its dictation moves on (monotonic).
     std::optional<qint64> m_hintUntilMs;
-    // Until when a shown correction must stay visible.
-    QDateTime m_correctionHoldUntil;
     CancelToken m_noticeTasks;
     bool m_engineActive = false;
     int m_consecutiveSilentSessions = 0;

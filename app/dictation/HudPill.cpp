@@ -1,6 +1,8 @@
 #include "app/dictation/HudPill.h"
 
 #include "app/pill/PillHUDController.h"
+#include "app/pill/PillWindow.h"
+#include "app/pill/qml/PillContent.h"
 
 namespace lumavert {
 namespace {
@@ -30,10 +32,29 @@ PillState pillState(DictationPill::State state, const QString& text)
 
 } // namespace
 
+HudPill::HudPill(
+    PillHUDController& hud, Clock& clock, RestingPill::InputsReader inputs, QObject* parent)
+    : HudPill(hud, parent)
+{
+    m_hud.setContentFactory(
+        [this, &clock, inputs = std::move(inputs)](PillWindow& window, PillModel& model) {
+            if (PillContent* content = PillContent::fill(window, model, clock, inputs))
+                content->setMeetingIslandSource(m_islandSource);
+        });
+}
+
 HudPill::HudPill(PillHUDController& hud, QObject* parent)
     : QObject(parent)
     , m_hud(hud)
 {
+}
+
+void HudPill::setMeetingIslandSource(MeetingIslandSource* source)
+{
+    m_islandSource = source;
+    PillWindow* window = m_hud.panel();
+    if (auto* content = window ? window->findChild<PillContent*>() : nullptr)
+        content->setMeetingIslandSource(source);
 }
 
 void HudPill::show(State state, const QString& text, std::optional<PillAction> action)

@@ -2,22 +2,34 @@
 
 #include "app/pill/DictationPill.h"
 #include "app/pill/PillState.h"
+#include "app/pill/RestingPill.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace lumavert {
 
+class Clock;
+class MeetingIslandSource;
 class PillHUDController;
 
 // The controller's pill drawn by the floating pill: each state written to its model, the window
 // placed again whenever a dictation makes it active; the menu-bar item's look goes out as
-// `statusItemChanged`.
+// `statusItemChanged`. Each new pill window gets the views of its content.
 class HudPill final : public QObject, public DictationPill
 {
     Q_OBJECT
 
 public:
+    // The pill's windows as the HUD fills them.
     explicit HudPill(PillHUDController& hud, QObject* parent = nullptr);
+    // Each window's content made here; the resting pill's titles read `inputs` each time they
+    // are drawn.
+    HudPill(PillHUDController& hud, Clock& clock, RestingPill::InputsReader inputs,
+        QObject* parent = nullptr);
+
+    // What the meeting island reads of the recording; null: no levels and no lines.
+    void setMeetingIslandSource(MeetingIslandSource* source);
 
     void show(State state, const QString& text, std::optional<PillAction> action) override;
     void showCelebration(
@@ -45,6 +57,7 @@ private:
     void showState(const PillState& state, std::optional<PillAction> action);
 
     PillHUDController& m_hud;
+    QPointer<MeetingIslandSource> m_islandSource;
 };
 
 } // namespace lumavert

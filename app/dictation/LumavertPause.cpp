@@ -63,6 +63,11 @@ bool LumavertPause::isPaused() const
     return m_pausedUntil && *m_pausedUntil > m_clock.now();
 }
 
+QString LumavertPause::refusal() const
+{
+    return label() + QStringLiteral(" — resume from the tray or the Lumavert window");
+}
+
 QString LumavertPause::label() const
 {
     if (!isPaused())

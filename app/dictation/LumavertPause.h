@@ -49,6 +49,8 @@ public:
     bool isPaused() const;
     // "" while not paused, "Paused", "Paused until 3:00 PM" or "Paused until tomorrow".
     QString label() const;
+    // What the pill says to a dictation asked for while paused.
+    QString refusal() const;
     void pause(Duration duration, const QDateTime& now);
     void persist();
 

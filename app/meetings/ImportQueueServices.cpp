@@ -31,8 +31,8 @@ public:
 
     void send(const MeetingControlling::Event& event) override
     {
-        if (m_controller && m_controller->onEvent)
-            m_controller->onEvent(event);
+        if (m_controller)
+            emit m_controller->happened(event);
     }
 
     QCoro::Task<void> writeNotes(QUuid meeting, std::vector<Meeting::Segment> transcript,

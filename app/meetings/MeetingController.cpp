@@ -1,5 +1,6 @@
 #include "app/meetings/MeetingController.h"
 
+#include "app/meetings/CaptionsOffer.h"
 #include "app/meetings/ImportQueue.h"
 #include "app/news/CallDetecting.h"
 #include "app/news/MeetingCalendarWatching.h"
@@ -46,8 +47,6 @@ const QString importInterrupted
     = QStringLiteral("Lumavert closed before this file was transcribed. Try again.");
 const QString recordingInterrupted
     = QStringLiteral("Lumavert closed before the notes were ready. The recording is saved.");
-// The short form of the page where the monthly spending cap is raised.
-const QString spendCapPage = QStringLiteral("console.cloud.google.com/billing");
 
 double secondsBetween(const QDateTime& from, const QDateTime& to)
 {
@@ -165,6 +164,8 @@ MeetingController::MeetingController(MeetingStore store, Services services, QObj
     , m_clock(m_services.clock ? *m_services.clock : Clock::system())
     , m_translator(std::make_unique<LiveTranslator>(m_services.translations, m_clock))
     , m_translationClock(std::make_unique<TranslationClock>(*this))
+    , m_captions(std::make_unique<CaptionsOffer>(m_clock, m_services.card,
+          [this] { return m_phase.isRecording() && !(m_live && m_live->line); }))
 {
     m_meetings = m_store.loadAll();
 
@@ -231,8 +232,7 @@ std::optional<MeetingSummary> MeetingController::loadMeeting(const QUuid& meetin
 
 void MeetingController::send(Event event)
 {
-    if (onEvent)
-        onEvent(event);
+    emit happened(event);
 }
 
 void MeetingController::setPhase(Phase phase)
@@ -574,20 +574,9 @@ QCoro::Task<void> MeetingController::startRecording()
     if (const auto match = CalendarMatch::event(t, events)) {
         if (!match->title.isEmpty())
             record.calendarTitle = match->title;
-        QStringList attendees;
-        QStringList emails;
-        for (const CalendarMatch::Attendee& attendee : match->attendees) {
-            if (attendee.name && !attendee.name->contains(QLatin1Char('@'))) {
-                const QStringList words
-                    = attendee.name->split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                if (!words.isEmpty())
-                    attendees.append(words.first());
-            }
-            if (attendee.email)
-                emails.append(*attendee.email);
-        }
-        record.attendees = attendees;
-        record.attendeeEmails = emails;
+        CalendarMatch::Names names = CalendarMatch::names(*match);
+        record.attendees = std::move(names.attendees);
+        record.attendeeEmails = std::move(names.emails);
         m_calendarEventEnd = match->end;
     } else {
         m_calendarEventEnd.reset();
@@ -626,18 +615,13 @@ QCoro::Task<void> MeetingController::startRecording()
     m_record = record;
     m_capture = capture;
 
-    m_captionsConsidered = false;
     if (m_services.watches) {
         m_watcherOwner = std::make_shared<WatcherOwner>(*this, id, capture);
         m_speakerWatcher = m_services.watches->make(m_watcherOwner, SettingsStore {}.userName());
-        connect(m_speakerWatcher.get(), &CallWatch::captionsUnavailableChecked, this,
-            [this](bool unavailable) { captionsUnavailableAnswered(unavailable, m_captionsApp); });
-        connect(m_speakerWatcher.get(), &CallWatch::captionsTurnedOn, this,
-            [this](CaptionsResult result) {
-                showCaptionsResult(result, std::exchange(m_captionsAnnounce, false), m_captionsApp);
-            });
-        m_speakerWatcher->start();
     }
+    m_captions->begin(m_speakerWatcher.get());
+    if (m_speakerWatcher)
+        m_speakerWatcher->start();
     setCapturingSystemAudio(system);
     m_health = RecordingHealth(system);
     m_quietFor = 0;
@@ -748,28 +732,8 @@ QCoro::Task<void> MeetingController::transcribeLivePiece(
     const MeetingPipeline::PieceResult result = co_await pipeline->enqueuePiece(index);
     if (!self || lifetime.isCancelled() || result.isDone() || recordingID() != meeting)
         co_return;
-    using Case = MeetingNotesClient::Failure::Case;
-    const MeetingNotesClient::Failure& failure = *result.failure();
-    switch (failure.kind) {
-    case Case::noKey:
-    case Case::rejectedKey:
-        setLivePaused(failure.message());
-        break;
-    case Case::quota:
-        setLivePaused(QStringLiteral(
-            "Paused — your Gemini key reached today's limit. The recording is saved."));
-        break;
-    case Case::spendCap:
-        setLivePaused(QStringLiteral("Paused — your Gemini project reached its monthly spending "
-                                     "cap (%1). The recording is saved.")
-                          .arg(spendCapPage));
-        break;
-    case Case::offline:
-    case Case::busy:
-    case Case::unreadableAnswer:
-    case Case::server:
-        break;
-    }
+    if (auto paused = result.failure()->livePause())
+        setLivePaused(std::move(paused));
 }
 
 // --- Call-end countdown.
@@ -873,28 +837,13 @@ QCoro::Task<void> MeetingController::writeDemoNotes(QUuid meeting, TourScript sc
     const CancelToken lifetime = m_lifetime;
     if (!co_await m_clock.sleep(2200ms, lifetime) || !self)
         co_return;
-    m_store.update(meeting, [&](Meeting& record) {
-        record.transcript.clear();
-        for (const TourScript::Segment& segment : script.segments())
-            record.transcript.push_back({ segment.speaker, segment.text, segment.start });
-    });
+    m_store.update(meeting, [&](Meeting& record) { script.writeTranscript(record); });
     if (!co_await m_clock.sleep(2200ms, lifetime) || !self)
         co_return;
     insertInto(m_reviewing, meeting, &MeetingController::reviewingChanged);
     if (!co_await m_clock.sleep(1800ms, lifetime) || !self)
         co_return;
-    m_store.update(meeting, [&](Meeting& record) {
-        record.title = script.title;
-        record.summary = script.summary;
-        record.keyPoints = script.keyPoints;
-        record.decisions = script.decisions;
-        record.actionItems = script.actionItems;
-        record.openQuestions = script.openQuestions;
-        record.notesLanguage = script.language == TourScript::Language::persian
-            ? QStringLiteral("fa")
-            : QStringLiteral("en");
-        record.status = Meeting::Status::ready();
-    });
+    m_store.update(meeting, [&](Meeting& record) { script.writeNotes(record); });
     removeFrom(m_reviewing, meeting, &MeetingController::reviewingChanged);
     send({ Event::NotesReady { meeting } });
 }
@@ -977,90 +926,23 @@ void MeetingController::watcherReported(const LiveCall& call)
 
 void MeetingController::considerCaptions()
 {
-    if (!m_phase.isRecording() || m_captionsConsidered || !m_live)
-        return;
-    m_captionsConsidered = true;
-    m_captionsApp = m_live->app;
-    [](QPointer<MeetingController> self, Clock& clock, CancelToken lifetime,
-        QString app) -> QCoro::Task<void> {
-        if (!co_await clock.sleep(
-                std::chrono::milliseconds(qint64(captionsCheckSeconds * 1000)), lifetime)
-            || !self)
-            co_return;
-        self->captionsCheck(app);
-    }(QPointer(this), m_clock, m_lifetime, m_captionsApp);
-}
-
-void MeetingController::captionsCheck(QString app)
-{
-    if (!m_phase.isRecording())
-        return;
-    if (m_live && m_live->line)
-        return;
-    const MeetingCaptionsMode mode = SettingsStore {}.meetingCaptions();
-    const qint64 asked
-        = UserDefaults::standard()->integer(QString::fromLatin1(captionsAskedKey)).value_or(0);
-    const bool goOn = mode == MeetingCaptionsMode::always
-        || (mode == MeetingCaptionsMode::ask && asked < captionsOffers);
-    if (!goOn || !m_speakerWatcher)
-        return;
-    m_captionsApp = std::move(app);
-    m_speakerWatcher->checkCaptionsUnavailable();
-}
-
-void MeetingController::captionsUnavailableAnswered(bool unavailable, QString app)
-{
-    if (unavailable || !m_phase.isRecording() || (m_live && m_live->line))
-        return;
-    switch (SettingsStore {}.meetingCaptions()) {
-    case MeetingCaptionsMode::always:
-        if (m_speakerWatcher) {
-            m_captionsAnnounce = false;
-            m_speakerWatcher->turnOnCaptions();
-        }
-        break;
-    case MeetingCaptionsMode::ask: {
-        const auto defaults = UserDefaults::standard();
-        const QString key = QString::fromLatin1(captionsAskedKey);
-        defaults->set(key, defaults->integer(key).value_or(0) + 1);
-        if (m_services.card)
-            m_services.card->show(
-                MeetingCardShowing::Content::make(Kind::captions, app), std::nullopt);
-        break;
-    }
-    case MeetingCaptionsMode::never:
-        break;
-    }
+    if (m_phase.isRecording() && m_live)
+        m_captions->consider(m_live->app);
 }
 
 void MeetingController::switchOnCaptions()
 {
-    if (!m_speakerWatcher)
-        return;
-    m_captionsAnnounce = true;
-    m_speakerWatcher->turnOnCaptions();
+    m_captions->switchOn();
 }
 
 void MeetingController::showCaptionsResult(CaptionsResult result, bool announce, const QString& app)
 {
-    QString text;
-    double seconds = 8;
-    switch (result) {
-    case CaptionsResult::on:
-        if (!announce)
-            return;
-        text = QStringLiteral("Captions on in %1. Only you see them.").arg(app);
-        seconds = 5;
-        break;
-    case CaptionsResult::unavailable:
-        text = QStringLiteral("%1's captions aren't available now. Notes use the audio.").arg(app);
-        break;
-    case CaptionsResult::failed:
-        text = QStringLiteral("Press CC in %1 to use its captions.").arg(app);
-        break;
-    }
-    if (m_services.card)
-        m_services.card->show(MeetingCardShowing::Content::make(Kind::tip, text), seconds);
+    m_captions->showResult(result, announce, app);
+}
+
+bool MeetingController::captionsConsidered() const
+{
+    return m_captions->considered();
 }
 
 // --- Recovery at launch.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/meetings/CaptionsOffer.h"
 #include "app/meetings/LiveTranslator.h"
 #include "app/meetings/MeetingSpeakerWatcher.h"
 #include "app/news/MeetingControlling.h"
@@ -63,7 +64,7 @@ signals:
 // The one owner of meeting recordings: the phase, what the live surfaces show (levels, the
 // call window, the live transcript, catch-up, the meetings being worked on), the two-track
 // capture, the call-window watcher and the live translator while a call records, and one notes
-// pipeline per meeting. Tells the rest of the application what happened through `onEvent` and
+// pipeline per meeting. Tells the rest of the application what happened through `happened` and
 // the phase notification. Lives on the main thread; all its state is read and written there.
 class MeetingController final : public MeetingControlling
 {
@@ -200,9 +201,7 @@ public:
     static constexpr const char* demoApp = "Google Meet";
     static constexpr float demoSpeakingLevel = 0.04f;
     static constexpr int sampleRate = 16000;
-    static constexpr double captionsCheckSeconds = 15;
-    static constexpr int captionsOffers = 2;
-    static constexpr const char* captionsAskedKey = "meetingCaptionsAsked";
+    static constexpr const char* captionsAskedKey = CaptionsOffer::askedKey;
     static constexpr const char* translateBannerKey = "meetingTranslateBannerSeen";
     static constexpr int vocabularyBudget = 2048;
 
@@ -333,7 +332,7 @@ public:
     // --- Unpublished state, read by tests and the neighbours.
     const MeetingStore& store() const { return m_store; }
     LiveTranslator& translator() { return *m_translator; }
-    bool captionsConsidered() const { return m_captionsConsidered; }
+    bool captionsConsidered() const;
     float noiseFloor() const { return m_noiseFloor; }
     double quietFor() const { return m_quietFor; }
     double pieceStartedAt() const { return m_pieceStartedAt; }
@@ -406,8 +405,6 @@ private:
     QCoro::Task<void> answerDemoCatchUp(TourScript script, double elapsed);
     QCoro::Task<void> transcribeLivePiece(
         std::shared_ptr<MeetingPipeline> pipeline, QUuid meeting, qint64 index);
-    void captionsCheck(QString app);
-    void captionsUnavailableAnswered(bool unavailable, QString app);
     void watcherReported(const LiveCall& call);
     void stopWatch();
 
@@ -417,7 +414,7 @@ private:
     Phase m_phase;
     std::unique_ptr<LiveTranslator> m_translator;
     std::unique_ptr<TranslationClock> m_translationClock;
-    bool m_captionsConsidered = false;
+    std::unique_ptr<CaptionsOffer> m_captions;
     std::optional<TourScript> m_demo;
     std::optional<LiveCall> m_live;
     float m_micLevel = 0;
@@ -460,9 +457,6 @@ private:
     QSet<QUuid> m_deleted;
     // The record as the start made it, written whole at the stop when its file is gone.
     std::optional<Meeting> m_record;
-    // The application named by the captions offer, and whether its switch-on is announced.
-    QString m_captionsApp;
-    bool m_captionsAnnounce = false;
     // Cancelled when the controller goes, ending its waits.
     CancelToken m_lifetime;
 };

@@ -79,11 +79,10 @@ public:
     // None when the meeting cannot be loaded.
     virtual std::optional<MeetingSummary> loadMeeting(const QUuid& meeting) = 0;
 
-    // Receives every event, on the main thread; setting it replaces the one before.
-    std::function<void(const Event&)> onEvent;
-
 signals:
     void phaseChanged();
+    // Every event, on the main thread.
+    void happened(const MeetingControlling::Event& event);
 };
 
 } // namespace lumavert

@@ -46,21 +46,16 @@ MeetingNews::MeetingNews(NewsHost host, MeetingNewsServices services, Clock& clo
 MeetingNews::~MeetingNews()
 {
     m_lifetime.cancel();
-    if (m_wired) {
-        m_services.controller->onEvent = nullptr;
+    if (m_wired)
         m_services.calendar->onRemind = nullptr;
-    }
 }
 
 void MeetingNews::wireMeetings()
 {
     if (std::exchange(m_wired, true))
         return;
-    m_services.controller->onEvent
-        = [self = QPointer(this)](const MeetingControlling::Event& event) {
-              if (self)
-                  self->handleMeetingEvent(event);
-          };
+    connect(m_services.controller.get(), &MeetingControlling::happened, this,
+        &MeetingNews::handleMeetingEvent);
     m_services.calendar->onRemind = [self = QPointer(this)](const CalendarMatch::Event& event) {
         if (self)
             self->showUpcomingMeeting(event);

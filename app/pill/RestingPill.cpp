@@ -1,8 +1,31 @@
 #include "app/pill/RestingPill.h"
 
 #include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
+#include "core/meetings/RestingPillState.h"
 
 namespace lumavert {
+
+RestingPill::Inputs RestingPill::current(bool meetingRecording, bool meetingCardShown)
+{
+    const SettingsStore settings;
+    Inputs inputs;
+    inputs.talkKey = settings.hotkeyKey();
+    inputs.writingTrigger = settings.writingToolsTrigger();
+    inputs.meetingRecording = meetingRecording;
+    inputs.meetingCardShown = meetingCardShown;
+    return inputs;
+}
+
+bool RestingPill::shownAtRest(bool meetingRecording)
+{
+    // The recording's start is the meeting island's to show; here it only has to exist.
+    const auto meetingSince
+        = meetingRecording ? std::optional<QDateTime>(QDateTime()) : std::nullopt;
+    const auto resting
+        = RestingPillState::decide(meetingSince, std::nullopt, SettingsStore().showIdleIndicator());
+    return resting.kind != RestingPillState::Kind::hidden;
+}
 
 RestingPill::RestingPill(
     Clock& clock, InputsReader inputs, bool forceHover, QDateTime quietUntil, QObject* parent)

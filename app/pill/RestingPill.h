@@ -53,6 +53,11 @@ public:
         std::optional<QString> askShortcut;
     };
     using InputsReader = std::function<Inputs()>;
+    // The inputs as the settings read now.
+    static Inputs current(bool meetingRecording, bool meetingCardShown);
+    // Whether anything shows at rest: the dot, unless the user turned it off while no meeting
+    // records; the meeting's state and an offer show over it.
+    static bool shownAtRest(bool meetingRecording);
 
     RestingPill(Clock& clock, InputsReader inputs, bool forceHover = false,
         QDateTime quietUntil = {}, QObject* parent = nullptr);

@@ -31,11 +31,7 @@ UpdateCardController::UpdateCardController(std::shared_ptr<UserDefaults> default
 {
     connect(&m_timer, &QTimer::timeout, this, &UpdateCardController::tick);
     m_model.setActions({ .whatsNew = [this] { openWhatsNew(); },
-        .install =
-            [this] {
-                if (m_install)
-                    m_install();
-            },
+        .install = [this] { emit installRequested(); },
         .dismiss = [this] { hide(false); } });
 }
 
@@ -55,16 +51,6 @@ qint64 UpdateCardController::buildNumber(const QString& build)
 void UpdateCardController::setActivity(std::function<UpdatePrompt::Activity()> activity)
 {
     m_activity = std::move(activity);
-}
-
-void UpdateCardController::setWhatsNew(std::function<void(const UpdateInfo&, bool)> open)
-{
-    m_whatsNew = std::move(open);
-}
-
-void UpdateCardController::setInstall(std::function<void()> install)
-{
-    m_install = std::move(install);
 }
 
 void UpdateCardController::noteLaunch(const Launch& launch)
@@ -158,8 +144,7 @@ void UpdateCardController::openWhatsNew()
     if (!shown)
         return;
     hide(false);
-    if (m_whatsNew)
-        m_whatsNew(shown->update, shown->kind == Kind::ready);
+    emit whatsNewRequested(shown->update, shown->kind == Kind::ready);
 }
 
 void UpdateCardController::schedule(std::chrono::milliseconds every)

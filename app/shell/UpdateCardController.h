@@ -55,8 +55,6 @@ public:
     static qint64 buildNumber(const QString& build);
 
     void setActivity(std::function<UpdatePrompt::Activity()> activity);
-    void setWhatsNew(std::function<void(const UpdateInfo&, bool installable)> open);
-    void setInstall(std::function<void()> install);
 
     void noteLaunch(const Launch& launch);
     // A downloaded update waits: offered from now on, once a calendar day.
@@ -75,6 +73,11 @@ public:
     std::optional<std::chrono::milliseconds> timerInterval() const;
     std::optional<QDateTime> shownAt(qint64 build) const;
 
+signals:
+    // The card's buttons: What's New for the update it showed, and its installation.
+    void whatsNewRequested(const UpdateInfo& update, bool installable);
+    void installRequested();
+
 private:
     void placePanel();
 
@@ -84,8 +87,6 @@ private:
     QTimeZone m_calendar;
     UpdateCardModel m_model;
     std::function<UpdatePrompt::Activity()> m_activity;
-    std::function<void(const UpdateInfo&, bool)> m_whatsNew;
-    std::function<void()> m_install;
     std::optional<Content> m_queuedUpdated;
     std::optional<Content> m_queuedReady;
     std::optional<QDateTime> m_shownAt;

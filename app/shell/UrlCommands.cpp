@@ -22,10 +22,10 @@ std::optional<qint64> decimalInteger(const std::optional<QString>& text)
 
 } // namespace
 
-UrlCommands::UrlCommands(
-    Services services, std::shared_ptr<UserDefaults> defaults, Clock& clock, QObject* parent)
+UrlCommands::UrlCommands(ControllerExists controllerExists, std::shared_ptr<UserDefaults> defaults,
+    Clock& clock, QObject* parent)
     : QObject(parent)
-    , m_services(std::move(services))
+    , m_controllerExists(std::move(controllerExists))
     , m_defaults(std::move(defaults))
     , m_clock(clock)
 {
@@ -42,21 +42,21 @@ void UrlCommands::parseURLCommand(const QString& raw)
 
 bool UrlCommands::controllerExists() const
 {
-    return m_services.controllerExists && m_services.controllerExists();
+    return m_controllerExists && m_controllerExists();
 }
 
 void UrlCommands::openSection(MainSection section)
 {
-    if (controllerExists() && m_services.openMain)
-        m_services.openMain(section);
+    if (controllerExists())
+        emit mainRequested(section);
 }
 
 void UrlCommands::handleURLCommand(const UrlCommand& url)
 {
     const QString& command = url.command;
     if (command == u"settings") {
-        if (controllerExists() && m_services.openSettings)
-            m_services.openSettings(url.argument);
+        if (controllerExists())
+            emit settingsRequested(url.argument);
     } else if (command == u"home" || command == u"history") {
         openSection(MainSection::dictation);
     } else if (command == u"dictionary" || command == u"words") {
@@ -68,15 +68,15 @@ void UrlCommands::handleURLCommand(const UrlCommand& url)
     } else if (command == u"meetings") {
         openSection(MainSection::meetings);
     } else if (command == u"transcribe") {
-        if (controllerExists() && m_services.openTranscribe)
-            m_services.openTranscribe();
+        if (controllerExists())
+            emit transcribeRequested();
     } else if (command == u"drafts") {
         openSection(MainSection::drafts);
-        if (url.argument == u"new" && controllerExists() && m_services.newDraft)
-            m_services.newDraft();
+        if (url.argument == u"new" && controllerExists())
+            emit newDraftRequested();
     } else if (command == u"onboarding") {
-        if (controllerExists() && m_services.showOnboarding)
-            m_services.showOnboarding();
+        if (controllerExists())
+            emit onboardingRequested();
         if (const auto step = decimalInteger(url.argument))
             postOnboardingJump(*step);
     } else if (command == u"start-hands-free") {
@@ -91,8 +91,8 @@ void UrlCommands::handleURLCommand(const UrlCommand& url)
         m_offerLapses = m_clock.now().addMSecs(handsFreeOfferLife.count());
         emit handsFreeOfferRequested();
     } else if (command == u"stop") {
-        if (controllerExists() && m_services.handleIntent)
-            m_services.handleIntent(HotkeyIntent::finalize);
+        if (controllerExists())
+            emit intentRequested(HotkeyIntent::finalize);
     } else {
         qCCritical(Log::session).noquote() << "unknown URL:" << url.absoluteString;
     }
@@ -100,8 +100,8 @@ void UrlCommands::handleURLCommand(const UrlCommand& url)
 
 void UrlCommands::startHandsFree()
 {
-    if (controllerExists() && m_services.startHandsFree)
-        m_services.startHandsFree(SessionPurpose::dictation);
+    if (controllerExists())
+        emit handsFreeRequested(SessionPurpose::dictation);
 }
 
 void UrlCommands::acceptHandsFreeOffer()

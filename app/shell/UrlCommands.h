@@ -15,27 +15,15 @@
 
 namespace lumavert {
 
-// Carries out the commands of the application's URL scheme. Effects that need the dictation
-// controller are skipped while it does not exist.
+// Carries out the commands of the application's URL scheme as requests to the shell. Effects
+// that need the dictation controller are skipped while it does not exist.
 class UrlCommands final : public QObject
 {
     Q_OBJECT
 
 public:
-    // What the commands reach; empty members do nothing.
-    struct Services
-    {
-        std::function<bool()> controllerExists;
-        std::function<void(MainSection)> openMain;
-        // Installs the delete-all-history handler first, then opens at the anchor.
-        std::function<void(const std::optional<QString>& anchor)> openSettings;
-        std::function<void()> openTranscribe;
-        std::function<void()> newDraft;
-        std::function<void()> showOnboarding;
-        std::function<void(SessionPurpose)> startHandsFree;
-        // To the dictation coordinator, as the talk key hands its intents.
-        std::function<void(HotkeyIntent)> handleIntent;
-    };
+    // Asked before each effect that needs the dictation controller; empty: it never exists.
+    using ControllerExists = std::function<bool()>;
 
     // Any page or local program can open a URL, so a URL turns the microphone on only after
     // the user accepts the offer, unless this setting (off by default) allows it outright.
@@ -47,7 +35,7 @@ public:
     static constexpr const char* onboardingJumpNotification = "ai.lumavert.mac.onboarding.jump";
     static constexpr std::chrono::milliseconds onboardingJumpDelay { 350 };
 
-    UrlCommands(Services services,
+    UrlCommands(ControllerExists controllerExists,
         std::shared_ptr<UserDefaults> defaults = UserDefaults::standard(),
         Clock& clock = Clock::system(), QObject* parent = nullptr);
 
@@ -65,6 +53,15 @@ signals:
     // A URL asked for hands-free dictation; the pill offers it and answers through
     // acceptHandsFreeOffer() or declineHandsFreeOffer().
     void handsFreeOfferRequested();
+    void mainRequested(MainSection section);
+    // The delete-all-history handler is installed first, then the settings open at the anchor.
+    void settingsRequested(const std::optional<QString>& anchor);
+    void transcribeRequested();
+    void newDraftRequested();
+    void onboardingRequested();
+    void handsFreeRequested(SessionPurpose purpose);
+    // To the dictation coordinator, as the talk key hands its intents.
+    void intentRequested(HotkeyIntent intent);
 
 private:
     bool controllerExists() const;
@@ -72,7 +69,7 @@ private:
     void startHandsFree();
     QCoro::Task<> postOnboardingJump(qint64 step);
 
-    Services m_services;
+    ControllerExists m_controllerExists;
     std::shared_ptr<UserDefaults> m_defaults;
     Clock& m_clock;
     bool m_offerPending = false;

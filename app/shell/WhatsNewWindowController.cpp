@@ -6,8 +6,7 @@
 
 namespace lumavert {
 
-WhatsNewWindowController::WhatsNewWindowController(
-    WindowHost& host, std::function<void()> install, QObject* parent)
+WhatsNewWindowController::WhatsNewWindowController(WindowHost& host, QObject* parent)
     : QObject(parent)
     , m_host(host)
 {
@@ -17,7 +16,11 @@ WhatsNewWindowController::WhatsNewWindowController(
                                  if (self && self->m_window)
                                      self->m_window->close();
                              },
-        .install = std::move(install) });
+        .install =
+            [self] {
+                if (self)
+                    emit self->installRequested();
+            } });
 }
 
 void WhatsNewWindowController::show(const UpdateInfo& update, bool installable)

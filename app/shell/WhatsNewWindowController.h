@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QQuickWindow>
 
-#include <functional>
-
 namespace lumavert {
 
 class WindowHost;
@@ -18,13 +16,15 @@ class WhatsNewWindowController : public QObject
 {
     Q_OBJECT
 public:
-    // `install` installs the waiting update.
-    WhatsNewWindowController(
-        WindowHost& host, std::function<void()> install, QObject* parent = nullptr);
+    explicit WhatsNewWindowController(WindowHost& host, QObject* parent = nullptr);
 
     void show(const UpdateInfo& update, bool installable);
     QQuickWindow* window() const { return m_window; }
     WhatsNewModel& model() { return m_model; }
+
+signals:
+    // The window's button: the waiting update is to be installed.
+    void installRequested();
 
 private:
     WindowHost& m_host;

@@ -1,5 +1,7 @@
 #include "app/styles/TourScript.h"
 
+#include "core/meetings/Meeting.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -107,6 +109,25 @@ const TourScript& TourScript::persian()
         return s;
     }();
     return script;
+}
+
+void TourScript::writeTranscript(Meeting& record) const
+{
+    record.transcript.clear();
+    for (const Segment& segment : segments())
+        record.transcript.push_back({ segment.speaker, segment.text, segment.start });
+}
+
+void TourScript::writeNotes(Meeting& record) const
+{
+    record.title = title;
+    record.summary = summary;
+    record.keyPoints = keyPoints;
+    record.decisions = decisions;
+    record.actionItems = actionItems;
+    record.openQuestions = openQuestions;
+    record.notesLanguage = rawValue(language);
+    record.status = Meeting::Status::ready();
 }
 
 QString TourScript::rawValue(Language language)

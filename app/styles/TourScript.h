@@ -8,6 +8,8 @@
 
 namespace lumavert {
 
+struct Meeting;
+
 // The demo call of the guided meetings tour: a colleague's launch update, its timed lines, the
 // audio it is played from and the notes the tour shows as its result.
 struct TourScript
@@ -53,6 +55,9 @@ struct TourScript
         const QStringList& texts, const QList<std::pair<double, double>>& times);
 
     QList<Segment> segments() const;
+    // The demo meeting's record as the tour shows it: its transcript, then its notes, ready.
+    void writeTranscript(Meeting& record) const;
+    void writeNotes(Meeting& record) const;
     // The call's audio ("Tour/<audio>.m4a" among the application's data), if it is there.
     std::optional<QString> audioPath() const;
 };

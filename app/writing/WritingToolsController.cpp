@@ -171,7 +171,7 @@ void WritingToolsController::present(
         m_panelModel, &WritingToolsPanelModel::openSettingsRequested, this,
         [this] {
             close();
-            openSettings();
+            emit settingsRequested();
         },
         Qt::QueuedConnection);
 
@@ -269,7 +269,7 @@ void WritingToolsController::close()
         qCInfo(Log::session()) << "writing tools: close";
     if (m_model) {
         if (m_model->listening())
-            cancelVoiceInstruction();
+            emit voiceInstructionCancelled();
         m_model->cancelTask();
         m_model->dropLensImage();
     }

@@ -67,16 +67,14 @@ public:
     // The application's controller, once made.
     static WritingToolsController* shared();
 
-    // Set at start-up: a short notice in the pill, and the main window's writing-tools page.
-    std::function<void(const QString&)> showNotice = [](const QString&) {};
-    std::function<void()> openSettings = [] {};
-    // Set by the dictation side: start or cancel recording a spoken instruction.
+    // A short notice for the pill: goes out as noticeRequested.
+    void showNotice(const QString& notice) { emit noticeRequested(notice); }
+    // Set by the dictation side: starts recording a spoken instruction; false when none began.
     std::function<bool()> startVoiceInstruction = [] { return false; };
-    std::function<void()> cancelVoiceInstruction = [] {};
     // Set at start-up: the dictation side's undo memory, which a landed result replaces.
     std::function<EditUndo*()> editUndo = [] { return nullptr; };
-    // Set by the text lens: lets the user draw a box and opens the panel on what it read.
-    std::function<void()> readScreenText = [] {};
+    // The text lens lets the user draw a box and opens the panel on what it read.
+    void readScreenText() { emit screenTextReadRequested(); }
 
     // The shortcut, the pill toolbar and the status menu: closes a visible panel, else opens.
     void toggle();
@@ -105,6 +103,12 @@ public:
 
 signals:
     void panelChanged();
+    void noticeRequested(const QString& notice);
+    // The main window's writing-tools page.
+    void settingsRequested();
+    // The spoken instruction being recorded is not wanted any more.
+    void voiceInstructionCancelled();
+    void screenTextReadRequested();
 
 private:
     void place(const std::optional<QRectF>& anchor);

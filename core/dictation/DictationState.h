@@ -69,6 +69,12 @@ public:
     {
         return m_kind == Kind::done || m_kind == Kind::failed || m_kind == Kind::cancelled;
     }
+    // A dictation is under way: from the microphone's warming to the insertion.
+    bool isRunning() const
+    {
+        return m_kind == Kind::warming || m_kind == Kind::recording || m_kind == Kind::finalizing
+            || m_kind == Kind::transcribing || m_kind == Kind::inserting;
+    }
 
     // The case name, with the payload in parentheses: "recording(locked: true)", "done(silent)".
     QString description() const;

@@ -111,4 +111,19 @@ std::optional<Event> upcoming(const std::vector<Event>& events, const QDateTime&
     return best ? std::optional(*best) : std::nullopt;
 }
 
+Names names(const Event& event)
+{
+    Names names;
+    for (const Attendee& attendee : event.attendees) {
+        if (attendee.name && !attendee.name->contains(QLatin1Char('@'))) {
+            const QStringList words = attendee.name->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (!words.isEmpty())
+                names.attendees.append(words.first());
+        }
+        if (attendee.email)
+            names.emails.append(*attendee.email);
+    }
+    return names;
+}
+
 } // namespace lumavert::CalendarMatch

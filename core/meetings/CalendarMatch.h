@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -29,6 +30,14 @@ bool isCandidate(const Event& event);
 // The call going on at `now`: a candidate begun at most 10 minutes ago or beginning within 5,
 // not yet over, whose start is nearest to now.
 std::optional<Event> event(const QDateTime& now, const std::vector<Event>& events);
+// Whom a meeting's record names from its event: the first word of each attendee's name that is
+// not an address, and every attendee's address.
+struct Names
+{
+    QStringList attendees;
+    QStringList emails;
+};
+Names names(const Event& event);
 // The candidate starting soonest after `now`, within `within` seconds.
 std::optional<Event> upcoming(
     const std::vector<Event>& events, const QDateTime& now, double within);

@@ -120,6 +120,28 @@ QString MeetingNotesClient::Failure::message() const
     return QStringLiteral("Gemini's answer couldn't be read. Try again.");
 }
 
+std::optional<QString> MeetingNotesClient::Failure::livePause() const
+{
+    switch (kind) {
+    case Case::noKey:
+    case Case::rejectedKey:
+        return message();
+    case Case::quota:
+        return QStringLiteral(
+            "Paused — your Gemini key reached today's limit. The recording is saved.");
+    case Case::spendCap:
+        // The short form of the page where the monthly spending cap is raised.
+        return QStringLiteral("Paused — your Gemini project reached its monthly spending cap "
+                              "(console.cloud.google.com/billing). The recording is saved.");
+    case Case::offline:
+    case Case::busy:
+    case Case::unreadableAnswer:
+    case Case::server:
+        break;
+    }
+    return std::nullopt;
+}
+
 bool MeetingNotesClient::RemoteFile::isFileName(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^files/[A-Za-z0-9._-]{1,128}$"));

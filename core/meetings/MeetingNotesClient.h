@@ -65,6 +65,8 @@ public:
         bool isFinal() const;
         // The sentence the user sees.
         QString message() const;
+        // What the live transcript says when this failure pauses it; none when it goes on.
+        std::optional<QString> livePause() const;
     };
 
     // A failure of the service, or another error passed through unchanged (a file that cannot

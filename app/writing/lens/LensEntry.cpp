@@ -31,13 +31,13 @@ QCoro::Task<void> readIntoPanel(QPointer<WritingToolsController> tools)
 void install(WritingToolsController& tools)
 {
     QPointer<WritingToolsController> target(&tools);
-    tools.readScreenText = [target] {
+    QObject::connect(&tools, &WritingToolsController::screenTextReadRequested, &tools, [target] {
         // A second press while the overlays are up, or while a box is read, is not a second
         // run.
         if (!target || TextLens::isPicking() || TextLens::isReading())
             return;
         readIntoPanel(target);
-    };
+    });
 }
 
 } // namespace lumavert::LensEntry

@@ -119,7 +119,8 @@ protected:
         };
         controller = std::make_unique<MeetingController>(store, services);
         controller->setDetector(detector.get());
-        controller->onEvent = [this](const Event& event) { events << describe(event); };
+        QObject::connect(controller.get(), &MeetingControlling::happened,
+            [this](const Event& event) { events << describe(event); });
         settle();
         return *controller;
     }

@@ -321,7 +321,8 @@ protected:
             co_return MeetingCapture::PieceAudio { destination };
         };
         controller = std::make_unique<MeetingController>(store, std::move(services));
-        controller->onEvent = [this](const Event& event) { events.push_back(event); };
+        QObject::connect(controller.get(), &MeetingControlling::happened,
+            [this](const Event& event) { events.push_back(event); });
         // Recovery at launch runs first, over the empty store.
         QCoreApplication::processEvents();
     }

@@ -340,8 +340,7 @@ TEST_F(MeetingNewsTest, WiringRoutesEventsAndReactsOnlyToLaterChanges)
     flushQueued();
     EXPECT_EQ(meetings.card->shown, Card::suggestion(QStringLiteral("Google Meet")));
 
-    ASSERT_TRUE(meetings.controller->onEvent);
-    meetings.controller->onEvent({ Event::SuggestStop {} });
+    emit meetings.controller->happened({ Event::SuggestStop {} });
     ASSERT_TRUE(lastNotice());
     EXPECT_EQ(lastNotice()->action, PillAction::stopMeetingNotes);
 
@@ -356,7 +355,8 @@ TEST_F(MeetingNewsTest, GoneNewsTakesNoEvents)
     news().wireMeetings();
     news().showUpcomingMeeting({ QStringLiteral("E1"), QStringLiteral("Standup"), clock.now() });
     m_news.reset();
-    EXPECT_FALSE(meetings.controller->onEvent);
+    emit meetings.controller->happened({ Event::SuggestStop {} });
+    EXPECT_FALSE(lastNotice());
     EXPECT_FALSE(meetings.calendar->onRemind);
     EXPECT_EQ(clock.pendingSleepers(), 0);
 }

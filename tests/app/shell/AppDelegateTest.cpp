@@ -5,6 +5,7 @@
 #include "app/pill/RestingPill.h"
 #include "app/pill/StatusItemController.h"
 #include "app/settings/SettingsWindowController.h"
+#include "app/shell/TrayWiring.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/updates/Updater.h"
 #include "core/foundation/KeychainStore.h"
@@ -327,7 +328,7 @@ TEST_F(AppDelegateTest, WithoutAPanelClosingTheLastWindowSaysHowToGetBack)
     ASSERT_TRUE(delegate.statusItem());
     EXPECT_FALSE(delegate.statusItem()->hasHost());
     const QString notice
-        = QStringLiteral("notice %1 [-]").arg(QString::fromUtf8(AppDelegate::stillRunningNotice));
+        = QStringLiteral("notice %1 [-]").arg(QString::fromUtf8(TrayWiring::stillRunningNotice));
 
     // Only this test's windows are open: earlier tests of this process may leave theirs.
     for (QWindow* left : QGuiApplication::topLevelWindows())

@@ -149,7 +149,7 @@ TEST_F(UpdateCardControllerTest, TheReadyCardWaitsForTheUpdatedOneAndComesOnceAD
     EXPECT_EQ(cards.model().title(), QStringLiteral("Lumavert 2.6 (build 43) is ready"));
 
     int installs = 0;
-    cards.setInstall([&] { ++installs; });
+    QObject::connect(&cards, &UpdateCardController::installRequested, [&] { ++installs; });
     cards.model().install();
     EXPECT_EQ(installs, 1);
     cards.model().dismiss(); // "Later"
@@ -165,9 +165,10 @@ TEST_F(UpdateCardControllerTest, TheReadyCardWaitsForTheUpdatedOneAndComesOnceAD
 TEST_F(UpdateCardControllerTest, WhatsNewHidesTheCardAndOpensForItsUpdate)
 {
     std::vector<std::pair<QString, bool>> opened;
-    cards.setWhatsNew([&](const UpdateInfo& update, bool installable) {
-        opened.emplace_back(update.build, installable);
-    });
+    QObject::connect(&cards, &UpdateCardController::whatsNewRequested,
+        [&](const UpdateInfo& update, bool installable) {
+            opened.emplace_back(update.build, installable);
+        });
     cards.offerReady({ QStringLiteral("2.6"), QStringLiteral("43"), std::nullopt });
     cards.model().whatsNew();
     EXPECT_FALSE(cards.content());

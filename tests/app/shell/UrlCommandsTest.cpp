@@ -18,32 +18,41 @@ struct Recorder
     bool controller = true;
     QStringList effects;
 
-    UrlCommands::Services services()
+    UrlCommands::ControllerExists controllerExists()
     {
-        UrlCommands::Services s;
-        s.controllerExists = [this] { return controller; };
-        s.openMain
-            = [this](MainSection section) { effects << QStringLiteral("main ") + toRaw(section); };
-        s.openSettings = [this](const std::optional<QString>& anchor) {
-            effects << QStringLiteral("settings ") + anchor.value_or(QStringLiteral("-"));
-        };
-        s.openTranscribe = [this] { effects << QStringLiteral("transcribe"); };
-        s.newDraft = [this] { effects << QStringLiteral("new draft"); };
-        s.showOnboarding = [this] { effects << QStringLiteral("onboarding"); };
-        s.startHandsFree = [this](SessionPurpose purpose) {
-            effects << QStringLiteral("hands-free ") + toRaw(purpose);
-        };
-        s.handleIntent = [this](HotkeyIntent intent) {
+        return [this] { return controller; };
+    }
+
+    void follow(UrlCommands& commands)
+    {
+        QObject::connect(&commands, &UrlCommands::mainRequested,
+            [this](MainSection section) { effects << QStringLiteral("main ") + toRaw(section); });
+        QObject::connect(&commands, &UrlCommands::settingsRequested,
+            [this](const std::optional<QString>& anchor) {
+                effects << QStringLiteral("settings ") + anchor.value_or(QStringLiteral("-"));
+            });
+        QObject::connect(&commands, &UrlCommands::transcribeRequested,
+            [this] { effects << QStringLiteral("transcribe"); });
+        QObject::connect(&commands, &UrlCommands::newDraftRequested,
+            [this] { effects << QStringLiteral("new draft"); });
+        QObject::connect(&commands, &UrlCommands::onboardingRequested,
+            [this] { effects << QStringLiteral("onboarding"); });
+        QObject::connect(
+            &commands, &UrlCommands::handsFreeRequested, [this](SessionPurpose purpose) {
+                effects << QStringLiteral("hands-free ") + toRaw(purpose);
+            });
+        QObject::connect(&commands, &UrlCommands::intentRequested, [this](HotkeyIntent intent) {
             effects << (intent == HotkeyIntent::finalize ? QStringLiteral("finalize")
                                                          : QStringLiteral("other intent"));
-        };
-        return s;
+        });
     }
 };
 
 class UrlCommandsTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { recorder.follow(commands); }
+
     QStringList run(const QString& raw)
     {
         recorder.effects.clear();
@@ -58,7 +67,7 @@ protected:
     std::shared_ptr<UserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
     FakeClock clock;
     Recorder recorder;
-    UrlCommands commands { recorder.services(), defaults, clock };
+    UrlCommands commands { recorder.controllerExists(), defaults, clock };
 };
 
 TEST_F(UrlCommandsTest, EachCommandHasItsEffect)

@@ -178,7 +178,8 @@ TEST_F(Windows, TheMainWindowComesBackAtTheSizeItWasGiven)
 TEST_F(Windows, WhatsNewKeepsOneWindowAndClosesItFromTheView)
 {
     int installs = 0;
-    WhatsNewWindowController controller(host, [&] { ++installs; });
+    WhatsNewWindowController controller(host);
+    QObject::connect(&controller, &WhatsNewWindowController::installRequested, [&] { ++installs; });
     controller.show({ QStringLiteral("2.4"), QStringLiteral("41"), {} }, false);
     QPointer<QQuickWindow> first = controller.window();
     ASSERT_TRUE(first);

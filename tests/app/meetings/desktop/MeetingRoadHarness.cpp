@@ -193,16 +193,17 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
         }
     });
-    controller->onEvent = [&](const MeetingController::Event& event) {
-        if (std::holds_alternative<MeetingController::Event::NotesReady>(event.value))
-            settled.start();
-        else if (const auto* failed
-            = std::get_if<MeetingController::Event::NotesFailed>(&event.value))
-            say(QStringLiteral("failed ") + failed->message);
-        else if (const auto* failed
-            = std::get_if<MeetingController::Event::StartFailed>(&event.value))
-            say(QStringLiteral("failed ") + failed->message);
-    };
+    QObject::connect(controller.get(), &MeetingControlling::happened,
+        [&](const MeetingController::Event& event) {
+            if (std::holds_alternative<MeetingController::Event::NotesReady>(event.value))
+                settled.start();
+            else if (const auto* failed
+                = std::get_if<MeetingController::Event::NotesFailed>(&event.value))
+                say(QStringLiteral("failed ") + failed->message);
+            else if (const auto* failed
+                = std::get_if<MeetingController::Event::StartFailed>(&event.value))
+                say(QStringLiteral("failed ") + failed->message);
+        });
 
     // "note <text>": a line of the user's own notes, timed on the recording; "translate <tag>":
     // the call translated live into that language, as the notepad starts it.

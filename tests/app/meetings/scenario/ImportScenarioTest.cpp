@@ -133,13 +133,15 @@ protected:
         services.meterIntervalMs = 0;
         controller = std::make_unique<MeetingController>(store, services);
         queue->setWork(ImportQueueServices::controllerWork(*controller, Clock::system()));
-        controller->onEvent = [this](const MeetingController::Event& event) {
-            if (const auto* ready = std::get_if<MeetingController::Event::NotesReady>(&event.value))
-                readyIds << ready->meeting;
-            if (const auto* failed
-                = std::get_if<MeetingController::Event::NotesFailed>(&event.value))
-                failures << failed->message;
-        };
+        QObject::connect(controller.get(), &MeetingControlling::happened,
+            [this](const MeetingController::Event& event) {
+                if (const auto* ready
+                    = std::get_if<MeetingController::Event::NotesReady>(&event.value))
+                    readyIds << ready->meeting;
+                if (const auto* failed
+                    = std::get_if<MeetingController::Event::NotesFailed>(&event.value))
+                    failures << failed->message;
+            });
 
         MeetingImport::Services importing;
         importing.clock = &Clock::system();

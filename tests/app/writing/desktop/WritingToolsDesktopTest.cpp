@@ -63,7 +63,8 @@ TEST(WritingToolsDesktopTest, aToolReplacesTheWordSelectedInAGtkEntry)
         accessibility, workspace, selection, server.endpoint(), notices);
     ASSERT_TRUE(services);
     WritingToolsController controller(*services);
-    controller.showNotice = [&](const QString& notice) { notices.push_back(notice); };
+    QObject::connect(&controller, &WritingToolsController::noticeRequested,
+        [&](const QString& notice) { notices.push_back(notice); });
 
     controller.toggle();
     ASSERT_TRUE(test::spinUntil([&] { return controller.isVisible(); }));
@@ -272,7 +273,8 @@ TEST_P(WritingToolsMeanwhileTest, theResultLandsOnlyOnTheTextItWasMadeFrom)
         accessibility, workspace, selection, server.endpoint(), notices);
     ASSERT_TRUE(services);
     WritingToolsController controller(*services);
-    controller.showNotice = [&](const QString& notice) { notices.push_back(notice); };
+    QObject::connect(&controller, &WritingToolsController::noticeRequested,
+        [&](const QString& notice) { notices.push_back(notice); });
     controller.toggle();
     ASSERT_TRUE(test::spinUntil([&] { return controller.isVisible(); }));
     WritingToolsModel* model = controller.model();

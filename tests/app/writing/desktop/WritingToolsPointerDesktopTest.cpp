@@ -155,7 +155,8 @@ TEST_F(WritingToolsPointerDesktopTest, theParagraphUnderThePointerIsReplacedInPl
     ASSERT_TRUE(services);
     services->pointer = [this](double budget) { return pointer->current(budget); };
     WritingToolsController controller(*services);
-    controller.showNotice = [&](const QString& notice) { notices.push_back(notice); };
+    QObject::connect(&controller, &WritingToolsController::noticeRequested,
+        [&](const QString& notice) { notices.push_back(notice); });
 
     controller.toggle();
     ASSERT_TRUE(test::spinUntil([&] { return controller.isVisible(); }));

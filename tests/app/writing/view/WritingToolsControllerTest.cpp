@@ -54,9 +54,11 @@ protected:
         services.ownPID = ownPID;
         services.appendUse = recorder();
         controller = std::make_unique<WritingToolsController>(services);
-        controller->showNotice = [this](const QString& notice) { notices.push_back(notice); };
+        QObject::connect(controller.get(), &WritingToolsController::noticeRequested,
+            [this](const QString& notice) { notices.push_back(notice); });
         controller->startVoiceInstruction = [this] { return voiceStarts; };
-        controller->cancelVoiceInstruction = [this] { ++voiceCancels; };
+        QObject::connect(controller.get(), &WritingToolsController::voiceInstructionCancelled,
+            [this] { ++voiceCancels; });
     }
     void TearDown() override
     {
@@ -166,7 +168,8 @@ TEST_F(WritingToolsControllerTest, thePracticeTextIsWorkedOnInThisApplicationAnd
     };
     services.appendUse = recorder();
     controller = std::make_unique<WritingToolsController>(services);
-    controller->showNotice = [this](const QString& notice) { notices.push_back(notice); };
+    QObject::connect(controller.get(), &WritingToolsController::noticeRequested,
+        [this](const QString& notice) { notices.push_back(notice); });
 
     // Not in front: our windows still hold nothing for the tools.
     controller->show();
@@ -361,7 +364,8 @@ TEST_F(WritingToolsControllerTest, aLandingThatOnlyCopiesTellsThePill)
     services.capture = test::readyCapture([this] { return captured; });
     services.ownPID = ownPID;
     controller = std::make_unique<WritingToolsController>(services);
-    controller->showNotice = [this](const QString& notice) { notices.push_back(notice); };
+    QObject::connect(controller.get(), &WritingToolsController::noticeRequested,
+        [this](const QString& notice) { notices.push_back(notice); });
     inserter->outcome = InsertionOutcome::fellBackToClipboard;
     controller->show();
     settle();
