@@ -217,9 +217,10 @@ QCoro::Task<FormFiller::Outcome> FormFiller::fill(
         const std::optional<int> layer = overlay
             ? overlay->highlight(box, count < 2 ? 0.0 : double(position) / (count - 1))
             : std::nullopt;
-        if (co_await type(value, field.element, pid)) {
+        if (const std::optional<QString> held = co_await type(value, field.element, pid)) {
             done.insert(index);
-            m_filled.emplace_back(field.element, value);
+            // As the field shows it: the undo finds it unchanged by that.
+            m_filled.emplace_back(field.element, *held);
         } else {
             qCInfo(Log::agent()).noquote()
                 << QStringLiteral("form: couldn't type into field %1").arg(index + 1);
@@ -401,12 +402,12 @@ std::optional<QString> FormFiller::readValue(const Element& element)
     return reader->text(element, 0, -1, callTimeout);
 }
 
-QCoro::Task<bool> FormFiller::type(QString value, Element element, qint32 pid)
+QCoro::Task<std::optional<QString>> FormFiller::type(QString value, Element element, qint32 pid)
 {
     if (!m_dependencies.inserter)
-        co_return false;
+        co_return std::nullopt;
     if (!co_await focusedNow(element, pid))
-        co_return false;
+        co_return std::nullopt;
     DictationContext context;
     const std::optional<QString> bundle = bundleOf(pid);
     context.targetAppBundleID = bundle.value_or(QString());
@@ -416,19 +417,19 @@ QCoro::Task<bool> FormFiller::type(QString value, Element element, qint32 pid)
     const InsertionOutcome outcome
         = co_await m_dependencies.inserter->insert(value, std::move(context));
     if (outcome != InsertionOutcome::inserted)
-        co_return false;
+        co_return std::nullopt;
     co_return co_await waitForValue(element, value);
 }
 
-QCoro::Task<bool> FormFiller::waitForValue(Element element, QString value)
+QCoro::Task<std::optional<QString>> FormFiller::waitForValue(Element element, QString value)
 {
     for (int attempt = 0; attempt < valuePolls; ++attempt) {
         const std::optional<QString> now = co_await valueNow(element);
-        if (now.value_or(QString()).contains(value))
-            co_return true;
+        if (now && FormFill::holdsValue(*now, value))
+            co_return now;
         co_await m_dependencies.clock->sleep(valuePoll);
     }
-    co_return false;
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<std::pair<int, int>>> FormFiller::undoFill()

@@ -151,8 +151,9 @@ public:
     QCoro::Task<bool> focus(Element element, qint32 pid);
     QRectF currentFrame(const Field& field);
     std::optional<QString> readValue(const Element& element);
-    QCoro::Task<bool> type(QString value, Element element, qint32 pid);
-    QCoro::Task<bool> waitForValue(Element element, QString value);
+    // What the field holds once it took the value; none when it did not.
+    QCoro::Task<std::optional<QString>> type(QString value, Element element, qint32 pid);
+    QCoro::Task<std::optional<QString>> waitForValue(Element element, QString value);
 
     // Whether `a` comes before `b` on the page: the higher first unless their tops are within
     // 4 pixels, then the one further left.

@@ -41,9 +41,15 @@ void VoiceEntries::cancelVoiceInstruction()
         m_dictation.coordinator().handle(HotkeyIntent::cancel);
 }
 
-bool VoiceEntries::startReplyVoice()
+bool VoiceEntries::startReplyVoice(const std::optional<Workspace::RunningApplication>& target)
 {
-    return m_dictation.startHandsFree(SessionPurpose::reply);
+    if (!m_dictation.startHandsFree(SessionPurpose::reply))
+        return false;
+    // The panel is in front while the user speaks; the reply goes to the chat.
+    m_dictation.coordinator().fixTarget(target ? target->bundleIdentifier : QString(),
+        target ? target->localizedName : QString(),
+        target ? std::optional(target->processIdentifier) : std::nullopt);
+    return true;
 }
 
 void VoiceEntries::stopReplyVoice()

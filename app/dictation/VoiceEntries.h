@@ -2,11 +2,13 @@
 
 #include "core/base/CancelToken.h"
 #include "core/foundation/HotkeyKey.h"
+#include "platform/Workspace.h"
 
 #include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace lumavert {
 
@@ -30,7 +32,8 @@ public:
 
     bool startVoiceInstruction();
     void cancelVoiceInstruction();
-    bool startReplyVoice();
+    // `target`: the application the reply is for, recorded as the session's; none when unknown.
+    bool startReplyVoice(const std::optional<Workspace::RunningApplication>& target);
     void stopReplyVoice();
 
     void offerAgentKeyTip(const QString& spoken);

@@ -225,6 +225,8 @@ std::optional<MeetingSummary> MeetingController::loadMeeting(const QUuid& meetin
     summary.kindRaw = record->kindRaw;
     summary.sourceName = record->sourceName;
     summary.defaultTitle = record->defaultTitle();
+    summary.heardNothing
+        = record->status.value == Meeting::Status::Case::ready && record->transcript.empty();
     return summary;
 }
 

@@ -213,6 +213,12 @@ void MeetingNews::notesReady(const QUuid& meeting)
             QStringLiteral("Notes ready: ") + stored->defaultTitle, PillAction::openTranscribe, 8);
         return;
     }
+    if (stored && stored->heardNothing) {
+        // No notes were written: nothing to celebrate, and the user should know why.
+        notice(QStringLiteral("No speech was heard in the meeting, so it has no notes"),
+            PillAction::openMeetings, 8);
+        return;
+    }
     play(EarconPlayer::Earcon::success);
     notice(QStringLiteral("Meeting notes ready"), PillAction::openMeetings, 8);
 }

@@ -23,6 +23,8 @@ struct MeetingSummary
     std::optional<QString> kindRaw;
     std::optional<QString> sourceName;
     QString defaultTitle;
+    // Its notes are done and nothing was said in it.
+    bool heardNothing = false;
 
     // None without a raw value, or for one this build does not know.
     std::optional<Kind> kind() const;

@@ -139,6 +139,9 @@ public:
     void reveal(SettingsSection section);
     // The view has scrolled the Appearance group into place.
     Q_INVOKABLE void appearanceReturned();
+    // Where the tab's groups stand scrolled, kept for the view a theme change makes again.
+    Q_INVOKABLE void keepScroll(double y) { m_keptScroll = y; }
+    Q_INVOKABLE double keptScroll() const { return m_keptScroll; }
 
 signals:
     void tabChanged();
@@ -169,6 +172,7 @@ private:
     bool m_advancedExpanded = false;
     bool m_returningToAppearance = false;
     bool m_appeared = false;
+    double m_keptScroll = 0;
 };
 
 } // namespace lumavert

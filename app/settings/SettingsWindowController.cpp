@@ -8,9 +8,13 @@
 #include "app/settings/SettingsPane.h"
 #include "app/updates/Updater.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace lumavert {
 
@@ -74,16 +78,39 @@ SettingsWindowController::~SettingsWindowController()
     release();
 }
 
+QRect SettingsWindowController::placement(
+    const QRect& area, QSize preferred, int minimum, int frame)
+{
+    const int height = std::max(minimum, std::min(preferred.height(), area.height() - frame));
+    const int width = std::min(preferred.width(), area.width());
+    const int x = area.left() + std::max(0, (area.width() - width) / 2);
+    const int y = area.top() + frame + std::max(0, (area.height() - frame - height) / 2);
+    return { x, y, width, height };
+}
+
 void SettingsWindowController::showAt(const std::optional<QString>& anchor)
 {
     // Through no anchor and, a turn later, the word: the same word twice still lands again.
     m_pane->setAnchor(std::nullopt);
     QTimer::singleShot(
         0, this, [this, anchor] { m_pane->setAnchor(anchor.value_or(QStringLiteral("general"))); });
+    const bool made = !m_window;
     if (!m_window)
         build();
     if (!m_window)
         return;
+    if (made) {
+        // Left to the window manager, a window as tall as a small screen can open with its
+        // bottom off it.
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = m_window->screen();
+        if (screen) {
+            constexpr int titleBar = 32;
+            m_window->setGeometry(placement(screen->availableGeometry(), m_window->size(),
+                m_window->minimumHeight(), titleBar));
+        }
+    }
     m_pane->appear();
     m_window->show();
     m_window->raise();
@@ -126,6 +153,8 @@ void SettingsWindowController::release()
 {
     m_window = nullptr;
     m_engine.reset();
+    // A window opened again starts at the top.
+    m_pane->keepScroll(0);
 }
 
 } // namespace lumavert

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,10 @@ public:
     static std::function<void()> onDeleteAllHistory;
 
     ~SettingsWindowController() override;
+
+    // Where a new window of `preferred` size opens on a screen's free `area`: centred, made
+    // shorter (down to `minimum`) where the area is, its frame (`frame` high above it) inside.
+    static QRect placement(const QRect& area, QSize preferred, int minimum, int frame);
 
     SettingsPane& pane() { return *m_pane; }
     QQuickWindow* window() const { return m_window; }

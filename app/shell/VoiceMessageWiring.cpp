@@ -24,7 +24,11 @@ public:
         : m_voice(std::move(voice))
     {
     }
-    bool start() override { return m_voice && m_voice->startReplyVoice(); }
+    bool start(const std::optional<VoiceReplyTarget>& target) override
+    {
+        return m_voice
+            && m_voice->startReplyVoice(target ? std::optional(target->app) : std::nullopt);
+    }
     void stop() override
     {
         if (m_voice)
@@ -86,6 +90,11 @@ VoiceMessageWiring::VoiceMessageWiring(Parts parts, QObject* parent)
             });
         connect(coordinator, &DictationCoordinator::replyAnswered, controller,
             &VoiceMessageController::finishReplyInstruction);
+        connect(coordinator, &DictationCoordinator::partialTranscriptChanged, controller,
+            [controller, coordinator] {
+                if (coordinator->currentPurpose() == SessionPurpose::reply)
+                    controller->hearReply(coordinator->partialTranscript());
+            });
         controller->watchDictation();
     }
 

@@ -497,7 +497,7 @@ void VoiceMessageController::toggleReplyVoice()
         return;
     }
     stopPlayback();
-    if (!m_replyVoice || !m_replyVoice->start()) {
+    if (!m_replyVoice || !m_replyVoice->start(m_replyTarget)) {
         emit noticeRequested(microphoneText);
         return;
     }
@@ -508,18 +508,25 @@ void VoiceMessageController::toggleReplyVoice()
     m_listeningWatch = true;
 }
 
+void VoiceMessageController::hearReply(const QString& words)
+{
+    if (m_reply.kind == ReplyCase::listening)
+        setReply(ReplyState::listening(words));
+}
+
 void VoiceMessageController::finishReplyInstruction(const std::optional<QString>& text)
 {
     m_listeningWatch = false;
     ++m_listeningRound;
-    if (text && !text->trimmed().isEmpty()) {
+    const bool heard = text && !text->trimmed().isEmpty();
+    if (heard)
         setReplyInstruction(*text);
-        writeReply(false);
-    }
     // Also when there was nothing to answer: a reply never stays listening without a
     // dictation.
     if (m_reply.kind == ReplyCase::listening)
         setReply(ReplyState::idle());
+    if (heard)
+        writeReply(false);
 }
 
 QString VoiceMessageController::supportedTag(const QString& spoken)
@@ -560,6 +567,12 @@ void VoiceMessageController::writeReply(bool rewrite)
     // Two answers racing for one reply would leave it to chance which is stored and shown.
     if (m_reply.kind == ReplyCase::writing)
         return;
+    if (m_reply.kind == ReplyCase::listening) {
+        // The transcript, when it comes, writes the reply.
+        if (m_replyVoice)
+            m_replyVoice->stop();
+        return;
+    }
     const std::optional<QDateTime> replacing = rewrite ? m_lastSavedReply : std::nullopt;
     const QStringList texts = messageTexts();
     if (texts.isEmpty())

@@ -115,7 +115,11 @@ public:
             return { ReplyCase::failed, std::move(sentence) };
         }
         static ReplyState idle() { return {}; }
-        static ReplyState listening() { return { ReplyCase::listening, {} }; }
+        // `heard`: the words so far, where the dictation transcribes as the user speaks.
+        static ReplyState listening(QString heard = {})
+        {
+            return { ReplyCase::listening, std::move(heard) };
+        }
         static ReplyState writing() { return { ReplyCase::writing, {} }; }
     };
 
@@ -139,7 +143,8 @@ public:
     public:
         virtual ~ReplyVoice() = default;
         // False when no dictation could start.
-        virtual bool start() = 0;
+        // `target`: the application the reply is for, when known.
+        virtual bool start(const std::optional<VoiceReplyTarget>& target) = 0;
         // Finalises the reply dictation, so that its transcript is delivered.
         virtual void stop() = 0;
     };
@@ -211,8 +216,11 @@ public:
     QString summaryLanguage() const;
 
     Q_INVOKABLE void toggleReplyVoice();
+    // The words of the reply dictation so far.
+    void hearReply(const QString& words);
     void finishReplyInstruction(const std::optional<QString>& text);
-    // A second write while one runs is refused.
+    // A second write while one runs is refused; while listening, the reply is written from
+    // what the user said once they are heard to the end.
     Q_INVOKABLE void writeReply(bool rewrite);
     // Empty: automatic.
     Q_INVOKABLE void setReplyLanguage(const QString& tag);

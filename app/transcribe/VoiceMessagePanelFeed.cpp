@@ -42,7 +42,7 @@ PanelReply panelReply(const VoiceMessageController::ReplyState& reply)
     case Case::failed:
         return { PanelReply::Case::failed, reply.text };
     case Case::listening:
-        return { PanelReply::Case::listening, {} };
+        return { PanelReply::Case::listening, reply.text };
     case Case::writing:
         return { PanelReply::Case::writing, {} };
     case Case::idle:

@@ -313,8 +313,7 @@ void VoiceMessagePanelModel::editInstruction(const QString& text)
 
 void VoiceMessagePanelModel::writeReply(bool rewrite)
 {
-    const auto state = m_state.reply.state;
-    if (state == PanelReply::Case::writing || state == PanelReply::Case::listening)
+    if (m_state.reply.state == PanelReply::Case::writing)
         return;
     emit writeReplyRequested(rewrite);
 }

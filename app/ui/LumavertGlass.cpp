@@ -16,6 +16,15 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
+LumavertGlass::Surface look(QList<QColor> fills, std::optional<QColor> stroke, bool shadow)
+{
+    LumavertGlass::Surface surface;
+    surface.fills = std::move(fills);
+    surface.stroke = stroke;
+    surface.shadow = shadow;
+    return surface;
+}
+
 } // namespace
 
 LumavertGlass::Surface LumavertGlass::surface(const QString& glassStyle, bool dark,
@@ -23,13 +32,20 @@ LumavertGlass::Surface LumavertGlass::surface(const QString& glassStyle, bool da
 {
     const QColor nearBlack = withAlpha(QColor(28, 28, 30), 0.94);
     if (glassStyle == QLatin1String("tinted"))
-        return { { nearBlack, withAlpha(tint, 0.22) }, withAlpha(Qt::white, 0.12), true };
+        return look({ nearBlack, withAlpha(tint, 0.22) }, withAlpha(Qt::white, 0.12), true);
     if (glassStyle == QLatin1String("pill") || glassStyle == QLatin1String("pillPlain"))
-        return { { dark ? nearBlack : withAlpha(QColor(247, 247, 247), 0.95) }, std::nullopt,
-            true };
+        return look(
+            { dark ? nearBlack : withAlpha(QColor(247, 247, 247), 0.95) }, std::nullopt, true);
+    if (glassStyle == QLatin1String("floating")) {
+        // Opaque as "regular": the desktop has no blur to read through the panel with.
+        Surface panel = look({ withAlpha(material, 0.92) }, std::nullopt, false);
+        panel.shadows = { { dark ? 0.30 : 0.10, 2, 1 }, { dark ? 0.32 : 0.14, 14, 8 } };
+        panel.sheen = ThemeRuntime::aiColor(0.35, dark ? 0.10 : 0.08);
+        return panel;
+    }
     if (glassStyle == QLatin1String("regular")) {
         // The desktop has no translucent material: the surface colour, nearly opaque.
-        return { { withAlpha(material, 0.92) }, hairline, false };
+        return look({ withAlpha(material, 0.92) }, hairline, false);
     }
     return {};
 }
@@ -85,8 +101,27 @@ void LumavertGlass::paintSurface(QPainter* painter, const QRectF& shape)
         painter->drawImage(QPointF(0, 0), shadow);
         painter->setOpacity(1);
     }
+    for (const Surface::Shadow& layer : look.shadows) {
+        QImage shadow(size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        shadow.fill(Qt::transparent);
+        {
+            QPainter p(&shadow);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(path.translated(0, layer.offsetY), Qt::black);
+        }
+        PaintKit::blur(shadow, layer.blur);
+        painter->setOpacity(layer.opacity);
+        painter->drawImage(QPointF(0, 0), shadow);
+        painter->setOpacity(1);
+    }
     for (const QColor& fill : look.fills)
         painter->fillPath(path, fill);
+    if (look.sheen) {
+        QLinearGradient sheen(shape.topLeft(), QPointF(shape.left(), shape.center().y()));
+        sheen.setColorAt(0, *look.sheen);
+        sheen.setColorAt(1, withAlpha(*look.sheen, 0));
+        painter->fillPath(path, QBrush(sheen));
+    }
     if (look.stroke) {
         painter->setPen(QPen(*look.stroke, 0.5));
         painter->setBrush(Qt::NoBrush);

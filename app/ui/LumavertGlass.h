@@ -15,7 +15,7 @@ class LumavertGlass : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(GlassLayer)
-    // "tinted", "pill", "regular", "off" or "pillPlain".
+    // "tinted", "pill", "regular", "floating" (the floating panels), "off" or "pillPlain".
     Q_PROPERTY(QString glassStyle READ glassStyle WRITE setGlassStyle NOTIFY inputsChanged)
     Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY inputsChanged)
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY inputsChanged)
@@ -33,6 +33,16 @@ public:
         QList<QColor> fills;
         std::optional<QColor> stroke;
         bool shadow = false;
+        // Black shadows under the shape, the first drawn first.
+        struct Shadow
+        {
+            double opacity = 0;
+            double blur = 0;
+            double offsetY = 0;
+        };
+        QList<Shadow> shadows;
+        // A wash from the top edge, clear by the middle.
+        std::optional<QColor> sheen;
     };
     struct Rim
     {

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumavert {
@@ -25,6 +26,18 @@ PillGlow::Layers PillGlow::layers(const QString& pillStyle, bool active, bool di
     return l;
 }
 
+PillGlow::Layers PillGlow::panelLayers(bool dark, bool capsule)
+{
+    Layers l;
+    l.ring = true;
+    l.ringWidth = 1.2;
+    l.ringOpacity = dark ? 0.75 : 0.85;
+    l.glow = !capsule;
+    l.glowWidth = l.glow ? 4.2 : 0;
+    l.glowOpacity = l.glow ? (dark ? 0.45 : 0.60) : 0;
+    return l;
+}
+
 double PillGlow::ringAngle(double t, double speed, bool still)
 {
     if (still)
@@ -39,15 +52,56 @@ PillGlow::PillGlow(QQuickItem* parent)
     setAcceptedMouseButtons(Qt::NoButton);
 }
 
+PillGlow::Layers PillGlow::current() const
+{
+    if (m_form != QLatin1String("panel"))
+        return layers(m_pillStyle, m_active, m_dimmed);
+    const double m = margin();
+    const double shortSide = std::min(width(), height()) - 2 * m;
+    return panelLayers(m_dark, m_radius < 0 || m_radius >= shortSide / 2);
+}
+
+const QImage& PillGlow::glowMask(const QRectF& shape, double width)
+{
+    if (m_glowMask.size() == size().toSize() && m_glowShape == shape && m_glowRadius == m_radius
+        && m_glowWidth == width)
+        return m_glowMask;
+    m_glowShape = shape;
+    m_glowRadius = m_radius;
+    m_glowWidth = width;
+    m_glowMask = QImage(size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_glowMask.fill(Qt::transparent);
+    {
+        QPainter p(&m_glowMask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, width));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(PaintKit::innerStrokeShape(shape, m_radius, width));
+    }
+    PaintKit::blur(m_glowMask, 3.5);
+    {
+        // Only inside: the glow lights the panel's edge, not what lies around it.
+        QPainter p(&m_glowMask);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outside;
+        outside.addRect(QRectF(QPointF(0, 0), size()));
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillPath(outside.subtracted(PaintKit::roundedShape(shape, m_radius)), Qt::black);
+    }
+    return m_glowMask;
+}
+
 void PillGlow::paint(QPainter* painter)
 {
-    const Layers l = layers(m_pillStyle, m_active, m_dimmed);
+    const Layers l = current();
     const double m = margin();
     const QRectF shape = boundingRect().adjusted(m, m, -m, -m);
     if (shape.isEmpty())
         return;
     const QList<QColor> colors = ThemeRuntime::aiColors();
     painter->setRenderHint(QPainter::Antialiasing);
+    const double t = std::isnan(m_frameTime) ? PaintKit::referenceSeconds() : m_frameTime;
+    const double angle = ringAngle(t, m_speed, m_reduceMotion || m_snapshotMode);
 
     if (l.halo && l.haloOpacity > 0) {
         QImage halo(size().toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -76,9 +130,19 @@ void PillGlow::paint(QPainter* painter)
         painter->setOpacity(l.tintOpacity);
         painter->fillPath(PaintKit::roundedShape(shape, m_radius), m_tintColor);
     }
+    if (l.glow && l.glowOpacity > 0) {
+        // The gradient at this frame's angle, through the band's coverage.
+        QImage band(size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        band.fill(Qt::transparent);
+        QPainter p(&band);
+        p.fillRect(band.rect(), QBrush(PaintKit::closedConic(shape.center(), angle, colors)));
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(QPointF(0, 0), glowMask(shape, l.glowWidth));
+        p.end();
+        painter->setOpacity(l.glowOpacity);
+        painter->drawImage(QPointF(0, 0), band);
+    }
     if (l.ring && l.ringOpacity > 0) {
-        const double t = std::isnan(m_frameTime) ? PaintKit::referenceSeconds() : m_frameTime;
-        const double angle = ringAngle(t, m_speed, m_reduceMotion || m_snapshotMode);
         painter->setOpacity(l.ringOpacity);
         painter->setPen(
             QPen(QBrush(PaintKit::closedConic(shape.center(), angle, colors)), l.ringWidth));
@@ -118,6 +182,18 @@ void PillGlow::setPillStyle(const QString& style)
     changed();
 }
 
+void PillGlow::setForm(const QString& form)
+{
+    m_form = form;
+    changed();
+}
+
+void PillGlow::setDark(bool dark)
+{
+    m_dark = dark;
+    changed();
+}
+
 void PillGlow::setReduceMotion(bool reduce)
 {
     m_reduceMotion = reduce;
@@ -144,8 +220,8 @@ void PillGlow::setFrameTime(double t)
 
 bool PillGlow::moving() const
 {
-    return layers(m_pillStyle, m_active, m_dimmed).ring && !m_reduceMotion && !m_snapshotMode
-        && std::isnan(m_frameTime) && m_speed != 0;
+    return current().ring && !m_reduceMotion && !m_snapshotMode && std::isnan(m_frameTime)
+        && m_speed != 0;
 }
 
 void PillGlow::changed()

@@ -3,6 +3,7 @@
 #include "app/ui/PaintTimeline.h"
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,7 +12,9 @@
 namespace lumavert {
 
 // The halo, tint and turning ring around a floating surface. The item reaches `margin` beyond
-// the surface on every side, so the halo can show outside it; it never takes clicks.
+// the surface on every side, so the halo can show outside it; it never takes clicks. The
+// "panel" form is the floating panels' rim: the ring and, unless the shape is a capsule, a
+// soft glow along the inside of the edge, both in the turning gradient, no halo.
 class PillGlow : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -21,6 +24,9 @@ class PillGlow : public QQuickPaintedItem
     Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY inputsChanged)
     Q_PROPERTY(bool dimmed READ dimmed WRITE setDimmed NOTIFY inputsChanged)
     Q_PROPERTY(QString pillStyle READ pillStyle WRITE setPillStyle NOTIFY inputsChanged)
+    // "pill" or "panel".
+    Q_PROPERTY(QString form READ form WRITE setForm NOTIFY inputsChanged)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY inputsChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY inputsChanged)
     Q_PROPERTY(bool snapshotMode READ snapshotMode WRITE setSnapshotMode NOTIFY inputsChanged)
     Q_PROPERTY(QColor tintColor READ tintColor WRITE setTintColor NOTIFY inputsChanged)
@@ -36,9 +42,17 @@ public:
         double tintOpacity = 0;
         double ringWidth = 0;
         double ringOpacity = 0;
+        // Inside the edge only.
+        bool glow = false;
+        double glowWidth = 0;
+        double glowOpacity = 0;
     };
     // Which layers a style adds, and how strongly.
     static Layers layers(const QString& pillStyle, bool active, bool dimmed);
+    // The panel form's layers; a capsule has no glow.
+    static Layers panelLayers(bool dark, bool capsule);
+    // Degrees a second of the panel form's turn.
+    static constexpr double panelSpeed = 360.0 / 14;
     // The ring's starting angle in degrees at time t.
     static double ringAngle(double t, double speed, bool still);
 
@@ -55,6 +69,10 @@ public:
     void setDimmed(bool dimmed);
     QString pillStyle() const { return m_pillStyle; }
     void setPillStyle(const QString& style);
+    QString form() const { return m_form; }
+    void setForm(const QString& form);
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool reduce);
     bool snapshotMode() const { return m_snapshotMode; }
@@ -70,14 +88,23 @@ signals:
     void inputsChanged();
 
 private:
+    Layers current() const;
     bool moving() const;
     void changed();
+    // The blurred band along the inside of the edge, as coverage; kept while the shape stays.
+    const QImage& glowMask(const QRectF& shape, double width);
 
     double m_radius = -1;
     bool m_active = true;
     double m_speed = 60;
     bool m_dimmed = false;
     QString m_pillStyle = QStringLiteral("soft");
+    QString m_form = QStringLiteral("pill");
+    bool m_dark = false;
+    QImage m_glowMask;
+    QRectF m_glowShape;
+    double m_glowRadius = 0;
+    double m_glowWidth = 0;
     bool m_reduceMotion = false;
     bool m_snapshotMode = false;
     QColor m_tintColor;

@@ -208,6 +208,21 @@ bool stillFilled(const std::optional<QString>& current, const QString& filled)
     return current && trimWhiteAndLineBreaks(*current) == trimWhiteAndLineBreaks(filled);
 }
 
+bool holdsValue(const QString& current, const QString& value)
+{
+    if (current.contains(value))
+        return true;
+    const auto lettersAndDigits = [](const QString& text) {
+        QString kept;
+        for (const QChar c : text)
+            if (c.isLetterOrNumber())
+                kept.append(c.toCaseFolded());
+        return kept;
+    };
+    const QString wanted = lettersAndDigits(value);
+    return !wanted.isEmpty() && lettersAndDigits(current).contains(wanted);
+}
+
 bool isRightToLeft(const QString& text)
 {
     const QList<uint> scalars = text.toUcs4();

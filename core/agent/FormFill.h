@@ -24,6 +24,9 @@ Answers parseReply(const QString& reply, const QStringList& labels);
 bool isGrounded(const QString& value, const QString& userName, const Details& details);
 std::optional<int> nextFieldIndex(const QStringList& labels, const QSet<int>& handled);
 bool stillFilled(const std::optional<QString>& current, const QString& filled);
+// Whether a field that was typed `value` holds it: as typed, or as the field formats it (a phone
+// number or a date with its spaces and marks changed, letters in another case).
+bool holdsValue(const QString& current, const QString& value);
 bool isRightToLeft(const QString& text);
 
 QString progressText(int done, int total);

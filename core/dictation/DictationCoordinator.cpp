@@ -364,6 +364,22 @@ bool DictationCoordinator::beginAgentHandsFree()
     return true;
 }
 
+void DictationCoordinator::fixTarget(
+    const QString& bundleID, const QString& name, std::optional<qint32> pid)
+{
+    if (!m_run)
+        return;
+    m_run->targetFixed = true;
+    DictationContext& context = m_run->record.context;
+    context.targetAppBundleID = bundleID;
+    context.targetAppName = name;
+    context.targetPID = pid;
+    updateRecord(*m_run, [&](SessionMeta& meta) {
+        meta.targetAppBundleID = bundleID.isEmpty() ? std::nullopt : std::optional(bundleID);
+        meta.targetAppName = name.isEmpty() ? std::nullopt : std::optional(name);
+    });
+}
+
 bool DictationCoordinator::markAgent()
 {
     // A request needs an agent to carry it out.

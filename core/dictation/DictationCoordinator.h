@@ -128,6 +128,9 @@ public:
     bool beginTranscriptOnly(SessionPurpose purpose);
     bool beginAsk() { return beginTranscriptOnly(SessionPurpose::ask); }
     bool beginAgentHandsFree();
+    // The running session is for this application (none: for no application), whatever window
+    // is in front: a request spoken into one of this application's panels is no dictation into it.
+    void fixTarget(const QString& bundleID, const QString& name, std::optional<qint32> pid);
     bool markAgent();
     void setAgentLabel(const std::optional<QString>& label);
     void clearLastResult();

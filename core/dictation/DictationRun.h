@@ -60,6 +60,8 @@ public:
     std::shared_ptr<LiveTranscribing> live;
     bool liveActive = false;
     QString lastInterim;
+    // The target was given by whoever began the session: the desktop's front window is not it.
+    bool targetFixed = false;
     // What the dictation did so far; told with its outcome when it lands.
     DictationLanding landing;
 };

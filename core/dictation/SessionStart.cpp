@@ -139,6 +139,11 @@ void SessionStart::readTarget(DictationStageHost& host, const std::shared_ptr<Di
     // What the dictation decided since its start stays.
     context.purpose = record.context.purpose;
     context.selectedText = record.context.selectedText;
+    if (run->targetFixed) {
+        context.targetAppBundleID = record.context.targetAppBundleID;
+        context.targetAppName = record.context.targetAppName;
+        context.targetPID = record.context.targetPID;
+    }
     record.context = context;
     const SessionPurpose purpose = context.purpose;
 

@@ -191,6 +191,9 @@ InsightsInput::MeetingInputs InsightsInput::meetingInputs(const MeetingStore& st
     for (const Meeting& meeting : store.loadAll()) {
         if (meeting.status.value != Meeting::Status::Case::ready || meeting.isDemo.value_or(false))
             continue;
+        // A recording where nothing was said made no notes: it is no meeting to count.
+        if (meeting.transcript.empty())
+            continue;
         MeetingEvent event;
         event.startedAt = meeting.startedAt;
         event.kind = meeting.kind();

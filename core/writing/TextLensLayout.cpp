@@ -22,12 +22,30 @@ QString trimmedSpacesAndTabs(const QString& text)
 
 } // namespace
 
+QString withoutCaret(const QString& line)
+{
+    if (line.count(u'|') != 1)
+        return line;
+    if (trimmedSpacesAndTabs(line) == u"|")
+        return {};
+    const qsizetype at = line.indexOf(u'|');
+    const auto word
+        = [&](qsizetype i) { return i >= 0 && i < line.size() && line.at(i).isLetterOrNumber(); };
+    const auto open
+        = [&](qsizetype i) { return i < 0 || i >= line.size() || line.at(i).isSpace(); };
+    if ((word(at - 1) && open(at + 1)) || (open(at - 1) && word(at + 1)))
+        return line.left(at) + line.mid(at + 1);
+    return line;
+}
+
 QString text(const QList<Line>& lines)
 {
     std::vector<Line> kept;
-    for (const Line& line : lines)
-        if (!trimmedSpacesAndTabs(line.text).isEmpty())
-            kept.push_back(line);
+    for (const Line& line : lines) {
+        const Line read { withoutCaret(line.text), line.rect };
+        if (!trimmedSpacesAndTabs(read.text).isEmpty())
+            kept.push_back(read);
+    }
     if (kept.empty())
         return {};
 

@@ -21,8 +21,15 @@ struct Line
 };
 
 // Rows top to bottom, each left to right (right to left when it holds Arabic script), one line
-// feed between rows and two where the gap says a new paragraph begins.
+// feed between rows and two where the gap says a new paragraph begins. A text caret in the
+// picture, read as a bar, is left out (`withoutCaret`).
 QString text(const QList<Line>& lines);
+
+// The line without the bar a blinking caret is read as: the line's only "|" when it stands
+// alone or touches a word on one side and a space or the line's end on the other ("world|",
+// "|Hello"). A bar between spaces or inside a word ("ls|grep"), and the bars of a line with
+// several (a table's), stay.
+QString withoutCaret(const QString& line);
 
 // The first scalar in the Arabic block or the Arabic presentation forms, if any.
 std::optional<char32_t> firstArabicScalar(const QString& text);

@@ -105,7 +105,7 @@ Item {
         }
         GlassSurface {
             anchors.fill: parent
-            glassStyle: "regular"
+            glassStyle: "floating"
             radius: view.drawnRadius
         }
         // The orb's sweep of accent colours, gone as the card opens.

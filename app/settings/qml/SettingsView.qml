@@ -13,6 +13,11 @@ Rectangle {
     property QtObject shortcuts
     // The microphone settings; without it the group names only the default microphone.
     property QtObject microphones: null
+    // Set as a theme change takes the view down: the scroll it goes through then is not the
+    // user's.
+    property bool goingAway: false
+
+    function themeRebuilding() { goingAway = true }
 
     color: Tokens.canvas
 
@@ -104,7 +109,12 @@ Rectangle {
         // A new tab starts scrolled to the top.
         property string shownTab: view.pane.tab
         sourceComponent: scroller
+        // The tab is first set as the view is made; only a later change is a new tab.
+        property bool made: false
+        Component.onCompleted: made = true
         onShownTabChanged: {
+            if (made)
+                view.pane.keepScroll(0)
             sourceComponent = null
             sourceComponent = scroller
         }
@@ -117,12 +127,22 @@ Rectangle {
             id: scroll
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
-            // After a theme change re-made the window, back to the group the user was in.
+            // The group a landing brought into view; it stays there while the groups above it
+            // and its own card are still laid out, until the user scrolls.
+            property Item landed: null
+            // The view a theme change made again stands where the old one stood.
+            readonly property real kept: view.pane.keptScroll()
+
+            function maxY() { return Math.max(0, column.height + 48 - scroll.height) }
             Component.onCompleted: {
                 if (view.pane.returningToAppearance) Qt.callLater(function() {
-                    scroll.contentItem.contentY = Math.max(0, Math.min(appearanceGroup.y + column.y,
-                        scroll.contentItem.contentHeight - scroll.height))
+                    scroll.landed = appearanceGroup
+                    scroll.place()
                     view.pane.appearanceReturned()
+                })
+                else if (kept > 0) Qt.callLater(function() {
+                    column.forceLayout()
+                    scroll.contentItem.contentY = Math.min(scroll.kept, scroll.maxY())
                 })
                 Qt.callLater(scroll.land)
             }
@@ -132,14 +152,34 @@ Rectangle {
                     microphone: microphoneGroup, sounds: soundsGroup })[view.pane.landingSection]
                 if (!target || !target.visible)
                     return
-                column.forceLayout()
-                scroll.contentItem.contentY = Math.max(0, Math.min(target.y + column.y,
-                    scroll.contentItem.contentHeight - scroll.height))
+                scroll.landed = target
+                scroll.place()
                 view.pane.sectionLanded()
+            }
+            function place() {
+                if (!scroll.landed)
+                    return
+                column.forceLayout()
+                scroll.contentItem.contentY = Math.min(scroll.landed.y + column.y, scroll.maxY())
             }
             Connections {
                 target: view.pane
                 function onLandingSectionChanged() { Qt.callLater(scroll.land) }
+            }
+            // A window being made lays the view out after the landing: the group is placed
+            // again as the view and the groups take their sizes.
+            onHeightChanged: if (landed) Qt.callLater(scroll.place)
+            Connections {
+                target: column
+                function onHeightChanged() { if (scroll.landed) Qt.callLater(scroll.place) }
+            }
+            Connections {
+                target: scroll.contentItem
+                function onMovementStarted() { scroll.landed = null }
+                function onContentYChanged() {
+                    if (!view.goingAway)
+                        view.pane.keepScroll(scroll.contentItem.contentY)
+                }
             }
 
             Item {

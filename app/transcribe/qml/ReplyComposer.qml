@@ -83,8 +83,9 @@ Column {
                 placeholderText: composer.listening ? "Listening — say what you want to answer" : "What do you want to say?"
                 placeholderTextColor: Tokens.floatingInk(0.58)
                 horizontalAlignment: composer.panel && composer.panel.instructionRightToLeft ? TextEdit.AlignRight : TextEdit.AlignLeft
-                text: composer.panel ? composer.panel.replyInstruction : ""
-                onTextChanged: if (composer.panel && text !== composer.panel.replyInstruction) composer.panel.editInstruction(text)
+                // While listening, the words heard so far.
+                text: !composer.panel ? "" : composer.listening ? composer.panel.reply.text : composer.panel.replyInstruction
+                onTextChanged: if (composer.panel && !composer.listening && text !== composer.panel.replyInstruction) composer.panel.editInstruction(text)
                 Keys.onReturnPressed: (event) => {
                     if (event.modifiers & Qt.ShiftModifier) {
                         event.accepted = false
@@ -117,7 +118,6 @@ Column {
                     objectName: "sendButton"
                     anchors.centerIn: parent
                     visible: !composer.writing
-                    enabled: !composer.listening
                     symbol: "arrow.up.circle.fill"
                     symbolSize: 20
                     symbolColor: Tokens.primary

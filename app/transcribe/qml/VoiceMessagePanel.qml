@@ -72,7 +72,7 @@ Item {
         }
         GlassSurface {
             anchors.fill: parent
-            glassStyle: "regular"
+            glassStyle: "floating"
             radius: view.radius
         }
 

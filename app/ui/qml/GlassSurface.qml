@@ -2,7 +2,8 @@ import QtQuick
 import Lumavert.Ui
 
 // A floating surface behind its content: one of the looks "tinted" (with `tint`), "pill",
-// "regular", "off" and "pillPlain", in a rounded rectangle (`radius` below 0 makes a capsule).
+// "regular", "floating" (the floating panels, with their turning rim), "off" and "pillPlain", in
+// a rounded rectangle (`radius` below 0 makes a capsule).
 Item {
     id: glass
 
@@ -33,6 +34,17 @@ Item {
     Item {
         id: holder
         anchors.fill: parent
+    }
+    Loader {
+        anchors.fill: parent
+        active: glass.glassStyle === "floating"
+        sourceComponent: PillGlow {
+            objectName: "floatingRim"
+            form: "panel"
+            dark: glass.dark
+            radius: glass.radius
+            speed: 360 / 14
+        }
     }
     GlassLayer {
         objectName: "glassRim"

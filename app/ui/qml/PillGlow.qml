@@ -12,6 +12,9 @@ Item {
     property bool dimmed: false
     property bool snapshotMode: false
     property string pillStyle: Theme.pillStyle
+    // "pill", or "panel" for the floating panels' rim.
+    property string form: "pill"
+    property bool dark: Tokens.dark
     property alias frameTime: canvas.frameTime
 
     PillGlowCanvas {
@@ -26,6 +29,8 @@ Item {
         dimmed: glow.dimmed
         snapshotMode: glow.snapshotMode
         pillStyle: glow.pillStyle
+        form: glow.form
+        dark: glow.dark
         reduceMotion: Theme.reduceMotion
         tintColor: Tokens.primary
         opacity: glow.active ? 1 : 0

@@ -55,7 +55,7 @@ Item {
         y: view.margin
         width: 440
         height: stack.implicitHeight
-        glassStyle: "regular"
+        glassStyle: "floating"
         radius: 22
 
         Column {

@@ -433,6 +433,36 @@ TEST_F(FormFillerTest, theOutcomesWhenNothingCanBeFilled)
     EXPECT_TRUE(overlay.calls.isEmpty());
 }
 
+// A field may format what it is given (a phone number without its spaces, a name in capitals):
+// it is filled all the same, counted as it fills, and the undo knows it as filled.
+TEST_F(FormFillerTest, aFieldThatFormatsTheValueCountsAsFilled)
+{
+    addField(QStringLiteral("name"), QStringLiteral("Name"), row(0));
+    addField(QStringLiteral("phone"), QStringLiteral("Phone"), row(1));
+    FormFiller filler = makeFiller();
+    inserter.onInsert = [&] {
+        const auto key = focusedKey();
+        if (!key)
+            return;
+        const QString typed = inserter.calls.back().text;
+        reader->update(*key, [&](Node& n) {
+            n.text = *key == u"phone" ? QString(typed).remove(u' ') : typed.toUpper();
+        });
+    };
+    const Outcome outcome
+        = fill(filler, QStringLiteral("{\"1\": \"Ada Lovelace\", \"2\": \"+31 6 1234 5678\"}"));
+    EXPECT_EQ(outcome,
+        Outcome(
+            FormFiller::Filled { QStringLiteral("Filled 2 fields. Nothing's been sent."), false }));
+    EXPECT_EQ(statuses,
+        (QStringList { "Reading the form", "Filling in your details, 0 of 2",
+            "Filling in your details, 1 of 2", "Filling in your details, 2 of 2" }));
+    ASSERT_EQ(filler.filledFields().size(), 2u);
+    EXPECT_EQ(filler.filledFields().back().second, QStringLiteral("+31612345678"));
+    EXPECT_EQ(undo(filler), std::pair(2, 2));
+    EXPECT_EQ(textOf(QStringLiteral("phone")), QString());
+}
+
 TEST_F(FormFillerTest, undoClearsNewestFirstAndLeavesWhatTheUserChanged)
 {
     addField(QStringLiteral("name"), QStringLiteral("Name"), row(0));

@@ -1545,7 +1545,7 @@ TEST_F(DictationControllerTest, companionVoiceEntriesEndOnlyTheirOwnSession)
     EXPECT_EQ(state(), DictationState::Kind::cancelled);
 
     advance(2s);
-    ASSERT_TRUE(voiceEntries->startReplyVoice());
+    ASSERT_TRUE(voiceEntries->startReplyVoice(std::nullopt));
     settle();
     EXPECT_EQ(controller->coordinator().currentPurpose(), SessionPurpose::reply);
     voiceEntries->cancelVoiceInstruction();

@@ -172,6 +172,22 @@ INSTANTIATE_TEST_SUITE_P(Notes, MeetingNotesEventTest,
             8, std::nullopt, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A meeting where nothing was said has no notes: it is not announced as ready, nor cheered.
+TEST_F(MeetingNewsTest, AMeetingWhereNothingWasSaidSaysSoInsteadOfNotesReady)
+{
+    MeetingSummary silent;
+    silent.kindRaw = QStringLiteral("meeting");
+    silent.defaultTitle = QStringLiteral("Call with Dana");
+    silent.heardNothing = true;
+    meetings.controller->meetings[meetingId] = silent;
+    news().handleMeetingEvent({ Event::NotesReady { meetingId } });
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(
+        host.shown[0].text.toStdString(), "No speech was heard in the meeting, so it has no notes");
+    EXPECT_EQ(host.shown[0].action, PillAction::openMeetings);
+    EXPECT_TRUE(host.sounds.empty());
+}
+
 TEST_F(MeetingNewsTest, GeminiLimitDuringADictationWaitsForItsEnd)
 {
     host.coordinator = DictationState::recording(false);

@@ -97,6 +97,79 @@ TEST(SettingsViewTest, TabsDrawLightAndDark)
     UserDefaultsBackend::install(nullptr);
 }
 
+// A theme change makes the pane again: it stands where the user had scrolled it, not at the
+// top; a new tab still starts at the top.
+TEST(SettingsViewTest, AThemeChangeKeepsTheScrolledPlace)
+{
+    UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+    sharedStore().setAppearance(AppearanceMode::light);
+    SettingsPane::Options options;
+    options.isPreview = true;
+    SettingsPane pane(std::nullopt, options);
+    pane.appear();
+    GeminiKeySection key(true);
+    AdvancedOverrides overrides(true);
+    KeyboardShortcuts shortcuts;
+    auto harness = makeHarness(QSize(760, 640));
+    SettingsModule::prepare(harness.engine());
+    auto* context = harness.engine().rootContext();
+    context->setContextProperty(QStringLiteral("settingsPane"), &pane);
+    context->setContextProperty(QStringLiteral("keyGroupSection"), &key);
+    context->setContextProperty(QStringLiteral("advanced"), &overrides);
+    context->setContextProperty(QStringLiteral("recorder"), &shortcuts);
+    ASSERT_TRUE(harness.load("import QtQuick\nimport Lumavert.Ui\nimport Lumavert.Settings\n"
+                             "ThemedRoot { width: 760; height: 640; content: Component {"
+                             " SettingsView { pane: settingsPane; keySection: keyGroupSection;"
+                             " overrides: advanced; shortcuts: recorder } } }\n"));
+    // The groups' column sits in the scroll view's content, in its flickable.
+    const auto flickable = [&] {
+        // The view a rebuild let go of is gone first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QQuickItem* item = harness.find(QStringLiteral("groups"));
+        for (int up = 0; up < 3 && item; ++up)
+            item = item->parentItem();
+        return item;
+    };
+    ASSERT_NE(flickable(), nullptr);
+    flickable()->setProperty("contentY", 300.0);
+    harness.settle();
+    ASSERT_EQ(flickable()->property("contentY").toDouble(), 300.0);
+
+    sharedStore().setAppearance(AppearanceMode::dark);
+    harness.settle();
+    ASSERT_NE(flickable(), nullptr);
+    EXPECT_EQ(flickable()->property("contentY").toDouble(), 300.0);
+
+    pane.selectTab(QStringLiteral("dictation"));
+    harness.settle();
+    EXPECT_EQ(flickable()->property("contentY").toDouble(), 0.0);
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+    sharedStore().setAppearance(AppearanceMode::system);
+    UserDefaultsBackend::install(nullptr);
+}
+
+// A new settings window opens whole on the screen's free area, shorter where the area is.
+TEST(SettingsWindowControllerTest, ANewWindowOpensInsideTheScreen)
+{
+    struct Case
+    {
+        const char* name;
+        QRect area;
+        QRect placed;
+    };
+    const Case cases[] = {
+        { "800-pixel screen", { 0, 0, 1280, 800 }, { 260, 96, 760, 640 } },
+        { "panel on top", { 0, 30, 1280, 770 }, { 260, 111, 760, 640 } },
+        { "short screen", { 0, 0, 1024, 600 }, { 132, 32, 760, 568 } },
+        { "too short for the least height", { 0, 0, 1024, 400 }, { 132, 32, 760, 460 } },
+        { "second screen", { 1280, 0, 1920, 1080 }, { 1860, 236, 760, 640 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsWindowController::placement(c.area, { 760, 640 }, 460, 32), c.placed)
+            << c.name;
+}
+
 // show() lands a turn later, so the word given twice still brings its tab back; no word is
 // General. The window's title stays the application's; the tab bar shows the tab.
 TEST(SettingsWindowControllerTest, ShowLandsOnAnchorEachTime)
@@ -138,9 +211,10 @@ TEST(SettingsWindowControllerTest, ShowLandsOnAnchorEachTime)
     EXPECT_TRUE(test::spinUntil([&] {
         about = findAbout(controller.window()->contentItem());
         const qreal top = about ? about->mapToScene(QPointF(0, 0)).y() : -1;
-        // Its title and the start of its card are in view.
-        return top >= 0 && top + 120 < controller.window()->height();
-    })) << (about ? about->mapToScene(QPointF(0, 0)).y() : -1);
+        // Its title and the whole card are in view, down to its buttons.
+        return top >= 0 && top + about->height() <= controller.window()->height();
+    })) << (about ? about->mapToScene(QPointF(0, 0)).y() : -1)
+        << " " << (about ? about->height() : -1) << " in " << controller.window()->height();
     controller.window()->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(controller.window(), nullptr);

@@ -489,6 +489,32 @@ TEST_F(VoiceMessageControllerTest, ASpokenInstructionEndsOnlyWithItsTranscript)
     EXPECT_TRUE(script.calls.back()->prompt.contains(QStringLiteral("Hello there.")));
 }
 
+// The reply dictation is for the chat the notes came from; what it hears shows as it comes, and
+// Send while listening ends the listening, the transcript then writing the reply.
+TEST_F(VoiceMessageControllerTest, ASpokenReplyShowsItsWordsAndSendEndsIt)
+{
+    open({ save({}) });
+    controller->toggleReplyVoice();
+    ASSERT_EQ(voice.targets.size(), 1u);
+    EXPECT_EQ(voice.targets.front(), std::optional(target)) << "the session is the chat's";
+
+    controller->hearReply(QStringLiteral("say I'll"));
+    EXPECT_EQ(controller->reply(), ReplyState::listening(QStringLiteral("say I'll")));
+    controller->writeReply(false);
+    EXPECT_EQ(voice.stops, 1);
+    EXPECT_EQ(controller->reply().kind, ReplyState::listening().kind) << "until the transcript";
+    EXPECT_TRUE(script.calls.empty());
+
+    script.hold = true;
+    controller->finishReplyInstruction(QStringLiteral("say I'll be late"));
+    EXPECT_EQ(controller->reply(), ReplyState::writing());
+    EXPECT_EQ(controller->replyInstruction(), QStringLiteral("say I'll be late"));
+    ASSERT_EQ(script.calls.size(), 1u);
+    // Words of a dictation heard after the listening ended change nothing.
+    controller->hearReply(QStringLiteral("stray"));
+    EXPECT_EQ(controller->reply(), ReplyState::writing());
+}
+
 TEST_F(VoiceMessageControllerTest, AListeningReplyLetsGoSoonAfterTheDictationIdles)
 {
     open({ save({}) });

@@ -246,9 +246,10 @@ public:
 class RecordingVoice final : public VoiceMessageController::ReplyVoice
 {
 public:
-    bool start() override
+    bool start(const std::optional<VoiceReplyTarget>& target) override
     {
         ++starts;
+        targets.push_back(target);
         return starting;
     }
     void stop() override { ++stops; }
@@ -256,6 +257,7 @@ public:
     bool starting = true;
     int starts = 0;
     int stops = 0;
+    std::vector<std::optional<VoiceReplyTarget>> targets;
 };
 
 class VoiceMessageTest : public ::testing::Test

@@ -176,7 +176,7 @@ TEST_F(VoiceMessagePanelModelTest, ReplyControlsFollowTheReplyState)
     const ReplyCase cases[] = {
         { PanelReply::Case::idle, QString(), false, true, true },
         { PanelReply::Case::idle, QStringLiteral("Say yes"), true, true, true },
-        { PanelReply::Case::listening, QString(), true, false, true },
+        { PanelReply::Case::listening, QString(), true, true, true },
         { PanelReply::Case::writing, QStringLiteral("Say yes"), true, false, false },
         { PanelReply::Case::done, QString(), true, true, true },
         { PanelReply::Case::failed, QString(), true, true, true },

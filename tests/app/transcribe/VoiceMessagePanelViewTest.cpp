@@ -322,25 +322,34 @@ TEST_F(VoiceMessagePanelViewTest, ComposerStatesEnableOnlyWhatCanBeUsed)
         bool micEnabled;
         bool fieldEnabled;
         QString placeholder;
+        // The field shows the words heard while listening, else the instruction.
+        QString fieldText;
         std::vector<const char*> present;
         std::vector<const char*> absent;
     };
     const QString asking = QStringLiteral("What do you want to say?");
     const Case cases[] = {
         { "listening", { PanelReply::Case::listening, {} }, std::nullopt, true, false,
-            QString::fromUtf8("Listening — say what you want to answer"),
+            QString::fromUtf8("Listening — say what you want to answer"), QString(),
             { "instructionEditor", "sendButton" }, { "writingIndicator", "replyResult" } },
+        { "listening, words heard",
+            { PanelReply::Case::listening, QStringLiteral("tell her I'm on my way") }, std::nullopt,
+            true, false, QString::fromUtf8("Listening — say what you want to answer"),
+            QStringLiteral("tell her I'm on my way"), { "instructionEditor", "sendButton" },
+            { "writingIndicator", "replyResult" } },
         { "writing", { PanelReply::Case::writing, {} }, std::nullopt, false, false, asking,
-            { "instructionEditor", "writingIndicator" }, { "sendButton", "replyError" } },
+            QStringLiteral("Say yes"), { "instructionEditor", "writingIndicator" },
+            { "sendButton", "replyError" } },
         { "failed", { PanelReply::Case::failed, QStringLiteral("Couldn't reach Gemini.") },
-            std::nullopt, true, true, asking, { "replyError", "instructionEditor", "sendButton" },
-            { "replyResult" } },
+            std::nullopt, true, true, asking, QStringLiteral("Say yes"),
+            { "replyError", "instructionEditor", "sendButton" }, { "replyResult" } },
         { "done without a target", { PanelReply::Case::done, QStringLiteral("Yes.") }, std::nullopt,
-            true, true, asking, { "replyResult", "copyReplyButton", "rewriteButton" },
+            true, true, asking, QStringLiteral("Say yes"),
+            { "replyResult", "copyReplyButton", "rewriteButton" },
             { "pasteButton", "instructionEditor" } },
         { "done with a target", { PanelReply::Case::done, QStringLiteral("Yes.") },
-            QStringLiteral("Telegram"), true, true, asking, { "replyResult", "pasteButton" },
-            { "instructionEditor" } },
+            QStringLiteral("Telegram"), true, true, asking, QStringLiteral("Say yes"),
+            { "replyResult", "pasteButton" }, { "instructionEditor" } },
     };
     for (const auto& c : cases) {
         VoiceMessagePanelState state;
@@ -361,7 +370,12 @@ TEST_F(VoiceMessagePanelViewTest, ComposerStatesEnableOnlyWhatCanBeUsed)
             auto* field = visible(h, "instructionField").front();
             EXPECT_EQ(field->isEnabled(), c.fieldEnabled) << c.name;
             EXPECT_EQ(field->property("placeholderText").toString(), c.placeholder) << c.name;
-            EXPECT_EQ(field->property("text").toString(), "Say yes") << c.name;
+            EXPECT_EQ(field->property("text").toString().toStdString(), c.fieldText.toStdString())
+                << c.name;
+            // Send is there to be pressed whenever it shows: while listening it ends the
+            // listening and writes from what was said.
+            for (QQuickItem* send : visible(h, "sendButton"))
+                EXPECT_TRUE(send->isEnabled()) << c.name;
         }
         expectNoWarnings(c.name);
     }

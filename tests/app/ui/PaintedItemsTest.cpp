@@ -338,6 +338,71 @@ TEST_F(PaintedItems, GlassShadowFallsBelowAndTheRimCarriesTheGradient)
     EXPECT_TRUE(near(quiet, QColor(20, 20, 20), 3));
 }
 
+// The floating panels' look: a turning ring with a soft glow inside the edge (none on a
+// capsule, never outside), over a surface washed from the top with the AI colour and two
+// shadows below it.
+TEST_F(PaintedItems, FloatingPanelsHaveTheTurningRimTheSheenAndTheShadow)
+{
+    struct Case
+    {
+        bool dark;
+        bool capsule;
+        double ringOpacity;
+        bool glow;
+        double glowOpacity;
+    };
+    const Case cases[] = {
+        { true, false, 0.75, true, 0.45 },
+        { false, false, 0.85, true, 0.60 },
+        { true, true, 0.75, false, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dark) + std::to_string(c.capsule));
+        const auto l = PillGlow::panelLayers(c.dark, c.capsule);
+        EXPECT_FALSE(l.halo);
+        EXPECT_TRUE(l.ring);
+        EXPECT_EQ(l.ringWidth, 1.2);
+        EXPECT_EQ(l.ringOpacity, c.ringOpacity);
+        EXPECT_EQ(l.glow, c.glow);
+        EXPECT_EQ(l.glowOpacity, c.glowOpacity);
+    }
+
+    PillGlow rim;
+    rim.setForm(QStringLiteral("panel"));
+    rim.setRadius(22);
+    rim.setReduceMotion(true);
+    const double m = rim.margin();
+    const QImage edge = paintItem(rim, { 300 + 2 * m, 200 + 2 * m });
+    const int middle = int(m + 100);
+    EXPECT_GT(edge.pixelColor(int(m), middle).alpha(), 100) << "the ring";
+    const QColor glow = edge.pixelColor(int(m + 3), middle);
+    EXPECT_GT(glow.alpha(), 10) << "the glow inside the edge";
+    EXPECT_EQ(edge.pixelColor(int(m - 3), middle).alpha(), 0) << "nothing outside";
+    EXPECT_EQ(edge.pixelColor(int(m + 150), middle).alpha(), 0) << "the content stays clear";
+    // The turning stops with reduce motion only: the panel form moves by itself.
+    rim.setReduceMotion(false);
+    EXPECT_TRUE(rim.animating() || !rim.window());
+
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark);
+        LumavertGlass surface;
+        surface.setGlassStyle(QStringLiteral("floating"));
+        surface.setDark(dark);
+        surface.setRadius(22);
+        surface.setMaterialColor(dark ? QColor(30, 30, 32) : QColor(250, 250, 250));
+        const double g = surface.margin();
+        const QImage face = paintItem(surface, { 300 + 2 * g, 200 + 2 * g });
+        const QColor top = face.pixelColor(int(g + 150), int(g + 2));
+        const QColor low = face.pixelColor(int(g + 150), int(g + 150));
+        EXPECT_GT(low.alpha(), 200) << "opaque enough to hide what is behind";
+        EXPECT_FALSE(near(top, low, 2)) << "the sheen at the top";
+        const QColor aboveShadow = face.pixelColor(int(g + 150), int(g - 4));
+        const QColor belowShadow = face.pixelColor(int(g + 150), int(g + 200 + 6));
+        EXPECT_GT(belowShadow.alpha(), aboveShadow.alpha());
+        EXPECT_GT(belowShadow.alpha(), 0);
+    }
+}
+
 TEST_F(PaintedItems, AccentHeadlineFindsTheFirstExactOccurrence)
 {
     using R = std::optional<std::pair<int, int>>;

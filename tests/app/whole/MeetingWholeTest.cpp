@@ -3,6 +3,7 @@
 #include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeAppTest.h"
+#include "tests/core/cloud/GeminiTestSupport.h"
 #include "tests/support/FakeMeetingModel.h"
 
 #include <QDir>
@@ -256,6 +257,56 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
                                          << read.toStdString();
     EXPECT_TRUE(app->quit());
     EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
+}
+
+// Notes taken on a call where nobody speaks: the meeting ends with no notes, and the pill says
+// that nothing was heard instead of cheering "Meeting notes ready".
+TEST_F(MeetingWholeTest, AMeetingWhereNothingWasSaidIsNotAnnouncedAsNotes)
+{
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const auto accessibilityOff
+        = qScopeGuard([] { qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); });
+    m_server->setResponder([](const FakeGeminiServer::Request& request) {
+        if (!request.path.endsWith(":generateContent"))
+            return std::optional<FakeGeminiServer::Answer>();
+        return std::optional(FakeGeminiServer::Answer::json(
+            200, generateAnswer(QStringLiteral(R"({"segments":[]})"))));
+    });
+    StatusWatcherService watcher;
+    ASSERT_TRUE(watcher.isRunning());
+    auto app = launch();
+    const QString item = takeMeetingNotes(watcher);
+    ASSERT_FALSE(item.isEmpty()) << "no status item to take notes from";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto meeting = onlyMeeting();
+            return meeting && meeting->status == Meeting::Status::recording()
+                && QFileInfo(meetingStore().folderURL(meeting->id) + QStringLiteral("/mic.raw"))
+                       .size()
+                > 3 * 32000;
+        },
+        20000))
+        << app->log().toStdString();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto labels = watcher.menuLabels(item);
+            return labels && labels->contains(QStringLiteral("Stop meeting notes"));
+        },
+        10000));
+    ASSERT_TRUE(watcher.click(item, QStringLiteral("Stop meeting notes")));
+
+    const auto said = tree.waitForShown(
+        QStringLiteral("No speech was heard in the meeting, so it has no notes"), 60000);
+    screenshot(QStringLiteral("meeting-nothing-said"));
+    EXPECT_TRUE(said) << app->log().toStdString();
+    EXPECT_EQ(tree.waitForShown(QStringLiteral("Meeting notes ready"), 1000), std::nullopt);
+    const auto meeting = onlyMeeting();
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->status, Meeting::Status::ready());
+    EXPECT_TRUE(meeting->transcript.empty());
+    EXPECT_TRUE(app->quit());
 }
 
 // A past meeting opened from the Meetings page plays from the bar under its page, in both

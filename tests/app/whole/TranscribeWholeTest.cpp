@@ -1,3 +1,4 @@
+#include "core/history/SessionMeta.h"
 #include "core/meetings/MeetingStore.h"
 #include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/WholeAppTest.h"
@@ -161,6 +162,61 @@ TEST_F(TranscribeWholeTest, AVoiceMessageOpensInItsOwnPageInBothAppearances)
         screenshot(QStringLiteral("voice-message-page-") + mode);
         EXPECT_TRUE(app->quit());
     }
+}
+
+// A reply said into the panel of a received voice note and sent: the words go to the composer,
+// which writes the reply from them, and the request is no dictation into Lumavert on the
+// Dictation page.
+TEST_F(TranscribeWholeTest, AReplySaidInThePanelIsWrittenThereAndTypedNowhere)
+{
+    const QString reply = QStringLiteral("Yes, see you at eight.");
+    m_server->setResponder([reply](const FakeGeminiServer::Request& request) {
+        if (!request.path.endsWith(":generateContent"))
+            return std::optional<FakeGeminiServer::Answer>();
+        if (request.body.contains("wants to reply"))
+            return std::optional(FakeGeminiServer::Answer::json(200, generateAnswer(reply)));
+        return std::optional(FakeGeminiServer::Answer::json(200,
+            generateAnswer(QStringLiteral(
+                R"({"segments":[{"speaker":"Ana","text":"Dinner at eight?","start":"00:00"}]})"))));
+    });
+    auto app = launch({ m_speech });
+    ASSERT_TRUE(app->waitUntilReady()) << app->log().toStdString();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto message = onlyMeeting();
+            return message && message->status == Meeting::Status::ready();
+        },
+        60000))
+        << app->log().toStdString();
+    const auto replyButton = node(tree, QStringLiteral("Reply"), 20000);
+    ASSERT_TRUE(replyButton) << app->log().toStdString();
+
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(tree.click(*replyButton)) << replyButton->describe().toStdString();
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    spinUntil([] { return false; }, 400);
+    answerWith(kSpoken);
+    screenshot(QStringLiteral("voice-reply-listening"));
+    // Send, pressed while it listens, ends the listening.
+    const auto send = node(tree, QStringLiteral("Write the reply"), 10000);
+    ASSERT_TRUE(send) << app->log().mid(from).toStdString();
+    ASSERT_TRUE(tree.click(*send)) << send->describe().toStdString();
+
+    EXPECT_TRUE(hasNode(tree, reply, 30000)) << app->log().mid(from).toStdString();
+    screenshot(QStringLiteral("voice-reply-written"));
+    const QStringList folders = m_home->sessionFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const auto meta = SessionMeta::read(folders.first());
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->errorCode.value_or(QString()).toStdString(), "reply");
+    EXPECT_NE(meta->targetAppName.value_or(QString()).toStdString(), "Lumavert");
+    EXPECT_EQ(fieldText().toStdString(), "");
+    EXPECT_TRUE(app->quit());
 }
 
 struct ExportCase

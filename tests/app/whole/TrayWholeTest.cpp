@@ -1,8 +1,10 @@
 #include "app/writing/lens/LensOverlayWindow.h"
+#include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeAppTest.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,61 @@ TEST_F(TrayWholeTest, APanelRegisteringWithItsWatcherLaterShowsTheItem)
     EXPECT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
         << "the status item never registered:\n"
         << app->log().toStdString();
+    EXPECT_TRUE(app->quit());
+}
+
+// Xvfb's screen is 800 pixels high, as a small laptop's is.
+int screenHeight()
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), { QStringLiteral("-root") });
+    info.waitForFinished(10000);
+    const auto match = QRegularExpression(QStringLiteral("Height: (\\d+)"))
+                           .match(QString::fromUtf8(info.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+using TrayAboutWholeTest = AccessibleWholeAppTest;
+
+// "About Lumavert" from the status item: the settings window opens whole on an 800-pixel
+// screen, its frame too, and the About card stands whole inside it, down to its buttons.
+TEST_F(TrayAboutWholeTest, AboutOpensTheSettingsWindowOnScreenWithTheWholeCard)
+{
+    StatusWatcherService watcher;
+    ASSERT_TRUE(watcher.isRunning());
+    auto app = launch();
+    ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
+        << app->log().toStdString();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    ASSERT_TRUE(watcher.click(watcher.items().last(), QStringLiteral("About Lumavert")));
+    ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Lumavert Settings"), 20000))
+        << app->log().toStdString();
+    const auto setup = tree.waitForShown(QStringLiteral("Show setup again"), 20000);
+    // The landing's scroll and the window manager's placement.
+    spinUntil([] { return false; }, 1500);
+    screenshot(QStringLiteral("settings-about-from-tray"));
+    ASSERT_TRUE(setup) << "the card's buttons are out of view\n" << app->log().toStdString();
+
+    const QString window = dialogWindow(QStringLiteral("Lumavert Settings"));
+    ASSERT_FALSE(window.isEmpty());
+    QProcess frame;
+    frame.start(QStringLiteral("xdotool"), { QStringLiteral("getwindowgeometry"), window });
+    frame.waitForFinished(10000);
+    const QString geometry = QString::fromUtf8(frame.readAllStandardOutput());
+    const auto at
+        = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(geometry);
+    const auto size = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(geometry);
+    ASSERT_TRUE(at.hasMatch() && size.hasMatch()) << geometry.toStdString();
+    const int top = at.captured(2).toInt();
+    const int bottom = top + size.captured(2).toInt();
+    EXPECT_GE(top, 0) << geometry.toStdString();
+    EXPECT_LE(bottom, screenHeight()) << geometry.toStdString();
+
+    const auto card = tree.extents(*setup);
+    ASSERT_TRUE(card);
+    EXPECT_GE(card->top(), top) << geometry.toStdString();
+    EXPECT_LE(card->bottom(), bottom) << "the card runs below the window's edge";
     EXPECT_TRUE(app->quit());
 }
 

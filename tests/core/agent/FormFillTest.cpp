@@ -134,6 +134,31 @@ TEST(FormFill, StillFilledAndDirection)
     EXPECT_FALSE(FormFill::isRightToLeft(QString::fromUtf8("Имя 名前 Name")));
 }
 
+TEST(FormFill, AFieldHoldsTheValueAsTypedOrAsItFormatsIt)
+{
+    struct Case
+    {
+        const char* current;
+        const char* value;
+        bool holds;
+    };
+    const Case cases[] = {
+        { "Ada Lovelace", "Ada Lovelace", true },
+        { "+31612345678", "+31 6 1234 5678", true },
+        { "(555) 010-2030", "555 010 2030", true },
+        { "ADA LOVELACE", "Ada Lovelace", true },
+        { "+31", "+31 6 1234 5678", false },
+        { "", "Ada", false },
+        { "Someone else", "Ada", false },
+        { "--", "--", true },
+        { "12", "--", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            FormFill::holdsValue(QString::fromUtf8(c.current), QString::fromUtf8(c.value)), c.holds)
+            << c.current << " / " << c.value;
+}
+
 TEST(FormFill, Messages)
 {
     EXPECT_EQ(FormFill::progressText(2, 5), "Filling in your details, 2 of 5");

@@ -306,6 +306,7 @@ protected:
         m.status = status;
         m.duration = 600;
         m.actionItems = { QStringLiteral("Ann: send the deck") };
+        m.transcript = { { QStringLiteral("Ann"), QStringLiteral("I'll send the deck."), 0.0 } };
         return m;
     }
 
@@ -338,6 +339,11 @@ TEST_F(InsightsGatherTest, ReadyMeetingsThatAreNoDemosGiveEventsAndAnswers)
     ASSERT_TRUE(store.save(demo));
     asks.save(demo.id, store);
     ASSERT_TRUE(store.save(meeting(kStarted.addSecs(120), Meeting::Status::processing())));
+    // Nothing was said: no notes, no meeting to count.
+    Meeting silent = meeting(kStarted.addSecs(180), Meeting::Status::ready());
+    silent.transcript.clear();
+    silent.actionItems.clear();
+    ASSERT_TRUE(store.save(silent));
 
     const auto inputs = InsightsInput::meetingInputs(store);
     ASSERT_EQ(inputs.meetings.size(), 2u);

@@ -49,6 +49,29 @@ TEST(TextLensLayout, ReadingOrder)
         EXPECT_EQ(TextLensLayout::text(c.lines), c.expected) << c.name;
 }
 
+// The caret of the field under the lens is read as a bar; a bar the text holds is kept.
+TEST(TextLensLayout, ACaretReadAsABarIsLeftOut)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "See you at five|", "See you at five" },
+        { "|Dear Ana,", "Dear Ana," },
+        { "Thanks, | ", "Thanks, | " },
+        { "|", "" },
+        { "ls|grep", "ls|grep" },
+        { "left | right", "left | right" },
+        { "| name | mail |", "| name | mail |" },
+        { "a|b and c|", "a|b and c|" },
+    };
+    for (const auto& [read, shown] : cases)
+        EXPECT_EQ(TextLensLayout::withoutCaret(QString::fromUtf8(read)).toStdString(), shown)
+            << read;
+    // In the text as read, a line holding only the caret goes too.
+    const QString text
+        = TextLensLayout::text({ { QStringLiteral("Hello there|"), { 0, 0, 100, 10 } },
+            { QStringLiteral("|"), { 0, 12, 4, 10 } } });
+    EXPECT_EQ(text.toStdString(), "Hello there");
+}
+
 TEST(TextLensLayout, ScriptTests)
 {
     EXPECT_FALSE(TextLensLayout::hasArabicScript(""));

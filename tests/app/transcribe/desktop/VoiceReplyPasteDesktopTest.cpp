@@ -62,7 +62,7 @@ public:
         : m_controller(&controller)
     {
     }
-    bool start() override
+    bool start(const std::optional<VoiceReplyTarget>&) override
     {
         ++starts;
         return true;
