@@ -221,11 +221,13 @@ int main(int argc, char** argv)
     MeetingController controller(store, services);
     bool ready = false;
     bool failed = false;
-    controller.onEvent = [&](const MeetingController::Event& event) {
-        ready = ready || std::holds_alternative<MeetingController::Event::NotesReady>(event.value);
-        failed
-            = failed || std::holds_alternative<MeetingController::Event::NotesFailed>(event.value);
-    };
+    QObject::connect(
+        &controller, &MeetingController::happened, [&](const MeetingController::Event& event) {
+            ready = ready
+                || std::holds_alternative<MeetingController::Event::NotesReady>(event.value);
+            failed = failed
+                || std::holds_alternative<MeetingController::Event::NotesFailed>(event.value);
+        });
     QCoreApplication::processEvents();
 
     std::vector<double> oursWall, oursCpu, refWall, refCpu;
