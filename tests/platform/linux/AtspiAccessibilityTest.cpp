@@ -7,6 +7,7 @@
 #include "platform/linux/X11Workspace.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -254,6 +255,41 @@ TEST_F(AtspiAccessibilityTest, aFrozenApplicationIsAskedOnceThenLeftOutForAWhile
     accessibility->setActiveProcess([&] { return qint32(field->pid()); });
     EXPECT_EQ(accessibility->focusedElement(1500ms), focused);
     EXPECT_EQ(frozenLines(), 1);
+}
+
+// The focus events name the focused field: the search asks it alone instead of walking the
+// windows, until the active application is another one.
+TEST_F(AtspiAccessibilityTest, theFocusEventsNameTheFieldWithoutAWalk)
+{
+    std::optional<qint32> active;
+    accessibility->setActiveProcess([&] { return active; });
+    // Whether the search found the field of `pid` without walking a tree.
+    const auto toldWithoutAWalk = [&](qint64 pid) {
+        const int walks = accessibility->treeSearches();
+        const auto focused = accessibility->focusedElement(1500ms);
+        return focused && accessibility->processID(*focused, 1500ms) == pid
+            && accessibility->treeSearches() == walks;
+    };
+    DesktopField first(DesktopField::Kind::gtk);
+    ASSERT_TRUE(first.isReady());
+    active = qint32(first.pid());
+    ASSERT_TRUE(first.focus());
+    EXPECT_TRUE(spinUntil([&] { return toldWithoutAWalk(first.pid()); }, 15000));
+
+    DesktopField second(DesktopField::Kind::gtk);
+    ASSERT_TRUE(second.isReady());
+    active = qint32(second.pid());
+    ASSERT_TRUE(second.focus());
+    EXPECT_TRUE(spinUntil([&] { return toldWithoutAWalk(second.pid()); }, 15000));
+
+    // The window manager names the first as active before any event came: the told field is
+    // not taken on trust, the walk decides (and finds the only focused field).
+    active = qint32(first.pid());
+    const int walks = accessibility->treeSearches();
+    const auto focused = accessibility->focusedElement(1500ms);
+    EXPECT_EQ(accessibility->treeSearches(), walks + 1);
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(accessibility->processID(*focused, 1500ms), second.pid());
 }
 
 TEST(AtspiRoles, EachRoleNameStandsForItsRole)
