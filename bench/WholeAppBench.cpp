@@ -133,12 +133,12 @@ std::vector<KeyUpStage> keyUpStages()
 }
 
 // Every stage between key-down and the first captured frame, from the same log lines: what runs
-// on the main thread before the engine starts shows as the second stage.
+// on the main thread before the engine starts shows as the second stage. The start of the
+// dictation as the pill and the cue see it comes after the engine's start.
 std::vector<KeyUpStage> keyDownStages()
 {
     return {
         { "key-down seen", QStringLiteral("begin: talk key down"), {} },
-        { "start of the dictation", QStringLiteral("state → warming"), {} },
         { "until the engine started", QStringLiteral("capture start: "), {} },
         { "first buffer", QStringLiteral("first buffer: "), {} },
     };
