@@ -125,30 +125,29 @@ std::optional<Accessibility::Element> AtspiAccessibility::focusedElement(Timeout
         activePid = activeProcess();
     else if (const auto frontmost = Workspace::current()->frontmostApplication())
         activePid = frontmost->processIdentifier;
+    quint64 seen = 0;
+    if (m_focusEvents)
+        m_focusEvents->lastFocused(&seen);
     if (auto told = focusTold(activePid, timeout))
         return told;
-    return searchTree(activePid, timeout);
+    // What the walk finds serves the next searches as a told element would, until an event
+    // names another (the field may have had the focus since before this process listened).
+    auto found = searchTree(activePid, timeout);
+    if (found && m_focusEvents)
+        m_focusEvents->remember(*found, seen);
+    return found;
 }
 
 std::optional<Accessibility::Element> AtspiAccessibility::focusTold(
     std::optional<qint32> activePid, Timeout timeout)
 {
+    // An application keeps its element's focus while another window is active: only the active
+    // application's element is taken, and the walk decides for any other (and when none is
+    // known to be active).
     const auto told = m_focusEvents ? m_focusEvents->lastFocused() : std::nullopt;
-    if (!told)
+    if (!told || !activePid || applicationProcess(*told, timeout) != *activePid)
         return std::nullopt;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto until = m_unresponsiveUntil.find(told->service);
-        if (until != m_unresponsiveUntil.end() && until->second > std::chrono::steady_clock::now())
-            return std::nullopt;
-    }
-    // An application keeps its element's focus while another window is active: the walk
-    // decides then, as it does for an application that told nothing. Not knowing the active
-    // one, an application is given what the others get.
-    if (activePid && applicationProcess(*told, timeout) != *activePid)
-        return std::nullopt;
-    const auto bits
-        = states(*told, activePid ? timeout : std::min<Timeout>(timeout, othersDeadline));
+    const auto bits = states(*told, timeout);
     if (!bits || !has(*bits, stateFocused) || !has(*bits, stateShowing))
         return std::nullopt;
     return told;

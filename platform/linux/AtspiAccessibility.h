@@ -24,9 +24,9 @@ namespace lumavert {
 // AT-SPI has no system-wide focus: the focus search asks the application of the active window
 // first, then all others at once under one short deadline. One that does not answer in time (a
 // frozen process) is left out of the searches for a while, so it cannot stall every insertion.
-// The bus's focus events spare most searches: the element the last one named is asked whether it
-// still holds the focus in the active application, and only when it does not is the tree walked
-// (in a browser a walk takes tens of milliseconds).
+// The bus's focus events spare most searches: the element the last one named (or the last walk
+// found) is asked whether it still holds the focus in the active application, and only when it
+// does not is the tree walked (in a browser a walk takes tens of milliseconds).
 class AtspiFocusEvents;
 
 class AtspiAccessibility final : public Accessibility
@@ -103,7 +103,8 @@ private:
         const std::vector<Element>& applications, Timeout deadline);
     std::optional<qint32> applicationProcess(const Element& application, Timeout timeout);
     std::optional<Element> searchTree(std::optional<qint32> activePid, Timeout timeout);
-    // The element the last focus event named, while it is focused and shown in `activePid`.
+    // The element the last focus event (or walk) named, while it is focused and shown in the
+    // active application.
     std::optional<Element> focusTold(std::optional<qint32> activePid, Timeout timeout);
 
     AtspiBus m_bus;

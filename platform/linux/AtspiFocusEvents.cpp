@@ -63,10 +63,19 @@ void AtspiFocusEvents::watch(qint32 pid, std::function<void()> changed)
     m_changed = std::move(changed);
 }
 
-std::optional<Accessibility::Element> AtspiFocusEvents::lastFocused() const
+std::optional<Accessibility::Element> AtspiFocusEvents::lastFocused(quint64* seen) const
 {
     std::lock_guard lock(m_mutex);
+    if (seen)
+        *seen = m_seen;
     return m_lastFocused;
+}
+
+void AtspiFocusEvents::remember(const Accessibility::Element& element, quint64 seen)
+{
+    std::lock_guard lock(m_mutex);
+    if (seen == m_seen)
+        m_lastFocused = element;
 }
 
 void AtspiFocusEvents::stateChanged(const QDBusMessage& message)
@@ -80,6 +89,7 @@ void AtspiFocusEvents::stateChanged(const QDBusMessage& message)
     const bool gained = arguments.at(1).toInt() == 1;
     {
         std::lock_guard lock(m_mutex);
+        ++m_seen;
         if (gained)
             m_lastFocused = element;
         else if (m_lastFocused == element)

@@ -25,8 +25,12 @@ public:
     ~AtspiFocusEvents() override;
 
     void watch(qint32 pid, std::function<void()> changed);
-    // The element the last focus event named, until it tells that it lost the focus.
-    std::optional<Accessibility::Element> lastFocused() const;
+    // The element the last focus event named, until it tells that it lost the focus; with the
+    // count of the events seen so far.
+    std::optional<Accessibility::Element> lastFocused(quint64* seen = nullptr) const;
+    // A focused element found another way, kept as if told unless an event came after the
+    // `seen` count it was searched from.
+    void remember(const Accessibility::Element& element, quint64 seen);
 
 private slots:
     void stateChanged(const QDBusMessage& message);
@@ -43,6 +47,7 @@ private:
     QHash<QString, qint32> m_processes;
     mutable std::mutex m_mutex;
     std::optional<Accessibility::Element> m_lastFocused;
+    quint64 m_seen = 0;
 };
 
 } // namespace lumavert

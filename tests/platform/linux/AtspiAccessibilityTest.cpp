@@ -4,6 +4,7 @@
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
+#include "platform/linux/AtspiFocusEvents.h"
 #include "platform/linux/X11Workspace.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/LogLines.h"
@@ -257,39 +258,57 @@ TEST_F(AtspiAccessibilityTest, aFrozenApplicationIsAskedOnceThenLeftOutForAWhile
     EXPECT_EQ(frozenLines(), 1);
 }
 
-// The focus events name the focused field: the search asks it alone instead of walking the
-// windows, until the active application is another one.
-TEST_F(AtspiAccessibilityTest, theFocusEventsNameTheFieldWithoutAWalk)
+// Once found, the focused field is asked alone instead of the windows being walked again, until
+// the active application is another one; also a field that had the focus before the backend
+// listened to the bus.
+TEST_F(AtspiAccessibilityTest, theFocusedFieldIsAskedAloneUntilTheActiveApplicationChanges)
 {
     std::optional<qint32> active;
-    accessibility->setActiveProcess([&] { return active; });
-    // Whether the search found the field of `pid` without walking a tree.
-    const auto toldWithoutAWalk = [&](qint64 pid) {
-        const int walks = accessibility->treeSearches();
-        const auto focused = accessibility->focusedElement(1500ms);
-        return focused && accessibility->processID(*focused, 1500ms) == pid
-            && accessibility->treeSearches() == walks;
+    // The field a search finds, and whether it walked a tree for it.
+    const auto search = [&](AtspiAccessibility& backend) {
+        const int walks = backend.treeSearches();
+        const auto focused = backend.focusedElement(1500ms);
+        const qint64 pid = focused ? backend.processID(*focused, 1500ms).value_or(0) : 0;
+        return std::pair { pid, backend.treeSearches() > walks };
     };
+    accessibility->setActiveProcess([&] { return active; });
     DesktopField first(DesktopField::Kind::gtk);
-    ASSERT_TRUE(first.isReady());
-    active = qint32(first.pid());
-    ASSERT_TRUE(first.focus());
-    EXPECT_TRUE(spinUntil([&] { return toldWithoutAWalk(first.pid()); }, 15000));
-
     DesktopField second(DesktopField::Kind::gtk);
-    ASSERT_TRUE(second.isReady());
-    active = qint32(second.pid());
-    ASSERT_TRUE(second.focus());
-    EXPECT_TRUE(spinUntil([&] { return toldWithoutAWalk(second.pid()); }, 15000));
+    ASSERT_TRUE(first.isReady() && second.isReady());
+    for (DesktopField* field : { &first, &second }) {
+        active = qint32(field->pid());
+        ASSERT_TRUE(field->focus());
+        ASSERT_TRUE(spinUntil([&] { return search(*accessibility).first == field->pid(); }, 15000));
+        EXPECT_EQ(search(*accessibility), std::pair(field->pid(), false));
+    }
 
-    // The window manager names the first as active before any event came: the told field is
-    // not taken on trust, the walk decides (and finds the only focused field).
+    // A backend made after the focus moved: one walk, then the field alone.
+    AtspiAccessibility late;
+    late.setActiveProcess([&] { return active; });
+    EXPECT_EQ(search(late), std::pair(second.pid(), true));
+    EXPECT_EQ(search(late), std::pair(second.pid(), false));
+
+    // The window manager names the first as active: the second's field is not taken on trust,
+    // the walk decides (and finds the only focused field).
     active = qint32(first.pid());
-    const int walks = accessibility->treeSearches();
-    const auto focused = accessibility->focusedElement(1500ms);
-    EXPECT_EQ(accessibility->treeSearches(), walks + 1);
-    ASSERT_TRUE(focused);
-    EXPECT_EQ(accessibility->processID(*focused, 1500ms), second.pid());
+    EXPECT_EQ(search(*accessibility), std::pair(second.pid(), true));
+}
+
+// A field that gains the focus is named by the bus's events, with no search at all.
+TEST_F(AtspiAccessibilityTest, aFieldGainingTheFocusIsToldByTheBus)
+{
+    AtspiBus bus(QStringLiteral("lumavert-focus-test"), AtspiBus::addressFromSession());
+    ASSERT_TRUE(bus.isConnected());
+    AtspiFocusEvents events(bus.connection());
+    DesktopField field(DesktopField::Kind::gtk);
+    ASSERT_TRUE(field.isReady());
+    ASSERT_TRUE(field.focus());
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const auto told = events.lastFocused();
+            return told && bus.processID(*told, 1500ms) == field.pid();
+        },
+        15000));
 }
 
 TEST(AtspiRoles, EachRoleNameStandsForItsRole)
