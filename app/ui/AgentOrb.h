@@ -2,6 +2,7 @@
 
 #include "app/ui/PaintTimeline.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
@@ -108,6 +109,8 @@ public:
 
     // The inputs at time `t`, from the state the changes left.
     Inputs inputsAt(double t) const;
+    // How many blurred discs the orbs of this process have made (tests).
+    static int discsBlurred();
 
 signals:
     void inputsChanged();
@@ -139,6 +142,10 @@ private:
     double m_mixFrom = 0;
     double m_thinkingAt = -1000;
     double m_breathFrom = 1;
+    // The blurred glow and swirl of the look they were made for.
+    QString m_discLook;
+    QImage m_glowDisc;
+    QImage m_swirlDisc;
     PaintTimeline m_timeline { *this, std::chrono::milliseconds(16),
         [this] { return std::isnan(m_frameTime) && (!still() || settling()); } };
 };
