@@ -392,6 +392,12 @@ void AgentOrb::setFrameTime(double t)
     changed();
 }
 
+void AgentOrb::pace()
+{
+    const bool lively = m_thinking || m_springTarget > 0 || settling();
+    m_timeline.setInterval(lively ? fullRate : slowTurnRate);
+}
+
 int AgentOrb::discsBlurred()
 {
     return blurredCount.load();
@@ -406,6 +412,7 @@ void AgentOrb::settleLater()
 {
     // A still orb still eases into a new level or thinking state; its clock stops after.
     QTimer::singleShot(int(settleTime * 1000) + 50, this, [this] {
+        pace();
         m_timeline.follow();
         update();
     });
@@ -413,6 +420,7 @@ void AgentOrb::settleLater()
 
 void AgentOrb::changed()
 {
+    pace();
     m_timeline.follow();
     update();
     emit inputsChanged();

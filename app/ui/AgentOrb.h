@@ -106,6 +106,11 @@ public:
     double frameTime() const { return m_frameTime; }
     void setFrameTime(double t);
     bool animating() const { return m_timeline.isRunning(); }
+    // The time between two frames while it moves: the silent, unthinking orb only turns its slow
+    // swirl, a fraction of a pixel a frame at the full rate, and is drawn less often.
+    static constexpr std::chrono::milliseconds fullRate { 16 };
+    static constexpr std::chrono::milliseconds slowTurnRate { 66 };
+    std::chrono::milliseconds frameInterval() const { return m_timeline.interval(); }
 
     // The inputs at time `t`, from the state the changes left.
     Inputs inputsAt(double t) const;
@@ -121,6 +126,8 @@ private:
     // Within the ease of the last change of level or thinking.
     bool settling() const;
     void settleLater();
+    // The frame rate for what moves now.
+    void pace();
     static constexpr double settleTime = 0.4;
     void changed();
 
@@ -146,7 +153,7 @@ private:
     QString m_discLook;
     QImage m_glowDisc;
     QImage m_swirlDisc;
-    PaintTimeline m_timeline { *this, std::chrono::milliseconds(16),
+    PaintTimeline m_timeline { *this, fullRate,
         [this] { return std::isnan(m_frameTime) && (!still() || settling()); } };
 };
 

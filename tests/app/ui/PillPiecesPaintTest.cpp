@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <chrono>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -249,6 +250,30 @@ TEST(AgentOrbPaint, aTurningOrbBlursItsDiscsOnlyWhenItsLookChanges)
     EXPECT_EQ(paintItem(again, { 48, 48 }), first);
     again.setFrameTime(3);
     EXPECT_NE(paintItem(again, { 48, 48 }), first);
+}
+
+// The silent, unthinking orb only turns its slow swirl: it is drawn at a slower pace than while
+// the voice or the thinking move it.
+TEST(AgentOrbPaint, theSilentOrbIsDrawnAtASlowerPace)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(AgentOrb&)> set;
+        std::chrono::milliseconds interval;
+    };
+    const Case cases[] = {
+        { "silent", [](AgentOrb&) {}, AgentOrb::slowTurnRate },
+        { "with the voice", [](AgentOrb& orb) { orb.setLevel(0.6); }, AgentOrb::fullRate },
+        { "thinking", [](AgentOrb& orb) { orb.setThinking(true); }, AgentOrb::fullRate },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentOrb orb;
+        orb.setSize(20);
+        c.set(orb);
+        EXPECT_EQ(orb.frameInterval(), c.interval);
+    }
 }
 
 TEST(DrawnCheckmarkPaint, DrawsFromItsLeftEndInInkOrTheGradient)
