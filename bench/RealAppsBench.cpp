@@ -2,7 +2,7 @@
 // Qt 5 and a Qt 6 one, a terminal, both browsers' fields), with an instant fake server: the
 // road each took (accessibility or paste) and the paste road's cost beside the other. Run under
 // scripts/desktop-session with openbox available; the first argument is the rounds per
-// application (5).
+// application (5), the second, when given, a part of the names of the applications to run.
 
 #include "bench/BenchStats.h"
 #include "core/foundation/KeychainStore.h"
@@ -40,6 +40,11 @@ const QString kSpoken = QStringLiteral("Every word lands here.");
 struct Figures
 {
     std::vector<double> keyUpToText;
+    // Key-up to the insertion's start, the accessibility attempt (to its text in the field or
+    // to the paste posted), and the paste posted to the target's read of it.
+    std::vector<double> untilInserting;
+    std::vector<double> accessibilityAttempt;
+    std::vector<double> pasteRead;
     int accessibility = 0;
     int pasted = 0;
     int failed = 0;
@@ -92,8 +97,19 @@ Figures measure(const RealApp& target, const QString& speech, int rounds)
             continue;
         }
         const QString log = lumavert.log();
-        if (const auto at = stampOf(log, QStringLiteral("state → done(inserted)"), from))
-            figures.keyUpToText.push_back(std::max(0.0, *at - monotonicMs(keyUp)));
+        const auto done = stampOf(log, QStringLiteral("state → done(inserted)"), from);
+        if (done)
+            figures.keyUpToText.push_back(std::max(0.0, *done - monotonicMs(keyUp)));
+        const auto inserting = stampOf(log, QStringLiteral("state → inserting"), from);
+        const auto landed = stampOf(log, QStringLiteral("inserted via AX"), from);
+        const auto posted = stampOf(log, QStringLiteral("Ctrl+V posted"), from);
+        if (inserting) {
+            figures.untilInserting.push_back(std::max(0.0, *inserting - monotonicMs(keyUp)));
+            if (const auto attemptEnd = landed ? landed : posted)
+                figures.accessibilityAttempt.push_back(std::max(0.0, *attemptEnd - *inserting));
+        }
+        if (posted && done)
+            figures.pasteRead.push_back(std::max(0.0, *done - *posted));
         if (log.indexOf(QStringLiteral("inserted via AX"), from) >= 0)
             ++figures.accessibility;
         else
@@ -113,6 +129,7 @@ int main(int argc, char** argv)
     }
     QApplication qtApp(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     AppHome scratch;
     const QString speech = scratch.root() + QStringLiteral("/speech.wav");
     if (!runProgram(QStringLiteral("espeak-ng"), { QStringLiteral("-w"), speech, kSpoken })
@@ -143,13 +160,20 @@ int main(int argc, char** argv)
 
     printf("key-up to text per application, %d rounds each, instant fake server (load %s)\n",
         rounds, loadAverages().c_str());
-    printf(
-        "%-26s %8s %8s %6s %6s %6s\n", "application", "p50 ms", "p99 ms", "AX", "paste", "failed");
+    printf("(stages, p50: key-up to the insertion's start | the accessibility attempt, to the "
+           "text or to the paste posted | the paste posted to the target's read)\n");
+    printf("%-26s %8s %8s %6s %6s %6s %8s %8s %8s\n", "application", "p50 ms", "p99 ms", "AX",
+        "paste", "failed", "to ins.", "attempt", "read");
     for (const RealApp& target : realApps()) {
+        if (!QString::fromLatin1(target.name).contains(only, Qt::CaseInsensitive))
+            continue;
         const Figures figures = measure(target, speech, rounds);
-        printf("%-26s %8.1f %8.1f %6d %6d %6d\n", target.name, percentile(figures.keyUpToText, 0.5),
-            percentile(figures.keyUpToText, 0.99), figures.accessibility, figures.pasted,
-            figures.failed);
+        const auto p50
+            = [](const std::vector<double>& ms) { return ms.empty() ? -1.0 : percentile(ms, 0.5); };
+        printf("%-26s %8.1f %8.1f %6d %6d %6d %8.1f %8.1f %8.1f\n", target.name,
+            percentile(figures.keyUpToText, 0.5), percentile(figures.keyUpToText, 0.99),
+            figures.accessibility, figures.pasted, figures.failed, p50(figures.untilInserting),
+            p50(figures.accessibilityAttempt), p50(figures.pasteRead));
         fflush(stdout);
     }
     printf("(load at the end %s)\n", loadAverages().c_str());

@@ -133,12 +133,12 @@ std::vector<KeyUpStage> keyUpStages()
 }
 
 // Every stage between key-down and the first captured frame, from the same log lines: what runs
-// on the main thread before the engine starts shows as the second stage.
+// on the main thread before the engine starts shows as the second stage. The start of the
+// dictation as the pill and the cue see it comes after the engine's start.
 std::vector<KeyUpStage> keyDownStages()
 {
     return {
         { "key-down seen", QStringLiteral("begin: talk key down"), {} },
-        { "start of the dictation", QStringLiteral("state → warming"), {} },
         { "until the engine started", QStringLiteral("capture start: "), {} },
         { "first buffer", QStringLiteral("first buffer: "), {} },
     };
@@ -505,7 +505,11 @@ int main(int argc, char** argv)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         memoryFloor.setProcessEnvironment(environment);
     }
+    const auto floorLaunched = SteadyClock::now();
     memoryFloor.start(QStringLiteral(LUMAVERT_MEMORY_FLOOR), {});
+    // The floor's own tray icon, beside which the application's is counted.
+    const bool floorRegistered = spinUntil([&] { return !watcher.items().isEmpty(); }, 30000);
+    const double floorToTray = msSince(floorLaunched);
     const bool floorShown = memoryFloor.waitForStarted(10000)
         && spinUntil(
             [&, said = QByteArray()]() mutable {
@@ -519,7 +523,8 @@ int main(int argc, char** argv)
     const auto launched = SteadyClock::now();
     // As at login: in the background, with the entry keeping the focus.
     LumavertProcess app(home, { QStringLiteral("--login-item") });
-    const bool registered = spinUntil([&] { return !watcher.items().isEmpty(); }, 60000);
+    const qsizetype itemsBefore = watcher.items().size();
+    const bool registered = spinUntil([&] { return watcher.items().size() > itemsBefore; }, 60000);
     const double toTray = msSince(launched);
     const bool ready = app.waitUntilReady(60000);
     const double toTalkKey = msSince(launched);
@@ -528,8 +533,10 @@ int main(int argc, char** argv)
         KeychainStore::deleteKey(false);
         return 1;
     }
-    printf(
-        "start-up: tray icon registered %.0f ms, talk key listening %.0f ms\n", toTray, toTalkKey);
+    printf("start-up (load %s): tray icon registered %.0f ms, talk key listening %.0f ms | floor's "
+           "tray icon %s %.0f ms\n",
+        loadAverages().c_str(), toTray, toTalkKey, floorRegistered ? "registered" : "not seen in",
+        floorToTray);
     idleFigures("after start-up", app.pid(), idleSeconds);
     printMemory("after start-up", app.pid(), memoryFloor.processId());
     restFigures("after start-up", app.pid(), memoryFloor.processId(), idleSeconds);

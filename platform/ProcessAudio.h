@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,18 @@ public:
 
     // Every program with a stream, in the server's order; empty when it cannot be read.
     virtual std::vector<AudioProcessSnapshot> processes() = 0;
+
+    // Calls `changed`, from any thread, whenever a record stream appears, goes, pauses or resumes,
+    // and when the server goes away; the calls end when the returned watch is dropped. None where
+    // the server tells nothing: the caller polls.
+    using Watch = std::shared_ptr<void>;
+    virtual Watch watchRecording(std::function<void()> changed)
+    {
+        (void)changed;
+        return nullptr;
+    }
+    // Whether a watch's calls come now (the server is reachable and tells of its streams).
+    virtual bool watching() const { return false; }
 
     static std::shared_ptr<ProcessAudio> current();
     static void install(std::shared_ptr<ProcessAudio> audio);

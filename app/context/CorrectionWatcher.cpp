@@ -95,9 +95,28 @@ void CorrectionWatcher::watch(
         now, sessionFolder };
     // Without events the one-second poll alone follows the field.
     m_textWatch = m_dependencies.reader->watchText(receipt.element, [this] { recordChange(); });
+    startTicks();
+}
+
+void CorrectionWatcher::startTicks()
+{
+    if (m_ticks)
+        m_ticks->cancel();
     CancelToken token;
     m_ticks = token;
     runTicks(token);
+}
+
+std::chrono::milliseconds CorrectionWatcher::nextTick() const
+{
+    // The field's events tell its changes: the watch wakes only when the last one may have
+    // settled or its minute is up, as the poll would have found.
+    if (!m_textWatch || !m_watch)
+        return tick;
+    qint64 due = m_watch->startedAtMs + watchLimitMs;
+    if (m_watch->latest != m_watch->prefix + m_watch->inserted + m_watch->suffix)
+        due = std::min(due, m_watch->changedAtMs + settleMs);
+    return std::chrono::milliseconds(std::max<qint64>(0, due - m_clock.monotonicMs()));
 }
 
 void CorrectionWatcher::stop()
@@ -113,7 +132,7 @@ QCoro::Task<> CorrectionWatcher::runTicks(CancelToken token)
 {
     const std::shared_ptr<bool> alive = m_alive;
     while (true) {
-        const bool slept = co_await m_clock.sleep(tick, token);
+        const bool slept = co_await m_clock.sleep(nextTick(), token);
         if (!slept || !*alive || token.isCancelled())
             co_return;
         onTick();
@@ -160,6 +179,9 @@ void CorrectionWatcher::recordChange()
     }
     m_watch->latest = *value;
     m_watch->changedAtMs = m_clock.monotonicMs();
+    // The settling is counted from this change.
+    if (m_textWatch)
+        startTicks();
 }
 
 void CorrectionWatcher::finishNow()

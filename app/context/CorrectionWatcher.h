@@ -26,8 +26,8 @@ class HistoryStore;
 
 // Follows the field a dictation was typed into for a short while, works out which words the
 // user corrected, and adds those that belong in the personal dictionary. Changes arrive as
-// text-changed events (a one-second poll backs them up); the field's text is read with a short
-// time-out. Main thread.
+// text-changed events; a one-second poll follows a field that sends none. The field's text is
+// read with a short time-out. Main thread.
 class CorrectionWatcher
 {
 public:
@@ -104,6 +104,10 @@ private:
     };
 
     QCoro::Task<> runTicks(CancelToken token);
+    void startTicks();
+    // A second without the field's events; with them, until a change may have settled or the
+    // watch's minute is up.
+    std::chrono::milliseconds nextTick() const;
     void onTick();
     void recordChange();
     std::optional<QString> readField() const;

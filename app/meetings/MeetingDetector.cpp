@@ -13,6 +13,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <utility>
+
 namespace lumavert {
 
 namespace {
@@ -27,6 +29,16 @@ MeetingDetector::MeetingDetector(Services services, QObject* parent)
 {
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &MeetingDetector::poll);
+    // The watch ends in the destructor, before this object goes: no call reaches it after.
+    if (m_services.audio && m_services.pollWhileIdle)
+        m_watch = m_services.audio->watchRecording([this] {
+            QMetaObject::invokeMethod(this, &MeetingDetector::streamsChanged, Qt::QueuedConnection);
+        });
+}
+
+MeetingDetector::~MeetingDetector()
+{
+    m_watch.reset();
 }
 
 void MeetingDetector::setInterval(double seconds)
@@ -94,10 +106,29 @@ void MeetingDetector::poll()
     const bool wanted = suggestionsOn() ? (hasGeminiKey() || recordingNow) : recordingNow;
     if (!wanted) {
         setSuggestion(std::nullopt);
+        restIfTold();
         return;
     }
     m_polling = true;
     scan(recordingNow);
+}
+
+void MeetingDetector::streamsChanged()
+{
+    if (m_polling) {
+        m_toldWhileScanning = true;
+        return;
+    }
+    poll();
+}
+
+void MeetingDetector::restIfTold()
+{
+    if (recording() || m_othersRecording || m_signal.current() || !m_watch
+        || !m_services.audio->watching())
+        return;
+    m_timer.stop();
+    m_interval = 0;
 }
 
 QCoro::Task<void> MeetingDetector::scan(bool recordingAtStart)
@@ -111,12 +142,16 @@ QCoro::Task<void> MeetingDetector::scan(bool recordingAtStart)
     const std::vector<MicActivity::Process> processes = co_await listing;
     if (!self)
         co_return;
+    m_othersRecording = !processes.empty();
     const std::optional<Heard> heard = co_await identifyCall(processes);
     if (!self)
         co_return;
     handleSignal(heard, recordingAtStart);
     m_polling = false;
+    restIfTold();
     emit scanned();
+    if (self && std::exchange(m_toldWhileScanning, false))
+        streamsChanged();
 }
 
 QCoro::Task<std::optional<MeetingDetector::Heard>> MeetingDetector::identifyCall(

@@ -3,6 +3,7 @@
 #include "app/news/CallDetecting.h"
 #include "core/meetings/CallSignal.h"
 #include "core/meetings/MicActivity.h"
+#include "platform/ProcessAudio.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -19,14 +20,15 @@ namespace lumavert {
 class Clock;
 class MeetingCalendarWatching;
 class MeetingControlling;
-class ProcessAudio;
 class UserDefaults;
 class Workspace;
 
 // Notices calls: which programs use the microphone, whether one is a call application or a
 // browser on a meeting page, and what the call signal makes of it (an offer, the recorded call
 // gone quiet, the call over). Polls on the main thread; the two blocking reads (the sound
-// server's streams, the browser's window title) run on the thread pool.
+// server's streams, the browser's window title) run on the thread pool. Where the sound server
+// tells of its record streams, nothing is polled while no other program records and no call is
+// in hand: its news starts the next scan.
 class MeetingDetector final : public CallDetecting
 {
     Q_OBJECT
@@ -58,6 +60,7 @@ public:
     static constexpr const char* mutedKey = "meetingSuggestionsMuted";
 
     explicit MeetingDetector(Services services, QObject* parent = nullptr);
+    ~MeetingDetector() override;
 
     bool callActive() const override { return m_callActive; }
     std::optional<CallSignal::Call> suggestion() const override { return m_suggestion; }
@@ -68,6 +71,8 @@ public:
 
     // One tick: a scan starts unless one is still running or none is wanted.
     void poll();
+    // The sound server's record streams changed: a scan, or one more after the running one.
+    void streamsChanged();
     // "Don't ask for this app" for the call offered now.
     void muteSuggestedApp();
     // Whether a Gemini key is stored, read at most every 30 s.
@@ -93,6 +98,8 @@ private:
     QSet<QString> mutedApps() const;
     void setSuggestion(std::optional<CallSignal::Call> call);
     QCoro::Task<void> scan(bool recording);
+    // Stops the idle timer where the sound server's news is enough.
+    void restIfTold();
 
     Services m_services;
     std::optional<CallSignal::Call> m_suggestion;
@@ -105,6 +112,10 @@ private:
     double m_interval = 0;
     std::optional<QDateTime> m_keyCheckedAt;
     bool m_cachedHasKey = false;
+    ProcessAudio::Watch m_watch;
+    bool m_toldWhileScanning = false;
+    // Another program recorded at the last scan.
+    bool m_othersRecording = false;
 };
 
 } // namespace lumavert

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace lumavert {
@@ -53,14 +54,17 @@ QList<QColor> stopLoop()
     return colours;
 }
 
-// A disc of `radius` filled with `brush`, blurred by `blur`, drawn centred on `centre`.
-void drawBlurredDisc(QPainter* painter, const QPointF& centre, double radius, const QBrush& brush,
-    double blur, double scale)
+std::atomic<int> blurredCount { 0 };
+
+// A disc of `radius` filled with `brush` and blurred by `blur`, at `scale` pixels per point, on a
+// square image with room for the blur.
+QImage blurredDisc(double radius, const QBrush& brush, double blur, double scale)
 {
     const double pad = std::ceil(blur * 1.5) + 1;
     const int side = int(std::ceil((radius + pad) * 2 * scale));
     if (side <= 0 || radius <= 0)
-        return;
+        return {};
+    ++blurredCount;
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -74,8 +78,24 @@ void drawBlurredDisc(QPainter* painter, const QPointF& centre, double radius, co
         disc.drawEllipse(QPointF(0, 0), radius, radius);
     }
     PaintKit::blur(image, blur * scale);
-    const double drawn = side / scale;
-    painter->drawImage(QRectF(centre.x() - drawn / 2, centre.y() - drawn / 2, drawn, drawn), image);
+    return image;
+}
+
+// `image`, made at `scale` pixels per point, drawn centred on `centre`, turned by `degrees` and
+// scaled by `zoom`.
+void drawDisc(QPainter* painter, const QImage& image, double scale, const QPointF& centre,
+    double degrees, double zoom)
+{
+    if (image.isNull())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(centre);
+    painter->rotate(degrees);
+    painter->scale(zoom, zoom);
+    const double drawn = image.width() / scale;
+    painter->drawImage(QRectF(-drawn / 2, -drawn / 2, drawn, drawn), image);
+    painter->restore();
 }
 
 } // namespace
@@ -226,9 +246,25 @@ void AgentOrb::paint(QPainter* painter)
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
 
-    // The glow behind it.
-    drawBlurredDisc(
-        painter, centre, r * l.glowScale, ThemeRuntime::aiColor(0.6, 0.55), l.glowBlur, scale);
+    // The glow behind it. The blurred discs are made once per look: from frame to frame they only
+    // turn and scale, as the layers they stand for do after their blur.
+    const QColor glow = ThemeRuntime::aiColor(0.6, 0.55);
+    QString colours = glow.name(QColor::HexArgb);
+    for (const QColor& colour : loop)
+        colours += colour.name(QColor::HexArgb);
+    const QString look = QStringLiteral("%1 %2 %3 %4 %5 ")
+                             .arg(r)
+                             .arg(l.glowBlur)
+                             .arg(l.swirlBlur)
+                             .arg(scale)
+                             .arg(colours);
+    if (look != m_discLook) {
+        m_discLook = look;
+        m_glowDisc = blurredDisc(r, glow, l.glowBlur, scale);
+        m_swirlDisc = blurredDisc(
+            r, QBrush(PaintKit::closedConic(QPointF(0, 0), 0, loop)), l.swirlBlur, scale);
+    }
+    drawDisc(painter, m_glowDisc, scale, centre, 0, l.glowScale);
 
     painter->save();
     painter->translate(centre);
@@ -246,13 +282,11 @@ void AgentOrb::paint(QPainter* painter)
         painter->restore();
     }
     // 2 and 3. The swirls.
-    drawBlurredDisc(painter, QPointF(0, 0), r,
-        QBrush(PaintKit::closedConic(QPointF(0, 0), l.slowRotation, loop)), l.swirlBlur, scale);
+    drawDisc(painter, m_swirlDisc, scale, QPointF(0, 0), l.slowRotation, 1);
     if (l.fastOpacity > 0) {
         painter->save();
         painter->setOpacity(l.fastOpacity);
-        drawBlurredDisc(painter, QPointF(0, 0), r,
-            QBrush(PaintKit::closedConic(QPointF(0, 0), l.fastRotation, loop)), l.swirlBlur, scale);
+        drawDisc(painter, m_swirlDisc, scale, QPointF(0, 0), l.fastRotation, 1);
         painter->restore();
     }
     // 4. The highlight, in the orb's square.
@@ -358,6 +392,17 @@ void AgentOrb::setFrameTime(double t)
     changed();
 }
 
+void AgentOrb::pace()
+{
+    const bool lively = m_thinking || m_springTarget > 0 || settling();
+    m_timeline.setInterval(lively ? fullRate : slowTurnRate);
+}
+
+int AgentOrb::discsBlurred()
+{
+    return blurredCount.load();
+}
+
 bool AgentOrb::settling() const
 {
     return now() - std::max(m_levelAt, m_thinkingAt) < settleTime;
@@ -367,6 +412,7 @@ void AgentOrb::settleLater()
 {
     // A still orb still eases into a new level or thinking state; its clock stops after.
     QTimer::singleShot(int(settleTime * 1000) + 50, this, [this] {
+        pace();
         m_timeline.follow();
         update();
     });
@@ -374,6 +420,7 @@ void AgentOrb::settleLater()
 
 void AgentOrb::changed()
 {
+    pace();
     m_timeline.follow();
     update();
     emit inputsChanged();

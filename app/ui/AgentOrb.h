@@ -2,6 +2,7 @@
 
 #include "app/ui/PaintTimeline.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
@@ -105,9 +106,16 @@ public:
     double frameTime() const { return m_frameTime; }
     void setFrameTime(double t);
     bool animating() const { return m_timeline.isRunning(); }
+    // The time between two frames while it moves: the silent, unthinking orb only turns its slow
+    // swirl, a fraction of a pixel a frame at the full rate, and is drawn less often.
+    static constexpr std::chrono::milliseconds fullRate { 16 };
+    static constexpr std::chrono::milliseconds slowTurnRate { 66 };
+    std::chrono::milliseconds frameInterval() const { return m_timeline.interval(); }
 
     // The inputs at time `t`, from the state the changes left.
     Inputs inputsAt(double t) const;
+    // How many blurred discs the orbs of this process have made (tests).
+    static int discsBlurred();
 
 signals:
     void inputsChanged();
@@ -118,6 +126,8 @@ private:
     // Within the ease of the last change of level or thinking.
     bool settling() const;
     void settleLater();
+    // The frame rate for what moves now.
+    void pace();
     static constexpr double settleTime = 0.4;
     void changed();
 
@@ -139,7 +149,11 @@ private:
     double m_mixFrom = 0;
     double m_thinkingAt = -1000;
     double m_breathFrom = 1;
-    PaintTimeline m_timeline { *this, std::chrono::milliseconds(16),
+    // The blurred glow and swirl of the look they were made for.
+    QString m_discLook;
+    QImage m_glowDisc;
+    QImage m_swirlDisc;
+    PaintTimeline m_timeline { *this, fullRate,
         [this] { return std::isnan(m_frameTime) && (!still() || settling()); } };
 };
 

@@ -24,6 +24,9 @@ public:
     // Starts or stops the clock after an input that `moving` reads changed.
     void follow();
     bool isRunning() const { return m_timer.isActive(); }
+    // The time between two frames; a running clock keeps its phase no longer than one frame.
+    void setInterval(std::chrono::milliseconds interval) { m_timer.setInterval(interval); }
+    std::chrono::milliseconds interval() const { return m_timer.intervalAsDuration(); }
 
 private:
     QQuickPaintedItem& m_item;

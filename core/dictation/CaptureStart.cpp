@@ -25,18 +25,10 @@ DictationFailure failureOfStart(const CaptureStartError& error)
 
 } // namespace
 
-void CaptureStart::start()
+CaptureStart::Started CaptureStart::startEngine()
 {
     DictationStageHost& c = host();
     DictationRun& run = this->run();
-    const std::shared_ptr<AudioCapturing> engine = run.capture.engine;
-    if (ended() || !engine || c.state().kind() != DictationState::Kind::warming) {
-        qCInfo(Log::audio()) << "engine start skipped — session moved on before the mic came up";
-        if (!ended())
-            SessionStart::readTarget(c, heldRun());
-        return;
-    }
-
     run.live = c.services().transcription ? c.services().transcription->makeLiveSession() : nullptr;
     run.liveActive = run.live != nullptr;
 
@@ -63,14 +55,31 @@ void CaptureStart::start()
     const std::optional<QString> hint
         = c.services().capture ? c.services().capture->beforeCapture() : std::nullopt;
 
-    const QUuid sessionID = run.record.id;
     FlowTrace::shared().markSession(
-        QStringLiteral("micStarting"), sessionID, FlowTrace::uptimeNanoseconds());
-    const auto started = engine->start(FileLayout::audioCAF(run.record.folder), sink);
-    if (!started) {
-        qCCritical(Log::audio()).noquote()
-            << QStringLiteral("audio engine failed to start: %1").arg(describe(started.error()));
-        c.apply(DictationEvent::engineFailed(failureOfStart(started.error())));
+        QStringLiteral("micStarting"), run.record.id, FlowTrace::uptimeNanoseconds());
+    auto result = run.capture.engine->start(FileLayout::audioCAF(run.record.folder), sink);
+    if (result)
+        FlowTrace::shared().markSession(
+            QStringLiteral("micStarted"), run.record.id, FlowTrace::uptimeNanoseconds());
+    return Started { std::move(result), hint };
+}
+
+void CaptureStart::finish(const std::optional<Started>& started)
+{
+    DictationStageHost& c = host();
+    DictationRun& run = this->run();
+    if (ended() || !started || !run.capture.engine
+        || c.state().kind() != DictationState::Kind::warming) {
+        qCInfo(Log::audio()) << "engine start skipped — session moved on before the mic came up";
+        if (!ended())
+            SessionStart::readTarget(c, heldRun());
+        return;
+    }
+
+    if (!started->result) {
+        qCCritical(Log::audio()).noquote() << QStringLiteral("audio engine failed to start: %1")
+                                                  .arg(describe(started->result.error()));
+        c.apply(DictationEvent::engineFailed(failureOfStart(started->result.error())));
         if (auto held = std::exchange(run.capture.engine, nullptr)) {
             auto stopInBackground
                 = [](std::shared_ptr<AudioCapturing> failed) -> QCoro::Task<void> {
@@ -83,16 +92,14 @@ void CaptureStart::start()
         return;
     }
 
-    FlowTrace::shared().markSession(
-        QStringLiteral("micStarted"), sessionID, FlowTrace::uptimeNanoseconds());
     c.apply(DictationEvent(DictationEvent::Kind::engineStarted));
     // The reads of the desktop come after the microphone, so that they never delay its first
     // frame; the live session waits for the hint words they start.
     SessionStart::readTarget(c, heldRun());
     if (run.live)
         openLiveSession(hostRef(), heldRun());
-    if (hint)
-        c.setCoachingHint(hint);
+    if (started->hint)
+        c.setCoachingHint(started->hint);
     if (c.takePendingLockIn())
         c.apply(DictationEvent(DictationEvent::Kind::lockIn));
     RecordingCap(c, heldRun()).arm();

@@ -71,18 +71,10 @@ bool SessionStart::begin()
 
     // Stamps where the key-down's work on the main thread begins.
     qCInfo(Log::session()) << "begin: talk key down";
-    // The engine starts at the next turn, ahead of whatever the start of the dictation queues
-    // (the pill's first frame, the cue): it finds its run here once it is made.
-    const auto starting = std::make_shared<std::weak_ptr<DictationRun>>();
-    m_host.post([starting](DictationStageHost& host) {
-        if (const std::shared_ptr<DictationRun> held = starting->lock())
-            CaptureStart(host, held).start();
-    });
     m_host.returnToIdle();
     m_host.setCoachingHint(std::nullopt);
     m_host.setIsAgent(false);
     m_host.takePendingLockIn();
-    m_host.apply(DictationEvent(DictationEvent::Kind::hotkeyBegin));
 
     const QUuid id = QUuid::createUuid();
     const QDateTime startedAt = m_host.now();
@@ -90,6 +82,7 @@ bool SessionStart::begin()
 
     const auto folder = FileLayout::sessionFolder(id, startedAt);
     if (!folder) {
+        m_host.apply(DictationEvent(DictationEvent::Kind::hotkeyBegin));
         qCCritical(Log::audio()).noquote()
             << QStringLiteral("session setup failed: %1")
                    .arg(QString::fromStdString(folder.error().message()));
@@ -123,7 +116,18 @@ bool SessionStart::begin()
     else
         m_host.setAudioFlowing(false);
 
-    *starting = run;
+    // The microphone starts before the start of the dictation is told: what the state's
+    // listeners do (the pill, the cue, the status item) comes after its first frame. The rest of
+    // the start follows at the next turn, ahead of the engine's own reports.
+    const std::weak_ptr<DictationRun> weakRun = run;
+    const auto started = std::make_shared<std::optional<CaptureStart::Started>>();
+    m_host.post([weakRun, started](DictationStageHost& host) {
+        if (const std::shared_ptr<DictationRun> held = weakRun.lock())
+            CaptureStart(host, held).finish(*started);
+    });
+    if (engine)
+        *started = CaptureStart(m_host, run).startEngine();
+    m_host.apply(DictationEvent(DictationEvent::Kind::hotkeyBegin));
     return true;
 }
 

@@ -64,9 +64,13 @@ void resumeWaiters()
         wake.fire();
 }
 
-QCoro::Task<> readTimer(Clock& clock, std::chrono::milliseconds timeout, CancelToken token)
+QCoro::Task<> readTimer(Clock& clock, std::chrono::milliseconds timeout, CancelToken token,
+    std::shared_ptr<bool> expired)
 {
-    co_await clock.sleep(timeout, token);
+    const bool slept = co_await clock.sleep(timeout, token);
+    if (!slept)
+        co_return;
+    *expired = true;
     resumeWaiters();
 }
 
@@ -197,9 +201,10 @@ QCoro::Task<bool> PasteInserter::postShortcut(QChar letter, KeySynthesizer::Modi
 QCoro::Task<bool> PasteInserter::postKey(
     KeySynthesizer::Key key, KeySynthesizer::Modifiers modifiers)
 {
+    // The release follows at once: the server hands both to the target in order, and the text
+    // lands when the target reads the clipboard, not when the keys come up.
     if (!m_keys || !m_keys->keyDown(key, modifiers))
         co_return false;
-    co_await m_clock.sleep(keyGap);
     if (!m_keys->keyUp(key, modifiers))
         qCWarning(Log::insertion()) << "shortcut key-up could not be posted";
     co_return true;
@@ -234,10 +239,15 @@ QCoro::Task<bool> PasteInserter::waitForPasteRead(std::chrono::milliseconds time
     if (s.pasteRead != false)
         co_return true;
     CancelToken timer;
-    Wake wake;
-    s.waiters.push_back(wake);
-    readTimer(clock, timeout, timer);
-    co_await wake;
+    const auto expired = std::make_shared<bool>(false);
+    readTimer(clock, timeout, timer, expired);
+    // A wake queued by an older paste's read is no answer: the wait goes on to this paste's
+    // read or its bound.
+    while (state().pasteRead == false && !*expired) {
+        Wake wake;
+        state().waiters.push_back(wake);
+        co_await wake;
+    }
     timer.cancel();
     co_return state().pasteRead == true;
 }

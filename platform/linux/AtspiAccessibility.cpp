@@ -1,6 +1,7 @@
 #include "platform/linux/AtspiAccessibility.h"
 
 #include "platform/Workspace.h"
+#include "platform/linux/AtspiFocusEvents.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -35,9 +36,20 @@ AtspiAccessibility::AtspiAccessibility()
 AtspiAccessibility::AtspiAccessibility(const QString& busAddress)
     : m_bus(QStringLiteral("lumavert-atspi"), busAddress)
 {
+    if (m_bus.isConnected())
+        m_focusEvents = std::make_unique<AtspiFocusEvents>(m_bus.connection());
 }
 
-AtspiAccessibility::~AtspiAccessibility() = default;
+AtspiAccessibility::~AtspiAccessibility()
+{
+    // The listener goes before the connection it listens on.
+    m_focusEvents.reset();
+}
+
+int AtspiAccessibility::treeSearches() const
+{
+    return m_treeSearches.load();
+}
 
 bool AtspiAccessibility::isConnected() const
 {
@@ -103,9 +115,6 @@ std::optional<qint32> AtspiAccessibility::applicationProcess(
 
 std::optional<Accessibility::Element> AtspiAccessibility::focusedElement(Timeout timeout)
 {
-    const auto applications = m_bus.children({ registryService, rootPath }, timeout);
-    if (!applications)
-        return std::nullopt;
     ActiveProcess activeProcess;
     {
         std::lock_guard lock(m_mutex);
@@ -116,7 +125,41 @@ std::optional<Accessibility::Element> AtspiAccessibility::focusedElement(Timeout
         activePid = activeProcess();
     else if (const auto frontmost = Workspace::current()->frontmostApplication())
         activePid = frontmost->processIdentifier;
+    quint64 seen = 0;
+    if (m_focusEvents)
+        m_focusEvents->lastFocused(&seen);
+    if (auto told = focusTold(activePid, timeout))
+        return told;
+    // What the walk finds serves the next searches as a told element would, until an event
+    // names another (the field may have had the focus since before this process listened).
+    auto found = searchTree(activePid, timeout);
+    if (found && m_focusEvents)
+        m_focusEvents->remember(*found, seen);
+    return found;
+}
 
+std::optional<Accessibility::Element> AtspiAccessibility::focusTold(
+    std::optional<qint32> activePid, Timeout timeout)
+{
+    // An application keeps its element's focus while another window is active: only the active
+    // application's element is taken, and the walk decides for any other (and when none is
+    // known to be active).
+    const auto told = m_focusEvents ? m_focusEvents->lastFocused() : std::nullopt;
+    if (!told || !activePid || applicationProcess(*told, timeout) != *activePid)
+        return std::nullopt;
+    const auto bits = states(*told, timeout);
+    if (!bits || !has(*bits, stateFocused) || !has(*bits, stateShowing))
+        return std::nullopt;
+    return told;
+}
+
+std::optional<Accessibility::Element> AtspiAccessibility::searchTree(
+    std::optional<qint32> activePid, Timeout timeout)
+{
+    ++m_treeSearches;
+    const auto applications = m_bus.children({ registryService, rootPath }, timeout);
+    if (!applications)
+        return std::nullopt;
     std::vector<Element> others;
     for (const Element& application : *applications) {
         if (activePid && applicationProcess(application, timeout) == *activePid) {

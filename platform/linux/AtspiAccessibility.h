@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -24,6 +25,11 @@ namespace lumavert {
 // AT-SPI has no system-wide focus: the focus search asks the application of the active window
 // first, then all others at once under one short deadline. One that does not answer in time (a
 // frozen process) is left out of the searches for a while, so it cannot stall every insertion.
+// The bus's focus events spare most searches: the element the last one named (or the last walk
+// found) is asked whether it still holds the focus in the active application, and only when it
+// does not is the tree walked (in a browser a walk takes tens of milliseconds).
+class AtspiFocusEvents;
+
 class AtspiAccessibility final : public Accessibility
 {
 public:
@@ -46,6 +52,8 @@ public:
     static constexpr std::chrono::seconds unresponsiveFor { 30 };
 
     std::optional<Element> focusedElement(Timeout timeout) override;
+    // How many focus searches walked the windows' trees (tests).
+    int treeSearches() const;
     std::optional<qint32> processID(const Element& element, Timeout timeout) override;
     std::optional<Role> role(const Element& element, Timeout timeout) override;
     std::optional<bool> isEditable(const Element& element, Timeout timeout) override;
@@ -98,9 +106,16 @@ private:
     std::vector<Element> windowsOfResponsive(
         const std::vector<Element>& applications, Timeout deadline);
     std::optional<qint32> applicationProcess(const Element& application, Timeout timeout);
+    std::optional<Element> searchTree(std::optional<qint32> activePid, Timeout timeout);
+    // The element the last focus event (or walk) named, while it is focused and shown in the
+    // active application.
+    std::optional<Element> focusTold(std::optional<qint32> activePid, Timeout timeout);
 
     AtspiBus m_bus;
     std::weak_ptr<KeySynthesizer> m_returnKeys;
+    // Made on the thread that makes this object, whose loop delivers the events.
+    std::unique_ptr<AtspiFocusEvents> m_focusEvents;
+    std::atomic<int> m_treeSearches { 0 };
 
     std::mutex m_mutex;
     ActiveProcess m_activeProcess;

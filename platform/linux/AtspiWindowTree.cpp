@@ -2,6 +2,7 @@
 
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiBus.h"
+#include "platform/linux/AtspiFocusEvents.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -66,99 +67,6 @@ QString propertyText(const std::optional<QList<QVariant>>& reply)
 }
 
 } // namespace
-
-// The bus's focus and window-activation events, passed on for one process.
-class AtspiFocusEvents final : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit AtspiFocusEvents(QDBusConnection bus)
-        : m_bus(std::move(bus))
-    {
-        // Applications send these only while a listener is registered for them.
-        for (const QString& event : events())
-            m_bus.asyncCall(
-                registryCall(QStringLiteral("RegisterEvent"), { event, QStringList(), QString() }));
-        m_bus.connect(QString(), QString(), objectEvents(), QStringLiteral("StateChanged"), this,
-            SLOT(stateChanged(QDBusMessage)));
-        m_bus.connect(QString(), QString(), windowEvents(), QStringLiteral("Activate"), this,
-            SLOT(activated(QDBusMessage)));
-    }
-    ~AtspiFocusEvents() override
-    {
-        m_bus.disconnect(QString(), QString(), objectEvents(), QStringLiteral("StateChanged"), this,
-            SLOT(stateChanged(QDBusMessage)));
-        m_bus.disconnect(QString(), QString(), windowEvents(), QStringLiteral("Activate"), this,
-            SLOT(activated(QDBusMessage)));
-        for (const QString& event : events())
-            m_bus.asyncCall(registryCall(QStringLiteral("DeregisterEvent"), { event }));
-    }
-
-    void watch(qint32 pid, std::function<void()> changed)
-    {
-        m_pid = changed ? pid : 0;
-        m_changed = std::move(changed);
-    }
-
-private slots:
-    void stateChanged(const QDBusMessage& message)
-    {
-        // (detail, detail1, detail2, value, properties): the element gained the focus.
-        const QList<QVariant> arguments = message.arguments();
-        if (arguments.size() >= 2 && arguments.at(0).toString() == u"focused"
-            && arguments.at(1).toInt() == 1)
-            deliver(message.service());
-    }
-    void activated(const QDBusMessage& message) { deliver(message.service()); }
-
-private:
-    static QString objectEvents() { return QStringLiteral("org.a11y.atspi.Event.Object"); }
-    static QString windowEvents() { return QStringLiteral("org.a11y.atspi.Event.Window"); }
-    static QStringList events()
-    {
-        return { QStringLiteral("object:state-changed:focused"),
-            QStringLiteral("window:activate") };
-    }
-    static QDBusMessage registryCall(const QString& method, const QList<QVariant>& arguments)
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(registryService,
-            QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
-            method);
-        message.setArguments(arguments);
-        return message;
-    }
-
-    void deliver(const QString& sender)
-    {
-        if (!m_changed || m_pid == 0 || sender.isEmpty())
-            return;
-        if (processOf(sender) == m_pid)
-            m_changed();
-    }
-
-    // A sender's process; unique names are never reused, so the answer is kept.
-    std::optional<qint32> processOf(const QString& sender)
-    {
-        if (const auto known = m_processes.constFind(sender); known != m_processes.constEnd())
-            return *known;
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
-        message.setArguments({ sender });
-        const QDBusMessage reply = m_bus.call(message, QDBus::Block, 50);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return std::nullopt;
-        const auto pid = qint32(reply.arguments().constFirst().toUInt());
-        m_processes.insert(sender, pid);
-        return pid;
-    }
-
-    QDBusConnection m_bus;
-    qint32 m_pid = 0;
-    std::function<void()> m_changed;
-    QHash<QString, qint32> m_processes;
-};
 
 AtspiWindowTree::AtspiWindowTree()
     : AtspiWindowTree(AtspiBus::addressFromSession())
@@ -308,5 +216,3 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
 }
 
 } // namespace lumavert
-
-#include "AtspiWindowTree.moc"

@@ -82,6 +82,14 @@ bool PulseConnection::isConnected() const
     return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
 }
 
+bool PulseConnection::isSubscribed() const
+{
+    if (!m_mainloop)
+        return false;
+    Lock lock(*this);
+    return m_subscribed && m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+}
+
 bool PulseConnection::ensureConnected()
 {
     if (!m_mainloop || pa_threaded_mainloop_in_thread(m_mainloop))
@@ -120,9 +128,9 @@ bool PulseConnection::connect()
         return false;
     }
     pa_context_set_subscribe_callback(m_context, &PulseConnection::subscription, this);
-    const auto mask
-        = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
-    await(pa_context_subscribe(
+    const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE
+        | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_SERVER);
+    m_subscribed = await(pa_context_subscribe(
         m_context, mask,
         [](pa_context*, int, void* self) { static_cast<PulseConnection*>(self)->signal(); }, this));
     // Learn the present default, so that only real changes are announced.
@@ -148,6 +156,7 @@ void PulseConnection::disconnect()
 {
     if (!m_context)
         return;
+    m_subscribed = false;
     pa_context_set_state_callback(m_context, nullptr, nullptr);
     pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
     pa_context_disconnect(m_context);
@@ -240,17 +249,41 @@ PulseConnection::ObserverId PulseConnection::observeSourceList(std::function<voi
     return id;
 }
 
+PulseConnection::ObserverId PulseConnection::observeRecordStreams(std::function<void()> observer)
+{
+    Lock lock(*this);
+    const ObserverId id = ++m_nextObserver;
+    m_recordObservers.emplace(id, std::move(observer));
+    return id;
+}
+
 void PulseConnection::removeObserver(ObserverId id)
 {
     Lock lock(*this);
     m_defaultObservers.erase(id);
     m_listObservers.erase(id);
     m_sinkObservers.erase(id);
+    m_recordObservers.erase(id);
 }
 
-void PulseConnection::contextState(pa_context*, void* self)
+void PulseConnection::contextState(pa_context* context, void* self)
 {
-    static_cast<PulseConnection*>(self)->signal();
+    auto* connection = static_cast<PulseConnection*>(self);
+    // Whoever waits for the streams' news learns that none will come until a reconnect; a
+    // failed attempt to connect is no news (told, a watcher would try again at once).
+    if (connection->m_subscribed && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+        connection->m_subscribed = false;
+        connection->recordStreamsChanged();
+    }
+    connection->signal();
+}
+
+void PulseConnection::recordStreamsChanged()
+{
+    // Copied: an observer may remove itself.
+    const auto observers = m_recordObservers;
+    for (const auto& [id, observer] : observers)
+        observer();
 }
 
 void PulseConnection::subscription(
@@ -264,6 +297,8 @@ void PulseConnection::subscription(
         for (const auto& [id, observer] : connection->m_listObservers)
             observer();
     }
+    if (facility == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT)
+        connection->recordStreamsChanged();
     if (facility == PA_SUBSCRIPTION_EVENT_SERVER)
         connection->requestServerInfo();
 }

@@ -45,6 +45,8 @@ public:
     // Connects when not connected; false when the server cannot be reached.
     bool ensureConnected();
     bool isConnected() const;
+    // Connected, and told of the server's streams as they change.
+    bool isSubscribed() const;
 
     pa_threaded_mainloop* mainloop() const { return m_mainloop; }
     pa_context* context() const { return m_context; }
@@ -87,6 +89,9 @@ public:
     ObserverId observeDefaultSink(std::function<void(const QString& name)> observer);
     // A source appeared or went away.
     ObserverId observeSourceList(std::function<void()> observer);
+    // A record stream appeared, went or changed (paused, resumed, moved), or the connection was
+    // lost.
+    ObserverId observeRecordStreams(std::function<void()> observer);
     void removeObserver(ObserverId id);
 
     // The default source's name as last seen; read with the lock held.
@@ -99,6 +104,7 @@ private:
     void requestServerInfo();
 
     static void contextState(pa_context* context, void* self);
+    void recordStreamsChanged();
     static void subscription(
         pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* self);
     static void serverInfo(pa_context* context, const pa_server_info* info, void* self);
@@ -110,6 +116,9 @@ private:
     ObserverId m_nextObserver = 0;
     std::map<ObserverId, std::function<void(const QString&)>> m_defaultObservers;
     std::map<ObserverId, std::function<void()>> m_listObservers;
+    std::map<ObserverId, std::function<void()>> m_recordObservers;
+    // The server tells of its streams on this connection.
+    bool m_subscribed = false;
     QString m_defaultSink;
     bool m_sinkSeen = false;
     std::map<ObserverId, std::function<void(const QString&)>> m_sinkObservers;

@@ -124,4 +124,31 @@ std::vector<AudioProcessSnapshot> PulseProcessAudio::processes()
     return result;
 }
 
+ProcessAudio::Watch PulseProcessAudio::watchRecording(std::function<void()> changed)
+{
+    // Ends the calls before the connection can go.
+    class Observing
+    {
+    public:
+        Observing(std::shared_ptr<PulseConnection> connection, std::function<void()> changed)
+            : m_connection(std::move(connection))
+            , m_id(m_connection->observeRecordStreams(std::move(changed)))
+        {
+        }
+        ~Observing() { m_connection->removeObserver(m_id); }
+        Observing(const Observing&) = delete;
+        Observing& operator=(const Observing&) = delete;
+
+    private:
+        std::shared_ptr<PulseConnection> m_connection;
+        PulseConnection::ObserverId m_id;
+    };
+    return std::make_shared<Observing>(m_connection, std::move(changed));
+}
+
+bool PulseProcessAudio::watching() const
+{
+    return m_connection->isSubscribed();
+}
+
 } // namespace lumavert

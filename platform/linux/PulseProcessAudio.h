@@ -16,6 +16,8 @@ public:
         std::shared_ptr<PulseConnection> connection = PulseConnection::shared());
 
     std::vector<AudioProcessSnapshot> processes() override;
+    Watch watchRecording(std::function<void()> changed) override;
+    bool watching() const override;
 
     // The application id a stream's properties name: the desktop-file id when the program or
     // its sandbox gives one, else the executable's name.

@@ -47,7 +47,8 @@ protected:
     void speakFor(std::chrono::milliseconds duration) { advance(duration); }
 };
 
-TEST_F(CancelScenario, CancelWhileWarmingNeverStartsTheEngine)
+// The microphone starts with the key: a cancel before the dictation went on stops it at once.
+TEST_F(CancelScenario, CancelWhileWarmingStopsTheEngineAndKeepsNothing)
 {
     make();
     ASSERT_TRUE(coordinator->handle(HotkeyIntent::begin));
@@ -55,7 +56,8 @@ TEST_F(CancelScenario, CancelWhileWarmingNeverStartsTheEngine)
     coordinator->handle(HotkeyIntent::cancel);
     settle();
     EXPECT_EQ(coordinator->state(), DictationState::cancelled());
-    EXPECT_EQ(engine().startCalls, 0);
+    EXPECT_EQ(engine().startCalls, 1);
+    EXPECT_EQ(engine().stopCalls, 1);
     EXPECT_FALSE(exists(folder));
     EXPECT_EQ(discarded.size(), 1u);
     EXPECT_TRUE(inserter->calls.empty());
@@ -247,7 +249,7 @@ TEST_F(CancelScenario, ShortTapAndAccidentalChordFollowTheState)
     EXPECT_EQ(coordinator->state(), DictationState::cancelled());
     EXPECT_FALSE(coordinator->coachingHint().has_value());
     settle();
-    EXPECT_EQ(engines.back()->startCalls, 0);
+    EXPECT_EQ(engines.back()->stopCalls, 1) << "the chord's microphone kept running";
 }
 
 } // namespace

@@ -400,15 +400,32 @@ TEST_F(DictationRoad, EngineStartFailureEndsWithoutAFolder)
         { CaptureError::engineStart(QStringLiteral("busy")), DictationFailure::audio } };
     make();
     for (const Case& c : cases) {
+        nextStartError = CaptureStartError(c.error);
         ASSERT_TRUE(coordinator->handle(HotkeyIntent::begin));
         const QString folder = *coordinator->activeSessionFolder();
-        engine().startError = CaptureStartError(c.error);
         settle();
         EXPECT_EQ(coordinator->state(), DictationState::failed(c.failure));
         EXPECT_FALSE(exists(folder));
         EXPECT_FALSE(coordinator->session().has_value());
         EXPECT_EQ(engine().stopCalls, 1);
     }
+}
+
+// Whatever the start of the dictation sets off (the pill, the cue, the status item) runs after
+// the microphone started: none of it delays the first frame.
+TEST_F(DictationRoad, TheMicrophoneStartsBeforeTheDictationsStartIsTold)
+{
+    make();
+    std::optional<int> startsWhenTold;
+    QObject::connect(coordinator.get(), &DictationCoordinator::stateChanged, [&] {
+        if (coordinator->state().kind() == DictationState::Kind::warming && !startsWhenTold)
+            startsWhenTold = engines.empty() ? 0 : engine().startCalls;
+    });
+    ASSERT_TRUE(coordinator->handle(HotkeyIntent::begin));
+    EXPECT_EQ(startsWhenTold, std::optional(1));
+    settle();
+    EXPECT_EQ(engine().startCalls, 1);
+    EXPECT_EQ(coordinator->state().kind(), DictationState::Kind::recording);
 }
 
 TEST_F(DictationRoad, KeyDownWhileADictationIsInFlightIsIgnored)

@@ -145,6 +145,8 @@ protected:
     bool holdStops = false;
     bool noiseHandling = false;
     AudioCaptureResult nextStop;
+    // What the next engine's start answers; none: it starts.
+    std::optional<CaptureStartError> nextStartError;
     DictationContext context;
     // At each read of the context: how often the newest engine had started.
     std::vector<int> enginesStartedAtContextRead;
@@ -205,6 +207,7 @@ protected:
             auto engine = std::make_shared<FakeCaptureEngine>();
             engine->stopResult = m_scenario.nextStop;
             engine->holdStop = m_scenario.holdStops;
+            engine->startError = m_scenario.nextStartError;
             m_scenario.engines.push_back(engine);
             return engine;
         }

@@ -299,6 +299,26 @@ TEST_F(CorrectionWatcherTest, AWordInTheDictionaryInAnotherCaseIsNotAddedAgain)
     EXPECT_EQ(terms(), (QStringList { QStringLiteral("CorVex") }));
 }
 
+// A field that tells its changes is read when it tells one, not every second: an untouched field
+// is not read at all until the watch's minute is up.
+TEST_F(CorrectionWatcherTest, AFieldThatTellsItsChangesIsReadOnlyWhenItDoes)
+{
+    auto watcher = makeWatcher();
+    watcher.watch(insert(QString(), QStringLiteral("talk to the korvex team"), QString()));
+    const auto reads = [&] { return reader->textReads().size(); };
+    const auto before = reads();
+    seconds(30);
+    EXPECT_EQ(reads(), before) << "an untouched field was polled";
+    userTypes(QStringLiteral("talk to the Corvex team"));
+    EXPECT_EQ(reads(), before + 1);
+    seconds(4);
+    EXPECT_TRUE(watcher.isWatching());
+    EXPECT_EQ(reads(), before + 1);
+    seconds(1);
+    EXPECT_FALSE(watcher.isWatching());
+    EXPECT_TRUE(test::spinUntil([&] { return terms() == QStringList { "Corvex" }; }, 2000));
+}
+
 TEST_F(CorrectionWatcherTest, WithoutEventsThePollFollowsTheField)
 {
     reader->watchesFail = true;

@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -66,10 +67,31 @@ public:
     }
     bool holdListing = false;
 
+    // With `tells`, a watch is given and the news comes as the test tells it.
+    Watch watchRecording(std::function<void()> changed) override
+    {
+        if (!tells)
+            return nullptr;
+        auto watch = std::make_shared<std::function<void()>>(std::move(changed));
+        m_watch = watch;
+        return watch;
+    }
+    bool watching() const override { return tells && serverAnswers; }
+    bool watched() const { return !m_watch.expired(); }
+    // The news, from the sound server's own thread as the real one sends it.
+    void tell()
+    {
+        if (const auto changed = m_watch.lock())
+            std::thread([changed] { (*changed)(); }).join();
+    }
+    bool tells = false;
+    bool serverAnswers = true;
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_released;
     std::vector<AudioProcessSnapshot> m_processes;
+    std::weak_ptr<std::function<void()>> m_watch;
 };
 
 AudioProcessSnapshot recorder(qint32 pid, const char* id)
@@ -404,6 +426,103 @@ TEST_F(MeetingDetectorTest, WithoutIdlePollingTheTimerRestsUntilARecording)
         EXPECT_TRUE(scanned.wait(5000));
     }
     EXPECT_EQ(scanned.count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Between recordings the timer rests only where the sound server's news will start the next
+// scan, and only while nothing is going on that a later tick must look at again.
+TEST_F(MeetingDetectorTest, TheIdleTimerRestsOnlyWhereTheSoundServerTells)
+{
+    struct Case
+    {
+        const char* name;
+        bool tells;
+        bool serverAnswers;
+        std::vector<AudioProcessSnapshot> heard;
+        bool resting;
+    };
+    const Case cases[] = {
+        { "no news from the server", false, true, {}, false },
+        { "news, nothing records", true, true, {}, true },
+        { "news, the server gone", true, false, {}, false },
+        { "news, a program that is no call records", true, true,
+            { recorder(70, "org.gnome.SoundRecorder") }, false },
+        { "news, a call in hand", true, true, { recorder(40, "us.zoom.Zoom") }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio->tells = c.tells;
+        audio->serverAnswers = c.serverAnswers;
+        hear(c.heard);
+        MeetingDetector detector({ audio, workspace, std::make_shared<InMemoryUserDefaults>(),
+            clock, controller, calendar, 1 });
+        detector.setInterval(MeetingDetector::idleInterval);
+        QSignalSpy scanned(&detector, &MeetingDetector::scanned);
+        detector.poll();
+        if (scanned.count() == 0) {
+            ASSERT_TRUE(scanned.wait(5000));
+        }
+        EXPECT_EQ(detector.timerRunning(), !c.resting);
+    }
+}
+
+TEST_F(MeetingDetectorTest, TheSoundServersNewsStartsAScanAndACallEndsTheTimersRest)
+{
+    audio->tells = true;
+    MeetingDetector detector({ audio, workspace, defaults, clock, controller, calendar, 1 });
+    ASSERT_TRUE(audio->watched());
+    QSignalSpy scanned(&detector, &MeetingDetector::scanned);
+    // Until `scans` scans in all were handled; a quick one may be over before the trigger returns.
+    const auto until = [&](int scans) {
+        while (scanned.count() < scans)
+            if (!scanned.wait(5000))
+                return false;
+        return true;
+    };
+    detector.setInterval(MeetingDetector::idleInterval);
+    detector.poll();
+    ASSERT_TRUE(until(1));
+    ASSERT_FALSE(detector.timerRunning());
+
+    // A call starts: the news alone finds it, and the timer runs for the call's graces.
+    hear({ recorder(40, "us.zoom.Zoom") });
+    audio->tell();
+    ASSERT_TRUE(until(2));
+    ASSERT_TRUE(detector.suggestion());
+    EXPECT_TRUE(detector.timerRunning());
+
+    // News while a scan runs brings one more scan after it.
+    audio->holdListing = true;
+    detector.poll();
+    ASSERT_TRUE(detector.scanning());
+    audio->tell();
+    QCoreApplication::processEvents();
+    hear({});
+    audio->release();
+    ASSERT_TRUE(until(4));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scanned.count(), 4);
+    EXPECT_FALSE(detector.callActive());
+    EXPECT_TRUE(detector.timerRunning()) << "the call's end grace still runs";
+
+    clock->advance(21s);
+    detector.poll();
+    ASSERT_TRUE(until(5));
+    EXPECT_FALSE(detector.suggestion());
+    EXPECT_FALSE(detector.timerRunning());
+}
+
+TEST_F(MeetingDetectorTest, TheWatchEndsWithTheDetector)
+{
+    audio->tells = true;
+    {
+        MeetingDetector detector({ audio, workspace, defaults, clock, controller, calendar, 1 });
+        EXPECT_TRUE(audio->watched());
+    }
+    EXPECT_FALSE(audio->watched());
 }
 
 } // namespace

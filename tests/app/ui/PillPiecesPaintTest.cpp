@@ -5,6 +5,9 @@
 
 #include <QPainter>
 
+#include <chrono>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace lumavert {
@@ -199,6 +202,78 @@ TEST(AgentOrbPaint, drawsThePalettesColoursAndHoldsStillWithoutMotion)
     const QImage moving = paintItem(orb, { 48, 48 });
     orb.setFrameTime(9.1);
     EXPECT_NE(paintItem(orb, { 48, 48 }), moving);
+}
+
+// From frame to frame the blurred glow and swirls only turn and scale: they are blurred again only
+// when their look changes (size, palette), not at every frame of the turn or the breath.
+TEST(AgentOrbPaint, aTurningOrbBlursItsDiscsOnlyWhenItsLookChanges)
+{
+    AgentOrb orb;
+    orb.setSize(24);
+    orb.setFrameTime(1);
+    const QImage first = paintItem(orb, { 48, 48 });
+    const int made = AgentOrb::discsBlurred();
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        bool blursAgain;
+    };
+    const Step steps[] = {
+        { "turned", [&] { orb.setFrameTime(2.5); }, false },
+        { "thinking and breathing",
+            [&] {
+                orb.setThinking(true);
+                orb.setFrameTime(3.2);
+            },
+            false },
+        { "with the voice",
+            [&] {
+                orb.setLevel(0.8);
+                orb.setFrameTime(4);
+            },
+            false },
+        { "another size", [&] { orb.setSize(30); }, true },
+    };
+    int before = made;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        paintItem(orb, { 60, 60 });
+        EXPECT_EQ(AgentOrb::discsBlurred() > before, step.blursAgain);
+        before = AgentOrb::discsBlurred();
+    }
+    // The turn still shows: another orb draws the same moment alike and another moment not.
+    AgentOrb again;
+    again.setSize(24);
+    again.setFrameTime(1);
+    EXPECT_EQ(paintItem(again, { 48, 48 }), first);
+    again.setFrameTime(3);
+    EXPECT_NE(paintItem(again, { 48, 48 }), first);
+}
+
+// The silent, unthinking orb only turns its slow swirl: it is drawn at a slower pace than while
+// the voice or the thinking move it.
+TEST(AgentOrbPaint, theSilentOrbIsDrawnAtASlowerPace)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(AgentOrb&)> set;
+        std::chrono::milliseconds interval;
+    };
+    const Case cases[] = {
+        { "silent", [](AgentOrb&) {}, AgentOrb::slowTurnRate },
+        { "with the voice", [](AgentOrb& orb) { orb.setLevel(0.6); }, AgentOrb::fullRate },
+        { "thinking", [](AgentOrb& orb) { orb.setThinking(true); }, AgentOrb::fullRate },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentOrb orb;
+        orb.setSize(20);
+        c.set(orb);
+        EXPECT_EQ(orb.frameInterval(), c.interval);
+    }
 }
 
 TEST(DrawnCheckmarkPaint, DrawsFromItsLeftEndInInkOrTheGradient)

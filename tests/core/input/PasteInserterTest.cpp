@@ -157,6 +157,21 @@ TEST_F(PasteInserterTest, waitForPasteRead)
     EXPECT_EQ(PasteInserter::pasteRead(), std::nullopt);
 }
 
+TEST_F(PasteInserterTest, anOlderPastesReadDoesNotEndTheWaitForTheNext)
+{
+    ASSERT_TRUE(drive(paster.paste(QStringLiteral("first"))));
+    // The target reads the first paste; its wake is still queued when the next paste goes out.
+    pasteboard->readPlainText();
+    ASSERT_TRUE(drive(paster.paste(QStringLiteral("second"))));
+    auto waiting = PasteInserter::waitForPasteRead(800ms, clock);
+    settle(100ms);
+    EXPECT_FALSE(waiting.isReady()) << "the first paste's read ended the wait for the second";
+    pasteboard->readPlainText();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waiting.isReady());
+    EXPECT_TRUE(QCoro::waitFor(waiting));
+}
+
 TEST_F(PasteInserterTest, copyOnlyLeavesPlainTextThatStays)
 {
     paster.copyOnly(QStringLiteral("kept"));
@@ -182,6 +197,35 @@ TEST_F(PasteInserterTest, shiftInsertOffersThePrimarySelectionAsTheSamePromise)
     PasteInserter::resetState();
     ASSERT_TRUE(drive(paster.paste(QStringLiteral("other"))));
     EXPECT_EQ(pasteboard->readPrimarySelection(), QStringLiteral("ls -la"));
+}
+
+// The keystrokes go out at once: nothing on the way to the target's read waits on a timer.
+TEST_F(PasteInserterTest, keystrokesArePostedWithoutWaitingOnTheClock)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QCoro::Task<bool>()> post;
+    };
+    const Case cases[] = {
+        { "paste", [&] { return paster.paste(QStringLiteral("x")); } },
+        { "terminal paste",
+            [&] { return paster.paste(QStringLiteral("x"), PasteInserter::Shortcut::terminal); } },
+        { "shift+insert paste",
+            [&] {
+                return paster.paste(QStringLiteral("x"), PasteInserter::Shortcut::shiftInsert);
+            } },
+        { "undo", [&] { return paster.postUndo(); } },
+        { "copy", [&] { return paster.postCopy(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = keys->posted().size();
+        QCoro::Task<bool> task = c.post();
+        EXPECT_TRUE(task.isReady()) << "it waited on the clock";
+        EXPECT_EQ(keys->posted().size(), before + 2) << "a press and its release";
+        EXPECT_TRUE(drive(std::move(task)));
+    }
 }
 
 TEST_F(PasteInserterTest, shortcutsPostControlChords)

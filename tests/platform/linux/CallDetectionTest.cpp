@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 namespace lumavert {
@@ -123,6 +125,48 @@ TEST(CallDetectionDesktopTest, TheServersOwnRecordingIsNoProgram)
     QProcess::execute("pactl", { "unload-module", QString::fromLatin1(module) });
     EXPECT_TRUE(users.empty()) << users.size() << " users, first "
                                << users.front().bundleID.toStdString();
+}
+
+// The detector rests on this news: a program starting or stopping to record is told, and a
+// dropped watch hears nothing more.
+TEST(CallDetectionDesktopTest, TheServerTellsOfProgramsStartingAndStoppingToRecord)
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "no sound server";
+    QLockFile sessionLock(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/lumavert-pulse-tests.lock");
+    ASSERT_TRUE(sessionLock.tryLock(100000));
+    PulseProcessAudio audio;
+    audio.processes();
+    auto told = std::make_shared<std::atomic<int>>(0);
+    ProcessAudio::Watch watch = audio.watchRecording([told] { ++*told; });
+    ASSERT_TRUE(watch);
+    EXPECT_TRUE(audio.watching());
+    const qint32 own = qint32(QCoreApplication::applicationPid());
+    const auto recording = [&](qint64 pid) {
+        const auto users = MicActivity::processesUsingInput(audio, own);
+        return std::any_of(
+            users.begin(), users.end(), [&](const auto& process) { return process.pid == pid; });
+    };
+
+    QProcess recorder;
+    recorder.start("parecord", { "-d", "lumavert_mic", "--raw", "/dev/null" });
+    ASSERT_TRUE(recorder.waitForStarted(10000));
+    EXPECT_TRUE(test::spinUntil([&] { return *told > 0; }, 10000)) << "not told of the start";
+    ASSERT_TRUE(test::spinUntil([&] { return recording(recorder.processId()); }, 10000));
+    *told = 0;
+    recorder.kill();
+    recorder.waitForFinished(10000);
+    EXPECT_TRUE(test::spinUntil([&] { return *told > 0; }, 10000)) << "not told of the stop";
+
+    watch.reset();
+    *told = 0;
+    QProcess later;
+    later.start("parecord", { "-d", "lumavert_mic", "--raw", "/dev/null" });
+    ASSERT_TRUE(later.waitForStarted(10000));
+    ASSERT_TRUE(test::spinUntil([&] { return recording(later.processId()); }, 10000));
+    later.kill();
+    later.waitForFinished(10000);
+    EXPECT_EQ(*told, 0);
 }
 
 } // namespace
