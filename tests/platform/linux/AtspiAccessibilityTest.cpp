@@ -287,127 +287,127 @@ TEST(AtspiReturnKey, ReturnGoesThroughTheGivenKeys)
     }
     keys->setFailing(true);
     EXPECT_FALSE(accessibility.pressReturn(false, 1s));
+}
 
-    // Once found, the focused field is asked alone instead of the windows being walked again, until
-    // the active application is another one; also a field that had the focus before the backend
-    // listened to the bus.
-    TEST_F(AtspiAccessibilityTest, theFocusedFieldIsAskedAloneUntilTheActiveApplicationChanges)
-    {
-        std::optional<qint32> active;
-        // The field a search finds, and whether it walked a tree for it.
-        const auto search = [&](AtspiAccessibility& backend) {
-            const int walks = backend.treeSearches();
-            const auto focused = backend.focusedElement(1500ms);
-            const qint64 pid = focused ? backend.processID(*focused, 1500ms).value_or(0) : 0;
-            return std::pair { pid, backend.treeSearches() > walks };
-        };
-        accessibility->setActiveProcess([&] { return active; });
-        DesktopField first(DesktopField::Kind::gtk);
-        DesktopField second(DesktopField::Kind::gtk);
-        ASSERT_TRUE(first.isReady() && second.isReady());
-        for (DesktopField* field : { &first, &second }) {
-            active = qint32(field->pid());
-            ASSERT_TRUE(field->focus());
-            ASSERT_TRUE(
-                spinUntil([&] { return search(*accessibility).first == field->pid(); }, 15000));
-            EXPECT_EQ(search(*accessibility), std::pair(field->pid(), false));
-        }
-
-        // A backend made after the focus moved: one walk, then the field alone.
-        AtspiAccessibility late;
-        late.setActiveProcess([&] { return active; });
-        EXPECT_EQ(search(late), std::pair(second.pid(), true));
-        EXPECT_EQ(search(late), std::pair(second.pid(), false));
-
-        // The window manager names the first as active: the second's field is not taken on trust,
-        // the walk decides (and finds the only focused field).
-        active = qint32(first.pid());
-        EXPECT_EQ(search(*accessibility), std::pair(second.pid(), true));
+// Once found, the focused field is asked alone instead of the windows being walked again, until
+// the active application is another one; also a field that had the focus before the backend
+// listened to the bus.
+TEST_F(AtspiAccessibilityTest, theFocusedFieldIsAskedAloneUntilTheActiveApplicationChanges)
+{
+    std::optional<qint32> active;
+    // The field a search finds, and whether it walked a tree for it.
+    const auto search = [&](AtspiAccessibility& backend) {
+        const int walks = backend.treeSearches();
+        const auto focused = backend.focusedElement(1500ms);
+        const qint64 pid = focused ? backend.processID(*focused, 1500ms).value_or(0) : 0;
+        return std::pair { pid, backend.treeSearches() > walks };
+    };
+    accessibility->setActiveProcess([&] { return active; });
+    DesktopField first(DesktopField::Kind::gtk);
+    DesktopField second(DesktopField::Kind::gtk);
+    ASSERT_TRUE(first.isReady() && second.isReady());
+    for (DesktopField* field : { &first, &second }) {
+        active = qint32(field->pid());
+        ASSERT_TRUE(field->focus());
+        ASSERT_TRUE(spinUntil([&] { return search(*accessibility).first == field->pid(); }, 15000));
+        EXPECT_EQ(search(*accessibility), std::pair(field->pid(), false));
     }
 
-    // A field that gains the focus is named by the bus's events, with no search at all.
-    TEST_F(AtspiAccessibilityTest, aFieldGainingTheFocusIsToldByTheBus)
-    {
-        AtspiBus bus(QStringLiteral("lumavert-focus-test"), AtspiBus::addressFromSession());
-        ASSERT_TRUE(bus.isConnected());
-        AtspiFocusEvents events(bus.connection());
-        DesktopField field(DesktopField::Kind::gtk);
-        ASSERT_TRUE(field.isReady());
-        ASSERT_TRUE(field.focus());
-        EXPECT_TRUE(spinUntil(
-            [&] {
-                const auto told = events.lastFocused();
-                return told && bus.processID(*told, 1500ms) == field.pid();
-            },
-            15000));
-    }
+    // A backend made after the focus moved: one walk, then the field alone.
+    AtspiAccessibility late;
+    late.setActiveProcess([&] { return active; });
+    EXPECT_EQ(search(late), std::pair(second.pid(), true));
+    EXPECT_EQ(search(late), std::pair(second.pid(), false));
 
-    TEST(AtspiRoles, EachRoleNameStandsForItsRole)
-    {
-        using Role = Accessibility::Role;
-        const std::pair<const char*, Role> rows[] = {
-            { "entry", Role::textField },
-            { "spin button", Role::textField },
-            { "password text", Role::passwordText },
-            { "text", Role::textArea },
-            { "paragraph", Role::textArea },
-            { "document text", Role::textArea },
-            { "terminal", Role::terminal },
-            { "combo box", Role::comboBox },
-            { "document web", Role::webArea },
-            { "document frame", Role::webArea },
-            { "frame", Role::window },
-            { "dialog", Role::window },
-            { "heading", Role::heading },
-            { "label", Role::staticText },
-            { "push button", Role::button },
-            { "popup menu", Role::menu },
-            { "check menu item", Role::menuItem },
-            { "menu bar", Role::menuBar },
-            { "tool bar", Role::toolbar },
-            { "page tab list", Role::tabGroup },
-            { "section", Role::group },
-            { "list item", Role::listItem },
-            { "table row", Role::row },
-            { "table cell", Role::cell },
-            { "scroll pane", Role::scrollArea },
-            { "landmark", Role::landmark },
-            { "article", Role::article },
-            { "scroll bar", Role::other },
-            { "Entry", Role::other },
-            { "", Role::other },
-        };
-        for (const auto& [name, role] : rows)
-            EXPECT_EQ(AtspiAccessibility::roleOf(QString::fromLatin1(name)), role) << name;
-    }
+    // The window manager names the first as active: the second's field is not taken on trust,
+    // the walk decides (and finds the only focused field).
+    active = qint32(first.pid());
+    EXPECT_EQ(search(*accessibility), std::pair(second.pid(), true));
+}
 
-    // The readers of other applications' windows group the names as their rules match them.
-    TEST(AtspiRoles, TheReadersRoleNamesStandForTheRolesTheirRulesMatch)
-    {
-        using Role = Accessibility::Role;
-        const std::pair<const char*, Role> rows[] = {
-            { "label", Role::staticText },
-            { "paragraph", Role::staticText },
-            { "text", Role::textArea },
-            { "terminal", Role::terminal },
-            { "entry", Role::textField },
-            { "password text", Role::passwordText },
-            { "spin button", Role::incrementor },
-            { "list", Role::list },
-            { "scroll pane", Role::scrollArea },
-            { "table", Role::table },
-            { "tree table", Role::outline },
-            { "document web", Role::webArea },
-            { "frame", Role::window },
-            { "push button", Role::button },
-            { "page tab", Role::tab },
-            { "list item", Role::row },
-            { "panel", Role::group },
-            { "something new", Role::other },
-        };
-        for (const auto& [name, role] : rows)
-            EXPECT_EQ(AtspiAccessibilityReader::roleOf(QString::fromLatin1(name)), role) << name;
-    }
+// A field that gains the focus is named by the bus's events, with no search at all.
+TEST_F(AtspiAccessibilityTest, aFieldGainingTheFocusIsToldByTheBus)
+{
+    AtspiBus bus(QStringLiteral("lumavert-focus-test"), AtspiBus::addressFromSession());
+    ASSERT_TRUE(bus.isConnected());
+    AtspiFocusEvents events(bus.connection());
+    DesktopField field(DesktopField::Kind::gtk);
+    ASSERT_TRUE(field.isReady());
+    ASSERT_TRUE(field.focus());
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const auto told = events.lastFocused();
+            return told && bus.processID(*told, 1500ms) == field.pid();
+        },
+        15000));
+}
+
+TEST(AtspiRoles, EachRoleNameStandsForItsRole)
+{
+    using Role = Accessibility::Role;
+    const std::pair<const char*, Role> rows[] = {
+        { "entry", Role::textField },
+        { "spin button", Role::textField },
+        { "password text", Role::passwordText },
+        { "text", Role::textArea },
+        { "paragraph", Role::textArea },
+        { "document text", Role::textArea },
+        { "terminal", Role::terminal },
+        { "combo box", Role::comboBox },
+        { "document web", Role::webArea },
+        { "document frame", Role::webArea },
+        { "frame", Role::window },
+        { "dialog", Role::window },
+        { "heading", Role::heading },
+        { "label", Role::staticText },
+        { "push button", Role::button },
+        { "popup menu", Role::menu },
+        { "check menu item", Role::menuItem },
+        { "menu bar", Role::menuBar },
+        { "tool bar", Role::toolbar },
+        { "page tab list", Role::tabGroup },
+        { "section", Role::group },
+        { "list item", Role::listItem },
+        { "table row", Role::row },
+        { "table cell", Role::cell },
+        { "scroll pane", Role::scrollArea },
+        { "landmark", Role::landmark },
+        { "article", Role::article },
+        { "scroll bar", Role::other },
+        { "Entry", Role::other },
+        { "", Role::other },
+    };
+    for (const auto& [name, role] : rows)
+        EXPECT_EQ(AtspiAccessibility::roleOf(QString::fromLatin1(name)), role) << name;
+}
+
+// The readers of other applications' windows group the names as their rules match them.
+TEST(AtspiRoles, TheReadersRoleNamesStandForTheRolesTheirRulesMatch)
+{
+    using Role = Accessibility::Role;
+    const std::pair<const char*, Role> rows[] = {
+        { "label", Role::staticText },
+        { "paragraph", Role::staticText },
+        { "text", Role::textArea },
+        { "terminal", Role::terminal },
+        { "entry", Role::textField },
+        { "password text", Role::passwordText },
+        { "spin button", Role::incrementor },
+        { "list", Role::list },
+        { "scroll pane", Role::scrollArea },
+        { "table", Role::table },
+        { "tree table", Role::outline },
+        { "document web", Role::webArea },
+        { "frame", Role::window },
+        { "push button", Role::button },
+        { "page tab", Role::tab },
+        { "list item", Role::row },
+        { "panel", Role::group },
+        { "something new", Role::other },
+    };
+    for (const auto& [name, role] : rows)
+        EXPECT_EQ(AtspiAccessibilityReader::roleOf(QString::fromLatin1(name)), role) << name;
+}
 
 } // namespace
 } // namespace lumavert::test
