@@ -372,7 +372,7 @@ TEST_F(SelectionCopyTest, aCopyThatNeverComesLeavesTheClipboardAlone)
     const qint64 start = clock.monotonicMs();
     EXPECT_EQ(run(reader().copyThroughPasteboard(editorPID, clock)),
         std::optional<std::optional<QString>>(std::optional<QString>()));
-    EXPECT_EQ(clock.monotonicMs() - start, PasteInserter::keyGap.count() + 25 * 20 + 150);
+    EXPECT_EQ(clock.monotonicMs() - start, 25 * 20 + 150);
     EXPECT_EQ(pasteboard->changeCount(), changes);
     EXPECT_EQ(copyPresses(), 1);
 }
