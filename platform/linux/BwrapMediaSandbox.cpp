@@ -152,8 +152,18 @@ public:
     {
         std::lock_guard lock(m_mutex);
         // Never a signal to a reaped pid: it may be another process's by now.
-        if (!m_reaped)
-            ::kill(m_pid, SIGKILL);
+        if (m_reaped)
+            return;
+        // A sandbox waits for bwrap's word before it ties its life to ours, in a session of its
+        // own: a bwrap killed before that word leaves it waiting for ever, holding our pipes. So
+        // bwrap is stopped (it starts nothing more), its children go, then bwrap and its group.
+        ::kill(m_pid, SIGSTOP);
+        siginfo_t info {};
+        while (::waitid(P_PID, id_t(m_pid), &info, WSTOPPED | WEXITED | WNOWAIT) < 0
+            && errno == EINTR) { }
+        killChildrenOf(m_pid);
+        ::kill(-m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
     }
 
     int wait() override
@@ -214,6 +224,24 @@ private:
         while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
         m_reaped = true;
         m_status = status;
+    }
+
+    // A stopped or dead parent's children keep their pids until it reaps them, so none of these
+    // can be another process's.
+    static void killChildrenOf(pid_t parent)
+    {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(parent));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile list(tasks.filePath(task + QStringLiteral("/children")));
+            if (!list.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& child : list.readAll().split(' ')) {
+                bool ok = false;
+                const int pid = child.trimmed().toInt(&ok);
+                if (ok && pid > 0)
+                    ::kill(pid_t(pid), SIGKILL);
+            }
+        }
     }
 
     // One read of whatever standard error holds; closes it at its end.
@@ -381,7 +409,10 @@ std::unique_ptr<MediaProcess> spawn(
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A group of its own, which terminate() ends whole.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
     const QByteArray program = QFile::encodeName(command.program);
     std::vector<QByteArray> storage { program };

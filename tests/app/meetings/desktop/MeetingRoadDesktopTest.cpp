@@ -443,8 +443,9 @@ TEST_F(MeetingRoadDesktopTest, ACallRecordedOnTwoTracksEndsReadyWithItsNotes)
     EXPECT_LT(loudness(mic, callFrom, callEnd - 0.5), 30);
     EXPECT_GT(loudness(system, callFrom, callEnd - 0.5), 300);
     EXPECT_LT(loudness(system, 3.8, 3 + micSeconds - 0.8), 30);
-    // And the microphone's is that sentence, intact.
-    EXPECT_EQ(heardAs(mic, 2.0, 3.5 + micSeconds, { kMicSentence, kTranslated }),
+    // And the microphone's is that sentence, intact. The window leaves a second either side for
+    // a sound server that starts the track late on a loaded machine; nothing else is said there.
+    EXPECT_EQ(heardAs(mic, 1.0, 4.5 + micSeconds, { kMicSentence, kTranslated }),
         kMicSentence.toLower().remove(u'.'));
 
     ASSERT_TRUE(harness.waitFor(QStringLiteral("done"), 60000)) << harness.log();

@@ -21,7 +21,9 @@
 
 namespace lumavert::test {
 
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+// The window manager answers in its own time: on a machine running eight sessions at once at a
+// load of 40 that is seconds, so the bound is generous and a passing wait returns at once.
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {

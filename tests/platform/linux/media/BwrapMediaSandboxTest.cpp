@@ -4,6 +4,7 @@
 #include "core/meetings/FFmpeg.h"
 #include "platform/MediaReader.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,86 @@ TEST(MediaProcessTest, AChildThatLeftItsStandardErrorOpenBehindItIsStillWaitedFo
     const pid_t left = pid_t(tail.mid(5).toInt());
     ASSERT_GT(left, 0);
     ::kill(left, SIGKILL);
+}
+
+// A cancel kills bwrap; a sandbox it had started but not yet tied to its own life went on
+// holding the output, and the decode's read waited for ever.
+TEST(MediaProcessTest, ATerminatedChildTakesWhatItStartedWithIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    BwrapMediaSandbox sandbox(folder.path());
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    auto process = sandbox.start(
+        { QStringLiteral("/usr/bin/sh"), { "-c", "sleep 600 & echo $!; wait" } }, input,
+        MediaOutput::pipe);
+    ::close(input);
+    ASSERT_TRUE(process);
+    QByteArray line;
+    char chunk[64];
+    for (qint64 got; !line.contains('\n') && (got = process->read(chunk)) > 0;)
+        line.append(chunk, got);
+    const pid_t left = pid_t(line.trimmed().toInt());
+    ASSERT_GT(left, 0) << line.toStdString();
+
+    process->terminate();
+    // Dead once it is a zombie: whoever it was left to reaps it in their own time.
+    const bool gone = test::spinUntil(
+        [&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(left));
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray fields = stat.readAll();
+            return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+        },
+        10000);
+    if (!gone)
+        ::kill(left, SIGKILL);
+    EXPECT_TRUE(gone) << "the child's own child outlived it";
+    EXPECT_EQ(process->read(chunk), 0);
+    EXPECT_EQ(process->wait(), -1);
+}
+
+// Killed at every moment of its start, a sandbox leaves nothing behind: before, one killed
+// between bwrap's start of the sandbox and its word to go on waited for ever.
+TEST(MediaProcessTest, ASandboxTerminatedWhileItStartsLeavesNothingBehind)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    BwrapMediaSandbox sandbox(folder.path());
+    const MediaCommand command = sandbox.launchCommand(
+        QStringLiteral("/usr/bin/sleep"), { QStringLiteral("600.%1").arg(::getpid()) });
+    if (command.program != QLatin1String(BwrapMediaSandbox::bwrapPath))
+        GTEST_SKIP() << "bwrap is not installed";
+    const QByteArray marker = QByteArray("600.") + QByteArray::number(::getpid());
+    const auto leftBehind = [&] {
+        int count = 0;
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(marker)
+                || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray fields = stat.readAll();
+            if (fields.mid(fields.lastIndexOf(')') + 2, 1) != "Z")
+                ++count;
+        }
+        return count;
+    };
+    for (int round = 0; round < 60; ++round) {
+        const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        auto process = sandbox.start(command, input, MediaOutput::pipe);
+        ::close(input);
+        ASSERT_TRUE(process);
+        // From at once to well after the sandbox is up.
+        ::usleep(useconds_t(round % 20) * 500);
+        process->terminate();
+        char chunk[16];
+        EXPECT_EQ(process->read(chunk), 0) << round;
+        process->wait();
+    }
+    EXPECT_TRUE(test::spinUntil([&] { return leftBehind() == 0; }, 10000))
+        << leftBehind() << " sandboxes left running";
 }
 
 TEST(BwrapArgumentsTest, DecoderBesideTheExecutableComesFirst)
