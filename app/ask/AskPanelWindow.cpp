@@ -63,6 +63,8 @@ void AskPanelWindow::showEvent(QShowEvent* event)
     applyHints();
     applyShape();
     QQuickWindow::showEvent(event);
+    if (X11Windows::display())
+        X11Windows::restateFloatingOnceMapped(this);
 }
 
 void AskPanelWindow::applyHints()

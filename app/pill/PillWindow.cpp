@@ -119,6 +119,8 @@ void PillWindow::showEvent(QShowEvent* event)
         m_composited = X11Windows::compositorRuns();
     applyOutline();
     QQuickWindow::showEvent(event);
+    if (X11Windows::display())
+        X11Windows::restateFloatingOnceMapped(this);
 }
 
 void PillWindow::applyOutline()

@@ -1,6 +1,9 @@
 #include "app/ui/X11Windows.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -57,6 +60,36 @@ void floatEverywhere(Display* display, unsigned long window, const char* role)
     XSetWMHints(display, window, target);
     if (hints)
         XFree(hints);
+}
+
+void restateFloatingOnceMapped(QWindow* window)
+{
+    QTimer::singleShot(0, window, [window = QPointer<QWindow>(window)] {
+        Display* x = display();
+        if (!x || !window || !window->isVisible())
+            return;
+        const ::Window id = ::Window(window->winId());
+        const ::Window root = DefaultRootWindow(x);
+        const auto ask = [&](const char* message, std::initializer_list<long> data) {
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = id;
+            event.xclient.message_type = atom(x, message);
+            event.xclient.format = 32;
+            int i = 0;
+            for (const long value : data)
+                event.xclient.data.l[i++] = value;
+            XSendEvent(x, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        };
+        // Add (1) two states at a time, as an application (1) asks.
+        ask("_NET_WM_STATE",
+            { 1, long(atom(x, "_NET_WM_STATE_ABOVE")), long(atom(x, "_NET_WM_STATE_STICKY")), 1 });
+        ask("_NET_WM_STATE",
+            { 1, long(atom(x, "_NET_WM_STATE_SKIP_TASKBAR")),
+                long(atom(x, "_NET_WM_STATE_SKIP_PAGER")), 1 });
+        ask("_NET_WM_DESKTOP", { long(0xFFFFFFFF), 1 });
+        XFlush(x);
+    });
 }
 
 void setTakesFocus(Display* display, unsigned long window, bool takes)

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QWindow;
 struct _XDisplay;
 
 namespace lumavert::X11Windows {
@@ -22,6 +23,11 @@ bool compositorRuns();
 // Above the others, on every desktop, out of the taskbar and the pager, with its role, and
 // shown while another application is active.
 void floatEverywhere(_XDisplay* display, unsigned long window, const char* role);
+
+// The same states asked of the window manager once the window is mapped, as a mapped window's
+// states are changed: a window shown again just after it was hidden can lose those set before
+// the map, when the manager withdraws it late and drops them. Queued after the map request.
+void restateFloatingOnceMapped(QWindow* window);
 
 // Whether a click may give the window the focus: the input hint, and WM_TAKE_FOCUS left out (the
 // window manager would hand the focus over through it).

@@ -100,6 +100,33 @@ TEST_F(PillWindowTest, ShowsAboveTheFocusedEntryWithoutTakingTheFocus)
     EXPECT_EQ(field->ask("text"), "landed");
 }
 
+// The window manager drops a withdrawn window's states when it gets to the unmap: a window shown
+// again at once set them before that, and lost them, into the taskbar and off other desktops.
+TEST_F(PillWindowTest, AWindowShownAgainAtOnceKeepsItsPlaceAboveOnEveryDesktop)
+{
+    PillHUDController controller(std::make_shared<X11Workspace>());
+    PillWindow* panel = controller.panel();
+    controller.reposition();
+    panel->showWithoutActivating();
+    const unsigned long pill = panel->winId();
+    ASSERT_TRUE(waitFor([&] { return probe.isViewable(pill); }));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        panel->hide();
+        panel->showWithoutActivating();
+        ASSERT_TRUE(waitFor([&] { return probe.isViewable(pill); }));
+        for (const char* state : { "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+                 "_NET_WM_STATE_SKIP_PAGER" })
+            EXPECT_TRUE(waitFor([&] { return probe.hasState(pill, state); }, 5000)) << state;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                const auto desktop = probe.list(pill, "_NET_WM_DESKTOP", XA_CARDINAL);
+                return desktop.size() == 1 && (desktop.front() & 0xFFFFFFFFul) == 0xFFFFFFFFul;
+            },
+            5000));
+    }
+}
+
 TEST_F(PillWindowTest, RebuildsOnceOnEachMoveIntoAnActiveState)
 {
     int built = 0;
