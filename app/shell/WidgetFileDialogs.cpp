@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <qcoro/qcorotimer.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,10 +41,20 @@ void WidgetFileDialogs::keepHistoryPrivate()
     ::close(fd);
 }
 
+QCoro::Task<> WidgetFileDialogs::leaveTheCaller()
+{
+    // A dialog runs an event loop of its own until it closes: run inside the handler that asked
+    // for it, it holds that handler's answer back, and a screen reader's press waits on it.
+    auto later = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await later;
+}
+
 QCoro::Task<std::optional<QString>> WidgetFileDialogs::openFile(
     QString title, std::vector<Filter> filters)
 {
     keepHistoryPrivate();
+    auto turn = leaveTheCaller();
+    co_await turn;
     QFileDialog dialog(nullptr, title, QDir::homePath(), nameFilters(filters));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -55,6 +67,8 @@ QCoro::Task<std::optional<QString>> WidgetFileDialogs::openFile(
 QCoro::Task<QStringList> WidgetFileDialogs::openFiles(OpenRequest request)
 {
     keepHistoryPrivate();
+    auto turn = leaveTheCaller();
+    co_await turn;
     QFileDialog dialog(nullptr, request.title, QDir::homePath());
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -77,6 +91,8 @@ QCoro::Task<std::optional<QString>> WidgetFileDialogs::saveFile(
     QString title, QString proposedName, std::vector<Filter> filters)
 {
     keepHistoryPrivate();
+    auto turn = leaveTheCaller();
+    co_await turn;
     QFileDialog dialog(nullptr, title, QDir::home().filePath(proposedName), nameFilters(filters));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

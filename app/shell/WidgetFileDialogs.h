@@ -22,6 +22,7 @@ public:
     // ours it is the user's alone. Qt rewrites it keeping the mode it finds, so the file is
     // made, or set, 0600 before a dialog writes it.
     static void keepHistoryPrivate();
+    static QCoro::Task<> leaveTheCaller();
     // Every dialog opens above the application's own floating panels.
     static void raiseAbovePanels(QFileDialog& dialog);
 };

@@ -99,5 +99,47 @@ TEST(WidgetFileDialogsTest, EveryDialogKeepsAboveTheFloatingPanels)
     }));
 }
 
+// A dialog's own event loop runs after the handler that asked for it has returned: a screen
+// reader's press over D-Bus is answered only once its handler returns, and waited ten seconds.
+TEST(WidgetFileDialogsTest, EveryDialogShowsOnlyAfterItsCallerReturned)
+{
+    WidgetFileDialogs dialogs;
+    const std::vector<FileDialogs::Filter> filters { { QStringLiteral("Text"),
+        { QStringLiteral("*.txt") } } };
+    const auto check = [](const char* name, const std::function<QCoro::Task<>()>& ask) {
+        SCOPED_TRACE(name);
+        bool returned = false;
+        bool shownInside = false;
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seen = true;
+                shownInside = shownInside || !returned;
+                dialog->reject();
+            }
+        });
+        poll.start();
+        QCoro::Task<> asking = ask();
+        returned = true;
+        QCoro::waitFor(asking);
+        EXPECT_TRUE(seen);
+        EXPECT_FALSE(shownInside);
+    };
+    check("open", [&]() -> QCoro::Task<> {
+        co_await dialogs.openFile(QStringLiteral("Open"), filters);
+    });
+    check("open several", [&]() -> QCoro::Task<> {
+        FileDialogs::OpenRequest request;
+        request.title = QStringLiteral("Open");
+        request.filters = filters;
+        co_await dialogs.openFiles(request);
+    });
+    check("save", [&]() -> QCoro::Task<> {
+        co_await dialogs.saveFile(QStringLiteral("Save"), QStringLiteral("notes.txt"), filters);
+    });
+}
+
 } // namespace
 } // namespace lumavert
