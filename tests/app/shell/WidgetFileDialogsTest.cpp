@@ -127,9 +127,8 @@ TEST(WidgetFileDialogsTest, EveryDialogShowsOnlyAfterItsCallerReturned)
         EXPECT_TRUE(seen);
         EXPECT_FALSE(shownInside);
     };
-    check("open", [&]() -> QCoro::Task<> {
-        co_await dialogs.openFile(QStringLiteral("Open"), filters);
-    });
+    check("open",
+        [&]() -> QCoro::Task<> { co_await dialogs.openFile(QStringLiteral("Open"), filters); });
     check("open several", [&]() -> QCoro::Task<> {
         FileDialogs::OpenRequest request;
         request.title = QStringLiteral("Open");

@@ -115,8 +115,8 @@ TEST_F(PillWindowTest, AWindowShownAgainAtOnceKeepsItsPlaceAboveOnEveryDesktop)
         panel->hide();
         panel->showWithoutActivating();
         ASSERT_TRUE(waitFor([&] { return probe.isViewable(pill); }));
-        for (const char* state : { "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
-                 "_NET_WM_STATE_SKIP_PAGER" })
+        for (const char* state :
+            { "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER" })
             EXPECT_TRUE(waitFor([&] { return probe.hasState(pill, state); }, 5000)) << state;
         EXPECT_TRUE(waitFor(
             [&] {

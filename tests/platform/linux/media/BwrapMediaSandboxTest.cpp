@@ -91,9 +91,9 @@ TEST(MediaProcessTest, ATerminatedChildTakesWhatItStartedWithIt)
     ASSERT_TRUE(folder.isValid());
     BwrapMediaSandbox sandbox(folder.path());
     const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    auto process = sandbox.start(
-        { QStringLiteral("/usr/bin/sh"), { "-c", "sleep 600 & echo $!; wait" } }, input,
-        MediaOutput::pipe);
+    auto process
+        = sandbox.start({ QStringLiteral("/usr/bin/sh"), { "-c", "sleep 600 & echo $!; wait" } },
+            input, MediaOutput::pipe);
     ::close(input);
     ASSERT_TRUE(process);
     QByteArray line;
