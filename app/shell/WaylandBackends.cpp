@@ -12,6 +12,7 @@
 #include "platform/linux/PortalScreenGrab.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/QtScreenGrab.h"
+#include "platform/linux/VirtualKeyboardSynthesizer.h"
 #include "platform/linux/X11KeyEvents.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeySynthesizer.h"
@@ -114,10 +115,14 @@ ScreenSource screenSourceFor(const Session& session, const Portal& portal)
     return portal.screenshot ? ScreenSource::portalScreenshot : ScreenSource::none;
 }
 
-KeySender keySenderFor(const Session& session, const Portal& portal)
+KeySender keySenderFor(
+    const Session& session, const Portal& portal, bool compositorHasVirtualKeyboard)
 {
-    return session.isWayland() && portal.remoteDesktop ? KeySender::portalRemoteDesktop
-                                                       : KeySender::xtest;
+    if (!session.isWayland())
+        return KeySender::xtest;
+    if (portal.remoteDesktop)
+        return KeySender::portalRemoteDesktop;
+    return compositorHasVirtualKeyboard ? KeySender::virtualKeyboard : KeySender::xtest;
 }
 
 Clipboard clipboardFor(const Session& session, bool compositorHasDataControl)
@@ -162,15 +167,27 @@ std::shared_ptr<ScreenGrab> screenGrab()
 
 std::shared_ptr<KeySynthesizer> keySynthesizer()
 {
-    switch (keySenderFor(processSession(), processPortal())) {
+    const Session& session = processSession();
+    // Asked only where the portal has no remote desktop: elsewhere it would go unused.
+    std::shared_ptr<VirtualKeyboardSynthesizer> virtualKeys;
+    if (session.isWayland() && !processPortal().remoteDesktop)
+        virtualKeys = VirtualKeyboardSynthesizer::connect(session.waylandDisplay.toLocal8Bit());
+    // A chat's Return too: the accessibility bus's key events reach X11 windows only.
+    const auto returnThrough = [](const std::shared_ptr<KeySynthesizer>& keys) {
+        if (auto atspi = std::dynamic_pointer_cast<AtspiAccessibility>(Accessibility::current()))
+            atspi->pressReturnThrough(keys);
+    };
+    switch (keySenderFor(session, processPortal(), virtualKeys != nullptr)) {
     case KeySender::portalRemoteDesktop: {
         noteChoice("shortcut keys", "the portal's remote desktop");
         auto keys = std::make_shared<PortalKeySynthesizer>(*processPortal().remoteDesktop);
-        // A chat's Return too: the accessibility bus's key events reach X11 windows only.
-        if (auto atspi = std::dynamic_pointer_cast<AtspiAccessibility>(Accessibility::current()))
-            atspi->pressReturnThrough(keys);
+        returnThrough(keys);
         return keys;
     }
+    case KeySender::virtualKeyboard:
+        noteChoice("shortcut keys", "the compositor's virtual keyboard");
+        returnThrough(virtualKeys);
+        return virtualKeys;
     case KeySender::xtest:
         break;
     }

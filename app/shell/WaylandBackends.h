@@ -76,8 +76,11 @@ enum class KeySender {
     xtest,
     // The portal's remote desktop (KDE's and GNOME's have it).
     portalRemoteDesktop,
+    // The compositor's virtual keyboard (wlroots desktops, whose portal has no remote desktop).
+    virtualKeyboard,
 };
-KeySender keySenderFor(const Session& session, const Portal& portal);
+KeySender keySenderFor(
+    const Session& session, const Portal& portal, bool compositorHasVirtualKeyboard);
 
 enum class Clipboard {
     x11,

@@ -79,9 +79,14 @@ TEST(WaylandBackendsTest, KeysAndTheClipboardReachWaylandWindowsWhereTheDesktopL
     const Portal remote { std::nullopt, 2u, 1u };
     const Portal wlr { std::nullopt, 2u, std::nullopt };
 
-    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, remote), KeySender::portalRemoteDesktop);
-    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, wlr), KeySender::xtest);
-    EXPECT_EQ(WaylandBackends::keySenderFor(x11, remote), KeySender::xtest);
+    // The portal first; then a wlroots compositor's virtual keyboard; XTest only for X11.
+    EXPECT_EQ(
+        WaylandBackends::keySenderFor(wayland, remote, false), KeySender::portalRemoteDesktop);
+    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, remote, true), KeySender::portalRemoteDesktop);
+    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, wlr, true), KeySender::virtualKeyboard);
+    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, wlr, false), KeySender::xtest);
+    EXPECT_EQ(WaylandBackends::keySenderFor(x11, remote, true), KeySender::xtest);
+    EXPECT_EQ(WaylandBackends::keySenderFor(x11, wlr, true), KeySender::xtest);
 
     EXPECT_EQ(WaylandBackends::clipboardFor(wayland, true), Clipboard::dataControl);
     EXPECT_EQ(WaylandBackends::clipboardFor(wayland, false), Clipboard::ownOnly);
