@@ -1,5 +1,6 @@
 #include "app/shell/WaylandBackends.h"
 
+#include "app/settings/SettingsValues.h"
 #include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -18,6 +19,10 @@
 #include "platform/linux/XTestKeySynthesizer.h"
 
 #include <QDBusConnection>
+#include <QFile>
+
+#include <algorithm>
+#include <unistd.h>
 
 namespace lumavert::WaylandBackends {
 namespace {
@@ -43,6 +48,15 @@ void noteChoice(const char* what, const char* choice)
     qCInfo(Log::session()).noquote() << QStringLiteral("%1: %2 (session %3, desktop %4)")
                                             .arg(QLatin1String(what), QLatin1String(choice),
                                                 session.sessionType, session.currentDesktop);
+}
+
+// Outside the `input` group the devices are listed but none opens.
+bool anyKeyboardDeviceReadable()
+{
+    const QStringList devices = EvdevKeyEvents::keyboardDevices();
+    return std::any_of(devices.begin(), devices.end(), [](const QString& device) {
+        return ::access(QFile::encodeName(device).constData(), R_OK) == 0;
+    });
 }
 
 } // namespace
@@ -108,6 +122,21 @@ KeyTap keyTapFor(const Session& session, const Portal& portal, bool readKeyboard
     return readKeyboardDevices ? KeyTap::keyboardDevices : KeyTap::x11;
 }
 
+bool talkKeyNeedsShortcut(const Session& session, KeyTap tap, bool keyboardDevicesReadable)
+{
+    if (!session.isWayland())
+        return false;
+    switch (tap) {
+    case KeyTap::x11:
+        return true;
+    case KeyTap::keyboardDevices:
+        return !keyboardDevicesReadable;
+    case KeyTap::portalShortcuts:
+        break;
+    }
+    return false;
+}
+
 ScreenSource screenSourceFor(const Session& session, const Portal& portal)
 {
     if (!session.isWayland())
@@ -135,7 +164,13 @@ Clipboard clipboardFor(const Session& session, bool compositorHasDataControl)
 std::shared_ptr<KeyEvents> keyEvents()
 {
     const bool readDevices = SettingsStore().readKeyboardDevices();
-    switch (keyTapFor(processSession(), processPortal(), readDevices)) {
+    const KeyTap tap = keyTapFor(processSession(), processPortal(), readDevices);
+    const bool needsShortcut = talkKeyNeedsShortcut(
+        processSession(), tap, tap == KeyTap::keyboardDevices && anyKeyboardDeviceReadable());
+    SettingsValues::setTalkKeyNeedsShortcut(needsShortcut);
+    if (needsShortcut)
+        noteChoice("hands-free toggle", "for a desktop shortcut: lumavert --toggle-hands-free");
+    switch (tap) {
     case KeyTap::portalShortcuts:
         noteChoice("talk key", "the portal's global shortcuts");
         return std::make_shared<PortalKeyEvents>();
