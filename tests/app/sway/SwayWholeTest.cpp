@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,42 @@ TEST_P(SwayWholeTest, TheToggleKeyLandsSpacedDictationsInANativeWaylandWindow)
     EXPECT_TRUE(app->quit());
     m_app = nullptr;
 }
+
+// The shortcut pressed while the application is not running starts it with the toggle: the
+// dictation begins once it has launched, and the next press finishes it.
+using SwayFirstPressTest = SwayWholeTest;
+
+TEST_P(SwayFirstPressTest, TheFirstPressLaunchesTheApplicationIntoAHandsFreeDictation)
+{
+    answerWith(kFirst);
+    m_on = true;
+    auto app = launch({ QString::fromLatin1(UrlCommands::toggleHandsFreeOption) });
+    ASSERT_TRUE(app->isRunning());
+    m_app = app.get();
+    std::optional<QString> folder;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const QStringList folders = m_home->sessionFolders();
+            if (!folders.isEmpty())
+                folder = folders.constLast();
+            return app->log().contains(QStringLiteral("state → recording")) && folder
+                && QFileInfo(*folder + QStringLiteral("/audio.caf")).size() > 4000;
+        },
+        30000))
+        << app->log().toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    spinUntil([] { return false; }, 400);
+    releaseTalkKey();
+    ASSERT_EQ(waitForEnd(*app, 0), QStringLiteral("done(inserted)")) << app->log().toStdString();
+    EXPECT_EQ(m_target->text(), kFirst);
+    EXPECT_TRUE(app->quit());
+    m_app = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gtk3, SwayFirstPressTest,
+    ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk }),
+    [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Targets, SwayWholeTest,
     ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk },
