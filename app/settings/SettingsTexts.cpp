@@ -47,6 +47,11 @@ QString doubleTapTitle(HotkeyKey key)
 
 QString talkKeyNote(const SettingsValues& values)
 {
+    if (values.platform.talkKeyNeedsShortcut)
+        return QStringLiteral(
+            "This desktop lets no app hear a held key. In its keyboard settings, add a shortcut "
+            "that runs “lumavert --toggle-hands-free”: one press starts dictating, the next "
+            "stops.");
     if (values.hotkey != HotkeyKey::fn || values.platform.fnKeySeen)
         return {};
     return QStringLiteral("Most PC keyboards keep fn to themselves. Pick another key to hold.");

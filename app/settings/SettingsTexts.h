@@ -19,7 +19,8 @@ inline constexpr std::array<HotkeyKey, 4> kPickerKeys { HotkeyKey::fn, HotkeyKey
 // How dictating works with the current modes, under "Talk key".
 QString talkKeySubtitle(bool tapToToggle, bool doubleTapLock);
 QString doubleTapTitle(HotkeyKey key);
-// Shown under the talk key when the chosen key never reaches this desktop; empty otherwise.
+// Shown under the talk key when the chosen key, or any held key, never reaches this desktop
+// (then with the command a desktop shortcut runs instead); empty otherwise.
 QString talkKeyNote(const SettingsValues& values);
 
 // The modifier held with the talk key to ask the agent: Shift when the talk key is itself Ctrl.

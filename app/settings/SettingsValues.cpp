@@ -9,6 +9,8 @@
 #include "platform/Accessibility.h"
 #include "platform/LoginItem.h"
 
+#include <atomic>
+
 namespace lumavert {
 
 SettingsValues SettingsValues::initial()
@@ -58,6 +60,17 @@ SettingsValues SettingsValues::load(const PlatformReader& readPlatform)
     return values;
 }
 
+namespace {
+
+std::atomic<bool> talkKeyNeedsShortcutHere { false };
+
+} // namespace
+
+void SettingsValues::setTalkKeyNeedsShortcut(bool needs)
+{
+    talkKeyNeedsShortcutHere = needs;
+}
+
 SettingsValues::PlatformState SettingsValues::livePlatform()
 {
     PlatformState state;
@@ -69,6 +82,7 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
     state.axTrusted = Accessibility::busAnswers();
     state.waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    state.talkKeyNeedsShortcut = talkKeyNeedsShortcutHere;
     return state;
 }
 

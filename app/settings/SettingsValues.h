@@ -34,9 +34,14 @@ struct SettingsValues
         bool screenRecordingAllowed = true;
         // A Wayland session, where the talk key may need the keyboard devices read.
         bool waylandSession = false;
+        // No talk key reaches other applications' windows here: a desktop shortcut that runs
+        // the hands-free toggle stands in for it.
+        bool talkKeyNeedsShortcut = false;
         bool operator==(const PlatformState&) const = default;
     };
     using PlatformReader = std::function<PlatformState()>;
+    // Told by the shell once it has picked how the talk key is heard; livePlatform() reports it.
+    static void setTalkKeyNeedsShortcut(bool needs);
 
     HotkeyKey hotkey = HotkeyKey::fn;
     bool contextHints = true;

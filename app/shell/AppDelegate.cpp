@@ -227,8 +227,11 @@ void AppDelegate::handleSecondLaunch(const QStringList& arguments)
 {
     // Launching the application again with nothing to open brings its window up: without a tray
     // host that is the only way back to it.
-    const bool nothingToOpen = std::all_of(arguments.begin(), arguments.end(),
-        [](const QString& argument) { return argument.isEmpty() || argument.startsWith(u'-'); });
+    const bool nothingToOpen
+        = std::all_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+              return (argument.isEmpty() || argument.startsWith(u'-'))
+                  && argument != QLatin1String(UrlCommands::toggleHandsFreeOption);
+          });
     const bool atLogin = arguments.contains(QString::fromLatin1(LoginItem::launchArgument));
     if (nothingToOpen && !atLogin && !isLaunching() && m_dictationController)
         m_dictationController->openMain(MainSection::dictation);
@@ -240,6 +243,13 @@ void AppDelegate::handleArguments(const QStringList& arguments)
 {
     QStringList files;
     for (const QString& argument : arguments) {
+        if (argument == QLatin1String(UrlCommands::toggleHandsFreeOption)) {
+            if (isLaunching())
+                m_pendingToggle = !m_pendingToggle;
+            else
+                m_urlCommands->toggleHandsFree();
+            continue;
+        }
         if (argument.isEmpty() || argument.startsWith(QLatin1Char('-')))
             continue;
         if (const auto url = asUrlCommand(argument))
@@ -353,7 +363,8 @@ void AppDelegate::applicationDidFinishLaunching()
         m_meetingsWiring->wireTray(m_tray->statusItem());
     }
 
-    controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty());
+    controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty()
+        && !m_pendingToggle);
     m_dictationController = std::move(controller);
     if (m_dictation)
         connect(m_dictation, &DictationController::otherPillActionRequested, this,
@@ -399,6 +410,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     for (const QString& url : std::exchange(m_pendingLaunchURLs, {}))
         m_urlCommands->parseURLCommand(url);
+    if (std::exchange(m_pendingToggle, false))
+        m_urlCommands->toggleHandsFree();
     if (!m_pendingFiles.isEmpty())
         handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
 
@@ -411,6 +424,8 @@ void AppDelegate::makeUrlCommands()
     m_urlCommands = std::make_unique<UrlCommands>(
         [this] { return m_dictationController != nullptr; }, UserDefaults::standard(), m_clock);
     UrlCommands* commands = m_urlCommands.get();
+    commands->setDictating(
+        [this] { return m_dictationController && m_dictationController->activity().dictating; });
     connect(commands, &UrlCommands::mainRequested, this, &AppDelegate::openMain);
     connect(commands, &UrlCommands::settingsRequested, this, &AppDelegate::openSettings);
     connect(commands, &UrlCommands::transcribeRequested, this,

@@ -185,6 +185,8 @@ private:
     std::unique_ptr<UrlCommands> m_urlCommands;
     std::unique_ptr<UpdatesWiring> m_updates;
     QStringList m_pendingLaunchURLs;
+    // The hands-free toggle ran an odd number of times while launching.
+    bool m_pendingToggle = false;
     QStringList m_pendingFiles;
     bool m_userLaunch = true;
     std::unique_ptr<TrayWiring> m_tray;

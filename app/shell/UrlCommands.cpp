@@ -98,6 +98,21 @@ void UrlCommands::handleURLCommand(const UrlCommand& url)
     }
 }
 
+void UrlCommands::toggleHandsFree()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!controllerExists())
+            return;
+        const bool dictating = m_dictating && m_dictating();
+        qCInfo(Log::session).noquote()
+            << "hands-free toggle:" << (dictating ? "finishing the dictation" : "starting");
+        if (dictating)
+            emit intentRequested(HotkeyIntent::finalize);
+        else
+            startHandsFree();
+    });
+}
+
 void UrlCommands::startHandsFree()
 {
     if (controllerExists())

@@ -1,5 +1,6 @@
 #include "app/shell/WaylandBackends.h"
 
+#include "app/settings/SettingsValues.h"
 #include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -12,11 +13,16 @@
 #include "platform/linux/PortalScreenGrab.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/QtScreenGrab.h"
+#include "platform/linux/VirtualKeyboardSynthesizer.h"
 #include "platform/linux/X11KeyEvents.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 
 #include <QDBusConnection>
+#include <QFile>
+
+#include <algorithm>
+#include <unistd.h>
 
 namespace lumavert::WaylandBackends {
 namespace {
@@ -42,6 +48,15 @@ void noteChoice(const char* what, const char* choice)
     qCInfo(Log::session()).noquote() << QStringLiteral("%1: %2 (session %3, desktop %4)")
                                             .arg(QLatin1String(what), QLatin1String(choice),
                                                 session.sessionType, session.currentDesktop);
+}
+
+// Outside the `input` group the devices are listed but none opens.
+bool anyKeyboardDeviceReadable()
+{
+    const QStringList devices = EvdevKeyEvents::keyboardDevices();
+    return std::any_of(devices.begin(), devices.end(), [](const QString& device) {
+        return ::access(QFile::encodeName(device).constData(), R_OK) == 0;
+    });
 }
 
 } // namespace
@@ -107,6 +122,21 @@ KeyTap keyTapFor(const Session& session, const Portal& portal, bool readKeyboard
     return readKeyboardDevices ? KeyTap::keyboardDevices : KeyTap::x11;
 }
 
+bool talkKeyNeedsShortcut(const Session& session, KeyTap tap, bool keyboardDevicesReadable)
+{
+    if (!session.isWayland())
+        return false;
+    switch (tap) {
+    case KeyTap::x11:
+        return true;
+    case KeyTap::keyboardDevices:
+        return !keyboardDevicesReadable;
+    case KeyTap::portalShortcuts:
+        break;
+    }
+    return false;
+}
+
 ScreenSource screenSourceFor(const Session& session, const Portal& portal)
 {
     if (!session.isWayland())
@@ -114,10 +144,14 @@ ScreenSource screenSourceFor(const Session& session, const Portal& portal)
     return portal.screenshot ? ScreenSource::portalScreenshot : ScreenSource::none;
 }
 
-KeySender keySenderFor(const Session& session, const Portal& portal)
+KeySender keySenderFor(
+    const Session& session, const Portal& portal, bool compositorHasVirtualKeyboard)
 {
-    return session.isWayland() && portal.remoteDesktop ? KeySender::portalRemoteDesktop
-                                                       : KeySender::xtest;
+    if (!session.isWayland())
+        return KeySender::xtest;
+    if (portal.remoteDesktop)
+        return KeySender::portalRemoteDesktop;
+    return compositorHasVirtualKeyboard ? KeySender::virtualKeyboard : KeySender::xtest;
 }
 
 Clipboard clipboardFor(const Session& session, bool compositorHasDataControl)
@@ -130,7 +164,13 @@ Clipboard clipboardFor(const Session& session, bool compositorHasDataControl)
 std::shared_ptr<KeyEvents> keyEvents()
 {
     const bool readDevices = SettingsStore().readKeyboardDevices();
-    switch (keyTapFor(processSession(), processPortal(), readDevices)) {
+    const KeyTap tap = keyTapFor(processSession(), processPortal(), readDevices);
+    const bool needsShortcut = talkKeyNeedsShortcut(
+        processSession(), tap, tap == KeyTap::keyboardDevices && anyKeyboardDeviceReadable());
+    SettingsValues::setTalkKeyNeedsShortcut(needsShortcut);
+    if (needsShortcut)
+        noteChoice("hands-free toggle", "for a desktop shortcut: lumavert --toggle-hands-free");
+    switch (tap) {
     case KeyTap::portalShortcuts:
         noteChoice("talk key", "the portal's global shortcuts");
         return std::make_shared<PortalKeyEvents>();
@@ -162,15 +202,27 @@ std::shared_ptr<ScreenGrab> screenGrab()
 
 std::shared_ptr<KeySynthesizer> keySynthesizer()
 {
-    switch (keySenderFor(processSession(), processPortal())) {
+    const Session& session = processSession();
+    // Asked only where the portal has no remote desktop: elsewhere it would go unused.
+    std::shared_ptr<VirtualKeyboardSynthesizer> virtualKeys;
+    if (session.isWayland() && !processPortal().remoteDesktop)
+        virtualKeys = VirtualKeyboardSynthesizer::connect(session.waylandDisplay.toLocal8Bit());
+    // A chat's Return too: the accessibility bus's key events reach X11 windows only.
+    const auto returnThrough = [](const std::shared_ptr<KeySynthesizer>& keys) {
+        if (auto atspi = std::dynamic_pointer_cast<AtspiAccessibility>(Accessibility::current()))
+            atspi->pressReturnThrough(keys);
+    };
+    switch (keySenderFor(session, processPortal(), virtualKeys != nullptr)) {
     case KeySender::portalRemoteDesktop: {
         noteChoice("shortcut keys", "the portal's remote desktop");
         auto keys = std::make_shared<PortalKeySynthesizer>(*processPortal().remoteDesktop);
-        // A chat's Return too: the accessibility bus's key events reach X11 windows only.
-        if (auto atspi = std::dynamic_pointer_cast<AtspiAccessibility>(Accessibility::current()))
-            atspi->pressReturnThrough(keys);
+        returnThrough(keys);
         return keys;
     }
+    case KeySender::virtualKeyboard:
+        noteChoice("shortcut keys", "the compositor's virtual keyboard");
+        returnThrough(virtualKeys);
+        return virtualKeys;
     case KeySender::xtest:
         break;
     }

@@ -62,6 +62,10 @@ enum class KeyTap {
     keyboardDevices,
 };
 KeyTap keyTapFor(const Session& session, const Portal& portal, bool readKeyboardDevices);
+// Whether the talk key misses the windows people type in, so a desktop shortcut to the
+// hands-free toggle must stand in: in a Wayland session, X11's tap, or a device reader with no
+// device it may read.
+bool talkKeyNeedsShortcut(const Session& session, KeyTap tap, bool keyboardDevicesReadable);
 
 enum class ScreenSource {
     x11,
@@ -76,8 +80,11 @@ enum class KeySender {
     xtest,
     // The portal's remote desktop (KDE's and GNOME's have it).
     portalRemoteDesktop,
+    // The compositor's virtual keyboard (wlroots desktops, whose portal has no remote desktop).
+    virtualKeyboard,
 };
-KeySender keySenderFor(const Session& session, const Portal& portal);
+KeySender keySenderFor(
+    const Session& session, const Portal& portal, bool compositorHasVirtualKeyboard);
 
 enum class Clipboard {
     x11,

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -23,14 +25,15 @@ inline bool hasDesktopSession()
 class DesktopField
 {
 public:
-    enum class Kind { gtk, gtkPassword, qtWidgets };
+    // gtk4TextView: a GTK 4 text view nested as GTK 4 editors nest theirs; it takes Return.
+    enum class Kind { gtk, gtkPassword, qtWidgets, gtk4TextView };
     // An X11 client (under Xwayland in a Wayland session), or a native Wayland one, which has
     // no X window to tell.
     enum class Display { x11, wayland };
 
     explicit DesktopField(Kind kind, Display display = Display::x11)
-        : DesktopField(QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/")
-                + (kind == Kind::qtWidgets ? "qt_field.py" : "gtk_field.py"),
+        : DesktopField(
+            QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/") + scriptOf(kind),
             (kind == Kind::gtkPassword ? QStringList { QStringLiteral("--password") }
                                        : QStringList {})
                 + (display == Display::wayland && kind != Kind::qtWidgets
@@ -38,6 +41,7 @@ public:
                         : QStringList {}),
             display)
     {
+        m_jsonText = kind == Kind::gtk4TextView;
     }
 
     // Any helper script that speaks the same lines: "ready <window>" first, then one answer
@@ -105,6 +109,29 @@ public:
         return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed() == m_window;
     }
 
+    // The field's whole text; a null string when the helper does not answer.
+    QString text()
+    {
+        const QString answer = ask(QStringLiteral("text"));
+        if (!m_jsonText || answer.isNull())
+            return answer;
+        const QJsonArray parts = QJsonDocument::fromJson(answer.toUtf8()).array();
+        return parts.isEmpty() ? QString() : parts.first().toString();
+    }
+
+    // Sets the field's text with the cursor after it.
+    bool setText(const QString& text)
+    {
+        if (m_jsonText)
+            return ask(QStringLiteral("set ")
+                       + QString::fromUtf8(QJsonDocument(QJsonArray { text })
+                                               .toJson(QJsonDocument::Compact)
+                                               .mid(1)
+                                               .chopped(1)))
+                == QLatin1String("ok");
+        return ask(QStringLiteral("set %1 %2").arg(text).arg(text.size())) == QLatin1String("ok");
+    }
+
     QString ask(const QString& command, int timeoutMs = 10000)
     {
         m_process.write((command + QLatin1Char('\n')).toUtf8());
@@ -119,6 +146,20 @@ public:
     }
 
 private:
+    static QString scriptOf(Kind kind)
+    {
+        switch (kind) {
+        case Kind::qtWidgets:
+            return QStringLiteral("qt_field.py");
+        case Kind::gtk4TextView:
+            return QStringLiteral("gtk4_text_view.py");
+        case Kind::gtk:
+        case Kind::gtkPassword:
+            break;
+        }
+        return QStringLiteral("gtk_field.py");
+    }
+
     QString readLine(int timeoutMs, bool serveEvents = false)
     {
         QDeadlineTimer deadline(timeoutMs);
@@ -135,6 +176,8 @@ private:
 
     QProcess m_process;
     QString m_window;
+    // The helper answers "text" with a JSON array of one string.
+    bool m_jsonText = false;
 };
 
 } // namespace lumavert::test

@@ -497,6 +497,39 @@ TEST(SettingsTextsTest, FnIsOfferedOnlyWhereTheKeyboardSendsIt)
     }
 }
 
+TEST(SettingsTextsTest, WhereNoHeldKeyIsHeardTheNoteNamesTheToggleCommand)
+{
+    struct Case
+    {
+        const char* name;
+        HotkeyKey stored;
+        bool fnSeen;
+        bool needsShortcut;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "a desktop that lets the key through", HotkeyKey::rightControl, false, false, nullptr },
+        { "fn on a PC keyboard", HotkeyKey::fn, false, false, "Pick another key" },
+        { "a desktop that hears no held key", HotkeyKey::rightControl, false, true,
+            "“lumavert --toggle-hands-free”" },
+        // Another key would not help either: the toggle's command is the note.
+        { "fn where no held key is heard", HotkeyKey::fn, false, true,
+            "“lumavert --toggle-hands-free”" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsValues values;
+        values.hotkey = c.stored;
+        values.platform.fnKeySeen = c.fnSeen;
+        values.platform.talkKeyNeedsShortcut = c.needsShortcut;
+        const QString note = SettingsTexts::forView(values).value("talkKeyNote").toString();
+        if (c.says)
+            EXPECT_TRUE(note.contains(QString::fromUtf8(c.says))) << note.toStdString();
+        else
+            EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+    }
+}
+
 TEST(SettingsTextsTest, NoTabShowsAnotherPlatformsKeySymbol)
 {
     for (const SettingsTab tab : kAllSettingsTabs) {

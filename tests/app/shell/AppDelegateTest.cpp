@@ -7,6 +7,7 @@
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/TrayWiring.h"
 #include "app/shell/UpdateCardController.h"
+#include "app/shell/UrlCommands.h"
 #include "app/updates/Updater.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
@@ -227,6 +228,30 @@ TEST_F(AppDelegateTest, LaunchingAgainWithNothingToOpenOpensTheMainWindow)
     calls.clear();
     delegate.handleSecondLaunch({ QStringLiteral("/x/a.wav") });
     EXPECT_EQ(calls, QStringList { QStringLiteral("import /x/a.wav") });
+}
+
+// A desktop shortcut runs the application with the toggle each time: the first run launches it,
+// the later ones reach it as second launches; none opens the main window.
+TEST_F(AppDelegateTest, TheHandsFreeToggleStartsAndFinishesWithoutTheMainWindow)
+{
+    const QString toggle = QString::fromLatin1(UrlCommands::toggleHandsFreeOption);
+    AppDelegate delegate(options());
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({ toggle }));
+    delegate.applicationDidFinishLaunching();
+    settle();
+    EXPECT_EQ(calls, (QStringList { "start", "hands-free" }));
+
+    calls.clear();
+    controller->doing.dictating = true;
+    delegate.handleSecondLaunch({ toggle });
+    settle();
+    EXPECT_EQ(calls, QStringList { QStringLiteral("intent") });
+
+    calls.clear();
+    controller->doing.dictating = false;
+    delegate.handleSecondLaunch({ toggle });
+    settle();
+    EXPECT_EQ(calls, QStringList { QStringLiteral("hands-free") });
 }
 
 TEST_F(AppDelegateTest, SettingsOpenTheSettingsWindowAtTheirAnchor)

@@ -124,6 +124,41 @@ TEST_F(UrlCommandsTest, WithoutTheControllerNothingButTheOnboardingJumpHappens)
     NotificationCenter::defaultCenter().remove(id);
 }
 
+// A desktop shortcut's toggle: no offer (only the user's own programs pass options), and what it
+// does depends on whether a dictation is under way when it runs, not when it was asked.
+TEST_F(UrlCommandsTest, TheToggleStartsHandsFreeOrFinishesTheDictationUnderWay)
+{
+    bool dictating = false;
+    commands.setDictating([&] { return dictating; });
+    QSignalSpy offers(&commands, &UrlCommands::handsFreeOfferRequested);
+    struct Case
+    {
+        const char* name;
+        bool controller;
+        bool dictatingWhenItRuns;
+        QStringList effects;
+    };
+    const Case cases[] = {
+        { "idle", true, false, { "hands-free dictation" } },
+        { "dictating", true, true, { "finalize" } },
+        { "no controller yet", false, false, {} },
+        { "no controller, dictating", false, true, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.controller = c.controller;
+        recorder.effects.clear();
+        dictating = !c.dictatingWhenItRuns;
+        commands.toggleHandsFree();
+        EXPECT_TRUE(recorder.effects.isEmpty());
+        dictating = c.dictatingWhenItRuns;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(recorder.effects, c.effects);
+    }
+    EXPECT_EQ(offers.size(), 0);
+}
+
 TEST_F(UrlCommandsTest, OnboardingShowsAtOnceAndJumpsOnlyForADecimalStep)
 {
     QVariantList jumps;

@@ -68,6 +68,34 @@ TEST(WaylandBackendsTest, ThePortalServesWaylandSessionsOnlyWhereItHasTheInterfa
     EXPECT_EQ(WaylandBackends::screenSourceFor(x11, kde), ScreenSource::x11);
 }
 
+TEST(WaylandBackendsTest, OnlyWhereNoTapHearsOtherWindowsDoesTheToggleStandIn)
+{
+    using WaylandBackends::KeyTap;
+    const Session wayland { QStringLiteral("wayland"), QStringLiteral("sway"),
+        QStringLiteral("wayland-1"), QStringLiteral(":1"), {} };
+    const Session x11 { QStringLiteral("x11"), QStringLiteral("XFCE"), {}, QStringLiteral(":0"),
+        {} };
+    struct Case
+    {
+        const char* name;
+        Session session;
+        KeyTap tap;
+        bool devicesReadable;
+        bool needsShortcut;
+    };
+    const Case cases[] = {
+        { "X11 keys on an X11 desktop", x11, KeyTap::x11, false, false },
+        { "X11 keys under Xwayland", wayland, KeyTap::x11, true, true },
+        { "the portal's shortcuts", wayland, KeyTap::portalShortcuts, false, false },
+        { "the devices, readable", wayland, KeyTap::keyboardDevices, true, false },
+        { "the devices, outside the input group", wayland, KeyTap::keyboardDevices, false, true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WaylandBackends::talkKeyNeedsShortcut(c.session, c.tap, c.devicesReadable),
+            c.needsShortcut)
+            << c.name;
+}
+
 TEST(WaylandBackendsTest, KeysAndTheClipboardReachWaylandWindowsWhereTheDesktopLetsThem)
 {
     using WaylandBackends::Clipboard;
@@ -79,9 +107,14 @@ TEST(WaylandBackendsTest, KeysAndTheClipboardReachWaylandWindowsWhereTheDesktopL
     const Portal remote { std::nullopt, 2u, 1u };
     const Portal wlr { std::nullopt, 2u, std::nullopt };
 
-    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, remote), KeySender::portalRemoteDesktop);
-    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, wlr), KeySender::xtest);
-    EXPECT_EQ(WaylandBackends::keySenderFor(x11, remote), KeySender::xtest);
+    // The portal first; then a wlroots compositor's virtual keyboard; XTest only for X11.
+    EXPECT_EQ(
+        WaylandBackends::keySenderFor(wayland, remote, false), KeySender::portalRemoteDesktop);
+    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, remote, true), KeySender::portalRemoteDesktop);
+    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, wlr, true), KeySender::virtualKeyboard);
+    EXPECT_EQ(WaylandBackends::keySenderFor(wayland, wlr, false), KeySender::xtest);
+    EXPECT_EQ(WaylandBackends::keySenderFor(x11, remote, true), KeySender::xtest);
+    EXPECT_EQ(WaylandBackends::keySenderFor(x11, wlr, true), KeySender::xtest);
 
     EXPECT_EQ(WaylandBackends::clipboardFor(wayland, true), Clipboard::dataControl);
     EXPECT_EQ(WaylandBackends::clipboardFor(wayland, false), Clipboard::ownOnly);

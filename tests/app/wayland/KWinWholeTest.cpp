@@ -1,28 +1,15 @@
-#include "platform/linux/AtspiWorkspace.h"
+#include "tests/app/wayland/WaylandWhole.h"
 #include "tests/app/whole/WholeAppTest.h"
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace lumavert::test {
 namespace {
 
 // Linux's code of the right Control key, as a keyboard sends it to the compositor.
 constexpr int rightControl = 97;
-
-struct WaylandTarget
-{
-    const char* name;
-    DesktopField::Kind kind;
-};
-
-void PrintTo(const WaylandTarget& target, std::ostream* out)
-{
-    *out << target.name;
-}
 
 // Keys through KWin's fake input: the compositor sees them as a keyboard's, so its global
 // shortcuts, and through them the portal's, fire.
@@ -60,32 +47,6 @@ private:
     bool m_ready = false;
 };
 
-// The application's windows of one role that are on screen (viewable), from the X server it is
-// a client of (Xwayland), each with its _NET_WM_STATE.
-QStringList shownWindowsStates(qint64 pid, const QString& role)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-            QString::number(pid) });
-    if (!search.waitForFinished(5000))
-        return {};
-    QStringList states;
-    for (const QString& window :
-        QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-        QProcess properties;
-        properties.start(QStringLiteral("xprop"),
-            { QStringLiteral("-id"), window, QStringLiteral("WM_WINDOW_ROLE"),
-                QStringLiteral("_NET_WM_STATE") });
-        if (!properties.waitForFinished(5000))
-            continue;
-        const QString text = QString::fromLatin1(properties.readAllStandardOutput());
-        if (text.contains(QLatin1Char('"') + role + QLatin1Char('"')))
-            states << text.section(QStringLiteral("_NET_WM_STATE"), 1);
-    }
-    return states;
-}
-
 // The application on the running binary in a headless KDE Plasma session: it runs under
 // Xwayland, hears its talk key through the portal's global shortcuts (KWin's fake input holds
 // the key) and lands its text through AT-SPI in native Wayland windows, which no X11 path sees.
@@ -105,16 +66,8 @@ protected:
         ASSERT_TRUE(m_keys->isReady()) << "KWin offers no fake input";
         m_target = std::make_unique<DesktopField>(GetParam().kind, DesktopField::Display::wayland);
         ASSERT_TRUE(m_target->isReady());
-        // KWin activates a new window; only AT-SPI can tell, as the application itself asks.
-        AtspiWorkspace atspi(nullptr);
-        std::optional<Workspace::RunningApplication> front;
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                front = atspi.frontmostApplication();
-                return front && front->processIdentifier == qint32(m_target->pid());
-            },
-            15000))
-            << "the target never became the active window";
+        // KWin activates a new window.
+        ASSERT_TRUE(becomesFront(m_target->pid())) << "the target never became the active window";
     }
 
     void TearDown() override

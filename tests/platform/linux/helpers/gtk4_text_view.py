@@ -1,17 +1,20 @@
 #!/usr/bin/python3
 # A GTK 4 window with a text view inside a scrolled window and boxes, as GTK 4 editors nest
 # theirs, driven over stdin: "text" (the view's text as a JSON array of one string), "set TEXT"
-# (TEXT as a JSON string, the cursor after it), "quit". Prints "ready XID" once shown; every
-# answer is one line.
+# (TEXT as a JSON string, the cursor after it), "quit". Prints "ready XID" once shown, "ready
+# wayland" with --wayland (a native Wayland window has no X id); every answer is one line.
 import json
 import sys
 
 import gi
 
+wayland = "--wayland" in sys.argv
 gi.require_version("Gdk", "4.0")
 gi.require_version("Gtk", "4.0")
-gi.require_version("GdkX11", "4.0")
-from gi.repository import Gdk, GdkX11, GLib, Gtk  # noqa: E402,F401
+if not wayland:
+    gi.require_version("GdkX11", "4.0")
+    from gi.repository import GdkX11  # noqa: E402,F401
+from gi.repository import Gdk, GLib, Gtk  # noqa: E402,F401
 
 Gtk.init()
 loop = GLib.MainLoop()
@@ -59,7 +62,7 @@ def announce():
     surface = window.get_surface()
     if surface is None:
         return True
-    reply("ready %d" % surface.get_xid())
+    reply("ready wayland" if wayland else "ready %d" % surface.get_xid())
     return False
 
 
