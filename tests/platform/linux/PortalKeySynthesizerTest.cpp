@@ -43,6 +43,7 @@ class FakeRemoteDesktop : public QObject
 public:
     test::FakePortal* portal = nullptr;
     // The step that answers 1 (the user said no): "CreateSession", "SelectDevices" or "Start".
+    // These three are read on the portal's thread: set under `mutex`.
     QString refuse;
     uint devicesGranted = 1;
     QString restoreTokenGiven;
@@ -94,9 +95,13 @@ public slots:
     QDBusObjectPath Start(const QDBusObjectPath&, const QString&, const QVariantMap& options,
         const QDBusMessage& call)
     {
-        QVariantMap results { { QStringLiteral("devices"), devicesGranted } };
-        if (!restoreTokenGiven.isEmpty())
-            results.insert(QStringLiteral("restore_token"), restoreTokenGiven);
+        QVariantMap results;
+        {
+            std::lock_guard lock(mutex);
+            results.insert(QStringLiteral("devices"), devicesGranted);
+            if (!restoreTokenGiven.isEmpty())
+                results.insert(QStringLiteral("restore_token"), restoreTokenGiven);
+        }
         return answer(QStringLiteral("Start"), call, options, results);
     }
 
@@ -115,11 +120,12 @@ private:
     {
         const QString request = test::FakePortal::handleFor(call, QStringLiteral("request"),
             options.value(QStringLiteral("handle_token")).toString());
+        uint code = 0;
         {
             std::lock_guard lock(mutex);
             calls << method;
+            code = method == refuse ? 1 : 0;
         }
-        const uint code = method == refuse ? 1 : 0;
         QTimer::singleShot(0, this, [this, request, code, results] {
             portal->respond(request, code, code == 0 ? results : QVariantMap {});
         });
@@ -233,10 +239,10 @@ TEST_F(PortalKeySynthesizerTest, ARefusalAtAnyStepFailsTheKeysAndIsNotAskedAgain
         { RefusalCase { "CreateSession", 1 }, RefusalCase { "SelectDevices", 1 },
             RefusalCase { "Start", 1 }, RefusalCase { "", 0 } }) {
         SCOPED_TRACE(refusal.step);
-        remote.refuse = QString::fromLatin1(refusal.step);
-        remote.devicesGranted = refusal.devices;
         {
             std::lock_guard lock(remote.mutex);
+            remote.refuse = QString::fromLatin1(refusal.step);
+            remote.devicesGranted = refusal.devices;
             remote.calls.clear();
         }
         PortalKeySynthesizer keys(1);
@@ -289,7 +295,10 @@ TEST_F(PortalKeySynthesizerTest, HeldKeysAreReleasedAndTheSessionClosedWhenItGoe
 
 TEST_F(PortalKeySynthesizerTest, AGrantThePortalKeepsIsHandedBackNextTime)
 {
-    remote.restoreTokenGiven = QStringLiteral("grant-1");
+    {
+        std::lock_guard lock(remote.mutex);
+        remote.restoreTokenGiven = QStringLiteral("grant-1");
+    }
     {
         PortalKeySynthesizer keys(2);
         ASSERT_TRUE(tap(keys, Key::backspace(), KeySynthesizer::noModifier));
