@@ -498,12 +498,16 @@ void dayOfRoads(const AppHome& home, LumavertProcess& app, StatusWatcherService&
 // the launch, over rounds; a stage an older build does not mark is left out.
 struct StartupRounds
 {
-    std::vector<QString> order;
-    std::map<QString, std::vector<double>> at;
+    struct Stages
+    {
+        std::vector<QString> order;
+        std::map<QString, std::vector<double>> at;
+    };
+    Stages login, person;
     std::vector<double> tray, talkKey, window, floorTray, floorWindow;
 };
 
-void markedStages(StartupRounds& rounds, const QString& log, double launchedMs)
+void markedStages(StartupRounds::Stages& rounds, const QString& log, double launchedMs)
 {
     static const QRegularExpression mark(
         QStringLiteral("^\\s*([0-9.]+) .*start-up: (.+)$"), QRegularExpression::MultilineOption);
@@ -560,7 +564,7 @@ StartupRounds startupRounds(const AppHome& home, StatusWatcherService& watcher, 
             if (app.waitUntilReady(60000))
                 rounds.talkKey.push_back(msSince(launched));
             app.waitForLog(QStringLiteral("start-up: launched"), 10000);
-            markedStages(rounds, app.log(), monotonicMs(launched));
+            markedStages(rounds.login, app.log(), monotonicMs(launched));
             app.quit();
         }
         {
@@ -572,6 +576,7 @@ StartupRounds startupRounds(const AppHome& home, StatusWatcherService& watcher, 
                 if (at)
                     rounds.window.push_back(*at - monotonicMs(launched));
             }
+            markedStages(rounds.person, app.log(), monotonicMs(launched));
             app.quit();
         }
     }
@@ -587,16 +592,20 @@ void printStartup(const StartupRounds& rounds)
     printStage("talk key listening", rounds.talkKey);
     printStage("main window's first frame", rounds.window);
     printStage("floor: its window's frame", rounds.floorWindow);
-    printf("  stages, from the launch (login launches; p50 of each stage's time since the one "
-           "before):\n");
-    double previous = 0;
-    for (const QString& stage : rounds.order) {
-        const std::vector<double>& at = rounds.at.at(stage);
-        const double p50 = percentile(at, 0.5);
-        printf("    %-44s at p50 %6.1f ms  p99 %6.1f ms  (+%.1f)\n", qPrintable(stage), p50,
-            percentile(at, 0.99), p50 - previous);
-        previous = p50;
-    }
+    const auto print = [](const char* which, const StartupRounds::Stages& stages) {
+        printf(
+            "  stages of the %s, from the launch (the p50's gain on the stage before):\n", which);
+        double previous = 0;
+        for (const QString& stage : stages.order) {
+            const std::vector<double>& at = stages.at.at(stage);
+            const double p50 = percentile(at, 0.5);
+            printf("    %-44s at p50 %6.1f ms  p99 %6.1f ms  (+%.1f)\n", qPrintable(stage), p50,
+                percentile(at, 0.99), p50 - previous);
+            previous = p50;
+        }
+    };
+    print("launches at login", rounds.login);
+    print("launches that open the main window", rounds.person);
 }
 
 } // namespace

@@ -406,6 +406,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_library->wireDictionary(m_dictationWindows.get());
     m_library->wireSnippets(m_dictationWindows.get());
     m_library->wireInsights(meetings(), m_dictationWindows.get());
+    if (m_dictationWindows)
+        m_dictationWindows->finishLaunching();
 
     StartupTrace::mark("pages");
     if (m_options.startUpdater) {
