@@ -37,6 +37,8 @@ int main(int argc, char* argv[])
     // Before any window or tray icon: a second launch only hands over what it was opened with.
     if (!delegate.applicationWillFinishLaunching(app.arguments().mid(1)))
         return 0;
+    // Only the instance that stays may quiet the output, so only it is watched.
+    lumavert::OutputWatch::start();
     lumavert::StartupTrace::mark("one instance");
     // The theme store reads the user's defaults, so it comes after the backends.
     lumavert::AppServices::installDesktopAppearance();
@@ -51,9 +53,6 @@ int main(int argc, char* argv[])
     });
     delegate.applicationDidFinishLaunching();
     lumavert::StartupTrace::mark("launched");
-    // Only the instance that stays may quiet the output, so only it is watched; nothing quiets
-    // before the event loop runs, and the watcher's own start would slow the tray icon's.
-    lumavert::OutputWatch::start();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
         [&delegate] { delegate.applicationShouldTerminate(); });
     const int code = app.exec();
