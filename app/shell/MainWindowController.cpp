@@ -1,7 +1,6 @@
 #include "app/shell/MainWindowController.h"
 
 #include "app/shell/WindowHost.h"
-#include "app/ui/StartupTrace.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -84,7 +83,6 @@ void MainWindowController::show(MainSection section)
                 { QStringLiteral("pages"), m_pages } });
         if (!m_window)
             return;
-        StartupTrace::markFirstFrame(*m_window, "main window drawn");
         const QScreen* screen = QGuiApplication::primaryScreen();
         const std::optional<QSizeF> free
             = screen ? std::optional<QSizeF>(screen->availableSize()) : std::nullopt;
