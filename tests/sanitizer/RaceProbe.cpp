@@ -1,27 +1,78 @@
 // A data race of our own, for the thread-sanitizer run to report through its suppressions: two
-// threads write one int with nothing ordering them. The suppressions for Qt's own hand-overs must
-// leave every form reported, the ones where our code runs inside Qt's machinery too:
+// threads write one int with nothing ordering them. The suppressions for Qt's and GLib's own
+// hand-overs must leave every form reported, the ones where our code runs inside their machinery
+// too:
 // - threads: two plain threads;
 // - qthread: a QThread and the main thread;
 // - queued: a QThread and a queued call the main thread's event loop delivers;
-// - continuation: a QThread and a future's continuation the main thread runs.
+// - continuation: a QThread and a future's continuation the main thread runs;
+// - concurrent: a QtConcurrent task on Qt's pool and the main thread;
+// - posted: a QThread, and the std::function it posts to the main thread's event loop;
+// - direct: a QThread, and a functor QMetaObject::invokeMethod runs at once on the main thread;
+// - slot: a QThread, and the functor slot its queued signal runs on the main thread;
+// - glib: a QThread and a GLib idle callback the main thread's event loop dispatches;
+// - buffer: a QThread writes a buffer while the main thread hands it to Qt to copy.
 #include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <glib.h>
+
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
 
 int counter = 0;
+std::array<char, 4096> sharedBuffer {};
 
 void bumpCounter()
 {
     for (int i = 0; i < 1000; ++i)
         ++counter;
+}
+
+void fillBuffer()
+{
+    for (char& byte : sharedBuffer)
+        byte = 'x';
+}
+
+// Emits from whichever thread calls `ping`; its receiver lives on the main thread.
+class Pinger : public QObject
+{
+    Q_OBJECT
+public:
+    Q_SIGNAL void ping();
+};
+
+// Runs the main thread's event loop while `worker` runs, until `onMain` quits it; the worker is
+// joined before the loop ends, so the two bumps race only on the counter.
+template<typename Arrange> void raceOnMainLoop(int argc, char** argv, Arrange arrange)
+{
+    QCoreApplication app(argc, argv);
+    QThread* worker = arrange(app);
+    worker->start();
+    QCoreApplication::exec();
+    delete worker;
+}
+
+void finishOnMain(QThread* worker)
+{
+    worker->wait();
+    QCoreApplication::quit();
+}
+
+gboolean bumpFromIdle(gpointer worker)
+{
+    bumpCounter();
+    finishOnMain(static_cast<QThread*>(worker));
+    return G_SOURCE_REMOVE;
 }
 
 } // namespace
@@ -41,40 +92,94 @@ int main(int argc, char** argv)
         worker->wait();
         delete worker;
     } else if (std::strcmp(mode, "queued") == 0) {
+        raceOnMainLoop(argc, argv, [](QCoreApplication& app) {
+            QThread* worker = QThread::create(bumpCounter);
+            QMetaObject::invokeMethod(
+                &app,
+                [worker] {
+                    bumpCounter();
+                    finishOnMain(worker);
+                },
+                Qt::QueuedConnection);
+            return worker;
+        });
+    } else if (std::strcmp(mode, "continuation") == 0) {
+        // The worker bumps after it finishes the promise, so nothing orders the two bumps.
+        QPromise<void> promise;
+        raceOnMainLoop(argc, argv, [&promise](QCoreApplication& app) {
+            QThread* worker = QThread::create([&promise] {
+                promise.start();
+                promise.finish();
+                bumpCounter();
+            });
+            promise.future().then(&app, [worker] {
+                bumpCounter();
+                finishOnMain(worker);
+            });
+            return worker;
+        });
+    } else if (std::strcmp(mode, "concurrent") == 0) {
+        QFuture<void> task = QtConcurrent::run(bumpCounter);
+        bumpCounter();
+        task.waitForFinished();
+    } else if (std::strcmp(mode, "posted") == 0) {
+        raceOnMainLoop(argc, argv, [](QCoreApplication& app) {
+            return QThread::create([&app] {
+                QThread* self = QThread::currentThread();
+                const std::function<void()> onMain = [self] {
+                    bumpCounter();
+                    finishOnMain(self);
+                };
+                QMetaObject::invokeMethod(&app, onMain, Qt::QueuedConnection);
+                bumpCounter();
+            });
+        });
+    } else if (std::strcmp(mode, "direct") == 0) {
         QCoreApplication app(argc, argv);
         QThread* worker = QThread::create(bumpCounter);
         worker->start();
         QMetaObject::invokeMethod(
-            &app,
-            [worker] {
+            &app, [] { bumpCounter(); }, Qt::DirectConnection);
+        worker->wait();
+        delete worker;
+    } else if (std::strcmp(mode, "slot") == 0) {
+        Pinger pinger;
+        raceOnMainLoop(argc, argv, [&pinger](QCoreApplication& app) {
+            QThread* worker = QThread::create([&pinger] {
+                emit pinger.ping();
                 bumpCounter();
-                worker->wait();
-                QCoreApplication::quit();
-            },
-            Qt::QueuedConnection);
-        QCoreApplication::exec();
-        delete worker;
-    } else if (std::strcmp(mode, "continuation") == 0) {
-        // The worker bumps after it finishes the promise, so nothing orders the two bumps.
-        QCoreApplication app(argc, argv);
-        QPromise<void> promise;
-        QThread* worker = QThread::create([&promise] {
-            promise.start();
-            promise.finish();
-            bumpCounter();
+            });
+            QObject::connect(
+                &pinger, &Pinger::ping, &app,
+                [worker] {
+                    bumpCounter();
+                    finishOnMain(worker);
+                },
+                Qt::QueuedConnection);
+            return worker;
         });
-        promise.future().then(&app, [worker] {
-            bumpCounter();
-            worker->wait();
-            QCoreApplication::quit();
+    } else if (std::strcmp(mode, "glib") == 0) {
+        raceOnMainLoop(argc, argv, [](QCoreApplication&) {
+            QThread* worker = QThread::create(bumpCounter);
+            g_idle_add(bumpFromIdle, worker);
+            return worker;
         });
+    } else if (std::strcmp(mode, "buffer") == 0) {
+        QThread* worker = QThread::create(fillBuffer);
         worker->start();
-        QCoreApplication::exec();
+        const QByteArray copy(sharedBuffer.data(), static_cast<qsizetype>(sharedBuffer.size()));
+        worker->wait();
         delete worker;
+        std::printf("%c\n", copy.at(0));
     } else {
-        std::fprintf(stderr, "usage: %s threads|qthread|queued|continuation\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s "
+            "threads|qthread|queued|continuation|concurrent|posted|direct|slot|glib|buffer\n",
+            argv[0]);
         return 2;
     }
     std::printf("%d\n", counter);
     return 0;
 }
+
+#include "RaceProbe.moc"
