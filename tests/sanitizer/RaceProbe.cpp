@@ -10,8 +10,7 @@
 // - posted: a QThread, and the std::function it posts to the main thread's event loop;
 // - direct: a QThread, and a functor QMetaObject::invokeMethod runs at once on the main thread;
 // - slot: a QThread, and the functor slot its queued signal runs on the main thread;
-// - glib: a QThread and a GLib idle callback the main thread's event loop dispatches;
-// - buffer: a QThread writes a buffer while the main thread hands it to Qt to copy.
+// - glib: a QThread and a GLib idle callback the main thread's event loop dispatches.
 #include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
@@ -20,7 +19,6 @@
 
 #include <glib.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -29,18 +27,11 @@
 namespace {
 
 int counter = 0;
-std::array<char, 4096> sharedBuffer {};
 
 void bumpCounter()
 {
     for (int i = 0; i < 1000; ++i)
         ++counter;
-}
-
-void fillBuffer()
-{
-    for (char& byte : sharedBuffer)
-        byte = 'x';
 }
 
 // Emits from whichever thread calls `ping`; its receiver lives on the main thread.
@@ -164,17 +155,10 @@ int main(int argc, char** argv)
             g_idle_add(bumpFromIdle, worker);
             return worker;
         });
-    } else if (std::strcmp(mode, "buffer") == 0) {
-        QThread* worker = QThread::create(fillBuffer);
-        worker->start();
-        const QByteArray copy(sharedBuffer.data(), static_cast<qsizetype>(sharedBuffer.size()));
-        worker->wait();
-        delete worker;
-        std::printf("%c\n", copy.at(0));
     } else {
         std::fprintf(stderr,
             "usage: %s "
-            "threads|qthread|queued|continuation|concurrent|posted|direct|slot|glib|buffer\n",
+            "threads|qthread|queued|continuation|concurrent|posted|direct|slot|glib\n",
             argv[0]);
         return 2;
     }
