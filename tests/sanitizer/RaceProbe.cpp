@@ -42,8 +42,8 @@ public:
     Q_SIGNAL void ping();
 };
 
-// Runs the main thread's event loop while `worker` runs, until `onMain` quits it; the worker is
-// joined before the loop ends, so the two bumps race only on the counter.
+// Runs the main thread's event loop while the worker `arrange` makes runs, until the main
+// thread's bump calls finishOnMain, which joins the worker and quits the loop.
 template<typename Arrange> void raceOnMainLoop(int argc, char** argv, Arrange arrange)
 {
     QCoreApplication app(argc, argv);
