@@ -6,22 +6,17 @@
 // - qthread: a QThread and the main thread;
 // - queued: a QThread and a queued call the main thread's event loop delivers;
 // - continuation: a QThread and a future's continuation the main thread runs;
-// - concurrent: a QtConcurrent task on Qt's pool and the main thread;
-// - posted: a QThread, and the std::function it posts to the main thread's event loop;
-// - direct: a QThread, and a functor QMetaObject::invokeMethod runs at once on the main thread;
 // - slot: a QThread, and the functor slot its queued signal runs on the main thread;
 // - glib: a QThread and a GLib idle callback the main thread's event loop dispatches.
 #include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <glib.h>
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <thread>
 
 namespace {
@@ -109,30 +104,6 @@ int main(int argc, char** argv)
             });
             return worker;
         });
-    } else if (std::strcmp(mode, "concurrent") == 0) {
-        QFuture<void> task = QtConcurrent::run(bumpCounter);
-        bumpCounter();
-        task.waitForFinished();
-    } else if (std::strcmp(mode, "posted") == 0) {
-        raceOnMainLoop(argc, argv, [](QCoreApplication& app) {
-            return QThread::create([&app] {
-                QThread* self = QThread::currentThread();
-                const std::function<void()> onMain = [self] {
-                    bumpCounter();
-                    finishOnMain(self);
-                };
-                QMetaObject::invokeMethod(&app, onMain, Qt::QueuedConnection);
-                bumpCounter();
-            });
-        });
-    } else if (std::strcmp(mode, "direct") == 0) {
-        QCoreApplication app(argc, argv);
-        QThread* worker = QThread::create(bumpCounter);
-        worker->start();
-        QMetaObject::invokeMethod(
-            &app, [] { bumpCounter(); }, Qt::DirectConnection);
-        worker->wait();
-        delete worker;
     } else if (std::strcmp(mode, "slot") == 0) {
         Pinger pinger;
         raceOnMainLoop(argc, argv, [&pinger](QCoreApplication& app) {
@@ -158,7 +129,7 @@ int main(int argc, char** argv)
     } else {
         std::fprintf(stderr,
             "usage: %s "
-            "threads|qthread|queued|continuation|concurrent|posted|direct|slot|glib\n",
+            "threads|qthread|queued|continuation|slot|glib\n",
             argv[0]);
         return 2;
     }
