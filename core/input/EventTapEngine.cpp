@@ -8,7 +8,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <future>
 
 namespace lumavert {
 namespace {
@@ -372,42 +371,15 @@ void EventTapEngine::deliver(HotkeyIntent intent)
 
 void EventTapEngine::submitToTimerQueue(std::function<void()> work)
 {
-    {
-        std::lock_guard lock(m_timerWorkMutex);
-        m_timerWork.push_back(std::move(work));
-    }
-    // One call per item, so the items run in order, one per turn of the queue's loop.
-    QMetaObject::invokeMethod(
-        m_timerContext, [this] { runNextTimerWork(); }, Qt::QueuedConnection);
-}
-
-void EventTapEngine::runNextTimerWork()
-{
-    std::function<void()> work;
-    {
-        std::lock_guard lock(m_timerWorkMutex);
-        if (m_timerWork.empty())
-            return;
-        work = std::move(m_timerWork.front());
-        m_timerWork.pop_front();
-    }
-    work();
+    QMetaObject::invokeMethod(m_timerContext, std::move(work), Qt::QueuedConnection);
 }
 
 void EventTapEngine::runOnTimerQueueAndWait(const std::function<void()>& work)
 {
-    if (QThread::currentThread() == m_timerThread) {
+    if (QThread::currentThread() == m_timerThread)
         work();
-        return;
-    }
-    // Waited for on a standard promise rather than a blocking queued call, so that a thread
-    // sanitizer sees the work ordered before the return.
-    std::promise<void> done;
-    submitToTimerQueue([&work, &done] {
-        work();
-        done.set_value();
-    });
-    done.get_future().wait();
+    else
+        QMetaObject::invokeMethod(m_timerContext, work, Qt::BlockingQueuedConnection);
 }
 
 void EventTapEngine::drainTimerQueue()

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -83,7 +82,6 @@ private:
     double uptime() const;
 
     void submitToTimerQueue(std::function<void()> work);
-    void runNextTimerWork();
     void runOnTimerQueueAndWait(const std::function<void()>& work);
     void applyTimer(std::optional<double> armTimer);
     QCoro::Task<> runDoubleTapTimer(std::chrono::milliseconds delay, CancelToken token);
@@ -116,10 +114,6 @@ private:
     // The timer queue: a thread with an event loop, so that clock sleeps can run there.
     QThread* m_timerThread = nullptr;
     QObject* m_timerContext = nullptr;
-    // Work for the timer queue passes through this list under a standard mutex, not inside Qt's
-    // queued call, so that a thread sanitizer sees its hand-over (Qt's locks it cannot see).
-    std::mutex m_timerWorkMutex;
-    std::deque<std::function<void()>> m_timerWork;
     std::mutex m_timerMutex;
     std::optional<CancelToken> m_doubleTapTimer;
     std::optional<CancelToken> m_healthTimer;
