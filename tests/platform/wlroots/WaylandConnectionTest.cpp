@@ -27,13 +27,13 @@ wl_proxy* bindTestGlobal(WaylandConnection& connection, std::uint32_t version)
     return connection.bind<wl_proxy, wl_proxy_destroy>(testInterface, version);
 }
 
-// The session's own compositor: what it offers is bound at the version asked, what it lacks or
-// has only in an older version is not, and asking leaves the connection whole (a bind above the
-// compositor's version would end it).
+// The session's own compositor (sway or KWin): what it offers is bound at the version asked,
+// what it lacks or has only in an older version is not, and asking leaves the connection whole
+// (a bind above the compositor's version would end it).
 TEST(WaylandConnectionCompositor, BindsWhatTheCompositorOffersAtTheVersionAsked)
 {
-    if (!qEnvironmentVariableIsSet("LUMAVERT_SWAY_SESSION"))
-        GTEST_SKIP() << "needs a headless sway session (scripts/sway-session)";
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "needs a Wayland session (scripts/sway-session, scripts/kwin-session)";
     const auto connection = WaylandConnection::connect({}, "test");
     ASSERT_NE(connection, nullptr);
     EXPECT_NE(connection->seat(), nullptr);
