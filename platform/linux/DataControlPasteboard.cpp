@@ -1,5 +1,6 @@
 #include "platform/linux/DataControlPasteboard.h"
 
+#include "platform/linux/WaylandConnection.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 #include <QDeadlineTimer>
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <map>
@@ -80,13 +80,12 @@ struct DataControlPasteboard::Wayland
         bool promised = false;
     };
 
-    DataControlPasteboard* owner = nullptr;
-    wl_display* display = nullptr;
-    wl_registry* registry = nullptr;
-    wl_seat* seat = nullptr;
+    // First, so that it goes last.
+    std::unique_ptr<WaylandConnection> connection;
     zwlr_data_control_manager_v1* manager = nullptr;
     zwlr_data_control_device_v1* device = nullptr;
-    bool failed = false;
+    // The compositor ended the data control; the connection may live on.
+    bool ended = false;
     // Selection events now are our own doing, or the first one a new device gets.
     bool settling = true;
     // Another client took the clipboard: its selection and the cancel of ours come together and
@@ -103,17 +102,9 @@ struct DataControlPasteboard::Wayland
             zwlr_data_control_offer_v1_destroy(offer);
         if (device)
             zwlr_data_control_device_v1_destroy(device);
-        if (manager)
-            zwlr_data_control_manager_v1_destroy(manager);
-        if (seat)
-            wl_seat_destroy(seat);
-        if (registry)
-            wl_registry_destroy(registry);
-        if (display) {
-            wl_display_flush(display);
-            wl_display_disconnect(display);
-        }
     }
+
+    bool failed() const { return ended || connection->failed(); }
 
     void dropOurs()
     {
@@ -123,27 +114,7 @@ struct DataControlPasteboard::Wayland
         ours.reset();
     }
 
-    bool roundtrip()
-    {
-        if (failed || wl_display_roundtrip(display) < 0)
-            failed = true;
-        return !failed;
-    }
-
-    static void global(
-        void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
-    {
-        auto* wl = static_cast<Wayland*>(data);
-        if (!wl->seat && std::strcmp(interface, wl_seat_interface.name) == 0)
-            wl->seat
-                = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-        else if (!wl->manager
-            && std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0)
-            wl->manager = static_cast<zwlr_data_control_manager_v1*>(
-                wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
-    }
-    static void globalRemove(void*, wl_registry*, uint32_t) { }
-    static constexpr wl_registry_listener registryListener { &global, &globalRemove };
+    bool roundtrip() { return !failed() && connection->roundtrip() && !failed(); }
 
     static void offerType(void* data, zwlr_data_control_offer_v1* offer, const char* type)
     {
@@ -176,7 +147,7 @@ struct DataControlPasteboard::Wayland
     {
         auto* wl = static_cast<Wayland*>(data);
         qCWarning(lcDataControl) << "the compositor ended the clipboard's data control";
-        wl->failed = true;
+        wl->ended = true;
     }
     static constexpr zwlr_data_control_device_v1_listener deviceListener { &dataOffer, &selected,
         &finished };
@@ -213,30 +184,36 @@ struct DataControlPasteboard::Wayland
 DataControlPasteboard::DataControlPasteboard()
     : m_wl(std::make_unique<Wayland>())
 {
-    m_wl->owner = this;
 }
 
-DataControlPasteboard::~DataControlPasteboard() = default;
+// The notifier watches the connection's socket: it goes before the connection closes it.
+DataControlPasteboard::~DataControlPasteboard()
+{
+    delete m_notifier;
+}
 
 std::unique_ptr<DataControlPasteboard> DataControlPasteboard::connect(const QByteArray& display)
 {
+    auto connection = WaylandConnection::connect(display, "clipboard");
+    if (!connection)
+        return nullptr;
+    auto* manager
+        = connection->bind<zwlr_data_control_manager_v1, zwlr_data_control_manager_v1_destroy>(
+            zwlr_data_control_manager_v1_interface, 1);
+    if (!manager)
+        return nullptr;
     std::unique_ptr<DataControlPasteboard> board(new DataControlPasteboard);
     Wayland& wl = *board->m_wl;
-    wl.display = wl_display_connect(display.isEmpty() ? nullptr : display.constData());
-    if (!wl.display)
-        return nullptr;
-    wl.registry = wl_display_get_registry(wl.display);
-    wl_registry_add_listener(wl.registry, &Wayland::registryListener, &wl);
-    if (!wl.roundtrip() || !wl.manager || !wl.seat)
-        return nullptr;
-    wl.device = zwlr_data_control_manager_v1_get_data_device(wl.manager, wl.seat);
+    wl.connection = std::move(connection);
+    wl.manager = manager;
+    wl.device = zwlr_data_control_manager_v1_get_data_device(wl.manager, wl.connection->seat());
     zwlr_data_control_device_v1_add_listener(wl.device, &Wayland::deviceListener, &wl);
     // The device's first selection event tells what is there now, not a change.
     if (!wl.roundtrip())
         return nullptr;
     wl.settling = false;
     board->m_notifier
-        = new QSocketNotifier(wl_display_get_fd(wl.display), QSocketNotifier::Read, board.get());
+        = new QSocketNotifier(wl.connection->fd(), QSocketNotifier::Read, board.get());
     QObject::connect(board->m_notifier, &QSocketNotifier::activated, board.get(),
         [raw = board.get()] { raw->dispatch(); });
     return board;
@@ -245,30 +222,14 @@ std::unique_ptr<DataControlPasteboard> DataControlPasteboard::connect(const QByt
 void DataControlPasteboard::dispatch()
 {
     Wayland& wl = *m_wl;
-    if (wl.failed)
+    if (wl.failed())
         return;
-    while (wl_display_prepare_read(wl.display) != 0) {
-        if (wl_display_dispatch_pending(wl.display) < 0) {
-            wl.failed = true;
-            return;
-        }
-    }
-    wl_display_flush(wl.display);
-    pollfd in { wl_display_get_fd(wl.display), POLLIN, 0 };
-    if (poll(&in, 1, 0) > 0) {
-        if (wl_display_read_events(wl.display) < 0)
-            wl.failed = true;
-    } else {
-        wl_display_cancel_read(wl.display);
-    }
-    if (!wl.failed && wl_display_dispatch_pending(wl.display) < 0)
-        wl.failed = true;
+    wl.connection->dispatchPending();
     if (std::exchange(wl.changed, false))
         ++m_changeCount;
-    if (wl.failed) {
-        qCWarning(lcDataControl) << "the Wayland connection of the clipboard broke";
+    // A socket the compositor closed stays readable.
+    if (wl.failed())
         m_notifier->setEnabled(false);
-    }
 }
 
 void DataControlPasteboard::settle()
@@ -280,7 +241,7 @@ void DataControlPasteboard::settle()
 
 bool DataControlPasteboard::reachesOtherApplications() const
 {
-    return !m_wl->failed;
+    return !m_wl->failed();
 }
 
 qint64 DataControlPasteboard::changeCount()
@@ -298,7 +259,7 @@ std::optional<QByteArray> DataControlPasteboard::receive(
         return std::nullopt;
     zwlr_data_control_offer_v1_receive(wl.selection, type.toUtf8().constData(), fds[1]);
     ::close(fds[1]);
-    wl_display_flush(wl.display);
+    wl_display_flush(wl.connection->display());
     QByteArray data;
     bool complete = false;
     while (!deadline.hasExpired()) {
@@ -325,7 +286,7 @@ std::vector<Pasteboard::Item> DataControlPasteboard::items()
 {
     dispatch();
     Wayland& wl = *m_wl;
-    if (wl.failed)
+    if (wl.failed())
         return {};
     if (wl.ours)
         return { wl.ours->known };
@@ -345,7 +306,7 @@ std::vector<Pasteboard::Item> DataControlPasteboard::items()
 void DataControlPasteboard::clearContents()
 {
     Wayland& wl = *m_wl;
-    if (wl.failed)
+    if (wl.failed())
         return;
     zwlr_data_control_device_v1_set_selection(wl.device, nullptr);
     ++m_changeCount;
@@ -368,7 +329,7 @@ void DataControlPasteboard::own(
     const QString& type, Item known, std::function<QByteArray()> produce, bool promised)
 {
     Wayland& wl = *m_wl;
-    if (wl.failed)
+    if (wl.failed())
         return;
     auto source = std::make_unique<Wayland::Source>();
     source->source = zwlr_data_control_manager_v1_create_data_source(wl.manager);

@@ -1,5 +1,6 @@
 #include "platform/linux/VirtualKeyboardSynthesizer.h"
 
+#include "platform/linux/WaylandConnection.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 #include <QLoggingCategory>
@@ -8,7 +9,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -59,54 +59,16 @@ std::uint32_t nowMs()
 
 struct VirtualKeyboardSynthesizer::Wayland
 {
-    wl_display* display = nullptr;
-    wl_registry* registry = nullptr;
-    wl_seat* seat = nullptr;
+    // First, so that it goes last.
+    std::unique_ptr<WaylandConnection> connection;
     zwp_virtual_keyboard_manager_v1* manager = nullptr;
     zwp_virtual_keyboard_v1* keyboard = nullptr;
-    bool failed = false;
 
     ~Wayland()
     {
         if (keyboard)
             zwp_virtual_keyboard_v1_destroy(keyboard);
-        if (manager)
-            zwp_virtual_keyboard_manager_v1_destroy(manager);
-        if (seat)
-            wl_seat_destroy(seat);
-        if (registry)
-            wl_registry_destroy(registry);
-        if (display) {
-            wl_display_flush(display);
-            wl_display_disconnect(display);
-        }
     }
-
-    bool roundtrip()
-    {
-        if (!failed && wl_display_roundtrip(display) < 0) {
-            failed = true;
-            qCWarning(lcVirtualKeys).noquote()
-                << "the compositor ended the virtual keyboard's connection:"
-                << QString::fromLocal8Bit(std::strerror(wl_display_get_error(display)));
-        }
-        return !failed;
-    }
-
-    static void global(
-        void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
-    {
-        auto* wl = static_cast<Wayland*>(data);
-        if (!wl->seat && std::strcmp(interface, wl_seat_interface.name) == 0)
-            wl->seat
-                = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-        else if (!wl->manager
-            && std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
-            wl->manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
-                wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
-    }
-    static void globalRemove(void*, wl_registry*, uint32_t) { }
-    static constexpr wl_registry_listener registryListener { &global, &globalRemove };
 };
 
 VirtualKeyboardSynthesizer::VirtualKeyboardSynthesizer()
@@ -122,15 +84,16 @@ VirtualKeyboardSynthesizer::~VirtualKeyboardSynthesizer()
 std::unique_ptr<VirtualKeyboardSynthesizer> VirtualKeyboardSynthesizer::connect(
     const QByteArray& display)
 {
+    auto connection = WaylandConnection::connect(display, "virtual keyboard");
+    if (!connection)
+        return nullptr;
+    auto* manager = connection->bind<zwp_virtual_keyboard_manager_v1,
+        zwp_virtual_keyboard_manager_v1_destroy>(zwp_virtual_keyboard_manager_v1_interface, 1);
+    if (!manager)
+        return nullptr;
     std::unique_ptr<VirtualKeyboardSynthesizer> keys(new VirtualKeyboardSynthesizer);
-    Wayland& wl = *keys->m_wl;
-    wl.display = wl_display_connect(display.isEmpty() ? nullptr : display.constData());
-    if (!wl.display)
-        return nullptr;
-    wl.registry = wl_display_get_registry(wl.display);
-    wl_registry_add_listener(wl.registry, &Wayland::registryListener, &wl);
-    if (!wl.roundtrip() || !wl.manager || !wl.seat)
-        return nullptr;
+    keys->m_wl->connection = std::move(connection);
+    keys->m_wl->manager = manager;
     return keys;
 }
 
@@ -202,7 +165,7 @@ std::uint32_t VirtualKeyboardSynthesizer::modifierMask(const std::map<std::uint3
 bool VirtualKeyboardSynthesizer::ensureKeyboard()
 {
     Wayland& wl = *m_wl;
-    if (wl.failed)
+    if (wl.connection->failed())
         return false;
     if (wl.keyboard)
         return true;
@@ -217,10 +180,11 @@ bool VirtualKeyboardSynthesizer::ensureKeyboard()
         ::close(fd);
         return false;
     }
-    wl.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(wl.manager, wl.seat);
+    wl.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
+        wl.manager, wl.connection->seat());
     zwp_virtual_keyboard_v1_keymap(wl.keyboard, keymapFormatXkbV1, fd, std::uint32_t(size));
     ::close(fd);
-    if (!wl.roundtrip())
+    if (!wl.connection->roundtrip())
         return false;
     qCInfo(lcVirtualKeys) << "virtual keyboard made";
     return true;
@@ -238,7 +202,7 @@ bool VirtualKeyboardSynthesizer::send(std::uint32_t code, bool down)
     // Clients take the modifiers from the seat's state, which follows this request alone.
     zwp_virtual_keyboard_v1_modifiers(wl.keyboard, modifierMask(m_held), 0, 0, 0);
     // Back once the compositor has handled the key, so what the caller does next comes after.
-    return wl.roundtrip();
+    return wl.connection->roundtrip();
 }
 
 bool VirtualKeyboardSynthesizer::keyDown(const Key& key, Modifiers modifiers)
@@ -272,7 +236,7 @@ bool VirtualKeyboardSynthesizer::keyUp(const Key& key, Modifiers modifiers)
 void VirtualKeyboardSynthesizer::releaseHeld()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_wl->keyboard || m_wl->failed) {
+    if (!m_wl->keyboard || m_wl->connection->failed()) {
         m_held.clear();
         return;
     }
