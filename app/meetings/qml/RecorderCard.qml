@@ -21,10 +21,9 @@ CardBackground {
     property real breath: 0
     readonly property bool onScreen: card.visible && card.Window.visibility !== Window.Hidden
         && card.Window.visibility !== Window.Minimized
-    Timer {
+    GlanceClock {
         objectName: "recorderFrameClock"
         interval: card.frameInterval
-        repeat: true
         running: card.onScreen && !Theme.reduceMotion
         onTriggered: card.breath = (card.breath + interval / 1800) % 1
     }
@@ -71,11 +70,12 @@ CardBackground {
                 textFormat: Text.PlainText
                 font: Typography.sized(26, Font.DemiBold)
                 color: Tokens.ink
-                Timer {
+                GlanceClock {
                     interval: 1000
-                    repeat: true
-                    running: card.visible
+                    running: card.onScreen
                     onTriggered: clock.text = card.model.elapsedText()
+                    // Back on screen, the time is right at once.
+                    onRunningChanged: if (running && card.model) clock.text = card.model.elapsedText()
                 }
             }
             Row {

@@ -39,11 +39,10 @@ Item {
     property var pendingHeights: null
     readonly property bool onScreen: island.visible && island.Window.visibility !== Window.Hidden
         && island.Window.visibility !== Window.Minimized
-    Timer {
+    GlanceClock {
         id: frameClock
         objectName: "meetingFrameClock"
         interval: island.frameInterval
-        repeat: true
         running: island.moving && island.onScreen
         onTriggered: {
             island.pulsePhase = (island.pulsePhase + interval / 1600) % 1
