@@ -1,7 +1,8 @@
 import QtQuick
 import Lumavert.Ui
 
-// Twelve bars lit up to a signal level (0 to 1), in the palette's gradient.
+// Twelve bars lit up to a signal level (0 to 1), in the palette's gradient. A bar changes at
+// once: the level comes ten times a second, and a fade on each change kept the window drawing.
 Row {
     id: meter
 
@@ -35,7 +36,6 @@ Row {
                 color: lit && stops.length > 0
                     ? stops[Math.min(stops.length - 1, Math.round(index / 11 * (stops.length - 1)))]
                     : Tokens.hairline
-                Behavior on color { ColorAnimation { duration: 80 } }
             }
         }
     }

@@ -13,6 +13,21 @@ CardBackground {
     padding: 20
     height: visible ? 96 : 0
 
+    // The dot breathes on a clock at a rate the eye still reads as smooth: an animation would
+    // draw the whole window sixty times a second for as long as the meeting runs. Nothing steps
+    // while the card or its window is hidden.
+    property int frameInterval: 66
+    // Where the dot is in its 1.8-s breath, from 0 to 1.
+    property real breath: 0
+    readonly property bool onScreen: card.visible && card.Window.visibility !== Window.Hidden
+        && card.Window.visibility !== Window.Minimized
+    GlanceClock {
+        objectName: "recorderFrameClock"
+        interval: card.frameInterval
+        running: card.onScreen && !Theme.reduceMotion
+        onTriggered: card.breath = (card.breath + interval / 1800) % 1
+    }
+
     Item {
         width: parent.width
         height: parent.height
@@ -36,12 +51,11 @@ CardBackground {
                 height: 14
                 radius: 7
                 color: Tokens.danger
-                SequentialAnimation on opacity {
-                    running: card.visible && !Theme.reduceMotion
-                    loops: Animation.Infinite
-                    NumberAnimation { from: 0.35; to: 1; duration: 900; easing.type: Easing.InOutQuad }
-                    NumberAnimation { from: 1; to: 0.35; duration: 900; easing.type: Easing.InOutQuad }
-                }
+                objectName: "recorderDot"
+                // Up from 0.35 to 1 over the first half, down over the second, eased in and out.
+                readonly property real half: card.breath < 0.5 ? card.breath * 2 : 2 - card.breath * 2
+                readonly property real eased: half < 0.5 ? 2 * half * half : 1 - 2 * (1 - half) * (1 - half)
+                opacity: Theme.reduceMotion ? 1 : 0.35 + 0.65 * eased
             }
         }
         Column {
@@ -56,11 +70,12 @@ CardBackground {
                 textFormat: Text.PlainText
                 font: Typography.sized(26, Font.DemiBold)
                 color: Tokens.ink
-                Timer {
+                GlanceClock {
                     interval: 1000
-                    repeat: true
-                    running: card.visible
+                    running: card.onScreen
                     onTriggered: clock.text = card.model.elapsedText()
+                    // Back on screen, the time is right at once.
+                    onRunningChanged: if (running && card.model) clock.text = card.model.elapsedText()
                 }
             }
             Row {

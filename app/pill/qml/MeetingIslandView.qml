@@ -30,6 +30,33 @@ Item {
     readonly property color coral: Qt.rgba(1, 117 / 255, 109 / 255, 1)
     readonly property bool moving: !Theme.reduceMotion && !island.snapshotMode
 
+    // The pulse and the bars move on one clock at a rate the eye still reads as smooth: each step
+    // is a frame of the pill's window, and an animation would draw sixty a second for as long as
+    // the meeting runs. Nothing steps while the island or its window is hidden.
+    property int frameInterval: 66
+    // Where the halo is in its 1.6-s swell, from 0 to 1.
+    property real pulsePhase: 0
+    property var pendingHeights: null
+    readonly property bool onScreen: island.visible && island.Window.visibility !== Window.Hidden
+        && island.Window.visibility !== Window.Minimized
+    GlanceClock {
+        id: frameClock
+        objectName: "meetingFrameClock"
+        interval: island.frameInterval
+        running: island.moving && island.onScreen
+        onTriggered: {
+            island.pulsePhase = (island.pulsePhase + interval / 1600) % 1
+            if (island.pendingHeights) {
+                island.barHeights = island.pendingHeights
+                island.pendingHeights = null
+            }
+        }
+        onRunningChanged: if (!running && island.pendingHeights) {
+            island.barHeights = island.pendingHeights
+            island.pendingHeights = null
+        }
+    }
+
     function follow() {
         const state = island.island
         if (!state)
@@ -55,7 +82,12 @@ Item {
         island.subtitleRightToLeft = state.subtitleRightToLeft
     }
     function followLevel() {
-        if (island.island)
+        if (!island.island)
+            return
+        // While the clock runs the bars move on its next step, in the same frame as the pulse.
+        if (frameClock.running)
+            island.pendingHeights = island.island.barHeights
+        else
             island.barHeights = island.island.barHeights
     }
     function followAll() { follow(); followClock(); followLines(); followLevel() }
@@ -98,15 +130,15 @@ Item {
         Accessible.ignored: true
         Rectangle {
             id: halo
+            objectName: "meetingPulseHalo"
+            // Eased out; a hidden pulse stays still, so it asks for no frames.
+            readonly property real swell: island.moving && visible
+                ? 1 - (1 - island.pulsePhase) * (1 - island.pulsePhase) : 0
             anchors.fill: parent
             radius: 4
             color: Qt.rgba(island.coral.r, island.coral.g, island.coral.b, 0.35)
-            ParallelAnimation {
-                running: island.moving
-                loops: Animation.Infinite
-                NumberAnimation { target: halo; property: "scale"; from: 1; to: 2.2; duration: 1600; easing.type: Easing.OutQuad }
-                NumberAnimation { target: halo; property: "opacity"; from: 1; to: 0; duration: 1600; easing.type: Easing.OutQuad }
-            }
+            scale: 1 + 1.2 * swell
+            opacity: 1 - swell
         }
         Rectangle {
             anchors.fill: parent
@@ -129,7 +161,6 @@ Item {
                 height: island.barHeights[index]
                 radius: 1.25
                 color: Qt.rgba(1, 1, 1, 0.85)
-                Behavior on height { NumberAnimation { duration: 100 } }
             }
         }
     }

@@ -15,11 +15,14 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlContext>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,64 @@ TEST_F(MeetingsPageViewTest, ListDetailTabsAndSheetDrawInBothAppearancesWithoutW
         save(h, "detail-failed-" + suffix);
         expectNoWarnings();
     }
+}
+
+// The recorder card stays up for the whole meeting: its dot and its meters move at a rate the eye
+// reads, not at the display's sixty frames a second, and nothing of it moves while its window is
+// hidden. The page's other moving parts draw as often with or without it.
+TEST_F(MeetingsPageViewTest, TheRecorderCardMovesAtAGlanceRateAndNotAtAllWhileHidden)
+{
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    h.settle();
+    QQuickWindow& window = h.window();
+    int frames = 0;
+    QObject::connect(
+        &window, &QQuickWindow::afterRendering, &window, [&] { ++frames; }, Qt::DirectConnection);
+    const auto framesOver = [&](int ms) {
+        frames = 0;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        test::spinUntil([] { return false; }, ms);
+        return std::pair { frames, double(elapsed.elapsed()) };
+    };
+    const auto [atRest, restMs] = framesOver(1000);
+
+    // Levels ten times a second, as the meeting's meter gives them.
+    QTimer meter;
+    bool loud = false;
+    QObject::connect(&meter, &QTimer::timeout, &meter, [&] {
+        loud = !loud;
+        model->setLevels(loud ? 0.8 : 0.1, loud ? 0.1 : 0.8, true);
+    });
+    model->setRecording(clock.now().addSecs(-65));
+    h.settle();
+    ASSERT_TRUE(shown(h, "recorderCard"));
+    QQuickItem* card = h.find(QStringLiteral("recorderCard"));
+    QObject* frameClock = card->findChild<QObject*>(QStringLiteral("recorderFrameClock"));
+    QQuickItem* dot = h.find(QStringLiteral("recorderDot"));
+    meter.start(100);
+    test::spinUntil([] { return false; }, 300);
+    QSet<double> opacities;
+    if (dot)
+        QObject::connect(
+            dot, &QQuickItem::opacityChanged, dot, [&] { opacities << dot->opacity(); });
+    const auto [recording, recordingMs] = framesOver(1000);
+    const double steps = recordingMs / card->property("frameInterval").toDouble();
+    EXPECT_LE(recording, atRest * recordingMs / restMs + steps + 4)
+        << "at rest " << atRest << " in " << restMs << " ms";
+    EXPECT_GT(opacities.size(), 3) << "the dot did not breathe";
+
+    ASSERT_TRUE(frameClock && dot);
+    window.hide();
+    h.settle();
+    EXPECT_FALSE(frameClock->property("running").toBool());
+    opacities.clear();
+    test::spinUntil([] { return false; }, 300);
+    EXPECT_TRUE(opacities.isEmpty());
+    meter.stop();
+    model->setRecording(std::nullopt);
+    expectNoWarnings();
 }
 
 TEST_F(MeetingsPageViewTest, ALongTranscriptMakesOnlyTheLinesNearTheViewAndJumpsToAnyLine)

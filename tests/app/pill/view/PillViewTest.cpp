@@ -1,4 +1,5 @@
 #include "app/pill/MeetingIsland.h"
+#include "app/pill/MeetingIslandSource.h"
 #include "app/pill/PillHUDController.h"
 #include "app/pill/PillModel.h"
 #include "app/pill/PillViewModel.h"
@@ -12,9 +13,12 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -611,6 +615,88 @@ TEST_F(RestingPillViewTest, MeetingStateShowsTheIslandAndTheWindowTakesItsClicks
     harness.settle();
     ASSERT_TRUE(content->meetingIsland());
     EXPECT_FALSE(content->meetingIsland()->isOpen());
+}
+
+// Levels that change ten times a second, as a meeting's meter gives them.
+class ChangingLevels final : public MeetingIslandSource
+{
+public:
+    ChangingLevels()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_level = m_level > 0.3f ? 0.1f : 0.5f;
+            emit levelsChanged();
+        });
+        m_timer.start(100);
+    }
+    float level() const { return m_level; }
+    float micLevel() const override { return m_level; }
+    float systemLevel() const override { return 0; }
+    std::optional<Live> live() const override { return std::nullopt; }
+    std::optional<Line> lastTranscriptLine() const override { return std::nullopt; }
+
+private:
+    QTimer m_timer;
+    float m_level = 0.1f;
+};
+
+// The island stays up for the whole meeting: its pulse and its bars move at a rate the eye reads,
+// not at the display's sixty frames a second, and nothing of it is drawn while it is hidden.
+TEST_F(RestingPillViewTest, TheIslandMovesAtAGlanceRateAndNotAtAllWhileHidden)
+{
+    ChangingLevels levels;
+    content->setMeetingIslandSource(&levels);
+    model.setState(PillState::meeting(clock.now().addSecs(-5)));
+    harness.settle();
+    QQuickItem* island = part("meetingIsland");
+    ASSERT_TRUE(island && island->isVisible());
+    QObject* frameClock = island->findChild<QObject*>(QStringLiteral("meetingFrameClock"));
+    QQuickItem* halo = part("meetingPulseHalo");
+    // Its entrance ends first: that one runs at the display's rate, once.
+    QQuickItem* entering = part("islandLoader");
+    ASSERT_TRUE(entering);
+    EXPECT_TRUE(test::spinUntil([&] {
+        return entering->property("enterOpacity").toDouble() == 1
+            && entering->property("enterScale").toDouble() == 1
+            && entering->property("enterRise").toDouble() == 0;
+    }));
+
+    // The bars still follow the level, on the clock's next step.
+    EXPECT_TRUE(test::spinUntil([&] {
+        const QVariantList heights = island->property("barHeights").toList();
+        return heights.size() == 4
+            && heights[1].toDouble() == MeetingIsland::barHeight(1, levels.level());
+    }));
+
+    int frames = 0;
+    QSet<double> scales;
+    const auto counting = QObject::connect(
+        &window, &QQuickWindow::afterRendering, &window, [&] { ++frames; }, Qt::DirectConnection);
+    QMetaObject::Connection swelling;
+    if (halo)
+        swelling = QObject::connect(
+            halo, &QQuickItem::scaleChanged, halo, [&] { scales << halo->scale(); });
+    QElapsedTimer shown;
+    shown.start();
+    test::spinUntil([] { return false; }, 1000);
+    const double seconds = double(shown.elapsed()) / 1000;
+    // A step each frameInterval; the margin is for frames the window draws for other reasons.
+    const double steps = seconds * 1000 / island->property("frameInterval").toDouble();
+    EXPECT_LE(frames, steps + 4) << "in " << seconds << " s";
+    EXPECT_GT(scales.size(), 3) << "the halo did not swell";
+
+    ASSERT_TRUE(frameClock && halo);
+    window.hide();
+    harness.settle();
+    EXPECT_FALSE(frameClock->property("running").toBool());
+    frames = 0;
+    scales.clear();
+    test::spinUntil([] { return false; }, 300);
+    EXPECT_EQ(frames, 0);
+    EXPECT_TRUE(scales.isEmpty());
+    QObject::disconnect(counting);
+    QObject::disconnect(swelling);
+    content->setMeetingIslandSource(nullptr);
 }
 
 TEST_F(RestingPillViewTest, TheCallOfferButtonsPostTheirActions)
