@@ -72,9 +72,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "the entry could not be selected over AT-SPI\n");
         return 1;
     }
-    std::vector<QString> notices;
     auto services = test::desktopWritingTools(
-        accessibility, workspace, selection, QUrl(QStringLiteral("http://127.0.0.1:9")), notices);
+        accessibility, workspace, selection, QUrl(QStringLiteral("http://127.0.0.1:9")));
     if (!services) {
         fprintf(stderr, "the prompt pack did not load\n");
         return 1;

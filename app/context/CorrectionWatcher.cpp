@@ -307,8 +307,8 @@ void CorrectionWatcher::add(const std::vector<CorrectionLearner::Candidate>& con
         NotificationCenter::defaultCenter().post(dictionaryChanged);
         added.append(word);
     }
-    if (!added.isEmpty() && onLearned)
-        onLearned(added);
+    if (!added.isEmpty())
+        emit learned(added);
 }
 
 void CorrectionWatcher::unlearn(const QString& word)

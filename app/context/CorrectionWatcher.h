@@ -9,6 +9,7 @@
 #include "platform/SpellChecker.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +29,9 @@ class HistoryStore;
 // user corrected, and adds those that belong in the personal dictionary. Changes arrive as
 // text-changed events; a one-second poll follows a field that sends none. The field's text is
 // read with a short time-out. Main thread.
-class CorrectionWatcher
+class CorrectionWatcher : public QObject
 {
+    Q_OBJECT
 public:
     struct Dependencies
     {
@@ -58,7 +60,7 @@ public:
 
     CorrectionWatcher();
     explicit CorrectionWatcher(Dependencies dependencies);
-    ~CorrectionWatcher();
+    ~CorrectionWatcher() override;
 
     static CorrectionWatcher& shared();
 
@@ -71,9 +73,6 @@ public:
     {
         m_dependencies.history = std::move(history);
     }
-
-    // Called with the words just added to the dictionary, in the order they were added.
-    std::function<void(const QStringList&)> onLearned;
 
     // Starts following the field of an insertion; a running watch is stopped first. What the
     // learning sends is added to the receipt of the session in `sessionFolder`.
@@ -89,6 +88,10 @@ public:
     bool isWatching() const { return m_watch.has_value(); }
     // The learning task of the last concluded watch, for tests; none when none ran.
     std::optional<QCoro::Task<>>& learning() { return m_learning; }
+
+signals:
+    // With the words just added to the dictionary, in the order they were added.
+    void learned(const QStringList& words);
 
 private:
     struct Watch

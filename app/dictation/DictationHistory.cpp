@@ -78,20 +78,17 @@ void DictationHistory::start(DictationCoordinator& coordinator)
         });
 
     m_recoveryScanner = std::make_unique<RecoveryScanner>(store, m_services.transcription, m_clock);
-    m_recoveryScanner->onRecovered = [self](const QString& text) {
-        if (self)
-            emit self->noticeReady(text, 4, Earcon::success);
-    };
+    connect(m_recoveryScanner.get(), &RecoveryScanner::recovered, this,
+        [this](const QString& text) { emit noticeReady(text, 4, Earcon::success); });
     m_retryQueue = std::make_unique<RetryQueue>(
         store, m_services.transcription, std::move(m_services.networkMonitor));
-    m_retryQueue->onDrained = [self](int count) {
-        if (self)
-            emit self->noticeReady(LandingText::queueReady(count), 4, Earcon::success);
-    };
-    m_retryQueue->onDrainBlocked = [self](const TranscriptionError& error) {
-        if (self)
-            emit self->noticeReady(LandingText::drainBlocked(error), 5, std::nullopt);
-    };
+    connect(m_retryQueue.get(), &RetryQueue::drained, this, [this](int count) {
+        emit noticeReady(LandingText::queueReady(count), 4, Earcon::success);
+    });
+    connect(m_retryQueue.get(), &RetryQueue::drainBlocked, this,
+        [this](const TranscriptionError& error) {
+            emit noticeReady(LandingText::drainBlocked(error), 5, std::nullopt);
+        });
 
     [](QPointer<DictationHistory> owner) -> QCoro::Task<void> {
         co_await owner->m_recoveryScanner->scan();

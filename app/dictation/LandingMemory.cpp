@@ -52,11 +52,8 @@ LandingMemory::~LandingMemory() = default;
 void LandingMemory::start()
 {
     CorrectionWatcher& watcher = *m_services.correctionWatcher;
-    QPointer<DictationController> dictation(&m_dictation);
-    watcher.onLearned = [dictation](const QStringList& words) {
-        if (dictation)
-            dictation->showLearnedWords(words);
-    };
+    connect(&watcher, &CorrectionWatcher::learned, &m_dictation,
+        &DictationController::showLearnedWords, Qt::UniqueConnection);
     const DictationController::Options& options = m_dictation.options();
     watcher.setModel(options.learningModel);
     if (options.history)

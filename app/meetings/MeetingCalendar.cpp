@@ -36,7 +36,7 @@ const CalendarAttendee* currentUser(const CalendarEvent& event)
 } // namespace
 
 MeetingCalendar::MeetingCalendar(Services services, QObject* parent)
-    : QObject(parent)
+    : MeetingCalendarWatching(parent)
     , m_services(std::move(services))
 {
     Q_ASSERT_X(
@@ -215,8 +215,7 @@ void MeetingCalendar::check()
         return;
     m_reminded.insert(next->id);
     m_lastOfferAt = now;
-    if (onRemind)
-        onRemind(*next);
+    emit reminded(*next);
 }
 
 void MeetingCalendar::updateHintNames(const QDateTime& now)

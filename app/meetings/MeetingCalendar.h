@@ -25,7 +25,7 @@ class MeetingControlling;
 // Meetings page show, the events as the meeting code sees them, a reminder shortly before a
 // meeting starts, and the names of the people in the meetings around now for dictation hints.
 // Everything needs the "meetingCalendar" setting on and the calendars reachable. Main thread.
-class MeetingCalendar final : public QObject, public MeetingCalendarWatching
+class MeetingCalendar final : public MeetingCalendarWatching
 {
     Q_OBJECT
     Q_PROPERTY(Access access READ access NOTIFY accessChanged)

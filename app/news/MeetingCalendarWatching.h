@@ -3,21 +3,20 @@
 #include "app/news/MeetingValues.h"
 
 #include <QDateTime>
+#include <QObject>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 namespace lumavert {
 
 // The calendar watcher that reminds of events about to start.
-class MeetingCalendarWatching
+class MeetingCalendarWatching : public QObject
 {
+    Q_OBJECT
 public:
-    virtual ~MeetingCalendarWatching() = default;
+    using QObject::QObject;
 
-    // Called on the main thread, once per event, shortly before it starts.
-    std::function<void(const CalendarMatch::Event&)> onRemind;
     virtual void startWatching() = 0;
     // When the reminder last offered a meeting; none when it never has.
     virtual std::optional<QDateTime> lastOfferAt() const { return std::nullopt; }
@@ -27,6 +26,10 @@ public:
     {
         return {};
     }
+
+signals:
+    // On the main thread, once per event, shortly before it starts.
+    void reminded(const CalendarMatch::Event& event);
 };
 
 } // namespace lumavert

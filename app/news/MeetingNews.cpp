@@ -46,8 +46,6 @@ MeetingNews::MeetingNews(NewsHost host, MeetingNewsServices services, Clock& clo
 MeetingNews::~MeetingNews()
 {
     m_lifetime.cancel();
-    if (m_wired)
-        m_services.calendar->onRemind = nullptr;
 }
 
 void MeetingNews::wireMeetings()
@@ -56,10 +54,8 @@ void MeetingNews::wireMeetings()
         return;
     connect(m_services.controller.get(), &MeetingControlling::happened, this,
         &MeetingNews::handleMeetingEvent);
-    m_services.calendar->onRemind = [self = QPointer(this)](const CalendarMatch::Event& event) {
-        if (self)
-            self->showUpcomingMeeting(event);
-    };
+    connect(m_services.calendar.get(), &MeetingCalendarWatching::reminded, this,
+        &MeetingNews::showUpcomingMeeting);
     m_services.calendar->startWatching();
 
     // Only later changes count; each is handled on a later turn of the main loop.

@@ -171,8 +171,7 @@ QCoro::Task<> OnboardingModel::submitKeyTask(QString key)
     if (KeychainStore::save(key)) {
         setKeyStatus(
             KeyStatus::valid, QStringLiteral("The key works and is kept in your keyring."));
-        if (m_services.onKeyStored)
-            m_services.onKeyStored();
+        emit keyStored();
     } else if (!keyringAnswers()) {
         setKeyStatus(KeyStatus::noKeyring, noKeyringMessage());
     } else {
@@ -305,8 +304,7 @@ void OnboardingModel::finish()
 {
     SettingsStore().setHasCompletedOnboarding(true);
     setStep(OnboardingStep::done);
-    if (m_services.onFinished)
-        m_services.onFinished();
+    emit finished();
 }
 
 } // namespace lumavert

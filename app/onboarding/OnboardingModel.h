@@ -52,10 +52,6 @@ public:
         std::function<QStringList()> microphones;
         // Whether the accessibility bus answers.
         std::function<bool()> accessibilityAnswers;
-        // Onboarding was finished (the last step's button).
-        std::function<void()> onFinished;
-        // A tested key is in the keyring: the talk key can listen for the steps that try it.
-        std::function<void()> onKeyStored;
         // A capture engine for the microphone step's own recording, on a throw-away file.
         std::function<std::shared_ptr<AudioCapturing>()> makeMicrophoneCapture;
     };
@@ -119,6 +115,10 @@ signals:
     void talkKeyChanged();
     void tryItTextChanged();
     void canContinueChanged();
+    // Onboarding was finished (the last step's button).
+    void finished();
+    // A tested key is in the keyring: the talk key can listen for the steps that try it.
+    void keyStored();
 
 private:
     void setKeyStatus(KeyStatus status, const QString& message = {});

@@ -16,9 +16,8 @@ Q_IMPORT_QML_PLUGIN(Lumavert_OnboardingPlugin)
 namespace lumavert {
 
 OnboardingWindowController::OnboardingWindowController(
-    OnboardingModel::Services services, std::function<void()> onClosed, QObject* parent)
+    OnboardingModel::Services services, QObject* parent)
     : QObject(parent)
-    , m_onClosed(std::move(onClosed))
 {
     m_model = std::make_unique<OnboardingModel>(withDefaults(std::move(services)));
 }
@@ -72,8 +71,8 @@ void OnboardingWindowController::show()
         }
         connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
             m_model->setShown(visible);
-            if (!visible && m_onClosed)
-                m_onClosed();
+            if (!visible)
+                emit closed();
         });
     }
     m_window->show();

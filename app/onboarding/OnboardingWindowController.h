@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QQuickWindow>
 
-#include <functional>
 #include <memory>
 
 class QQmlApplicationEngine;
@@ -16,8 +15,8 @@ namespace lumavert {
 
 class GeminiClient;
 
-// Owns the first-run window and its model. The dictation controller builds it with what it
-// hears (finished, closed) and feeds the model the microphone level and the talk key.
+// Owns the first-run window and its model. The shell builds it and hears the model's finish;
+// the dictation controller feeds the model the microphone level and the talk key.
 class OnboardingWindowController : public QObject
 {
     Q_OBJECT
@@ -25,8 +24,8 @@ class OnboardingWindowController : public QObject
 public:
     // Services left empty get the real ones: a key test through a Gemini client, the machine's
     // microphones, a capture engine on the default input and the accessibility bus.
-    OnboardingWindowController(OnboardingModel::Services services, std::function<void()> onClosed,
-        QObject* parent = nullptr);
+    explicit OnboardingWindowController(
+        OnboardingModel::Services services, QObject* parent = nullptr);
     ~OnboardingWindowController() override;
 
     OnboardingModel& model() { return *m_model; }
@@ -41,10 +40,13 @@ public:
     static QStringList machineMicrophones();
     static bool accessibilityBusAnswers();
 
+signals:
+    // The window went off screen.
+    void closed();
+
 private:
     OnboardingModel::Services withDefaults(OnboardingModel::Services services);
 
-    std::function<void()> m_onClosed;
     QString m_keyUnderTest;
     std::unique_ptr<GeminiClient> m_client;
     std::unique_ptr<OnboardingModel> m_model;

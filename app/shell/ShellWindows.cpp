@@ -8,8 +8,6 @@
 #include "app/shell/WindowHost.h"
 #include "app/updates/Updater.h"
 
-#include <QPointer>
-
 namespace lumavert {
 
 ShellWindows::ShellWindows(DictationController& dictation, Clock& clock, QObject* parent)
@@ -71,19 +69,16 @@ void ShellWindows::setPage(const QString& key, const QVariant& page)
 void ShellWindows::showOnboarding()
 {
     if (!m_onboarding) {
-        OnboardingModel::Services services;
-        QPointer<DictationController> dictation(&m_dictation);
+        m_onboarding = std::make_unique<OnboardingWindowController>(OnboardingModel::Services {});
+        OnboardingModel* model = &m_onboarding->model();
         // Finished: the key and permissions are in place, so the talk key can listen now.
-        services.onFinished = [dictation] {
-            if (dictation)
-                dictation->refreshReadiness();
-        };
+        connect(model, &OnboardingModel::finished, &m_dictation,
+            &DictationController::refreshReadiness);
         // The talk-key and try-it steps need the key tap before onboarding is finished.
-        services.onKeyStored = [dictation] {
-            if (dictation && !dictation->engineActive())
+        connect(model, &OnboardingModel::keyStored, &m_dictation, [dictation = &m_dictation] {
+            if (!dictation->engineActive())
                 dictation->refreshReadiness();
-        };
-        m_onboarding = std::make_unique<OnboardingWindowController>(std::move(services), [] {});
+        });
     }
     m_onboarding->show();
 }

@@ -30,7 +30,7 @@ UpdatesWiring::UpdatesWiring(
         &WhatsNewWindowController::show);
     connect(m_updateCard.get(), &UpdateCardController::installRequested, this, install);
     m_updateCard->setActivity(std::move(activity));
-    updater.setLaunchBookkeeping([this] {
+    connect(&updater, &Updater::started, m_updateCard.get(), [this] {
         UpdateCardController::Launch launch;
         launch.version = QStringLiteral(LUMAVERT_VERSION);
         launch.build = QStringLiteral(LUMAVERT_BUILD_NUMBER);

@@ -11,6 +11,7 @@
 #include "app/writing/WritingToolsController.h"
 #include "app/writing/WritingToolsServices.h"
 #include "app/writing/lens/LensEntry.h"
+#include "app/writing/settings/TryItSandbox.h"
 #include "core/foundation/NotificationCenter.h"
 
 #include <QAction>
@@ -28,6 +29,12 @@ WritingToolsWiring::WritingToolsWiring(Parts parts, QObject* parent)
     m_controller = std::make_unique<WritingToolsController>(std::move(services));
     connect(m_controller.get(), &WritingToolsController::noticeRequested, this,
         [this](const QString& notice) { emit noticeRequested(notice, std::nullopt, 2.5); });
+    connect(m_controller.get(), &WritingToolsController::practiceResultAccepted, this,
+        [](const CapturedSelection& selection, const QString& text) {
+            if (selection.range)
+                TryItSandbox::shared().replace(
+                    selection.range->location, selection.range->length, text);
+        });
     LensEntry::install(*m_controller);
     connect(m_controller.get(), &WritingToolsController::settingsRequested, this,
         [this] { emit mainRequested(MainSection::writingTools); });

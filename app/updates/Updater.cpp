@@ -101,18 +101,12 @@ UpdatePrompt::Activity Updater::activity() const
     return m_activity ? m_activity() : UpdatePrompt::Activity {};
 }
 
-void Updater::setLaunchBookkeeping(std::function<void()> noteLaunch)
-{
-    m_noteLaunch = std::move(noteLaunch);
-}
-
 void Updater::start()
 {
     if (m_started || !m_feedAddress || !m_publicKey)
         return;
     m_started = true;
-    if (m_noteLaunch)
-        m_noteLaunch();
+    emit started();
     runSchedule();
 }
 

@@ -98,13 +98,13 @@ public:
     // What the user is doing; installed by the launch wiring.
     void setActivitySource(std::function<UpdatePrompt::Activity()> activity);
     UpdatePrompt::Activity activity() const;
-    // The update card's launch bookkeeping, run by start().
-    void setLaunchBookkeeping(std::function<void()> noteLaunch);
 
     static std::optional<Ready> loadPendingUpdate(const UserDefaults& defaults);
     static void savePendingUpdate(UserDefaults& defaults, const std::optional<Ready>& ready);
 
 signals:
+    // Once, when start() begins the schedule: the update card's launch bookkeeping runs.
+    void started();
     void readyChanged();
     void updateWaitingChanged();
     // A verified update is held: the update card shows it.
@@ -129,7 +129,6 @@ private:
     CancelToken m_scheduleWait;
     QPointer<QNetworkAccessManager> m_network;
     std::function<UpdatePrompt::Activity()> m_activity;
-    std::function<void()> m_noteLaunch;
 
     bool m_started = false;
     bool m_updateWaiting = false;

@@ -154,17 +154,14 @@ void WritingToolsController::present(
     close();
     auto* model = new WritingToolsModel(
         m_services.model, std::move(selection), std::move(withoutPointer), this);
-    QPointer<WritingToolsController> self(this);
-    model->startLens = [self] {
-        if (self)
-            self->startLens();
-    };
     m_model = model;
     m_panelModel = new WritingToolsPanelModel(model, model);
     connect(m_panelModel, &WritingToolsPanelModel::replaceRequested, this,
         &WritingToolsController::replace);
     connect(
         m_panelModel, &WritingToolsPanelModel::copyRequested, this, &WritingToolsController::copy);
+    connect(m_panelModel, &WritingToolsPanelModel::lensRequested, this,
+        &WritingToolsController::startLens);
     connect(m_panelModel, &WritingToolsPanelModel::closeRequested, this,
         &WritingToolsController::close, Qt::QueuedConnection);
     connect(
@@ -347,21 +344,16 @@ void WritingToolsController::replace(const QString& result)
     }
     close();
     if (selection.practice) {
-        if (m_services.replacePractice)
-            m_services.replacePractice(selection, result);
+        emit practiceResultAccepted(selection, result);
         return;
     }
     WritingToolsLanding::Services services = m_services.landing;
     QPointer<WritingToolsController> self(this);
-    if (!services.showNotice) {
-        services.showNotice = [self](const QString& notice) {
-            if (self)
-                self->showNotice(notice);
-        };
-    }
     if (!services.editUndo)
         services.editUndo = [self]() -> EditUndo* { return self ? self->editUndo() : nullptr; };
     auto landing = std::make_shared<WritingToolsLanding>(std::move(services));
+    connect(landing.get(), &WritingToolsLanding::noticeRequested, this,
+        &WritingToolsController::showNotice);
     // The landing owns its copies and always runs to its end.
     [](std::shared_ptr<WritingToolsLanding> owned, CapturedSelection target,
         QString text) -> QCoro::Task<void> {

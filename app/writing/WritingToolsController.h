@@ -44,11 +44,10 @@ public:
         // the budget (seconds) is spent.
         std::function<QCoro::Task<std::optional<PointerTarget>>(double budget)> pointer;
         // This process, which never holds a selection for the tools, except the try-it sheet's
-        // practice text while it has the focus; a result for it goes back through
-        // `replacePractice`.
+        // practice text while it has the focus; a result for it goes back as
+        // practiceResultAccepted.
         qint32 ownPID = 0;
         std::function<std::optional<CapturedSelection>()> practice;
-        std::function<void(const CapturedSelection&, const QString&)> replacePractice;
         // Where a use of the tools is kept for the insights; called off the main thread.
         std::function<void(const WritingToolsUse&)> appendUse;
     };
@@ -109,6 +108,9 @@ signals:
     // The spoken instruction being recorded is not wanted any more.
     void voiceInstructionCancelled();
     void screenTextReadRequested();
+    // An accepted result for the practice text, which the try-it sheet puts in place of
+    // `selection`.
+    void practiceResultAccepted(const CapturedSelection& selection, const QString& text);
 
 private:
     void place(const std::optional<QRectF>& anchor);

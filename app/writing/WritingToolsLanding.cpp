@@ -15,8 +15,7 @@ void WritingToolsLanding::copyAndTell(const QString& result, const QString& noti
 {
     m_services.pasteboard->clearContents();
     m_services.pasteboard->writeItems({ { { Pasteboard::plainTextType, result.toUtf8() } } });
-    if (m_services.showNotice)
-        m_services.showNotice(notice);
+    emit noticeRequested(notice);
 }
 
 void WritingToolsLanding::rememberForUndo(
@@ -124,8 +123,7 @@ QCoro::Task<std::optional<InsertionOutcome>> WritingToolsLanding::land(
         break;
     case InsertionOutcome::frontmostChanged:
     case InsertionOutcome::fellBackToClipboard:
-        if (m_services.showNotice)
-            m_services.showNotice(copied);
+        emit noticeRequested(copied);
         break;
     case InsertionOutcome::blockedSecureField:
         copyAndTell(result, cannotType);

@@ -9,6 +9,7 @@
 #include "platform/TextSelection.h"
 #include "platform/Workspace.h"
 
+#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -24,8 +25,9 @@ class EditUndo;
 // Puts an accepted writing-tools result back where the selection was: brings its application
 // to the front, selects the captured text again and inserts; where that cannot be done the
 // result goes to the clipboard and the pill says so. A started landing always runs to its end.
-class WritingToolsLanding
+class WritingToolsLanding : public QObject
 {
+    Q_OBJECT
 public:
     struct Services
     {
@@ -35,8 +37,6 @@ public:
         std::shared_ptr<Pasteboard> pasteboard;
         std::shared_ptr<TextInserting> inserter;
         Clock* clock = &Clock::system();
-        // A short notice in the pill.
-        std::function<void(const QString&)> showNotice;
         // The undo memory of the last insertion, looked up when the result went in; none
         // remembers nothing.
         std::function<EditUndo*()> editUndo = nullptr;
@@ -63,6 +63,10 @@ public:
     // What the insertion achieved, or nothing when the result only went to the clipboard
     // before any insertion was tried.
     QCoro::Task<std::optional<InsertionOutcome>> land(CapturedSelection selection, QString result);
+
+signals:
+    // A short notice for the pill.
+    void noticeRequested(const QString& notice);
 
 private:
     void copyAndTell(const QString& result, const QString& notice);

@@ -165,9 +165,6 @@ public:
     // A run or a Gemini reading is in flight.
     bool isBusy() const { return m_busy; }
 
-    // Set by the controller: closes the panel and starts a text-lens reading.
-    std::function<void()> startLens = [] {};
-
     bool hasText() const;
     std::optional<std::pair<WritingToolsTile, QString>> rememberedTile() const;
     bool offersGeminiReading() const;

@@ -369,8 +369,7 @@ void WritingToolsPanelModel::requestSettings()
 
 void WritingToolsPanelModel::startLens()
 {
-    if (m_model->startLens)
-        m_model->startLens();
+    emit lensRequested();
 }
 
 } // namespace lumavert

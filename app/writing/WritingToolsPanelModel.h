@@ -98,6 +98,8 @@ signals:
     void copyRequested(const QString& text);
     void closeRequested();
     void openSettingsRequested();
+    // The controller closes the panel and starts a text-lens reading.
+    void lensRequested();
 
 private:
     QList<WritingToolsTile> allTiles() const;

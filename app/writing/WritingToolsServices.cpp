@@ -101,11 +101,6 @@ WritingToolsController::Services installed(std::shared_ptr<KeySynthesizer> keys)
         selection.practice = true;
         return selection;
     };
-    services.replacePractice = [](const CapturedSelection& selection, const QString& text) {
-        if (selection.range)
-            TryItSandbox::shared().replace(
-                selection.range->location, selection.range->length, text);
-    };
     services.appendUse
         = [log = WritingToolsLog::inDataRoot()](const WritingToolsUse& use) { log.append(use); };
     return services;

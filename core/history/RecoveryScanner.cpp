@@ -164,8 +164,7 @@ QCoro::Task<void> RecoveryScanner::recoverNewest(
 
 void RecoveryScanner::notifyRecovered()
 {
-    if (onRecovered)
-        onRecovered(recoveredNotice);
+    emit recovered(recoveredNotice);
 }
 
 } // namespace lumavert

@@ -9,7 +9,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <memory>
 
 namespace lumavert {
@@ -28,9 +27,6 @@ public:
         std::shared_ptr<TranscriptionServicing> transcription, Clock& clock = Clock::system(),
         QObject* parent = nullptr);
 
-    // Called with the sentence to show when the newest interrupted session was recovered.
-    std::function<void(const QString&)> onRecovered;
-
     // The mark of a session whose audio is being read for a transcription at launch or by the
     // retry queue: set before the read and cleared after it. Found at a later launch, it means
     // that reading ended the process, and the session's audio is not to be read again.
@@ -43,6 +39,10 @@ public:
     // One pass; never fails. Only sessions that started before the pass began count as
     // interrupted, so a dictation started meanwhile is left alone.
     QCoro::Task<void> scan();
+
+signals:
+    // With the sentence to show when the newest interrupted session was recovered.
+    void recovered(const QString& notice);
 
 private:
     QCoro::Task<void> recoverNewest(DictationRecord row, SessionMeta meta, QString folder);

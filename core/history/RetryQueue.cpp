@@ -76,16 +76,15 @@ QCoro::Task<void> RetryQueue::drain()
             qCCritical(Log::history).noquote()
                 << QStringLiteral("RetryQueue: drain blocked (%1) — keeping queue intact")
                        .arg(result.error->caseName());
-            if (recovered > 0 && onDrained)
-                onDrained(recovered);
-            if (onDrainBlocked)
-                onDrainBlocked(*result.error);
+            if (recovered > 0)
+                emit drained(recovered);
+            emit drainBlocked(*result.error);
             m_draining = false;
             co_return;
         }
     }
-    if (recovered > 0 && onDrained)
-        onDrained(recovered);
+    if (recovered > 0)
+        emit drained(recovered);
     m_draining = false;
 }
 
@@ -102,8 +101,7 @@ QCoro::Task<RetryQueue::RetryOutcome> RetryQueue::retry(DictationRecord row)
     m_draining = false;
     switch (result.kind) {
     case Kind::recovered:
-        if (onDrained)
-            onDrained(1);
+        emit drained(1);
         co_return RetryOutcome::recovered;
     case Kind::stillOffline:
         co_return RetryOutcome::stillOffline;
@@ -112,8 +110,7 @@ QCoro::Task<RetryQueue::RetryOutcome> RetryQueue::retry(DictationRecord row)
     case Kind::skipped:
         co_return RetryOutcome::alreadyDone;
     case Kind::blocked:
-        if (onDrainBlocked)
-            onDrainBlocked(*result.error);
+        emit drainBlocked(*result.error);
         co_return RetryOutcome::blocked;
     }
     co_return RetryOutcome::failed;

@@ -8,7 +8,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,12 +35,6 @@ public:
         std::shared_ptr<TranscriptionServicing> transcription,
         std::unique_ptr<NetworkMonitor> monitor, QObject* parent = nullptr);
 
-    // With the number of sessions a drain recovered (never 0), or 1 after a single retry.
-    std::function<void(int)> onDrained;
-    // A retry met an error that retrying cannot cure (the key was rejected, the daily quota is
-    // used up).
-    std::function<void(const TranscriptionError&)> onDrainBlocked;
-
     // Watches the network and starts a drain.
     void start();
     // One drain now, as a network change would start it; nothing when one runs.
@@ -50,6 +43,13 @@ public:
     QCoro::Task<RetryOutcome> retry(DictationRecord row);
 
     bool isDraining() const { return m_draining; }
+
+signals:
+    // With the number of sessions a drain recovered (never 0), or 1 after a single retry.
+    void drained(int count);
+    // A retry met an error that retrying cannot cure (the key was rejected, the daily quota is
+    // used up).
+    void drainBlocked(const TranscriptionError& error);
 
 private:
     void pathUpdated(NetworkMonitor::PathStatus status);

@@ -101,7 +101,8 @@ TEST_F(OfflineRetry, KeptWhileTheServerIsUnreachableAndSentOnceItIsBack)
     FakeNetworkMonitor* monitor = owned.get();
     queue = std::make_unique<RetryQueue>(*store, service, std::move(owned));
     std::vector<int> drained;
-    queue->onDrained = [&](int count) { drained.push_back(count); };
+    QObject::connect(
+        queue.get(), &RetryQueue::drained, [&](int count) { drained.push_back(count); });
     queue->start();
     // The drain at start meets the same unreachable server and leaves the session queued.
     ASSERT_TRUE(spinUntil([&] { return !queue->isDraining(); }));

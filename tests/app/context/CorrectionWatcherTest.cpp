@@ -135,7 +135,8 @@ TEST_F(CorrectionWatcherTest, LearnsAMadeUpNameOnceTheUserStopsEditing)
 {
     auto watcher = makeWatcher();
     QStringList learned;
-    watcher.onLearned = [&](const QStringList& words) { learned = words; };
+    QObject::connect(
+        &watcher, &CorrectionWatcher::learned, [&](const QStringList& words) { learned = words; });
     int changes = 0;
     const auto observer = NotificationCenter::defaultCenter().observe(
         CorrectionWatcher::dictionaryChanged, [&](const QVariant&) { ++changes; });

@@ -847,7 +847,7 @@ TEST_F(DictationControllerTest, aNoticeDuringADictationWaitsForItsEnd)
     ASSERT_TRUE(controller->startHandsFree(SessionPurpose::dictation));
     settle();
     ASSERT_TRUE(root.history()->retryQueue());
-    root.history()->retryQueue()->onDrained(2);
+    emit root.history()->retryQueue()->drained(2);
     EXPECT_FALSE(pill->lastNotice());
 
     controller->handle(HotkeyIntent::finalize);

@@ -68,8 +68,8 @@ protected:
         if (!m_calendar) {
             m_calendar = std::make_unique<MeetingCalendar>(
                 MeetingCalendar::Services { source, &clock, &recorder });
-            m_calendar->onRemind
-                = [this](const CalendarMatch::Event& event) { reminded.push_back(event); };
+            QObject::connect(m_calendar.get(), &MeetingCalendar::reminded,
+                [this](const CalendarMatch::Event& event) { reminded.push_back(event); });
         }
         return *m_calendar;
     }
@@ -190,7 +190,8 @@ TEST_F(MeetingCalendarTest, NoReminderWhileRecordingOrWithoutSuggestionsOrKey)
         source->stored = { event };
         c.arrange();
         MeetingCalendar calendar({ source, &clock, &recorder });
-        calendar.onRemind = [this](const CalendarMatch::Event& e) { reminded.push_back(e); };
+        QObject::connect(&calendar, &MeetingCalendar::reminded,
+            [this](const CalendarMatch::Event& e) { reminded.push_back(e); });
         calendar.startWatching();
         EXPECT_TRUE(reminded.empty()) << c.name;
         EXPECT_FALSE(calendar.lastOfferAt()) << c.name;

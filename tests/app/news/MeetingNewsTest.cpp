@@ -360,8 +360,7 @@ TEST_F(MeetingNewsTest, WiringRoutesEventsAndReactsOnlyToLaterChanges)
     ASSERT_TRUE(lastNotice());
     EXPECT_EQ(lastNotice()->action, PillAction::stopMeetingNotes);
 
-    ASSERT_TRUE(meetings.calendar->onRemind);
-    meetings.calendar->onRemind(
+    emit meetings.calendar->reminded(
         { QStringLiteral("E2"), QStringLiteral("1:1"), clock.now().addSecs(90) });
     EXPECT_EQ(meetings.card->shown, Card::upcoming(QStringLiteral("1:1")));
 }
@@ -372,8 +371,10 @@ TEST_F(MeetingNewsTest, GoneNewsTakesNoEvents)
     news().showUpcomingMeeting({ QStringLiteral("E1"), QStringLiteral("Standup"), clock.now() });
     m_news.reset();
     emit meetings.controller->happened({ Event::SuggestStop {} });
+    emit meetings.calendar->reminded(
+        { QStringLiteral("E2"), QStringLiteral("1:1"), clock.now().addSecs(90) });
     EXPECT_FALSE(lastNotice());
-    EXPECT_FALSE(meetings.calendar->onRemind);
+    EXPECT_NE(meetings.card->shown, Card::upcoming(QStringLiteral("1:1")));
     EXPECT_EQ(clock.pendingSleepers(), 0);
 }
 

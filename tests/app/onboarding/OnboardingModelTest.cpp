@@ -51,8 +51,6 @@ protected:
         OnboardingModel::Services services;
         services.microphones = [this] { return microphones; };
         services.accessibilityAnswers = [this] { return busAnswers; };
-        services.onFinished = [this] { ++finished; };
-        services.onKeyStored = [this] { ++keyStored; };
         devices->setDevices({ FakeAudioDevices::input(1, QStringLiteral("Built-in microphone"),
             QStringLiteral("builtin"), AudioTransport::builtIn) });
         devices->setDefault(1);
@@ -62,7 +60,9 @@ protected:
             dependencies.devices = devices;
             return std::make_shared<AudioCaptureEngine>(std::move(dependencies));
         };
-        controller = std::make_unique<OnboardingWindowController>(services, [] {});
+        controller = std::make_unique<OnboardingWindowController>(services);
+        QObject::connect(&model(), &OnboardingModel::finished, [this] { ++finished; });
+        QObject::connect(&model(), &OnboardingModel::keyStored, [this] { ++keyStored; });
     }
     void TearDown() override
     {
@@ -205,7 +205,7 @@ TEST_F(OnboardingModelTest, KeyStepHoldsUntilAKeyIsStored)
 
     // A key stored before the window opened counts too.
     controller.reset();
-    controller = std::make_unique<OnboardingWindowController>(OnboardingModel::Services {}, [] {});
+    controller = std::make_unique<OnboardingWindowController>(OnboardingModel::Services {});
     model().setStep(OnboardingStep::geminiKey);
     model().next();
     EXPECT_EQ(model().step(), OnboardingStep::microphone);

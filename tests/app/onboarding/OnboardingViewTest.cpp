@@ -30,7 +30,7 @@ protected:
         };
         services.microphones = [] { return QStringList { QStringLiteral("<i>USB</i> headset") }; };
         services.accessibilityAnswers = [] { return false; };
-        controller = std::make_unique<OnboardingWindowController>(services, [] {});
+        controller = std::make_unique<OnboardingWindowController>(services);
     }
     void TearDown() override
     {

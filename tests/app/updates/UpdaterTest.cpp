@@ -264,7 +264,7 @@ TEST_F(UpdaterTest, UpdatesStayOffWithoutAnHttpsFeedAndAKey)
         o.publicKey = c.key;
         int launches = 0;
         Updater updater(o);
-        updater.setLaunchBookkeeping([&] { ++launches; });
+        QObject::connect(&updater, &Updater::started, [&] { ++launches; });
         updater.start();
         EXPECT_FALSE(updater.isStarted()) << c.feed.value_or("-").toStdString();
         EXPECT_EQ(launches, 0);
@@ -276,7 +276,7 @@ TEST_F(UpdaterTest, UpdatesStayOffWithoutAnHttpsFeedAndAKey)
     o.feedAddress = QStringLiteral("  ") + *o.feedAddress + QStringLiteral(" ");
     int launches = 0;
     Updater updater(o);
-    updater.setLaunchBookkeeping([&] { ++launches; });
+    QObject::connect(&updater, &Updater::started, [&] { ++launches; });
     updater.start();
     updater.start();
     EXPECT_TRUE(updater.isStarted());

@@ -90,10 +90,9 @@ protected:
     std::optional<InsertionOutcome> land(const CapturedSelection& s, const QString& result,
         std::shared_ptr<TextInserting> insertion = nullptr)
     {
-        WritingToolsLanding landing(
-            { tree, workspace, selection, pasteboard, insertion ? insertion : inserter, &clock,
-                [this](const QString& notice) { notices.push_back(notice); },
-                [this] { return &undo; } });
+        WritingToolsLanding landing({ tree, workspace, selection, pasteboard,
+            insertion ? insertion : inserter, &clock, [this] { return &undo; } });
+        hearNotices(landing);
         std::optional<std::optional<InsertionOutcome>> answer;
         // Named, so its captures outlive the first suspension.
         auto run = [&]() -> QCoro::Task<void> { answer = co_await landing.land(s, result); };
@@ -120,6 +119,12 @@ protected:
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<test::FakeInserter> inserter = std::make_shared<test::FakeInserter>();
     FakeClock clock;
+    void hearNotices(WritingToolsLanding& landing)
+    {
+        QObject::connect(&landing, &WritingToolsLanding::noticeRequested,
+            [this](const QString& notice) { notices.push_back(notice); });
+    }
+
     Accessibility::Element field;
     std::vector<QString> notices;
     EditUndo undo { tree, workspace, std::make_shared<FakeKeySynthesizer>(), clock };
@@ -263,9 +268,9 @@ TEST_F(WritingToolsLandingTest, aFocusThatComesLateIsWaitedForWithABound)
             return c.sleepsBeforeFocus == 0;
         };
         auto typing = std::make_shared<TypingInserter>(tree);
-        WritingToolsLanding landing({ tree, workspace, selection, pasteboard, typing, &clock,
-            [this](const QString& notice) { notices.push_back(notice); },
-            [this] { return &undo; } });
+        WritingToolsLanding landing(
+            { tree, workspace, selection, pasteboard, typing, &clock, [this] { return &undo; } });
+        hearNotices(landing);
         std::optional<std::optional<InsertionOutcome>> answer;
         auto run = [&]() -> QCoro::Task<void> {
             answer = co_await landing.land(captured(), QStringLiteral("hello"));

@@ -26,7 +26,8 @@ protected:
         HistorySessionFixture::SetUp();
         service = std::make_shared<FakeTranscriptionService>();
         scanner = std::make_unique<RecoveryScanner>(store, service, clock);
-        scanner->onRecovered = [this](const QString& text) { notices << text; };
+        QObject::connect(scanner.get(), &RecoveryScanner::recovered,
+            [this](const QString& text) { notices << text; });
     }
 
     void scan() { QCoro::waitFor(scanner->scan()); }

@@ -36,9 +36,10 @@ protected:
         auto fake = std::make_unique<FakeNetworkMonitor>(initial);
         monitor = fake.get();
         queue = std::make_unique<RetryQueue>(store, service, std::move(fake));
-        queue->onDrained = [this](int count) { drained.push_back(count); };
-        queue->onDrainBlocked
-            = [this](const TranscriptionError& error) { blocked.push_back(error); };
+        QObject::connect(
+            queue.get(), &RetryQueue::drained, [this](int count) { drained.push_back(count); });
+        QObject::connect(queue.get(), &RetryQueue::drainBlocked,
+            [this](const TranscriptionError& error) { blocked.push_back(error); });
     }
 
     // A queued session, indexed; the newest `minutesAgo` is drained last.

@@ -15,17 +15,14 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace lumavert::test {
 
 // The writing tools over the given desktop backends, with their model at `endpoint` (a fake
-// Gemini server), every notice of the landing kept in `notices` and every wait on `clock`.
-// Nothing when the prompt pack does not load.
+// Gemini server) and every wait on `clock`. Nothing when the prompt pack does not load.
 inline std::optional<WritingToolsController::Services> desktopWritingTools(
     std::shared_ptr<Accessibility> accessibility, std::shared_ptr<Workspace> workspace,
-    std::shared_ptr<TextSelection> selection, const QUrl& endpoint, std::vector<QString>& notices,
-    Clock& clock = Clock::system())
+    std::shared_ptr<TextSelection> selection, const QUrl& endpoint, Clock& clock = Clock::system())
 {
     const auto pack = PromptPack::load();
     if (!pack)
@@ -48,7 +45,6 @@ inline std::optional<WritingToolsController::Services> desktopWritingTools(
     services.landing.pasteboard = pasteboard;
     services.landing.inserter = inserter;
     services.landing.clock = &clock;
-    services.landing.showNotice = [&notices](const QString& notice) { notices.push_back(notice); };
     auto capture = std::make_shared<SelectionCapture>(accessibility, workspace, selection);
     services.capture = [capture, &clock](std::chrono::milliseconds budget) {
         return capture->capture(budget, clock);

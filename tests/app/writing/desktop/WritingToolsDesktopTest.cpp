@@ -59,8 +59,8 @@ TEST(WritingToolsDesktopTest, aToolReplacesTheWordSelectedInAGtkEntry)
     test::FakeGeminiServer server;
     server.enqueue(generatePath, Answer::json(200, test::generateAnswer(QStringLiteral("hello"))));
     std::vector<QString> notices;
-    auto services = test::desktopWritingTools(
-        accessibility, workspace, selection, server.endpoint(), notices);
+    auto services
+        = test::desktopWritingTools(accessibility, workspace, selection, server.endpoint());
     ASSERT_TRUE(services);
     WritingToolsController controller(*services);
     QObject::connect(&controller, &WritingToolsController::noticeRequested,
@@ -138,10 +138,12 @@ TEST(WritingToolsDesktopTest, aFrozenApplicationNeverHoldsTheMainThread)
 
     FakeClock clock;
     std::vector<QString> notices;
-    auto services = test::desktopWritingTools(accessibility, workspace, selection,
-        QUrl(QStringLiteral("http://127.0.0.1:9")), notices, clock);
+    auto services = test::desktopWritingTools(
+        accessibility, workspace, selection, QUrl(QStringLiteral("http://127.0.0.1:9")), clock);
     ASSERT_TRUE(services);
     WritingToolsController controller(*services);
+    QObject::connect(&controller, &WritingToolsController::noticeRequested,
+        [&](const QString& notice) { notices.push_back(notice); });
     int ticks = 0;
     QTimer timer;
     timer.setInterval(10);
@@ -269,8 +271,8 @@ TEST_P(WritingToolsMeanwhileTest, theResultLandsOnlyOnTheTextItWasMadeFrom)
     test::FakeGeminiServer server;
     server.enqueue(generatePath, Answer::json(200, test::generateAnswer(QStringLiteral("hello"))));
     std::vector<QString> notices;
-    auto services = test::desktopWritingTools(
-        accessibility, workspace, selection, server.endpoint(), notices);
+    auto services
+        = test::desktopWritingTools(accessibility, workspace, selection, server.endpoint());
     ASSERT_TRUE(services);
     WritingToolsController controller(*services);
     QObject::connect(&controller, &WritingToolsController::noticeRequested,

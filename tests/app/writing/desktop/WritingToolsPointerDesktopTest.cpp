@@ -150,8 +150,8 @@ TEST_F(WritingToolsPointerDesktopTest, theParagraphUnderThePointerIsReplacedInPl
         Answer::json(
             200, test::generateAnswer(QStringLiteral("Second one has a spelling mistake."))));
     std::vector<QString> notices;
-    auto services = test::desktopWritingTools(
-        accessibility, workspace, selection, server.endpoint(), notices);
+    auto services
+        = test::desktopWritingTools(accessibility, workspace, selection, server.endpoint());
     ASSERT_TRUE(services);
     services->pointer = [this](double budget) { return pointer->current(budget); };
     WritingToolsController controller(*services);

@@ -45,8 +45,7 @@ protected:
 
         WritingToolsController::Services services;
         services.model.engine = engine;
-        services.landing = { tree, workspace, selection, pasteboard, inserter, &clock,
-            [this](const QString& notice) { notices.push_back(notice); } };
+        services.landing = { tree, workspace, selection, pasteboard, inserter, &clock };
         services.capture = test::readyCapture([this] {
             ++captures;
             return captured;
@@ -156,18 +155,19 @@ TEST_F(WritingToolsControllerTest, thePracticeTextIsWorkedOnInThisApplicationAnd
     std::vector<std::pair<CapturedSelection, QString>> replaced;
     WritingToolsController::Services services;
     services.model.engine = engine;
-    services.landing = { tree, workspace, selection, pasteboard, inserter, &clock, {} };
+    services.landing = { tree, workspace, selection, pasteboard, inserter, &clock };
     services.capture = test::readyCapture([this] {
         ++captures;
         return captured;
     });
     services.ownPID = ownPID;
     services.practice = [&practice] { return practice; };
-    services.replacePractice = [&replaced](const CapturedSelection& target, const QString& text) {
-        replaced.emplace_back(target, text);
-    };
     services.appendUse = recorder();
     controller = std::make_unique<WritingToolsController>(services);
+    QObject::connect(controller.get(), &WritingToolsController::practiceResultAccepted,
+        [&replaced](const CapturedSelection& target, const QString& text) {
+            replaced.emplace_back(target, text);
+        });
     QObject::connect(controller.get(), &WritingToolsController::noticeRequested,
         [this](const QString& notice) { notices.push_back(notice); });
 
@@ -357,10 +357,10 @@ TEST_F(WritingToolsControllerTest, eachReplacementIsRecordedWithItsToolAndWords)
 
 TEST_F(WritingToolsControllerTest, aLandingThatOnlyCopiesTellsThePill)
 {
-    // The landing's services carry no notice of their own: the controller's is used.
+    // The landing's notice goes out through the controller's.
     WritingToolsController::Services services;
     services.model.engine = engine;
-    services.landing = { tree, workspace, selection, pasteboard, inserter, &clock, {} };
+    services.landing = { tree, workspace, selection, pasteboard, inserter, &clock };
     services.capture = test::readyCapture([this] { return captured; });
     services.ownPID = ownPID;
     controller = std::make_unique<WritingToolsController>(services);
@@ -390,6 +390,20 @@ TEST_F(WritingToolsControllerTest, copyPutsPlainTextOnTheClipboardAndCloses)
     ASSERT_EQ(pasteboard->items().size(), 1u);
     EXPECT_EQ(pasteboard->items()[0],
         (Pasteboard::Item { { Pasteboard::plainTextType, QByteArray("Hello world") } }));
+}
+
+TEST_F(WritingToolsControllerTest, theLensButtonClosesThePanelAndStartsAReading)
+{
+    int readings = 0;
+    QObject::connect(controller.get(), &WritingToolsController::screenTextReadRequested,
+        [&readings] { ++readings; });
+    controller->show();
+    settle();
+    ASSERT_TRUE(controller->isVisible());
+    controller->panelModel()->startLens();
+    settle();
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_EQ(readings, 1);
 }
 
 QQuickItem* findIn(QQuickItem* item, const QString& name)

@@ -40,8 +40,7 @@ protected:
 
         WritingToolsController::Services services;
         services.model.engine = engine;
-        services.landing
-            = { tree, workspace, selection, pasteboard, inserter, &clock, [](const QString&) {} };
+        services.landing = { tree, workspace, selection, pasteboard, inserter, &clock };
         services.capture = test::readyCapture([this] { return captured; });
         services.pointer = [this](double budget) { return pointer(budget); };
         services.ownPID = 4242;
