@@ -33,6 +33,8 @@ public:
     QString sourceName() const;
 
     static AudioFormat captureFormat();
+    // The first fragment's size, 10 ms: the source runs at this latency only until it arrives.
+    static constexpr quint32 firstFragmentFrames = 160;
 
 private:
     tl::expected<void, QString> connectStream(bool corked);
@@ -50,6 +52,8 @@ private:
     Callback m_callback;
     PulseRecordDates m_dates;
     bool m_connected = false;
+    // The fragment is back at the asked size after the short first one.
+    bool m_widened = true;
     std::atomic<bool> m_running { false };
     bool m_announced = false;
     PulseConnection::ObserverId m_defaultObserver = 0;
