@@ -363,6 +363,7 @@ BENCHMARK(BM_PulseNullSourceFloorFirstFragment)
     ->ArgName("fragment_ms")
     ->Arg(20)
     ->Arg(10)
+    ->Arg(5)
     ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -5,6 +5,14 @@
 #include <algorithm>
 
 namespace lumavert {
+namespace {
+
+// The first fragment, 5 ms: a source that runs at its streams' latency hands over the first
+// data one or two fragments after the stream comes, and key-down waits for it. It runs this
+// short only until that first buffer.
+constexpr quint32 firstFragmentFrames = 80;
+
+} // namespace
 
 PulseAudioInput::PulseAudioInput(std::shared_ptr<PulseConnection> connection)
     : m_connection(std::move(connection))

@@ -33,8 +33,6 @@ public:
     QString sourceName() const;
 
     static AudioFormat captureFormat();
-    // The first fragment's size, 10 ms: the source runs at this latency only until it arrives.
-    static constexpr quint32 firstFragmentFrames = 160;
 
 private:
     tl::expected<void, QString> connectStream(bool corked);
