@@ -5,7 +5,9 @@
 //
 // The PulseAudio figures (run under scripts/desktop-session) use the real backend on the
 // session's source, which produces in real time as a microphone does: key-down to the first
-// frame, the first capture of the process apart, goal <= 30 ms.
+// frame, the first capture of the process apart, goal <= 15 ms warm; the engine's start (the
+// stream's connection) apart; and beside them the floor, a bare record stream made and connected
+// on the same connection and source, to its first fragment.
 
 #include "bench/BenchStats.h"
 #include "core/input/AudioCaptureEngine.h"
@@ -131,44 +133,103 @@ BENCHMARK(BM_AudioThreadPerBuffer)
     ->Args({ 16000, 1 })
     ->Unit(benchmark::kMicrosecond);
 
-std::optional<quint32> sessionMic(PulseAudioDevices& devices)
+std::optional<quint32> sourceNamed(PulseAudioDevices& devices, const QString& name)
 {
     const auto all = devices.devices();
     if (!all)
         return std::nullopt;
     for (const auto& device : *all) {
-        if (device.uid == QStringLiteral("lumavert_mic"))
+        if (device.uid == name)
             return device.id;
     }
     return std::nullopt;
 }
 
-// Key-down (start on a prewarmed engine, as the application does) to the first frame written.
-// With `playing`, a silent stream plays into the session's null sink, whose monitor then runs at
-// 1x like a microphone; without it the sink is idle.
-void pulseKeyDownToFirstFrame(benchmark::State& state, bool playing)
+// What the session's sound server records from.
+enum class Source {
+    // The null sink's monitor with a silent stream playing into it at 10 ms, so that it runs at
+    // 1x like a microphone.
+    playingMonitor,
+    // The same monitor with the sink idle: it renders far ahead and wakes when a stream comes.
+    idleMonitor,
+    // A null source, which runs at the latency its recording streams ask of it, as a sound card
+    // does.
+    nullSource,
+};
+
+// The session's sound server set up to record from `source` as the default input, for one
+// benchmark; everything set up is undone at the end.
+class SessionSource
 {
-    auto connection = PulseConnection::shared();
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER") || !connection->ensureConnected()) {
-        state.SkipWithError("no sound server: run under scripts/desktop-session");
+public:
+    SessionSource(benchmark::State& state, Source source)
+        : connection(PulseConnection::shared())
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER") || !connection->ensureConnected()) {
+            state.SkipWithError("no sound server: run under scripts/desktop-session");
+            return;
+        }
+        devices = std::make_shared<PulseAudioDevices>(connection);
+        if (source == Source::nullSource) {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"),
+                { "load-module", "module-null-source", "source_name=lumavert_bench_source" });
+            pactl.waitForFinished();
+            m_module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+            name = "lumavert_bench_source";
+        }
+        const auto id = sourceNamed(*devices, QString::fromUtf8(name));
+        if (!id || devices->setDefaultInputDevice(*id) != 0) {
+            state.SkipWithError("the session has no source to record");
+            return;
+        }
+        if (source == Source::playingMonitor) {
+            m_player.start(QStringLiteral("pacat"),
+                { "--playback", "--raw", "--latency-msec=10", "-d", "lumavert_null", "/dev/zero" });
+            m_player.waitForStarted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        ready = true;
+    }
+
+    ~SessionSource()
+    {
+        if (m_player.state() != QProcess::NotRunning) {
+            m_player.kill();
+            m_player.waitForFinished();
+        }
+        if (m_module.isEmpty())
+            return;
+        if (const auto mic = sourceNamed(*devices, QStringLiteral("lumavert_mic")))
+            devices->setDefaultInputDevice(*mic);
+        QProcess::execute(QStringLiteral("pactl"), { "unload-module", m_module });
+    }
+
+    SessionSource(const SessionSource&) = delete;
+    SessionSource& operator=(const SessionSource&) = delete;
+
+    std::shared_ptr<PulseConnection> connection;
+    std::shared_ptr<PulseAudioDevices> devices;
+    QByteArray name = "lumavert_mic";
+    bool ready = false;
+
+private:
+    QProcess m_player;
+    QString m_module;
+};
+
+// Key-down (start on a prewarmed engine, as the application does) to the first frame written.
+void pulseKeyDownToFirstFrame(benchmark::State& state, Source source)
+{
+    SessionSource session(state, source);
+    if (!session.ready)
         return;
-    }
-    auto devices = std::make_shared<PulseAudioDevices>(connection);
-    const auto mic = sessionMic(*devices);
-    if (!mic || devices->setDefaultInputDevice(*mic) != 0) {
-        state.SkipWithError("the session has no lumavert_mic source");
-        return;
-    }
-    QProcess player;
-    if (playing) {
-        player.start(QStringLiteral("pacat"),
-            { "--playback", "--raw", "--latency-msec=10", "-d", "lumavert_null", "/dev/zero" });
-        player.waitForStarted();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    const auto connection = session.connection;
+    const auto devices = session.devices;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("audio.caf"));
     std::vector<double> samples;
+    std::vector<double> starts;
     std::atomic<quint64> firstNs { 0 };
     for (auto _ : state) {
         AudioCaptureEngine::Dependencies dependencies;
@@ -187,6 +248,7 @@ void pulseKeyDownToFirstFrame(benchmark::State& state, bool playing)
             state.SkipWithError("start failed");
             break;
         }
+        starts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
         const auto deadline = began + std::chrono::seconds(5);
         while (firstNs.load(std::memory_order_acquire) == 0 && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -200,9 +262,77 @@ void pulseKeyDownToFirstFrame(benchmark::State& state, bool playing)
         samples.push_back(seconds * 1000);
         QCoro::waitFor(engine->stop());
     }
-    if (player.state() != QProcess::NotRunning) {
-        player.kill();
-        player.waitForFinished();
+    if (samples.empty())
+        return;
+    state.counters["first_ms"] = samples.front();
+    const std::vector<double> later(samples.begin() + 1, samples.end());
+    state.counters["p50_ms"] = percentile(later, 0.5);
+    state.counters["p99_ms"] = percentile(later, 0.99);
+    const std::vector<double> laterStarts(starts.begin() + 1, starts.end());
+    state.counters["start_p50_ms"] = percentile(laterStarts, 0.5);
+    state.counters["start_p99_ms"] = percentile(laterStarts, 0.99);
+    state.counters["load"] = lumavert::bench::loadAverage();
+    state.SetLabel("goal <= 15 ms");
+}
+
+// The floor: a bare record stream on the same connection and source, with the flags the backend
+// uses and a first fragment of `fragmentMs`, from its making to its first fragment.
+void pulseFloor(benchmark::State& state, Source source, quint32 fragmentMs)
+{
+    SessionSource session(state, source);
+    if (!session.ready)
+        return;
+    const auto connection = session.connection;
+    struct Probe
+    {
+        PulseConnection* connection;
+        std::atomic<quint64> firstNs { 0 };
+    } probe { connection.get() };
+    std::vector<double> samples;
+    for (auto _ : state) {
+        probe.firstNs = 0;
+        const auto began = Clock::now();
+        {
+            PulseConnection::Lock lock(*connection);
+            const pa_sample_spec spec { PA_SAMPLE_S16LE, 16000, 1 };
+            pa_stream* stream = pa_stream_new(connection->context(), "Floor", &spec, nullptr);
+            pa_stream_set_read_callback(
+                stream,
+                [](pa_stream* reading, size_t, void* data) {
+                    auto* probe = static_cast<Probe*>(data);
+                    const void* bytes = nullptr;
+                    size_t length = 0;
+                    while (pa_stream_readable_size(reading) > 0
+                        && pa_stream_peek(reading, &bytes, &length) == 0 && length > 0) {
+                        if (bytes && probe->firstNs == 0)
+                            probe->firstNs = quint64(Clock::now().time_since_epoch().count());
+                        pa_stream_drop(reading);
+                    }
+                    probe->connection->signal();
+                },
+                &probe);
+            pa_buffer_attr attributes;
+            attributes.maxlength = uint32_t(-1);
+            attributes.tlength = uint32_t(-1);
+            attributes.prebuf = uint32_t(-1);
+            attributes.minreq = uint32_t(-1);
+            attributes.fragsize = 16000 * fragmentMs / 1000 * 2;
+            const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE
+                | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+            pa_stream_connect_record(stream, session.name.constData(), &attributes, flags);
+            connection->waitUntil([&probe] { return probe.firstNs != 0; }, 5000);
+            pa_stream_set_read_callback(stream, nullptr, nullptr);
+            pa_stream_disconnect(stream);
+            pa_stream_unref(stream);
+        }
+        const quint64 first = probe.firstNs;
+        if (first == 0) {
+            state.SkipWithError("no audio within 5 s");
+            break;
+        }
+        const double seconds = double(first - quint64(began.time_since_epoch().count())) / 1e9;
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1000);
     }
     if (samples.empty())
         return;
@@ -210,12 +340,37 @@ void pulseKeyDownToFirstFrame(benchmark::State& state, bool playing)
     const std::vector<double> later(samples.begin() + 1, samples.end());
     state.counters["p50_ms"] = percentile(later, 0.5);
     state.counters["p99_ms"] = percentile(later, 0.99);
-    state.SetLabel("goal <= 30 ms");
+    state.counters["load"] = lumavert::bench::loadAverage();
 }
+
+void BM_PulseFloorFirstFragment(benchmark::State& state)
+{
+    pulseFloor(state, Source::playingMonitor, quint32(state.range(0)));
+}
+BENCHMARK(BM_PulseFloorFirstFragment)
+    ->ArgName("fragment_ms")
+    ->Arg(20)
+    ->Arg(10)
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PulseNullSourceFloorFirstFragment(benchmark::State& state)
+{
+    pulseFloor(state, Source::nullSource, quint32(state.range(0)));
+}
+BENCHMARK(BM_PulseNullSourceFloorFirstFragment)
+    ->ArgName("fragment_ms")
+    ->Arg(20)
+    ->Arg(10)
+    ->Arg(5)
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PulseKeyDownToFirstFrame(benchmark::State& state)
 {
-    pulseKeyDownToFirstFrame(state, true);
+    pulseKeyDownToFirstFrame(state, Source::playingMonitor);
 }
 BENCHMARK(BM_PulseKeyDownToFirstFrame)
     ->Iterations(40)
@@ -224,10 +379,19 @@ BENCHMARK(BM_PulseKeyDownToFirstFrame)
 
 void BM_PulseIdleSinkKeyDownToFirstFrame(benchmark::State& state)
 {
-    pulseKeyDownToFirstFrame(state, false);
+    pulseKeyDownToFirstFrame(state, Source::idleMonitor);
 }
 BENCHMARK(BM_PulseIdleSinkKeyDownToFirstFrame)
     ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PulseNullSourceKeyDownToFirstFrame(benchmark::State& state)
+{
+    pulseKeyDownToFirstFrame(state, Source::nullSource);
+}
+BENCHMARK(BM_PulseNullSourceKeyDownToFirstFrame)
+    ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -454,7 +454,9 @@ tl::expected<void, CaptureStartError> AudioCaptureEngine::start(
         m_sessionDevice = session;
         m_rebuildCount = 0;
     }
-    armSilence(session);
+    // Armed once the stream runs: the device's transport is one more query to the sound server,
+    // and the silence window is seconds long. Until then no detector of an earlier capture holds.
+    armSilence(std::nullopt);
 
     std::lock_guard graph(m_graphMutex);
     bool running = false;
@@ -480,6 +482,7 @@ tl::expected<void, CaptureStartError> AudioCaptureEngine::start(
             return tl::make_unexpected(CaptureStartError(built.error()));
         }
     }
+    armSilence(session);
     logStart();
     return {};
 }

@@ -109,14 +109,12 @@ std::optional<quint32> PulseAudioDevices::defaultInputDevice()
     if (!m_connection->ensureConnected())
         return std::nullopt;
     PulseConnection::Lock lock(*m_connection);
-    const auto defaults = m_connection->askDefaults();
-    if (!defaults)
-        return std::nullopt;
-    if (defaults->source.isEmpty())
-        return 0u;
+    // One round trip: the server reads the name as its default source (none: no entity). Every
+    // capture start asks this before its stream connects.
     SourceQuery query { m_connection.get(), {}, {} };
-    m_connection->await(pa_context_get_source_info_by_name(
-        m_connection->context(), defaults->source.constData(), collectSource, &query));
+    if (!m_connection->await(pa_context_get_source_info_by_name(
+            m_connection->context(), "@DEFAULT_SOURCE@", collectSource, &query)))
+        return std::nullopt;
     if (query.devices.empty())
         return 0u;
     return query.devices.front().id;

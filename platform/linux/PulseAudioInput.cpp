@@ -2,7 +2,17 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace lumavert {
+namespace {
+
+// The first fragment, 5 ms: a source that runs at its streams' latency hands over the first
+// data one or two fragments after the stream comes, and key-down waits for it. It runs this
+// short only until that first buffer.
+constexpr quint32 firstFragmentFrames = 80;
+
+} // namespace
 
 PulseAudioInput::PulseAudioInput(std::shared_ptr<PulseConnection> connection)
     : m_connection(std::move(connection))
@@ -103,12 +113,14 @@ tl::expected<void, QString> PulseAudioInput::connectStream(bool corked)
         return tl::make_unexpected(QStringLiteral("the stream is not open"));
     if (m_connected)
         return {};
+    // The first fragment is short: key-down waits for it whole. The asked size follows it.
     pa_buffer_attr attributes;
     attributes.maxlength = uint32_t(-1);
     attributes.tlength = uint32_t(-1);
     attributes.prebuf = uint32_t(-1);
     attributes.minreq = uint32_t(-1);
-    attributes.fragsize = m_bufferFrames * 2;
+    attributes.fragsize = std::min(m_bufferFrames, firstFragmentFrames) * 2;
+    m_widened = attributes.fragsize >= m_bufferFrames * 2;
     // Timing updates give the latency that dates each buffer's first frame.
     auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE
         | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
@@ -234,6 +246,14 @@ void PulseAudioInput::streamRead(pa_stream* stream, size_t, void* self)
             input->m_callback(view);
         }
         pa_stream_drop(stream);
+    }
+    if (!input->m_widened) {
+        input->m_widened = true;
+        pa_buffer_attr attributes = *pa_stream_get_buffer_attr(stream);
+        attributes.fragsize = input->m_bufferFrames * 2;
+        if (pa_operation* operation
+            = pa_stream_set_buffer_attr(stream, &attributes, nullptr, nullptr))
+            pa_operation_unref(operation);
     }
 }
 

@@ -50,6 +50,8 @@ private:
     Callback m_callback;
     PulseRecordDates m_dates;
     bool m_connected = false;
+    // The fragment is back at the asked size after the short first one.
+    bool m_widened = true;
     std::atomic<bool> m_running { false };
     bool m_announced = false;
     PulseConnection::ObserverId m_defaultObserver = 0;

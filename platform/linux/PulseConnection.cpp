@@ -1,10 +1,7 @@
 #include "platform/linux/PulseConnection.h"
 
-#include <QDeadlineTimer>
-
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace lumavert {
 
@@ -211,16 +208,35 @@ std::optional<PulseConnection::Defaults> PulseConnection::askDefaults()
 
 bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    // The event thread's wait has no time-out: poll with the lock released in between.
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        pa_threaded_mainloop_unlock(m_mainloop);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        pa_threaded_mainloop_lock(m_mainloop);
+    if (done())
+        return true;
+    // Woken by the callbacks that signal, not by a poll: a poll's sleep lands in every start of
+    // a stream. A timer on the event thread wakes the wait once more at the deadline.
+    struct Deadline
+    {
+        PulseConnection* connection;
+        bool expired = false;
+    } deadline { this };
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_mainloop);
+    timeval at {};
+    pa_timeval_add(pa_gettimeofday(&at), pa_usec_t(std::max(0, timeoutMs)) * PA_USEC_PER_MSEC);
+    pa_time_event* timer = api->time_new(
+        api, &at,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
+            auto* waiting = static_cast<Deadline*>(data);
+            waiting->expired = true;
+            waiting->connection->signal();
+        },
+        &deadline);
+    if (!timer)
+        return false;
+    bool met = done();
+    while (!met && !deadline.expired) {
+        pa_threaded_mainloop_wait(m_mainloop);
+        met = done();
     }
-    return true;
+    api->time_free(timer);
+    return met;
 }
 
 PulseConnection::ObserverId PulseConnection::observeDefaultSource(

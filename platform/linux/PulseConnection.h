@@ -78,7 +78,8 @@ public:
         QByteArray source;
     };
     std::optional<Defaults> askDefaults();
-    // With the lock held: waits until `done` holds, at most `timeoutMs`.
+    // With the lock held: waits until `done` holds, at most `timeoutMs`. `done` is looked at
+    // again each time a callback signals, so whatever it reads must be signalled when it changes.
     bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
     // Observers run on the event thread with the lock held; they must not wait for the server.

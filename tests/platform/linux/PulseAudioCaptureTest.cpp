@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <numbers>
 #include <random>
@@ -222,6 +223,71 @@ TEST_F(PulseAudioCaptureTest, APreparedEngineIsNoRecordingUntilItStarts)
     EXPECT_TRUE(test::spinUntil([&] { return m_firstAudio.load(); }, 10000));
     stop(*engine);
     EXPECT_TRUE(test::spinUntil([] { return recordingStreams() == 0; }, 10000));
+}
+
+// A null source runs at the latency its streams ask, as a sound card does, so the buffers show
+// what the stream asked for: a short first one so that key-down waits little, then the asked
+// 20 ms, not 100 wake-ups a second for the whole dictation.
+TEST_F(PulseAudioCaptureTest, AStreamComesBackToItsAskedBuffersAfterTheFirst)
+{
+    loadModule({ "module-null-source", "source_name=lumavert_paced" });
+    const auto paced = idOf(*m_devices, "lumavert_paced");
+    ASSERT_TRUE(paced);
+    ASSERT_TRUE(AudioInputDevices::setDefault(*m_devices, *paced));
+
+    constexpr quint32 asked = 320;
+    std::vector<quint32> frames;
+    frames.reserve(4096);
+    PulseAudioInput input(m_connection);
+    ASSERT_EQ(input.inputFormat(), PulseAudioInput::captureFormat());
+    ASSERT_TRUE(
+        input.open(PulseAudioInput::captureFormat(), asked, [&](const AudioBufferView& buffer) {
+            std::lock_guard lock(m_mutex);
+            if (frames.size() < frames.capacity())
+                frames.push_back(buffer.frameLength);
+        }));
+    ASSERT_TRUE(input.start());
+    const auto count = [&] {
+        std::lock_guard lock(m_mutex);
+        return frames.size();
+    };
+    ASSERT_TRUE(test::spinUntil([&] { return count() >= 60; }, 10000));
+    input.close();
+
+    std::lock_guard lock(m_mutex);
+    ASSERT_GE(frames.size(), 60u);
+    // The source rounds its blocks to its own rate: a crumb of a frame or two may follow each.
+    std::vector<quint32> blocks;
+    std::copy_if(frames.end() - 30, frames.end(), std::back_inserter(blocks),
+        [](quint32 length) { return length > 8; });
+    ASSERT_GE(blocks.size(), 10u);
+    for (const quint32 length : blocks)
+        EXPECT_NEAR(double(length), double(asked), 16.0);
+}
+
+// The waits on the server are woken by its answers; one that never comes ends at the deadline.
+TEST_F(PulseAudioCaptureTest, AWaitOnTheServerEndsAtItsDeadlineOrItsAnswer)
+{
+    PulseConnection::Lock lock(*m_connection);
+    EXPECT_FALSE(m_connection->waitUntil([] { return false; }, 50));
+
+    bool answered = false;
+    struct Reply
+    {
+        PulseConnection* connection;
+        bool* answered;
+    } reply { m_connection.get(), &answered };
+    pa_operation* operation = pa_context_get_server_info(
+        m_connection->context(),
+        [](pa_context*, const pa_server_info*, void* data) {
+            auto* reply = static_cast<Reply*>(data);
+            *reply->answered = true;
+            reply->connection->signal();
+        },
+        &reply);
+    ASSERT_TRUE(operation);
+    EXPECT_TRUE(m_connection->waitUntil([&] { return answered; }, 10000));
+    pa_operation_unref(operation);
 }
 
 TEST_F(PulseAudioCaptureTest, CapturesPlayedToneIntoTheFile)
