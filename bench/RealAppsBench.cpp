@@ -28,6 +28,7 @@
 
 using namespace lumavert;
 using namespace lumavert::test;
+using lumavert::bench::loadAverage;
 using lumavert::bench::loadAverages;
 using lumavert::bench::monotonicMs;
 using lumavert::bench::percentile;
@@ -162,18 +163,18 @@ int main(int argc, char** argv)
         rounds, loadAverages().c_str());
     printf("(stages, p50: key-up to the insertion's start | the accessibility attempt, to the "
            "text or to the paste posted | the paste posted to the target's read)\n");
-    printf("%-26s %8s %8s %6s %6s %6s %8s %8s %8s\n", "application", "p50 ms", "p99 ms", "AX",
-        "paste", "failed", "to ins.", "attempt", "read");
+    printf("%-26s %8s %8s %6s %6s %6s %8s %8s %8s %6s\n", "application", "p50 ms", "p99 ms", "AX",
+        "paste", "failed", "to ins.", "attempt", "read", "load");
     for (const RealApp& target : realApps()) {
         if (!QString::fromLatin1(target.name).contains(only, Qt::CaseInsensitive))
             continue;
         const Figures figures = measure(target, speech, rounds);
         const auto p50
             = [](const std::vector<double>& ms) { return ms.empty() ? -1.0 : percentile(ms, 0.5); };
-        printf("%-26s %8.1f %8.1f %6d %6d %6d %8.1f %8.1f %8.1f\n", target.name,
+        printf("%-26s %8.1f %8.1f %6d %6d %6d %8.1f %8.1f %8.1f %6.1f\n", target.name,
             percentile(figures.keyUpToText, 0.5), percentile(figures.keyUpToText, 0.99),
             figures.accessibility, figures.pasted, figures.failed, p50(figures.untilInserting),
-            p50(figures.accessibilityAttempt), p50(figures.pasteRead));
+            p50(figures.accessibilityAttempt), p50(figures.pasteRead), loadAverage());
         fflush(stdout);
     }
     printf("(load at the end %s)\n", loadAverages().c_str());
