@@ -2,7 +2,8 @@
 // Qt 5 and a Qt 6 one, a terminal, both browsers' fields), with an instant fake server: the
 // road each took (accessibility or paste) and the paste road's cost beside the other. Run under
 // scripts/desktop-session with openbox available; the first argument is the rounds per
-// application (5), the second, when given, a part of the names of the applications to run.
+// application (5), the second, when given, a part of the names of the applications to run, the
+// third a folder for each application's log.
 
 #include "bench/BenchStats.h"
 #include "core/foundation/KeychainStore.h"
@@ -17,6 +18,7 @@
 #include "tests/support/XTestKey.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QNetworkProxy>
 #include <QProcess>
 
@@ -51,8 +53,9 @@ struct Figures
     int failed = 0;
 };
 
-// One application: a fresh home and launch, `rounds` dictations into it.
-Figures measure(const RealApp& target, const QString& speech, int rounds)
+// One application: a fresh home and launch, `rounds` dictations into it; the application's log
+// is written into `logs` when it is given.
+Figures measure(const RealApp& target, const QString& speech, int rounds, const QString& logs)
 {
     Figures figures;
     AppHome home;
@@ -117,6 +120,11 @@ Figures measure(const RealApp& target, const QString& speech, int rounds)
             ++figures.pasted;
     }
     lumavert.quit();
+    if (!logs.isEmpty()) {
+        QFile file(logs + QLatin1Char('/') + QLatin1String(target.name) + QStringLiteral(".log"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(lumavert.log().toUtf8());
+    }
     return figures;
 }
 
@@ -131,6 +139,7 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString logs = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     AppHome scratch;
     const QString speech = scratch.root() + QStringLiteral("/speech.wav");
     if (!runProgram(QStringLiteral("espeak-ng"), { QStringLiteral("-w"), speech, kSpoken })
@@ -168,7 +177,7 @@ int main(int argc, char** argv)
     for (const RealApp& target : realApps()) {
         if (!QString::fromLatin1(target.name).contains(only, Qt::CaseInsensitive))
             continue;
-        const Figures figures = measure(target, speech, rounds);
+        const Figures figures = measure(target, speech, rounds, logs);
         const auto p50
             = [](const std::vector<double>& ms) { return ms.empty() ? -1.0 : percentile(ms, 0.5); };
         printf("%-26s %8.1f %8.1f %6d %6d %6d %8.1f %8.1f %8.1f %6.1f\n", target.name,
