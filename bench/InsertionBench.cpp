@@ -2,8 +2,13 @@
 // AT-SPI, and through the clipboard with Ctrl+V until the entry shows it. Needs a desktop session:
 //   scripts/desktop-session build/<dir>/bench/bench_InsertionBench
 
+#include "bench/BenchStats.h"
 #include "core/input/AccessibleTextInserter.h"
+#include "core/input/InsertionCoordinator.h"
 #include "core/input/PasteInserter.h"
+#include "platform/fake/FakeKeySynthesizer.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/QClipboardPasteboard.h"
@@ -161,6 +166,136 @@ void BM_InsertThroughPaste(benchmark::State& state)
     state.SetLabel("200 words, " + std::to_string(text.size()) + " UTF-16 units");
 }
 BENCHMARK(BM_InsertThroughPaste)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same backend answering each question on its own, as the insertion asked before its
+// questions went together: the base class's reading and writing.
+class OneQuestionAtATime final : public Accessibility
+{
+public:
+    explicit OneQuestionAtATime(AtspiAccessibility& backend)
+        : m_backend(backend)
+    {
+    }
+    std::optional<Element> focusedElement(Timeout timeout) override
+    {
+        return m_backend.focusedElement(timeout);
+    }
+    std::optional<qint32> processID(const Element& element, Timeout timeout) override
+    {
+        return m_backend.processID(element, timeout);
+    }
+    std::optional<Role> role(const Element& element, Timeout timeout) override
+    {
+        return m_backend.role(element, timeout);
+    }
+    std::optional<bool> isEditable(const Element& element, Timeout timeout) override
+    {
+        return m_backend.isEditable(element, timeout);
+    }
+    std::optional<QString> value(const Element& element, Timeout timeout) override
+    {
+        return m_backend.value(element, timeout);
+    }
+    std::optional<Range> selectedRange(const Element& element, Timeout timeout) override
+    {
+        return m_backend.selectedRange(element, timeout);
+    }
+    bool canSetSelectedText(const Element& element, Timeout timeout) override
+    {
+        return m_backend.canSetSelectedText(element, timeout);
+    }
+    bool setSelectedText(const Element& element, const QString& text, Timeout timeout) override
+    {
+        return m_backend.setSelectedText(element, text, timeout);
+    }
+
+private:
+    AtspiAccessibility& m_backend;
+};
+
+// The insertion at key-up as the dictation makes it, fitted to the text before the caret, into a
+// field the talk key's press already found (argument 0: a GTK 3 entry, 1: a GTK 4 text view, 2: a
+// Qt 6 line edit), its questions sent together (argument 1 = 0) or one at a time (1). The round
+// trips waited for on the bus are counted per insertion.
+void BM_InsertionAtKeyUp(benchmark::State& state)
+{
+    AtspiAccessibility accessibility;
+    if (!accessibility.isConnected()) {
+        state.SkipWithError("no AT-SPI bus (run under scripts/desktop-session)");
+        return;
+    }
+    static const DesktopField::Kind kinds[] = { DesktopField::Kind::gtk,
+        DesktopField::Kind::gtk4TextView, DesktopField::Kind::qtWidgets };
+    static const char* const names[] = { "GTK 3 entry", "GTK 4 text view", "Qt 6 line edit" };
+    const auto kind = kinds[state.range(0)];
+    const bool oneAtATime = state.range(1) == 1;
+    std::optional<qint32> active;
+    accessibility.setActiveProcess([&] { return active; });
+    auto field = std::make_unique<DesktopField>(kind);
+    active = qint32(field->pid());
+    if (!field->isReady() || !field->focus()) {
+        state.SkipWithError("the field's helper did not start or take the focus");
+        return;
+    }
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        const auto focused = accessibility.focusedElement(1500ms);
+        if (focused && accessibility.processID(*focused, 1500ms) == *active)
+            break;
+        QThread::msleep(50);
+    }
+    auto workspace = std::make_shared<FakeWorkspace>();
+    Workspace::RunningApplication application;
+    application.processIdentifier = *active;
+    workspace->add(application);
+    workspace->setFrontmost(*active);
+    OneQuestionAtATime slow(accessibility);
+    std::shared_ptr<Accessibility> asked = oneAtATime
+        ? std::shared_ptr<Accessibility>(std::shared_ptr<Accessibility> {}, &slow)
+        : std::shared_ptr<Accessibility>(std::shared_ptr<Accessibility> {}, &accessibility);
+    InsertionCoordinator::Services services { asked, workspace, std::make_shared<FakePasteboard>(),
+        std::make_shared<FakeKeySynthesizer>() };
+    services.fitToSurroundings = [](const QString&) { return true; };
+    InsertionCoordinator coordinator(services);
+    DictationContext context;
+    context.targetPID = active;
+    const QString setUp = kind == DesktopField::Kind::gtk4TextView
+        ? QStringLiteral("set \"See you tonight.\"")
+        : QStringLiteral("set See you tonight. 16");
+    std::vector<double> ms;
+    std::vector<double> waits;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (field->ask(setUp) != QLatin1String("ok")) {
+            state.SkipWithError("the field stopped answering");
+            break;
+        }
+        const int before = accessibility.busWaits();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        const auto outcome
+            = QCoro::waitFor(coordinator.insert(QStringLiteral("Every word lands here."), context));
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        waits.push_back(accessibility.busWaits() - before);
+        if (outcome != InsertionOutcome::inserted || !AccessibleTextInserter::lastReceipt()) {
+            state.SkipWithError("the text did not land through AT-SPI");
+            break;
+        }
+    }
+    if (field->text() != QLatin1String("See you tonight. Every word lands here."))
+        state.SkipWithError("the field holds another text than the one inserted");
+    bench::addPercentiles(state, ms);
+    bench::addLoad(state);
+    state.counters["round_trips"] = bench::percentile(waits, 0.5);
+    state.SetLabel(std::string(names[state.range(0)])
+        + (oneAtATime ? ", one question at a time" : ", questions together"));
+}
+BENCHMARK(BM_InsertionAtKeyUp)
+    ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Finding the focused entry while another GTK application on the bus is stopped (argument 1)
 // or not (0), with the insertion's per-call time-out of 1.5 s. The first search meets the

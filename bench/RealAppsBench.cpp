@@ -2,7 +2,8 @@
 // Qt 5 and a Qt 6 one, a terminal, both browsers' fields), with an instant fake server: the
 // road each took (accessibility or paste) and the paste road's cost beside the other. Run under
 // scripts/desktop-session with openbox available; the first argument is the rounds per
-// application (5), the second, when given, a part of the names of the applications to run.
+// application (5), the second, when given, a part of the names of the applications to run, the
+// third a folder for each application's log.
 
 #include "bench/BenchStats.h"
 #include "core/foundation/KeychainStore.h"
@@ -17,6 +18,7 @@
 #include "tests/support/XTestKey.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QNetworkProxy>
 #include <QProcess>
 
@@ -28,6 +30,7 @@
 
 using namespace lumavert;
 using namespace lumavert::test;
+using lumavert::bench::loadAverage;
 using lumavert::bench::loadAverages;
 using lumavert::bench::monotonicMs;
 using lumavert::bench::percentile;
@@ -50,8 +53,9 @@ struct Figures
     int failed = 0;
 };
 
-// One application: a fresh home and launch, `rounds` dictations into it.
-Figures measure(const RealApp& target, const QString& speech, int rounds)
+// One application: a fresh home and launch, `rounds` dictations into it; the application's log
+// is written into `logs` when it is given.
+Figures measure(const RealApp& target, const QString& speech, int rounds, const QString& logs)
 {
     Figures figures;
     AppHome home;
@@ -116,6 +120,11 @@ Figures measure(const RealApp& target, const QString& speech, int rounds)
             ++figures.pasted;
     }
     lumavert.quit();
+    if (!logs.isEmpty()) {
+        QFile file(logs + QLatin1Char('/') + QLatin1String(target.name) + QStringLiteral(".log"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(lumavert.log().toUtf8());
+    }
     return figures;
 }
 
@@ -130,6 +139,7 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString logs = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     AppHome scratch;
     const QString speech = scratch.root() + QStringLiteral("/speech.wav");
     if (!runProgram(QStringLiteral("espeak-ng"), { QStringLiteral("-w"), speech, kSpoken })
@@ -162,18 +172,18 @@ int main(int argc, char** argv)
         rounds, loadAverages().c_str());
     printf("(stages, p50: key-up to the insertion's start | the accessibility attempt, to the "
            "text or to the paste posted | the paste posted to the target's read)\n");
-    printf("%-26s %8s %8s %6s %6s %6s %8s %8s %8s\n", "application", "p50 ms", "p99 ms", "AX",
-        "paste", "failed", "to ins.", "attempt", "read");
+    printf("%-26s %8s %8s %6s %6s %6s %8s %8s %8s %6s\n", "application", "p50 ms", "p99 ms", "AX",
+        "paste", "failed", "to ins.", "attempt", "read", "load");
     for (const RealApp& target : realApps()) {
         if (!QString::fromLatin1(target.name).contains(only, Qt::CaseInsensitive))
             continue;
-        const Figures figures = measure(target, speech, rounds);
+        const Figures figures = measure(target, speech, rounds, logs);
         const auto p50
             = [](const std::vector<double>& ms) { return ms.empty() ? -1.0 : percentile(ms, 0.5); };
-        printf("%-26s %8.1f %8.1f %6d %6d %6d %8.1f %8.1f %8.1f\n", target.name,
+        printf("%-26s %8.1f %8.1f %6d %6d %6d %8.1f %8.1f %8.1f %6.1f\n", target.name,
             percentile(figures.keyUpToText, 0.5), percentile(figures.keyUpToText, 0.99),
             figures.accessibility, figures.pasted, figures.failed, p50(figures.untilInserting),
-            p50(figures.accessibilityAttempt), p50(figures.pasteRead));
+            p50(figures.accessibilityAttempt), p50(figures.pasteRead), loadAverage());
         fflush(stdout);
     }
     printf("(load at the end %s)\n", loadAverages().c_str());

@@ -58,6 +58,32 @@ void Accessibility::installBusProbe(std::function<bool()> probe)
     busProbe() = std::move(probe);
 }
 
+std::optional<Accessibility::FocusedText> Accessibility::focusedText(Timeout timeout)
+{
+    const auto element = focusedElement(timeout);
+    if (!element)
+        return std::nullopt;
+    FocusedText read;
+    read.element = *element;
+    read.pid = processID(*element, timeout);
+    read.role = role(*element, timeout);
+    if (read.role == Role::passwordText)
+        return read;
+    read.value = value(*element, timeout);
+    read.selection = selectedRange(*element, timeout);
+    read.settable = canSetSelectedText(*element, timeout);
+    return read;
+}
+
+bool Accessibility::replaceSelection(
+    const FocusedText& read, const QString& text, std::optional<QString>& after, Timeout timeout)
+{
+    if (!setSelectedText(read.element, text, timeout))
+        return false;
+    after = value(read.element, timeout);
+    return true;
+}
+
 // Refused by every backend that cannot act.
 bool Accessibility::press(const Element&, Timeout)
 {

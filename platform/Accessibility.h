@@ -92,6 +92,19 @@ public:
         bool operator==(const Range&) const = default;
     };
 
+    // What the inserting rules read of the focused element, all at one moment.
+    struct FocusedText
+    {
+        Element element;
+        std::optional<qint32> pid;
+        std::optional<Role> role;
+        // Nothing when unreadable; never read from a password field.
+        std::optional<QString> value;
+        std::optional<Range> selection;
+        // Whether the selection can be replaced (canSetSelectedText).
+        bool settable = false;
+    };
+
     virtual ~Accessibility() = default;
 
     // The element that holds the keyboard focus, system-wide; nothing when none can be read.
@@ -120,6 +133,15 @@ public:
         (void)timeout;
         return false;
     }
+
+    // The focused element and what it says of its text. A backend whose every question is a
+    // round trip to the other process asks them together; this one asks them one by one.
+    virtual std::optional<FocusedText> focusedText(Timeout timeout);
+    // Replaces the selection `read` found with `text`, and reads the element's text right
+    // after into `after` (nothing when unreadable). False when the element refused or did not
+    // answer.
+    virtual bool replaceSelection(const FocusedText& read, const QString& text,
+        std::optional<QString>& after, Timeout timeout);
 
     // Acting on other applications beyond inserting: pressing and selecting their controls,
     // setting a field's whole text, and typing as synthetic keys. Each is false when the

@@ -85,26 +85,27 @@ std::optional<QString> FocusedContext::selectedText()
         const auto local = m_local.lock();
         return local ? local->takeDraftSelection() : std::nullopt;
     }
-    const auto element = m_accessibility->focusedElement(selectionTimeout);
-    if (!element)
+    // Read together: this runs at key-up, before the text is on its way.
+    const auto read = m_accessibility->focusedText(selectionTimeout);
+    if (!read)
         return front ? primarySelection(*front) : std::nullopt;
     // A password field is never read.
-    if (AccessibleTextInserter::isSecure(m_accessibility->role(*element, selectionTimeout)))
+    if (AccessibleTextInserter::isSecure(read->role))
         return std::nullopt;
-    const auto value = m_accessibility->value(*element, selectionTimeout);
+    const auto& value = read->value;
     if (!value)
         return front ? primarySelection(*front) : std::nullopt;
-    const auto range = m_accessibility->selectedRange(*element, selectionTimeout);
+    const auto& range = read->selection;
     if (!range || range->length <= 0)
         return std::nullopt;
     const QString selected = value->mid(range->location, range->length);
     // A field that takes typing but no write through accessibility (Chromium's) keeps the text
     // selected, so the edit's paste replaces it.
     if (selected.isEmpty()
-        || (!m_accessibility->canSetSelectedText(*element, selectionTimeout)
-            && m_accessibility->isEditable(*element, selectionTimeout) != true))
+        || (!read->settable
+            && m_accessibility->isEditable(read->element, selectionTimeout) != true))
         return std::nullopt;
-    m_otherAppSelection = Selection { *element, range, selected };
+    m_otherAppSelection = Selection { read->element, range, selected };
     return selected;
 }
 

@@ -67,19 +67,28 @@ bool AccessibleTextInserter::hasFocusedTextElement(qint32 pid, Accessibility::Ti
     return m_accessibility.isEditable(*focused, timeout) == true;
 }
 
+std::optional<Accessibility::FocusedText> AccessibleTextInserter::read()
+{
+    return m_accessibility.focusedText(insertTimeout);
+}
+
 std::optional<AccessibleTextInserter::Surroundings> AccessibleTextInserter::surroundings(
     std::optional<qint32> targetPID)
 {
-    const auto focused = m_accessibility.focusedElement(insertTimeout);
-    if (!focused)
+    return surroundings(read(), targetPID);
+}
+
+std::optional<AccessibleTextInserter::Surroundings> AccessibleTextInserter::surroundings(
+    const std::optional<Accessibility::FocusedText>& read, std::optional<qint32> targetPID)
+{
+    if (!read)
         return std::nullopt;
-    if (targetPID && m_accessibility.processID(*focused, insertTimeout) != *targetPID)
+    if (targetPID && read->pid != *targetPID)
         return std::nullopt;
-    const auto role = m_accessibility.role(*focused, insertTimeout);
-    if (isSecure(role) || role == Accessibility::Role::terminal)
+    if (isSecure(read->role) || read->role == Accessibility::Role::terminal)
         return std::nullopt;
-    const auto value = m_accessibility.value(*focused, insertTimeout);
-    const auto range = m_accessibility.selectedRange(*focused, insertTimeout);
+    const auto& value = read->value;
+    const auto& range = read->selection;
     if (!value || !range || range->location < 0 || range->length < 0
         || range->location + range->length > value->size())
         return std::nullopt;
@@ -87,8 +96,9 @@ std::optional<AccessibleTextInserter::Surroundings> AccessibleTextInserter::surr
         value->mid(range->location + range->length) };
 }
 
-QCoro::Task<AccessibleTextInserter::Result> AccessibleTextInserter::insert(
-    QString text, std::optional<qint32> targetPID, std::optional<QString> bundleID, bool forcePaste)
+QCoro::Task<AccessibleTextInserter::Result> AccessibleTextInserter::insert(QString text,
+    std::optional<qint32> targetPID, std::optional<QString> bundleID, bool forcePaste,
+    std::optional<Accessibility::FocusedText> read)
 {
     lastReceipt().reset();
     if (forcePaste)
@@ -96,14 +106,14 @@ QCoro::Task<AccessibleTextInserter::Result> AccessibleTextInserter::insert(
     if (bundleID && AppQuirks::forcePaste().contains(*bundleID))
         co_return Result::notPossible;
 
-    const auto focused = m_accessibility.focusedElement(insertTimeout);
-    if (!focused)
+    if (!read)
+        read = this->read();
+    if (!read)
         co_return Result::notPossible;
 
     if (targetPID) {
-        const auto owner = m_accessibility.processID(*focused, insertTimeout);
         // A failed read does not stop the attempt.
-        if (owner && *owner != *targetPID) {
+        if (read->pid && *read->pid != *targetPID) {
             qCInfo(Log::insertion()).noquote()
                 << "AccessibleTextInserter: focused element belongs to a "
                    "different app — chip, never blind paste";
@@ -111,31 +121,27 @@ QCoro::Task<AccessibleTextInserter::Result> AccessibleTextInserter::insert(
         }
     }
 
-    const auto role = m_accessibility.role(*focused, insertTimeout);
-    if (isSecure(role))
+    if (isSecure(read->role))
         co_return Result::secure;
     // Each typed line feed would run a line; a paste is held by the shell's bracketed paste.
-    if (role == Accessibility::Role::terminal && text.contains(QLatin1Char('\n')))
+    if (read->role == Accessibility::Role::terminal && text.contains(QLatin1Char('\n')))
         co_return Result::notPossible;
 
-    const auto before = m_accessibility.value(*focused, insertTimeout);
-    if (!before)
+    if (!read->value || !read->settable)
         co_return Result::notPossible;
-    if (!m_accessibility.canSetSelectedText(*focused, insertTimeout))
+    const QString before = *read->value;
+    std::optional<QString> after;
+    if (!m_accessibility.replaceSelection(*read, text, after, insertTimeout))
         co_return Result::notPossible;
-    if (!m_accessibility.setSelectedText(*focused, text, insertTimeout))
-        co_return Result::notPossible;
-
-    if (const auto after = m_accessibility.value(*focused, insertTimeout);
-        after && *after != *before) {
-        storeReceipt(*focused, *before, *after);
+    if (after && *after != before) {
+        storeReceipt(*read, *after);
         co_return Result::landed;
     }
     for (int attempt = 0; attempt < recheckCount; ++attempt) {
         co_await m_clock.sleep(recheckInterval);
-        if (const auto after = m_accessibility.value(*focused, insertTimeout);
-            after && *after != *before) {
-            storeReceipt(*focused, *before, *after);
+        if (after = m_accessibility.value(read->element, insertTimeout);
+            after && *after != before) {
+            storeReceipt(*read, *after);
             co_return Result::landed;
         }
     }
@@ -145,10 +151,10 @@ QCoro::Task<AccessibleTextInserter::Result> AccessibleTextInserter::insert(
 }
 
 void AccessibleTextInserter::storeReceipt(
-    const Accessibility::Element& element, const QString& before, const QString& after)
+    const Accessibility::FocusedText& read, const QString& after)
 {
-    const qint32 pid = m_accessibility.processID(element, insertTimeout).value_or(0);
-    lastReceipt() = Receipt { element, pid, before, after, m_clock.now() };
+    lastReceipt() = Receipt { read.element, read.pid.value_or(0), read.value.value_or(QString()),
+        after, m_clock.now() };
 }
 
 } // namespace lumavert

@@ -55,11 +55,17 @@ public:
 
     explicit AccessibleTextInserter(Accessibility& accessibility, Clock& clock = Clock::system());
 
+    // Into the focused element as `read` found it, else as it is read now.
     QCoro::Task<Result> insert(QString text, std::optional<qint32> targetPID,
-        std::optional<QString> bundleID, bool forcePaste);
+        std::optional<QString> bundleID, bool forcePaste,
+        std::optional<Accessibility::FocusedText> read = std::nullopt);
+    // The focused element, read once for both the surroundings and the insertion.
+    std::optional<Accessibility::FocusedText> read();
     // Those of the focused element when it belongs to `targetPID` and its text and selection
     // can be read; never of a password field or a terminal.
     std::optional<Surroundings> surroundings(std::optional<qint32> targetPID);
+    static std::optional<Surroundings> surroundings(
+        const std::optional<Accessibility::FocusedText>& read, std::optional<qint32> targetPID);
     // Whether the focused element belongs to `pid` and accepts text.
     bool hasFocusedTextElement(qint32 pid, Accessibility::Timeout timeout);
 
@@ -72,8 +78,7 @@ public:
     static std::optional<Receipt>& lastReceipt();
 
 private:
-    void storeReceipt(
-        const Accessibility::Element& element, const QString& before, const QString& after);
+    void storeReceipt(const Accessibility::FocusedText& read, const QString& after);
 
     Accessibility& m_accessibility;
     Clock& m_clock;

@@ -39,13 +39,15 @@ QString spacedAfter(const QString& text, const QString& before)
     return DraftText::spaceForInsertion(text, lastScalar(before), std::nullopt);
 }
 
-LandingTrail::Place placeOf(
-    const InsertionCoordinator::Services& services, const DictationContext& context)
+LandingTrail::Place placeOf(const InsertionCoordinator::Services& services,
+    const DictationContext& context, const std::optional<Accessibility::FocusedText>& read)
 {
     LandingTrail::Place place;
     place.pid = context.targetPID.value_or(0);
     place.window = services.workspace->frontmostWindow();
-    place.element = services.accessibility->focusedElement(AccessibleTextInserter::insertTimeout);
+    place.element = read
+        ? std::optional(read->element)
+        : services.accessibility->focusedElement(AccessibleTextInserter::insertTimeout);
     return place;
 }
 
@@ -82,10 +84,15 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
     AccessibleTextInserter inserter(*services.accessibility, *services.clock);
     // Where the field can't be read, the place is kept: a paste that lands there is noted.
     std::optional<LandingTrail::Place> place;
+    // Read once: what the fitting sees is what the insertion replaces.
+    std::optional<Accessibility::FocusedText> read;
     if (services.fitToSurroundings || context.exactText) {
-        auto around = terminal ? std::nullopt : inserter.surroundings(context.targetPID);
+        if (!terminal)
+            read = inserter.read();
+        auto around = terminal ? std::nullopt
+                               : AccessibleTextInserter::surroundings(read, context.targetPID);
         if (!around) {
-            place = placeOf(services, context);
+            place = placeOf(services, context, read);
             if (const auto last = trail->lastAt(*place))
                 around = AccessibleTextInserter::Surroundings { *last, QString() };
         }
@@ -99,7 +106,7 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
         ? std::nullopt
         : std::optional<QString>(context.targetAppBundleID);
     const AccessibleTextInserter::Result result = co_await inserter.insert(
-        text, context.targetPID, bundleID, context.terminal || context.pasteOnly);
+        text, context.targetPID, bundleID, context.terminal || context.pasteOnly, read);
 
     switch (result) {
     case AccessibleTextInserter::Result::landed:

@@ -21,6 +21,15 @@ namespace {
 Q_LOGGING_CATEGORY(lcAccessibility, "ai.lumavert.mac.insertion")
 
 const QString editableTextInterface = QStringLiteral("org.a11y.atspi.EditableText");
+const QString applicationInterface = QStringLiteral("org.a11y.atspi.Application");
+const QString toolkitName = QStringLiteral("ToolkitName");
+
+// The told element is focused and on screen; GTK 4 marks its widgets only visible, never
+// showing, and would otherwise have its windows walked at every insertion.
+bool stillHoldsFocus(quint64 states)
+{
+    return has(states, stateFocused) && mayHoldFocus(states, true);
+}
 
 // A focused element deeper or further than this is not searched for.
 constexpr int searchLimit = 4000;
@@ -105,7 +114,7 @@ std::optional<qint32> AtspiAccessibility::applicationProcess(
             return known->second;
     }
     // The bus itself answers this, never the application.
-    const auto pid = processID(application, timeout);
+    const auto pid = m_bus.processID(application, timeout);
     if (pid) {
         std::lock_guard lock(m_mutex);
         m_processOfService[application.service] = *pid;
@@ -113,23 +122,34 @@ std::optional<qint32> AtspiAccessibility::applicationProcess(
     return pid;
 }
 
-std::optional<Accessibility::Element> AtspiAccessibility::focusedElement(Timeout timeout)
+std::optional<qint32> AtspiAccessibility::activeProcessID()
 {
     ActiveProcess activeProcess;
     {
         std::lock_guard lock(m_mutex);
         activeProcess = m_activeProcess;
     }
-    std::optional<qint32> activePid;
     if (activeProcess)
-        activePid = activeProcess();
-    else if (const auto frontmost = Workspace::current()->frontmostApplication())
-        activePid = frontmost->processIdentifier;
+        return activeProcess();
+    if (const auto frontmost = Workspace::current()->frontmostApplication())
+        return frontmost->processIdentifier;
+    return std::nullopt;
+}
+
+std::optional<Accessibility::Element> AtspiAccessibility::focusedElement(Timeout timeout)
+{
+    const auto activePid = activeProcessID();
     quint64 seen = 0;
     if (m_focusEvents)
         m_focusEvents->lastFocused(&seen);
     if (auto told = focusTold(activePid, timeout))
         return told;
+    return searchAndRemember(activePid, seen, timeout);
+}
+
+std::optional<Accessibility::Element> AtspiAccessibility::searchAndRemember(
+    std::optional<qint32> activePid, quint64 seen, Timeout timeout)
+{
     // What the walk finds serves the next searches as a told element would, until an event
     // names another (the field may have had the focus since before this process listened).
     auto found = searchTree(activePid, timeout);
@@ -148,7 +168,7 @@ std::optional<Accessibility::Element> AtspiAccessibility::focusTold(
     if (!told || !activePid || applicationProcess(*told, timeout) != *activePid)
         return std::nullopt;
     const auto bits = states(*told, timeout);
-    if (!bits || !has(*bits, stateFocused) || !has(*bits, stateShowing))
+    if (!bits || !stillHoldsFocus(*bits))
         return std::nullopt;
     return told;
 }
@@ -199,6 +219,7 @@ std::vector<Accessibility::Element> AtspiAccessibility::windowsOfResponsive(
         }
     }
     // Sent together, so the waits below end by one deadline in all.
+    m_bus.countWait();
     std::vector<Element> windows;
     for (auto& [application, call] : asked) {
         call.waitForFinished();
@@ -272,6 +293,10 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchWindows(
 
 std::optional<qint32> AtspiAccessibility::processID(const Element& element, Timeout timeout)
 {
+    // A unique name (":1.42") is never reused, so its process is kept; a well-known one may
+    // change hands.
+    if (element.service.startsWith(QLatin1Char(':')))
+        return applicationProcess(element, timeout);
     return m_bus.processID(element, timeout);
 }
 
@@ -406,11 +431,7 @@ bool AtspiAccessibility::insertText(
         return true;
     // Qt reads the length in UTF-16 units and refuses -1; GTK reads it in bytes after its own
     // conversion, and -1 means the whole text.
-    const auto toolkit = property({ element.service, rootPath },
-        QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName"), timeout);
-    const bool qt
-        = toolkit && toolkit->toString().compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
-    const int length = qt ? int(text.size()) : -1;
+    const int length = isQt(element, timeout).value_or(false) ? int(text.size()) : -1;
     const auto inserted = m_bus.call(element, editableTextInterface, QStringLiteral("InsertText"),
         { codePoint, text, length }, timeout);
     return inserted && !inserted->isEmpty() && inserted->constFirst().toBool();
@@ -432,6 +453,166 @@ bool AtspiAccessibility::replaceText(
             return false;
     }
     return insertText(element, start, text, timeout);
+}
+
+bool AtspiAccessibility::isQtToolkit(const QVariant& toolkitName)
+{
+    return toolkitName.toString().compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<bool> AtspiAccessibility::isQt(const Element& element, Timeout timeout)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto known = m_qtService.find(element.service); known != m_qtService.end())
+            return known->second;
+    }
+    const auto toolkit
+        = property({ element.service, rootPath }, applicationInterface, toolkitName, timeout);
+    if (!toolkit)
+        return std::nullopt;
+    const bool qt = isQtToolkit(*toolkit);
+    if (element.service.startsWith(QLatin1Char(':'))) {
+        std::lock_guard lock(m_mutex);
+        m_qtService[element.service] = qt;
+    }
+    return qt;
+}
+
+AtspiAccessibility::Facts AtspiAccessibility::facts(const Element& element, Timeout timeout)
+{
+    const auto replies = m_bus.callTogether(
+        {
+            { element, accessibleInterface, QStringLiteral("GetState"), {} },
+            { element, accessibleInterface, QStringLiteral("GetRoleName"), {} },
+            { element, accessibleInterface, QStringLiteral("GetInterfaces"), {} },
+        },
+        timeout);
+    Facts facts;
+    if (replies[0] && !replies[0]->isEmpty())
+        facts.states = AtspiBus::readStates(replies[0]->constFirst());
+    if (replies[1] && !replies[1]->isEmpty())
+        facts.roleName = replies[1]->constFirst().toString();
+    if (replies[2] && !replies[2]->isEmpty())
+        facts.interfaces = qdbus_cast<QStringList>(replies[2]->constFirst());
+    return facts;
+}
+
+std::optional<Accessibility::FocusedText> AtspiAccessibility::focusedText(Timeout timeout)
+{
+    const auto activePid = activeProcessID();
+    quint64 seen = 0;
+    const auto told = m_focusEvents ? m_focusEvents->lastFocused(&seen) : std::nullopt;
+    // The told element is taken on the same terms as by focusTold, its facts asked with the
+    // state that vouches for it.
+    std::optional<Element> element;
+    Facts known;
+    if (told && activePid && applicationProcess(*told, timeout) == *activePid) {
+        known = facts(*told, timeout);
+        if (known.states && stillHoldsFocus(*known.states))
+            element = told;
+    }
+    if (!element) {
+        element = searchAndRemember(activePid, seen, timeout);
+        if (!element)
+            return std::nullopt;
+        known = facts(*element, timeout);
+    }
+    FocusedText read;
+    read.element = *element;
+    read.pid = processID(*element, timeout);
+    if (known.roleName)
+        read.role = roleOf(*known.roleName);
+    if (read.role == Role::passwordText)
+        return read;
+    const auto offers = [&](const QString& interface) {
+        return !known.interfaces || known.interfaces->contains(interface);
+    };
+    if (!offers(textInterface))
+        return read;
+    read.settable = known.interfaces && known.interfaces->contains(editableTextInterface)
+        && known.interfaces->contains(textInterface) && known.states
+        && has(*known.states, stateEditable);
+    std::vector<AtspiBus::Call> calls {
+        { *element, textInterface, QStringLiteral("GetText"), { 0, -1 } },
+        { *element, textInterface, QStringLiteral("GetNSelections"), {} },
+        { *element, textInterface, QStringLiteral("GetSelection"), { 0 } },
+        { *element, propertiesInterface, QStringLiteral("Get"),
+            { textInterface, QStringLiteral("CaretOffset") } },
+    };
+    // The toolkit decides how an insertion's length is counted: asked now, while waiting anyway.
+    bool toolkitAsked = false;
+    if (read.settable && element->service.startsWith(QLatin1Char(':'))) {
+        std::lock_guard lock(m_mutex);
+        if (!m_qtService.contains(element->service)) {
+            calls.push_back({ { element->service, rootPath }, propertiesInterface,
+                QStringLiteral("Get"), { applicationInterface, toolkitName } });
+            toolkitAsked = true;
+        }
+    }
+    const auto replies = m_bus.callTogether(calls, timeout);
+    if (toolkitAsked && replies[4] && !replies[4]->isEmpty()) {
+        std::lock_guard lock(m_mutex);
+        m_qtService[element->service]
+            = isQtToolkit(replies[4]->constFirst().value<QDBusVariant>().variant());
+    }
+    if (!replies[0] || replies[0]->isEmpty())
+        return read;
+    read.value = replies[0]->constFirst().toString();
+    std::optional<Selection> chosen;
+    const auto& count = replies[1];
+    const auto& range = replies[2];
+    const auto& caret = replies[3];
+    if (count && !count->isEmpty() && count->constFirst().toInt() > 0 && range
+        && range->size() >= 2) {
+        const int a = range->at(0).toInt();
+        const int b = range->at(1).toInt();
+        chosen = Selection { std::min(a, b), std::max(a, b) };
+    } else if (caret && !caret->isEmpty()) {
+        const int at = caret->constFirst().value<QDBusVariant>().variant().toInt();
+        chosen = Selection { at, at };
+    }
+    if (chosen) {
+        const int start = codePointsToUtf16(*read.value, chosen->start);
+        const int end = codePointsToUtf16(*read.value, chosen->end);
+        read.selection = Range { start, end - start };
+    }
+    return read;
+}
+
+bool AtspiAccessibility::replaceSelection(
+    const FocusedText& read, const QString& text, std::optional<QString>& after, Timeout timeout)
+{
+    if (!read.value || !read.selection)
+        return Accessibility::replaceSelection(read, text, after, timeout);
+    const Element& element = read.element;
+    const int start = utf16ToCodePoints(*read.value, read.selection->location);
+    const int end
+        = utf16ToCodePoints(*read.value, read.selection->location + read.selection->length);
+    // Nothing is inserted unless the selection went: the text would land beside it.
+    if (end > start) {
+        const auto deleted = m_bus.call(
+            element, editableTextInterface, QStringLiteral("DeleteText"), { start, end }, timeout);
+        if (!deleted || deleted->isEmpty() || !deleted->constFirst().toBool())
+            return false;
+    }
+    if (text.isEmpty()) {
+        after = value(element, timeout);
+        return true;
+    }
+    const int length = isQt(element, timeout).value_or(false) ? int(text.size()) : -1;
+    const auto replies = m_bus.callTogether(
+        {
+            { element, editableTextInterface, QStringLiteral("InsertText"),
+                { start, text, length } },
+            { element, textInterface, QStringLiteral("GetText"), { 0, -1 } },
+        },
+        timeout);
+    if (!replies[0] || replies[0]->isEmpty() || !replies[0]->constFirst().toBool())
+        return false;
+    if (replies[1] && !replies[1]->isEmpty())
+        after = replies[1]->constFirst().toString();
+    return true;
 }
 
 int AtspiAccessibility::codePointsToUtf16(const QString& text, int codePoints)

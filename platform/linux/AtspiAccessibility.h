@@ -63,6 +63,15 @@ public:
     bool setSelectedText(const Element& element, const QString& text, Timeout timeout) override;
     bool replaceText(
         const Element& element, Range range, const QString& text, Timeout timeout) override;
+    // The told element's state, role and interfaces in one round trip, its text, selection and
+    // caret in a second (never a password field's).
+    std::optional<FocusedText> focusedText(Timeout timeout) override;
+    // The deletion of a selection waits for its answer; the insertion and the read after it go
+    // together.
+    bool replaceSelection(const FocusedText& read, const QString& text,
+        std::optional<QString>& after, Timeout timeout) override;
+    // The round trips waited for on the bus so far (tests).
+    int busWaits() const { return m_bus.waits(); }
 
     // The AT-SPI role name ("entry", "password text", …).
     std::optional<QString> roleName(const Element& element, Timeout timeout);
@@ -101,6 +110,21 @@ private:
     std::optional<QVariant> property(
         const Element& element, const QString& interface, const QString& name, Timeout timeout);
     std::optional<Selection> selection(const Element& element, Timeout timeout);
+    // What an element is, asked together.
+    struct Facts
+    {
+        std::optional<quint64> states;
+        std::optional<QString> roleName;
+        std::optional<QStringList> interfaces;
+    };
+    Facts facts(const Element& element, Timeout timeout);
+    std::optional<qint32> activeProcessID();
+    // The walk for the focused element, remembered unless an event came after `seen`.
+    std::optional<Element> searchAndRemember(
+        std::optional<qint32> activePid, quint64 seen, Timeout timeout);
+    // Whether the element's application is a Qt one (which counts lengths differently).
+    std::optional<bool> isQt(const Element& element, Timeout timeout);
+    static bool isQtToolkit(const QVariant& toolkitName);
     std::optional<Element> searchWindows(const std::vector<Element>& windows, Timeout timeout);
     // The windows of every application that answers within the deadline, asked all at once.
     std::vector<Element> windowsOfResponsive(
@@ -121,6 +145,7 @@ private:
     ActiveProcess m_activeProcess;
     // Bus names are never reused, so a name's process never changes.
     std::map<QString, qint32> m_processOfService;
+    std::map<QString, bool> m_qtService;
     std::map<QString, std::chrono::steady_clock::time_point> m_unresponsiveUntil;
 };
 

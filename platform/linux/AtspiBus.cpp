@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 
 namespace lumavert {
@@ -67,10 +68,40 @@ std::optional<QList<QVariant>> AtspiBus::call(const Element& element, const QStr
     QDBusMessage message
         = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
     message.setArguments(arguments);
+    ++m_waits;
     const QDBusMessage reply = m_connection.call(message, QDBus::Block, int(timeout.count()));
     if (reply.type() != QDBusMessage::ReplyMessage)
         return std::nullopt;
     return reply.arguments();
+}
+
+std::vector<std::optional<QList<QVariant>>> AtspiBus::callTogether(
+    const std::vector<Call>& calls, Timeout timeout)
+{
+    std::vector<std::optional<QList<QVariant>>> replies(calls.size());
+    if (!m_connection.isConnected())
+        return replies;
+    std::vector<std::optional<QDBusPendingCall>> pending(calls.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const Call& call = calls[i];
+        if (!call.element.isValid())
+            continue;
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            call.element.service, call.element.path, call.interface, call.method);
+        message.setArguments(call.arguments);
+        pending[i] = m_connection.asyncCall(message, int(timeout.count()));
+    }
+    ++m_waits;
+    // Sent together, so the waits end by one time-out in all.
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (!pending[i])
+            continue;
+        pending[i]->waitForFinished();
+        const QDBusMessage reply = pending[i]->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            replies[i] = reply.arguments();
+    }
+    return replies;
 }
 
 std::optional<QVariant> AtspiBus::property(
@@ -116,7 +147,12 @@ std::optional<quint64> AtspiBus::states(const Element& element, Timeout timeout)
         = call(element, Atspi::accessibleInterface, QStringLiteral("GetState"), {}, timeout);
     if (!reply || reply->isEmpty())
         return std::nullopt;
-    const auto words = qdbus_cast<QList<uint>>(reply->constFirst());
+    return readStates(reply->constFirst());
+}
+
+quint64 AtspiBus::readStates(const QVariant& value)
+{
+    const auto words = qdbus_cast<QList<uint>>(value);
     quint64 bits = 0;
     for (int i = 0; i < words.size() && i < 2; ++i)
         bits |= quint64(words[i]) << (32 * i);
@@ -173,6 +209,7 @@ std::optional<qint32> AtspiBus::processID(const Element& element, Timeout timeou
         QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
         QStringLiteral("GetConnectionUnixProcessID"));
     message.setArguments({ element.service });
+    ++m_waits;
     const QDBusMessage reply = m_connection.call(message, QDBus::Block, int(timeout.count()));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;

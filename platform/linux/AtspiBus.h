@@ -9,7 +9,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <optional>
+#include <vector>
 
 namespace lumavert {
 
@@ -65,6 +67,23 @@ public:
     // The reply's arguments; nothing on an error or a time-out.
     std::optional<QList<QVariant>> call(const Element& element, const QString& interface,
         const QString& method, const QList<QVariant>& arguments, Timeout timeout);
+    struct Call
+    {
+        Element element;
+        QString interface;
+        QString method;
+        QList<QVariant> arguments;
+    };
+    // The calls sent at once and their replies waited for together, in order: one round trip
+    // where one after another would take as many. An application answers its calls in the
+    // order they were sent, so a read after a write sees the write.
+    std::vector<std::optional<QList<QVariant>>> callTogether(
+        const std::vector<Call>& calls, Timeout timeout);
+    // How many times a caller has waited on the bus (a call, or calls sent together): the
+    // round trips an operation costs.
+    int waits() const { return m_waits.load(); }
+    // Counts a wait on calls sent straight on the connection.
+    void countWait() { ++m_waits; }
     // A D-Bus property of the element; nothing on an error or a time-out.
     std::optional<QVariant> property(
         const Element& element, const QString& interface, const QString& name, Timeout timeout);
@@ -83,6 +102,8 @@ public:
     // The process that owns the element's connection; the bus answers, never the application.
     std::optional<qint32> processID(const Element& element, Timeout timeout);
 
+    // The state bits a GetState reply carries.
+    static quint64 readStates(const QVariant& value);
     // One (service, object path) pair; none for AT-SPI's null object.
     static std::optional<Element> readElement(const QVariant& value);
     // An array of (service, object path) pairs.
@@ -92,6 +113,7 @@ public:
 private:
     QString m_name;
     QDBusConnection m_connection;
+    std::atomic<int> m_waits { 0 };
 };
 
 } // namespace lumavert

@@ -3,6 +3,7 @@
 #include "core/input/InsertionCoordinator.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/AtspiFocusEvents.h"
 #include "platform/linux/X11Workspace.h"
@@ -323,6 +324,67 @@ TEST_F(AtspiAccessibilityTest, theFocusedFieldIsAskedAloneUntilTheActiveApplicat
     // the walk decides (and finds the only focused field).
     active = qint32(first.pid());
     EXPECT_EQ(search(*accessibility), std::pair(second.pid(), true));
+}
+
+// Once the talk key's press found the focused field, the insertion at key-up reads it for the
+// fitting and writes into it in a few round trips on the bus, in every toolkit: asked one
+// question at a time it took about twenty, and a GTK 4 window, whose widgets never say they
+// show, had its tree walked at every reading.
+TEST_F(AtspiAccessibilityTest, anInsertionTakesAFewRoundTripsOnceTheFieldIsKnown)
+{
+    struct Case
+    {
+        const char* name;
+        DesktopField::Kind kind;
+        QStringList setUp;
+        QString dictated;
+        QString landed;
+        // A selection is deleted before the insertion goes.
+        int roundTrips;
+    };
+    const Case cases[] = {
+        { "GTK entry", DesktopField::Kind::gtk, { QStringLiteral("set Hello, 6") },
+            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 3 },
+        { "GTK entry, a word selected", DesktopField::Kind::gtk,
+            { QStringLiteral("set a🎉 there now 0"), QStringLiteral("select 3 8") },
+            QStringLiteral("world"), QStringLiteral("a🎉 world now"), 4 },
+        { "Qt line edit", DesktopField::Kind::qtWidgets, { QStringLiteral("set Hello, 6") },
+            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 3 },
+        { "GTK 4 text view", DesktopField::Kind::gtk4TextView, { QStringLiteral("set \"Hello,\"") },
+            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 3 },
+    };
+    std::optional<qint32> active;
+    accessibility->setActiveProcess([&] { return active; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto started = std::make_unique<DesktopField>(c.kind);
+        active = qint32(started->pid());
+        auto field = focusedField(std::move(started));
+        ASSERT_TRUE(field);
+        for (const QString& line : c.setUp)
+            ASSERT_EQ(field->ask(line), QStringLiteral("ok"));
+        auto workspace = std::make_shared<FakeWorkspace>();
+        Workspace::RunningApplication application;
+        application.processIdentifier = *active;
+        workspace->add(application);
+        workspace->setFrontmost(*active);
+        InsertionCoordinator::Services services { accessibility, workspace,
+            std::make_shared<FakePasteboard>(), std::make_shared<FakeKeySynthesizer>() };
+        services.fitToSurroundings = [](const QString&) { return true; };
+        InsertionCoordinator coordinator(services);
+        DictationContext context;
+        context.targetPID = active;
+
+        const int walks = accessibility->treeSearches();
+        const int waits = accessibility->busWaits();
+        EXPECT_EQ(run(coordinator.insert(c.dictated, context)), InsertionOutcome::inserted);
+        EXPECT_LE(accessibility->busWaits() - waits, c.roundTrips);
+        EXPECT_EQ(accessibility->treeSearches(), walks);
+        EXPECT_EQ(field->text(), c.landed);
+        ASSERT_TRUE(AccessibleTextInserter::lastReceipt());
+        EXPECT_EQ(AccessibleTextInserter::lastReceipt()->after, c.landed);
+        EXPECT_EQ(AccessibleTextInserter::lastReceipt()->pid, *active);
+    }
 }
 
 // A field that gains the focus is named by the bus's events, with no search at all.
