@@ -1,6 +1,6 @@
 #include "platform/linux/AtspiWorkspace.h"
-#include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/wayland/WaylandWhole.h"
+#include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 
