@@ -153,6 +153,9 @@ public:
     virtual bool mayBeDisabledSilently() const { return true; }
     // Callable from any thread.
     virtual void setSwallowing(const Swallowing& swallowing) = 0;
+    // Whether a swallowed key is kept from the focused application at all; where not, the talk
+    // key and the keys it claims reach the application too.
+    virtual bool canSwallow() const { return true; }
     // Whether this keyboard ever reports the key (most PC keyboards never send fn).
     virtual bool canObserve(Key key) const = 0;
 

@@ -435,9 +435,11 @@ bool SettingsPane::set(const QString& field, const QVariant& value)
         const auto key = hotkeyKeyFromRaw(value.toString());
         if (!key)
             return false;
-        if (*key == m_values.hotkey)
+        // Picking the key that stands in for an unheard one stores it.
+        if (*key == m_values.hotkey && !m_values.unheardHotkey)
             return true;
         m_values.hotkey = *key;
+        m_values.unheardHotkey.reset();
         if (!preview) {
             SettingsStore().setHotkeyKey(*key);
             if (m_options.readPlatform)
@@ -516,7 +518,7 @@ void SettingsPane::refresh(const std::optional<QString>& key)
         if (*key == QLatin1String(refresh.key))
             m_values.*refresh.member = (store.*refresh.read)();
     if (*key == u"hotkeyKey") {
-        m_values.hotkey = store.hotkeyKey();
+        m_values.readHotkey(store);
         m_values.writingToolsTrigger = store.writingToolsTrigger();
     } else if (*key == u"writingToolsTrigger") {
         m_values.writingToolsTrigger = store.writingToolsTrigger();
@@ -552,7 +554,7 @@ void SettingsPane::refreshOnAppear()
     if (m_options.readPlatform)
         m_values.platform = m_options.readPlatform();
     const SettingsStore store;
-    m_values.hotkey = store.hotkeyKey();
+    m_values.readHotkey(store);
     m_values.doubleTapLock = store.doubleTapLock();
     m_values.tapToToggle = store.tapToToggle();
     m_values.liveSummary = LiveStats().summary();

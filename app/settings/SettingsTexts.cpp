@@ -18,18 +18,25 @@ QVariantMap choice(const QString& title, const QVariant& value)
 
 } // namespace
 
-QString talkKeyLabel(HotkeyKey key)
+QString talkKeyLabel(HotkeyKey key, TalkKeySource source)
 {
-    return shortName(key);
+    return shortName(key, source);
 }
 
-QString talkKeyAccessibility(HotkeyKey key)
+QString talkKeyAccessibility(HotkeyKey key, TalkKeySource source)
 {
-    return displayName(key);
+    return displayName(key, source);
 }
 
-QString talkKeySubtitle(bool tapToToggle, bool doubleTapLock)
+QString talkKeySubtitle(bool tapToToggle, bool doubleTapLock, TalkKeySource source)
 {
+    if (source == TalkKeySource::desktopShortcuts) {
+        if (tapToToggle)
+            return QStringLiteral("Tap to start; tap again to finish. Or hold to talk.");
+        if (doubleTapLock)
+            return QStringLiteral("Hold to talk. Double-tap to lock it on; tap again to finish.");
+        return QStringLiteral("Hold to talk, release to type.");
+    }
     if (tapToToggle)
         return QStringLiteral(
             "Tap to start; tap again or press Return to finish. Or hold to talk. Esc cancels.");
@@ -40,9 +47,10 @@ QString talkKeySubtitle(bool tapToToggle, bool doubleTapLock)
                           "hands-free; Return finishes, Esc cancels.");
 }
 
-QString doubleTapTitle(HotkeyKey key)
+QString doubleTapTitle(HotkeyKey key, TalkKeySource source)
 {
-    return QStringLiteral("Double-tap ") + talkKeyLabel(key) + QStringLiteral(" for hands-free");
+    return QStringLiteral("Double-tap ") + talkKeyLabel(key, source)
+        + QStringLiteral(" for hands-free");
 }
 
 QString talkKeyNote(const SettingsValues& values)
@@ -52,6 +60,16 @@ QString talkKeyNote(const SettingsValues& values)
             "This desktop lets no app hear a held key. In its keyboard settings, add a shortcut "
             "that runs “lumavert --toggle-hands-free”: one press starts dictating, the next "
             "stops.");
+    const TalkKeySource source = values.platform.talkKeySource;
+    if (source == TalkKeySource::desktopShortcuts) {
+        QString note = QStringLiteral("This desktop tells Lumavert only when Ctrl or Alt is "
+                                      "held, either side, and never sees Esc, Space or Return.");
+        if (values.unheardHotkey)
+            note += QStringLiteral(" %1 can't be heard here, so %2 is your talk key.")
+                        .arg(shortName(*values.unheardHotkey, TalkKeySource::keyboard),
+                            talkKeyLabel(values.hotkey, source));
+        return note;
+    }
     if (values.hotkey != HotkeyKey::fn || values.platform.fnKeySeen)
         return {};
     return QStringLiteral("Most PC keyboards keep fn to themselves. Pick another key to hold.");
@@ -62,10 +80,12 @@ QString askModifier(HotkeyKey key)
     return agentModifierName(key);
 }
 
-QString askTitle(HotkeyKey key)
+QString askTitle(HotkeyKey key, TalkKeySource source)
 {
-    return QStringLiteral("Hold ") + talkKeyLabel(key) + QStringLiteral(" + ") + askModifier(key)
-        + QStringLiteral(" to ask Lumavert");
+    const QString chord = talkKeyLabel(key, source) + QStringLiteral(" + ") + askModifier(key);
+    if (source == TalkKeySource::desktopShortcuts)
+        return QStringLiteral("Hold ") + chord + QStringLiteral(" while you speak to ask Lumavert");
+    return QStringLiteral("Hold ") + chord + QStringLiteral(" to ask Lumavert");
 }
 
 QString triggerLabel(WritingToolsTrigger trigger)
@@ -106,22 +126,25 @@ QVariantList quietMusicChoices()
 
 QVariantMap forView(const SettingsValues& values)
 {
+    const TalkKeySource source = values.platform.talkKeySource;
     QVariantList keys;
     for (const HotkeyKey key : kPickerKeys) {
         // PC keyboards keep fn to themselves: it is offered only once seen, or while chosen.
         if (key == HotkeyKey::fn && !values.platform.fnKeySeen && values.hotkey != HotkeyKey::fn)
             continue;
+        if (!canBeHeard(key, source))
+            continue;
         keys.append(QVariantMap { { QStringLiteral("value"), rawValue(key) },
-            { QStringLiteral("label"), talkKeyLabel(key) },
-            { QStringLiteral("accessible"), talkKeyAccessibility(key) } });
+            { QStringLiteral("label"), talkKeyLabel(key, source) },
+            { QStringLiteral("accessible"), talkKeyAccessibility(key, source) } });
     }
     return {
         { QStringLiteral("talkKeys"), keys },
         { QStringLiteral("talkKeySubtitle"),
-            talkKeySubtitle(values.tapToToggle, values.doubleTapLock) },
-        { QStringLiteral("doubleTapTitle"), doubleTapTitle(values.hotkey) },
+            talkKeySubtitle(values.tapToToggle, values.doubleTapLock, source) },
+        { QStringLiteral("doubleTapTitle"), doubleTapTitle(values.hotkey, source) },
         { QStringLiteral("talkKeyNote"), talkKeyNote(values) },
-        { QStringLiteral("askTitle"), askTitle(values.hotkey) },
+        { QStringLiteral("askTitle"), askTitle(values.hotkey, source) },
         { QStringLiteral("pillStyleSubtitle"), pillStyleSubtitle(values.liveTranscription) },
         { QStringLiteral("wordsBars"), QVariant::fromValue(miniBarHeights(5)) },
         { QStringLiteral("waveformBars"), QVariant::fromValue(miniBarHeights(11)) },

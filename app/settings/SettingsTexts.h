@@ -9,23 +9,27 @@
 namespace lumavert::SettingsTexts {
 
 // The talk key's label on its key cap and in sentences ("right Alt").
-QString talkKeyLabel(HotkeyKey key);
+QString talkKeyLabel(HotkeyKey key, TalkKeySource source = talkKeySource());
 // What a screen reader says for the key's segment of the picker ("Right Alt").
-QString talkKeyAccessibility(HotkeyKey key);
+QString talkKeyAccessibility(HotkeyKey key, TalkKeySource source = talkKeySource());
 // The picker's order.
 inline constexpr std::array<HotkeyKey, 4> kPickerKeys { HotkeyKey::fn, HotkeyKey::rightOption,
     HotkeyKey::rightCommand, HotkeyKey::rightControl };
 
-// How dictating works with the current modes, under "Talk key".
-QString talkKeySubtitle(bool tapToToggle, bool doubleTapLock);
-QString doubleTapTitle(HotkeyKey key);
+// How dictating works with the current modes, under "Talk key". The desktop's shortcuts tell
+// nothing of Space, Return or Esc, so those are not offered there.
+QString talkKeySubtitle(
+    bool tapToToggle, bool doubleTapLock, TalkKeySource source = TalkKeySource::keyboard);
+QString doubleTapTitle(HotkeyKey key, TalkKeySource source = talkKeySource());
 // Shown under the talk key when the chosen key, or any held key, never reaches this desktop
-// (then with the command a desktop shortcut runs instead); empty otherwise.
+// (then with the command a desktop shortcut runs instead), or the desktop limits the keys;
+// empty otherwise.
 QString talkKeyNote(const SettingsValues& values);
 
 // The modifier held with the talk key to ask the agent: Shift when the talk key is itself Ctrl.
 QString askModifier(HotkeyKey key);
-QString askTitle(HotkeyKey key);
+// The desktop's shortcuts end the chord at the first key let go, so both stay held there.
+QString askTitle(HotkeyKey key, TalkKeySource source = talkKeySource());
 
 QString triggerLabel(WritingToolsTrigger trigger);
 

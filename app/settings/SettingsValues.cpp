@@ -24,7 +24,7 @@ SettingsValues SettingsValues::load(const PlatformReader& readPlatform)
 {
     SettingsValues values = initial();
     const SettingsStore store;
-    values.hotkey = store.hotkeyKey();
+    values.readHotkey(store);
     values.doubleTapLock = store.doubleTapLock();
     values.tapToToggle = store.tapToToggle();
     values.voiceCommands = store.voiceCommands();
@@ -77,6 +77,7 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
     // An autostart entry is either there or not: nothing waits for approval.
     state.launchAtLogin = LoginItem::current()->status() == LoginItem::Status::enabled;
     state.fnKeySeen = false;
+    state.talkKeySource = talkKeySource();
     state.microphone = AudioInputDevices::currentDefaultName();
     // Without the accessibility bus nothing can be typed into other applications.
     state.axTrusted = Accessibility::busAnswers();
@@ -84,6 +85,13 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
         || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
     state.talkKeyNeedsShortcut = talkKeyNeedsShortcutHere;
     return state;
+}
+
+void SettingsValues::readHotkey(const SettingsStore& store)
+{
+    hotkey = store.hotkeyKey();
+    const HotkeyKey stored = store.storedHotkeyKey();
+    unheardHotkey = stored == hotkey ? std::nullopt : std::optional(stored);
 }
 
 QString SettingsValues::mask(const QString& key)

@@ -14,6 +14,8 @@
 
 namespace lumavert {
 
+class SettingsStore;
+
 // The settings pane's snapshot of every setting it shows and of the platform state it reports.
 // Views draw from it; the pane refreshes it from the store and the platform by the key that
 // changed or the event that happened.
@@ -34,6 +36,7 @@ struct SettingsValues
         bool screenRecordingAllowed = true;
         // A Wayland session, where the talk key may need the keyboard devices read.
         bool waylandSession = false;
+        TalkKeySource talkKeySource = TalkKeySource::keyboard;
         // No talk key reaches other applications' windows here: a desktop shortcut that runs
         // the hands-free toggle stands in for it.
         bool talkKeyNeedsShortcut = false;
@@ -44,6 +47,8 @@ struct SettingsValues
     static void setTalkKeyNeedsShortcut(bool needs);
 
     HotkeyKey hotkey = HotkeyKey::fn;
+    // The stored talk key when this desktop cannot hear it, and `hotkey` stands in for it.
+    std::optional<HotkeyKey> unheardHotkey;
     bool contextHints = true;
     bool doubleTapLock = true;
     bool tapToToggle = false;
@@ -87,6 +92,9 @@ struct SettingsValues
     // The platform state of a desktop session: the login item, the default input, whether the
     // accessibility bus answers.
     static PlatformState livePlatform();
+
+    // The talk key from the store, with the stored one it stands in for.
+    void readHotkey(const SettingsStore& store);
 
     // A stored key as shown: twelve bullets, framed by its first four and last three characters
     // when it has at least eleven.

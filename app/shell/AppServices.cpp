@@ -113,7 +113,6 @@
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/SilentAnnouncer.h"
 #include "platform/linux/TesseractTextRecognizer.h"
-#include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/X11WindowMover.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
@@ -320,6 +319,8 @@ void AppServices::installBackends()
     Accessibility::installBusProbe([] { return AtspiAccessibility().isConnected(); });
     WindowTree::install(std::make_shared<AtspiWindowTree>());
     Workspace::install(WaylandBackends::workspace());
+    // Before anything reads the talk key: a stored key this desktop can't hear is replaced.
+    setTalkKeySource(WaylandBackends::talkKeySource());
     // Wayland lets no application move another's window: the seam's default refuses.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         WindowMover::install(std::make_shared<X11WindowMover>());
@@ -349,7 +350,7 @@ void AppServices::installBackends()
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
     InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
     SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());
-    GlobalShortcuts::install(std::make_shared<X11GlobalShortcuts>());
+    GlobalShortcuts::install(WaylandBackends::globalShortcuts());
     ScreenGrab::install(WaylandBackends::screenGrab());
     TextRecognizer::install(std::make_shared<TesseractTextRecognizer>());
     CalendarSource::install(std::make_shared<EdsCalendarSource>());

@@ -8,12 +8,14 @@
 #include "platform/linux/DataControlPasteboard.h"
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/EvdevKeyEvents.h"
+#include "platform/linux/PortalGlobalShortcuts.h"
 #include "platform/linux/PortalKeyEvents.h"
 #include "platform/linux/PortalKeySynthesizer.h"
 #include "platform/linux/PortalScreenGrab.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/QtScreenGrab.h"
 #include "platform/linux/VirtualKeyboardSynthesizer.h"
+#include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/X11KeyEvents.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeySynthesizer.h"
@@ -183,6 +185,23 @@ std::shared_ptr<KeyEvents> keyEvents()
     if (processSession().isWayland())
         noteChoice("talk key", "X11 keys, seen only while an X11 window has focus");
     return std::make_shared<X11KeyEvents>();
+}
+
+TalkKeySource talkKeySource()
+{
+    return keyTapFor(processSession(), processPortal(), SettingsStore().readKeyboardDevices())
+            == KeyTap::portalShortcuts
+        ? TalkKeySource::desktopShortcuts
+        : TalkKeySource::keyboard;
+}
+
+std::shared_ptr<GlobalShortcuts> globalShortcuts()
+{
+    if (talkKeySource() == TalkKeySource::desktopShortcuts) {
+        noteChoice("shortcuts", "the portal's global shortcuts");
+        return std::make_shared<PortalGlobalShortcuts>();
+    }
+    return std::make_shared<X11GlobalShortcuts>();
 }
 
 std::shared_ptr<ScreenGrab> screenGrab()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/HotkeyKey.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,7 @@
 
 namespace lumavert {
 
+class GlobalShortcuts;
 class KeyEvents;
 class KeySynthesizer;
 class Pasteboard;
@@ -98,6 +101,11 @@ Clipboard clipboardFor(const Session& session, bool compositorHasDataControl);
 
 // The backends for this process's session, the portal asked once.
 std::shared_ptr<KeyEvents> keyEvents();
+// The desktop's shortcuts through the portal where it hears the talk key too, else the X
+// server's key grabs.
+std::shared_ptr<GlobalShortcuts> globalShortcuts();
+// Where keyEvents() hears the talk key, so the keys offered are the ones it can hear.
+TalkKeySource talkKeySource();
 std::shared_ptr<ScreenGrab> screenGrab();
 std::shared_ptr<KeySynthesizer> keySynthesizer();
 std::shared_ptr<Pasteboard> pasteboard();

@@ -1,6 +1,41 @@
 #include "core/foundation/HotkeyKey.h"
 
+#include <atomic>
+
 namespace lumavert {
+
+namespace {
+
+std::atomic<TalkKeySource>& processSource()
+{
+    static std::atomic<TalkKeySource> source { TalkKeySource::keyboard };
+    return source;
+}
+
+} // namespace
+
+TalkKeySource talkKeySource()
+{
+    return processSource().load();
+}
+
+void setTalkKeySource(TalkKeySource source)
+{
+    processSource().store(source);
+}
+
+bool canBeHeard(HotkeyKey key, TalkKeySource source)
+{
+    return source == TalkKeySource::keyboard || key == HotkeyKey::rightControl
+        || key == HotkeyKey::rightOption;
+}
+
+HotkeyKey nearestHeard(HotkeyKey key, TalkKeySource source)
+{
+    if (canBeHeard(key, source))
+        return key;
+    return key == HotkeyKey::rightCommand ? HotkeyKey::rightOption : HotkeyKey::rightControl;
+}
 
 QString rawValue(HotkeyKey key)
 {
@@ -26,8 +61,14 @@ std::optional<HotkeyKey> hotkeyKeyFromRaw(const QString& raw)
     return std::nullopt;
 }
 
-QString displayName(HotkeyKey key)
+QString displayName(HotkeyKey key, TalkKeySource source)
 {
+    if (source == TalkKeySource::desktopShortcuts) {
+        if (key == HotkeyKey::rightControl)
+            return QStringLiteral("Ctrl");
+        if (key == HotkeyKey::rightOption)
+            return QStringLiteral("Alt");
+    }
     // PC keyboards label the right-hand modifiers Ctrl, Alt and Super.
     switch (key) {
     case HotkeyKey::fn:
@@ -42,9 +83,9 @@ QString displayName(HotkeyKey key)
     return {};
 }
 
-QString shortName(HotkeyKey key)
+QString shortName(HotkeyKey key, TalkKeySource source)
 {
-    return key == HotkeyKey::fn ? QStringLiteral("fn") : displayName(key);
+    return key == HotkeyKey::fn ? QStringLiteral("fn") : displayName(key, source);
 }
 
 QString agentModifierName(HotkeyKey key)

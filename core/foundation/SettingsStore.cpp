@@ -204,6 +204,11 @@ void SettingsStore::setWritingToolsTrigger(WritingToolsTrigger trigger) const
 
 HotkeyKey SettingsStore::hotkeyKey() const
 {
+    return nearestHeard(storedHotkeyKey());
+}
+
+HotkeyKey SettingsStore::storedHotkeyKey() const
+{
     // Fn rarely reaches a Linux desktop, so the right Control key is the default here.
     return choice(QStringLiteral("hotkeyKey"), &hotkeyKeyFromRaw, HotkeyKey::rightControl);
 }

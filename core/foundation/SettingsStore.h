@@ -65,7 +65,10 @@ public:
     // Reconciled with the talk key; the stored text is left as it is.
     WritingToolsTrigger writingToolsTrigger() const;
     void setWritingToolsTrigger(WritingToolsTrigger trigger) const;
+    // The stored talk key, or the nearest the process's talk-key source can hear.
     HotkeyKey hotkeyKey() const;
+    // The stored choice itself, which may be a key this desktop cannot hear.
+    HotkeyKey storedHotkeyKey() const;
     void setHotkeyKey(HotkeyKey key) const;
     bool celebrations() const;
     void setCelebrations(bool on) const;

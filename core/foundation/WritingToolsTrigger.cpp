@@ -24,20 +24,24 @@ std::optional<WritingToolsTrigger> writingToolsTriggerFromRaw(const QString& raw
     return std::nullopt;
 }
 
-WritingToolsTrigger reconciled(HotkeyKey talkKey, WritingToolsTrigger trigger)
+WritingToolsTrigger reconciled(HotkeyKey talkKey, WritingToolsTrigger trigger, TalkKeySource source)
 {
     if (trigger == WritingToolsTrigger::doubleTapRightOption && talkKey == HotkeyKey::rightOption)
-        return WritingToolsTrigger::doubleTapRightCommand;
-    if (trigger == WritingToolsTrigger::doubleTapRightCommand && talkKey == HotkeyKey::rightCommand)
-        return WritingToolsTrigger::doubleTapRightOption;
+        trigger = WritingToolsTrigger::doubleTapRightCommand;
+    else if (trigger == WritingToolsTrigger::doubleTapRightCommand
+        && talkKey == HotkeyKey::rightCommand)
+        trigger = WritingToolsTrigger::doubleTapRightOption;
+    const auto tapped = key(trigger);
+    if (tapped && !canBeHeard(*tapped, source))
+        return WritingToolsTrigger::shortcutOnly;
     return trigger;
 }
 
-QString title(WritingToolsTrigger trigger)
+QString title(WritingToolsTrigger trigger, TalkKeySource source)
 {
     switch (trigger) {
     case WritingToolsTrigger::doubleTapRightOption:
-        return QStringLiteral("Double-tap Right Alt");
+        return QStringLiteral("Double-tap ") + displayName(HotkeyKey::rightOption, source);
     case WritingToolsTrigger::doubleTapRightCommand:
         return QStringLiteral("Double-tap Right Super");
     case WritingToolsTrigger::shortcutOnly:

@@ -17,6 +17,8 @@ public:
     };
 
     std::map<QString, Binding> bindings;
+    // The desktop refuses every combination, as one that can't give a lone key does.
+    bool refuses = false;
 
     bool bind(
         const QString& name, std::optional<QKeyCombination> shortcut, Handler handler) override
@@ -25,6 +27,8 @@ public:
             bindings.erase(name);
             return true;
         }
+        if (refuses)
+            return false;
         bindings[name] = { *shortcut, std::move(handler) };
         return true;
     }

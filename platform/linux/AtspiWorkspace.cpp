@@ -2,6 +2,7 @@
 
 #include "platform/linux/ProcessNaming.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -125,10 +126,12 @@ private:
     QDBusConnection m_bus;
 };
 
-AtspiWorkspace::AtspiWorkspace(std::shared_ptr<Workspace> x11, const QString& busAddress)
+AtspiWorkspace::AtspiWorkspace(
+    std::shared_ptr<Workspace> x11, const QString& busAddress, std::optional<qint32> ownPid)
     : m_x11(std::move(x11))
     , m_bus(QStringLiteral("lumavert-workspace"),
           busAddress.isEmpty() ? AtspiBus::addressFromSession() : busAddress)
+    , m_ownPid(ownPid.value_or(qint32(QCoreApplication::applicationPid())))
 {
     if (m_bus.isConnected())
         m_events = std::make_unique<AtspiActivationEvents>(*this, m_bus.connection());
@@ -192,6 +195,8 @@ std::optional<AtspiWorkspace::ActiveFrame> AtspiWorkspace::describe(const Elemen
     const auto pid = processOf(frame.service);
     if (!pid)
         return std::nullopt;
+    if (*pid == m_ownPid)
+        return ActiveFrame { frame, *pid, QString() };
     const auto name = m_bus.property(
         { frame.service, rootPath }, accessibleInterface, QStringLiteral("Name"), lookTimeout);
     return ActiveFrame { frame, *pid, name ? name->toString() : QString() };
@@ -206,8 +211,11 @@ std::optional<AtspiWorkspace::ActiveFrame> AtspiWorkspace::activeFrame()
         std::lock_guard lock(m_mutex);
         last = m_lastActivated;
     }
-    // The frame last heard of, while it still says so: one call instead of a look at all.
+    // The frame last heard of, while it still says so: one call instead of a look at all. One
+    // of this process's own is active until its deactivation is heard.
     if (last) {
+        if (processOf(last->service) == m_ownPid)
+            return describe(*last);
         const auto bits = m_bus.states(*last, lookTimeout);
         if (bits && has(*bits, stateActive))
             return describe(*last);
@@ -219,8 +227,9 @@ std::optional<AtspiWorkspace::ActiveFrame> AtspiWorkspace::activeFrame()
     const QDeadlineTimer deadline(lookTimeout);
     std::vector<QDBusPendingCall> frameLists;
     for (const Element& application : *applications)
-        frameLists.push_back(send(
-            m_bus.connection(), application, accessibleInterface, QStringLiteral("GetChildren")));
+        if (processOf(application.service) != m_ownPid)
+            frameLists.push_back(send(m_bus.connection(), application, accessibleInterface,
+                QStringLiteral("GetChildren")));
     std::vector<Element> frames;
     std::vector<QDBusPendingCall> frameStates;
     for (QDBusPendingCall& call : frameLists) {
@@ -336,7 +345,7 @@ std::optional<QString> AtspiWorkspace::windowTitle(const QString& bundleIdentifi
     const bool belongs = id.compare(bundleIdentifier, Qt::CaseInsensitive) == 0
         || (id.startsWith(bundleIdentifier, Qt::CaseInsensitive)
             && QStringLiteral("-.").contains(id.at(bundleIdentifier.size())));
-    if (!belongs)
+    if (!belongs || frame->pid == m_ownPid)
         return std::nullopt;
     const auto name
         = m_bus.property(frame->frame, accessibleInterface, QStringLiteral("Name"), lookTimeout);

@@ -21,8 +21,10 @@ class AtspiWorkspace final : public Workspace
 {
 public:
     // `x11`: the X server's workspace, asked first; null for AT-SPI alone. An empty address
-    // asks the session bus for the AT-SPI bus.
-    explicit AtspiWorkspace(std::shared_ptr<Workspace> x11, const QString& busAddress = {});
+    // asks the session bus for the AT-SPI bus. `ownPid`: the process whose accessible
+    // applications are never asked over the bus (this one unless told).
+    explicit AtspiWorkspace(std::shared_ptr<Workspace> x11, const QString& busAddress = {},
+        std::optional<qint32> ownPid = std::nullopt);
     ~AtspiWorkspace() override;
 
     bool isConnected() const { return m_bus.isConnected(); }
@@ -62,6 +64,9 @@ private:
 
     std::shared_ptr<Workspace> m_x11;
     AtspiBus m_bus;
+    // This process answers the bus on its main thread: asked from there it can't answer, and
+    // every look waits for it meanwhile. Its frames are known from their events alone.
+    qint32 m_ownPid;
     std::mutex m_mutex;
     // The frame the bus last said became active; under m_mutex.
     std::optional<Element> m_lastActivated;

@@ -11,7 +11,9 @@
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QTimer>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -150,6 +152,9 @@ public:
         m_bus.send(QDBusMessage::createMethodCall(DesktopPortal::service, m_session,
             DesktopPortal::sessionInterface, QStringLiteral("Close")));
         m_session.clear();
+        cancelRelease();
+        m_chord = nullptr;
+        m_syntheticChord = nullptr;
         m_held.clear();
         m_synthetic.clear();
     }
@@ -185,11 +190,21 @@ public slots:
 private:
     void change(const QDBusObjectPath& session, const QString& id, bool down)
     {
-        if (m_session.isEmpty() || session.path() != m_session)
+        if (m_session.isEmpty())
             return;
-        const auto* shortcut = shortcutNamed(id);
-        if (!shortcut)
+        const auto* shortcut = session.path() == m_session ? shortcutNamed(id) : nullptr;
+        if (!shortcut) {
+            // Another shortcut pressed over a held talk key (Ctrl+Alt+N, say): a keyboard would
+            // have shown its key, which makes the dictation the key began an accident.
+            if (down && (m_pendingRelease || !m_held.empty()))
+                pressOtherKey();
             return;
+        }
+        if (shortcut->heldWith != KeyEvents::Key::other) {
+            changeChord(*shortcut, down);
+            return;
+        }
+        flushRelease();
         // The Ctrl of a paste this process posted: neither a press nor a release of the talk key.
         if (m_synthetic.count(shortcut->key)) {
             if (!down)
@@ -205,18 +220,99 @@ private:
         // The portal repeats Activated while the key is held; only the first is the press.
         if (down == (m_held.count(shortcut->key) != 0))
             return;
+        if (down) {
+            set(shortcut->key, true);
+            return;
+        }
+        // A chord's press ends the talk key's shortcut just before its own begins: the key is
+        // still held if the chord follows.
+        m_pendingRelease = shortcut->key;
+        if (!m_releaseTimer) {
+            m_releaseTimer = new QTimer(this);
+            m_releaseTimer->setSingleShot(true);
+            m_releaseTimer->setInterval(PortalKeyEvents::chordGraceMs);
+            connect(m_releaseTimer, &QTimer::timeout, this, &Listener::flushRelease);
+        }
+        m_releaseTimer->start();
+    }
+
+    void changeChord(const PortalKeyEvents::Shortcut& chord, bool down)
+    {
+        // A key this process posted, pressed while the user holds the other.
+        if (m_syntheticChord == &chord) {
+            if (!down)
+                m_syntheticChord = nullptr;
+            return;
+        }
+        if (down && m_chord != &chord
+            && (XTestSentKeys::shared().take(int(chord.leftKeysym))
+                || XTestSentKeys::shared().take(int(chord.rightKeysym)))) {
+            m_syntheticChord = &chord;
+            return;
+        }
+        if (down) {
+            if (m_chord == &chord)
+                return;
+            if (m_pendingRelease == chord.heldWith)
+                cancelRelease();
+            flushRelease();
+            m_chord = &chord;
+            if (!m_held.count(chord.heldWith))
+                set(chord.heldWith, true);
+            set(chord.key, true);
+            return;
+        }
+        if (m_chord != &chord)
+            return;
+        m_chord = nullptr;
+        // The first key let go ends the chord's shortcut, and no later release is told.
+        set(chord.key, false);
+        set(chord.heldWith, false);
+    }
+
+    void set(KeyEvents::Key key, bool down)
+    {
+        if (down == (m_held.count(key) != 0))
+            return;
         if (down)
-            m_held.insert(shortcut->key);
+            m_held.insert(key);
         else
-            m_held.erase(shortcut->key);
+            m_held.erase(key);
         if (!m_enabled.load())
             return;
         KeyEvents::Event event;
         event.type = KeyEvents::Type::flagsChanged;
-        event.key = shortcut->key;
+        event.key = key;
         for (KeyEvents::Key held : m_held)
             event.modifiers |= KeyEvents::modifierOf(held);
         m_handler(event);
+    }
+
+    void pressOtherKey()
+    {
+        if (!m_enabled.load())
+            return;
+        KeyEvents::Event event;
+        event.type = KeyEvents::Type::keyDown;
+        for (KeyEvents::Key held : m_held)
+            event.modifiers |= KeyEvents::modifierOf(held);
+        m_handler(event);
+    }
+
+    void cancelRelease()
+    {
+        m_pendingRelease.reset();
+        if (m_releaseTimer)
+            m_releaseTimer->stop();
+    }
+
+    void flushRelease()
+    {
+        if (!m_pendingRelease)
+            return;
+        const KeyEvents::Key key = *m_pendingRelease;
+        cancelRelease();
+        set(key, false);
     }
 
     void dropRequest()
@@ -237,6 +333,10 @@ private:
     QString m_session;
     std::set<KeyEvents::Key> m_held;
     std::set<KeyEvents::Key> m_synthetic;
+    std::optional<KeyEvents::Key> m_pendingRelease;
+    QTimer* m_releaseTimer = nullptr;
+    const PortalKeyEvents::Shortcut* m_chord = nullptr;
+    const PortalKeyEvents::Shortcut* m_syntheticChord = nullptr;
 };
 
 } // namespace portal_keys
@@ -281,7 +381,7 @@ void PortalKeyEvents::stop()
 bool PortalKeyEvents::canObserve(Key key) const
 {
     for (const auto& shortcut : shortcuts)
-        if (shortcut.key == key)
+        if (shortcut.key == key && shortcut.heldWith == Key::other)
             return true;
     return false;
 }

@@ -19,7 +19,9 @@ class Listener;
 // session is made, under a fixed session token, so that keys the user moved in the desktop's
 // settings stay with us across runs. The portal tells only that a shortcut went down and up:
 // either Ctrl or either Alt, never Super; it neither swallows keys nor tells of Escape, other
-// keys or clicks, and this tap says so through canObserve and the press counts.
+// keys or clicks, and this tap says so through canSwallow, canObserve and the press counts.
+// The agent's chord comes as a shortcut of its own, which ends at the first key let go: both
+// keys are reported up then. Any other shortcut pressed over a held talk key is told as a key.
 class PortalKeyEvents final : public KeyEvents
 {
 public:
@@ -30,14 +32,25 @@ public:
         const char* description;
         const char* trigger;
         Key key;
+        // For a chord, the talk key it is pressed with; `other` for a talk key itself.
+        Key heldWith;
         // The keysyms of either side's key, which all fire it.
         unsigned leftKeysym;
         unsigned rightKeysym;
     };
+    // KDE fires a modifier pressed while another is held only for a trigger naming both as
+    // modifiers; holding one and pressing another ends the first's shortcut at that press.
     static constexpr Shortcut shortcuts[] {
-        { "talk-control", "Talk (hold Ctrl)", "Control_R", Key::rightControl, 0xffe3, 0xffe4 },
-        { "talk-alt", "Talk (hold Alt)", "Alt_R", Key::rightAlt, 0xffe9, 0xffea },
+        { "talk-control", "Talk (hold Ctrl)", "Control_R", Key::rightControl, Key::other, 0xffe3,
+            0xffe4 },
+        { "talk-alt", "Talk (hold Alt)", "Alt_R", Key::rightAlt, Key::other, 0xffe9, 0xffea },
+        { "ask-control", "Ask Lumavert (hold Ctrl, then Shift)", "CTRL+SHIFT+Shift_R",
+            Key::rightShift, Key::rightControl, 0xffe1, 0xffe2 },
+        { "ask-alt", "Ask Lumavert (hold Alt, then Ctrl)", "ALT+CTRL+Control_R", Key::rightControl,
+            Key::rightAlt, 0xffe3, 0xffe4 },
     };
+    // How long a talk key's release waits for the chord whose press ended its shortcut.
+    static constexpr int chordGraceMs = 50;
     static constexpr const char* sessionToken = "lumavert_talk_key";
 
     explicit PortalKeyEvents(QDBusConnection bus = QDBusConnection::sessionBus());
@@ -51,6 +64,7 @@ public:
     bool mayBeDisabledSilently() const override { return false; }
     // The portal cannot keep a key from the focused application.
     void setSwallowing(const Swallowing&) override { }
+    bool canSwallow() const override { return false; }
     bool canObserve(Key key) const override;
 
 private:

@@ -32,9 +32,10 @@ QPainterPath capsulePath(const QSizeF& size)
 
 } // namespace
 
-LensProgressWindow::LensProgressWindow(QPoint centre, QRect screen)
+LensProgressWindow::LensProgressWindow(QPoint centre, QRect screen, bool stoppable)
     : m_centre(centre)
     , m_screen(screen)
+    , m_stoppable(stoppable)
 {
     setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
         | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint | Qt::WindowDoesNotAcceptFocus
@@ -44,11 +45,13 @@ LensProgressWindow::LensProgressWindow(QPoint centre, QRect screen)
     setTitle(text());
 }
 
-QString LensProgressWindow::textFor(int percent)
+QString LensProgressWindow::textFor(int percent, bool stoppable)
 {
     const QString reading = percent > 0 ? readingText + QLatin1Char(' ')
             + QString::number(std::clamp(percent, 0, 100)) + QLatin1Char('%')
                                         : readingText;
+    if (!stoppable)
+        return reading;
     return reading + QStringLiteral("  \u00b7  ") + stopText;
 }
 
@@ -67,7 +70,8 @@ void LensProgressWindow::fit()
     // Sized for the longest text, so the capsule keeps its place as the number grows.
     const QFontMetricsF metrics(capsuleFont());
     const QSize size(
-        int(std::ceil(metrics.horizontalAdvance(textFor(100)))) + 2 * sidePadding, capsuleHeight);
+        int(std::ceil(metrics.horizontalAdvance(textFor(100, m_stoppable)))) + 2 * sidePadding,
+        capsuleHeight);
     QRect frame(QPoint(0, 0), size);
     frame.moveCenter(m_centre);
     if (!m_screen.isEmpty()) {
@@ -81,7 +85,7 @@ void LensProgressWindow::fit()
     setMask(QRegion(capsulePath(QSizeF(size)).toFillPolygon().toPolygon()));
 }
 
-void LensProgressWindow::paint(QPainter& painter, const QSize& size, int percent)
+void LensProgressWindow::paint(QPainter& painter, const QSize& size, int percent, bool stoppable)
 {
     const QRectF bounds(QPointF(0, 0), QSizeF(size));
     painter.setRenderHint(QPainter::Antialiasing);
@@ -90,7 +94,7 @@ void LensProgressWindow::paint(QPainter& painter, const QSize& size, int percent
     painter.setFont(capsuleFont());
     painter.setPen(Qt::white);
     painter.drawText(bounds.adjusted(sidePadding, 0, -sidePadding, -barHeight), Qt::AlignCenter,
-        textFor(percent));
+        textFor(percent, stoppable));
     if (percent <= 0)
         return;
     const double inset = bounds.height() / 2;
@@ -108,7 +112,7 @@ void LensProgressWindow::paint(QPainter& painter, const QSize& size, int percent
 void LensProgressWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, size(), m_percent);
+    paint(painter, size(), m_percent, m_stoppable);
 }
 
 } // namespace lumavert

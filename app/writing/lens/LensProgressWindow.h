@@ -10,9 +10,9 @@ class QPainter;
 namespace lumavert {
 
 // The small capsule shown over the box while its text is read: how far the reading has come,
-// and that Escape stops it. It takes neither the focus nor clicks, and paints no translucent
-// pixel (its rounded ends are cut by the window's shape), so it looks the same with and
-// without a compositor.
+// and that Escape stops it where the desktop lets Escape be bound. It takes neither the focus nor
+// clicks, and paints no translucent pixel (its rounded ends are cut by the window's shape), so it
+// looks the same with and without a compositor.
 class LensProgressWindow : public QRasterWindow
 {
     Q_OBJECT
@@ -22,15 +22,15 @@ public:
     static inline const QString stopText = QStringLiteral("Esc to stop");
 
     // Centred on `centre`, kept inside `screen` (desktop coordinates).
-    LensProgressWindow(QPoint centre, QRect screen);
+    LensProgressWindow(QPoint centre, QRect screen, bool stoppable = true);
 
     int percent() const { return m_percent; }
     void setPercent(int percent);
     // What the capsule says now.
-    QString text() const { return textFor(m_percent); }
+    QString text() const { return textFor(m_percent, m_stoppable); }
 
-    static QString textFor(int percent);
-    static void paint(QPainter& painter, const QSize& size, int percent);
+    static QString textFor(int percent, bool stoppable = true);
+    static void paint(QPainter& painter, const QSize& size, int percent, bool stoppable = true);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +40,7 @@ private:
 
     const QPoint m_centre;
     const QRect m_screen;
+    const bool m_stoppable;
     int m_percent = 0;
 };
 

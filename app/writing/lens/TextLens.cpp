@@ -246,13 +246,15 @@ QCoro::Task<tl::expected<Reading, Failure>> read(QRect box, Clock& clock)
     auto job = std::make_shared<ReadingJob>();
     currentJob() = job;
     const auto shortcuts = GlobalShortcuts::current();
-    shortcuts->bind(stopShortcutName, QKeyCombination(Qt::Key_Escape), [job] {
-        job->stopped = true;
-        if (job->progress)
-            job->progress->hide();
-    });
+    // A desktop that gives no lone Escape (the portal's shortcuts) leaves the reading to end.
+    const bool stoppable
+        = shortcuts->bind(stopShortcutName, QKeyCombination(Qt::Key_Escape), [job] {
+              job->stopped = true;
+              if (job->progress)
+                  job->progress->hide();
+          });
     // The picture is taken: the capsule may cover the box now.
-    auto* progress = new LensProgressWindow(clipped->center(), geometries[*index]);
+    auto* progress = new LensProgressWindow(clipped->center(), geometries[*index], stoppable);
     job->progress = progress;
     progress->show();
     const auto ending = qScopeGuard([job, shortcuts, progress] {

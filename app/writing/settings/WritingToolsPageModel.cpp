@@ -81,6 +81,9 @@ QVariantList WritingToolsPageModel::triggerOptions() const
 {
     QVariantList options;
     for (const WritingToolsTrigger trigger : kAllWritingToolsTriggers) {
+        // The desktop's shortcuts never tell of Super.
+        if (const auto tapped = key(trigger); tapped && !canBeHeard(*tapped))
+            continue;
         const bool onTalkKey = key(trigger) == m_talkKey;
         options.append(QVariantMap { { QStringLiteral("raw"), rawValue(trigger) },
             { QStringLiteral("label"),

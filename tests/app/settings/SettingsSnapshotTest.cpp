@@ -497,6 +497,76 @@ TEST(SettingsTextsTest, FnIsOfferedOnlyWhereTheKeyboardSendsIt)
     }
 }
 
+// The process's talk-key source for one test.
+class TalkKeySourceScope
+{
+public:
+    explicit TalkKeySourceScope(TalkKeySource source)
+        : m_before(talkKeySource())
+    {
+        setTalkKeySource(source);
+    }
+    ~TalkKeySourceScope() { setTalkKeySource(m_before); }
+    TalkKeySourceScope(const TalkKeySourceScope&) = delete;
+    TalkKeySourceScope& operator=(const TalkKeySourceScope&) = delete;
+
+private:
+    TalkKeySource m_before;
+};
+
+// Where the talk key comes from the desktop's shortcuts, the picker offers only Ctrl and Alt,
+// without a side, and the note under it says what the desktop can't tell; a stored key it can't
+// give is replaced by its neighbour, the note says which, and the user's next pick clears it.
+TEST_F(SettingsSnapshotTest, FromTheDesktopsShortcutsOnlyCtrlAndAltAreOfferedAndTheNoteSaysSo)
+{
+    const TalkKeySourceScope scope(TalkKeySource::desktopShortcuts);
+    platform.talkKeySource = TalkKeySource::desktopShortcuts;
+    const QString limits
+        = QStringLiteral("This desktop tells Lumavert only when Ctrl or Alt is "
+                         "held, either side, and never sees Esc, Space or Return.");
+    struct Case
+    {
+        HotkeyKey stored;
+        HotkeyKey heard;
+        const char* replaced;
+    };
+    const Case cases[] = {
+        { HotkeyKey::fn, HotkeyKey::rightControl,
+            " fn can't be heard here, so Ctrl is your talk key." },
+        { HotkeyKey::rightCommand, HotkeyKey::rightOption,
+            " Right Super can't be heard here, so Alt is your talk key." },
+        { HotkeyKey::rightOption, HotkeyKey::rightOption, "" },
+        { HotkeyKey::rightControl, HotkeyKey::rightControl, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.stored).toStdString());
+        const SettingsStore store;
+        store.setHotkeyKey(c.stored);
+        EXPECT_EQ(store.hotkeyKey(), c.heard);
+        EXPECT_EQ(store.storedHotkeyKey(), c.stored);
+        auto pane = makePane();
+        EXPECT_EQ(pane->values().hotkey, c.heard);
+        const QVariantMap texts = SettingsTexts::forView(pane->values());
+        QStringList offered;
+        QStringList labels;
+        for (const QVariant& key : texts.value("talkKeys").toList()) {
+            offered << key.toMap().value("value").toString();
+            labels << key.toMap().value("label").toString();
+        }
+        EXPECT_EQ(offered, (QStringList { "rightOption", "rightControl" }));
+        EXPECT_EQ(labels, (QStringList { "Alt", "Ctrl" }));
+        EXPECT_EQ(texts.value("talkKeyNote").toString(), limits + QString::fromUtf8(c.replaced));
+        for (const char* unseen : { "Esc", "Space", "Return" })
+            EXPECT_FALSE(texts.value("talkKeySubtitle").toString().contains(unseen)) << unseen;
+        EXPECT_TRUE(texts.value("askTitle").toString().endsWith("while you speak to ask Lumavert"))
+            << texts.value("askTitle").toString().toStdString();
+
+        ASSERT_TRUE(pane->set(QStringLiteral("hotkey"), QStringLiteral("rightControl")));
+        EXPECT_EQ(store.storedHotkeyKey(), HotkeyKey::rightControl);
+        EXPECT_EQ(SettingsTexts::forView(pane->values()).value("talkKeyNote").toString(), limits);
+    }
+}
+
 TEST(SettingsTextsTest, WhereNoHeldKeyIsHeardTheNoteNamesTheToggleCommand)
 {
     struct Case

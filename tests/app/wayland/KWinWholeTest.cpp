@@ -1,6 +1,11 @@
+#include "platform/linux/AtspiWorkspace.h"
 #include "tests/app/wayland/WaylandWhole.h"
+#include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/WholeAppTest.h"
+#include "tests/core/cloud/GeminiTestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -8,8 +13,12 @@
 namespace lumavert::test {
 namespace {
 
-// Linux's code of the right Control key, as a keyboard sends it to the compositor.
+// Linux's codes of keys, as a keyboard sends them to the compositor.
 constexpr int rightControl = 97;
+constexpr int rightShift = 54;
+constexpr int leftControl = 29;
+constexpr int leftAlt = 56;
+constexpr int keySpace = 57;
 
 // Keys through KWin's fake input: the compositor sees them as a keyboard's, so its global
 // shortcuts, and through them the portal's, fire.
@@ -47,24 +56,41 @@ private:
     bool m_ready = false;
 };
 
+// Presses the keys in order and lets them go in reverse, as a hand plays a shortcut.
+bool chord(KWinKeys& keys, std::initializer_list<int> codes)
+{
+    bool ok = true;
+    for (int code : codes)
+        ok = keys.set(code, true) && ok;
+    for (auto code = std::rbegin(codes); code != std::rend(codes); ++code)
+        ok = keys.set(*code, false) && ok;
+    return ok;
+}
+
 // The application on the running binary in a headless KDE Plasma session: it runs under
-// Xwayland, hears its talk key through the portal's global shortcuts (KWin's fake input holds
-// the key) and lands its text through AT-SPI in native Wayland windows, which no X11 path sees.
-class KWinWholeTest : public WholeAppTest, public ::testing::WithParamInterface<WaylandTarget>
+// Xwayland, hears its talk key and shortcuts through the portal's global shortcuts (KWin's fake
+// input holds the keys) and lands its text through AT-SPI in native Wayland windows, which no
+// X11 path sees.
+class KWinSessionTest : public WholeAppTest
 {
 protected:
     void SetUp() override
     {
         if (!qEnvironmentVariableIsSet("LUMAVERT_KWIN_SESSION"))
             GTEST_SKIP() << "needs a headless KWin session (scripts/kwin-session)";
+        // The application's windows on the accessibility bus, for the tests to read and press.
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         WholeAppTest::SetUp();
     }
+
+    virtual WaylandTarget target() const = 0;
 
     void startDesktop() override
     {
         m_keys = std::make_unique<KWinKeys>();
         ASSERT_TRUE(m_keys->isReady()) << "KWin offers no fake input";
-        m_target = std::make_unique<DesktopField>(GetParam().kind, DesktopField::Display::wayland);
+        const WaylandTarget wanted = target();
+        m_target = std::make_unique<DesktopField>(wanted.kind, DesktopField::Display::wayland);
         ASSERT_TRUE(m_target->isReady());
         // KWin activates a new window.
         ASSERT_TRUE(becomesFront(m_target->pid())) << "the target never became the active window";
@@ -73,16 +99,40 @@ protected:
     void TearDown() override
     {
         if (m_keys)
-            m_keys->set(rightControl, false);
+            for (int code : { rightControl, rightShift, leftControl, leftAlt })
+                m_keys->set(code, false);
         m_target.reset();
         m_keys.reset();
         WholeAppTest::TearDown();
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     }
 
     void setTalkKey(bool down) override { EXPECT_TRUE(m_keys->set(rightControl, down)); }
 
+    QString targetText() { return m_target->text(); }
+
+    // Launches the application and waits for both of its portal sessions, the talk key's and
+    // the shortcuts'.
+    std::unique_ptr<LumavertProcess> launchWithPortal()
+    {
+        auto app = launch();
+        if (!app->isRunning())
+            return app;
+        EXPECT_TRUE(app->waitForLog(QStringLiteral("global shortcuts session"), 30000))
+            << app->log().toStdString();
+        EXPECT_TRUE(app->waitForLog(QStringLiteral("portal shortcuts session"), 30000))
+            << app->log().toStdString();
+        return app;
+    }
+
     std::unique_ptr<KWinKeys> m_keys;
     std::unique_ptr<DesktopField> m_target;
+};
+
+class KWinWholeTest : public KWinSessionTest, public ::testing::WithParamInterface<WaylandTarget>
+{
+protected:
+    WaylandTarget target() const override { return GetParam(); }
 };
 
 const QString kFirst = QStringLiteral("Native windows hear us.");
@@ -92,14 +142,13 @@ TEST_P(KWinWholeTest, AHeldTalkKeyLandsSpacedDictationsInANativeWaylandWindow)
 {
     answerWith(kFirst);
     answerWith(kSecond);
-    auto app = launch();
+    auto app = launchWithPortal();
     ASSERT_TRUE(app->isRunning());
     // The backends a KDE Plasma Wayland session is given.
-    for (const char* choice : { "talk key: the portal's global shortcuts",
-             "front application: the X server's, else AT-SPI's active window" })
+    for (const char* choice :
+        { "talk key: the portal's global shortcuts", "shortcuts: the portal's global shortcuts",
+            "front application: the X server's, else AT-SPI's active window" })
         EXPECT_TRUE(app->log().contains(QLatin1String(choice))) << app->log().toStdString();
-    ASSERT_TRUE(app->waitForLog(QStringLiteral("global shortcuts session"), 20000))
-        << app->log().toStdString();
     for (int dictation = 0; dictation < 2; ++dictation) {
         SCOPED_TRACE(dictation == 0 ? "first" : "second");
         const qsizetype from = app->log().size();
@@ -122,8 +171,7 @@ TEST_P(KWinWholeTest, AHeldTalkKeyLandsSpacedDictationsInANativeWaylandWindow)
         ASSERT_EQ(end, QStringLiteral("done(inserted)")) << app->log().mid(from).toStdString();
         EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
     }
-    EXPECT_EQ(m_target->ask(QStringLiteral("text")), kFirst + QLatin1Char(' ') + kSecond)
-        << app->log().toStdString();
+    EXPECT_EQ(targetText(), kFirst + QLatin1Char(' ') + kSecond) << app->log().toStdString();
     // Still alive a moment after the last read of its window.
     spinUntil([&] { return !m_target->isRunning(); }, 1000);
     EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
@@ -132,8 +180,90 @@ TEST_P(KWinWholeTest, AHeldTalkKeyLandsSpacedDictationsInANativeWaylandWindow)
 
 INSTANTIATE_TEST_SUITE_P(Targets, KWinWholeTest,
     ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk },
+        WaylandTarget { "gtk4", DesktopField::Kind::gtk4TextView },
         WaylandTarget { "qt6", DesktopField::Kind::qtWidgets }),
     [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
+
+// The panels and the agent over a native Wayland GTK 3 entry, opened by shortcuts and chords
+// that only the portal hears while a Wayland window has the focus.
+class KWinGtkTest : public KWinSessionTest
+{
+protected:
+    WaylandTarget target() const override { return { "gtk3", DesktopField::Kind::gtk }; }
+
+    static std::string shown(AppAccessibleTree& tree)
+    {
+        std::string all;
+        for (const AccessibleNode& node : tree.walk())
+            all += node.describe().toStdString() + "\n";
+        return all;
+    }
+};
+
+// A misspelt word selected in the entry, the writing tools opened with their shortcut, Check
+// Grammar's answer put back with Replace: the entry holds the mended sentence.
+TEST_F(KWinGtkTest, AWritingToolsReplaceMendsTheSelectionInANativeWaylandEntry)
+{
+    m_server->setResponder(
+        [](const FakeGeminiServer::Request& request) -> std::optional<FakeGeminiServer::Answer> {
+            if (!request.path.endsWith(":generateContent"))
+                return std::nullopt;
+            return FakeGeminiServer::Answer::json(200, generateAnswer(QStringLiteral("hello")));
+        });
+    ASSERT_EQ(m_target->ask(QStringLiteral("set Say helo to all 0")), QStringLiteral("ok"));
+    ASSERT_EQ(m_target->ask(QStringLiteral("select 4 8")), QStringLiteral("ok"));
+    auto app = launchWithPortal();
+    ASSERT_TRUE(app->isRunning());
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    ASSERT_TRUE(chord(*m_keys, { leftControl, leftAlt, keySpace }));
+    ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Writing tools"), 30000))
+        << app->log().toStdString();
+    const auto tool = tree.waitForShown(QStringLiteral("Check Grammar"), 20000);
+    ASSERT_TRUE(tool) << app->log().toStdString() << shown(tree);
+    ASSERT_TRUE(tree.act(*tool)) << tool->describe().toStdString();
+    const auto replace = tree.waitForShown(QStringLiteral("Replace"), 30000);
+    ASSERT_TRUE(replace) << app->log().toStdString() << shown(tree);
+    EXPECT_TRUE(m_server->requests().constLast().body.contains("helo"));
+    ASSERT_TRUE(tree.act(*replace)) << replace->describe().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return targetText() == u"Say hello to all"; }, 20000))
+        << targetText().toStdString() << "\n"
+        << app->log().toStdString();
+    EXPECT_TRUE(m_target->isRunning()) << "the GTK 3 entry died";
+    EXPECT_TRUE(app->quit());
+}
+
+// Right Ctrl held and Shift pressed with it asks the agent through the portal's chord: both are
+// held while speaking, as the portal ends the chord at the first key let go.
+TEST_F(KWinGtkTest, TheAgentsChordThroughThePortalSendsTheRequestToTheAgent)
+{
+    const QString request = QStringLiteral("What does this window say?");
+    answerWith(request);
+    const QByteArray agentModel = "/v1beta/models/gemini-3.5-flash:generateContent";
+    m_server->enqueue(agentModel,
+        FakeGeminiServer::Answer::json(200,
+            generateAnswer(
+                QStringLiteral("<answer from=\"screen\">It is an empty text entry.</answer>"))));
+    // KDE's portal serves its screenshots and shortcuts on one thread, and a headless session
+    // has no screenshot dialog to answer: a picture asked for would hold the chord's release.
+    m_home->set(QStringLiteral("askSeesScreen"), false);
+    auto app = launchWithPortal();
+    ASSERT_TRUE(app->isRunning());
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(m_keys->set(rightControl, true));
+    ASSERT_TRUE(m_keys->set(rightShift, true));
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 30000, from))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    ASSERT_TRUE(m_keys->set(rightShift, false));
+    ASSERT_TRUE(m_keys->set(rightControl, false));
+    ASSERT_TRUE(spinUntil([&] { return !m_server->requests(agentModel).isEmpty(); }, 40000))
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(m_server->requests(agentModel).first().body.contains(request.toUtf8()));
+    EXPECT_TRUE(targetText().isEmpty()) << targetText().toStdString();
+    EXPECT_TRUE(app->quit());
+}
 
 } // namespace
 } // namespace lumavert::test

@@ -74,6 +74,53 @@ TEST(WritingToolsTriggerKeys, TitlesKeysAndReconciliation)
         WritingToolsTrigger::shortcutOnly);
 }
 
+// The desktop's shortcuts fire for either Ctrl or either Alt and never for Super or fn: only
+// those two are heard, named without a side, and a stored key that can't be heard gives way to
+// its neighbour; from the keyboard every key stays as it is.
+TEST(HotkeyKeyCodes, TheDesktopsShortcutsHearOnlyCtrlAndAltOfEitherSide)
+{
+    struct Row
+    {
+        HotkeyKey key;
+        bool heard;
+        HotkeyKey nearest;
+        const char* name;
+    };
+    const Row rows[] = {
+        { HotkeyKey::fn, false, HotkeyKey::rightControl, "fn \U0001F310" },
+        { HotkeyKey::rightCommand, false, HotkeyKey::rightOption, "Right Super" },
+        { HotkeyKey::rightOption, true, HotkeyKey::rightOption, "Alt" },
+        { HotkeyKey::rightControl, true, HotkeyKey::rightControl, "Ctrl" },
+    };
+    const auto shortcuts = TalkKeySource::desktopShortcuts;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(rawValue(row.key).toStdString());
+        EXPECT_EQ(canBeHeard(row.key, shortcuts), row.heard);
+        EXPECT_EQ(nearestHeard(row.key, shortcuts), row.nearest);
+        EXPECT_EQ(displayName(row.key, shortcuts), QString::fromUtf8(row.name));
+        EXPECT_TRUE(canBeHeard(row.key, TalkKeySource::keyboard));
+        EXPECT_EQ(nearestHeard(row.key, TalkKeySource::keyboard), row.key);
+    }
+    EXPECT_EQ(talkKeySource(), TalkKeySource::keyboard);
+}
+
+// A double tap of Super can't be heard from the desktop's shortcuts, so the writing tools keep
+// only their shortcut there, also where a talk key of Alt would move the tap to Super.
+TEST(WritingToolsTriggerKeys, ADoubleTapTheDesktopCannotHearLeavesTheShortcut)
+{
+    using T = WritingToolsTrigger;
+    const auto shortcuts = TalkKeySource::desktopShortcuts;
+    const std::tuple<HotkeyKey, T, T> rows[] = {
+        { HotkeyKey::rightControl, T::doubleTapRightOption, T::doubleTapRightOption },
+        { HotkeyKey::rightControl, T::doubleTapRightCommand, T::shortcutOnly },
+        { HotkeyKey::rightOption, T::doubleTapRightOption, T::shortcutOnly },
+        { HotkeyKey::rightOption, T::shortcutOnly, T::shortcutOnly },
+    };
+    for (const auto& [talk, stored, used] : rows)
+        EXPECT_EQ(reconciled(talk, stored, shortcuts), used) << rawValue(stored).toStdString();
+    EXPECT_EQ(title(T::doubleTapRightOption, shortcuts), "Double-tap Alt");
+}
+
 TEST(EscapeRouting, RoutesByPriority)
 {
     using R = EscapeRoute;

@@ -4,10 +4,18 @@
 #include "tests/support/DesktopField.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +156,97 @@ TEST(AtspiWorkspaceFrontmost, TheActiveFrameNamesTheFrontApplicationAndItsChange
     }
     EXPECT_EQ(workspace.windowTitle(workspace.frontmostApplication()->bundleIdentifier),
         QStringLiteral("lumavert test field"));
+}
+
+// An accessible application of this very process on the AT-SPI bus, as Qt's own is: it answers
+// on the thread that asks the workspace, so it counts what it is asked and refuses it.
+class OwnApplication final : public QDBusVirtualObject
+{
+public:
+    static constexpr const char* connectionName = "lumavert-test-own-application";
+
+    OwnApplication()
+        : m_bus(QDBusConnection::connectToBus(
+            AtspiBus::addressFromSession(), QLatin1String(connectionName)))
+    {
+        if (!m_bus.isConnected()
+            || !m_bus.registerVirtualObject(
+                QStringLiteral("/org/a11y/atspi/accessible"), this, QDBusConnection::SubPath))
+            return;
+        // How a toolkit joins the bus: the registry lists it among its applications.
+        QDBusMessage embed = QDBusMessage::createMethodCall(Atspi::registryService, Atspi::rootPath,
+            QStringLiteral("org.a11y.atspi.Socket"), QStringLiteral("Embed"));
+        QDBusArgument socket;
+        socket.beginStructure();
+        socket << m_bus.baseService() << QDBusObjectPath(Atspi::rootPath);
+        socket.endStructure();
+        embed << QVariant::fromValue(socket);
+        m_embedded = m_bus.call(embed, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+    }
+    ~OwnApplication() override
+    {
+        m_bus.unregisterObject(QStringLiteral("/org/a11y/atspi/accessible"));
+        QDBusConnection::disconnectFromBus(QLatin1String(connectionName));
+    }
+
+    bool isEmbedded() const { return m_embedded; }
+    int asked() const { return m_asked.load(); }
+    // Tells the bus that one of its windows became active or stopped being so, as Qt does.
+    void setActive(bool active)
+    {
+        m_bus.send(QDBusMessage::createSignal(QStringLiteral("/org/a11y/atspi/accessible/1"),
+            QStringLiteral("org.a11y.atspi.Event.Window"),
+            active ? QStringLiteral("Activate") : QStringLiteral("Deactivate")));
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        // The registry gives a joining application its id; only questions are counted.
+        const bool registryNaming = message.member() == QLatin1String("Set");
+        if (!registryNaming
+            && (message.interface().startsWith(QLatin1String("org.a11y.atspi"))
+                || message.interface() == QLatin1String("org.freedesktop.DBus.Properties")))
+            ++m_asked;
+        connection.send(message.createErrorReply(QDBusError::Failed, QStringLiteral("no")));
+        return true;
+    }
+
+private:
+    QDBusConnection m_bus;
+    bool m_embedded = false;
+    std::atomic<int> m_asked { 0 };
+};
+
+// This process's own accessible applications answer on its main thread, the one that asks: a
+// question to them waits out its time-out and holds every look meanwhile. They are never asked;
+// their windows' own events tell when one is in front.
+TEST(AtspiWorkspaceFrontmost, NeverAsksThisProcessOverTheBus)
+{
+    if (!test::hasDesktopSession())
+        GTEST_SKIP() << "no desktop session";
+    AtspiWorkspace workspace(nullptr);
+    ASSERT_TRUE(workspace.isConnected());
+    OwnApplication own;
+    ASSERT_TRUE(own.isEmbedded());
+    test::DesktopField gtk(test::DesktopField::Kind::gtk);
+    ASSERT_TRUE(gtk.isReady());
+    ASSERT_TRUE(gtk.focus());
+    const auto gtkPid = qint32(gtk.pid());
+    const auto ownPid = qint32(QCoreApplication::applicationPid());
+    const auto frontPid = [&] {
+        const auto front = workspace.frontmostApplication();
+        return front ? front->processIdentifier : 0;
+    };
+    EXPECT_TRUE(test::spinUntil([&] { return frontPid() == gtkPid; }, 10000));
+
+    own.setActive(true);
+    EXPECT_TRUE(test::spinUntil([&] { return frontPid() == ownPid; }, 5000));
+    own.setActive(false);
+    EXPECT_TRUE(test::spinUntil([&] { return frontPid() == gtkPid; }, 5000));
+    // A question sent meanwhile arrives once the loop runs again.
+    test::spinUntil([&] { return own.asked() > 0; }, 1000);
+    EXPECT_EQ(own.asked(), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/input/EventTapEngine.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/support/FakePortal.h"
+#include "tests/support/FakeShortcutsPortal.h"
 #include "tests/support/TapInbox.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,63 +26,8 @@ namespace {
 
 using Key = KeyEvents::Key;
 
-// The portal's global shortcuts, as KDE's registers them: from CreateSession's own options.
-class FakeShortcuts : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
-public:
-    test::FakePortal* portal = nullptr;
-    uint answer = 0;
-
-    std::mutex mutex;
-    QString sessionToken;
-    QString session;
-    // Each shortcut as "id=trigger".
-    QStringList shortcuts;
-
-public slots:
-    QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& call)
-    {
-        const QString request = test::FakePortal::handleFor(call, QStringLiteral("request"),
-            options.value(QStringLiteral("handle_token")).toString());
-        std::lock_guard lock(mutex);
-        sessionToken = options.value(QStringLiteral("session_handle_token")).toString();
-        session = test::FakePortal::handleFor(call, QStringLiteral("session"), sessionToken);
-        shortcuts.clear();
-        const QDBusArgument list
-            = options.value(QStringLiteral("shortcuts")).value<QDBusArgument>();
-        list.beginArray();
-        while (!list.atEnd()) {
-            QString id;
-            QVariantMap properties;
-            list.beginStructure();
-            list >> id >> properties;
-            list.endStructure();
-            shortcuts << id + QLatin1Char('=')
-                    + properties.value(QStringLiteral("preferred_trigger")).toString();
-        }
-        list.endArray();
-        QTimer::singleShot(0, this, [this, request, handle = session] {
-            portal->respond(request, answer,
-                answer == 0 ? QVariantMap { { QStringLiteral("session_handle"), handle } }
-                            : QVariantMap {});
-        });
-        return QDBusObjectPath(request);
-    }
-};
-
-// The session object, which the tap closes when it stops.
-class FakeSession : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Session")
-public:
-    std::atomic<int> closes { 0 };
-
-public slots:
-    void Close() { ++closes; }
-};
+using test::FakeSession;
+using test::FakeShortcuts;
 
 class PortalKeyEventsTest : public ::testing::Test
 {
@@ -157,15 +103,19 @@ TEST_F(PortalKeyEventsTest, TheTalkKeysAreHandedOverWithTheSessionUnderAFixedTok
     {
         std::lock_guard lock(shortcuts.mutex);
         EXPECT_EQ(shortcuts.sessionToken, QStringLiteral("lumavert_talk_key"));
+        // The agent's chords too: the portal fires only what it was handed here.
         EXPECT_EQ(shortcuts.shortcuts,
-            (QStringList {
-                QStringLiteral("talk-control=Control_R"), QStringLiteral("talk-alt=Alt_R") }));
+            (QStringList { QStringLiteral("talk-control=Control_R"),
+                QStringLiteral("talk-alt=Alt_R"), QStringLiteral("ask-control=CTRL+SHIFT+Shift_R"),
+                QStringLiteral("ask-alt=ALT+CTRL+Control_R") }));
     }
     // What the portal cannot tell is unavailable rather than never pressed.
     for (Key key : { Key::rightControl, Key::rightAlt })
         EXPECT_TRUE(events.canObserve(key)) << int(key);
-    for (Key key : { Key::rightSuper, Key::function, Key::escape, Key::space, Key::returnKey })
+    for (Key key : { Key::rightSuper, Key::function, Key::escape, Key::space, Key::returnKey,
+             Key::rightShift })
         EXPECT_FALSE(events.canObserve(key)) << int(key);
+    EXPECT_FALSE(events.canSwallow());
     EXPECT_EQ(events.keyPresses(), std::nullopt);
     EXPECT_EQ(events.leftButtonPresses(), std::nullopt);
     EXPECT_FALSE(events.mayBeDisabledSilently());
@@ -202,6 +152,13 @@ TEST_F(PortalKeyEventsTest, WithoutThePortalTheTapFails)
     EXPECT_EQ(start(events, inbox), KeyEvents::Status::failed);
 }
 
+KeyEvents::Event otherKey(KeyEvents::Modifiers modifiers)
+{
+    KeyEvents::Event event;
+    event.modifiers = modifiers;
+    return event;
+}
+
 struct SignalCase
 {
     const char* name;
@@ -228,6 +185,23 @@ TEST_F(PortalKeyEventsTest, ShortcutSignalsBecomeOnePressAndOneReleasePerHold)
                 flags(Key::rightAlt, M::rightControl), flags(Key::rightControl, 0) } },
         { "another session and an unknown shortcut",
             { { 'A', "~talk-control" }, { 'A', "somebody-else" } }, {} },
+        // KDE ends the talk key's shortcut at the chord's press, and the chord's at the first
+        // key let go, after which no release is told.
+        { "the agent's chord",
+            { { 'A', "talk-control" }, { 'D', "talk-control" }, { 'A', "ask-control" },
+                { 'A', "ask-control" }, { 'D', "ask-control" } },
+            { flags(Key::rightControl, M::rightControl),
+                flags(Key::rightShift, M::rightControl | M::rightShift),
+                flags(Key::rightShift, M::rightControl), flags(Key::rightControl, 0) } },
+        // A shortcut of another session (the application's own, say) ends the talk key's.
+        { "another shortcut over a held talk key",
+            { { 'A', "talk-control" }, { 'D', "talk-control" }, { 'A', "~quickDraft" } },
+            { flags(Key::rightControl, M::rightControl), otherKey(M::rightControl),
+                flags(Key::rightControl, 0) } },
+        { "a chord whose talk key was not heard", { { 'A', "ask-alt" }, { 'D', "ask-alt" } },
+            { flags(Key::rightAlt, M::rightAlt),
+                flags(Key::rightControl, M::rightAlt | M::rightControl),
+                flags(Key::rightControl, M::rightAlt), flags(Key::rightAlt, 0) } },
     };
     for (const SignalCase& signalCase : cases) {
         SCOPED_TRACE(signalCase.name);
@@ -293,7 +267,56 @@ TEST_F(PortalKeyEventsTest, EngineSeesAHoldOfEitherControl)
     engine.stop();
 }
 
+// Ctrl+Alt+N pressed from the talk key's Ctrl: as on a keyboard, the dictation it began is an
+// accident, and its release is no tap.
+TEST_F(PortalKeyEventsTest, EngineDropsADictationThatAnotherShortcutInterrupts)
+{
+    FakeClock clock;
+    PortalKeyEvents events;
+    EventTapEngine engine(HotkeyKey::rightControl, events, clock);
+    test::TapInbox<HotkeyIntent> intents;
+    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    ASSERT_TRUE(engine.start());
+
+    send("Activated", QStringLiteral("talk-control"));
+    EXPECT_EQ(intents.waitFor(1), std::vector { HotkeyIntent::begin });
+    clock.advance(100ms);
+    send("Deactivated", QStringLiteral("talk-control"));
+    send("Activated", QStringLiteral("quickDraft"),
+        QStringLiteral("/org/freedesktop/portal/desktop/session/x/lumavert_shortcuts"));
+    EXPECT_EQ(
+        intents.waitFor(2), (std::vector { HotkeyIntent::begin, HotkeyIntent::abortAccidental }));
+    // The next hold is a dictation again.
+    clock.advance(1s);
+    send("Activated", QStringLiteral("talk-control"));
+    EXPECT_EQ(intents.waitFor(3),
+        (std::vector { HotkeyIntent::begin, HotkeyIntent::abortAccidental, HotkeyIntent::begin }));
+    engine.stop();
+}
+
+// Holding Ctrl and then Shift asks the agent through the portal as on a keyboard: the release
+// KDE sends at the chord's press must not end the dictation, or the processor would see a tap.
+TEST_F(PortalKeyEventsTest, EngineHearsTheAgentsChord)
+{
+    FakeClock clock;
+    PortalKeyEvents events;
+    EventTapEngine engine(HotkeyKey::rightControl, events, clock);
+    test::TapInbox<HotkeyIntent> intents;
+    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    ASSERT_TRUE(engine.start());
+
+    send("Activated", QStringLiteral("talk-control"));
+    EXPECT_EQ(intents.waitFor(1), std::vector { HotkeyIntent::begin });
+    clock.advance(100ms);
+    send("Deactivated", QStringLiteral("talk-control"));
+    send("Activated", QStringLiteral("ask-control"));
+    EXPECT_EQ(intents.waitFor(2), (std::vector { HotkeyIntent::begin, HotkeyIntent::markAgent }));
+    clock.advance(900ms);
+    send("Deactivated", QStringLiteral("ask-control"));
+    EXPECT_EQ(intents.waitFor(3),
+        (std::vector { HotkeyIntent::begin, HotkeyIntent::markAgent, HotkeyIntent::finalize }));
+    engine.stop();
+}
+
 } // namespace
 } // namespace lumavert
-
-#include "PortalKeyEventsTest.moc"

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <memory>
 #include <thread>
 
@@ -203,6 +205,34 @@ TEST_F(TextLensTest, AReadingShowsItsProgressAndEscapeStopsIt)
     const Result next = readBox(QRect(10, 10, 200, 60));
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->text, QStringLiteral("words"));
+    GlobalShortcuts::install(nullptr);
+}
+
+// Where the desktop gives no lone Escape (its portal's shortcuts), the capsule promises none:
+// the reading runs to its end.
+TEST_F(TextLensTest, WhereEscapeCantBeBoundTheProgressOffersNoStop)
+{
+    auto shortcuts = std::make_shared<FakeGlobalShortcuts>();
+    shortcuts->refuses = true;
+    GlobalShortcuts::install(shortcuts);
+    recognizer->setLines({ { QStringLiteral("words"), QRect(0, 0, 10, 10) } });
+    std::atomic<bool> finish { false };
+    recognizer->whileReading = [&finish](const TextRecognizer::Watch& watch) {
+        watch.advanced(40);
+        while (!finish.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+
+    std::optional<Result> result;
+    auto task = readInto(QRect(10, 10, 200, 60), &clock, &result);
+    clock.advance(std::chrono::milliseconds(60));
+    ASSERT_TRUE(
+        test::spinUntil([] { return progressWindow() && progressWindow()->percent() == 40; }));
+    EXPECT_EQ(progressWindow()->text(), QStringLiteral("Reading the text\u2026 40%"));
+    finish = true;
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->text, QStringLiteral("words"));
     GlobalShortcuts::install(nullptr);
 }
 

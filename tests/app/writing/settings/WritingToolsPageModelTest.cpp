@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "tests/support/TestSupport.h"
 
+#include <QScopeGuard>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -81,6 +82,22 @@ TEST_F(WritingToolsPageModelTest, TheTalkKeysDoubleTapIsMarkedAndCannotBeChosen)
         EXPECT_EQ(
             disabled, c.disabledLabel.isEmpty() ? QStringList() : QStringList { c.disabledLabel });
     }
+}
+
+// The desktop's shortcuts never tell of Super: its double tap is not offered, and a stored one
+// leaves only the shortcut; Alt is named without a side, as either fires.
+TEST_F(WritingToolsPageModelTest, FromTheDesktopsShortcutsNoSuperDoubleTapIsOffered)
+{
+    setTalkKeySource(TalkKeySource::desktopShortcuts);
+    const auto keyboardAgain = qScopeGuard([] { setTalkKeySource(TalkKeySource::keyboard); });
+    SettingsStore().setHotkeyKey(HotkeyKey::rightControl);
+    SettingsStore().setWritingToolsTrigger(WritingToolsTrigger::doubleTapRightCommand);
+    const auto model = page();
+    QStringList offered;
+    for (const QVariant& option : model->triggerOptions())
+        offered << option.toMap().value(QStringLiteral("label")).toString();
+    EXPECT_EQ(offered, (QStringList { "Double-tap Alt", "Shortcut only" }));
+    EXPECT_EQ(model->triggerRaw(), QStringLiteral("shortcutOnly"));
 }
 
 TEST_F(WritingToolsPageModelTest, PickingWritesTheTriggerAndPostsTheChange)
