@@ -16,6 +16,8 @@ int main(int argc, char* argv[])
 {
     if (argc == 2 && qstrcmp(argv[1], lumavert::OutputWatch::argument) == 0)
         return lumavert::OutputWatch::run(argc, argv);
+    // Before the first log line: a second launch writes some before it hands its files over.
+    lumavert::TerminationSignals::surviveClosedOutput();
     lumavert::StartupTrace::mark("main");
     // Before anything reads the key.
     lumavert::CoreDumps::apply(lumavert::CoreDumps::requestedByEnvironment());
