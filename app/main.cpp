@@ -6,6 +6,7 @@
 #include "app/shell/ThemeCrossfade.h"
 #include "app/shell/WaylandBackends.h"
 #include "app/ui/LumavertThemeStore.h"
+#include "app/ui/StartupTrace.h"
 #include "app/ui/UiModule.h"
 #include "core/base/Log.h"
 
@@ -15,6 +16,9 @@ int main(int argc, char* argv[])
 {
     if (argc == 2 && qstrcmp(argv[1], lumavert::OutputWatch::argument) == 0)
         return lumavert::OutputWatch::run(argc, argv);
+    // Before the first log line: a second launch writes some before it hands its files over.
+    lumavert::TerminationSignals::surviveClosedOutput();
+    lumavert::StartupTrace::mark("main");
     // Before anything reads the key.
     lumavert::CoreDumps::apply(lumavert::CoreDumps::requestedByEnvironment());
     // Before the first window, or Qt Quick picks the far heavier OpenGL path.
@@ -22,6 +26,7 @@ int main(int argc, char* argv[])
     // Under Xwayland, so that the pill and panels are placed and kept above.
     lumavert::WaylandBackends::chooseQtPlatform(argc, argv);
     QApplication app(argc, argv);
+    lumavert::StartupTrace::mark("application");
     lumavert::WaylandBackends::forgetQtPlatformChoice();
     QApplication::setApplicationName(QStringLiteral("Lumavert"));
     QApplication::setDesktopFileName(QStringLiteral("ai.lumavert.mac"));
@@ -36,17 +41,20 @@ int main(int argc, char* argv[])
         return 0;
     // Only the instance that stays may quiet the output, so only it is watched.
     lumavert::OutputWatch::start();
+    lumavert::StartupTrace::mark("one instance");
     // The theme store reads the user's defaults, so it comes after the backends.
     lumavert::AppServices::installDesktopAppearance();
     auto& theme = lumavert::LumavertThemeStore::shared();
     theme.apply();
     lumavert::ThemeCrossfade::install(theme);
+    lumavert::StartupTrace::mark("theme");
     // The session ending, or a service manager stopping the program, quits the ordinary way.
     lumavert::TerminationSignals terminationSignals([](int number) {
         qCInfo(lumavert::Log::session) << "termination signal" << number << "— quitting";
         QCoreApplication::quit();
     });
     delegate.applicationDidFinishLaunching();
+    lumavert::StartupTrace::mark("launched");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
         [&delegate] { delegate.applicationShouldTerminate(); });
     const int code = app.exec();

@@ -5,7 +5,8 @@
 // Then a day's other roads (every page opened by its link, a voice note opened with the
 // application, a meeting taken beside a call, with its capture CPU per hour of recording) and the
 // idle figures once more. Run under scripts/desktop-session; the first argument is the number of
-// dictations (20), the second the idle seconds (60), the third the meeting's seconds (60).
+// dictations (20; 0 for the start-up figures alone), the second the idle seconds (60), the third
+// the meeting's seconds (60), the fourth the launches timed before all that (10).
 
 #include "bench/BenchStats.h"
 #include "core/foundation/KeychainStore.h"
@@ -224,6 +225,55 @@ void printStage(const char* what, const std::vector<double>& values)
         loadAverages().c_str(), values.size(), percentile(values, 0.5), percentile(values, 0.99));
 }
 
+// Resident KiB of each mapping, by file (or "[heap]", "[anon]", "[stack]"), from smaps.
+std::map<QString, long> residentByMapping(qint64 pid)
+{
+    std::map<QString, long> rows;
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return rows;
+    QString current;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && fields[3].contains(':'))
+            current = fields.size() > 5 ? QString::fromUtf8(fields[5]) : QStringLiteral("[anon]");
+        else if (fields.size() >= 2 && fields[0] == "Rss:")
+            rows[current] += fields[1].toLong();
+    }
+    return rows;
+}
+
+// What dominates the application's resident memory, and the libraries it maps that the floor
+// does not (features loaded at rest).
+void printMappings(qint64 pid, qint64 floorPid)
+{
+    const std::map<QString, long> app = residentByMapping(pid);
+    const std::map<QString, long> floor = residentByMapping(floorPid);
+    std::vector<std::pair<long, QString>> largest;
+    long extraKiB = 0;
+    std::vector<std::pair<long, QString>> extra;
+    for (const auto& [path, kib] : app) {
+        largest.push_back({ kib, path });
+        if (path.contains(QStringLiteral(".so")) && !floor.count(path)) {
+            extraKiB += kib;
+            extra.push_back({ kib, path.section(u'/', -1) });
+        }
+    }
+    std::sort(largest.rbegin(), largest.rend());
+    std::sort(extra.rbegin(), extra.rend());
+    QStringList top;
+    for (std::size_t i = 0; i < std::min<std::size_t>(10, largest.size()); ++i)
+        top << QStringLiteral("%1 %2")
+                   .arg(largest[i].second.section(u'/', -1))
+                   .arg(double(largest[i].first) / 1024.0, 0, 'f', 1);
+    printf("  largest mappings (MiB): %s\n", qPrintable(top.join(QStringLiteral(", "))));
+    QStringList names;
+    for (std::size_t i = 0; i < std::min<std::size_t>(12, extra.size()); ++i)
+        names << QStringLiteral("%1 %2").arg(extra[i].second).arg(extra[i].first);
+    printf("  %zu libraries the floor does not map, %.1f MiB resident (KiB): %s\n", extra.size(),
+        double(extraKiB) / 1024.0, qPrintable(names.join(QStringLiteral(", "))));
+}
+
 // A few samples a quarter second apart: the p50 and the p99 (the largest of so few).
 void printMemory(const char* when, qint64 pid, qint64 floorPid)
 {
@@ -245,6 +295,7 @@ void printMemory(const char* when, qint64 pid, qint64 floorPid)
         when, loadAverages().c_str(), p(resident, 0.5), p(resident, 0.99), p(privateMiB, 0.5),
         p(privateMiB, 0.99), app.libraries, p(floorResident, 0.5), p(floorResident, 0.99),
         p(floorPrivate, 0.5), floor.libraries, p(resident, 0.5) / p(floorResident, 0.5));
+    printMappings(pid, floorPid);
 }
 
 // The playback streams the process holds open on the sound server, as the server lists them.
@@ -443,6 +494,120 @@ void dayOfRoads(const AppHome& home, LumavertProcess& app, StatusWatcherService&
         ready ? "in" : "not within", msSince(stopped), msSince(started) / 1000.0);
 }
 
+// The start-up's stages as the application's log marks them ("start-up: <stage>"), each from
+// the launch, over rounds; a stage an older build does not mark is left out.
+struct StartupRounds
+{
+    struct Stages
+    {
+        std::vector<QString> order;
+        std::map<QString, std::vector<double>> at;
+    };
+    Stages login, person;
+    std::vector<double> tray, talkKey, window, floorTray, floorWindow;
+};
+
+void markedStages(StartupRounds::Stages& rounds, const QString& log, double launchedMs)
+{
+    static const QRegularExpression mark(
+        QStringLiteral("^\\s*([0-9.]+) .*start-up: (.+)$"), QRegularExpression::MultilineOption);
+    for (auto it = mark.globalMatch(log); it.hasNext();) {
+        const auto match = it.next();
+        const QString stage = match.captured(2).trimmed();
+        if (std::find(rounds.order.begin(), rounds.order.end(), stage) == rounds.order.end())
+            rounds.order.push_back(stage);
+        rounds.at[stage].push_back(match.captured(1).toDouble() * 1000.0 - launchedMs);
+    }
+}
+
+// The floor program's launch to its tray icon and its window's first frame.
+void floorLaunch(StartupRounds& rounds, StatusWatcherService& watcher)
+{
+    QProcess floor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    floor.setProcessEnvironment(environment);
+    const qsizetype itemsBefore = watcher.items().size();
+    const auto launched = SteadyClock::now();
+    floor.start(QStringLiteral(LUMAVERT_MEMORY_FLOOR), {});
+    std::optional<double> tray;
+    QByteArray said;
+    spinUntil(
+        [&] {
+            if (!tray && watcher.items().size() > itemsBefore)
+                tray = msSince(launched);
+            said += floor.readAllStandardOutput();
+            return tray && said.contains("shown");
+        },
+        30000);
+    if (said.contains("shown"))
+        rounds.floorWindow.push_back(msSince(launched));
+    if (tray)
+        rounds.floorTray.push_back(*tray);
+    floor.terminate();
+    floor.waitForFinished();
+}
+
+// Launches as at login (to the tray icon and the talk key) and as a person's (to the main
+// window's first frame), each beside a launch of the floor program.
+StartupRounds startupRounds(const AppHome& home, StatusWatcherService& watcher, int count)
+{
+    StartupRounds rounds;
+    for (int round = 0; round < count; ++round) {
+        floorLaunch(rounds, watcher);
+        {
+            const qsizetype itemsBefore = watcher.items().size();
+            const auto launched = SteadyClock::now();
+            LumavertProcess app(home, { QStringLiteral("--login-item") });
+            if (spinUntil([&] { return watcher.items().size() > itemsBefore; }, 60000))
+                rounds.tray.push_back(msSince(launched));
+            if (app.waitUntilReady(60000))
+                rounds.talkKey.push_back(msSince(launched));
+            app.waitForLog(QStringLiteral("start-up: launched"), 10000);
+            markedStages(rounds.login, app.log(), monotonicMs(launched));
+            app.quit();
+        }
+        {
+            const auto launched = SteadyClock::now();
+            LumavertProcess app(home);
+            if (app.waitForLog(QStringLiteral("start-up: main window drawn"), 60000)) {
+                const std::optional<double> at
+                    = stampOf(app.log(), QStringLiteral("start-up: main window drawn"), 0);
+                if (at)
+                    rounds.window.push_back(*at - monotonicMs(launched));
+            }
+            markedStages(rounds.person, app.log(), monotonicMs(launched));
+            app.quit();
+        }
+    }
+    return rounds;
+}
+
+void printStartup(const StartupRounds& rounds)
+{
+    printf("start-up, %zu launches each (goal: tray <= 150 ms, main window <= 300 ms):\n",
+        rounds.tray.size());
+    printStage("tray icon registered", rounds.tray);
+    printStage("floor: its tray icon", rounds.floorTray);
+    printStage("talk key listening", rounds.talkKey);
+    printStage("main window's first frame", rounds.window);
+    printStage("floor: its window's frame", rounds.floorWindow);
+    const auto print = [](const char* which, const StartupRounds::Stages& stages) {
+        printf(
+            "  stages of the %s, from the launch (the p50's gain on the stage before):\n", which);
+        double previous = 0;
+        for (const QString& stage : stages.order) {
+            const std::vector<double>& at = stages.at.at(stage);
+            const double p50 = percentile(at, 0.5);
+            printf("    %-44s at p50 %6.1f ms  p99 %6.1f ms  (+%.1f)\n", qPrintable(stage), p50,
+                percentile(at, 0.99), p50 - previous);
+            previous = p50;
+        }
+    };
+    print("launches at login", rounds.login);
+    print("launches that open the main window", rounds.person);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -452,9 +617,10 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication qtApp(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    const int rounds = argc > 1 ? std::max(0, atoi(argv[1])) : 20;
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
     const int meetingSeconds = argc > 3 ? std::max(5, atoi(argv[3])) : 60;
+    const int launches = argc > 4 ? std::max(1, atoi(argv[4])) : 10;
 
     AppHome home;
     const QString speech = home.root() + QStringLiteral("/speech.wav");
@@ -495,6 +661,7 @@ int main(int argc, char** argv)
 
     // Each line stamped with the monotonic clock, for the stages after key-up.
     qputenv("QT_MESSAGE_PATTERN", "%{time boot} %{if-category}%{category}: %{endif}%{message}");
+    printStartup(startupRounds(home, watcher, launches));
     std::vector<KeyUpStage> stages = keyUpStages();
     std::vector<double> untilText;
 
@@ -540,6 +707,13 @@ int main(int argc, char** argv)
     idleFigures("after start-up", app.pid(), idleSeconds);
     printMemory("after start-up", app.pid(), memoryFloor.processId());
     restFigures("after start-up", app.pid(), memoryFloor.processId(), idleSeconds);
+    if (rounds == 0) {
+        app.quit();
+        memoryFloor.terminate();
+        memoryFloor.waitForFinished();
+        KeychainStore::deleteKey(false);
+        return 0;
+    }
 
     static const QRegularExpression firstBuffer(QStringLiteral("first buffer: ([0-9.]+)ms"));
     XTestKey key(XK_Control_R);

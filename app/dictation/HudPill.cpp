@@ -36,9 +36,11 @@ HudPill::HudPill(
     PillHUDController& hud, Clock& clock, RestingPill::InputsReader inputs, QObject* parent)
     : HudPill(hud, parent)
 {
+    // One engine for every window: the pill's window is made anew for each dictation.
     m_hud.setContentFactory(
-        [this, &clock, inputs = std::move(inputs)](PillWindow& window, PillModel& model) {
-            if (PillContent* content = PillContent::fill(window, model, clock, inputs))
+        [this, &clock, inputs = std::move(inputs), engine = PillContent::makeEngine()](
+            PillWindow& window, PillModel& model) {
+            if (PillContent* content = PillContent::fill(window, model, clock, inputs, engine))
                 content->setMeetingIslandSource(m_islandSource);
         });
 }

@@ -1,5 +1,6 @@
 #include "app/pill/StatusItemController.h"
 
+#include "app/ui/StartupTrace.h"
 #include "core/base/Text.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"
@@ -150,7 +151,7 @@ StatusItemController::StatusItemController(
         if (look.shortcut)
             command->setShortcut(QKeySequence(QString::fromUtf8(look.shortcut)));
         if (look.icon)
-            command->setIcon(QIcon::fromTheme(QString::fromUtf8(look.icon)));
+            m_commandIcons.emplace(look.command, QString::fromUtf8(look.icon));
         command->setVisible(look.shown);
         // The owner wires the commands after the menu was first built.
         connect(command, &QAction::changed, this, &StatusItemController::requestMenuRebuild);
@@ -239,6 +240,7 @@ void StatusItemController::createTray()
     m_tray->setToolTip(toolTip());
     drawIcon();
     m_tray->show();
+    StartupTrace::mark("tray icon shown");
 }
 
 void StatusItemController::checkWindowsLeft(const QWindow* closing)
@@ -295,6 +297,14 @@ void StatusItemController::setState(VisualState state)
     m_state = state;
     restartAnimation();
     requestMenuRebuild();
+}
+
+QIcon StatusItemController::themeIcon(const QString& name)
+{
+    auto found = m_themeIcons.constFind(name);
+    if (found == m_themeIcons.constEnd())
+        found = m_themeIcons.insert(name, QIcon::fromTheme(name));
+    return *found;
 }
 
 void StatusItemController::requestMenuRebuild()
@@ -403,7 +413,8 @@ void StatusItemController::drawIcon()
         painted.addPixmap(pixmap);
     }
     const bool resting = !m_paused && m_state == VisualState::idle;
-    m_tray->setIcon(resting ? QIcon::fromTheme(symbolicIconName, painted) : painted);
+    const QIcon themed = resting ? themeIcon(symbolicIconName) : QIcon();
+    m_tray->setIcon(themed.isNull() || themed.availableSizes().isEmpty() ? painted : themed);
 }
 
 QString StatusItemController::elapsedText(qint64 seconds)
@@ -477,17 +488,25 @@ void StatusItemController::buildMainMenu()
     const bool recording = meetingSince().has_value();
     // An item whose feature is not there is left out: it is not built.
     const auto add = [this, menu](Command command) {
-        if (QAction* item = action(command); item->isVisible())
-            menu->addAction(item);
+        QAction* item = action(command);
+        if (!item->isVisible())
+            return;
+        if (const auto icon = m_commandIcons.find(command);
+            icon != m_commandIcons.end() && item->icon().isNull()) {
+            // Not a change to rebuild for: the item goes into the menu with its icon now.
+            const QSignalBlocker quiet(item);
+            item->setIcon(themeIcon(icon->second));
+        }
+        menu->addAction(item);
     };
 
     QString status = m_statusLineText;
     if (isPaused && m_neighbours)
         status = m_neighbours->pauseLabel().value_or(status);
     m_statusLine->setText(escapedForMenu(status, m_menuOverDBus));
-    m_statusLine->setIcon(QIcon::fromTheme(isPaused ? QStringLiteral("media-playback-pause")
-            : m_state == VisualState::attention     ? QStringLiteral("dialog-warning")
-                                                    : QStringLiteral("media-record")));
+    m_statusLine->setIcon(themeIcon(isPaused    ? QStringLiteral("media-playback-pause")
+            : m_state == VisualState::attention ? QStringLiteral("dialog-warning")
+                                                : QStringLiteral("media-record")));
     menu->addAction(m_statusLine);
 
     if (const std::optional<QString> last = lastTranscript(); last && !last->isEmpty()) {

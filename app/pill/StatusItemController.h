@@ -5,6 +5,8 @@
 #include "platform/DesktopAppearance.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QIcon>
 #include <QKeySequence>
 #include <QObject>
 #include <QPointer>
@@ -165,6 +167,8 @@ private:
     std::optional<QString> lastTranscript() const;
     std::optional<StatusItemNeighbours::Update> update() const;
     void toggleMeeting();
+    // Each theme icon looked up once: a lookup searches every icon folder, resources included.
+    QIcon themeIcon(const QString& name);
 
     std::unique_ptr<StatusItemNeighbours> m_neighbours;
     Clock& m_clock;
@@ -174,6 +178,9 @@ private:
     std::unique_ptr<QMenu> m_microphoneMenu;
     std::unique_ptr<QMenu> m_pauseMenu;
     std::map<Command, QAction*> m_commands;
+    // A command's icon is looked up when the command first goes into the menu.
+    std::map<Command, QString> m_commandIcons;
+    QHash<QString, QIcon> m_themeIcons;
     // The menu's own items, whose text and icon follow the state shown.
     QAction* m_statusLine;
     QAction* m_copyLast;

@@ -34,6 +34,7 @@
 #include "app/shell/VoiceMessageWiring.h"
 #include "app/shell/WritingToolsWiring.h"
 #include "app/transcribe/TranscribeNavigator.h"
+#include "app/ui/StartupTrace.h"
 #include "app/updates/Updater.h"
 #include "app/writing/WritingToolsController.h"
 #include "core/base/Log.h"
@@ -201,6 +202,7 @@ bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
         m_instance = std::make_unique<SingleInstance>();
         if (m_instance->claim(arguments) == SingleInstance::Role::secondary)
             return false;
+        StartupTrace::mark("instance claimed");
         connect(m_instance.get(), &SingleInstance::argumentsReceived, this,
             &AppDelegate::handleSecondLaunch);
     }
@@ -211,6 +213,7 @@ bool AppDelegate::applicationWillFinishLaunching(const QStringList& arguments)
         m_options.installBackends();
     else
         AppServices::installBackends();
+    StartupTrace::mark("backends");
     // Older identities' data and older forms of the settings, before anything reads them.
     LegacyMigration::run();
     FormattingSettingsMigration::runAll(*UserDefaults::standard());
@@ -329,14 +332,23 @@ void AppDelegate::applicationDidFinishLaunching()
         *UserDefaults::standard(), [](const QString& trigger, const QString& value) {
             return !SnippetStore::save(trigger, value).has_value();
         });
-    AppIcon::install(AppIdentity::isDevBuild());
-
     // A development build never stays a login item.
     if (AppIdentity::isDevBuild()) {
         auto loginItem = LoginItem::current();
         if (loginItem->status() == LoginItem::Status::enabled)
             (void)loginItem->unregisterItem();
     }
+
+    // First, so that the icon is in the panel while the rest is made; its menu fills in as the
+    // features it offers are wired.
+    if (m_options.showStatusItem) {
+        m_tray = std::make_unique<TrayWiring>(
+            TrayWiring::Parts { &m_clock, &m_dictationController, m_options.startUpdater });
+        follow(*m_tray);
+    }
+
+    // The windows' icon, after the status item: finding it searches every icon folder.
+    AppIcon::install(AppIdentity::isDevBuild());
 
     // Files written by older builds, or before the folders were private, become the user's alone.
     (void)QtConcurrent::run([root = AppIdentity::dataRoot()] {
@@ -348,6 +360,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_library = std::make_unique<LibraryWiring>(*m_services, m_clock);
     m_transcribe = std::make_unique<TranscribeWiring>(*m_services, m_clock);
     m_meetingsWiring = std::make_unique<MeetingsWiring>(*m_services, m_clock, *m_transcribe);
+    StartupTrace::mark("library, transcribe and meetings wiring");
     follow(*m_library);
     follow(*m_transcribe);
     follow(*m_meetingsWiring);
@@ -355,14 +368,15 @@ void AppDelegate::applicationDidFinishLaunching()
         &AppDelegate::updateWindowEscape);
     auto controller = makeDictation();
     makeUrlCommands();
+    StartupTrace::mark("dictation");
 
-    if (m_options.showStatusItem) {
-        m_tray = std::make_unique<TrayWiring>(TrayWiring::Parts { &m_clock, &m_dictationController,
-            m_dictation, QPointer(meetings()), m_options.startUpdater });
-        follow(*m_tray);
+    if (m_tray) {
+        if (m_dictation)
+            m_tray->wireDictation(*m_dictation, QPointer(meetings()));
         m_meetingsWiring->wireTray(m_tray->statusItem());
     }
 
+    StartupTrace::mark("status item");
     controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty()
         && !m_pendingToggle);
     m_dictationController = std::move(controller);
@@ -377,6 +391,7 @@ void AppDelegate::applicationDidFinishLaunching()
         WritingToolsWiring::Parts { m_services->keys(), m_library->drafts(), m_dictation,
             m_voiceEntries, m_landings, m_shortcuts, m_library->draftEditors(), statusItem() });
     follow(*m_writingTools);
+    StartupTrace::mark("dictation started, writing tools");
 
     AskWiring::Parts ask;
     ask.clock = &m_clock;
@@ -396,12 +411,16 @@ void AppDelegate::applicationDidFinishLaunching()
 
     m_transcribe->wireVoiceMessages({ m_dictation, m_voiceEntries, m_library->previousApp(),
         &m_ask->panel(), &m_writingTools->controller() });
+    StartupTrace::mark("ask");
     m_library->wireQuickDraft(m_lastPaste, m_shortcuts, statusItem());
     addPages();
     m_library->wireDictionary(m_dictationWindows.get());
     m_library->wireSnippets(m_dictationWindows.get());
     m_library->wireInsights(meetings(), m_dictationWindows.get());
+    if (m_dictationWindows)
+        m_dictationWindows->finishLaunching();
 
+    StartupTrace::mark("pages");
     if (m_options.startUpdater) {
         m_updates = std::make_unique<UpdatesWiring>(m_clock, [this] { return activity(); });
         follow(*m_updates);
@@ -469,11 +488,14 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
             AgentServices::installed(AskServices::storedAccount()));
         options.services.agent = m_agent;
     }
+    StartupTrace::mark("agent");
     // Before the dictation controller, whose pill news reads the meeting services.
     m_services->meetings(m_clock);
+    StartupTrace::mark("meetings");
     auto controller
         = std::make_unique<DictationController>(m_services->dictation(std::move(options)));
     m_dictation = controller.get();
+    StartupTrace::mark("dictation controller");
     if (m_agent)
         AskWiring::wireAgent(*m_agent, *m_dictation, *m_services, m_clock);
     m_services->warmWhenReady(*m_dictation);

@@ -44,12 +44,26 @@ QImage withDevBadge(const QImage& icon)
     return badged;
 }
 
+QIcon windowIcon(bool devBuild)
+{
+    QImage drawn = image();
+    if (drawn.isNull())
+        return {};
+    if (devBuild)
+        drawn = withDevBadge(drawn);
+    QIcon icon;
+    // Scaled once here, not for each window; the drawn 512 px goes.
+    for (const int side : windowIconSizes)
+        icon.addPixmap(QPixmap::fromImage(
+            drawn.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return icon;
+}
+
 void install(bool devBuild)
 {
-    const QImage icon = image();
-    if (icon.isNull())
-        return;
-    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(devBuild ? withDevBadge(icon) : icon)));
+    const QIcon icon = windowIcon(devBuild);
+    if (!icon.isNull())
+        QGuiApplication::setWindowIcon(icon);
 }
 
 } // namespace lumavert::AppIcon

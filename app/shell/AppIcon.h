@@ -15,6 +15,11 @@ inline constexpr int size = 512;
 QImage image();
 // The icon with a dark rounded badge near its bottom edge that reads "DEV" in white.
 QImage withDevBadge(const QImage& icon);
+// The sizes the windows' icon is drawn in. Each window converts every size for its X icon
+// property: a 512-px one costs a megabyte a window, and window lists draw 128 px at most.
+inline constexpr int windowIconSizes[] = { 16, 32, 48, 64, 128 };
+// The windows' icon in those sizes, badged for a development build.
+QIcon windowIcon(bool devBuild);
 // Sets the application's window icon, badged for a development build.
 void install(bool devBuild);
 

@@ -1,6 +1,7 @@
 #include "app/shell/MainWindowController.h"
 
 #include "app/shell/WindowHost.h"
+#include "app/ui/StartupTrace.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -83,6 +84,7 @@ void MainWindowController::show(MainSection section)
                 { QStringLiteral("pages"), m_pages } });
         if (!m_window)
             return;
+        StartupTrace::markFirstFrame(*m_window, "main window drawn");
         const QScreen* screen = QGuiApplication::primaryScreen();
         const std::optional<QSizeF> free
             = screen ? std::optional<QSizeF>(screen->availableSize()) : std::nullopt;

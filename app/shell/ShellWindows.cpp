@@ -8,6 +8,10 @@
 #include "app/shell/WindowHost.h"
 #include "app/updates/Updater.h"
 
+#include <QPointer>
+
+#include <utility>
+
 namespace lumavert {
 
 ShellWindows::ShellWindows(DictationController& dictation, Clock& clock, QObject* parent)
@@ -32,6 +36,11 @@ ShellWindows::~ShellWindows() = default;
 
 void ShellWindows::openMain(MainSection section)
 {
+    // Each page given after the window is made would build the shown section again.
+    if (m_launching) {
+        m_heldMain = section;
+        return;
+    }
     if (!m_mainWindow) {
         m_windows = std::make_unique<WindowHost>();
         m_pauseControl = std::make_unique<LumavertPauseControl>(LumavertPause::shared(), m_clock);
@@ -50,6 +59,13 @@ void ShellWindows::openMain(MainSection section)
         showUpdate();
     }
     m_mainWindow->show(section);
+}
+
+void ShellWindows::finishLaunching()
+{
+    m_launching = false;
+    if (const std::optional<MainSection> held = std::exchange(m_heldMain, std::nullopt))
+        openMain(*held);
 }
 
 void ShellWindows::setPages(const QVariantMap& pages)

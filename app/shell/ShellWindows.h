@@ -28,7 +28,10 @@ public:
     ShellWindows(DictationController& dictation, Clock& clock, QObject* parent = nullptr);
     ~ShellWindows() override;
 
+    // While launching, held until finishLaunching: the window is made once, with every page.
     void openMain(MainSection section);
+    // The launch has given every page; a main window asked for before opens now.
+    void finishLaunching();
     // The main window's pages by section raw value (see MainWindowController::setPages).
     void setPages(const QVariantMap& pages);
     // Adds or replaces one of them.
@@ -53,6 +56,8 @@ private:
     std::unique_ptr<MainWindowController> m_mainWindow;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
     QVariantMap m_pages;
+    bool m_launching = true;
+    std::optional<MainSection> m_heldMain;
 };
 
 } // namespace lumavert

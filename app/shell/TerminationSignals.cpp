@@ -80,4 +80,14 @@ void TerminationSignals::readSignal()
     }
 }
 
+void TerminationSignals::surviveClosedOutput()
+{
+    // A handler rather than SIG_IGN, which programs started from here would inherit.
+    struct sigaction action = {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 } // namespace lumavert

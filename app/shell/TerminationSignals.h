@@ -24,6 +24,11 @@ public:
     // False when the handlers could not be put in place.
     bool isInstalled() const { return m_notifier != nullptr; }
 
+    // A write to a pipe nobody reads any more fails instead of ending the process: a file
+    // manager that launched us and went closes the pipe our log lines go to, before a second
+    // launch has handed its files over. Programs we start get the default action back.
+    static void surviveClosedOutput();
+
 private:
     void readSignal();
 

@@ -20,10 +20,10 @@ class ShellTrayNeighbours final : public StatusItemNeighbours
 public:
     // The controller is made before the status item and outlives it.
     ShellTrayNeighbours(const std::unique_ptr<DictationControlling>& controller, bool updates,
-        QPointer<MeetingController> meetings)
+        const QPointer<MeetingController>& meetings)
         : m_controller(controller)
         , m_updates(updates)
-        , m_meetings(std::move(meetings))
+        , m_meetings(meetings)
     {
     }
 
@@ -60,7 +60,8 @@ public:
 private:
     const std::unique_ptr<DictationControlling>& m_controller;
     bool m_updates;
-    QPointer<MeetingController> m_meetings;
+    // The wiring's, which outlives the item.
+    const QPointer<MeetingController>& m_meetings;
 };
 
 StatusItemController::VisualState statusLook(DictationPill::StatusItem item)
@@ -86,7 +87,7 @@ TrayWiring::TrayWiring(Parts parts, QObject* parent)
 {
     const std::unique_ptr<DictationControlling>& controller = *m_parts.controller;
     m_statusItem = std::make_unique<StatusItemController>(
-        std::make_unique<ShellTrayNeighbours>(controller, m_parts.updates, m_parts.meetings),
+        std::make_unique<ShellTrayNeighbours>(controller, m_parts.updates, m_meetings),
         *m_parts.clock);
     using Command = StatusItemController::Command;
     // Items of what is not built yet stay out of the menu: history and drafts.
@@ -121,8 +122,6 @@ TrayWiring::TrayWiring(Parts parts, QObject* parent)
         qCInfo(Log::session) << "last window closed with no panel for the status item";
         emit noticeRequested(QString::fromUtf8(stillRunningNotice), std::nullopt, 8);
     });
-    if (m_parts.dictation)
-        wireDictation(*m_parts.dictation);
 }
 
 TrayWiring::~TrayWiring() = default;
@@ -168,8 +167,9 @@ void TrayWiring::wireUpdates()
         [] { Updater::shared().installReady(); });
 }
 
-void TrayWiring::wireDictation(DictationController& dictation)
+void TrayWiring::wireDictation(DictationController& dictation, QPointer<MeetingController> meetings)
 {
+    m_meetings = std::move(meetings);
     StatusItemController* item = m_statusItem.get();
     connect(&dictation, &DictationController::statusItemChanged, item,
         [item](DictationPill::StatusItem state) { item->setState(statusLook(state)); });

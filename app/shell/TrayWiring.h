@@ -31,25 +31,26 @@ public:
         Clock* clock = nullptr;
         // Made before the status item and outliving it; empty while launching.
         const std::unique_ptr<DictationControlling>* controller = nullptr;
-        // The real controller, when there is one: the item follows its state.
-        DictationController* dictation = nullptr;
-        QPointer<MeetingController> meetings;
         bool updates = false;
     };
 
+    // The item shows as soon as a panel serves it, before the controllers it follows are made.
     explicit TrayWiring(Parts parts, QObject* parent = nullptr);
     ~TrayWiring() override;
 
     StatusItemController& statusItem() { return *m_statusItem; }
     // Shown in the menu from now on.
     QAction* offer(StatusItemController::Command command);
+    // The item follows the real controller's state and the meeting's from now on.
+    void wireDictation(DictationController& dictation, QPointer<MeetingController> meetings);
 
 private:
-    void wireDictation(DictationController& dictation);
     void wirePause();
     void wireUpdates();
 
     Parts m_parts;
+    // Null until wireDictation; the item's menu reads it through its neighbours.
+    QPointer<MeetingController> m_meetings;
     std::unique_ptr<StatusItemController> m_statusItem;
 };
 

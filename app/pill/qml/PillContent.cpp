@@ -17,16 +17,15 @@ Q_LOGGING_CATEGORY(pillLog, "ai.lumavert.mac.pill")
 
 } // namespace
 
-PillContent::PillContent(
-    PillWindow& window, PillModel& model, Clock& clock, RestingPill::InputsReader inputs)
+PillContent::PillContent(PillWindow& window, PillModel& model, Clock& clock,
+    RestingPill::InputsReader inputs, std::shared_ptr<QQmlEngine> engine)
     : QObject(&window)
     , m_window(&window)
     , m_viewModel(new PillViewModel(model, clock, this))
-    , m_engine(new QQmlEngine(this))
+    , m_engine(engine ? std::move(engine) : makeEngine())
     , m_clock(clock)
     , m_restingInputs(inputs ? std::move(inputs) : [] { return RestingPill::Inputs {}; })
 {
-    prepare(*m_engine);
 }
 
 PillContent::~PillContent()
@@ -40,10 +39,18 @@ void PillContent::prepare(QQmlEngine& engine)
     UiModule::prepare(engine);
 }
 
-PillContent* PillContent::fill(
-    PillWindow& window, PillModel& model, Clock& clock, RestingPill::InputsReader restingInputs)
+std::shared_ptr<QQmlEngine> PillContent::makeEngine()
 {
-    auto* content = new PillContent(window, model, clock, std::move(restingInputs));
+    auto engine = std::make_shared<QQmlEngine>();
+    prepare(*engine);
+    return engine;
+}
+
+PillContent* PillContent::fill(PillWindow& window, PillModel& model, Clock& clock,
+    RestingPill::InputsReader restingInputs, std::shared_ptr<QQmlEngine> engine)
+{
+    auto* content
+        = new PillContent(window, model, clock, std::move(restingInputs), std::move(engine));
     if (!content->load()) {
         delete content;
         return nullptr;
@@ -54,7 +61,7 @@ PillContent* PillContent::fill(
 bool PillContent::load()
 {
     QQmlComponent component(
-        m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumavert/Pill/PillView.qml")));
+        m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Lumavert/Pill/PillView.qml")));
     QObject* object = component.createWithInitialProperties(
         { { QStringLiteral("model"), QVariant::fromValue<QObject*>(m_viewModel->model()) },
             { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(m_viewModel) } });

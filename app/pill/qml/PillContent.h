@@ -12,11 +12,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
+#include <memory>
+
 namespace lumavert {
 
-// The pill's view inside a pill window: its own QML engine, the view model over the window's
-// model, and the view, whose drawn outline becomes the window's input region. Owned by the
-// window, so a rebuilt window starts with fresh view state.
+// The pill's view inside a pill window: the view model over the window's model, and the view,
+// whose drawn outline becomes the window's input region. Owned by the window, so a rebuilt window
+// starts with fresh view state; the QML engine is shared by the windows given the same one.
 class PillContent : public QObject
 {
     Q_OBJECT
@@ -24,10 +26,15 @@ class PillContent : public QObject
 public:
     // Loads the view into `window`; null (with the errors logged) when it cannot be built.
     // `restingInputs` gives the resting pill's titles what they read (talk key, meetings…).
+    // Without an engine the content makes its own.
     static PillContent* fill(PillWindow& window, PillModel& model, Clock& clock = Clock::system(),
-        RestingPill::InputsReader restingInputs = {});
+        RestingPill::InputsReader restingInputs = {}, std::shared_ptr<QQmlEngine> engine = {});
     // Makes Lumavert.Pill and the design system importable in `engine`.
     static void prepare(QQmlEngine& engine);
+    // An engine prepared for the pill, for every window it fills: each engine costs megabytes
+    // of compiled types and singletons.
+    static std::shared_ptr<QQmlEngine> makeEngine();
+    QQmlEngine& engine() const { return *m_engine; }
     ~PillContent() override;
 
     PillViewModel& viewModel() { return *m_viewModel; }
@@ -40,8 +47,8 @@ public:
     void setMeetingIslandSource(MeetingIslandSource* source);
 
 private:
-    PillContent(
-        PillWindow& window, PillModel& model, Clock& clock, RestingPill::InputsReader inputs);
+    PillContent(PillWindow& window, PillModel& model, Clock& clock,
+        RestingPill::InputsReader inputs, std::shared_ptr<QQmlEngine> engine);
     bool load();
 
 private slots:
@@ -53,7 +60,8 @@ private slots:
 private:
     QPointer<PillWindow> m_window;
     PillViewModel* m_viewModel = nullptr;
-    QQmlEngine* m_engine = nullptr;
+    // Outlives the view, which the destructor deletes first.
+    std::shared_ptr<QQmlEngine> m_engine;
     QQuickItem* m_view = nullptr;
     Clock& m_clock;
     RestingPill::InputsReader m_restingInputs;

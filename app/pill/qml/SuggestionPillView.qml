@@ -1,5 +1,4 @@
 import QtQuick
-import Qt.labs.platform as Platform
 import Lumavert.Ui
 
 // The compact offer to take notes when a call starts, for the call application's name:
@@ -12,7 +11,8 @@ GlassSurface {
     required property QtObject viewModel
     readonly property color ink: Tokens.floatingInk(1)
     // The menu opens in a window of its own, which a pill window's input region cannot cut.
-    readonly property alias menu: moreMenu
+    // Made when first opened: nothing else the pill shows needs Qt.labs.platform.
+    readonly property alias menu: moreMenu.item
 
     objectName: "suggestionPill"
     // Everything in the row but the spacer's stretch: the spacer's 12 and the gaps included.
@@ -99,24 +99,24 @@ GlassSurface {
             height: 24
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: "More"
-            Accessible.onPressAction: moreMenu.open(more)
+            Accessible.onPressAction: offer.openMenu()
             Icon {
                 anchors.centerIn: parent
                 name: "ellipsis"
                 size: 14
                 color: Tokens.floatingInk(0.6)
             }
-            MouseArea { anchors.fill: parent; onClicked: moreMenu.open(more) }
+            MouseArea { anchors.fill: parent; onClicked: offer.openMenu() }
         }
     }
 
-    Platform.Menu {
+    function openMenu() {
+        if (!moreMenu.item)
+            moreMenu.setSource("SuggestionMenu.qml", { viewModel: offer.viewModel })
+        moreMenu.item.open(more)
+    }
+
+    Loader {
         id: moreMenu
-        objectName: "offerMenu"
-        Platform.MenuItem {
-            objectName: "offer-muteSuggestedApp"
-            text: offer.viewModel.actionTitle("muteSuggestedApp")
-            onTriggered: offer.viewModel.pressOffer("muteSuggestedApp")
-        }
     }
 }

@@ -24,6 +24,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,44 @@ TEST_F(AppDelegateStartupTest, ASetUpUserSeesTheMainWindowAndSettingsOpenIt)
     settle();
     ASSERT_NE(delegate->dictationWindows()->onboarding(), nullptr);
     EXPECT_TRUE(shown(delegate->dictationWindows()->onboarding()->window()));
+}
+
+// The pages a window has the first time it shows, for each window that shows.
+class FirstShows final : public QObject
+{
+public:
+    FirstShows() { QCoreApplication::instance()->installEventFilter(this); }
+    ~FirstShows() override { QCoreApplication::instance()->removeEventFilter(this); }
+    std::vector<QStringList> pages;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_seen.contains(watched)
+            && watched->property("pages").isValid()) {
+            m_seen.insert(watched);
+            pages.push_back(watched->property("pages").toMap().keys());
+        }
+        return false;
+    }
+
+private:
+    QSet<QObject*> m_seen;
+};
+
+// A page given after the main window is made builds the shown section again: the launch gives
+// them all first.
+TEST_F(AppDelegateStartupTest, TheMainWindowFirstShowsWithEveryPageTheLaunchGives)
+{
+    apiKey = QStringLiteral("AIza-test");
+    SettingsStore().setHasCompletedOnboarding(true);
+    FirstShows shows;
+    launch();
+    ASSERT_NE(delegate->dictationWindows()->mainWindow(), nullptr);
+    ASSERT_EQ(shows.pages.size(), 1U);
+    for (const char* page : { "dictation", "dictionary", "snippets", "insights",
+             "dictationWeekPanel", "insightsModel" })
+        EXPECT_TRUE(shows.pages.front().contains(QLatin1String(page))) << page;
 }
 
 // The launched application draws its meeting cards, and "Add my notes" of the notes-on card puts

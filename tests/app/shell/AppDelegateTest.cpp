@@ -337,6 +337,32 @@ TEST_F(AppDelegateTest, TheUpdaterAndTheUpdateCardSeeWhatTheUserIsDoing)
     EXPECT_TRUE(delegate.updateCard()->content());
 }
 
+// The icon goes up first: the controllers take most of a launch, and the tray waits for none of
+// them. Its menu still offers what they wire once they are made.
+TEST_F(AppDelegateTest, TheStatusItemIsMadeBeforeTheControllersAndOffersTheirItems)
+{
+    AppDelegate::Options o = options();
+    o.showStatusItem = true;
+    AppDelegate* launching = nullptr;
+    bool itemFirst = false;
+    o.makeDictationController = [&] {
+        itemFirst = launching && launching->statusItem();
+        auto made = std::make_unique<RecordingController>(&calls);
+        controller = made.get();
+        return made;
+    };
+    AppDelegate delegate(o);
+    launching = &delegate;
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    settle();
+    EXPECT_TRUE(itemFirst);
+    ASSERT_TRUE(delegate.statusItem());
+    for (const auto command :
+        { StatusItemController::Command::quickDraft, StatusItemController::Command::newDraft })
+        EXPECT_TRUE(delegate.statusItem()->action(command)->isVisible());
+}
+
 TEST_F(AppDelegateTest, WithoutAPanelClosingTheLastWindowSaysHowToGetBack)
 {
     if (QDBusConnection::sessionBus().interface()

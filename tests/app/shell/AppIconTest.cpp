@@ -65,14 +65,26 @@ TEST(AppIcon, TheDevelopmentBadgeSitsNearTheBottomAndReadsInWhite)
     EXPECT_LT(std::abs(left - right), (left + right) / 3);
 }
 
-TEST(AppIcon, InstallingSetsTheWindowIcon)
+// Each window converts every size of the icon for its X property: the icon comes in the sizes
+// window lists draw, not the 512 px it is drawn in.
+TEST(AppIcon, InstallingSetsTheWindowIconInSmallSizesBadgedForDevelopment)
 {
-    AppIcon::install(true);
-    const QImage shown = QGuiApplication::windowIcon().pixmap(AppIcon::size).toImage();
-    ASSERT_FALSE(shown.isNull());
-    // The badge's dark band is there in a development build.
-    const QColor c = shown.convertToFormat(QImage::Format_ARGB32).pixelColor(90, 409);
-    EXPECT_LE(std::max({ c.red(), c.green(), c.blue() }), 50);
+    QList<QSize> expected;
+    for (const int side : AppIcon::windowIconSizes)
+        expected << QSize(side, side);
+    QRgb band[2] = {};
+    for (const bool devBuild : { false, true }) {
+        SCOPED_TRACE(devBuild);
+        AppIcon::install(devBuild);
+        const QIcon icon = QGuiApplication::windowIcon();
+        EXPECT_EQ(icon.availableSizes(), expected);
+        const QImage shown = icon.pixmap(128).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), QSize(128, 128));
+        // Where the badge's dark band is, a quarter of the drawn icon's (90, 409).
+        band[devBuild] = shown.pixel(22, 102);
+    }
+    EXPECT_LE(std::max({ qRed(band[1]), qGreen(band[1]), qBlue(band[1]) }), 50);
+    EXPECT_NE(band[0], band[1]);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace lumavert {
 namespace {
 
@@ -67,6 +69,36 @@ TEST(SingleInstance, SecondLaunchOnTheBusHandsOverItsArgumentsAndQuits)
     EXPECT_EQ(received.at(0).at(0).toStringList(),
         (QStringList { QStringLiteral("lumavertmac://settings/privacy"),
             folder.path() + QStringLiteral("/notes.m4a") }));
+}
+
+// A file manager launches us and goes, and the pipe its children's output went to is closed: the
+// launch's first log lines must not end it before it has handed the file over.
+TEST(SingleInstance, ASecondLaunchWhoseOutputNobodyReadsStillHandsOver)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    SingleInstance first;
+    ASSERT_EQ(first.claim({}), SingleInstance::Role::primary);
+    QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+
+    int unread[2] = { -1, -1 };
+    ASSERT_EQ(pipe(unread), 0);
+    close(unread[0]);
+    QTemporaryDir folder;
+    QProcess second;
+    second.setWorkingDirectory(folder.path());
+    second.setChildProcessModifier([out = unread[1]] {
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+    });
+    second.start(QStringLiteral(LUMAVERT_EXECUTABLE), { QStringLiteral("note.ogg") });
+    ASSERT_TRUE(second.waitForStarted(10000));
+    close(unread[1]);
+    ASSERT_TRUE(test::spinUntil([&] { return second.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    ASSERT_TRUE(test::spinUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received.at(0).at(0).toStringList(),
+        QStringList { folder.path() + QStringLiteral("/note.ogg") });
 }
 
 TEST(SingleInstance, WithoutASessionBusTheSecondLaunchUsesTheUserSocket)

@@ -24,7 +24,9 @@ TEST_F(AtRestWholeTest, HoldsTheWordListsMappedAndNoEngineOfAnUnopenedFeature)
     EXPECT_TRUE(spinUntil([&] { return mapsOf(app->pid()).contains("/ordinary-words-"); }, 30000))
         << "the word lists were not mapped";
     const QByteArray maps = mapsOf(app->pid());
-    for (const char* engine : { "libtesseract", "libpocketsphinx", "libsphinxbase", "libenchant" })
+    // The native menus' QML module only comes with a menu that opens.
+    for (const char* engine : { "libtesseract", "libpocketsphinx", "libsphinxbase", "libenchant",
+             "libqtlabsplatformplugin" })
         EXPECT_FALSE(maps.contains(engine)) << engine;
     EXPECT_TRUE(app->quit());
 }

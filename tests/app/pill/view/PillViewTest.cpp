@@ -1,3 +1,4 @@
+#include "app/dictation/HudPill.h"
 #include "app/pill/MeetingIsland.h"
 #include "app/pill/MeetingIslandSource.h"
 #include "app/pill/PillHUDController.h"
@@ -722,6 +723,13 @@ TEST_F(RestingPillViewTest, TheCallOfferButtonsPostTheirActions)
     EXPECT_EQ(spoken(offer), QStringLiteral("Zoom. Take meeting notes?"));
     EXPECT_EQ(offer->height(), 42);
     EXPECT_EQ(offer->width(), 420);
+    // Made when the "…" is first pressed: the menu's module is loaded for it alone.
+    EXPECT_FALSE(offer->findChild<QObject*>(QStringLiteral("offer-muteSuggestedApp")));
+    QQuickItem* more = part("offer-more");
+    ASSERT_TRUE(more);
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+        more->mapToScene(QPointF(more->width() / 2, more->height() / 2)).toPoint());
+    harness.settle();
     QObject* mute = offer->findChild<QObject*>(QStringLiteral("offer-muteSuggestedApp"));
     ASSERT_TRUE(mute);
     EXPECT_EQ(mute->property("text").toString(), QStringLiteral("Don't ask for this app"));
@@ -736,6 +744,9 @@ TEST_F(RestingPillViewTest, TheCallOfferButtonsPostTheirActions)
         QStringLiteral("A call application with a very long name indeed, longer still")));
     harness.settle();
     EXPECT_GT(part("suggestionPill")->width(), 420);
+    // The offscreen platform's words on the opened menu's window (raising it, its keyboard grab).
+    QmlHarness::messages().removeIf(
+        [](const QString& said) { return said.startsWith(u"This plugin does not support"); });
 }
 
 TEST(PillHUDControllerTest, FirstWindowShowsTheRestingPillBeforeAnyDictation)
@@ -759,6 +770,32 @@ TEST(PillHUDControllerTest, FirstWindowShowsTheRestingPillBeforeAnyDictation)
         return std::any_of(children.begin(), children.end(), holdsBar);
     };
     EXPECT_TRUE(holdsBar(window->contentItem()));
+}
+
+// Every dictation gets a fresh window with fresh view state, but a QML engine made for each of
+// them would cost megabytes a dictation: the windows share the one the pill made.
+TEST(PillHUDControllerTest, EachDictationsFreshWindowDrawsWithTheSameEngine)
+{
+    FakeClock clock;
+    PillHUDController hud(std::make_shared<FakeWorkspace>());
+    HudPill pill(hud, clock, {});
+    hud.orderFront();
+    std::vector<PillWindow*> windows;
+    std::vector<QQmlEngine*> engines;
+    for (int dictation = 0; dictation < 3; ++dictation) {
+        pill.show(DictationPill::State::recording, {}, std::nullopt);
+        auto* content = hud.panel()->findChild<PillContent*>();
+        ASSERT_TRUE(content && content->view()) << dictation;
+        EXPECT_TRUE(hud.panel()->isVisible());
+        EXPECT_FALSE(hud.panel()->inputRect().isEmpty());
+        windows.push_back(hud.panel());
+        engines.push_back(&content->engine());
+        pill.show(DictationPill::State::idleDot, {}, std::nullopt);
+        EXPECT_TRUE(hud.panel()->findChild<PillContent*>()->restingPill());
+    }
+    EXPECT_NE(windows[0], windows[1]);
+    EXPECT_NE(windows[1], windows[2]);
+    EXPECT_EQ(std::count(engines.begin(), engines.end(), engines.front()), 3);
 }
 
 // A native Wayland target's window shows in no window list, and Xwayland's idea of the
