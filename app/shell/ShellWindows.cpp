@@ -8,8 +8,6 @@
 #include "app/shell/WindowHost.h"
 #include "app/updates/Updater.h"
 
-#include <QPointer>
-
 #include <utility>
 
 namespace lumavert {
