@@ -11,6 +11,10 @@ namespace {
 // data one or two fragments after the stream comes, and key-down waits for it. It runs this
 // short only until that first buffer.
 constexpr quint32 firstFragmentFrames = 80;
+// Only streams of short buffers, which someone waits on, start short: a long-buffered
+// recording's dates are matched with another track's, and widening its fragment later moved
+// them by a tenth of a second.
+constexpr quint32 shortStartUpToFrames = 1600;
 
 } // namespace
 
@@ -119,7 +123,10 @@ tl::expected<void, QString> PulseAudioInput::connectStream(bool corked)
     attributes.tlength = uint32_t(-1);
     attributes.prebuf = uint32_t(-1);
     attributes.minreq = uint32_t(-1);
-    attributes.fragsize = std::min(m_bufferFrames, firstFragmentFrames) * 2;
+    attributes.fragsize
+        = (m_bufferFrames <= shortStartUpToFrames ? std::min(m_bufferFrames, firstFragmentFrames)
+                                                  : m_bufferFrames)
+        * 2;
     m_widened = attributes.fragsize >= m_bufferFrames * 2;
     // Timing updates give the latency that dates each buffer's first frame.
     auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE
