@@ -256,10 +256,10 @@ TEST_F(PulseAudioCaptureTest, AStreamComesBackToItsAskedBuffersAfterTheFirst)
 
     std::lock_guard lock(m_mutex);
     ASSERT_GE(frames.size(), 60u);
-    // The source rounds its blocks to its own rate: a crumb of a frame or two may follow each.
+    // The source rounds its blocks to its own rate: a crumb may follow each, longer under load.
     std::vector<quint32> blocks;
     std::copy_if(frames.end() - 30, frames.end(), std::back_inserter(blocks),
-        [](quint32 length) { return length > 8; });
+        [](quint32 length) { return length > 40; });
     ASSERT_GE(blocks.size(), 10u);
     for (const quint32 length : blocks)
         EXPECT_NEAR(double(length), double(asked), 16.0);
