@@ -7,6 +7,7 @@
 // 20 s before measuring, for a profiler to attach.
 
 #include "bench/BenchStats.h"
+#include "bench/ThreadTimes.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingStore.h"
@@ -41,6 +42,8 @@ namespace {
 
 using lumavert::bench::loadAverages;
 using lumavert::bench::percentile;
+using lumavert::bench::ThreadTimes;
+using lumavert::bench::threadTimes;
 using SteadyClock = std::chrono::steady_clock;
 
 double msSince(SteadyClock::time_point start)
@@ -58,39 +61,6 @@ double residentMiB(qint64 pid)
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
-}
-
-// Each thread's run time (schedstat, in ns) and context switches; a thread that ends between two
-// samples drops out of the later one.
-struct ThreadTimes
-{
-    QString name;
-    long long switches = 0;
-    long long runNs = 0;
-};
-
-std::map<qint64, ThreadTimes> threadTimes(qint64 pid)
-{
-    std::map<qint64, ThreadTimes> threads;
-    const QString folder = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& tid : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        ThreadTimes times;
-        QFile status(folder + u'/' + tid + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Name:"))
-                times.name = QString::fromUtf8(line.mid(5).trimmed());
-            else if (line.startsWith("voluntary_ctxt_switches:")
-                || line.startsWith("nonvoluntary_ctxt_switches:"))
-                times.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-        QFile schedstat(folder + u'/' + tid + QStringLiteral("/schedstat"));
-        if (schedstat.open(QIODevice::ReadOnly))
-            times.runNs = schedstat.readAll().split(' ').value(0).toLongLong();
-        threads[tid.toLongLong()] = times;
-    }
-    return threads;
 }
 
 struct ByThread

@@ -9,6 +9,7 @@
 // the meeting's seconds (60), the fourth the launches timed before all that (10).
 
 #include "bench/BenchStats.h"
+#include "bench/ThreadTimes.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingStore.h"
@@ -51,6 +52,8 @@ using lumavert::bench::loadAverages;
 using lumavert::bench::monotonicMs;
 using lumavert::bench::percentile;
 using lumavert::bench::stampOf;
+using lumavert::bench::ThreadTimes;
+using lumavert::bench::threadTimes;
 
 using SteadyClock = std::chrono::steady_clock;
 const QString kSpoken = QStringLiteral("Every word of this sentence arrives in the right place.");
@@ -179,40 +182,6 @@ MemoryFigures memoryOf(qint64 pid)
         figures.libraries = int(paths.size());
     }
     return figures;
-}
-
-// Rest: every time a thread of the process ran is a context switch, voluntary or not, in
-// /proc/<pid>/task/*/status; run time per thread in nanoseconds from .../schedstat, finer than
-// the clock ticks of /proc/<pid>/stat. Threads that end between two samples drop out.
-struct ThreadTimes
-{
-    QString name;
-    long long switches = 0;
-    long long runNs = 0;
-};
-
-std::map<qint64, ThreadTimes> threadTimes(qint64 pid)
-{
-    std::map<qint64, ThreadTimes> threads;
-    const QString folder = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& tid : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        ThreadTimes times;
-        QFile status(folder + u'/' + tid + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Name:"))
-                times.name = QString::fromUtf8(line.mid(5).trimmed());
-            else if (line.startsWith("voluntary_ctxt_switches:")
-                || line.startsWith("nonvoluntary_ctxt_switches:"))
-                times.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-        QFile schedstat(folder + u'/' + tid + QStringLiteral("/schedstat"));
-        if (schedstat.open(QIODevice::ReadOnly))
-            times.runNs = schedstat.readAll().split(' ').value(0).toLongLong();
-        threads[tid.toLongLong()] = times;
-    }
-    return threads;
 }
 
 void printStage(const char* what, const std::vector<double>& values)
