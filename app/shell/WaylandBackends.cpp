@@ -8,6 +8,7 @@
 #include "platform/linux/DataControlPasteboard.h"
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/EvdevKeyEvents.h"
+#include "platform/linux/KWinWorkspace.h"
 #include "platform/linux/PortalGlobalShortcuts.h"
 #include "platform/linux/PortalKeyEvents.h"
 #include "platform/linux/PortalKeySynthesizer.h"
@@ -113,6 +114,13 @@ void forgetQtPlatformChoice()
 {
     if (std::exchange(platformChosenByUs, false))
         qunsetenv("QT_QPA_PLATFORM");
+}
+
+bool isKWin(const Session& session)
+{
+    return session.isWayland()
+        && session.currentDesktop.split(QLatin1Char(':'))
+               .contains(QLatin1String("KDE"), Qt::CaseInsensitive);
 }
 
 KeyTap keyTapFor(const Session& session, const Portal& portal, bool readKeyboardDevices)
@@ -277,8 +285,16 @@ std::shared_ptr<Workspace> workspace()
     auto x11 = std::make_shared<X11Workspace>();
     if (!processSession().isWayland())
         return x11;
+    auto atspi = std::make_shared<AtspiWorkspace>(x11);
+    if (isKWin(processSession())) {
+        auto kwin = std::make_shared<KWinWorkspace>(std::move(x11), std::move(atspi));
+        noteChoice("front application",
+            kwin->isScriptRunning() ? "KWin's active window, else the X server's, else AT-SPI's"
+                                    : "the X server's, else AT-SPI's active window");
+        return kwin;
+    }
     noteChoice("front application", "the X server's, else AT-SPI's active window");
-    return std::make_shared<AtspiWorkspace>(std::move(x11));
+    return atspi;
 }
 
 } // namespace lumavert::WaylandBackends

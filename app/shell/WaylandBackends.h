@@ -56,6 +56,9 @@ void chooseQtPlatform(int argc, char** argv);
 // Takes it out again once the application exists, so the programs it starts choose their own.
 void forgetQtPlatformChoice();
 
+// A Wayland session of KDE Plasma, whose KWin tells a script of ours the active window.
+bool isKWin(const Session& session);
+
 enum class KeyTap {
     // XInput2 on the X server (under Xwayland it sees keys only while an X11 window has focus).
     x11,

@@ -44,6 +44,29 @@ TEST(WaylandBackendsTest, AWaylandSessionWithXwaylandStartsTheAppAsAnX11Client)
             << platformCase.name;
 }
 
+TEST(WaylandBackendsTest, OnlyAPlasmaWaylandSessionAsksKWinForTheActiveWindow)
+{
+    const QString wayland = QStringLiteral("wayland");
+    const QString socket = QStringLiteral("wayland-0");
+    const struct
+    {
+        const char* name;
+        Session session;
+        bool kwin;
+    } cases[] {
+        { "Plasma on Wayland", { wayland, QStringLiteral("KDE"), socket, {}, {} }, true },
+        { "a desktop list naming KDE", { wayland, QStringLiteral("ubuntu:kde"), socket, {}, {} },
+            true },
+        { "Plasma on X11",
+            { QStringLiteral("x11"), QStringLiteral("KDE"), {}, QStringLiteral(":0"), {} }, false },
+        { "a name that only holds KDE", { wayland, QStringLiteral("KDEish"), socket, {}, {} },
+            false },
+        { "sway", { wayland, QStringLiteral("sway"), socket, {}, {} }, false },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(WaylandBackends::isKWin(row.session), row.kwin) << row.name;
+}
+
 TEST(WaylandBackendsTest, ThePortalServesWaylandSessionsOnlyWhereItHasTheInterface)
 {
     using WaylandBackends::KeyTap;

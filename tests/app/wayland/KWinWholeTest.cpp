@@ -147,7 +147,7 @@ TEST_P(KWinWholeTest, AHeldTalkKeyLandsSpacedDictationsInANativeWaylandWindow)
     // The backends a KDE Plasma Wayland session is given.
     for (const char* choice :
         { "talk key: the portal's global shortcuts", "shortcuts: the portal's global shortcuts",
-            "front application: the X server's, else AT-SPI's active window" })
+            "front application: KWin's active window, else the X server's, else AT-SPI's" })
         EXPECT_TRUE(app->log().contains(QLatin1String(choice))) << app->log().toStdString();
     for (int dictation = 0; dictation < 2; ++dictation) {
         SCOPED_TRACE(dictation == 0 ? "first" : "second");

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # A GTK 3 window with one entry, driven over stdin: "text", "set TEXT POSITION",
 # "select START END", "copy TEXT",
-# "clip", "quit". Prints "ready XID" once shown, "ready wayland" with --wayland (a native
+# "clip", "title TEXT" (the window's), "quit". Prints "ready XID" once shown, "ready wayland" with --wayland (a native
 # Wayland window has no X id); every answer is one line.
 import sys
 
@@ -53,6 +53,9 @@ def on_line(source, condition):
     elif command == "clip":
         text = clipboard.wait_for_text()
         reply("<none>" if text is None else text)
+    elif command == "title":
+        window.set_title(argument)
+        reply("ok")
     elif command == "quit":
         Gtk.main_quit()
         return False
