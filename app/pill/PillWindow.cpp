@@ -32,8 +32,15 @@ PillWindow::PillWindow(QWindow* parent, Input input)
     }
     // Named apart from the main window, so a screen reader tells the two apart.
     setTitle(QStringLiteral("Lumavert bar"));
-    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-        | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+        | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    // Where the manager would centre it among the others (sway), the window places itself:
+    // unmanaged X11 windows sit where they ask, above every managed one, and as a utility
+    // window it is never handed the focus, on a click neither.
+    if (Display* display = X11Windows::display();
+        display && X11Windows::managerCannotFloat(display))
+        flags |= Qt::X11BypassWindowManagerHint;
+    setFlags(flags);
     const QSize size = PillPlacement::panelSize.toSize();
     resize(size);
     setMinimumSize(size);
@@ -119,7 +126,7 @@ void PillWindow::showEvent(QShowEvent* event)
         m_composited = X11Windows::compositorRuns();
     applyOutline();
     QQuickWindow::showEvent(event);
-    if (X11Windows::display())
+    if (X11Windows::display() && !flags().testFlag(Qt::X11BypassWindowManagerHint))
         X11Windows::restateFloatingOnceMapped(this);
 }
 

@@ -10,6 +10,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace lumavert::X11Windows {
@@ -36,6 +38,52 @@ bool compositorRuns()
         return true;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(x));
     return XGetSelectionOwner(x, atom(x, name.constData())) != None;
+}
+
+bool managerCannotFloat(Display* display)
+{
+    const Window root = DefaultRootWindow(display);
+    // The property's first value, a window; nothing when it is unset or of another kind.
+    const auto windowOn = [display](Window window, Atom property) -> std::optional<Window> {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format,
+                &count, &after, &data)
+                != Success
+            || !data)
+            return std::nullopt;
+        std::optional<Window> value;
+        if (type == XA_WINDOW && format == 32 && count == 1)
+            value = *reinterpret_cast<Window*>(data);
+        XFree(data);
+        return value;
+    };
+    // A manager that has gone leaves its check window named on the root: it must name itself.
+    const Atom check = atom(display, "_NET_SUPPORTING_WM_CHECK");
+    const std::optional<Window> manager = windowOn(root, check);
+    if (!manager || windowOn(*manager, check) != manager)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, atom(display, "_NET_SUPPORTED"), 0, 4096, False, XA_ATOM,
+            &type, &format, &count, &after, &data)
+            != Success
+        || !data)
+        return true;
+    bool above = false;
+    if (type == XA_ATOM && format == 32) {
+        const Atom wanted = atom(display, "_NET_WM_STATE_ABOVE");
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        above = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    XFree(data);
+    return !above;
 }
 
 void floatEverywhere(Display* display, unsigned long window, const char* role)

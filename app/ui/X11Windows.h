@@ -20,6 +20,12 @@ _XDisplay* display();
 // the desktop composites.
 bool compositorRuns();
 
+// Whether a window manager runs that cannot keep a window above the others (it lists no
+// _NET_WM_STATE_ABOVE among what it supports): wlroots' manager of Xwayland's windows (sway's)
+// centres a floating window wherever it asked to be and stacks it with the rest. A window that
+// must sit where it asks and stay above then bypasses the manager.
+bool managerCannotFloat(_XDisplay* display);
+
 // Above the others, on every desktop, out of the taskbar and the pager, with its role, and
 // shown while another application is active.
 void floatEverywhere(_XDisplay* display, unsigned long window, const char* role);

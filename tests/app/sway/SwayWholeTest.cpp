@@ -17,6 +17,8 @@ const QStringList kShortcutKeys { QStringLiteral("-M"), QStringLiteral("logo"),
     QStringLiteral("-M"), QStringLiteral("shift"), QStringLiteral("-k"), QStringLiteral("d"),
     QStringLiteral("-m"), QStringLiteral("shift"), QStringLiteral("-m"), QStringLiteral("logo") };
 const QString kBinding = QStringLiteral("Mod4+Shift+d");
+// scripts/sway-session's one headless output.
+const QRect kOutput(0, 0, 1280, 800);
 
 // The application on the running binary in a headless sway session, where no portal gives a
 // talk key: the user binds a sway key to the hands-free toggle, one press starts a dictation and
@@ -117,19 +119,39 @@ TEST_P(SwayWholeTest, TheToggleKeyLandsSpacedDictationsInANativeWaylandWindow)
              "hands-free toggle: for a desktop shortcut",
              "front application: the X server's, else AT-SPI's active window" })
         EXPECT_TRUE(app->log().contains(QLatin1String(choice))) << app->log().toStdString();
+    // Where the session runs wlroots' portal backend (scripts/sway-session), screen pictures
+    // come through it.
+    if (QFile::exists(
+            qEnvironmentVariable("XDG_DESKTOP_PORTAL_DIR") + QStringLiteral("/wlr.portal"))) {
+        EXPECT_TRUE(app->log().contains(QLatin1String("screen pictures: the portal's screenshots")))
+            << app->log().toStdString();
+    }
     for (int dictation = 0; dictation < 2; ++dictation) {
         SCOPED_TRACE(dictation == 0 ? "first" : "second");
         const qsizetype from = app->log().size();
         ASSERT_TRUE(speak(*app, false)) << app->log().toStdString();
         EXPECT_TRUE(app->log().indexOf(QStringLiteral("hands-free toggle: starting"), from) >= 0);
-        // The pill shows while the dictation records.
+        // The pill shows while the dictation records, at the bottom of the output and centred
+        // across it (where sway would centre a window it manages), without the keyboard.
+        QStringList pills;
         EXPECT_TRUE(spinUntil(
             [&] {
-                return !shownWindowsStates(app->pid(), QStringLiteral("ai.lumavert.overlay"))
-                            .isEmpty();
+                pills = shownWindows(app->pid(), QStringLiteral("ai.lumavert.overlay"));
+                return !pills.isEmpty();
             },
             10000))
             << "no pill window is mapped";
+        if (!pills.isEmpty()) {
+            const std::optional<QRect> pill = windowFrame(pills.constFirst());
+            ASSERT_TRUE(pill);
+            EXPECT_NEAR(pill->center().x(), kOutput.center().x(), 1)
+                << pill->x() << "," << pill->y() << " " << pill->width() << "x" << pill->height();
+            EXPECT_GE(pill->top(), kOutput.center().y()) << pill->y();
+            EXPECT_LE(pill->bottom(), kOutput.bottom()) << pill->y();
+            EXPECT_GE(pill->bottom(), kOutput.bottom() - 40) << pill->y();
+            EXPECT_NE(inputFocusWindow(), pills.constFirst()) << "the pill took the keyboard";
+            EXPECT_TRUE(becomesFront(m_target->pid(), 3000)) << "the target lost the focus";
+        }
         grab(QStringLiteral("sway-%1-%2").arg(QLatin1String(GetParam().name)).arg(dictation));
         releaseTalkKey();
         const auto end = waitForEnd(*app, from);

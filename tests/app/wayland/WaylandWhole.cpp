@@ -9,28 +9,76 @@
 
 namespace lumavert::test {
 
-QStringList shownWindowsStates(qint64 pid, const QString& role)
+namespace {
+
+// What the program printed, or nothing when it failed or hung.
+std::optional<QString> outputOf(const QString& program, const QStringList& arguments)
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLatin1(process.readAllStandardOutput());
+}
+
+} // namespace
+
+QStringList shownWindows(qint64 pid, const QString& role)
+{
+    const std::optional<QString> found = outputOf(QStringLiteral("xdotool"),
         { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
             QString::number(pid) });
-    if (!search.waitForFinished(5000))
-        return {};
+    QStringList windows;
+    for (const QString& window : found.value_or(QString()).split(u'\n', Qt::SkipEmptyParts)) {
+        const std::optional<QString> text = outputOf(QStringLiteral("xprop"),
+            { QStringLiteral("-id"), window, QStringLiteral("WM_WINDOW_ROLE") });
+        if (text && text->contains(QLatin1Char('"') + role + QLatin1Char('"')))
+            windows << window;
+    }
+    return windows;
+}
+
+QStringList shownWindowsStates(qint64 pid, const QString& role)
+{
     QStringList states;
-    for (const QString& window :
-        QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-        QProcess properties;
-        properties.start(QStringLiteral("xprop"),
-            { QStringLiteral("-id"), window, QStringLiteral("WM_WINDOW_ROLE"),
-                QStringLiteral("_NET_WM_STATE") });
-        if (!properties.waitForFinished(5000))
-            continue;
-        const QString text = QString::fromLatin1(properties.readAllStandardOutput());
-        if (text.contains(QLatin1Char('"') + role + QLatin1Char('"')))
-            states << text.section(QStringLiteral("_NET_WM_STATE"), 1);
+    for (const QString& window : shownWindows(pid, role)) {
+        if (const std::optional<QString> text = outputOf(QStringLiteral("xprop"),
+                { QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE") }))
+            states << text->section(QStringLiteral("_NET_WM_STATE"), 1);
     }
     return states;
+}
+
+std::optional<QRect> windowFrame(const QString& window)
+{
+    const std::optional<QString> text
+        = outputOf(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window });
+    if (!text)
+        return std::nullopt;
+    // The lines "  Absolute upper-left X:  230", "  Width: 820" and so on.
+    const auto value = [&](QLatin1String name) -> std::optional<int> {
+        const qsizetype at = text->indexOf(name);
+        if (at < 0)
+            return std::nullopt;
+        bool ok = false;
+        const int number = text->mid(at + name.size()).section(u'\n', 0, 0).trimmed().toInt(&ok);
+        return ok ? std::optional<int>(number) : std::nullopt;
+    };
+    const auto x = value(QLatin1String("Absolute upper-left X:"));
+    const auto y = value(QLatin1String("Absolute upper-left Y:"));
+    const auto width = value(QLatin1String("Width:"));
+    const auto height = value(QLatin1String("Height:"));
+    if (!x || !y || !width || !height)
+        return std::nullopt;
+    return QRect(*x, *y, *width, *height);
+}
+
+QString inputFocusWindow()
+{
+    return outputOf(QStringLiteral("xdotool"), { QStringLiteral("getwindowfocus") })
+        .value_or(QString())
+        .trimmed();
 }
 
 bool becomesFront(qint64 pid, int timeoutMs)

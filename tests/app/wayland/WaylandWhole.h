@@ -2,9 +2,11 @@
 
 #include "tests/support/DesktopField.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <ostream>
 
 namespace lumavert::test {
@@ -22,8 +24,14 @@ inline void PrintTo(const WaylandTarget& target, std::ostream* out)
 }
 
 // The application's windows of one role that are on screen (viewable), from the X server it is
-// a client of (Xwayland), each with its _NET_WM_STATE.
+// a client of (Xwayland): their ids, and each one's _NET_WM_STATE.
+QStringList shownWindows(qint64 pid, const QString& role);
 QStringList shownWindowsStates(qint64 pid, const QString& role);
+// Where the X server has the window (a compositor's placement shows there too); nothing when
+// it is gone.
+std::optional<QRect> windowFrame(const QString& window);
+// The X server's input focus, as xdotool names windows; empty when it can't be read.
+QString inputFocusWindow();
 
 // Whether the process's window becomes the active one within the time, as AT-SPI tells it: the
 // application asks the same, and native Wayland windows tell no one else.

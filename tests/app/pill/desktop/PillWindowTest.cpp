@@ -215,5 +215,73 @@ TEST_F(PillWindowTest, WithoutACompositorTheWindowIsCutToWhatThePillDraws)
     EXPECT_EQ(probe.activeWindow(), fieldWindow);
 }
 
+// The window manager's own word on what it supports, stood in for on the bare display: only one
+// that names itself and cannot keep a window above (wlroots' manager of Xwayland's windows,
+// sway's) is bypassed, and the pill then sits exactly where it is put, a utility window, which
+// wlroots never hands the focus.
+TEST(PillWindowManagerTest, OnlyAManagerThatCannotKeepItAboveIsBypassed)
+{
+    if (!test::hasDesktopSession() || QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs the private desktop session";
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    test::X11Probe probe;
+    ASSERT_TRUE(probe.isOpen());
+    Display* x = probe.display();
+    const auto atom = [x](const char* name) { return XInternAtom(x, name, False); };
+    enum class Manager { none, keepsAbove, cannotKeepAbove, gone };
+    const struct
+    {
+        const char* name;
+        Manager manager;
+        bool bypassed;
+    } cases[] {
+        { "no window manager", Manager::none, false },
+        { "one that keeps windows above", Manager::keepsAbove, false },
+        { "one that cannot", Manager::cannotKeepAbove, true },
+        { "one that has gone, leaving its check behind", Manager::gone, false },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const Window check = XCreateSimpleWindow(x, probe.root(), 0, 0, 1, 1, 0, 0, 0);
+        if (row.manager != Manager::none) {
+            XChangeProperty(x, probe.root(), atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32,
+                PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+            const Window named = row.manager == Manager::gone ? probe.root() : check;
+            XChangeProperty(x, check, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32,
+                PropModeReplace, reinterpret_cast<const unsigned char*>(&named), 1);
+            std::vector<Atom> supported { atom("_NET_WM_STATE"), atom("_NET_ACTIVE_WINDOW") };
+            if (row.manager != Manager::cannotKeepAbove)
+                supported.push_back(atom("_NET_WM_STATE_ABOVE"));
+            XChangeProperty(x, probe.root(), atom("_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(supported.data()), int(supported.size()));
+        }
+        XSync(x, False);
+
+        {
+            PillWindow pill;
+            EXPECT_EQ(pill.flags().testFlag(Qt::X11BypassWindowManagerHint), row.bypassed);
+            pill.setPosition(230, 628);
+            pill.showWithoutActivating();
+            const unsigned long id = pill.winId();
+            ASSERT_TRUE(waitFor([&] { return probe.isViewable(id); }));
+            XWindowAttributes attributes {};
+            ASSERT_TRUE(XGetWindowAttributes(x, id, &attributes));
+            EXPECT_EQ(bool(attributes.override_redirect), row.bypassed);
+            if (row.bypassed) {
+                EXPECT_EQ(probe.position(id), QPoint(230, 628));
+                const auto types = probe.list(id, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+                EXPECT_NE(
+                    std::find(types.begin(), types.end(), atom("_NET_WM_WINDOW_TYPE_UTILITY")),
+                    types.end());
+            }
+        }
+
+        XDeleteProperty(x, probe.root(), atom("_NET_SUPPORTING_WM_CHECK"));
+        XDeleteProperty(x, probe.root(), atom("_NET_SUPPORTED"));
+        XDestroyWindow(x, check);
+        XSync(x, False);
+    }
+}
+
 } // namespace
 } // namespace lumavert
