@@ -3,6 +3,7 @@
 #include "core/dictation/DictationCoordinator.h"
 #include "core/dictation/StoredDictationSettings.h"
 #include "core/foundation/FileLayout.h"
+#include "core/history/SessionMetaWriter.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/support/FakeCaptureEngine.h"
 #include "tests/support/FakeInserter.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +30,17 @@ class DictationScenario : public ::testing::Test
 protected:
     class ScenarioServices;
 
+    DictationScenario()
+        : m_processDataHome(qgetenv("XDG_DATA_HOME"))
+    {
+    }
+
     void SetUp() override
     {
+        // The process's data folder holds what earlier tests left: a dictation one kept for the
+        // retry queue would be sent again by the next test's queue.
+        ASSERT_TRUE(m_dataHome.isValid());
+        qputenv("XDG_DATA_HOME", m_dataHome.filePath(QStringLiteral("data")).toUtf8());
         freshDefaults();
         transcription = std::make_shared<FakeTranscriptionService>();
         inserter = std::make_shared<FakeInserter>();
@@ -40,6 +51,9 @@ protected:
     {
         coordinator.reset();
         settle();
+        // Records still on their way land before the folder goes.
+        SessionMetaWriter::shared().waitForIdle();
+        qputenv("XDG_DATA_HOME", m_processDataHome);
     }
 
     // Builds the coordinator over the fixture; tests change the fakes' scripts first. The
@@ -305,6 +319,10 @@ protected:
         const decltype(DictationScenario::workspaceHints) m_workspaceHints;
         const decltype(DictationScenario::styleSample) m_styleSample;
     };
+
+private:
+    QByteArray m_processDataHome;
+    QTemporaryDir m_dataHome;
 };
 
 } // namespace lumavert::test

@@ -387,14 +387,34 @@ TEST_F(AtspiAccessibilityTest, anInsertionTakesAFewRoundTripsOnceTheFieldIsKnown
     }
 }
 
-// A field that gains the focus is named by the bus's events, with no search at all.
+// A field that gains the focus is named by the bus's events, with no search at all. A toolkit
+// sends events only once it knows that someone listens, from the registry's answer at its start
+// or from the registry's word of a listener that came later; a focus it gained before is never
+// told (the walk finds that one). So the field's application is running, and has heard of this
+// listener, before the field gains the focus.
 TEST_F(AtspiAccessibilityTest, aFieldGainingTheFocusIsToldByTheBus)
 {
-    AtspiBus bus(QStringLiteral("lumavert-focus-test"), AtspiBus::addressFromSession());
-    ASSERT_TRUE(bus.isConnected());
-    AtspiFocusEvents events(bus.connection());
     DesktopField field(DesktopField::Kind::gtk);
     ASSERT_TRUE(field.isReady());
+    AtspiBus bus(QStringLiteral("lumavert-focus-test"), AtspiBus::addressFromSession());
+    ASSERT_TRUE(bus.isConnected());
+    const Accessibility::Element desktop { Atspi::registryService, Atspi::rootPath };
+    std::optional<Accessibility::Element> application;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const auto& candidate :
+                bus.children(desktop, 1500ms).value_or(QList<Accessibility::Element> {}))
+                if (bus.processID(candidate, 1500ms) == field.pid())
+                    application = candidate;
+            return application.has_value();
+        },
+        15000));
+    AtspiFocusEvents events(bus.connection());
+    // The registry tells the applications of the listener before it answers the next call on the
+    // same connection, and the application has heard it before it answers a call sent after.
+    ASSERT_TRUE(bus.children(desktop, 1500ms));
+    ASSERT_TRUE(bus.children(*application, 1500ms));
+
     ASSERT_TRUE(field.focus());
     EXPECT_TRUE(spinUntil(
         [&] {

@@ -2,7 +2,7 @@
 # A GTK 3 window with a text view and a label under it, driven over stdin: "text" (the view's
 # text as a JSON array of one string), "set TEXT" (TEXT as a JSON string), "word WORD" and
 # "label" (screen x and y of a point on the word's first character or on the label's text),
-# "quit". Prints "ready XID" once shown; every answer is one line.
+# "quit". Prints "ready XID" once mapped; every answer is one line.
 import json
 import sys
 
@@ -81,6 +81,13 @@ def on_line(source, condition):
     return True
 
 
+# Ready once the X server has mapped the window: a focus asked for before that fails.
+def on_mapped(widget, event):
+    widget.disconnect_by_func(on_mapped)
+    reply("ready %d" % widget.get_window().get_xid())
+    return False
+
+
 GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_line)
-reply("ready %d" % window.get_window().get_xid())
+window.connect("map-event", on_mapped)
 Gtk.main()

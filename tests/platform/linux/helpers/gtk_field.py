@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # A GTK 3 window with one entry, driven over stdin: "text", "set TEXT POSITION",
 # "select START END", "copy TEXT",
-# "clip", "title TEXT" (the window's), "quit". Prints "ready XID" once shown, "ready wayland" with --wayland (a native
+# "clip", "title TEXT" (the window's), "quit". Prints "ready XID" once mapped, "ready wayland"
+# with --wayland (a native
 # Wayland window has no X id); every answer is one line.
 import sys
 
@@ -62,6 +63,16 @@ def on_line(source, condition):
     return True
 
 
+# Ready once the X server has mapped the window: a focus asked for before that fails.
+def on_mapped(widget, event):
+    widget.disconnect_by_func(on_mapped)
+    reply("ready %d" % widget.get_window().get_xid())
+    return False
+
+
 GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_line)
-reply("ready wayland" if wayland else "ready %d" % window.get_window().get_xid())
+if wayland:
+    reply("ready wayland")
+else:
+    window.connect("map-event", on_mapped)
 Gtk.main()
