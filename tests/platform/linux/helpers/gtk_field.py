@@ -2,8 +2,7 @@
 # A GTK 3 window with one entry, driven over stdin: "text", "set TEXT POSITION",
 # "select START END", "copy TEXT",
 # "clip", "title TEXT" (the window's), "quit". Prints "ready XID" once mapped, "ready wayland"
-# with --wayland (a native
-# Wayland window has no X id); every answer is one line.
+# with --wayland (a native Wayland window has no X id); every answer is one line.
 import sys
 
 import gi
