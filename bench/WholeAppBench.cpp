@@ -212,6 +212,30 @@ std::map<QString, long> residentByMapping(qint64 pid)
     return rows;
 }
 
+// The resident MiB of each kind of owner: the program's own file (its code, constants and the
+// QML compiled into it), the heap (glibc's arenas and large blocks, anonymous), the QML engines'
+// JavaScript heap, the libraries the floor maps too and those it does not, and the rest.
+std::map<QString, double> residentByOwner(
+    const std::map<QString, long>& rows, const std::map<QString, long>& floor, qint64 pid)
+{
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    std::map<QString, double> owners;
+    for (const auto& [path, kib] : rows) {
+        QString owner = QStringLiteral("other");
+        if (path == program)
+            owner = QStringLiteral("program");
+        else if (path == QStringLiteral("[heap]") || path == QStringLiteral("[anon]"))
+            owner = QStringLiteral("heap");
+        else if (path.contains(QStringLiteral("JSGCHeap")))
+            owner = QStringLiteral("QML JS heap");
+        else if (path.contains(QStringLiteral(".so")))
+            owner = floor.count(path) ? QStringLiteral("libraries both map")
+                                      : QStringLiteral("libraries only it maps");
+        owners[owner] += double(kib) / 1024.0;
+    }
+    return owners;
+}
+
 // What dominates the application's resident memory, and the libraries it maps that the floor
 // does not (features loaded at rest).
 void printMappings(qint64 pid, qint64 floorPid)
@@ -241,6 +265,18 @@ void printMappings(qint64 pid, qint64 floorPid)
         names << QStringLiteral("%1 %2").arg(extra[i].second).arg(extra[i].first);
     printf("  %zu libraries the floor does not map, %.1f MiB resident (KiB): %s\n", extra.size(),
         double(extraKiB) / 1024.0, qPrintable(names.join(QStringLiteral(", "))));
+    const std::map<QString, double> appOwners = residentByOwner(app, floor, pid);
+    const std::map<QString, double> floorOwners = residentByOwner(floor, floor, floorPid);
+    QStringList owners;
+    for (const auto& [owner, mib] : appOwners) {
+        const auto there = floorOwners.find(owner);
+        owners << QStringLiteral("%1 %2 | %3")
+                      .arg(owner)
+                      .arg(mib, 0, 'f', 1)
+                      .arg(there == floorOwners.end() ? 0.0 : there->second, 0, 'f', 1);
+    }
+    printf("  resident by owner, app | floor (MiB): %s\n",
+        qPrintable(owners.join(QStringLiteral(", "))));
 }
 
 // A few samples a quarter second apart: the p50 and the p99 (the largest of so few).
