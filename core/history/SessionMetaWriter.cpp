@@ -53,6 +53,11 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 int syncFile(int fd, const QString&)
 {
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
+        return ::fsync(fd);
     return ::fdatasync(fd);
 }
 

@@ -19,9 +19,10 @@ namespace lumavert {
 // Writes session records off the calling thread, one folder at a time, newest content first:
 // what a step changes several times is written once, after the step. A record is flushed to
 // the disk (file and folder) only where losing it would matter after a power cut: when it
-// first carries a new transcript and when it reaches an end state; between those, a write
-// survives a crash of the application but not of the machine. Flushes run on the writer's
-// thread, so a caller never waits for the disk unless it asks to.
+// first carries a new transcript, when it reaches an end state, and with the session's audio
+// once the recording is taken; between those, a write survives a crash of the application but
+// not of the machine. Flushes run on the writer's thread: a caller waits for the disk only when
+// it asks to.
 class SessionMetaWriter
 {
 public:
