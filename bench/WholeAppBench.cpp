@@ -142,6 +142,7 @@ std::vector<KeyUpStage> keyUpStages()
 std::vector<KeyUpStage> keyDownStages()
 {
     return {
+        { "key-down at the tap", QStringLiteral("tap: talk key down handed over"), {} },
         { "key-down seen", QStringLiteral("begin: talk key down"), {} },
         { "until the engine started", QStringLiteral("capture start: "), {} },
         { "first buffer", QStringLiteral("first buffer: "), {} },

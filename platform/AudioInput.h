@@ -72,6 +72,9 @@ public:
     // again.
     virtual void close() = 0;
     virtual bool isRunning() const = 0;
+    // From now on the shortest buffers the source can give: the end of a capture waits for the
+    // buffer that holds its last moment. Nothing for a source whose buffers cannot change.
+    virtual void shortenBuffers() { }
     // Called when the stream's configuration changed (its device went away or the default input
     // moved); the stream has stopped by then. May run on any thread; an empty handler removes it.
     virtual void setConfigurationChangeHandler(std::function<void()> handler) = 0;

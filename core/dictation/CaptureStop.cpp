@@ -32,6 +32,9 @@ QCoro::Task<std::optional<AudioCaptureResult>> CaptureStop::take(
     run().capture.stopping.reset();
     if (!judgeLocally(result))
         co_return std::nullopt;
+    // The take is on the disk while it is on its way: the flush runs beside the upload instead
+    // of in front of the insertion.
+    SessionMeta::flushSession(run().record.folder);
 
     const auto detector = host().services().transcription;
     if (detector && detector->detectsSpeech() && result.peakIsTrustworthy) {

@@ -440,6 +440,13 @@ void DictationCoordinator::finalize()
     const std::shared_ptr<DictationRun> run = m_run;
     run->capture.cap.cancel();
 
+    // The stop starts first: the tail of the audio comes in while the selection is read.
+    std::shared_ptr<AudioCapturing> engine = std::exchange(run->capture.engine, nullptr);
+    const bool trailing = run->capture.latestLevel >= run->capture.trailingThreshold();
+    setMicLevel(0);
+    SharedTask<AudioCaptureResult> stop(TrailingCapture::stop(*this, run, engine, trailing));
+    run->capture.stopping = stop;
+
     DictationContext& context = run->record.context;
     const SessionPurpose purpose = context.purpose;
     if (purpose == SessionPurpose::ask || purpose == SessionPurpose::reply
@@ -452,12 +459,6 @@ void DictationCoordinator::finalize()
     if (m_isAgent)
         emit agentKeysUp(context);
 
-    std::shared_ptr<AudioCapturing> engine = std::exchange(run->capture.engine, nullptr);
-    const bool trailing = run->capture.latestLevel >= run->capture.trailingThreshold();
-    setMicLevel(0);
-
-    SharedTask<AudioCaptureResult> stop(TrailingCapture::stop(*this, run, engine, trailing));
-    run->capture.stopping = stop;
     runAfterKeyUp(run, stop);
 }
 

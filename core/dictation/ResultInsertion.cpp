@@ -61,9 +61,11 @@ QCoro::Task<void> ResultInsertion::insertText(QString text, bool agentReply)
         qCInfo(Log::insertion()) << "insertion skipped — the dictation is no longer transcribing";
         co_return;
     }
-    // On the disk before the insertion starts: an insertion that holds the main thread and is
-    // then killed leaves a transcript the next launch recovers without a second upload.
-    run.record.meta.write(run.record.folder);
+    // In the file before the insertion starts: an insertion that holds the main thread and is
+    // then killed leaves a transcript the next launch recovers without a second upload. Its
+    // flush does not hold the insertion up: the audio and the record before it are on the disk
+    // already, so a power cut meanwhile leaves a session the next launch transcribes again.
+    run.record.meta.writeThenFlush(run.record.folder);
     const QDateTime pipelineStart = run.record.finalizeStartedAt.value_or(c.now());
     const DictationContext context = run.record.context;
     auto insertion = c.services().insertion;

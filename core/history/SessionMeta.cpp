@@ -246,6 +246,17 @@ bool SessionMeta::write(const QString& sessionFolder) const
     return SessionMetaWriter::shared().writeNow(sessionFolder, *this);
 }
 
+bool SessionMeta::writeThenFlush(const QString& sessionFolder) const
+{
+    return SessionMetaWriter::shared().writeNow(
+        sessionFolder, *this, SessionMetaWriter::Flush::afterwards);
+}
+
+void SessionMeta::flushSession(const QString& sessionFolder)
+{
+    SessionMetaWriter::shared().flushSession(sessionFolder);
+}
+
 void SessionMeta::writeInBackground(const QString& sessionFolder) const
 {
     SessionMetaWriter::shared().submit(sessionFolder, *this);

@@ -112,6 +112,12 @@ struct SessionMeta
     // it returns. A failure is logged and the old file stays; the return value is only for
     // callers that care. Records being written in the background see this one win.
     bool write(const QString& sessionFolder) const;
+    // Replaces "meta.json" before it returns, so that a killed process leaves this record, and
+    // flushes it to the disk off the calling thread: for a record the next step must not wait
+    // on the disk for.
+    bool writeThenFlush(const QString& sessionFolder) const;
+    // Off the calling thread: the session's audio and record, as queued so far, to the disk.
+    static void flushSession(const QString& sessionFolder);
     // The same from the session's own writer, off the calling thread: a step's several writes
     // become one, and only a new transcript and an end state wait for the disk. `read` sees the
     // record at once.

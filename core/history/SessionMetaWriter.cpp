@@ -51,13 +51,34 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-// Replaces meta.json through a temporary file and a rename, so a reader never sees half a
-// record. Durable: the data reaches the disk before the rename, and the rename itself with the
-// folder's flush.
-tl::expected<void, QString> replaceFile(
-    const QString& folder, const QByteArray& bytes, bool durable)
+int syncFile(int fd, const QString&)
 {
-    const QByteArray path = QFile::encodeName(FileLayout::metaJSON(folder));
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
+        return ::fsync(fd);
+    return ::fdatasync(fd);
+}
+
+void syncFolder(const SessionMetaWriter::Sync& sync, const QString& folder)
+{
+    const int dir
+        = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        sync(dir, folder);
+        ::close(dir);
+    }
+}
+
+// Replaces meta.json through a temporary file and a rename, so a reader never sees half a
+// record. With `sync`: the data reaches the disk before the rename, and the rename itself with
+// the folder's flush.
+tl::expected<void, QString> replaceFile(
+    const QString& folder, const QByteArray& bytes, const SessionMetaWriter::Sync* sync)
+{
+    const QString recordPath = FileLayout::metaJSON(folder);
+    const QByteArray path = QFile::encodeName(recordPath);
     const QByteArray temporary = path + ".tmp";
     // A linked record would hand the session to whatever the link names: refuse it.
     struct stat existing
@@ -69,7 +90,7 @@ tl::expected<void, QString> replaceFile(
         temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return tl::make_unexpected(lastError());
-    bool ok = writeAll(fd, bytes) && (!durable || ::fdatasync(fd) == 0);
+    bool ok = writeAll(fd, bytes) && (!sync || (*sync)(fd, recordPath) == 0);
     QString error = ok ? QString() : lastError();
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -83,14 +104,8 @@ tl::expected<void, QString> replaceFile(
         ::unlink(temporary.constData());
         return tl::make_unexpected(error);
     }
-    if (durable) {
-        const int dir
-            = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
+    if (sync)
+        syncFolder(*sync, folder);
     return {};
 }
 
@@ -112,8 +127,9 @@ struct SessionMetaWriter::Slot
     std::optional<QString> flushedTranscript;
 };
 
-SessionMetaWriter::SessionMetaWriter()
-    : m_thread([this] { loop(); })
+SessionMetaWriter::SessionMetaWriter(Sync sync)
+    : m_sync(sync ? std::move(sync) : Sync(syncFile))
+    , m_thread([this] { loop(); })
 {
 }
 
@@ -220,10 +236,10 @@ void SessionMetaWriter::writeSlot(const QString& folder, const std::shared_ptr<S
         std::lock_guard lock(m_mutex);
         slot->scheduled = false;
     }
-    writeLocked(folder, *slot, false);
+    writeLocked(folder, *slot, Durability::byContent);
 }
 
-bool SessionMetaWriter::writeNow(const QString& sessionFolder, const SessionMeta& meta)
+bool SessionMetaWriter::writeNow(const QString& sessionFolder, const SessionMeta& meta, Flush flush)
 {
     const QString folder = key(sessionFolder);
     std::shared_ptr<Slot> slot;
@@ -237,10 +253,44 @@ bool SessionMetaWriter::writeNow(const QString& sessionFolder, const SessionMeta
         slot->latest = meta;
         ++slot->submitted;
     }
-    return writeLocked(folder, *slot, true);
+    return writeLocked(
+        folder, *slot, flush == Flush::afterwards ? Durability::afterwards : Durability::now);
 }
 
-bool SessionMetaWriter::writeLocked(const QString& folder, Slot& slot, bool forceDurable)
+void SessionMetaWriter::flushSession(const QString& sessionFolder)
+{
+    const QString folder = key(sessionFolder);
+    std::shared_ptr<Slot> slot;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_slots.find(folder);
+        if (found != m_slots.end())
+            slot = found->second;
+    }
+    enqueue([this, folder, slot] {
+        if (slot) {
+            std::lock_guard file(slot->fileMutex);
+            writeLocked(folder, *slot, Durability::byContent);
+        }
+        // The audio first: a record that reached the disk without it would promise a recording
+        // the next launch cannot read.
+        syncFiles(folder, { FileLayout::audioCAF(folder), FileLayout::metaJSON(folder) });
+    });
+}
+
+void SessionMetaWriter::syncFiles(const QString& folder, const QStringList& files)
+{
+    for (const QString& path : files) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        m_sync(fd, path);
+        ::close(fd);
+    }
+    syncFolder(m_sync, folder);
+}
+
+bool SessionMetaWriter::writeLocked(const QString& folder, Slot& slot, Durability durability)
 {
     SessionMeta meta;
     quint64 generation;
@@ -253,15 +303,21 @@ bool SessionMetaWriter::writeLocked(const QString& folder, Slot& slot, bool forc
     }
     const bool ended = !SessionMeta::isUnfinished(meta.status);
     const auto transcript = transcriptOf(meta);
-    const bool durable
-        = forceDurable || ended || (transcript && transcript != slot.flushedTranscript);
-    const auto replaced = replaceFile(folder, meta.encoded(), durable);
-    if (!replaced)
+    const bool durable = durability != Durability::byContent || ended
+        || (transcript && transcript != slot.flushedTranscript);
+    const bool flushNow = durable && durability != Durability::afterwards;
+    const auto replaced = replaceFile(folder, meta.encoded(), flushNow ? &m_sync : nullptr);
+    if (!replaced) {
         qCCritical(Log::history()).noquote()
             << QStringLiteral("SessionMeta: write failed for %1: %2")
                    .arg(SessionMeta::idText(meta.id), replaced.error());
-    else if (durable)
+    } else if (durable) {
         slot.flushedTranscript = transcript;
+        // Until this flush a power cut may leave the record before it (ext4 brings the data of
+        // a file renamed over another to the disk with the rename, never half of it).
+        if (!flushNow)
+            enqueue([this, folder] { syncFiles(folder, { FileLayout::metaJSON(folder) }); });
+    }
 
     std::lock_guard lock(m_mutex);
     slot.written = std::max(slot.written, generation);

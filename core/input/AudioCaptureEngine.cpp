@@ -679,7 +679,7 @@ void AudioCaptureEngine::convertAndWrite(const AudioBufferView& buffer, quint64 
     }
     if (previous == 0 && onFirstAudio)
         onFirstAudio(hostNs);
-    resumeTailWaiter();
+    resumeTailWaiter(hostNs + quint64(frames) * 1000000000ull / quint64(kTargetRate));
     if (sink)
         sink(QByteArray(reinterpret_cast<const char*>(m_output.data()), qsizetype(frames) * 2));
 }
@@ -696,12 +696,13 @@ void AudioCaptureEngine::measureWrittenPeak(const qint16* samples, quint32 frame
     m_writtenPeakDidRun = true;
 }
 
-void AudioCaptureEngine::resumeTailWaiter()
+void AudioCaptureEngine::resumeTailWaiter(std::optional<quint64> writtenUntilNs)
 {
     std::optional<CancelToken> waiter;
     {
         std::lock_guard lock(m_stateMutex);
-        waiter.swap(m_tailWaiter);
+        if (!writtenUntilNs || *writtenUntilNs >= m_tailUntilNs)
+            waiter.swap(m_tailWaiter);
     }
     if (waiter)
         waiter->cancel();
@@ -795,7 +796,8 @@ void AudioCaptureEngine::rebuildAfterConfigurationChange(qint64 framesAtChange)
     }
 }
 
-QCoro::Task<void> AudioCaptureEngine::awaitTailBuffer(std::chrono::milliseconds timeout)
+QCoro::Task<void> AudioCaptureEngine::awaitTailBuffer(
+    std::chrono::milliseconds timeout, quint64 untilNs)
 {
     CancelToken token;
     {
@@ -803,6 +805,7 @@ QCoro::Task<void> AudioCaptureEngine::awaitTailBuffer(std::chrono::milliseconds 
         if (m_stopped || m_tailWaiter)
             co_return;
         m_tailWaiter = token;
+        m_tailUntilNs = untilNs;
     }
     co_await m_clock->sleep(timeout, token);
     std::lock_guard lock(m_stateMutex);
@@ -850,12 +853,16 @@ QCoro::Task<AudioCaptureResult> AudioCaptureEngine::stop()
         co_return snapshot();
 
     if (auto input = currentInput(); input && input->isRunning()) {
+        // The audio up to this moment is the tail: it comes in the buffer being filled now,
+        // which short buffers bring sooner.
+        const quint64 stopNs = monotonicNs();
+        input->shortenBuffers();
         qint64 before;
         {
             std::lock_guard lock(m_stateMutex);
             before = m_framesWritten;
         }
-        co_await awaitTailBuffer(tailTimeout);
+        co_await awaitTailBuffer(tailTimeout, stopNs);
         qint64 after;
         {
             std::lock_guard lock(m_stateMutex);

@@ -24,7 +24,8 @@ namespace lumavert {
 // Records the microphone for one dictation into a CAF file of 16 kHz mono 16-bit PCM, feeds the
 // same samples to an optional live sink, reports a level per buffer, notices an input that sends
 // only zeros, survives input-device changes by rebuilding its graph (with a circuit breaker),
-// and after key-up waits briefly for one more buffer so the end of the last word is kept.
+// and after key-up waits briefly for the audio up to the stop, so the end of the last word is
+// kept: short buffers from then on, and the first written one that reaches the stop's moment.
 //
 // Threads: the tap thread only meters and hands each buffer over through a preallocated ring
 // (it never blocks or allocates once warm); conversion, file writes, the sink and rebuilds run
@@ -105,12 +106,14 @@ private:
     void convertAndWrite(const AudioBufferView& buffer, quint64 hostNs);
     void measureWrittenPeak(const qint16* samples, quint32 frames);
     void rebuildAfterConfigurationChange(qint64 framesAtChange);
-    void resumeTailWaiter();
+    // Without a date, any write ends the wait; with one, a write whose audio reaches the
+    // moment the stop began.
+    void resumeTailWaiter(std::optional<quint64> writtenUntilNs = std::nullopt);
 
     // Posting thread of the configuration change.
     void configurationChanged();
 
-    QCoro::Task<void> awaitTailBuffer(std::chrono::milliseconds timeout);
+    QCoro::Task<void> awaitTailBuffer(std::chrono::milliseconds timeout, quint64 untilNs);
     AudioCaptureResult snapshot();
     void bellLoop();
 
@@ -149,6 +152,7 @@ private:
     bool m_writtenPeakDidRun = false;
     std::optional<quint32> m_sessionDevice;
     std::optional<CancelToken> m_tailWaiter;
+    quint64 m_tailUntilNs = 0;
     bool m_firstBufferLogged = false;
     int m_droppedBuffers = 0;
     std::optional<AudioCaptureResult> m_result;

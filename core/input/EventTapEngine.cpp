@@ -331,6 +331,9 @@ Disposition EventTapEngine::handleFlagsChanged(const KeyEvents::Event& event, do
         processorEvent = HotkeyProcessor::Event::hotkeyUp;
     }
     step(processorEvent, now, lock, chordHeld);
+    // After the hand-over, which it must not delay: where the tap's share of a press ends.
+    if (down)
+        qCInfo(Log::hotkey()) << "tap: talk key down handed over";
     // The talk key's own changes never reach an application.
     return Disposition::swallow;
 }

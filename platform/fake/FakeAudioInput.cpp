@@ -197,4 +197,16 @@ int FakeAudioInput::starts() const
     return m_starts;
 }
 
+void FakeAudioInput::shortenBuffers()
+{
+    std::lock_guard lock(m_mutex);
+    m_shortened = m_shortened || m_running;
+}
+
+bool FakeAudioInput::shortened() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_shortened;
+}
+
 } // namespace lumavert

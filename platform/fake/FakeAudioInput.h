@@ -68,11 +68,14 @@ public:
     void close() override;
     bool isRunning() const override;
     void setConfigurationChangeHandler(std::function<void()> handler) override;
+    void shortenBuffers() override;
 
     bool deliver(const AudioBufferView& buffer);
     void changeConfiguration(bool stopGraph);
     bool isOpen() const;
     int starts() const;
+    // Whether shortenBuffers() was asked while the stream ran.
+    bool shortened() const;
 
 private:
     std::shared_ptr<FakeAudioSystem> m_system;
@@ -83,6 +86,7 @@ private:
     std::function<void()> m_handler;
     bool m_running = false;
     int m_starts = 0;
+    bool m_shortened = false;
 };
 
 } // namespace lumavert

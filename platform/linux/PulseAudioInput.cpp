@@ -9,7 +9,7 @@ namespace {
 
 // The first fragment, 5 ms: a source that runs at its streams' latency hands over the first
 // data one or two fragments after the stream comes, and key-down waits for it. It runs this
-// short only until that first buffer.
+// short only until that first buffer, and again from key-up, which waits for the last one.
 constexpr quint32 firstFragmentFrames = 80;
 // Only streams of short buffers, which someone waits on, start short: a long-buffered
 // recording's dates are matched with another track's, and widening its fragment later moved
@@ -175,6 +175,20 @@ void PulseAudioInput::stop()
         if (pa_operation* operation = pa_stream_cork(m_stream, 1, nullptr, nullptr))
             pa_operation_unref(operation);
     }
+}
+
+void PulseAudioInput::shortenBuffers()
+{
+    PulseConnection::Lock lock(*m_connection);
+    if (!m_running || !m_stream || !m_connected || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        return;
+    // Not widened again by the next read.
+    m_widened = true;
+    pa_buffer_attr attributes = *pa_stream_get_buffer_attr(m_stream);
+    attributes.fragsize = firstFragmentFrames * 2;
+    if (pa_operation* operation
+        = pa_stream_set_buffer_attr(m_stream, &attributes, nullptr, nullptr))
+        pa_operation_unref(operation);
 }
 
 bool PulseAudioInput::isRunning() const

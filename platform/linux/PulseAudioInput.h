@@ -27,6 +27,7 @@ public:
     void stop() override;
     void close() override;
     bool isRunning() const override;
+    void shortenBuffers() override;
     void setConfigurationChangeHandler(std::function<void()> handler) override;
 
     // The source this stream records from (empty before the format was read).

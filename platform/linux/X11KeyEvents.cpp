@@ -52,8 +52,8 @@ std::vector<unsigned> mixesOf(const std::vector<unsigned>& masks)
     return mixes;
 }
 
-// The modifier states one grab must cover. A grab for any modifier at once fails whole when
-// another client holds one combination (a desktop's Alt+Escape), so each is grabbed alone.
+// The modifier states one grab must cover, each grabbed alone where a grab for any modifier at
+// once failed whole because another client holds one combination (a desktop's Alt+Escape).
 std::vector<unsigned> grabStates(bool withHeldModifiers)
 {
     std::vector<unsigned> masks(latchedModifiers.begin(), latchedModifiers.end());
@@ -194,6 +194,19 @@ struct X11KeyEvents::Session
         XUngrabKey(display, keycode, AnyModifier, root);
         if (!on)
             return;
+        // One request where no other client holds a combination of the key: the server checks
+        // each grab against those the window has, and 256 of them one by one held the talk
+        // key's press for some 10 ms.
+        if (!unmodifiedOnly) {
+            const unsigned long request = NextRequest(display);
+            XGrabKey(display, keycode, AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
+            XSync(display, False);
+            bool refused = false;
+            for (const X11ErrorGuard::Error& error : X11ErrorGuard::takeErrors(display))
+                refused = refused || (error.requestCode == X_GrabKey && error.serial == request);
+            if (!refused)
+                return;
+        }
         std::map<unsigned long, unsigned> stateOfRequest;
         for (unsigned state : grabStates(!unmodifiedOnly)) {
             stateOfRequest[NextRequest(display)] = state;

@@ -100,6 +100,23 @@ TEST_F(DictationRoad, EachEndingLandsOnceWithOnlyItsOwnDictation)
     EXPECT_EQ(coordinator->lastResult(), std::optional(QStringLiteral("Hello world.")));
 }
 
+TEST_F(DictationRoad, KeyUpStopsTheMicrophoneBeforeItReadsTheSelection)
+{
+    // The tail of the audio comes in while the target is asked for its selection, which still
+    // travels with the dictation.
+    selection = QStringLiteral("old words");
+    transcription->script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("new words"), QStringLiteral("New words.")));
+    make();
+    press();
+    advance(std::chrono::milliseconds(2000));
+    release();
+
+    EXPECT_EQ(engineStopsAtSelectionRead, std::vector<int> { 1 });
+    ASSERT_EQ(inserter->calls.size(), 1u);
+    EXPECT_EQ(inserter->calls[0].context.selectedText, std::optional(QStringLiteral("old words")));
+}
+
 TEST_F(DictationRoad, TheTranscriptIsOnTheDiskBeforeItsInsertionStarts)
 {
     // What a kill during an insertion that holds the thread would leave for the next launch:

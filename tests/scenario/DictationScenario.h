@@ -166,6 +166,8 @@ protected:
     std::vector<int> enginesStartedAtContextRead;
     // The target's selection as read at key-up.
     std::optional<QString> selection;
+    // At each read of the selection: how often the newest engine had been asked to stop.
+    std::vector<int> engineStopsAtSelectionRead;
     std::function<QCoro::Task<FinishResult>(QString, FinishingPlan, DictationContext, SendScope)>
         finish;
     QList<Snippet> snippets;
@@ -287,7 +289,12 @@ protected:
                 m_scenario.engines.empty() ? 0 : m_scenario.engines.back()->startCalls);
             return m_scenario.context;
         }
-        std::optional<QString> selectedText() override { return m_scenario.selection; }
+        std::optional<QString> selectedText() override
+        {
+            m_scenario.engineStopsAtSelectionRead.push_back(
+                m_scenario.engines.empty() ? 0 : m_scenario.engines.back()->stopCalls);
+            return m_scenario.selection;
+        }
         std::optional<SharedTask<QStringList>> workspaceHints(
             const DictationContext& context) override
         {

@@ -1,5 +1,7 @@
 #include "core/history/SessionMetaWriter.h"
 
+#include "core/foundation/FileLayout.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace lumavert;
 
@@ -109,6 +113,85 @@ TEST_F(SessionMetaWriterTest, WritesFromAThreadWithoutAnEventLoopGoStraightOn)
     other.join();
     writer.waitForIdle();
     EXPECT_EQ(onDisk(folder())->status, SessionMeta::Status::cancelled);
+}
+
+// Every flush the writer asks of the disk, with the thread that asked.
+struct Flushes
+{
+    struct Flush
+    {
+        QString path;
+        std::thread::id thread;
+    };
+    std::mutex mutex;
+    std::vector<Flush> seen;
+
+    SessionMetaWriter::Sync sync()
+    {
+        return [this](int, const QString& path) {
+            std::lock_guard lock(mutex);
+            seen.push_back({ QDir::cleanPath(path), std::this_thread::get_id() });
+            return 0;
+        };
+    }
+    QStringList paths(bool onThisThread)
+    {
+        std::lock_guard lock(mutex);
+        QStringList list;
+        for (const Flush& flush : seen)
+            if ((flush.thread == std::this_thread::get_id()) == onThisThread)
+                list << flush.path;
+        return list;
+    }
+};
+
+TEST_F(SessionMetaWriterTest, ImmediateWriteFlushesOnTheCallersThreadOnlyWhenAsked)
+{
+    struct Case
+    {
+        const char* name;
+        SessionMetaWriter::Flush flush;
+        bool flushedByTheCaller;
+    };
+    for (const Case& row :
+        { Case { "before returning", SessionMetaWriter::Flush::beforeReturning, true },
+            Case { "afterwards", SessionMetaWriter::Flush::afterwards, false } }) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString folder = QDir::cleanPath(dir.path());
+        Flushes flushes;
+        SessionMetaWriter writer(flushes.sync());
+        const SessionMeta meta = record(SessionMeta::Status::transcribing, QStringLiteral("Hi."));
+        ASSERT_TRUE(writer.writeNow(folder, meta, row.flush));
+        // In the file as the call returns, whichever thread flushes it.
+        EXPECT_EQ(onDisk(folder), meta);
+        writer.waitForIdle();
+        const QStringList both { FileLayout::metaJSON(folder), folder };
+        EXPECT_EQ(flushes.paths(true), row.flushedByTheCaller ? both : QStringList {});
+        EXPECT_EQ(flushes.paths(false), row.flushedByTheCaller ? QStringList {} : both);
+    }
+}
+
+TEST_F(SessionMetaWriterTest, SessionFlushWritesTheQueuedRecordThenFlushesAudioFirst)
+{
+    Flushes flushes;
+    SessionMetaWriter writer(flushes.sync());
+    QFile audio(FileLayout::audioCAF(folder()));
+    ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
+    audio.write("caff");
+    audio.close();
+    // Still queued for the end of the step when the flush is asked for.
+    writer.submit(folder(), record(SessionMeta::Status::recorded));
+    writer.flushSession(folder());
+    writer.waitForIdle();
+    EXPECT_EQ(onDisk(folder())->status, SessionMeta::Status::recorded);
+    const QString cleanFolder = QDir::cleanPath(folder());
+    EXPECT_EQ(flushes.paths(false),
+        (QStringList {
+            FileLayout::audioCAF(cleanFolder), FileLayout::metaJSON(cleanFolder), cleanFolder }));
+    EXPECT_TRUE(flushes.paths(true).isEmpty());
+    endStep();
+    writer.waitForIdle();
 }
 
 TEST(SessionMetaBackground, ReadSeesABackgroundRecordBeforeItLands)

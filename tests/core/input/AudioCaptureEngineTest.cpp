@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -267,6 +268,40 @@ TEST_F(AudioCaptureEngineTest, StopWaitsForTheTailBufferAfterKeyUp)
     auto again = engine->stop();
     EXPECT_TRUE(again.isReady());
     EXPECT_EQ(QCoro::waitFor(std::move(again)), result);
+}
+
+// A dated buffer that was captured before the stop holds less than the tail: the wait goes on
+// for the one that reaches the stop's moment, and the source is asked for short buffers so that
+// one comes soon.
+TEST_F(AudioCaptureEngineTest, TailWaitGoesOnUntilTheAudioReachesTheStop)
+{
+    const auto nowNs = [] {
+        return quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+                           .count());
+    };
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(file(), sink()));
+    const quint64 beforeStop = nowNs();
+    auto task = engine->stop();
+    ASSERT_TRUE(test::spinUntil([&] { return m_clock.pendingSleepers() == 1; }));
+    EXPECT_TRUE(m_system->newestGraph()->shortened());
+
+    // 80 frames (5 ms) captured 50 ms before the stop began.
+    const auto early = ramp(80, 100);
+    ASSERT_TRUE(m_system->deliver(
+        { engine->targetFormat(), early.data(), 80, beforeStop - 50'000'000ull }));
+    waitForFrames(80);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(task.isReady()) << "the wait ended on audio from before the stop";
+
+    const auto last = ramp(80, 900);
+    ASSERT_TRUE(m_system->deliver({ engine->targetFormat(), last.data(), 80, nowNs() }));
+    // Without the clock moving: the audio that reaches the stop ends the wait.
+    ASSERT_TRUE(test::spinUntil([&] { return task.isReady(); }));
+    const AudioCaptureResult result = QCoro::waitFor(std::move(task));
+    EXPECT_EQ(result.framesWritten, 160);
+    EXPECT_EQ(samplesInFile(), bytes(early) + bytes(last));
 }
 
 TEST_F(AudioCaptureEngineTest, TailWaitEndsAfterItsTimeout)
