@@ -104,11 +104,9 @@ DictationController::DictationController(Options options, QObject* parent)
     m_coordinator = std::make_unique<DictationCoordinator>(std::move(services));
     m_pillTimers = std::make_unique<PillTimers>(m_options.pill.get(), m_clock, *m_coordinator);
 
-    // The backend outlives the controller, so its listener must not.
-    PowerState::current()->addSleepListener([self = QPointer(this)] {
-        if (self)
-            self->handleSystemSleep();
-    });
+    // The backend outlives the controller; the connection goes with the controller.
+    connect(PowerState::current().get(), &PowerState::aboutToSleep, this,
+        &DictationController::handleSystemSleep);
 }
 
 DictationController::~DictationController()
