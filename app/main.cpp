@@ -49,7 +49,8 @@ int main(int argc, char* argv[])
     lumavert::ThemeCrossfade::install(theme);
     lumavert::StartupTrace::mark("theme");
     // The session ending, or a service manager stopping the program, quits the ordinary way.
-    lumavert::TerminationSignals terminationSignals([](int number) {
+    lumavert::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &lumavert::TerminationSignals::received, [](int number) {
         qCInfo(lumavert::Log::session) << "termination signal" << number << "— quitting";
         QCoreApplication::quit();
     });

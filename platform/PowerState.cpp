@@ -9,7 +9,6 @@ class NoLid final : public PowerState
 {
 public:
     std::optional<bool> lidClosed() override { return std::nullopt; }
-    void addSleepListener(std::function<void()>) override { }
 };
 
 SeamRegistry<PowerState>& registry()

@@ -104,11 +104,9 @@ DictationController::DictationController(Options options, QObject* parent)
     m_coordinator = std::make_unique<DictationCoordinator>(std::move(services));
     m_pillTimers = std::make_unique<PillTimers>(m_options.pill.get(), m_clock, *m_coordinator);
 
-    // The backend outlives the controller, so its listener must not.
-    PowerState::current()->addSleepListener([self = QPointer(this)] {
-        if (self)
-            self->handleSystemSleep();
-    });
+    // The backend outlives the controller; the connection goes with the controller.
+    connect(PowerState::current().get(), &PowerState::aboutToSleep, this,
+        &DictationController::handleSystemSleep);
 }
 
 DictationController::~DictationController()
@@ -946,45 +944,24 @@ NewsHost DictationController::newsHost()
         = [self] { return self ? self->m_coordinator->state() : DictationState(); };
     host.noticeWaiting = [self] { return self && self->m_pendingNotice.has_value(); };
     host.pillState = [self] { return self ? self->m_pillState : DictationPill::State::idleDot; };
-    host.showPill = [self](DictationPill::State state, const QString& text,
-                        std::optional<PillAction> action) {
-        if (self)
-            self->showPill(state, text, action);
-    };
-    host.showCelebration
-        = [self](const QString& text, const QString& symbol, std::optional<PillAction> action) {
-              if (!self)
-                  return;
-              self->m_pillState = DictationPill::State::celebration;
-              if (self->m_options.pill)
-                  self->m_options.pill->showCelebration(text, symbol, action);
-          };
-    host.scheduleDismiss = [self](double seconds) {
-        if (self)
-            self->scheduleDismiss(seconds);
-    };
-    host.holdNotice = [self](const QString& text, double seconds) {
-        if (self)
-            self->m_pendingNotice = Notice { text, seconds, std::nullopt };
-    };
-    host.play = [self](Earcon earcon) {
-        if (self)
-            self->play(earcon);
-    };
     host.restPillAfterMeeting = [self] {
         if (self)
             self->restPillAfterMeeting();
     };
-    host.setLastLearnedWords = [self](const QStringList& words) {
-        if (self)
-            self->m_lastLearnedWords = words;
-    };
-    host.setLastTranscribed = [self](const QUuid& item) {
-        if (self)
-            self->m_lastTranscribed = item;
-    };
-    // Qt 6.4's AT-SPI bridge carries no announcements; the pill's own accessible text changes.
     return host;
+}
+
+void DictationController::showCelebration(
+    const QString& text, const QString& symbol, std::optional<PillAction> action)
+{
+    m_pillState = DictationPill::State::celebration;
+    if (m_options.pill)
+        m_options.pill->showCelebration(text, symbol, action);
+}
+
+void DictationController::holdNotice(const QString& text, double seconds)
+{
+    m_pendingNotice = Notice { text, seconds, std::nullopt };
 }
 
 } // namespace lumavert

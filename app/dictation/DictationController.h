@@ -191,9 +191,18 @@ public:
 
     // The correction watcher's report: the pill says so and offers to take them back.
     void showLearnedWords(const QStringList& words);
-    // The pill as news shows it: the weekly report, celebrations, learned words and the
-    // shell's meeting prompts go through it.
+    // What news reads of the pill: the weekly report, celebrations, learned words and the
+    // shell's meeting prompts read it, and show through the slots below.
     NewsHost newsHost();
+    void showPill(DictationPill::State state, const QString& text,
+        std::optional<PillAction> action = std::nullopt);
+    void showCelebration(
+        const QString& text, const QString& symbol, std::optional<PillAction> action);
+    void scheduleDismiss(double seconds);
+    // Holds a notice until the running dictation has ended, replacing one held before.
+    void holdNotice(const QString& text, double seconds);
+    void play(Earcon earcon);
+    void noteTranscribed(const QUuid& item) { m_lastTranscribed = item; }
 
 signals:
     // Crosses from the key tap's thread to the main thread, in order.
@@ -263,12 +272,8 @@ private:
     void land(const DictationLanding& landing);
     void flushPendingNotice(int delayMs);
     void showFailure(DictationFailure failure);
-    void showPill(DictationPill::State state, const QString& text,
-        std::optional<PillAction> action = std::nullopt);
-    void scheduleDismiss(double seconds);
     // A hint for the user while dictating: over the pill for a moment, then back.
     void showHint(const QString& hint);
-    void play(Earcon earcon);
     // A notice from outside the running dictation: held back while one runs.
     void parkNotice(Notice notice);
     void explainNotReady();

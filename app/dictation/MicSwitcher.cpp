@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -75,11 +74,7 @@ void MicSwitcher::start()
                     reconsiderSoon();
             },
             this);
-        QPointer<MicSwitcher> self(this);
-        m_services.power->addWakeListener([self] {
-            if (self)
-                self->reconsiderSoon();
-        });
+        connect(m_services.power.get(), &PowerState::wokeUp, this, &MicSwitcher::reconsiderSoon);
         if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             connect(gui, &QGuiApplication::screenAdded, this, &MicSwitcher::reconsiderSoon);
             connect(gui, &QGuiApplication::screenRemoved, this, &MicSwitcher::reconsiderSoon);

@@ -114,10 +114,8 @@ void MeetingNews::hideCard(MeetingCardShowing::Content::Kind kind)
 
 void MeetingNews::notice(const QString& text, std::optional<PillAction> action, double seconds)
 {
-    if (m_host.showPill)
-        m_host.showPill(DictationPill::State::notice, text, action);
-    if (m_host.scheduleDismiss)
-        m_host.scheduleDismiss(seconds);
+    emit pillRequested(DictationPill::State::notice, text, action);
+    emit dismissRequested(seconds);
 }
 
 void MeetingNews::handleMeetingEvent(const MeetingControlling::Event& event)
@@ -174,8 +172,7 @@ void MeetingNews::geminiLimit(const QString& message)
         notice(message, std::nullopt, 8);
         return;
     }
-    if (m_host.holdNotice)
-        m_host.holdNotice(message, 8);
+    emit noticeHeld(message, 8);
 }
 
 void MeetingNews::notesReady(const QUuid& meeting)
@@ -183,14 +180,8 @@ void MeetingNews::notesReady(const QUuid& meeting)
     using MeetingKind = MeetingSummary::Kind;
     const auto stored = m_services.controller->loadMeeting(meeting);
     const auto kind = stored ? stored->kind() : std::nullopt;
-    const auto setLast = [this, &meeting] {
-        if (m_host.setLastTranscribed)
-            m_host.setLastTranscribed(meeting);
-    };
-    const auto play = [this](EarconPlayer::Earcon earcon) {
-        if (m_host.play)
-            m_host.play(earcon);
-    };
+    const auto setLast = [this, &meeting] { emit transcribedShown(meeting); };
+    const auto play = [this](EarconPlayer::Earcon earcon) { emit earconRequested(earcon); };
 
     if (kind == MeetingKind::voiceMessage) {
         // The panel shows the result itself.
@@ -228,8 +219,7 @@ void MeetingNews::notesFailed(const QUuid& meeting, const QString& message)
     if (kind == MeetingSummary::Kind::voiceMessage && m_services.voiceMessagePanelShows(meeting))
         return;
     if (kind && *kind != MeetingSummary::Kind::meeting) {
-        if (m_host.setLastTranscribed)
-            m_host.setLastTranscribed(meeting);
+        emit transcribedShown(meeting);
         const QString source = stored->sourceName.value_or(QStringLiteral("the file"));
         notice(QStringLiteral("Couldn't finish ") + source
                 + QStringLiteral(" — open it in Transcribe to try again"),
@@ -246,7 +236,7 @@ void MeetingNews::started()
     hideCard(Kind::suggestion);
     hideCard(Kind::upcoming);
     if (SettingsStore().meetingOpensNotepad() && !m_services.controller->demoRunning())
-        m_services.showNotesPanel();
+        emit notesPanelRequested();
     m_services.card->show(MeetingCardShowing::Content::notesOn(), 8);
 }
 

@@ -2,10 +2,15 @@
 
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/NewsHost.h"
+#include "app/pill/DictationPill.h"
+#include "app/pill/EarconPlayer.h"
+#include "app/pill/PillAction.h"
 #include "core/base/CancelToken.h"
 #include "platform/Clock.h"
 
 #include <QObject>
+#include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -31,6 +36,19 @@ public:
     static double upcomingSeconds(const QDateTime& now, const QDateTime& start);
 
     const MeetingNewsServices& services() const { return m_services; }
+
+signals:
+    // To the dictation controller's pill: a notice and how long it stays.
+    void pillRequested(
+        DictationPill::State state, const QString& text, std::optional<PillAction> action);
+    void dismissRequested(double seconds);
+    // A notice held until the running dictation has ended, replacing one held before.
+    void noticeHeld(const QString& text, double seconds);
+    void earconRequested(EarconPlayer::Earcon earcon);
+    // The voice message or file item a notice tells of, for the pill's "open in Transcribe".
+    void transcribedShown(const QUuid& item);
+    // The notepad panel, in front: a meeting started with the setting to open it.
+    void notesPanelRequested();
 
 private:
     void notice(const QString& text, std::optional<PillAction> action, double seconds);

@@ -23,7 +23,6 @@ MeetingNewsServices MeetingNewsServices::standIns()
     services.detector = std::make_shared<StandInCallDetector>();
     services.calendar = std::make_shared<StandInMeetingCalendar>();
     services.card = std::make_shared<StandInMeetingCard>();
-    services.showNotesPanel = [] {};
     services.voiceMessagePanelShows = [](const QUuid&) { return false; };
     services.shownMeeting = [] { return std::optional<QUuid>(); };
     services.applicationActive
@@ -47,8 +46,6 @@ void MeetingNewsServices::install(MeetingNewsServices services)
         services.calendar = fallback.calendar;
     if (!services.card)
         services.card = fallback.card;
-    if (!services.showNotesPanel)
-        services.showNotesPanel = fallback.showNotesPanel;
     if (!services.voiceMessagePanelShows)
         services.voiceMessagePanelShows = fallback.voiceMessagePanelShows;
     if (!services.shownMeeting)

@@ -21,8 +21,6 @@ struct MeetingNewsServices
     std::shared_ptr<CallDetecting> detector;
     std::shared_ptr<MeetingCalendarWatching> calendar;
     std::shared_ptr<MeetingCardShowing> card;
-    // Opens the notepad panel in front.
-    std::function<void()> showNotesPanel;
     // The voice-message panel is on screen and shows this item.
     std::function<bool(const QUuid&)> voiceMessagePanelShows;
     // The meeting whose detail page is open in the meetings window.

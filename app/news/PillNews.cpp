@@ -133,10 +133,10 @@ QString PillNews::learnedWordsText(const QStringList& words)
 
 void PillNews::showLearnedWords(const QStringList& words)
 {
-    if (m_host.setLastLearnedWords)
-        m_host.setLastLearnedWords(words);
-    m_host.showPill(DictationPill::State::notice, learnedWordsText(words), PillAction::undoLearn);
-    m_host.scheduleDismiss(7);
+    emit learnedWordsShown(words);
+    emit pillRequested(
+        DictationPill::State::notice, learnedWordsText(words), PillAction::undoLearn);
+    emit dismissRequested(7);
 }
 
 bool PillNews::pillAtRest() const
@@ -152,10 +152,9 @@ bool PillNews::showsCelebration() const
 
 void PillNews::show(const QString& text, const QString& symbolName, PillAction action)
 {
-    m_host.showCelebration(text, symbolName, action);
-    if (m_host.announce)
-        m_host.announce(text, announcementPriority);
-    m_host.scheduleDismiss(showSeconds);
+    emit celebrationRequested(text, symbolName, action);
+    emit announcementRequested(text, announcementPriority);
+    emit dismissRequested(showSeconds);
 }
 
 QCoro::Task<bool> PillNews::settle(QDateTime landedAt, CancelToken token)

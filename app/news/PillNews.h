@@ -2,6 +2,8 @@
 
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/NewsHost.h"
+#include "app/pill/DictationPill.h"
+#include "app/pill/PillAction.h"
 #include "core/base/CancelToken.h"
 #include "core/insights/ActivitySample.h"
 #include "core/insights/Celebration.h"
@@ -12,6 +14,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -66,6 +69,18 @@ public:
     static QString symbol(Celebration::Kind kind);
     // The store's samples, read off the main thread; none without a store.
     static QFuture<std::vector<ActivitySample>> loadOffThread(std::shared_ptr<HistoryStore> store);
+
+signals:
+    // To the dictation controller's pill: a notice, a celebration, and how long either stays.
+    void pillRequested(
+        DictationPill::State state, const QString& text, std::optional<PillAction> action);
+    void celebrationRequested(
+        const QString& text, const QString& symbol, std::optional<PillAction> action);
+    void dismissRequested(double seconds);
+    // The learned words the notice shows, for the pill's undo.
+    void learnedWordsShown(const QStringList& words);
+    // Read out to assistive technology; `priority` 10 is low.
+    void announcementRequested(const QString& text, int priority);
 
 private:
     QCoro::Task<void> announceWeeklyReport(

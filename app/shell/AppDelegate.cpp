@@ -10,14 +10,11 @@
 #include "app/dictation/LastPaste.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/library/DraftsModel.h"
-#include "app/library/QuickDraftController.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingDetector.h"
 #include "app/meetings/MyNotesDocuments.h"
 #include "app/news/MeetingCardShowing.h"
-#include "app/news/MeetingNews.h"
 #include "app/news/MeetingNewsServices.h"
-#include "app/pill/RestingPill.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
@@ -31,6 +28,7 @@
 #include "app/shell/TrayWiring.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/shell/UpdatesWiring.h"
+#include "app/shell/UrlCommandsWiring.h"
 #include "app/shell/VoiceMessageWiring.h"
 #include "app/shell/WritingToolsWiring.h"
 #include "app/transcribe/TranscribeNavigator.h"
@@ -41,7 +39,6 @@
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/LegacyIdentityMigration.h"
-#include "core/foundation/NotificationCenter.h"
 #include "core/foundation/ReleaseInfo.h"
 #include "core/foundation/SettingsMigrations.h"
 #include "core/foundation/SnippetStore.h"
@@ -250,7 +247,7 @@ void AppDelegate::handleArguments(const QStringList& arguments)
             if (isLaunching())
                 m_pendingToggle = !m_pendingToggle;
             else
-                m_urlCommands->toggleHandsFree();
+                m_urlCommands->commands().toggleHandsFree();
             continue;
         }
         if (argument.isEmpty() || argument.startsWith(QLatin1Char('-')))
@@ -271,7 +268,7 @@ void AppDelegate::handleGetURL(const QString& url)
         m_pendingLaunchURLs << url;
         return;
     }
-    m_urlCommands->parseURLCommand(url);
+    m_urlCommands->commands().parseURLCommand(url);
 }
 
 void AppDelegate::openOwnLink(const QUrl& url)
@@ -367,7 +364,10 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(m_meetingsWiring.get(), &MeetingsWiring::tourRunningChanged, this,
         &AppDelegate::updateWindowEscape);
     auto controller = makeDictation();
-    makeUrlCommands();
+    m_urlCommands = std::make_unique<UrlCommandsWiring>(UrlCommandsWiring::Parts {
+        &m_clock, &m_dictationController, m_library.get(), m_transcribe.get() });
+    follow(*m_urlCommands);
+    QDesktopServices::setUrlHandler(ownScheme, this, "openOwnLink");
     StartupTrace::mark("dictation");
 
     if (m_tray) {
@@ -401,7 +401,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ask.drafts = m_library->drafts();
     ask.statusItem = statusItem();
     ask.shortcuts = m_shortcuts;
-    ask.urlCommands = m_urlCommands.get();
+    ask.urlCommands = &m_urlCommands->commands();
     ask.agent = m_agent.get();
     m_ask = std::make_unique<AskWiring>(std::move(ask));
     follow(*m_ask);
@@ -428,52 +428,14 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     for (const QString& url : std::exchange(m_pendingLaunchURLs, {}))
-        m_urlCommands->parseURLCommand(url);
+        m_urlCommands->commands().parseURLCommand(url);
     if (std::exchange(m_pendingToggle, false))
-        m_urlCommands->toggleHandsFree();
+        m_urlCommands->commands().toggleHandsFree();
     if (!m_pendingFiles.isEmpty())
         handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
 
     qCInfo(
         Log::session, "Lumavert launched (build %s)", qUtf8Printable(ReleaseInfo::current().build));
-}
-
-void AppDelegate::makeUrlCommands()
-{
-    m_urlCommands = std::make_unique<UrlCommands>(
-        [this] { return m_dictationController != nullptr; }, UserDefaults::standard(), m_clock);
-    UrlCommands* commands = m_urlCommands.get();
-    commands->setDictating(
-        [this] { return m_dictationController && m_dictationController->activity().dictating; });
-    connect(commands, &UrlCommands::mainRequested, this, &AppDelegate::openMain);
-    connect(commands, &UrlCommands::settingsRequested, this, &AppDelegate::openSettings);
-    connect(commands, &UrlCommands::transcribeRequested, this,
-        [this] { m_transcribe->navigator().open(std::nullopt); });
-    connect(commands, &UrlCommands::newDraftRequested, this, [this] {
-        m_dictationController->newDraft();
-        if (QuickDraftController* panel = quickDraft())
-            panel->show(std::nullopt, true, nullptr);
-    });
-    connect(commands, &UrlCommands::onboardingRequested, this,
-        [this] { m_dictationController->showOnboarding(); });
-    connect(commands, &UrlCommands::handsFreeRequested, this,
-        [this](SessionPurpose purpose) { m_dictationController->startHandsFree(purpose); });
-    connect(commands, &UrlCommands::intentRequested, this,
-        [this](HotkeyIntent intent) { m_dictationController->handle(intent); });
-    QDesktopServices::setUrlHandler(ownScheme, this, "openOwnLink");
-    // A link's request for hands-free dictation becomes an offer in the pill; its button is the
-    // only way to accept it.
-    connect(m_urlCommands.get(), &UrlCommands::handsFreeOfferRequested, this, [this] {
-        showNotice(QString::fromUtf8(UrlCommands::handsFreeOfferText), PillAction::startHandsFree,
-            double(UrlCommands::handsFreeOfferLife.count()) / 1000);
-    });
-    NotificationCenter::defaultCenter().observe(
-        RestingPill::actionNotification,
-        [this](const QVariant& object) {
-            if (object.toString() == rawValue(PillAction::startHandsFree))
-                m_urlCommands->acceptHandsFreeOffer();
-        },
-        this);
 }
 
 std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
@@ -511,10 +473,6 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     connect(m_dictation, &DictationController::systemSettingsRequested, this,
         [](SystemSettingsPane::Pane pane) { SystemSettingsPane::open(pane); });
     connect(m_dictationWindows.get(), &ShellWindows::settingsRequested, this, settingsAt);
-    // Meeting prompts and call suggestions show in the controller's pill.
-    m_meetingNews = std::make_unique<MeetingNews>(
-        m_dictation->newsHost(), MeetingNewsServices::current(), m_clock);
-    m_meetingNews->wireMeetings();
     m_neighbours = std::make_unique<ShellDictationNeighbours>(*this);
     controller->setNeighbours(m_neighbours.get());
     m_meetingsWiring->wireDictation(*m_dictation);

@@ -3,7 +3,7 @@
 #include "app/dictation/DictationController.h"
 #include "app/dictation/DictationControlling.h"
 #include "app/shell/SingleInstance.h"
-#include "app/shell/UrlCommands.h"
+#include "app/shell/UrlCommandsWiring.h"
 #include "core/agent/LocalAsk.h"
 #include "platform/Clock.h"
 
@@ -30,7 +30,6 @@ class LastPaste;
 class LibraryWiring;
 class MeetingController;
 class MeetingDetector;
-class MeetingNews;
 class MeetingsWiring;
 class QuickDraftController;
 class ReferenceHighlight;
@@ -126,7 +125,7 @@ public:
     // Null until the real dictation controller is made.
     MeetingController* meetings() const;
     MeetingDetector* callDetector() const;
-    UrlCommands& urlCommands() { return *m_urlCommands; }
+    UrlCommands& urlCommands() { return m_urlCommands->commands(); }
     UpdateCardController* updateCard() const;
     // Null before launch has finished; without a panel it has no icon until one appears.
     StatusItemController* statusItem() const;
@@ -153,8 +152,6 @@ private:
     QCoro::Task<> handOnLaunchFiles(QStringList files);
     void importOpenedFiles(const QStringList& files, bool launching);
     std::unique_ptr<DictationControlling> makeDictation();
-    // The URL commands over the controller, and the pill's offer of hands-free dictation.
-    void makeUrlCommands();
     // Each wiring's requests go to the controller and the windows that hold them now.
     void follow(ShellWiring& wiring);
     void openMain(MainSection section);
@@ -182,7 +179,7 @@ private:
     std::unique_ptr<AskWiring> m_ask;
     // The voice agent, when this delegate built the dictation controller.
     std::shared_ptr<AgentController> m_agent;
-    std::unique_ptr<UrlCommands> m_urlCommands;
+    std::unique_ptr<UrlCommandsWiring> m_urlCommands;
     std::unique_ptr<UpdatesWiring> m_updates;
     QStringList m_pendingLaunchURLs;
     // The hands-free toggle ran an odd number of times while launching.
@@ -192,7 +189,6 @@ private:
     std::unique_ptr<TrayWiring> m_tray;
     // Before the controller whose signals it follows.
     std::unique_ptr<ShellWindows> m_dictationWindows;
-    std::unique_ptr<MeetingNews> m_meetingNews;
     QPointer<LastPaste> m_lastPaste;
     std::unique_ptr<LibraryWiring> m_library;
     // Outlives the Meetings page, which plays and deletes audio through it.

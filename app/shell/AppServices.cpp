@@ -259,10 +259,6 @@ MeetingController& AppServices::meetings(Clock& clock)
         });
 
     makeNotepad(clock);
-    news.showNotesPanel = [panel = QPointer<MeetingNotesPanel>(m_notesPanel.get())] {
-        if (panel)
-            panel->show();
-    };
     news.controller = m_meetings;
     news.detector = m_detector;
     MeetingNewsServices::install(std::move(news));
@@ -415,6 +411,14 @@ PillNews& AppServices::tellNews(DictationController& dictation)
         [news](const QDateTime& landedAt) { news->checkCelebrations(landedAt); });
     QObject::connect(
         &dictation, &DictationController::learnedWordsToShow, news, &PillNews::showLearnedWords);
+    QObject::connect(news, &PillNews::pillRequested, &dictation, &DictationController::showPill);
+    QObject::connect(
+        news, &PillNews::celebrationRequested, &dictation, &DictationController::showCelebration);
+    QObject::connect(
+        news, &PillNews::dismissRequested, &dictation, &DictationController::scheduleDismiss);
+    QObject::connect(
+        news, &PillNews::learnedWordsShown, &dictation, &DictationController::noteLearnedWords);
+    // Qt 6.4's AT-SPI bridge carries no announcements; the pill's own accessible text changes.
     return *news;
 }
 

@@ -18,11 +18,8 @@ MainWindowController::MainWindowController(
     , m_defaults(defaults ? std::move(defaults) : UserDefaults::standard())
     , m_statusCard(pause)
 {
-    // Posted sections show the window; an unset settings action stays a no-op until the owner
-    // installs its own.
-    m_model.setActions({ .openSettings = {}, .showSetup = {}, .openUpdate = {}, .show = [this] {
-                            show(m_model.selection());
-                        } });
+    // Posted sections show the window; the settings stay unheard until the owner connects.
+    connect(&m_model, &MainWindowModel::showRequested, this, [this] { show(m_model.selection()); });
 }
 
 MainWindowController::~MainWindowController()

@@ -63,12 +63,10 @@ void MainWindowModel::handleOpenSection(const QVariant& object)
 {
     const auto request = MainSections::openRequest(object);
     if (const auto* settings = std::get_if<MainSections::OpenSettings>(&request)) {
-        if (m_actions.openSettings)
-            m_actions.openSettings(settings->anchor);
+        emit settingsRequested(settings->anchor);
     } else if (const auto* show = std::get_if<MainSections::ShowSection>(&request)) {
         setSelection(show->section);
-        if (m_actions.show)
-            m_actions.show();
+        emit showRequested();
     }
 }
 
@@ -85,20 +83,17 @@ void MainWindowModel::select(const QString& raw)
 
 void MainWindowModel::openSettings(const QString& anchor)
 {
-    if (m_actions.openSettings)
-        m_actions.openSettings(anchor.isEmpty() ? std::nullopt : std::optional<QString>(anchor));
+    emit settingsRequested(anchor.isEmpty() ? std::nullopt : std::optional<QString>(anchor));
 }
 
 void MainWindowModel::showSetup()
 {
-    if (m_actions.showSetup)
-        m_actions.showSetup();
+    emit setupRequested();
 }
 
 void MainWindowModel::openUpdate()
 {
-    if (m_actions.openUpdate)
-        m_actions.openUpdate();
+    emit updateRequested();
 }
 
 } // namespace lumavert

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QVariantList>
 
-#include <functional>
 #include <optional>
 
 namespace lumavert {
@@ -22,17 +21,6 @@ class MainWindowModel : public QObject
     Q_PROPERTY(bool historyAvailable READ historyAvailable NOTIFY historyAvailableChanged)
     Q_PROPERTY(bool updateReady READ updateReady NOTIFY updateReadyChanged)
 public:
-    struct Actions
-    {
-        // Unset actions do nothing.
-        std::function<void(const std::optional<QString>& anchor)> openSettings;
-        std::function<void()> showSetup;
-        // The What's New window for the waiting update, installable.
-        std::function<void()> openUpdate;
-        // Brings the window to the front at the current selection.
-        std::function<void()> show;
-    };
-
     explicit MainWindowModel(QObject* parent = nullptr);
     ~MainWindowModel() override;
 
@@ -43,7 +31,6 @@ public:
     bool historyAvailable() const { return m_historyAvailable; }
     bool updateReady() const { return m_updateReady; }
 
-    void setActions(Actions actions) { m_actions = std::move(actions); }
     void setSelection(MainSection section);
     void setHistoryAvailable(bool available);
     void setUpdateReady(bool ready);
@@ -63,12 +50,18 @@ signals:
     void sectionRechosen();
     void historyAvailableChanged();
     void updateReadyChanged();
+    // What the window's owner does; unheard requests do nothing.
+    void settingsRequested(const std::optional<QString>& anchor);
+    void setupRequested();
+    // The What's New window for the waiting update, installable.
+    void updateRequested();
+    // Brings the window to the front at the current selection.
+    void showRequested();
 
 private:
     MainSection m_selection = MainSection::dictation;
     bool m_historyAvailable = true;
     bool m_updateReady = false;
-    Actions m_actions;
     NotificationCenter::ObserverId m_observer = 0;
 };
 

@@ -20,6 +20,7 @@
 #include "app/meetings/TourWindows.h"
 #include "app/meetings/qml/MeetingsModule.h"
 #include "app/news/MeetingCardShowing.h"
+#include "app/news/MeetingNews.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/pill/StatusItemController.h"
 #include "app/shell/AppServices.h"
@@ -61,6 +62,22 @@ MeetingController* MeetingsWiring::meetings() const
 
 void MeetingsWiring::wireDictation(DictationController& dictation)
 {
+    // Meeting prompts and call suggestions show in the controller's pill.
+    m_news = std::make_unique<MeetingNews>(
+        dictation.newsHost(), MeetingNewsServices::current(), m_clock);
+    MeetingNews* news = m_news.get();
+    connect(news, &MeetingNews::pillRequested, &dictation, &DictationController::showPill);
+    connect(
+        news, &MeetingNews::dismissRequested, &dictation, &DictationController::scheduleDismiss);
+    connect(news, &MeetingNews::noticeHeld, &dictation, &DictationController::holdNotice);
+    connect(news, &MeetingNews::earconRequested, &dictation, &DictationController::play);
+    connect(
+        news, &MeetingNews::transcribedShown, &dictation, &DictationController::noteTranscribed);
+    connect(news, &MeetingNews::notesPanelRequested, this, [this] {
+        if (MeetingNotesPanel* panel = m_services.notesPanel())
+            panel->show();
+    });
+    m_news->wireMeetings();
     if (MeetingController* meetings = this->meetings()) {
         const auto startOrStop = [meetings](bool start) {
             if (start)

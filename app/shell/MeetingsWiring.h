@@ -21,6 +21,7 @@ class MeetingAskSectionSource;
 class MeetingAskThreads;
 class MeetingController;
 class MeetingImport;
+class MeetingNews;
 class MeetingPageActions;
 class MeetingsPageModel;
 class StatusItemController;
@@ -76,6 +77,7 @@ private:
     // The notepad's ask row and answer card, over the controller.
     std::unique_ptr<MeetingAskSectionSource> m_notepadAskSource;
     std::unique_ptr<MeetingAskSection> m_notepadAsk;
+    std::unique_ptr<MeetingNews> m_news;
 };
 
 } // namespace lumavert

@@ -44,12 +44,9 @@ void ShellWindows::openMain(MainSection section)
         m_pauseControl = std::make_unique<LumavertPauseControl>(LumavertPause::shared(), m_clock);
         m_mainWindow = std::make_unique<MainWindowController>(*m_windows, m_pauseControl.get());
         m_mainWindow->setPages(m_pages);
-        MainWindowController* window = m_mainWindow.get();
-        m_mainWindow->model().setActions({ .openSettings
-            = [this](const std::optional<QString>& anchor) { emit settingsRequested(anchor); },
-            .showSetup = [this] { showOnboarding(); },
-            .openUpdate = {},
-            .show = [window] { window->show(window->model().selection()); } });
+        MainWindowModel* model = &m_mainWindow->model();
+        connect(model, &MainWindowModel::settingsRequested, this, &ShellWindows::settingsRequested);
+        connect(model, &MainWindowModel::setupRequested, this, [this] { showOnboarding(); });
         const auto showUpdate = [this] {
             m_mainWindow->model().setUpdateReady(Updater::shared().ready().has_value());
         };

@@ -31,9 +31,8 @@ void onSignal(int number)
 
 } // namespace
 
-TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObject* parent)
+TerminationSignals::TerminationSignals(QObject* parent)
     : QObject(parent)
-    , m_onSignal(std::move(onSignal))
 {
     if (g_fds[0] != -1) {
         qCWarning(Log::session) << "termination signals are already handled";
@@ -74,10 +73,8 @@ TerminationSignals::~TerminationSignals()
 void TerminationSignals::readSignal()
 {
     unsigned char byte = 0;
-    while (::read(g_fds[1], &byte, 1) == 1) {
-        if (m_onSignal)
-            m_onSignal(int(byte));
-    }
+    while (::read(g_fds[1], &byte, 1) == 1)
+        emit received(int(byte));
 }
 
 void TerminationSignals::surviveClosedOutput()

@@ -2,14 +2,12 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QSocketNotifier;
 
 namespace lumavert {
 
 // Turns SIGTERM, SIGINT and SIGHUP (the session ending, a service manager stopping the program,
-// Ctrl+C in a terminal) into a call on the main thread, so that they quit the application the
+// Ctrl+C in a terminal) into a Qt signal on the main thread, so that they quit the application the
 // ordinary way and its finishing work runs. One at a time per process; the signals' default
 // actions come back when it goes.
 class TerminationSignals final : public QObject
@@ -17,8 +15,7 @@ class TerminationSignals final : public QObject
     Q_OBJECT
 
 public:
-    explicit TerminationSignals(
-        std::function<void(int signal)> onSignal, QObject* parent = nullptr);
+    explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
     // False when the handlers could not be put in place.
@@ -29,10 +26,12 @@ public:
     // launch has handed its files over. Programs we start get the default action back.
     static void surviveClosedOutput();
 
+signals:
+    void received(int signal);
+
 private:
     void readSignal();
 
-    std::function<void(int)> m_onSignal;
     QSocketNotifier* m_notifier = nullptr;
 };
 

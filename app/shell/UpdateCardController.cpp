@@ -30,9 +30,10 @@ UpdateCardController::UpdateCardController(std::shared_ptr<UserDefaults> default
     , m_activity([] { return UpdatePrompt::Activity {}; })
 {
     connect(&m_timer, &QTimer::timeout, this, &UpdateCardController::tick);
-    m_model.setActions({ .whatsNew = [this] { openWhatsNew(); },
-        .install = [this] { emit installRequested(); },
-        .dismiss = [this] { hide(false); } });
+    connect(&m_model, &UpdateCardModel::whatsNewRequested, this, [this] { openWhatsNew(); });
+    connect(&m_model, &UpdateCardModel::installRequested, this,
+        &UpdateCardController::installRequested);
+    connect(&m_model, &UpdateCardModel::dismissRequested, this, [this] { hide(false); });
 }
 
 UpdateCardController::~UpdateCardController()

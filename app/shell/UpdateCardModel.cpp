@@ -34,20 +34,20 @@ QString UpdateCardModel::summary() const
 
 void UpdateCardModel::whatsNew()
 {
-    if (m_content && m_actions.whatsNew)
-        m_actions.whatsNew();
+    if (m_content)
+        emit whatsNewRequested();
 }
 
 void UpdateCardModel::install()
 {
-    if (ready() && m_actions.install)
-        m_actions.install();
+    if (ready())
+        emit installRequested();
 }
 
 void UpdateCardModel::dismiss()
 {
-    if (m_content && m_actions.dismiss)
-        m_actions.dismiss();
+    if (m_content)
+        emit dismissRequested();
 }
 
 } // namespace lumavert

@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 namespace lumavert {
@@ -25,21 +24,12 @@ public:
         UpdateInfo update;
         bool operator==(const Content&) const = default;
     };
-    struct Actions
-    {
-        std::function<void()> whatsNew;
-        std::function<void()> install;
-        // "Later" and "Close": hidden without coming back.
-        std::function<void()> dismiss;
-    };
-
     explicit UpdateCardModel(QObject* parent = nullptr);
 
     static QString cardTitle(const Content& content);
 
     void setContent(const std::optional<Content>& content);
     const std::optional<Content>& content() const { return m_content; }
-    void setActions(Actions actions) { m_actions = std::move(actions); }
 
     bool shown() const { return m_content.has_value(); }
     bool ready() const { return m_content && m_content->kind == Kind::ready; }
@@ -53,10 +43,14 @@ public:
 
 signals:
     void contentChanged();
+    // The card's buttons, each while the card shows what it acts on.
+    void whatsNewRequested();
+    void installRequested();
+    // "Later" and "Close": hidden without coming back.
+    void dismissRequested();
 
 private:
     std::optional<Content> m_content;
-    Actions m_actions;
 };
 
 } // namespace lumavert

@@ -174,8 +174,8 @@ void WeeklyReportModel::saveHtml()
 
 void WeeklyReportModel::share()
 {
-    if (const auto path = writeShareFile(); path && m_actions.share)
-        m_actions.share(*path);
+    if (const auto path = writeShareFile())
+        emit shareRequested(*path);
 }
 
 void WeeklyReportModel::dismissError()

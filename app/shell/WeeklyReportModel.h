@@ -25,8 +25,6 @@ public:
     {
         // Asks where to save a file of that name; none when the user cancels.
         std::function<std::optional<QString>(const QString& fileName)> chooseSavePath;
-        // Hands a written file to the desktop (its folder in the file manager).
-        std::function<void(const QString& path)> share;
     };
 
     explicit WeeklyReportModel(QObject* parent = nullptr);
@@ -65,6 +63,8 @@ public:
 signals:
     void pageChanged();
     void errorChanged();
+    // A file written to share, for the desktop to hand on (its folder in the file manager).
+    void shareRequested(const QString& path);
 
 private:
     void fail(const QString& message, const QString& reason);

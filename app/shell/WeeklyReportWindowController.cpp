@@ -16,19 +16,17 @@ WeeklyReportWindowController::WeeklyReportWindowController(WindowHost& host, QOb
     , m_host(host)
 {
     m_model.setActions({ .chooseSavePath = [](const QString& fileName) -> std::optional<QString> {
-                            const QString folder = QStandardPaths::writableLocation(
-                                QStandardPaths::DocumentsLocation);
-                            const QString path = QFileDialog::getSaveFileName(
-                                nullptr, QString(), folder + QLatin1Char('/') + fileName);
-                            if (path.isEmpty())
-                                return std::nullopt;
-                            return path;
-                        },
-        // The desktop has no share sheet: the file's folder opens, the file ready to pass on.
-        .share =
-            [](const QString& path) {
-                QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-            } });
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString path = QFileDialog::getSaveFileName(
+            nullptr, QString(), folder + QLatin1Char('/') + fileName);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    } });
+    // The desktop has no share sheet: the file's folder opens, the file ready to pass on.
+    connect(&m_model, &WeeklyReportModel::shareRequested, this, [](const QString& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    });
 }
 
 void WeeklyReportWindowController::show(

@@ -48,8 +48,7 @@ void WhatsNewModel::setContent(const UpdateInfo& update, bool installable)
 
 void WhatsNewModel::close()
 {
-    if (m_actions.close)
-        m_actions.close();
+    emit closeRequested();
 }
 
 void WhatsNewModel::install()
@@ -57,8 +56,7 @@ void WhatsNewModel::install()
     if (!m_installable)
         return;
     close();
-    if (m_actions.install)
-        m_actions.install();
+    emit installRequested();
 }
 
 } // namespace lumavert

@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QVariantList>
 
-#include <functional>
-
 namespace lumavert {
 
 // The What's New window's content: the release notes of one build as plain-text blocks, and
@@ -19,18 +17,11 @@ class WhatsNewModel : public QObject
     Q_PROPERTY(bool hasNotes READ hasNotes NOTIFY contentChanged)
     Q_PROPERTY(bool installable READ installable NOTIFY contentChanged)
 public:
-    struct Actions
-    {
-        std::function<void()> close;
-        std::function<void()> install;
-    };
-
     explicit WhatsNewModel(QObject* parent = nullptr);
 
     static QString windowTitle(const UpdateInfo& update);
 
     void setContent(const UpdateInfo& update, bool installable);
-    void setActions(Actions actions) { m_actions = std::move(actions); }
 
     QString title() const { return windowTitle(m_update); }
     // Each {kind: "heading" | "paragraph" | "bullet", text}.
@@ -44,12 +35,13 @@ public:
 
 signals:
     void contentChanged();
+    void closeRequested();
+    void installRequested();
 
 private:
     UpdateInfo m_update;
     bool m_installable = false;
     QVariantList m_blocks;
-    Actions m_actions;
 };
 
 } // namespace lumavert

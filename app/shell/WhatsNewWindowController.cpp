@@ -10,17 +10,12 @@ WhatsNewWindowController::WhatsNewWindowController(WindowHost& host, QObject* pa
     : QObject(parent)
     , m_host(host)
 {
-    QPointer<WhatsNewWindowController> self(this);
-    m_model.setActions({ .close =
-                             [self] {
-                                 if (self && self->m_window)
-                                     self->m_window->close();
-                             },
-        .install =
-            [self] {
-                if (self)
-                    emit self->installRequested();
-            } });
+    connect(&m_model, &WhatsNewModel::closeRequested, this, [this] {
+        if (m_window)
+            m_window->close();
+    });
+    connect(&m_model, &WhatsNewModel::installRequested, this,
+        &WhatsNewWindowController::installRequested);
 }
 
 void WhatsNewWindowController::show(const UpdateInfo& update, bool installable)

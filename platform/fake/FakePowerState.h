@@ -3,7 +3,6 @@
 #include "platform/PowerState.h"
 
 #include <atomic>
-#include <vector>
 
 namespace lumavert {
 
@@ -18,36 +17,15 @@ public:
         return state == 1;
     }
 
-    void addSleepListener(std::function<void()> listener) override
-    {
-        m_sleepListeners.push_back(std::move(listener));
-    }
-
-    void addWakeListener(std::function<void()> listener) override
-    {
-        m_wakeListeners.push_back(std::move(listener));
-    }
-
-    void announceWake()
-    {
-        for (const auto& listener : m_wakeListeners)
-            listener();
-    }
-
+    void announceWake() { emit wokeUp(); }
     // The machine announces that it is about to sleep.
-    void announceSleep()
-    {
-        for (const auto& listener : m_sleepListeners)
-            listener();
-    }
+    void announceSleep() { emit aboutToSleep(); }
 
     // Nothing means a machine without a lid.
     void setLidClosed(std::optional<bool> closed) { m_state = closed ? int(*closed) : -1; }
 
 private:
     std::atomic<int> m_state { -1 };
-    std::vector<std::function<void()>> m_sleepListeners;
-    std::vector<std::function<void()>> m_wakeListeners;
 };
 
 } // namespace lumavert

@@ -3,9 +3,9 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QObject>
+#include <QMetaMethod>
 
-#include <vector>
+#include <utility>
 
 namespace lumavert {
 namespace {
@@ -14,24 +14,6 @@ constexpr int kTimeoutMs = 1000;
 
 } // namespace
 
-// QtDBus delivers signals only to slots of a QObject.
-class DBusPowerState::SleepWatch final : public QObject
-{
-    Q_OBJECT
-
-public:
-    std::vector<std::function<void()>> listeners;
-    std::vector<std::function<void()>> wakeListeners;
-
-public slots:
-    void prepareForSleep(bool starting)
-    {
-        // The same signal with false announces the wake-up.
-        for (const auto& listener : starting ? listeners : wakeListeners)
-            listener();
-    }
-};
-
 DBusPowerState::DBusPowerState(QDBusConnection bus)
     : m_bus(std::move(bus))
 {
@@ -39,27 +21,29 @@ DBusPowerState::DBusPowerState(QDBusConnection bus)
 
 DBusPowerState::~DBusPowerState() = default;
 
-void DBusPowerState::addSleepListener(std::function<void()> listener)
+void DBusPowerState::connectNotify(const QMetaMethod& signal)
 {
-    watchSleep();
-    m_sleepWatch->listeners.push_back(std::move(listener));
+    if (signal == QMetaMethod::fromSignal(&PowerState::aboutToSleep)
+        || signal == QMetaMethod::fromSignal(&PowerState::wokeUp))
+        watchSleep();
 }
 
-void DBusPowerState::addWakeListener(std::function<void()> listener)
+void DBusPowerState::prepareForSleep(bool starting)
 {
-    watchSleep();
-    m_sleepWatch->wakeListeners.push_back(std::move(listener));
+    // The same signal with false announces the wake-up.
+    if (starting)
+        emit aboutToSleep();
+    else
+        emit wokeUp();
 }
 
 void DBusPowerState::watchSleep()
 {
-    if (!m_sleepWatch) {
-        m_sleepWatch = std::make_unique<SleepWatch>();
+    if (!std::exchange(m_watching, true))
         m_bus.connect(QStringLiteral("org.freedesktop.login1"),
             QStringLiteral("/org/freedesktop/login1"),
             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
-            m_sleepWatch.get(), SLOT(prepareForSleep(bool)));
-    }
+            this, SLOT(prepareForSleep(bool)));
 }
 
 std::optional<QVariant> DBusPowerState::property(const QString& service, const QString& path,
@@ -99,5 +83,3 @@ std::optional<bool> DBusPowerState::lidClosed()
 }
 
 } // namespace lumavert
-
-#include "DBusPowerState.moc"

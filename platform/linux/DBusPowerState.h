@@ -12,14 +12,20 @@ namespace lumavert {
 // both on the system bus; the coming sleep from logind's "PrepareForSleep".
 class DBusPowerState final : public PowerState
 {
+    Q_OBJECT
 public:
     explicit DBusPowerState(QDBusConnection bus = QDBusConnection::systemBus());
     ~DBusPowerState() override;
 
     std::optional<bool> lidClosed() override;
-    // Subscribes to the signal on the first listener; call on the main thread.
-    void addSleepListener(std::function<void()> listener) override;
-    void addWakeListener(std::function<void()> listener) override;
+
+protected:
+    // Subscribes to logind's signal on the first connection; connect on the main thread.
+    void connectNotify(const QMetaMethod& signal) override;
+
+private slots:
+    // QtDBus delivers signals only to slots.
+    void prepareForSleep(bool starting);
 
 private:
     void watchSleep();
@@ -27,8 +33,7 @@ private:
         const QString& interface, const QString& name) const;
 
     QDBusConnection m_bus;
-    class SleepWatch;
-    std::unique_ptr<SleepWatch> m_sleepWatch;
+    bool m_watching = false;
 };
 
 } // namespace lumavert

@@ -3,7 +3,6 @@
 #include "app/dictation/LastPaste.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/news/InsightsModel.h"
-#include "app/news/NewsHost.h"
 
 #include "app/context/CorrectionWatcher.h"
 #include "app/context/WindowNames.h"
@@ -1224,9 +1223,8 @@ TEST_F(DictationControllerTest, openInTranscribeNamesTheLastTranscribedItem)
     settle();
     const QUuid first = QUuid::createUuid();
     const QUuid second = QUuid::createUuid();
-    NewsHost host = controller->newsHost();
-    host.setLastTranscribed(first);
-    host.setLastTranscribed(second);
+    controller->noteTranscribed(first);
+    controller->noteTranscribed(second);
     post(RestingPill::actionNotification, QStringLiteral("openTranscribe"));
     settle();
     EXPECT_EQ(asked, (std::vector<std::optional<QUuid>> { std::nullopt, second }));

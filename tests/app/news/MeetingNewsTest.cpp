@@ -31,8 +31,11 @@ protected:
 
     MeetingNews& news()
     {
-        if (!m_news)
+        if (!m_news) {
             m_news = std::make_unique<MeetingNews>(host.host(), meetings.services(), clock);
+            host.follow(*m_news);
+            meetings.follow(*m_news);
+        }
         return *m_news;
     }
     std::optional<FakeNewsHost::Shown> lastNotice() const

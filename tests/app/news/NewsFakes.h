@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/news/MeetingNews.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/MeetingStandIns.h"
 #include "app/news/NewsHost.h"
+#include "app/news/PillNews.h"
 
 #include <QUuid>
 
@@ -118,27 +120,48 @@ struct FakeNewsHost
         host.coordinatorState = [this] { return coordinator; };
         host.noticeWaiting = [this] { return noticeWaiting; };
         host.pillState = [this] { return pill; };
-        host.showPill = [this](DictationPill::State state, const QString& text,
-                            std::optional<PillAction> action) {
-            pill = state;
-            shown.push_back({ state, text, {}, action });
-        };
-        host.showCelebration
-            = [this](const QString& text, const QString& symbol, std::optional<PillAction> action) {
-                  pill = DictationPill::State::celebration;
-                  shown.push_back({ DictationPill::State::celebration, text, symbol, action });
-              };
-        host.scheduleDismiss = [this](double seconds) { dismissals.push_back(seconds); };
-        host.holdNotice
-            = [this](const QString& text, double seconds) { held = std::pair(text, seconds); };
-        host.play = [this](EarconPlayer::Earcon earcon) { sounds.push_back(earcon); };
         host.restPillAfterMeeting = [this] { ++rests; };
-        host.setLastLearnedWords = [this](const QStringList& words) { learned = words; };
-        host.setLastTranscribed = [this](const QUuid& id) { lastTranscribed = id; };
-        host.announce = [this](const QString& text, int priority) {
-            announcements.push_back(text + QStringLiteral(" @") + QString::number(priority));
-        };
         return host;
+    }
+
+    // What the news shows, recorded as the controller's pill would take it.
+    void follow(PillNews& news)
+    {
+        followPill(news);
+        QObject::connect(&news, &PillNews::celebrationRequested,
+            [this](const QString& text, const QString& symbol, std::optional<PillAction> action) {
+                pill = DictationPill::State::celebration;
+                shown.push_back({ DictationPill::State::celebration, text, symbol, action });
+            });
+        QObject::connect(&news, &PillNews::learnedWordsShown,
+            [this](const QStringList& words) { learned = words; });
+        QObject::connect(
+            &news, &PillNews::announcementRequested, [this](const QString& text, int priority) {
+                announcements.push_back(text + QStringLiteral(" @") + QString::number(priority));
+            });
+    }
+    void follow(MeetingNews& news)
+    {
+        followPill(news);
+        QObject::connect(&news, &MeetingNews::noticeHeld,
+            [this](const QString& text, double seconds) { held = std::pair(text, seconds); });
+        QObject::connect(&news, &MeetingNews::earconRequested,
+            [this](EarconPlayer::Earcon earcon) { sounds.push_back(earcon); });
+        QObject::connect(&news, &MeetingNews::transcribedShown,
+            [this](const QUuid& id) { lastTranscribed = id; });
+    }
+
+private:
+    template<class News> void followPill(News& news)
+    {
+        QObject::connect(&news, &News::pillRequested,
+            [this](
+                DictationPill::State state, const QString& text, std::optional<PillAction> action) {
+                pill = state;
+                shown.push_back({ state, text, {}, action });
+            });
+        QObject::connect(&news, &News::dismissRequested,
+            [this](double seconds) { dismissals.push_back(seconds); });
     }
 };
 
@@ -160,11 +183,14 @@ struct FakeMeetings
         services.detector = detector;
         services.calendar = calendar;
         services.card = card;
-        services.showNotesPanel = [this] { ++notesPanelShown; };
         services.voiceMessagePanelShows = [this](const QUuid& id) { return voicePanelShows == id; };
         services.shownMeeting = [this] { return shownMeeting; };
         services.applicationActive = [this] { return applicationActive; };
         return services;
+    }
+    void follow(MeetingNews& news)
+    {
+        QObject::connect(&news, &MeetingNews::notesPanelRequested, [this] { ++notesPanelShown; });
     }
 };
 

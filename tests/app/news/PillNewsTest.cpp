@@ -55,6 +55,7 @@ public:
             sources.defaults = defaults;
             sources.calendar = InsightsCalendar { berlinZone };
             m_news = std::make_unique<PillNews>(host.host(), sources, meetings.services(), clock);
+            host.follow(*m_news);
         }
         return *m_news;
     }

@@ -1,11 +1,13 @@
 #include "app/dictation/DictationController.h"
 #include "app/dictation/HudPill.h"
 #include "app/meetings/MeetingCards.h"
+#include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingNotepad.h"
 #include "app/meetings/MeetingNotesPanel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
+#include "app/pill/PillModel.h"
 #include "app/settings/SettingsPane.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
@@ -245,6 +247,53 @@ TEST_F(AppDelegateStartupTest, TheMeetingCardIsDrawnAndItsNotesButtonOpensTheNot
     EXPECT_FALSE(cards->panel()->isVisible());
     EXPECT_TRUE(panel->isVisible());
     panel->hide();
+}
+
+// The news of the launched application reaches its controller's pill: a meeting's failure and
+// the words just learned show there, each for its time, the words kept for the pill's undo, and
+// a meeting that starts opens the notepad when the setting says so.
+TEST_F(AppDelegateStartupTest, NewsShowsInTheLaunchedPillAndAStartedMeetingOpensTheNotepad)
+{
+    SettingsStore().setHasCompletedOnboarding(true);
+    launch();
+    MeetingController* meetings = delegate->meetings();
+    ASSERT_TRUE(meetings);
+    ASSERT_NE(controller->pillHUD(), nullptr);
+    PillModel& pill = controller->pillHUD()->model();
+    using Event = MeetingControlling::Event;
+
+    emit meetings->happened({ Event::StartFailed { QStringLiteral("No microphone here") } });
+    settle();
+    EXPECT_EQ(pill.kind(), PillState::Kind::notice);
+    EXPECT_EQ(pill.message(), QStringLiteral("No microphone here"));
+    clock.advance(7s);
+    settle();
+    EXPECT_NE(pill.kind(), PillState::Kind::notice);
+
+    const QStringList words { QStringLiteral("Kubernetes") };
+    controller->showLearnedWords(words);
+    settle();
+    EXPECT_EQ(pill.kind(), PillState::Kind::notice);
+    EXPECT_EQ(pill.message(), QStringLiteral("Added \u201cKubernetes\u201d to Words"));
+    EXPECT_EQ(controller->lastLearnedWords(), words);
+    clock.advance(7s);
+    settle();
+    EXPECT_NE(pill.kind(), PillState::Kind::notice);
+
+    // The notepad opens only on a meeting: the last one recorded.
+    MeetingNotepad* notepad = delegate->services().notepad();
+    MeetingNotesPanel* panel = delegate->services().notesPanel();
+    ASSERT_TRUE(notepad && panel);
+    MeetingNotepad::State state;
+    state.lastMeetingID = QUuid::createUuid();
+    notepad->setState(state);
+    for (const bool opens : { false, true }) {
+        SettingsStore().setMeetingOpensNotepad(opens);
+        emit meetings->happened({ Event::Started {} });
+        settle();
+        EXPECT_EQ(panel->isVisible(), opens) << opens;
+        panel->hide();
+    }
 }
 
 TEST_F(AppDelegateStartupTest, TheTalkKeyOnOnboardingsKeyStepIsPracticeShownAsHeld)

@@ -125,10 +125,9 @@ TEST(MainWindowModel, ActsOnPostedSectionsAndSettings)
     MainWindowModel model;
     std::vector<std::optional<QString>> anchors;
     int shows = 0;
-    model.setActions({ .openSettings = [&](const auto& anchor) { anchors.push_back(anchor); },
-        .showSetup = {},
-        .openUpdate = {},
-        .show = [&] { ++shows; } });
+    QObject::connect(&model, &MainWindowModel::settingsRequested,
+        [&](const std::optional<QString>& anchor) { anchors.push_back(anchor); });
+    QObject::connect(&model, &MainWindowModel::showRequested, [&] { ++shows; });
 
     NotificationCenter::defaultCenter().post(
         QString::fromLatin1(openSectionName), QStringLiteral("Insights"));

@@ -122,8 +122,8 @@ TEST(WeeklyReportModel, SharesIntoAPrivateFolderOfItsOwn)
 
     WeeklyReportModel report;
     QString shared;
-    report.setActions(
-        { .chooseSavePath = {}, .share = [&](const QString& path) { shared = path; } });
+    QObject::connect(
+        &report, &WeeklyReportModel::shareRequested, [&](const QString& path) { shared = path; });
     report.show(QStringLiteral("report-2026-12-14"), QStringLiteral("<h1>Week</h1>"));
     report.share();
     EXPECT_EQ(shared, QDir(folder).filePath(QStringLiteral("Lumavert week of 2026-12-14.html")));
@@ -149,7 +149,7 @@ TEST(WeeklyReportModel, AFolderThatIsALinkIsRefused)
 
     WeeklyReportModel report;
     int shares = 0;
-    report.setActions({ .chooseSavePath = {}, .share = [&](const QString&) { ++shares; } });
+    QObject::connect(&report, &WeeklyReportModel::shareRequested, [&] { ++shares; });
     report.show(QStringLiteral("report-2026-12-14"), QStringLiteral("<p>x</p>"));
     report.share();
     EXPECT_EQ(shares, 0);
@@ -165,12 +165,11 @@ TEST(WeeklyReportModel, SavesPdfAndHtmlWhereTheUserChoseAndShowsAFailure)
     QStringList asked;
     QString target;
     report.setActions({ .chooseSavePath = [&](const QString& name) -> std::optional<QString> {
-                           asked << name;
-                           if (target.isEmpty())
-                               return std::nullopt;
-                           return target;
-                       },
-        .share = {} });
+        asked << name;
+        if (target.isEmpty())
+            return std::nullopt;
+        return target;
+    } });
     report.show(QStringLiteral("report-2026-12-14"), QStringLiteral("<h1>Your week</h1><p>é</p>"));
 
     report.savePdf();

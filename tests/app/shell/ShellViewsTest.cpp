@@ -188,10 +188,8 @@ TEST_F(ShellViews, CtrlCommaOpensTheSettingsAsTheMenusSay)
 {
     ASSERT_TRUE(mainView());
     std::vector<std::optional<QString>> anchors;
-    mainModel.setActions({ .openSettings = [&](const auto& anchor) { anchors.push_back(anchor); },
-        .showSetup = {},
-        .openUpdate = {},
-        .show = {} });
+    QObject::connect(&mainModel, &MainWindowModel::settingsRequested,
+        [&](const std::optional<QString>& anchor) { anchors.push_back(anchor); });
     harness.window().requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&harness.window()));
     QTest::keyClick(&harness.window(), Qt::Key_Comma, Qt::ControlModifier);
@@ -216,10 +214,9 @@ TEST_F(ShellViews, TheHeaderStandsOnceAndTheUpdateRowFollowsTheUpdate)
     EXPECT_FALSE(shown("updateRow"));
     std::vector<std::optional<QString>> anchors;
     int updates = 0;
-    mainModel.setActions({ .openSettings = [&](const auto& anchor) { anchors.push_back(anchor); },
-        .showSetup = {},
-        .openUpdate = [&] { ++updates; },
-        .show = {} });
+    QObject::connect(&mainModel, &MainWindowModel::settingsRequested,
+        [&](const std::optional<QString>& anchor) { anchors.push_back(anchor); });
+    QObject::connect(&mainModel, &MainWindowModel::updateRequested, [&] { ++updates; });
     mainModel.setUpdateReady(true);
     harness.settle();
     ASSERT_TRUE(shown("updateRow"));
@@ -235,10 +232,9 @@ TEST_F(ShellViews, HelpAndPauseMenusActThroughTheirItems)
     ASSERT_TRUE(mainView());
     std::vector<std::optional<QString>> anchors;
     int setups = 0;
-    mainModel.setActions({ .openSettings = [&](const auto& anchor) { anchors.push_back(anchor); },
-        .showSetup = [&] { ++setups; },
-        .openUpdate = {},
-        .show = {} });
+    QObject::connect(&mainModel, &MainWindowModel::settingsRequested,
+        [&](const std::optional<QString>& anchor) { anchors.push_back(anchor); });
+    QObject::connect(&mainModel, &MainWindowModel::setupRequested, [&] { ++setups; });
     // Menus open in the window's overlay, outside the view's own tree.
     QQuickItem* overlay = harness.window().contentItem();
     click(item("helpRow"));
@@ -395,12 +391,11 @@ TEST_F(ShellViews, WhatsNewShowsBlocksAsPlainTextAndItsButtonsFollowInstallable)
 {
     int closes = 0;
     int installs = 0;
-    whatsNew.setActions({ .close = [&] { ++closes; },
-        .install =
-            [&] {
-                EXPECT_EQ(closes, 1) << "closes before it installs";
-                ++installs;
-            } });
+    QObject::connect(&whatsNew, &WhatsNewModel::closeRequested, [&] { ++closes; });
+    QObject::connect(&whatsNew, &WhatsNewModel::installRequested, [&] {
+        EXPECT_EQ(closes, 1) << "closes before it installs";
+        ++installs;
+    });
     whatsNew.setContent({ QStringLiteral("2.4.1"), QStringLiteral("812"),
                             QStringLiteral("<h2>New</h2><p>A &lt;b&gt;bold&lt;/b&gt; claim</p>"
                                            "<li><img src=x>Fixed</li>") },
@@ -431,8 +426,8 @@ TEST_F(ShellViews, UpdateCardNamesTheBuildAndShowsASummaryOnlyWhenThereIsOne)
 {
     int installs = 0;
     int dismissals = 0;
-    card.setActions(
-        { .whatsNew = {}, .install = [&] { ++installs; }, .dismiss = [&] { ++dismissals; } });
+    QObject::connect(&card, &UpdateCardModel::installRequested, [&] { ++installs; });
+    QObject::connect(&card, &UpdateCardModel::dismissRequested, [&] { ++dismissals; });
     ASSERT_TRUE(load("UpdateCardView { width: 480; height: 140; model: cardModel }"));
     EXPECT_FALSE(shown("card"));
 
@@ -492,12 +487,9 @@ TEST_F(ShellViews, ThemeMenuMarksTheChosenModeAndShowsTheAppearanceDrawn)
 
 TEST_F(ShellViews, WeeklyReportShowsItsSaveFailure)
 {
-    report.setActions({ .chooseSavePath =
-                            [](const QString&) {
-                                return std::optional<QString>(
-                                    QStringLiteral("/nonexistent-folder/report.html"));
-                            },
-        .share = {} });
+    report.setActions({ .chooseSavePath = [](const QString&) {
+        return std::optional<QString>(QStringLiteral("/nonexistent-folder/report.html"));
+    } });
     report.show(QStringLiteral("report-2026-12-14"), QStringLiteral("<h1>Your week</h1>"));
     ASSERT_TRUE(load("WeeklyReportView { width: 820; height: 600; model: reportModel }"));
     EXPECT_FALSE(shown("saveError"));

@@ -12,7 +12,9 @@ namespace {
 TEST(TerminationSignals, EachEndingSignalArrivesOnTheEventLoopAndNothingElse)
 {
     QList<int> received;
-    TerminationSignals handler([&](int signal) { received << signal; });
+    TerminationSignals handler;
+    QObject::connect(
+        &handler, &TerminationSignals::received, [&](int signal) { received << signal; });
     ASSERT_TRUE(handler.isInstalled());
 
     for (const int signal : { SIGTERM, SIGINT, SIGHUP }) {
@@ -25,7 +27,7 @@ TEST(TerminationSignals, EachEndingSignalArrivesOnTheEventLoopAndNothingElse)
     }
 
     // A second handler in the same process stays out of the way of the first.
-    TerminationSignals second([](int) {});
+    TerminationSignals second;
     EXPECT_FALSE(second.isInstalled());
     received.clear();
     ASSERT_EQ(::raise(SIGTERM), 0);

@@ -63,8 +63,8 @@ TEST(DBusPowerState, TellsOfTheComingSleepButNotOfTheWakeUp)
     DBusPowerState power(QDBusConnection::sessionBus());
     int sleeps = 0;
     int others = 0;
-    power.addSleepListener([&] { ++sleeps; });
-    power.addSleepListener([&] { ++others; });
+    QObject::connect(&power, &PowerState::aboutToSleep, [&] { ++sleeps; });
+    QObject::connect(&power, &PowerState::aboutToSleep, [&] { ++others; });
     auto announce = [&](bool starting) {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
@@ -96,8 +96,8 @@ TEST(DBusPowerState, TellsOfTheWakeUpOnlyToWakeListeners)
     DBusPowerState power(QDBusConnection::sessionBus());
     int sleeps = 0;
     int wakes = 0;
-    power.addSleepListener([&] { ++sleeps; });
-    power.addWakeListener([&] { ++wakes; });
+    QObject::connect(&power, &PowerState::aboutToSleep, [&] { ++sleeps; });
+    QObject::connect(&power, &PowerState::wokeUp, [&] { ++wakes; });
     auto announce = [&](bool starting) {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
