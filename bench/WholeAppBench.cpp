@@ -731,6 +731,9 @@ int main(int argc, char** argv)
     static const QRegularExpression captureStart(QStringLiteral("capture start: ([0-9.]+)ms"));
     std::vector<double> engineStart;
     for (int round = 0; round < rounds; ++round) {
+        // The launches before took the focus with their main windows; without it the text
+        // goes by a paste the entry never reads.
+        field.focus();
         field.ask(QStringLiteral("set  0"));
         spinUntil([] { return false; }, 300);
         const qsizetype from = app.log().size();
@@ -773,13 +776,27 @@ int main(int argc, char** argv)
         const auto keyUp = SteadyClock::now();
         const qsizetype keyUpFrom = app.log().size();
         key.set(false);
-        const bool landed
-            = spinUntil([&] { return field.ask(QStringLiteral("text"), 2000) == kSpoken; }, 20000);
+        // The words land as the finishing fitted them (capitals, spacing, punctuation), not
+        // always as spoken: the stage ends with the first text in the emptied field.
+        QString landedText;
+        const bool landed = spinUntil(
+            [&] {
+                landedText = field.ask(QStringLiteral("text"), 2000);
+                return !landedText.isEmpty();
+            },
+            20000);
         if (!landed) {
-            fprintf(stderr, "round %d: the text never arrived\n", round);
+            // How the dictation ended tells a paste nobody read from a failed one.
+            static const QRegularExpression ended(QStringLiteral("state → ([^\n]+)"));
+            QString last = QStringLiteral("no end");
+            for (auto it = ended.globalMatch(app.log(), keyUpFrom); it.hasNext();)
+                last = it.next().captured(1);
+            fprintf(stderr, "round %d: the text never arrived (%s)\n", round, qPrintable(last));
             continue;
         }
         keyUpToText.push_back(msSince(keyUp));
+        if (round == 0 && landedText != kSpoken)
+            printf("key-up to text: the words landed as \"%s\"\n", qPrintable(landedText));
         const double textAt = monotonicMs(SteadyClock::now());
         app.waitForLog(QStringLiteral("state → done"), 10000, from);
         const QString log = app.log();

@@ -392,12 +392,6 @@ void AgentOrb::setFrameTime(double t)
     changed();
 }
 
-void AgentOrb::pace()
-{
-    const bool lively = m_thinking || m_springTarget > 0 || settling();
-    m_timeline.setInterval(lively ? fullRate : slowTurnRate);
-}
-
 int AgentOrb::discsBlurred()
 {
     return blurredCount.load();
@@ -412,7 +406,6 @@ void AgentOrb::settleLater()
 {
     // A still orb still eases into a new level or thinking state; its clock stops after.
     QTimer::singleShot(int(settleTime * 1000) + 50, this, [this] {
-        pace();
         m_timeline.follow();
         update();
     });
@@ -420,7 +413,6 @@ void AgentOrb::settleLater()
 
 void AgentOrb::changed()
 {
-    pace();
     m_timeline.follow();
     update();
     emit inputsChanged();

@@ -106,10 +106,10 @@ public:
     double frameTime() const { return m_frameTime; }
     void setFrameTime(double t);
     bool animating() const { return m_timeline.isRunning(); }
-    // The time between two frames while it moves: the silent, unthinking orb only turns its slow
-    // swirl, a fraction of a pixel a frame at the full rate, and is drawn less often.
+    // The time between two frames while it moves. The silent, unthinking orb stands still: its
+    // slow swirl alone is not worth a window's frames at rest, so it turns with the voice, while
+    // the agent thinks and while a change eases in.
     static constexpr std::chrono::milliseconds fullRate { 16 };
-    static constexpr std::chrono::milliseconds slowTurnRate { 66 };
     std::chrono::milliseconds frameInterval() const { return m_timeline.interval(); }
 
     // The inputs at time `t`, from the state the changes left.
@@ -126,8 +126,8 @@ private:
     // Within the ease of the last change of level or thinking.
     bool settling() const;
     void settleLater();
-    // The frame rate for what moves now.
-    void pace();
+    // The voice or the thinking move it.
+    bool lively() const { return m_thinking || m_springTarget > 0; }
     static constexpr double settleTime = 0.4;
     void changed();
 
@@ -154,7 +154,7 @@ private:
     QImage m_glowDisc;
     QImage m_swirlDisc;
     PaintTimeline m_timeline { *this, fullRate,
-        [this] { return std::isnan(m_frameTime) && (!still() || settling()); } };
+        [this] { return std::isnan(m_frameTime) && ((!still() && lively()) || settling()); } };
 };
 
 } // namespace lumavert

@@ -107,6 +107,7 @@ Item {
             anchors.fill: parent
             glassStyle: "floating"
             radius: view.drawnRadius
+            busy: view.panel !== null && view.panel.busy
         }
         // The orb's sweep of accent colours, gone as the card opens.
         Rectangle {

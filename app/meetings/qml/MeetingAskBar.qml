@@ -165,12 +165,14 @@ Item {
                     border.color: bar.pending || bar.fieldFocused ? Tokens.aiColor(0.3, 0.9) : Tokens.hairline
                 }
             }
-            // The animated rim while a question is answered or the field has the focus.
+            // The rim while a question is answered or the field has the focus; it turns only
+            // while the answer comes, so a focused field left alone draws nothing.
             PillGlow {
                 objectName: "askRim"
                 anchors.fill: parent
                 radius: -1
                 active: bar.pending || bar.fieldFocused
+                speed: bar.pending ? 60 : 0
             }
             HoverHandler {
                 onHoveredChanged: bar.hovering = hovered

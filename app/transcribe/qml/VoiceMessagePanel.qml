@@ -74,6 +74,7 @@ Item {
             anchors.fill: parent
             glassStyle: "floating"
             radius: view.radius
+            busy: view.panel !== null && (!view.panel.allReady || view.panel.summary.state === "working")
         }
 
         // Header.

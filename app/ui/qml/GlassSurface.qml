@@ -2,8 +2,8 @@ import QtQuick
 import Lumavert.Ui
 
 // A floating surface behind its content: one of the looks "tinted" (with `tint`), "pill",
-// "regular", "floating" (the floating panels, with their turning rim), "off" and "pillPlain", in
-// a rounded rectangle (`radius` below 0 makes a capsule).
+// "regular", "floating" (the floating panels, with their rim, which turns while `busy`), "off"
+// and "pillPlain", in a rounded rectangle (`radius` below 0 makes a capsule).
 Item {
     id: glass
 
@@ -12,6 +12,9 @@ Item {
     property real radius: -1
     property string pillStyle: Theme.pillStyle
     property bool dark: Tokens.dark
+    // The panel works (an answer, a tool, a transcript comes): its rim turns. A panel left
+    // alone draws nothing.
+    property bool busy: false
     default property alias content: holder.data
 
     implicitWidth: holder.children.length ? holder.children[0].implicitWidth : 0
@@ -43,7 +46,7 @@ Item {
             form: "panel"
             dark: glass.dark
             radius: glass.radius
-            speed: 360 / 14
+            speed: glass.busy ? 360 / 14 : 0
         }
     }
     GlassLayer {

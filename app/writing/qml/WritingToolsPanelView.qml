@@ -57,6 +57,7 @@ Item {
         height: stack.implicitHeight
         glassStyle: "floating"
         radius: 22
+        busy: !!(view.panel && view.panel.running)
 
         Column {
             id: stack

@@ -68,8 +68,13 @@ TEST(PaintTimelineTest, EachMovingItemKeepsItsClockOnlyWhileShownAndMoving)
 {
     expectClockOnlyWhileShownAndMoving<ThinkingDots>();
     expectClockOnlyWhileShownAndMoving<LumavertWaveform>();
+    // The orb moves while the agent thinks; set on its own clock, so that the change has eased
+    // in by the time the real one is followed.
     expectClockOnlyWhileShownAndMoving<AgentOrb>(
-        { [](AgentOrb& orb) { orb.setSnapshotMode(true); } });
+        { [](AgentOrb& orb) { orb.setSnapshotMode(true); } }, [](AgentOrb& orb) {
+            orb.setFrameTime(-100);
+            orb.setThinking(true);
+        });
     expectClockOnlyWhileShownAndMoving<PillGlow>({
         [](PillGlow& glow) { glow.setSnapshotMode(true); },
         [](PillGlow& glow) { glow.setSpeed(0); },

@@ -2,6 +2,7 @@
 #include "app/ui/DrawnCheckmark.h"
 #include "app/ui/ProgressRing.h"
 #include "app/ui/ThemeRuntime.h"
+#include "tests/support/TestSupport.h"
 
 #include <QPainter>
 
@@ -252,28 +253,37 @@ TEST(AgentOrbPaint, aTurningOrbBlursItsDiscsOnlyWhenItsLookChanges)
     EXPECT_NE(paintItem(again, { 48, 48 }), first);
 }
 
-// The silent, unthinking orb only turns its slow swirl: it is drawn at a slower pace than while
-// the voice or the thinking move it.
-TEST(AgentOrbPaint, theSilentOrbIsDrawnAtASlowerPace)
+// The silent, unthinking orb stands still, so that a shown window at rest draws nothing; the voice
+// and the thinking move it at the full rate.
+TEST(AgentOrbPaint, theSilentOrbStandsStillAndTheVoiceOrTheThinkingMoveIt)
 {
     struct Case
     {
         const char* name;
         std::function<void(AgentOrb&)> set;
-        std::chrono::milliseconds interval;
+        bool moving;
     };
     const Case cases[] = {
-        { "silent", [](AgentOrb&) {}, AgentOrb::slowTurnRate },
-        { "with the voice", [](AgentOrb& orb) { orb.setLevel(0.6); }, AgentOrb::fullRate },
-        { "thinking", [](AgentOrb& orb) { orb.setThinking(true); }, AgentOrb::fullRate },
+        { "silent", [](AgentOrb&) {}, false },
+        { "with the voice", [](AgentOrb& orb) { orb.setLevel(0.6); }, true },
+        { "thinking", [](AgentOrb& orb) { orb.setThinking(true); }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AgentOrb orb;
         orb.setSize(20);
         c.set(orb);
-        EXPECT_EQ(orb.frameInterval(), c.interval);
+        EXPECT_EQ(orb.animating(), c.moving);
+        if (c.moving) {
+            EXPECT_EQ(orb.frameInterval(), AgentOrb::fullRate);
+        }
     }
+    // Once the voice falls silent and its ease is over, the clock stops again.
+    AgentOrb orb;
+    orb.setLevel(0.6);
+    orb.setLevel(0);
+    EXPECT_TRUE(orb.animating()) << "easing back";
+    EXPECT_TRUE(test::spinUntil([&] { return !orb.animating(); }, 3000));
 }
 
 TEST(DrawnCheckmarkPaint, DrawsFromItsLeftEndInInkOrTheGradient)

@@ -578,6 +578,35 @@ TEST_F(QmlComponents, GlassRimLetsClicksThrough)
     EXPECT_EQ(root->property("clicks").toInt(), 1);
 }
 
+// A floating panel stays up while its answer is read: its rim turns only while the panel works,
+// and a panel left alone draws no frame.
+TEST_F(QmlComponents, AFloatingRimTurnsOnlyWhileThePanelWorks)
+{
+    QQuickItem* root = load(R"(Item {
+        width: 300; height: 200
+        GlassSurface { objectName: "panel"; anchors.fill: parent; anchors.margins: 30; glassStyle: "floating"; radius: 22 }
+    })");
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(harness.waitForBehaviors());
+    int frames = 0;
+    QObject::connect(
+        &harness.window(), &QQuickWindow::afterRendering, &harness.window(), [&] { ++frames; },
+        Qt::DirectConnection);
+    const auto framesOver = [&](int ms) {
+        frames = 0;
+        test::spinUntil([] { return false; }, ms);
+        return frames;
+    };
+    EXPECT_EQ(framesOver(500), 0) << "left alone";
+    harness.find(QStringLiteral("panel"))->setProperty("busy", true);
+    EXPECT_GT(framesOver(500), 3) << "working";
+    // Its last frame draws the rim still, then nothing more.
+    frames = 0;
+    harness.find(QStringLiteral("panel"))->setProperty("busy", false);
+    EXPECT_TRUE(test::spinUntil([&] { return frames > 0; }, 2000));
+    EXPECT_EQ(framesOver(500), 0) << "done";
+}
+
 class AppearanceRowsView : public QmlComponents
 {
 protected:

@@ -9,7 +9,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlContext>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -263,6 +265,46 @@ TEST_F(MeetingAskBarViewTest, EscapeClosesTheCardThenLeavesTheFieldAndHintsTurnA
     h.settle();
     EXPECT_EQ(h.find(QStringLiteral("askPlaceholder"))->property("text").toString(),
         model->hints().value(1));
+    expectNoWarnings();
+}
+
+// The notepad opens with its ask field focused and is then left alone for hours: the bar draws
+// nothing at rest (the cursor's blink aside, off here), and its rim and orb move only while an
+// answer comes.
+TEST_F(MeetingAskBarViewTest, AFocusedFieldLeftAloneDrawsNothingAndAnAnswerComingMoves)
+{
+    const int blink = QGuiApplication::styleHints()->cursorFlashTime();
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    auto* field = h.find(QStringLiteral("askField"));
+    field->forceActiveFocus();
+    ASSERT_TRUE(h.waitForBehaviors());
+    ASSERT_TRUE(field->hasActiveFocus());
+    int frames = 0;
+    QObject::connect(
+        &h.window(), &QQuickWindow::afterRendering, &h.window(), [&] { ++frames; },
+        Qt::DirectConnection);
+    // Past the ease of any change the focus made, then counted.
+    test::spinUntil([] { return false; }, 600);
+    const auto framesOver = [&](int ms) {
+        frames = 0;
+        test::spinUntil([] { return false; }, ms);
+        return frames;
+    };
+    EXPECT_EQ(framesOver(600), 0) << "focused and left alone";
+
+    type(h, QStringLiteral("Who owns the launch?"));
+    press(h, Qt::Key_Return);
+    ASSERT_EQ(model->pending(), QStringLiteral("Who owns the launch?"));
+    EXPECT_GT(framesOver(600), 3) << "an answer coming";
+
+    answer();
+    ASSERT_TRUE(h.waitForBehaviors());
+    ASSERT_FALSE(model->pending());
+    test::spinUntil([] { return false; }, 600);
+    EXPECT_EQ(framesOver(600), 0) << "answered and left alone";
+    QGuiApplication::styleHints()->setCursorFlashTime(blink);
     expectNoWarnings();
 }
 
