@@ -59,7 +59,9 @@ QString talkKeyNote(const SettingsValues& values)
         return QStringLiteral(
             "This desktop lets no app hear a held key. In its keyboard settings, add a shortcut "
             "that runs “lumavert --toggle-hands-free”: one press starts dictating, the next "
-            "stops.");
+            "stops. Shortcuts that run “lumavert --writing-tools” (the writing tools over the "
+            "selected text) and “lumavert --toggle-ask” (one press starts a spoken request, "
+            "the next sends it) stand in for those chords.");
     const TalkKeySource source = values.platform.talkKeySource;
     if (source == TalkKeySource::desktopShortcuts) {
         QString note = QStringLiteral("This desktop tells Lumavert only when Ctrl or Alt is "

@@ -124,6 +124,11 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     , m_options(std::move(options))
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
     , m_services(std::make_unique<AppServices>())
+    , m_shortcutOptions([this] { m_urlCommands->commands().toggleHandsFree(); },
+          [this](const QString& name) {
+              if (m_shortcuts)
+                  m_shortcuts->handle(name);
+          })
 {
 }
 
@@ -230,7 +235,7 @@ void AppDelegate::handleSecondLaunch(const QStringList& arguments)
     const bool nothingToOpen
         = std::all_of(arguments.begin(), arguments.end(), [](const QString& argument) {
               return (argument.isEmpty() || argument.startsWith(u'-'))
-                  && argument != QLatin1String(UrlCommands::toggleHandsFreeOption);
+                  && !ShortcutOptions::isOption(argument);
           });
     const bool atLogin = arguments.contains(QString::fromLatin1(LoginItem::launchArgument));
     if (nothingToOpen && !atLogin && !isLaunching() && m_dictationController)
@@ -243,13 +248,8 @@ void AppDelegate::handleArguments(const QStringList& arguments)
 {
     QStringList files;
     for (const QString& argument : arguments) {
-        if (argument == QLatin1String(UrlCommands::toggleHandsFreeOption)) {
-            if (isLaunching())
-                m_pendingToggle = !m_pendingToggle;
-            else
-                m_urlCommands->commands().toggleHandsFree();
+        if (m_shortcutOptions.take(argument, isLaunching()))
             continue;
-        }
         if (argument.isEmpty() || argument.startsWith(QLatin1Char('-')))
             continue;
         if (const auto url = asUrlCommand(argument))
@@ -378,7 +378,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     StartupTrace::mark("status item");
     controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty()
-        && !m_pendingToggle);
+        && !m_shortcutOptions.waiting());
     m_dictationController = std::move(controller);
     if (m_dictation)
         connect(m_dictation, &DictationController::otherPillActionRequested, this,
@@ -429,8 +429,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     for (const QString& url : std::exchange(m_pendingLaunchURLs, {}))
         m_urlCommands->commands().parseURLCommand(url);
-    if (std::exchange(m_pendingToggle, false))
-        m_urlCommands->commands().toggleHandsFree();
+    m_shortcutOptions.launched();
     if (!m_pendingFiles.isEmpty())
         handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
 

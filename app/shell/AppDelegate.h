@@ -2,6 +2,7 @@
 
 #include "app/dictation/DictationController.h"
 #include "app/dictation/DictationControlling.h"
+#include "app/shell/ShortcutOptions.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UrlCommandsWiring.h"
 #include "core/agent/LocalAsk.h"
@@ -182,8 +183,7 @@ private:
     std::unique_ptr<UrlCommandsWiring> m_urlCommands;
     std::unique_ptr<UpdatesWiring> m_updates;
     QStringList m_pendingLaunchURLs;
-    // The hands-free toggle ran an odd number of times while launching.
-    bool m_pendingToggle = false;
+    ShortcutOptions m_shortcutOptions;
     QStringList m_pendingFiles;
     bool m_userLaunch = true;
     std::unique_ptr<TrayWiring> m_tray;

@@ -178,8 +178,11 @@ std::shared_ptr<KeyEvents> keyEvents()
     const bool needsShortcut = talkKeyNeedsShortcut(
         processSession(), tap, tap == KeyTap::keyboardDevices && anyKeyboardDeviceReadable());
     SettingsValues::setTalkKeyNeedsShortcut(needsShortcut);
-    if (needsShortcut)
+    if (needsShortcut) {
         noteChoice("hands-free toggle", "for a desktop shortcut: lumavert --toggle-hands-free");
+        noteChoice("writing tools and Ask",
+            "for desktop shortcuts: lumavert --writing-tools, lumavert --toggle-ask");
+    }
     switch (tap) {
     case KeyTap::portalShortcuts:
         noteChoice("talk key", "the portal's global shortcuts");

@@ -2,6 +2,7 @@
 #include "app/settings/SettingsPane.h"
 #include "app/settings/SettingsTexts.h"
 #include "app/settings/ShortcutsTab.h"
+#include "app/shell/ShortcutOptions.h"
 #include "core/cloud/LiveStats.h"
 #include "core/finishing/ContextHintsStore.h"
 #include "core/foundation/FeatureChecklist.h"
@@ -597,6 +598,13 @@ TEST(SettingsTextsTest, WhereNoHeldKeyIsHeardTheNoteNamesTheToggleCommand)
             EXPECT_TRUE(note.contains(QString::fromUtf8(c.says))) << note.toStdString();
         else
             EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+        // Where no held key is heard no chord is either: the note names every command that
+        // stands in for one, as the application takes it.
+        for (const char* option :
+            { ShortcutOptions::writingToolsOption, ShortcutOptions::toggleAskOption }) {
+            const QString command = QStringLiteral("“lumavert %1”").arg(QLatin1String(option));
+            EXPECT_EQ(note.contains(command), c.needsShortcut) << note.toStdString();
+        }
     }
 }
 

@@ -228,6 +228,19 @@ TEST_F(AppDelegateTest, LaunchingAgainWithNothingToOpenOpensTheMainWindow)
     calls.clear();
     delegate.handleSecondLaunch({ QStringLiteral("/x/a.wav") });
     EXPECT_EQ(calls, QStringList { QStringLiteral("import /x/a.wav") });
+
+    // A desktop shortcut's command runs its shortcut and leaves the window as it is; options
+    // of no one's still bring it up.
+    for (const char* option : { UrlCommands::toggleHandsFreeOption,
+             ShortcutOptions::writingToolsOption, ShortcutOptions::toggleAskOption }) {
+        calls.clear();
+        delegate.handleSecondLaunch({ QString::fromLatin1(option) });
+        settle();
+        EXPECT_FALSE(calls.contains(QStringLiteral("main dictation"))) << option;
+    }
+    calls.clear();
+    delegate.handleSecondLaunch({ QStringLiteral("--writing-tool") });
+    EXPECT_EQ(calls, QStringList { QStringLiteral("main dictation") });
 }
 
 // A desktop shortcut runs the application with the toggle each time: the first run launches it,

@@ -1,6 +1,9 @@
+#include "app/shell/ShortcutOptions.h"
 #include "app/shell/UrlCommands.h"
 #include "tests/app/wayland/WaylandWhole.h"
+#include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/WholeAppTest.h"
+#include "tests/core/cloud/GeminiTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +15,13 @@
 namespace lumavert::test {
 namespace {
 
-// The toggle's shortcut, as wtype names its keys and sway its binding.
-const QStringList kShortcutKeys { QStringLiteral("-M"), QStringLiteral("logo"),
-    QStringLiteral("-M"), QStringLiteral("shift"), QStringLiteral("-k"), QStringLiteral("d"),
-    QStringLiteral("-m"), QStringLiteral("shift"), QStringLiteral("-m"), QStringLiteral("logo") };
-const QString kBinding = QStringLiteral("Mod4+Shift+d");
+// A shortcut of sway's, Super+Shift and a letter, as wtype presses it and sway binds it.
+QStringList shortcutKeys(const QString& letter)
+{
+    return { QStringLiteral("-M"), QStringLiteral("logo"), QStringLiteral("-M"),
+        QStringLiteral("shift"), QStringLiteral("-k"), letter, QStringLiteral("-m"),
+        QStringLiteral("shift"), QStringLiteral("-m"), QStringLiteral("logo") };
+}
 // scripts/sway-session's one headless output.
 const QRect kOutput(0, 0, 1280, 800);
 
@@ -42,27 +47,40 @@ protected:
         bindToggle();
     }
 
-    // The line a user adds to sway's configuration, given at run time: the key runs the
-    // application with the toggle, in this launch's home, as the session's user.
-    void bindToggle()
+    // The line a user adds to sway's configuration, given at run time: Super+Shift+`letter`
+    // runs the application with `option`, in this launch's home, as the session's user.
+    void bindCommand(const QString& letter, const char* option)
     {
-        const QString script = m_home->root() + QStringLiteral("/toggle-hands-free");
+        const QString root = m_home->root();
+        const QString script = root + QStringLiteral("/") + QLatin1String(option).mid(2);
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const QString root = m_home->root();
         file.write(QStringLiteral("#!/bin/sh\nexec env HOME=%1/home XDG_DATA_HOME=%1/data "
                                   "XDG_CONFIG_HOME=%1/config XDG_CACHE_HOME=%1/cache "
-                                  "TMPDIR=%1/tmp %2 %3 >>%1/toggle.log 2>&1\n")
+                                  "TMPDIR=%1/tmp %2 %3 >>%1/shortcuts.log 2>&1\n")
                        .arg(root,
                            qEnvironmentVariable(
                                "LUMAVERT_EXECUTABLE", QStringLiteral(LUMAVERT_EXECUTABLE)),
-                           QString::fromLatin1(UrlCommands::toggleHandsFreeOption))
+                           QString::fromLatin1(option))
                        .toUtf8());
         file.close();
         ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
         ASSERT_TRUE(runProgram(QStringLiteral("swaymsg"),
-            { QStringLiteral("bindsym"), kBinding, QStringLiteral("exec"),
-                qEnvironmentVariable("LUMAVERT_SWAY_AS_USER"), script }));
+            { QStringLiteral("bindsym"), QStringLiteral("Mod4+Shift+") + letter,
+                QStringLiteral("exec"), qEnvironmentVariable("LUMAVERT_SWAY_AS_USER"), script }));
+    }
+
+    void bindToggle() { bindCommand(QStringLiteral("d"), UrlCommands::toggleHandsFreeOption); }
+
+    // Presses Super+Shift+`letter`; true once the running application logged `taken` once
+    // more: sway starts a second launch that hands it over, which on a loaded machine takes a
+    // while.
+    bool pressShortcut(const QString& letter, const QString& taken)
+    {
+        const qsizetype before = m_app ? m_app->log().count(taken) : 0;
+        if (!runProgram(QStringLiteral("wtype"), shortcutKeys(letter)))
+            return false;
+        return !m_app || spinUntil([&] { return m_app->log().count(taken) > before; }, 60000);
     }
 
     void TearDown() override
@@ -71,21 +89,14 @@ protected:
         WholeAppTest::TearDown();
     }
 
-    // Each change of the "talk key" is one press of the toggle: down starts, up finishes. Back
-    // once the running application took it: sway starts a second launch that hands it over,
-    // which on a loaded machine takes a while.
+    // Each change of the "talk key" is one press of the toggle: down starts, up finishes.
     void setTalkKey(bool down) override
     {
         if (down == m_on)
             return;
         m_on = down;
-        const QString taken = QStringLiteral("hands-free toggle:");
-        const qsizetype before = m_app ? m_app->log().count(taken) : 0;
-        EXPECT_TRUE(runProgram(QStringLiteral("wtype"), kShortcutKeys));
-        if (m_app) {
-            EXPECT_TRUE(spinUntil([&] { return m_app->log().count(taken) > before; }, 60000))
-                << "the toggle never reached the application";
-        }
+        EXPECT_TRUE(pressShortcut(QStringLiteral("d"), QStringLiteral("hands-free toggle:")))
+            << "the toggle never reached the application";
     }
 
     // The whole output, through the compositor, as `name`.png in LUMAVERT_SCREENSHOT_DIR.
@@ -200,6 +211,109 @@ TEST_P(SwayFirstPressTest, TheFirstPressLaunchesTheApplicationIntoAHandsFreeDict
     EXPECT_TRUE(app->quit());
     m_app = nullptr;
 }
+
+// The writing tools and the agent over a native Wayland GTK 3 entry, from sway keys bound to
+// their commands: no chord of the application's reaches it while that window has the focus.
+class SwayCommandsTest : public SwayWholeTest
+{
+protected:
+    void SetUp() override
+    {
+        // The application's windows on the accessibility bus, for the test to read and press.
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        SwayWholeTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        SwayWholeTest::TearDown();
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    }
+
+    static std::string shown(AppAccessibleTree& tree)
+    {
+        std::string all;
+        for (const AccessibleNode& node : tree.walk())
+            all += node.describe().toStdString() + "\n";
+        return all;
+    }
+};
+
+// A misspelt word selected in the entry, the writing tools' command run from a sway key, Check
+// Grammar's answer put back with Replace: the entry holds the mended sentence.
+TEST_P(SwayCommandsTest, TheWritingToolsCommandMendsTheSelectionInANativeWaylandEntry)
+{
+    m_server->setResponder(
+        [](const FakeGeminiServer::Request& request) -> std::optional<FakeGeminiServer::Answer> {
+            if (!request.path.endsWith(":generateContent"))
+                return std::nullopt;
+            return FakeGeminiServer::Answer::json(200, generateAnswer(QStringLiteral("hello")));
+        });
+    bindCommand(QStringLiteral("w"), ShortcutOptions::writingToolsOption);
+    ASSERT_EQ(m_target->ask(QStringLiteral("set Say helo to all 0")), QStringLiteral("ok"));
+    ASSERT_EQ(m_target->ask(QStringLiteral("select 4 8")), QStringLiteral("ok"));
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    m_app = app.get();
+    EXPECT_TRUE(app->log().contains(QLatin1String("writing tools and Ask: for desktop shortcuts")))
+        << app->log().toStdString();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    ASSERT_TRUE(becomesFront(m_target->pid(), 5000)) << "the entry is not the active window";
+    ASSERT_TRUE(
+        pressShortcut(QStringLiteral("w"), QStringLiteral("desktop shortcut: writingTools")))
+        << app->log().toStdString();
+    ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Writing tools"), 20000))
+        << app->log().toStdString();
+    const auto tool = tree.waitForShown(QStringLiteral("Check Grammar"), 20000);
+    ASSERT_TRUE(tool) << app->log().toStdString() << shown(tree);
+    ASSERT_TRUE(tree.act(*tool)) << tool->describe().toStdString();
+    const auto replace = tree.waitForShown(QStringLiteral("Replace"), 20000);
+    ASSERT_TRUE(replace) << app->log().toStdString() << shown(tree);
+    EXPECT_TRUE(m_server->requests().constLast().body.contains("helo"));
+    ASSERT_TRUE(tree.act(*replace)) << replace->describe().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return m_target->text() == u"Say hello to all"; }, 20000))
+        << m_target->text().toStdString() << "\n"
+        << app->log().toStdString();
+    EXPECT_TRUE(m_target->isRunning()) << "the GTK 3 entry died";
+    EXPECT_TRUE(app->quit());
+    m_app = nullptr;
+}
+
+// The Ask command's key pressed once starts a spoken request, pressed again sends it: the
+// request reaches the agent, and nothing is typed into the entry.
+TEST_P(SwayCommandsTest, TheAskCommandPressedTwiceSendsTheSpokenRequestToTheAgent)
+{
+    const QString request = QStringLiteral("What does this window say?");
+    answerWith(request);
+    const QByteArray agentModel = "/v1beta/models/gemini-3.5-flash:generateContent";
+    m_server->enqueue(agentModel,
+        FakeGeminiServer::Answer::json(200,
+            generateAnswer(
+                QStringLiteral("<answer from=\"screen\">It is an empty text entry.</answer>"))));
+    bindCommand(QStringLiteral("a"), ShortcutOptions::toggleAskOption);
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    m_app = app.get();
+    const qsizetype from = app->log().size();
+    const QString taken = QStringLiteral("desktop shortcut: askAI");
+    ASSERT_TRUE(pressShortcut(QStringLiteral("a"), taken)) << app->log().toStdString();
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    ASSERT_TRUE(pressShortcut(QStringLiteral("a"), taken)) << app->log().mid(from).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !m_server->requests(agentModel).isEmpty(); }, 30000))
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(m_server->requests(agentModel).first().body.contains(request.toUtf8()));
+    EXPECT_TRUE(m_target->text().isEmpty()) << m_target->text().toStdString();
+    EXPECT_TRUE(app->quit());
+    m_app = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gtk3, SwayCommandsTest,
+    ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk }),
+    [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Gtk3, SwayFirstPressTest,
     ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk }),
