@@ -713,6 +713,10 @@ int main(int argc, char** argv)
     idleFigures("after start-up", app.pid(), idleSeconds);
     printMemory("after start-up", app.pid(), memoryFloor.processId());
     restFigures("after start-up", app.pid(), memoryFloor.processId(), idleSeconds);
+    // Without a window manager the floor's window took the input focus as it showed: the
+    // dictations would go to it (and so to the clipboard), not to the entry.
+    if (rounds > 0 && !field.focus())
+        fprintf(stderr, "the GTK entry did not take the focus back\n");
     if (rounds == 0) {
         app.quit();
         memoryFloor.terminate();

@@ -181,8 +181,10 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchTree(
     if (!applications)
         return std::nullopt;
     std::vector<Element> others;
+    bool activeAsked = false;
     for (const Element& application : *applications) {
         if (activePid && applicationProcess(application, timeout) == *activePid) {
+            activeAsked = true;
             // The active window's application has the whole time-out.
             if (const auto windows = m_bus.children(application, timeout)) {
                 if (auto found = searchWindows({ windows->begin(), windows->end() }, timeout))
@@ -192,12 +194,21 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchTree(
             others.push_back(application);
         }
     }
-    return searchWindows(
-        windowsOfResponsive(others, std::min<Timeout>(timeout, othersDeadline)), timeout);
+    // Without an active application on the bus, the one whose field last held the focus is the
+    // person's likely place: a busy moment there must not send the dictation to the clipboard.
+    QString remembered;
+    if (!activeAsked && m_focusEvents) {
+        if (const auto told = m_focusEvents->lastFocused())
+            remembered = told->service;
+    }
+    return searchWindows(windowsOfResponsive(others, std::min<Timeout>(timeout, othersDeadline),
+                             remembered, timeout),
+        timeout);
 }
 
 std::vector<Accessibility::Element> AtspiAccessibility::windowsOfResponsive(
-    const std::vector<Element>& applications, Timeout deadline)
+    const std::vector<Element>& applications, Timeout deadline, const QString& favoured,
+    Timeout favouredTimeout)
 {
     if (!m_bus.isConnected())
         return {};
@@ -206,16 +217,23 @@ std::vector<Accessibility::Element> AtspiAccessibility::windowsOfResponsive(
     {
         std::lock_guard lock(m_mutex);
         for (const Element& application : applications) {
-            const auto until = m_unresponsiveUntil.find(application.service);
-            if (until != m_unresponsiveUntil.end()) {
-                if (until->second > now)
+            const auto left = m_unresponsive.find(application.service);
+            if (left != m_unresponsive.end()) {
+                // Back once it answered the question sent after its miss: a slow moment is
+                // forgiven at once, a hung process stays out.
+                const QDBusPendingCall& probe = left->second.probe;
+                const bool answered = probe.isFinished()
+                    && probe.error().type() != QDBusError::NoReply
+                    && probe.error().type() != QDBusError::Timeout;
+                if (left->second.until > now && !answered)
                     continue;
-                m_unresponsiveUntil.erase(until);
+                m_unresponsive.erase(left);
             }
+            const Timeout wait = application.service == favoured ? favouredTimeout : deadline;
             const QDBusMessage message = QDBusMessage::createMethodCall(application.service,
                 application.path, accessibleInterface, QStringLiteral("GetChildren"));
             asked.emplace_back(
-                application, m_bus.connection().asyncCall(message, int(deadline.count())));
+                application, m_bus.connection().asyncCall(message, int(wait.count())));
         }
     }
     // Sent together, so the waits below end by one deadline in all.
@@ -236,9 +254,15 @@ std::vector<Accessibility::Element> AtspiAccessibility::windowsOfResponsive(
         qCWarning(lcAccessibility).noquote()
             << "AtspiAccessibility: application"
             << (pid ? QString::number(*pid) : QStringLiteral("?"))
-            << "did not answer; left out of focus searches for" << unresponsiveFor.count() << "s";
+            << "did not answer; left out of focus searches until it does, at most"
+            << unresponsiveFor.count() << "s";
+        const QDBusMessage probe = QDBusMessage::createMethodCall(application.service,
+            application.path, accessibleInterface, QStringLiteral("GetChildren"));
+        const QDBusPendingCall sent = m_bus.connection().asyncCall(
+            probe, int(std::chrono::milliseconds(unresponsiveFor).count()));
         std::lock_guard lock(m_mutex);
-        m_unresponsiveUntil[application.service] = now + unresponsiveFor;
+        m_unresponsive.insert_or_assign(
+            application.service, Unresponsive { now + unresponsiveFor, sent });
     }
     return windows;
 }

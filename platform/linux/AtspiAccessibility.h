@@ -4,6 +4,7 @@
 #include "platform/KeySynthesizer.h"
 #include "platform/linux/AtspiBus.h"
 
+#include <QDBusPendingCall>
 #include <QMutex>
 #include <QStringList>
 
@@ -24,7 +25,10 @@ namespace lumavert {
 //
 // AT-SPI has no system-wide focus: the focus search asks the application of the active window
 // first, then all others at once under one short deadline. One that does not answer in time (a
-// frozen process) is left out of the searches for a while, so it cannot stall every insertion.
+// frozen process) is left out of the searches until it answers a question sent after the miss,
+// so it cannot stall every insertion while a slow moment under load costs no more than one
+// search. With no active application on the bus, the one whose field last held the focus has
+// the whole time-out, as the active one would.
 // The bus's focus events spare most searches: the element the last one named (or the last walk
 // found) is asked whether it still holds the focus in the active application, and only when it
 // does not is the tree walked (in a browser a walk takes tens of milliseconds).
@@ -48,7 +52,7 @@ public:
 
     // How long the other applications have, together, to list their windows.
     static constexpr std::chrono::milliseconds othersDeadline { 250 };
-    // How long an application that did not answer then is left out.
+    // How long, at most, an application that did not answer then is left out: until it answers.
     static constexpr std::chrono::seconds unresponsiveFor { 30 };
 
     std::optional<Element> focusedElement(Timeout timeout) override;
@@ -126,9 +130,10 @@ private:
     std::optional<bool> isQt(const Element& element, Timeout timeout);
     static bool isQtToolkit(const QVariant& toolkitName);
     std::optional<Element> searchWindows(const std::vector<Element>& windows, Timeout timeout);
-    // The windows of every application that answers within the deadline, asked all at once.
-    std::vector<Element> windowsOfResponsive(
-        const std::vector<Element>& applications, Timeout deadline);
+    // The windows of every application that answers within the deadline, asked all at once;
+    // the favoured service has its own time-out.
+    std::vector<Element> windowsOfResponsive(const std::vector<Element>& applications,
+        Timeout deadline, const QString& favoured, Timeout favouredTimeout);
     std::optional<qint32> applicationProcess(const Element& application, Timeout timeout);
     std::optional<Element> searchTree(std::optional<qint32> activePid, Timeout timeout);
     // The element the last focus event (or walk) named, while it is focused and shown in the
@@ -146,7 +151,13 @@ private:
     // Bus names are never reused, so a name's process never changes.
     std::map<QString, qint32> m_processOfService;
     std::map<QString, bool> m_qtService;
-    std::map<QString, std::chrono::steady_clock::time_point> m_unresponsiveUntil;
+    struct Unresponsive
+    {
+        std::chrono::steady_clock::time_point until;
+        // A question sent after the miss, with time to spare: its answer lifts the exclusion.
+        QDBusPendingCall probe;
+    };
+    std::map<QString, Unresponsive> m_unresponsive;
 };
 
 } // namespace lumavert

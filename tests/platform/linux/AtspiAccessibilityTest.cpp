@@ -19,6 +19,8 @@
 
 #include <signal.h>
 
+#include <thread>
+
 namespace lumavert::test {
 namespace {
 
@@ -266,6 +268,76 @@ TEST_F(AtspiAccessibilityTest, aFrozenApplicationIsAskedOnceThenLeftOutForAWhile
     accessibility->setActiveProcess([&] { return qint32(field->pid()); });
     EXPECT_EQ(accessibility->focusedElement(1500ms), focused);
     EXPECT_EQ(frozenLines(), 1);
+}
+
+// A process paused for a moment answers its questions late, then promptly: a busy machine.
+class BriefPause
+{
+public:
+    BriefPause(qint64 pid, std::chrono::milliseconds length)
+        : m_pid(pid)
+    {
+        ::kill(pid_t(m_pid), SIGSTOP);
+        m_resume = std::thread([pid, length] {
+            std::this_thread::sleep_for(length);
+            ::kill(pid_t(pid), SIGCONT);
+        });
+    }
+    ~BriefPause()
+    {
+        m_resume.join();
+        ::kill(pid_t(m_pid), SIGCONT);
+    }
+
+private:
+    qint64 m_pid;
+    std::thread m_resume;
+};
+
+// One late answer under load must not send the next dictations to the clipboard: neither one
+// into an application that missed a search's deadline, nor one into the field that last held
+// the focus while its application is slow. No active window is known, as without a window
+// manager, so every search goes through the deadline.
+TEST_F(AtspiAccessibilityTest, anApplicationThatAnsweredLateStillTakesTheDictation)
+{
+    accessibility->setActiveProcess([] { return std::nullopt; });
+    auto slow = focusedField(DesktopField::Kind::gtk);
+    ASSERT_TRUE(slow);
+    const Accessibility::Element slowField = element;
+    auto other = focusedField(DesktopField::Kind::gtk);
+    ASSERT_TRUE(other);
+    const Accessibility::Element otherField = element;
+    test::LogLines log;
+    {
+        BriefPause pause(slow->pid(), 600ms);
+        EXPECT_EQ(accessibility->focusedElement(1500ms), otherField);
+    }
+    EXPECT_EQ(
+        log.lines().filter(QStringLiteral("application %1 did not answer").arg(slow->pid())).size(),
+        1);
+
+    // It answers again: the focus moved into it is found at once, not half a minute later.
+    ASSERT_TRUE(slow->focus());
+    EXPECT_TRUE(spinUntil([&] { return accessibility->focusedElement(1500ms) == slowField; }, 5000))
+        << "the application that answered late is still left out";
+
+    ASSERT_EQ(slow->ask(QStringLiteral("set  0")), QStringLiteral("ok"));
+    DictationContext context;
+    context.targetPID = qint32(slow->pid());
+    InsertionCoordinator::Services services { accessibility, std::make_shared<X11Workspace>(),
+        std::make_shared<FakePasteboard>(), std::make_shared<FakeKeySynthesizer>() };
+    services.fitToSurroundings = [](const QString&) { return true; };
+    InsertionCoordinator coordinator(services);
+    EXPECT_EQ(run(coordinator.insert(QStringLiteral("See you tonight."), context)),
+        InsertionOutcome::inserted);
+    // Slow again while the dictation reads and writes its field.
+    {
+        BriefPause pause(slow->pid(), 600ms);
+        EXPECT_EQ(run(coordinator.insert(QStringLiteral("Testing the pill."), context)),
+            InsertionOutcome::inserted);
+    }
+    EXPECT_EQ(
+        slow->ask(QStringLiteral("text")).toStdString(), "See you tonight. Testing the pill.");
 }
 
 // Under Wayland the registry's keys reach no Wayland window: Return goes as a synthetic key.
