@@ -713,10 +713,6 @@ int main(int argc, char** argv)
     idleFigures("after start-up", app.pid(), idleSeconds);
     printMemory("after start-up", app.pid(), memoryFloor.processId());
     restFigures("after start-up", app.pid(), memoryFloor.processId(), idleSeconds);
-    // Without a window manager the floor's window took the input focus as it showed: the
-    // dictations would go to it (and so to the clipboard), not to the entry.
-    if (rounds > 0 && !field.focus())
-        fprintf(stderr, "the GTK entry did not take the focus back\n");
     if (rounds == 0) {
         app.quit();
         memoryFloor.terminate();
@@ -735,9 +731,11 @@ int main(int argc, char** argv)
     static const QRegularExpression captureStart(QStringLiteral("capture start: ([0-9.]+)ms"));
     std::vector<double> engineStart;
     for (int round = 0; round < rounds; ++round) {
-        // The launches before took the focus with their main windows; without it the text
-        // goes by a paste the entry never reads.
-        field.focus();
+        // The launches before took the focus with their main windows, and without a window
+        // manager the floor's window took it as it showed; without it the text goes by a paste
+        // the entry never reads.
+        if (!field.focus())
+            fprintf(stderr, "round %d: the GTK entry did not take the focus back\n", round);
         field.ask(QStringLiteral("set  0"));
         spinUntil([] { return false; }, 300);
         const qsizetype from = app.log().size();
