@@ -1,5 +1,7 @@
 #include "core/foundation/NotificationCenter.h"
 
+#include <QThread>
+
 #include <vector>
 
 namespace lumavert {
@@ -33,18 +35,37 @@ void NotificationCenter::remove(ObserverId id)
 
 void NotificationCenter::post(const QString& name, const QVariant& object)
 {
-    std::vector<Callback> callbacks;
+    struct Call
+    {
+        Callback callback;
+        QPointer<QObject> context;
+        bool hasContext = false;
+    };
+    std::vector<Call> calls;
     {
         std::lock_guard lock(m_mutex);
         for (auto& [id, observer] : m_observers) {
             if (observer.name != name || (observer.hasContext && !observer.context))
                 continue;
-            callbacks.push_back(observer.callback);
+            QObject* context = observer.context.data();
+            if (observer.hasContext && context->thread() != QThread::currentThread()) {
+                // Queued under the lock: the context's destruction removes the observer under it
+                // too, so the context is whole here, and an event queued to it dies with it.
+                QMetaObject::invokeMethod(
+                    context, [callback = observer.callback, object] { callback(object); },
+                    Qt::QueuedConnection);
+                continue;
+            }
+            calls.push_back({ observer.callback, observer.context, observer.hasContext });
         }
     }
-    // Outside the lock: an observer may observe, remove or post in turn.
-    for (auto& callback : callbacks)
-        callback(object);
+    // Outside the lock: an observer may observe, remove or post in turn, and an earlier one may
+    // destroy a later one's context.
+    for (auto& call : calls) {
+        if (call.hasContext && !call.context)
+            continue;
+        call.callback(object);
+    }
 }
 
 } // namespace lumavert

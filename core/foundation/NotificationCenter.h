@@ -11,8 +11,9 @@
 
 namespace lumavert {
 
-// Process-wide named notifications. post() calls every observer synchronously on the posting
-// thread; an observer that must run on its own thread queues the work itself.
+// Process-wide named notifications. post() calls every observer without a context synchronously
+// on the posting thread. An observer with a context runs on the context's thread: at once when
+// posted there, else queued to it, so that it never runs once the context has begun to go.
 class NotificationCenter
 {
 public:
@@ -21,7 +22,8 @@ public:
 
     static NotificationCenter& defaultCenter();
 
-    // With a context, the observer goes away when the context is destroyed.
+    // With a context, the observer goes away when the context is destroyed, and is never called
+    // after that, whichever thread posts.
     ObserverId observe(const QString& name, Callback callback, QObject* context = nullptr);
     void remove(ObserverId id);
     void post(const QString& name, const QVariant& object = {});

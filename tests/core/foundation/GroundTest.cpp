@@ -4,6 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +46,48 @@ TEST(NotificationCenter, ObserverWithContextGoesAwayWithIt)
     delete context;
     NotificationCenter::defaultCenter().post(QStringLiteral("test.note"), 5);
     EXPECT_EQ(seen, 2);
+}
+
+// An observer bound to a context never runs once the context has gone: not when an earlier
+// observer of the same post destroys it, and not when another thread posts while the context's
+// own thread tears it down (the observer would run on a half-destroyed object).
+TEST(NotificationCenter, ObserverNeverRunsAfterItsContextWent)
+{
+    auto& center = NotificationCenter::defaultCenter();
+    const QString note = QStringLiteral("test.note.context");
+    auto* late = new QObject;
+    int lateSeen = 0;
+    auto* first = new QObject;
+    center.observe(
+        note, [&](const QVariant&) { delete std::exchange(late, nullptr); }, first);
+    center.observe(
+        note, [&](const QVariant&) { ++lateSeen; }, late);
+    center.post(note);
+    EXPECT_EQ(late, nullptr);
+    EXPECT_EQ(lateSeen, 0);
+    delete first;
+
+    // From another thread: the call is queued to the context's thread, and dies with it.
+    auto* context = new QObject;
+    std::vector<bool> ranOnContextThread;
+    center.observe(
+        note,
+        [&](const QVariant&) {
+            ranOnContextThread.push_back(QThread::currentThread() == context->thread());
+        },
+        context);
+    const auto postFromAnotherThread = [&] {
+        std::unique_ptr<QThread> poster(QThread::create([&] { center.post(note); }));
+        poster->start();
+        poster->wait();
+    };
+    postFromAnotherThread();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ranOnContextThread, std::vector<bool>({ true }));
+    postFromAnotherThread();
+    delete context;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ranOnContextThread, std::vector<bool>({ true }));
 }
 
 #include "core/foundation/SerialQueue.h"
