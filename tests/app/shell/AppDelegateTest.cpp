@@ -413,6 +413,9 @@ TEST_F(AppDelegateTest, WithoutAPanelClosingTheLastWindowSaysHowToGetBack)
     pill.setFlags(Qt::Tool | Qt::FramelessWindowHint);
     for (QWindow* window : { &main, &settings, &pill })
         window->show();
+    // Only a window that reached the screen counts as closed by the user; a loaded X server
+    // exposes it a while after show().
+    ASSERT_TRUE(test::spinUntil([&] { return main.isExposed() && settings.isExposed(); }));
     calls.clear();
     // The pill coming and going, and a window closing while another stays, say nothing.
     pill.hide();
