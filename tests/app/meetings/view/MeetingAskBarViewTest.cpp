@@ -297,7 +297,9 @@ TEST_F(MeetingAskBarViewTest, AFocusedFieldLeftAloneDrawsNothingAndAnAnswerComin
     type(h, QStringLiteral("Who owns the launch?"));
     press(h, Qt::Key_Return);
     ASSERT_EQ(model->pending(), QStringLiteral("Who owns the launch?"));
-    EXPECT_GT(framesOver(600), 3) << "an answer coming";
+    // A slow machine draws fewer frames a second, never none: moving is counted, not its rate.
+    frames = 0;
+    EXPECT_TRUE(test::spinUntil([&] { return frames > 3; }, 10000)) << "an answer coming";
 
     answer();
     ASSERT_TRUE(h.waitForBehaviors());
