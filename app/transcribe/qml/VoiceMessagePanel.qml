@@ -243,6 +243,7 @@ Item {
                         running: parent.visible
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Summarizing…"
                         font: Typography.sized(12, Font.Normal)
@@ -266,6 +267,7 @@ Item {
                         width: parent.width - 24
                         spacing: 4
                         Text {
+                            textFormat: Text.PlainText
                             text: "In short"
                             font: Typography.sized(12, Font.DemiBold)
                             color: Tokens.floatingInk(0.58)
@@ -317,6 +319,7 @@ Item {
                         color: Tokens.group
                     }
                     Text {
+                        textFormat: Text.PlainText
                         id: offerText
                         x: 8
                         anchors.verticalCenter: parent.verticalCenter
@@ -358,6 +361,7 @@ Item {
                         color: view.green
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Saved in Transcribe"
                         font: Typography.sized(12, Font.Normal)
