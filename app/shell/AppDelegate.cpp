@@ -124,12 +124,14 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     , m_options(std::move(options))
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
     , m_services(std::make_unique<AppServices>())
-    , m_shortcutOptions([this] { m_urlCommands->commands().toggleHandsFree(); },
-          [this](const QString& name) {
-              if (m_shortcuts)
-                  m_shortcuts->handle(name);
-          })
 {
+    connect(&m_shortcutOptions, &ShortcutOptions::handsFreeToggled, this,
+        [this] { m_urlCommands->commands().toggleHandsFree(); });
+    connect(
+        &m_shortcutOptions, &ShortcutOptions::shortcutRequested, this, [this](const QString& name) {
+            if (m_shortcuts)
+                m_shortcuts->handle(name);
+        });
 }
 
 AppDelegate::AppDelegate()

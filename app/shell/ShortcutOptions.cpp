@@ -21,9 +21,8 @@ std::optional<QString> shortcutFor(const QString& argument)
 
 } // namespace
 
-ShortcutOptions::ShortcutOptions(ToggleHandsFree toggleHandsFree, RunShortcut runShortcut)
-    : m_toggleHandsFree(std::move(toggleHandsFree))
-    , m_runShortcut(std::move(runShortcut))
+ShortcutOptions::ShortcutOptions(QObject* parent)
+    : QObject(parent)
 {
 }
 
@@ -39,7 +38,7 @@ bool ShortcutOptions::take(const QString& argument, bool launching)
         if (launching)
             m_toggles = !m_toggles;
         else
-            m_toggleHandsFree();
+            emit handsFreeToggled();
         return true;
     }
     const std::optional<QString> name = shortcutFor(argument);
@@ -50,17 +49,17 @@ bool ShortcutOptions::take(const QString& argument, bool launching)
         return true;
     }
     qCInfo(Log::session).noquote() << "desktop shortcut:" << *name;
-    m_runShortcut(*name);
+    emit shortcutRequested(*name);
     return true;
 }
 
 void ShortcutOptions::launched()
 {
     if (std::exchange(m_toggles, false))
-        m_toggleHandsFree();
+        emit handsFreeToggled();
     for (const QString& name : std::exchange(m_waiting, {})) {
         qCInfo(Log::session).noquote() << "desktop shortcut:" << name;
-        m_runShortcut(name);
+        emit shortcutRequested(name);
     }
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 namespace lumavert {
 
@@ -11,8 +10,10 @@ namespace lumavert {
 // it (a compositor without global shortcuts, a native window with the focus): the first run
 // launches the application, the later ones are handed over to it. Each option does what its
 // chord does. Only a program of the user's own can pass an option (a link passes a URL).
-class ShortcutOptions final
+class ShortcutOptions final : public QObject
 {
+    Q_OBJECT
+
 public:
     // Reads the selection of the front window and opens the writing tools over it.
     static constexpr const char* writingToolsOption = "--writing-tools";
@@ -20,12 +21,7 @@ public:
     // finishes it.
     static constexpr const char* toggleAskOption = "--toggle-ask";
 
-    // The hands-free toggle goes its own way (the URL commands'); the others run the shortcut
-    // of that name.
-    using ToggleHandsFree = std::function<void()>;
-    using RunShortcut = std::function<void(const QString& name)>;
-
-    ShortcutOptions(ToggleHandsFree toggleHandsFree, RunShortcut runShortcut);
+    explicit ShortcutOptions(QObject* parent = nullptr);
 
     static bool isOption(const QString& argument);
 
@@ -36,9 +32,13 @@ public:
     // Runs, in their order, what came while launching.
     void launched();
 
+signals:
+    // The hands-free toggle goes its own way (the URL commands'); the others run the shortcut
+    // of that name.
+    void handsFreeToggled();
+    void shortcutRequested(const QString& name);
+
 private:
-    ToggleHandsFree m_toggleHandsFree;
-    RunShortcut m_runShortcut;
     // The hands-free toggle ran an odd number of times while launching.
     bool m_toggles = false;
     QStringList m_waiting;

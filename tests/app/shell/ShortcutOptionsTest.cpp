@@ -44,8 +44,10 @@ TEST(ShortcutOptionsTest, EachOptionRunsItsShortcutNowOrOnceLaunched)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList ran;
-        ShortcutOptions options(
-            [&] { ran << handsFree; }, [&](const QString& name) { ran << name; });
+        ShortcutOptions options;
+        QObject::connect(&options, &ShortcutOptions::handsFreeToggled, [&] { ran << handsFree; });
+        QObject::connect(&options, &ShortcutOptions::shortcutRequested,
+            [&](const QString& name) { ran << name; });
         QStringList taken;
         for (const QString& argument : c.arguments) {
             const bool ours = options.take(argument, c.launching);
