@@ -1,3 +1,4 @@
+#include "core/base/HandOver.h"
 #include "platform/Clock.h"
 
 #include <QElapsedTimer>
@@ -24,10 +25,8 @@ public:
         auto* guard = new QObject;
         QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, duration.count())),
             Qt::PreciseTimer, guard, [wake] { wake.fire(true); });
-        const int callbackId = token.onCancel([guard, wake] {
-            QMetaObject::invokeMethod(
-                guard, [wake] { wake.fire(false); }, Qt::QueuedConnection);
-        });
+        const int callbackId
+            = token.onCancel([guard, wake] { postTo(guard, [wake] { wake.fire(false); }); });
         const bool elapsed = co_await wake;
         token.removeCallback(callbackId);
         guard->deleteLater();

@@ -6,10 +6,9 @@
 #include "app/dictation/InAppTextField.h"
 #include "app/writing/lens/TextShimmer.h"
 #include "core/agent/ScreenReminder.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
-
-#include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 
@@ -248,7 +247,7 @@ QCoro::Task<void> AgentController::flashWritten(
         const QList<QRectF> screens = self->m_services.surroundings
             ? self->m_services.surroundings->screens()
             : QList<QRectF> {};
-        QFuture<std::vector<QRectF>> finding = QtConcurrent::run(
+        QFuture<std::vector<QRectF>> finding = runInPool(
             [field, text, pid, screens] { return field->insertedTextLines(text, pid, screens); });
         const std::vector<QRectF> lines = co_await finding;
         if (!self)

@@ -6,6 +6,7 @@
 #include "app/writing/lens/TextShimmer.h"
 #include "core/agent/AgentPrompt.h"
 #include "core/agent/PointerNode.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/foundation/Deadline.h"
@@ -15,8 +16,6 @@
 #include "core/foundation/StyleStore.h"
 #include "core/writing/CustomToolStore.h"
 
-#include <QtConcurrent>
-
 #include <qcoro/qcorofuture.h>
 
 namespace lumavert {
@@ -25,7 +24,7 @@ namespace {
 // A synchronous read of another application, off the main thread.
 template<class Read> auto offMain(Read read) -> QCoro::Task<decltype(read())>
 {
-    QFuture<decltype(read())> reading = QtConcurrent::run(std::move(read));
+    QFuture<decltype(read())> reading = runInPool(std::move(read));
     co_return co_await reading;
 }
 

@@ -3,6 +3,7 @@
 #include "app/context/AccessibilityWaker.h"
 #include "core/agent/AgentRoute.h"
 #include "core/agent/FormFill.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/TextInserting.h"
 #include "core/foundation/SettingsStore.h"
@@ -14,7 +15,6 @@
 
 #include <QFuture>
 #include <QRegularExpression>
-#include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 
@@ -58,7 +58,7 @@ template<typename F> auto FormFiller::call(F work) -> QFuture<decltype(work())>
 {
     if (!m_dependencies.detachCalls)
         return QtFuture::makeReadyFuture(work());
-    return QtConcurrent::run(std::move(work));
+    return runInPool(std::move(work));
 }
 
 QCoro::Task<std::optional<QString>> FormFiller::valueNow(Element element)

@@ -1,5 +1,6 @@
 #include "app/ask/LocalAskLibrary.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Text.h"
 #include "core/history/DraftStore.h"
 #include "core/history/HistoryStore.h"
@@ -11,7 +12,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 
@@ -271,7 +271,7 @@ QCoro::Task<LocalAskLibrary::Result> LocalAskLibrary::answer(QString question,
     const QUrl endpoint = services.account ? services.account->endpoint() : QUrl();
     const LocalAskLibrary reader(services);
     QFuture<std::vector<LocalAsk::Document>> reading
-        = QtConcurrent::run([reader, kinds] { return reader.loadDocuments(kinds); });
+        = runInPool([reader, kinds] { return reader.loadDocuments(kinds); });
     const std::vector<LocalAsk::Document> documents = co_await reading;
     if (cancel.isCancelled())
         co_return tl::unexpected(GeminiClient::Failure::cancelled());
@@ -295,7 +295,7 @@ QCoro::Task<LocalAskLibrary::Result> LocalAskLibrary::answer(QString question,
     }
 
     // Scoring thousands of documents takes a while: never on the caller's (main) thread.
-    QFuture<LocalAsk::Gathered> gathering = QtConcurrent::run(
+    QFuture<LocalAsk::Gathered> gathering = runInPool(
         [documents, used, now] { return LocalAsk::gather(documents, used, hitLimit, now); });
     const LocalAsk::Gathered gathered = co_await gathering;
     if (cancel.isCancelled())

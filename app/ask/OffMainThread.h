@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/base/HandOver.h"
 #include "core/base/ResumeOnce.h"
 #include "core/foundation/Deadline.h"
-
-#include <QtConcurrent>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,7 +18,7 @@ namespace lumavert {
 template<typename T, std::invocable Work> QCoro::Task<T> offMainThread(Work work)
 {
     auto box = std::make_shared<ResumeOnce<std::optional<T>>>();
-    const QFuture<void> running = QtConcurrent::run(
+    const QFuture<void> running = runInPool(
         [box, work = std::move(work)]() mutable { box->resume(std::optional<T>(work())); });
     // Awaited as a named object: GCC 12 destroys some temporaries of a co_await twice.
     deadline_internal::InstallAwaiter<T> installing(box);

@@ -1,9 +1,9 @@
 #include "app/ask/ReferenceHighlight.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 
 #include <QFuture>
-#include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 
@@ -53,7 +53,7 @@ QCoro::Task<> ReferenceHighlight::search(QPointer<ReferenceHighlight> self, int 
         std::vector<QRectF> found;
         if (finder) {
             QFuture<std::vector<QRectF>> finding
-                = QtConcurrent::run([finder, text = reference.text, pid, screens] {
+                = runInPool([finder, text = reference.text, pid, screens] {
                       return finder->find(text, pid, screens);
                   });
             found = co_await finding;

@@ -1,5 +1,6 @@
 #include "app/context/AccessibilityWaker.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -35,8 +36,10 @@ void AccessibilityWaker::waitForPending()
         std::lock_guard lock(m_lock);
         pending = m_pending;
     }
-    if (pending)
+    if (pending) {
         pending->waitForFinished();
+        handover::acquired(this);
+    }
 }
 
 AccessibilityWaker& AccessibilityWaker::shared()
@@ -56,22 +59,29 @@ void AccessibilityWaker::wakeIfNeeded(
     if (m_tried)
         return;
     m_tried = true;
-    // After a restore still running from the start.
-    m_pending = QtConcurrent::run([this, previous = m_pending] {
-        if (previous)
+    // After a restore still running from the start. The runs are waited on blockingly, from the
+    // main thread too, so they finish on the pool: each releases the waker, each wait acquires it.
+    m_pending = QtConcurrent::run(handover::Carried([this, previous = m_pending] {
+        if (previous) {
             QFuture<void>(*previous).waitForFinished();
+            handover::acquired(this);
+        }
         switchOn();
-    });
+        handover::released(this);
+    }));
 }
 
 void AccessibilityWaker::restoreUnfinished()
 {
     std::lock_guard lock(m_lock);
-    m_pending = QtConcurrent::run([this, previous = m_pending] {
-        if (previous)
+    m_pending = QtConcurrent::run(handover::Carried([this, previous = m_pending] {
+        if (previous) {
             QFuture<void>(*previous).waitForFinished();
+            handover::acquired(this);
+        }
         restore();
-    });
+        handover::released(this);
+    }));
 }
 
 void AccessibilityWaker::restore()

@@ -1,12 +1,12 @@
 #include "app/context/SkillLibrary.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/foundation/Deadline.h"
 #include "core/writing/SkillRouter.h"
 
 #include <QSet>
 #include <QStringList>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -23,14 +23,14 @@ QCoro::Task<QList<Skill>> choose(Sources sources, std::optional<qint32> pid,
     try {
         // Futures in named variables: GCC 12 destroys a lambda that is a temporary inside a
         // co_await expression twice.
-        auto listing = QtConcurrent::run([store = sources.store] { return store.skills(); });
+        auto listing = runInPool([store = sources.store] { return store.skills(); });
         const QList<Skill> skills = co_await listing;
         if (skills.isEmpty())
             co_return QList<Skill> {};
 
         std::optional<QString> title = std::move(windowTitle);
         if (!title && pid && sources.reader) {
-            auto reading = QtConcurrent::run(
+            auto reading = runInPool(
                 [reader = sources.reader, id = *pid] { return focusedWindowTitle(*reader, id); });
             title = co_await reading;
         }

@@ -1,5 +1,6 @@
 #include "app/context/WindowNames.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/PrivateApps.h"
 #include "core/finishing/OrdinaryWords.h"
@@ -395,8 +396,7 @@ void WindowNames::store(qint32 pid, const QString& title, const Names& names)
     }
     // The store runs on the queue's thread; listeners expect the object's own thread, as for
     // any of its signals. A call still queued when the object goes is dropped with it.
-    QMetaObject::invokeMethod(
-        this, [this, pid] { emit stored(pid); }, Qt::QueuedConnection);
+    postTo(this, [this, pid] { emit stored(pid); });
 }
 
 std::optional<WindowNames::Names> WindowNames::cached(qint32 pid, const QString& title) const

@@ -16,6 +16,7 @@
 #include "app/pill/PillHUDController.h"
 #include "app/pill/PillPresses.h"
 #include "app/styles/ListeningSignal.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/finishing/DictationFinisher.h"
@@ -134,18 +135,13 @@ void DictationController::start(bool openMainWindow)
         if (self)
             emit self->intentArrived(intent);
     };
-    m_engine->onWindowEscape = [self] {
-        QMetaObject::invokeMethod(
-            self, [self] { emit self->windowEscapePressed(); }, Qt::QueuedConnection);
-    };
+    m_engine->onWindowEscape
+        = [self] { postTo(self, [self] { emit self->windowEscapePressed(); }); };
     m_engine->onWritingToolsGesture = [self] {
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (!LumavertPause::shared().isPaused())
-                    emit self->writingToolsGesture();
-            },
-            Qt::QueuedConnection);
+        postTo(self, [self] {
+            if (!LumavertPause::shared().isPaused())
+                emit self->writingToolsGesture();
+        });
     };
     configureEngine();
     const SettingsStore settings;
@@ -239,15 +235,12 @@ void DictationController::bind()
     // Lands once the coordinator has let the dictation go.
     connect(m_coordinator.get(), &DictationCoordinator::landed, this,
         [this](const DictationLanding& landing) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, landing] {
-                    if (m_coordinator->state().isRunning())
-                        return;
-                    land(landing);
-                    flushPendingNotice(1800);
-                },
-                Qt::QueuedConnection);
+            postTo(this, [this, landing] {
+                if (m_coordinator->state().isRunning())
+                    return;
+                land(landing);
+                flushPendingNotice(1800);
+            });
         });
     connect(m_coordinator.get(), &DictationCoordinator::askAnswered, this,
         [this](const QString& text, const QUuid&, const QString& folder) {
@@ -782,13 +775,10 @@ void DictationController::observeNotifications()
         [self = QPointer(this)](const QVariant& object) {
             if (object.typeId() != QMetaType::QString)
                 return;
-            QMetaObject::invokeMethod(
-                self,
-                [self, key = object.toString()] {
-                    if (self)
-                        self->settingChanged(key);
-                },
-                Qt::QueuedConnection);
+            postTo(self, [self, key = object.toString()] {
+                if (self)
+                    self->settingChanged(key);
+            });
         },
         this);
 }

@@ -2,6 +2,7 @@
 
 #include "app/news/InsightsModel.h"
 #include "app/pill/LandingText.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace lumavert {
 
@@ -43,9 +43,7 @@ void DictationHistory::start(DictationCoordinator& coordinator)
         geminiLimitReached(),
         [self](const QVariant& object) {
             const auto limit = object.toMap().value(QStringLiteral("limit")).value<GeminiLimit>();
-            QMetaObject::invokeMethod(
-                self, [self, limit] { self->m_lastRetryAfter = limit.retryAfter; },
-                Qt::QueuedConnection);
+            postTo(self, [self, limit] { self->m_lastRetryAfter = limit.retryAfter; });
         },
         this);
 
@@ -138,7 +136,7 @@ void DictationHistory::purgeAudio()
 {
     const QString recordings = QDir(AppIdentity::dataRoot()).filePath(QStringLiteral("recordings"));
     const qint64 days = SettingsStore().audioRetentionDays();
-    (void)QtConcurrent::run([recordings, days, now = m_clock.now()] {
+    (void)runInPool([recordings, days, now = m_clock.now()] {
         RetentionPolicy { int(days) }.purge(recordings, now);
     });
 }

@@ -6,6 +6,7 @@
 #include "app/dictation/EditUndo.h"
 #include "app/dictation/FocusedContext.h"
 #include "core/agent/FormFill.h"
+#include "core/base/HandOver.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -65,13 +66,10 @@ void LandingMemory::start()
         [self](const QVariant& object) {
             if (object.typeId() != QMetaType::QString)
                 return;
-            QMetaObject::invokeMethod(
-                self,
-                [self, key = object.toString()] {
-                    if (self)
-                        self->settingChanged(key);
-                },
-                Qt::QueuedConnection);
+            postTo(self, [self, key = object.toString()] {
+                if (self)
+                    self->settingChanged(key);
+            });
         },
         this);
 }

@@ -1,5 +1,6 @@
 #include "app/dictation/MicSwitcher.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/foundation/NotificationCenter.h"
@@ -88,8 +89,7 @@ void MicSwitcher::start()
 void MicSwitcher::reconsiderSoon()
 {
     // Notifications may arrive on any thread and in the middle of other work.
-    QMetaObject::invokeMethod(
-        this, [this] { reconsider(); }, Qt::QueuedConnection);
+    postTo(this, [this] { reconsider(); });
 }
 
 bool MicSwitcher::anotherProgramRecords() const

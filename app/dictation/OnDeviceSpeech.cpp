@@ -1,5 +1,6 @@
 #include "app/dictation/OnDeviceSpeech.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/cloud/PcmAudioFile.h"
 #include "core/foundation/FirstWithin.h"
@@ -9,7 +10,6 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -161,7 +161,7 @@ QCoro::Task<std::optional<OnDeviceTranscript>> OnDeviceSpeech::transcribeFile(
     QString audioPath, QString locale, CancelToken cancel)
 {
     auto recognizer = m_recognizer;
-    auto working = QtConcurrent::run(
+    auto working = runInPool(
         [recognizer, audioPath, locale, cancel]() -> tl::expected<QStringList, QString> {
             const auto speech = readSpeech(audioPath);
             if (!speech)

@@ -1,6 +1,7 @@
 #include "app/dictation/SettingNotices.h"
 
 #include "app/dictation/DictationController.h"
+#include "core/base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"
@@ -21,13 +22,10 @@ SettingNotices::SettingNotices(DictationController& dictation)
         NotificationCenter::defaultCenter().observe(
             SettingsStore::autoDegradedName(),
             [self](const QVariant&) {
-                QMetaObject::invokeMethod(
-                    self,
-                    [self] {
-                        if (self)
-                            self->announceToneMatchingOff();
-                    },
-                    Qt::QueuedConnection);
+                postTo(self, [self] {
+                    if (self)
+                        self->announceToneMatchingOff();
+                });
             },
             this);
     });

@@ -2,6 +2,7 @@
 
 #include "app/context/CorrectionWatcher.h"
 #include "app/dictation/DraftAwareInserter.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/finishing/LearningLedger.h"
@@ -22,7 +23,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -541,7 +541,7 @@ QCoro::Task<> DictionaryPageModel::runImport()
     if (path) {
         // Read off the main thread: a big file must not stall the page.
         const QString file = *path;
-        QFuture<ReadResult> reading = QtConcurrent::run([file] { return readText(file); });
+        QFuture<ReadResult> reading = runInPool([file] { return readText(file); });
         const ReadResult read = co_await reading;
         if (!*alive)
             co_return;

@@ -2,6 +2,7 @@
 
 #include "app/library/AgentHistoryRow.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Text.h"
 #include "core/base/TranscriptDiff.h"
 #include "core/cloud/PcmAudioFile.h"
@@ -467,13 +468,10 @@ void HistoryPageModel::requestLoad()
         loaded.hotkeyName = HistoryTexts::hotkeyName(reader->hotkeyKey());
         loaded.audioRetentionDays = reader->audioRetentionDays();
         loaded.now = now;
-        QMetaObject::invokeMethod(
-            self,
-            [self, generation, epoch, loaded = std::move(loaded)]() mutable {
-                if (self)
-                    self->apply(generation, epoch, std::move(loaded));
-            },
-            Qt::QueuedConnection);
+        postTo(self, [self, generation, epoch, loaded = std::move(loaded)]() mutable {
+            if (self)
+                self->apply(generation, epoch, std::move(loaded));
+        });
     })));
 }
 

@@ -1,5 +1,6 @@
 #include "app/meetings/ImportQueue.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiFreeTierMarker.h"
 #include "core/cloud/GeminiLimit.h"
@@ -164,13 +165,10 @@ ImportQueue::ImportQueue(Clock& clock, std::shared_ptr<Decoder> decoder, QObject
             if (!value.canConvert<GeminiLimit>() || value.userType() != qMetaTypeId<GeminiLimit>())
                 return;
             const GeminiLimit limit = value.value<GeminiLimit>();
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, limit] {
-                    if (self)
-                        self->handleLimit(limit);
-                },
-                Qt::QueuedConnection);
+            postTo(self.data(), [self, limit] {
+                if (self)
+                    self->handleLimit(limit);
+            });
         },
         this);
 }
@@ -421,10 +419,8 @@ QCoro::Task<bool> ImportQueue::decode(QUuid id, Meeting record)
     auto race = std::make_shared<DecodeRace>();
     m_readings.insert(id, token);
     // Cancelling ends the wait at once, also for a decoder that does not look at its token.
-    const int onCancel = token.onCancel([race, self] {
-        QMetaObject::invokeMethod(
-            self.data(), [race] { race->finish(std::nullopt, false); }, Qt::QueuedConnection);
-    });
+    const int onCancel = token.onCancel(
+        [race, self] { postTo(self.data(), [race] { race->finish(std::nullopt, false); }); });
     const double expected = std::max(0.0, record.duration);
     const auto wait = std::chrono::milliseconds(qint64((expected + watchdogGraceSeconds) * 1000));
     watchdog(m_clock, wait, watching, race);
@@ -506,13 +502,10 @@ QCoro::Task<void> ImportQueue::transcribeParts(QUuid id)
             [self, id, total](const QVariant& object) {
                 if (!object.canConvert<QUuid>() || object.value<QUuid>() != id)
                     return;
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, id, total] {
-                        if (self)
-                            self->partsSaved(id, total);
-                    },
-                    Qt::QueuedConnection);
+                postTo(self.data(), [self, id, total] {
+                    if (self)
+                        self->partsSaved(id, total);
+                });
             },
             this));
     const int parallel = freeTier() ? 1 : partsAtOnce;

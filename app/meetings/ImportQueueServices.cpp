@@ -2,6 +2,7 @@
 
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingSpeakerWatcher.h"
+#include "core/base/HandOver.h"
 #include "core/meetings/MeetingNotesClient.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/MediaReader.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -55,13 +55,10 @@ public:
         const std::shared_ptr<MeetingPipeline> pipeline = m_controller->pipeline(*record);
         auto finishing
             = pipeline->finish(count, attempts, parallel, [progress, meeting](qint64 index) {
-                  QMetaObject::invokeMethod(
-                      progress.data(),
-                      [progress, meeting, index] {
-                          if (progress)
-                              progress->partStarted(meeting, int(index));
-                      },
-                      Qt::QueuedConnection);
+                  postTo(progress.data(), [progress, meeting, index] {
+                      if (progress)
+                          progress->partStarted(meeting, int(index));
+                  });
               });
         co_return co_await finishing;
     }
@@ -114,7 +111,7 @@ public:
         QString source, QString folder, bool hasVideo, CancelToken cancel) override
     {
         (void)hasVideo;
-        auto decoding = QtConcurrent::run([source, folder, cancel]() -> ImportQueue::DecodeResult {
+        auto decoding = runInPool([source, folder, cancel]() -> ImportQueue::DecodeResult {
             const std::shared_ptr<MediaSandbox> sandbox = MediaSandbox::current();
             const std::shared_ptr<MediaReader> reader = MediaReader::current();
             if (!sandbox || !reader)

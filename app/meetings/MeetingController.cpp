@@ -7,6 +7,7 @@
 #include "app/news/MeetingCardShowing.h"
 #include "app/writing/WritingToolsModel.h"
 #include "core/base/DiskSpace.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FeatureChecklist.h"
@@ -120,10 +121,8 @@ public:
         // Detached at the stop, before the controller could go.
         if (m_detached)
             return;
-        QMetaObject::invokeMethod(
-            &m_controller,
-            [controller = &m_controller, call] { controller->watcherReported(call); },
-            Qt::QueuedConnection);
+        postTo(&m_controller,
+            [controller = &m_controller, call] { controller->watcherReported(call); });
     }
 
     void detach() { m_detached = true; }
@@ -174,7 +173,7 @@ MeetingController::MeetingController(MeetingStore store, Services services, QObj
         if (QThread::currentThread() == thread())
             work();
         else
-            QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+            postTo(this, std::move(work));
     };
     m_observers.push_back(center.observe(
         QString::fromLatin1(MeetingStore::meetingsDidChange),
@@ -194,7 +193,7 @@ MeetingController::MeetingController(MeetingStore store, Services services, QObj
     m_meterTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_meterTimer, &QTimer::timeout, this, &MeetingController::meterTick);
 
-    QMetaObject::invokeMethod(this, &MeetingController::recoverAtLaunch, Qt::QueuedConnection);
+    postTo(this, [this] { recoverAtLaunch(); });
 }
 
 MeetingController::~MeetingController()

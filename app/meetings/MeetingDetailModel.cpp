@@ -7,6 +7,7 @@
 #include "app/meetings/SpeakerNamesCard.h"
 #include "app/ui/KeyedListModel.h"
 #include "core/agent/MixedDirection.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/meetings/MeetingLibrary.h"
 #include "core/meetings/MeetingPiece.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <qcoro/qcorofuture.h>
 
@@ -660,10 +660,9 @@ QCoro::Task<> MeetingDetailModel::runExport(QString raw)
         const NotesShare::Format slow = *format;
         // Made in a statement of its own: a lambda temporary inside a co_await expression is
         // destroyed twice by GCC 12.
-        QFuture<std::optional<QByteArray>> making
-            = QtConcurrent::run([slow, meeting, notes, setup] {
-                  return NotesShare::data(slow, meeting, notes, setup);
-              });
+        QFuture<std::optional<QByteArray>> making = runInPool([slow, meeting, notes, setup] {
+            return NotesShare::data(slow, meeting, notes, setup);
+        });
         bytes = co_await making;
         if (!*alive)
             co_return;
@@ -752,7 +751,7 @@ QCoro::Task<> MeetingDetailModel::runSaveAudio()
     const QString from = *source;
     const QString to = *path;
     QFuture<tl::expected<void, QString>> copying
-        = QtConcurrent::run([from, to] { return NotesShare::copyFile(from, to); });
+        = runInPool([from, to] { return NotesShare::copyFile(from, to); });
     const auto copied = co_await copying;
     if (!*alive)
         co_return;

@@ -2,14 +2,13 @@
 
 #include "app/news/MeetingCalendarWatching.h"
 #include "app/news/MeetingControlling.h"
+#include "core/base/HandOver.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/input/CallApps.h"
 #include "platform/Clock.h"
 #include "platform/ProcessAudio.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
-
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -31,9 +30,8 @@ MeetingDetector::MeetingDetector(Services services, QObject* parent)
     connect(&m_timer, &QTimer::timeout, this, &MeetingDetector::poll);
     // The watch ends in the destructor, before this object goes: no call reaches it after.
     if (m_services.audio && m_services.pollWhileIdle)
-        m_watch = m_services.audio->watchRecording([this] {
-            QMetaObject::invokeMethod(this, &MeetingDetector::streamsChanged, Qt::QueuedConnection);
-        });
+        m_watch = m_services.audio->watchRecording(
+            [this] { postTo(this, [this] { streamsChanged(); }); });
 }
 
 MeetingDetector::~MeetingDetector()
@@ -135,7 +133,7 @@ QCoro::Task<void> MeetingDetector::scan(bool recordingAtStart)
 {
     QPointer self(this);
     // Named, not a temporary inside the co_await: GCC destroys such a lambda twice.
-    auto listing = QtConcurrent::run([audio = m_services.audio, pid = m_services.ownPid] {
+    auto listing = runInPool([audio = m_services.audio, pid = m_services.ownPid] {
         return audio ? MicActivity::processesUsingInput(*audio, pid)
                      : std::vector<MicActivity::Process>();
     });
@@ -169,8 +167,7 @@ QCoro::Task<std::optional<MeetingDetector::Heard>> MeetingDetector::identifyCall
             co_return Heard { match->bundleID, match->name + QStringLiteral(" call") };
         const QString browser = match->bundleID;
         // One read tells both whether the browser shows a window and what its front one is.
-        auto reading
-            = QtConcurrent::run([workspace, browser] { return workspace->windowTitle(browser); });
+        auto reading = runInPool([workspace, browser] { return workspace->windowTitle(browser); });
         const std::optional<QString> title = co_await reading;
         if (!self)
             co_return std::nullopt;

@@ -1,4 +1,5 @@
 #include "app/meetings/MeetingLibraryLoader.h"
+#include "core/base/HandOver.h"
 
 #include <atomic>
 
@@ -38,7 +39,7 @@ void MeetingLibraryLoader::post(std::function<void()> job)
 {
     if (m_pending++ == 0)
         emit workingChanged();
-    QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+    postTo(m_context, std::move(job));
 }
 
 void MeetingLibraryLoader::done()
@@ -69,15 +70,13 @@ void MeetingLibraryLoader::scan(bool listingsFirst)
                 return !shared->stopping;
             });
         }
-        QMetaObject::invokeMethod(this, &MeetingLibraryLoader::done, Qt::QueuedConnection);
+        postTo(this, [this] { done(); });
     });
 }
 
 void MeetingLibraryLoader::send(MeetingLibraryChange change, bool whole)
 {
-    QMetaObject::invokeMethod(
-        this, [this, change = std::move(change), whole] { emit changed(change, whole); },
-        Qt::QueuedConnection);
+    postTo(this, [this, change = std::move(change), whole] { emit changed(change, whole); });
 }
 
 void MeetingLibraryLoader::refresh(const QUuid& id)
@@ -87,7 +86,7 @@ void MeetingLibraryLoader::refresh(const QUuid& id)
         if (!shared->stopping) {
             send(shared->source->refresh(id), false);
         }
-        QMetaObject::invokeMethod(this, &MeetingLibraryLoader::done, Qt::QueuedConnection);
+        postTo(this, [this] { done(); });
     });
 }
 
@@ -102,17 +101,14 @@ void MeetingLibraryLoader::search(const QString& query, std::vector<QUuid> ids)
         if (!overtaken()) {
             auto matches = shared->source->search(query, ids, overtaken);
             if (matches && !overtaken()) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, number, query, matches = std::move(*matches)] {
-                        // Overtaken after it was sent.
-                        if (number == m_search)
-                            emit searched(query, matches);
-                    },
-                    Qt::QueuedConnection);
+                postTo(this, [this, number, query, matches = std::move(*matches)] {
+                    // Overtaken after it was sent.
+                    if (number == m_search)
+                        emit searched(query, matches);
+                });
             }
         }
-        QMetaObject::invokeMethod(this, &MeetingLibraryLoader::done, Qt::QueuedConnection);
+        postTo(this, [this] { done(); });
     });
 }
 

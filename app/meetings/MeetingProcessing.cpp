@@ -2,6 +2,7 @@
 
 #include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingSpeakerWatcher.h"
+#include "core/base/HandOver.h"
 #include "core/cloud/GeminiFreeTierMarker.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/meetings/MeetingCapture.h"
@@ -18,7 +19,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -115,7 +115,7 @@ QCoro::Task<bool> MeetingController::convertLegacyRecording(Meeting& meeting)
     const std::optional<QString> system
         = meeting.includesSystemAudio ? std::optional(m_store.systemCAFURL(id)) : std::nullopt;
     const double offset = meeting.systemOffset.value_or(0);
-    auto converting = QtConcurrent::run([folder, mic, system, offset]() -> std::optional<qint64> {
+    auto converting = runInPool([folder, mic, system, offset]() -> std::optional<qint64> {
         const std::shared_ptr<MediaSandbox> sandbox = MediaSandbox::current();
         if (!sandbox)
             return std::nullopt;

@@ -1,12 +1,12 @@
 #include "app/meetings/MeetingSetupCard.h"
 
 #include "app/ui/KeyedListModel.h"
+#include "core/base/HandOver.h"
 #include "platform/AccessibilitySwitch.h"
 #include "platform/UserDefaults.h"
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -41,7 +41,7 @@ MeetingSetupCard::MeetingSetupCard(Services services, QObject* parent)
             });
     apply();
     // Once the event loop runs, so that whoever made the card hears the answer.
-    QMetaObject::invokeMethod(this, &MeetingSetupCard::readTrust, Qt::QueuedConnection);
+    postTo(this, [this] { readTrust(); });
 }
 
 QObject* MeetingSetupCard::items() const
@@ -92,7 +92,7 @@ void MeetingSetupCard::readTrust()
     }
     QPointer<MeetingSetupCard> self(this);
     // The switch lives on the session bus; a slow bus must not stall the page.
-    QtConcurrent::run([accessibility] {
+    runInPool([accessibility] {
         return accessibility->isEnabled().value_or(false);
     }).then(this, [self](bool enabled) {
         if (!self)
@@ -111,9 +111,7 @@ void MeetingSetupCard::run(const QString& id)
         return;
     const std::shared_ptr<AccessibilitySwitch> accessibility = m_services.accessibility;
     QPointer<MeetingSetupCard> self(this);
-    QtConcurrent::run([accessibility] {
-        return accessibility->setEnabled(true);
-    }).then(this, [self](bool) {
+    runInPool([accessibility] { return accessibility->setEnabled(true); }).then(this, [self](bool) {
         if (self)
             self->readTrust();
     });

@@ -1,5 +1,6 @@
 #include "app/meetings/MeetingSpeakerWatcher.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Text.h"
 #include "core/input/CallApps.h"
 #include "core/meetings/CallMarkerStore.h"
@@ -517,8 +518,7 @@ void MeetingSpeakerWatcher::turnOnCaptions()
             if (captionsNoticeShown())
                 result = CaptionsResult::unavailable;
         }
-        QMetaObject::invokeMethod(
-            this, [this, result] { emit captionsTurnedOn(result); }, Qt::QueuedConnection);
+        postTo(this, [this, result] { emit captionsTurnedOn(result); });
     });
 }
 
@@ -526,8 +526,7 @@ void MeetingSpeakerWatcher::checkCaptionsUnavailable()
 {
     m_queue.async([this] {
         const bool shown = captionsNoticeShown();
-        QMetaObject::invokeMethod(
-            this, [this, shown] { emit captionsUnavailableChecked(shown); }, Qt::QueuedConnection);
+        postTo(this, [this, shown] { emit captionsUnavailableChecked(shown); });
     });
 }
 

@@ -7,6 +7,7 @@
 #include "app/meetings/MeetingTodayCard.h"
 #include "app/meetings/MyNotesDocument.h"
 #include "app/ui/KeyedListModel.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/meetings/MeetingLibrary.h"
@@ -18,7 +19,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -108,7 +108,7 @@ MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
         QString::fromLatin1(debugOpenMeeting),
         [this](const QVariant& object) {
             // The page lives on the main thread; a post from elsewhere is queued there.
-            QMetaObject::invokeMethod(this, [this, object] {
+            runOn(this, [this, object] {
                 if (object.metaType() == QMetaType::fromType<QUuid>()) {
                     m_openId = object.value<QUuid>();
                     showOpen();
@@ -145,7 +145,7 @@ MeetingsPageModel::MeetingsPageModel(Services services, QObject* parent)
             if (!object.canConvert<QUuid>())
                 return;
             const QUuid id = object.value<QUuid>();
-            QMetaObject::invokeMethod(this, [this, id] { m_loader->refresh(id); });
+            runOn(this, [this, id] { m_loader->refresh(id); });
         },
         this);
     m_loader->load();
@@ -505,7 +505,7 @@ void MeetingsPageModel::dropData(
     const QString name = MeetingDrops::safeName(suggestedName, mimeType);
     QPointer<MeetingsPageModel> self(this);
     // A dropped recording may be gigabytes: the copy must not stall the window.
-    QtConcurrent::run([folder, data, name] {
+    runInPool([folder, data, name] {
         return MeetingDrops::copyIntoImports(folder, data, name);
     }).then(this, [self](const std::optional<QString>& path) {
         if (!self)
@@ -734,7 +734,7 @@ QCoro::Task<> MeetingsPageModel::chooseGranolaFile()
         co_return;
     const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
     // An export of years of meetings is read and saved away from the window's thread.
-    auto importing = QtConcurrent::run([store = *m_services.store, chosen = *path, now] {
+    auto importing = runInPool([store = *m_services.store, chosen = *path, now] {
         return GranolaLibraryImport::run(store, chosen, now);
     });
     const QString message = co_await importing;

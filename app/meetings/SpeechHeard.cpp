@@ -1,8 +1,7 @@
 #include "app/meetings/SpeechHeard.h"
 
+#include "core/base/HandOver.h"
 #include "platform/SpeechClassifier.h"
-
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -24,7 +23,7 @@ std::optional<double> highestConfidence(const SpeechClassifier& classifier, cons
 
 QCoro::Task<std::optional<double>> likelihood(QString path)
 {
-    auto analysis = QtConcurrent::run([classifier = SpeechClassifier::current(), path] {
+    auto analysis = runInPool([classifier = SpeechClassifier::current(), path] {
         return highestConfidence(*classifier, path);
     });
     co_return co_await analysis;

@@ -1,5 +1,6 @@
 #include "app/microphone/MicSettingsModel.h"
 
+#include "core/base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"
@@ -24,13 +25,10 @@ MicSettingsModel::MicSettingsModel(
     // Posts may come from the settings' writer or the sound server's thread; reload on ours.
     const auto reloadLater = [self](const QVariant&) {
         if (self)
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self)
-                        self->reload();
-                },
-                Qt::QueuedConnection);
+            postTo(self.data(), [self] {
+                if (self)
+                    self->reload();
+            });
     };
     for (const QString& name : { AudioInputDevices::lumavertInputDevicesChanged,
              AudioInputDevices::lumavertDefaultInputChanged, SettingsStore::settingChangedName() })

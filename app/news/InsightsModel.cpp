@@ -1,5 +1,6 @@
 #include "app/news/InsightsModel.h"
 
+#include "core/base/HandOver.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
@@ -8,7 +9,6 @@
 #include "platform/UserDefaults.h"
 
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 
@@ -40,10 +40,7 @@ InsightsModel::InsightsModel(std::shared_ptr<UserDefaults> defaults, Clock& cloc
     // Posted by the history store after every write, from whichever thread wrote.
     m_historyObserver = NotificationCenter::defaultCenter().observe(
         HistoryStore::historyChangedName,
-        [this](const QVariant&) {
-            QMetaObject::invokeMethod(this, &InsightsModel::reloadSoon, Qt::QueuedConnection);
-        },
-        this);
+        [this](const QVariant&) { postTo(this, [this] { reloadSoon(); }); }, this);
     refreshLoop(QPointer(this), m_clock, m_stop);
 }
 
@@ -164,21 +161,20 @@ QCoro::Task<void> InsightsModel::runLoad(QPointer<InsightsModel> self)
     const QDateTime now = self->m_clock.now();
     const InsightsCalendar calendar = self->m_calendar;
     // Not a temporary inside the co_await: GCC destroys such a lambda, and its copies, twice.
-    auto loading = QtConcurrent::run(
-        [history = self->m_store, cache = self->m_cache, meetingsRoot = self->m_meetingsRoot,
-            logPath = self->m_logPath, learned = learnedWordDates(), now, calendar] {
-            const MeetingStore meetings(
-                meetingsRoot.isEmpty() ? MeetingStore::defaultRoot() : meetingsRoot);
-            const WritingToolsLog log
-                = logPath.isEmpty() ? WritingToolsLog::inDataRoot() : WritingToolsLog(logPath);
-            Loaded loaded;
-            loaded.input
-                = InsightsInput::gather(*history, meetings, learned, log, true, cache.get());
-            for (const InsightsPeriod period : allInsightsPeriods)
-                loaded.reports.emplace(
-                    period, InsightsReport::build(loaded.input, period, now, calendar));
-            return loaded;
-        });
+    auto loading = runInPool([history = self->m_store, cache = self->m_cache,
+                                 meetingsRoot = self->m_meetingsRoot, logPath = self->m_logPath,
+                                 learned = learnedWordDates(), now, calendar] {
+        const MeetingStore meetings(
+            meetingsRoot.isEmpty() ? MeetingStore::defaultRoot() : meetingsRoot);
+        const WritingToolsLog log
+            = logPath.isEmpty() ? WritingToolsLog::inDataRoot() : WritingToolsLog(logPath);
+        Loaded loaded;
+        loaded.input = InsightsInput::gather(*history, meetings, learned, log, true, cache.get());
+        for (const InsightsPeriod period : allInsightsPeriods)
+            loaded.reports.emplace(
+                period, InsightsReport::build(loaded.input, period, now, calendar));
+        return loaded;
+    });
     Loaded loaded = co_await loading;
     if (self)
         self->finishLoad(std::move(loaded), now, calendar);

@@ -1,6 +1,7 @@
 #include "app/news/MeetingNews.h"
 
 #include "core/base/DiskSpace.h"
+#include "core/base/HandOver.h"
 #include "core/foundation/SettingsStore.h"
 
 #include <QPointer>
@@ -60,18 +61,14 @@ void MeetingNews::wireMeetings()
 
     // Only later changes count; each is handled on a later turn of the main loop.
     connect(m_services.controller.get(), &MeetingControlling::phaseChanged, this, [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_host.restPillAfterMeeting)
-                    m_host.restPillAfterMeeting();
-            },
-            Qt::QueuedConnection);
+        postTo(this, [this] {
+            if (m_host.restPillAfterMeeting)
+                m_host.restPillAfterMeeting();
+        });
     });
     connect(m_services.detector.get(), &CallDetecting::suggestionChanged, this, [this] {
-        QMetaObject::invokeMethod(
-            this, [this, call = m_services.detector->suggestion()] { showCallSuggestion(call); },
-            Qt::QueuedConnection);
+        postTo(
+            this, [this, call = m_services.detector->suggestion()] { showCallSuggestion(call); });
     });
     m_services.detector->setInterval(2);
 }

@@ -1,13 +1,13 @@
 #include "app/news/PillNews.h"
 
 #include "app/pill/LandingText.h"
+#include "core/base/HandOver.h"
 #include "core/history/HistoryStore.h"
 #include "core/insights/ShareInsights.h"
 #include "core/insights/WeeklyReportLedger.h"
 #include "platform/UserDefaults.h"
 
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 
@@ -78,7 +78,7 @@ QFuture<std::vector<ActivitySample>> PillNews::loadOffThread(std::shared_ptr<His
 {
     if (!store)
         return QtFuture::makeReadyFuture(std::vector<ActivitySample> {});
-    return QtConcurrent::run([store] { return ActivitySample::load(*store); });
+    return runInPool([store] { return ActivitySample::load(*store); });
 }
 
 bool PillNews::checkCelebrations(const QDateTime& landedAt)

@@ -1,5 +1,6 @@
 #include "app/pill/PillPresses.h"
 
+#include "core/base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 
 namespace lumavert {
@@ -8,9 +9,7 @@ PillPresses::PillPresses(QObject* parent)
     : QObject(parent)
 {
     auto& center = NotificationCenter::defaultCenter();
-    const auto later = [this](auto press) {
-        QMetaObject::invokeMethod(this, std::move(press), Qt::QueuedConnection);
-    };
+    const auto later = [this](auto press) { postTo(this, std::move(press)); };
     const auto text = [](const QVariant& object) -> std::optional<QString> {
         if (object.typeId() != QMetaType::QString)
             return std::nullopt;

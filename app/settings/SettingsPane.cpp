@@ -5,6 +5,7 @@
 #include "app/settings/HealthHeader.h"
 #include "app/settings/SettingsTexts.h"
 #include "app/settings/ShortcutsTab.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/TranslateLanguages.h"
 #include "core/cloud/LiveStats.h"
@@ -25,7 +26,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
-#include <QtConcurrent>
 
 #include <utility>
 
@@ -125,7 +125,7 @@ void purgeOffMainThread(int days)
 {
     const QString folder = FileLayout::recordingsFolder();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    (void)QtConcurrent::run([folder, now, days] { RetentionPolicy { days }.purge(folder, now); });
+    (void)runInPool([folder, now, days] { RetentionPolicy { days }.purge(folder, now); });
 }
 
 QVariant optionalText(const std::optional<QString>& text)
@@ -189,17 +189,12 @@ void SettingsPane::observe()
             const std::optional<QString> key = object.typeId() == QMetaType::QString
                 ? std::optional(object.toString())
                 : std::nullopt;
-            QMetaObject::invokeMethod(
-                this, [this, key] { refresh(key); }, Qt::QueuedConnection);
+            postTo(this, [this, key] { refresh(key); });
         },
         this);
     NotificationCenter::defaultCenter().observe(
         AudioInputDevices::lumavertDefaultInputChanged,
-        [this](const QVariant&) {
-            QMetaObject::invokeMethod(
-                this, [this] { refreshMicrophone(); }, Qt::QueuedConnection);
-        },
-        this);
+        [this](const QVariant&) { postTo(this, [this] { refreshMicrophone(); }); }, this);
 }
 
 void SettingsPane::changed()

@@ -35,6 +35,7 @@
 #include "app/ui/StartupTrace.h"
 #include "app/updates/Updater.h"
 #include "app/writing/WritingToolsController.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
@@ -51,7 +52,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -350,7 +350,7 @@ void AppDelegate::applicationDidFinishLaunching()
     AppIcon::install(AppIdentity::isDevBuild());
 
     // Files written by older builds, or before the folders were private, become the user's alone.
-    (void)QtConcurrent::run([root = AppIdentity::dataRoot()] {
+    (void)runInPool([root = AppIdentity::dataRoot()] {
         if (QFileInfo::exists(root))
             FileLayout::tightenPermissions(root);
     });

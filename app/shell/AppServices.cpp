@@ -38,6 +38,7 @@
 #include "app/news/PillNews.h"
 #include "app/shell/WarmEnginePool.h"
 #include "app/shell/WaylandBackends.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiTranscriptionService.h"
@@ -122,7 +123,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 
@@ -560,7 +560,7 @@ DictationController::Options AppServices::dictation(DictationController::Options
         focused->setHints(gatherer);
         const auto readScreenText = [](qint32 pid) -> QCoro::Task<QString> {
             // A named future: GCC 12 destroys the value of a co_await on a temporary twice.
-            auto reading = QtConcurrent::run([pid] { return ScreenTextReader().read(pid); });
+            auto reading = runInPool([pid] { return ScreenTextReader().read(pid); });
             co_await reading;
             co_return reading.result();
         };
@@ -619,13 +619,10 @@ DictationController::Options AppServices::dictation(DictationController::Options
                 [pool = QPointer(m_warmEngines.get())](const QVariant&) {
                     qCInfo(Log::audio)
                         << "default input changed — refreshing the warm capture graph";
-                    QMetaObject::invokeMethod(
-                        pool,
-                        [pool] {
-                            if (pool)
-                                pool->refresh();
-                        },
-                        Qt::QueuedConnection);
+                    postTo(pool, [pool] {
+                        if (pool)
+                            pool->refresh();
+                    });
                 },
                 m_warmEngines.get());
         }

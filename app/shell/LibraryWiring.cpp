@@ -22,6 +22,7 @@
 #include "app/shell/AppServices.h"
 #include "app/shell/ShellWindows.h"
 #include "app/shell/WidgetFileDialogs.h"
+#include "core/base/HandOver.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/NotificationCenter.h"
@@ -40,7 +41,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QtConcurrent>
 
 namespace lumavert {
 namespace {
@@ -147,11 +147,7 @@ void LibraryWiring::addHistoryPage(QVariantMap& pages)
     HistoryPageModel* model = m_historyPage.get();
     NotificationCenter::defaultCenter().observe(
         HistoryStore::historyChangedName,
-        [model](const QVariant&) {
-            QMetaObject::invokeMethod(
-                model, &HistoryPageModel::historyChanged, Qt::QueuedConnection);
-        },
-        model);
+        [model](const QVariant&) { postTo(model, [model] { model->historyChanged(); }); }, model);
     NotificationCenter::defaultCenter().observe(
         SettingsStore::settingChangedName(),
         [model](const QVariant& key) {
@@ -205,7 +201,7 @@ DictationWeekPanelModel* LibraryWiring::weekPanel()
             return;
         const QDateTime now = m_clock.now();
         // The store blocks on its own queue; the page is not held up meanwhile.
-        QtConcurrent::run([store, now] {
+        runInPool([store, now] {
             return DashboardStats::make(ActivitySample::load(*store), now);
         }).then(panel, [panel, now](const DashboardStats& stats) { panel->set(stats, now); });
     });
@@ -241,7 +237,7 @@ void LibraryWiring::wireSnippets(ShellWindows* windows)
 void LibraryWiring::wireInsights(MeetingController* meetings, ShellWindows* windows)
 {
     // Receivers of earlier exports had their chance; the folder is ours alone to clear.
-    (void)QtConcurrent::run([] { ShareCardImage::removeTemporaryFiles(); });
+    (void)runInPool([] { ShareCardImage::removeTemporaryFiles(); });
     InsightsModel& insights = InsightsModel::shared();
     if (meetings) {
         insights.setMeetingsRoot(meetings->store().root());

@@ -28,6 +28,7 @@
 #include "app/shell/WidgetFileDialogs.h"
 #include "app/transcribe/TranscribeNavigator.h"
 #include "app/transcribe/qml/TranscribeModule.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -249,8 +250,7 @@ void MeetingsWiring::addPage(
             const QString id = object.canConvert<QUuid>()
                 ? object.value<QUuid>().toString(QUuid::WithoutBraces)
                 : QString();
-            QMetaObject::invokeMethod(
-                model, [model, id] { model->meetingChanged(id); }, Qt::QueuedConnection);
+            postTo(model, [model, id] { model->meetingChanged(id); });
         },
         model);
     connect(model, &MeetingsPageModel::askRequested, this, [ask](const QString& question) {

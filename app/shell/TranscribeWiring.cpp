@@ -18,6 +18,7 @@
 #include "app/transcribe/TranscriptPlayer.h"
 #include "app/transcribe/VoiceMessageController.h"
 #include "app/transcribe/qml/TranscribeModule.h"
+#include "core/base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/meetings/MeetingStore.h"
@@ -189,8 +190,7 @@ void TranscribeWiring::addPage(QVariantMap& pages, const Meetings& meetings)
         QString::fromLatin1(MeetingStore::meetingsDidChange),
         [model](const QVariant& object) {
             const QUuid id = object.canConvert<QUuid>() ? object.value<QUuid>() : QUuid();
-            QMetaObject::invokeMethod(
-                model, [model, id] { model->meetingChanged(id); }, Qt::QueuedConnection);
+            postTo(model, [model, id] { model->meetingChanged(id); });
         },
         model);
     connect(model, &TranscribePageModel::askRequested, this,

@@ -1,4 +1,5 @@
 #include "app/shell/WarmEnginePool.h"
+#include "core/base/HandOver.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -72,14 +73,11 @@ void WarmEnginePool::buildSpare()
         engine->prewarm();
         // The destructor waits for this job, so the pool still exists here; when it goes before
         // the delivery runs, the delivery and its engine go with it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, engine = std::move(engine)]() mutable {
-                m_buildingSpare = false;
-                m_spare = std::move(engine);
-                emit spareReady();
-            },
-            Qt::QueuedConnection);
+        postTo(this, [this, engine = std::move(engine)]() mutable {
+            m_buildingSpare = false;
+            m_spare = std::move(engine);
+            emit spareReady();
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "app/transcribe/TranscribeAudio.h"
 
+#include "core/base/HandOver.h"
 #include "core/meetings/FFmpeg.h"
 #include "platform/FileDialogs.h"
 #include "platform/MediaSandbox.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 namespace lumavert {
@@ -124,7 +124,7 @@ QCoro::Task<> TranscribeAudio::saveAudio(Meeting meeting)
         co_return;
     // Hours of audio: the copy runs off the main thread. Nothing of `this` is touched after.
     const QString to = *target;
-    QFuture<bool> copying = QtConcurrent::run([source, to] { return copyReplacing(source, to); });
+    QFuture<bool> copying = runInPool([source, to] { return copyReplacing(source, to); });
     co_await copying;
 }
 

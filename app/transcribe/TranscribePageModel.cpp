@@ -10,6 +10,7 @@
 #include "app/transcribe/VoiceMessageDetailModel.h"
 #include "app/ui/KeyedListModel.h"
 #include "app/ui/LumavertThemeStore.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/foundation/NotificationCenter.h"
@@ -100,13 +101,10 @@ TranscribePageModel::TranscribePageModel(Services services, QObject* parent)
         [self = QPointer(this)](const QVariant& object) {
             if (!self)
                 return;
-            QMetaObject::invokeMethod(
-                self,
-                [self, object] {
-                    if (self)
-                        self->settingChanged(object);
-                },
-                Qt::AutoConnection);
+            runOn(self, [self, object] {
+                if (self)
+                    self->settingChanged(object);
+            });
         },
         this);
     if (m_services.imports)

@@ -3,6 +3,7 @@
 #include "app/pill/TextDirection.h"
 #include "app/transcribe/PlayerBar.h"
 #include "app/transcribe/TranscriptPlayer.h"
+#include "core/base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/Clock.h"
 
@@ -39,13 +40,10 @@ TranscribeStage::TranscribeStage(
             const QUuid id = object.value<QUuid>();
             if (!self)
                 return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, id] {
-                    if (self && self->m_appeared && id == self->m_meeting.id)
-                        self->catchUp();
-                },
-                Qt::AutoConnection);
+            runOn(self.data(), [self, id] {
+                if (self && self->m_appeared && id == self->m_meeting.id)
+                    self->catchUp();
+            });
         },
         this);
 }

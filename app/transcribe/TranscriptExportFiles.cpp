@@ -2,12 +2,12 @@
 
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/meetings/NotesShare.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/meetings/MeetingStore.h"
 
 #include <QFuture>
 #include <QPointer>
-#include <QtConcurrent>
 #include <qcoro/qcorofuture.h>
 
 namespace lumavert {
@@ -65,7 +65,7 @@ QCoro::Task<bool> TranscriptExportFiles::exportItem(Meeting meeting, TranscriptF
         const QString zip = m_zip;
         // Made in a statement of its own: a lambda temporary inside a co_await expression is
         // destroyed twice by GCC 12.
-        QFuture<std::optional<QByteArray>> making = QtConcurrent::run(
+        QFuture<std::optional<QByteArray>> making = runInPool(
             [meeting, format, zip] { return TranscriptFiles::data(meeting, format, zip); });
         bytes = co_await making;
     } else {

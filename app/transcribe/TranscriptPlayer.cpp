@@ -2,6 +2,7 @@
 
 #include "app/news/MeetingControlling.h"
 #include "app/transcribe/TranscribeAudio.h"
+#include "core/base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/meetings/MeetingStore.h"
 
@@ -53,13 +54,10 @@ TranscriptPlayer::TranscriptPlayer(const QUuid& id, Services services, QObject* 
             // Posted from any thread; the pause happens on ours.
             if (!self)
                 return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self)
-                        self->pause();
-                },
-                Qt::AutoConnection);
+            runOn(self.data(), [self] {
+                if (self)
+                    self->pause();
+            });
         },
         this);
 }

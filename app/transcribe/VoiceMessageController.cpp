@@ -1,6 +1,7 @@
 #include "app/transcribe/VoiceMessageController.h"
 
 #include "app/news/MeetingControlling.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/TranslateLanguages.h"
 #include "core/foundation/NotificationCenter.h"
@@ -52,13 +53,10 @@ VoiceMessageController::VoiceMessageController(Services services, QObject* paren
         QString::fromLatin1(MeetingStore::meetingsDidChange),
         [self = QPointer<VoiceMessageController>(this)](const QVariant&) {
             if (self)
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self] {
-                        if (self)
-                            self->reload();
-                    },
-                    Qt::QueuedConnection);
+                postTo(self.data(), [self] {
+                    if (self)
+                        self->reload();
+                });
         },
         this);
     if (m_services.player)

@@ -3,6 +3,7 @@
 #include "core/agent/AgentSelection.h"
 #include "core/agent/ScreenPick.h"
 #include "core/agent/TerminalCommand.h"
+#include "core/base/HandOver.h"
 #include "core/base/PrivateApps.h"
 #include "core/foundation/Deadline.h"
 #include "core/input/AppQuirks.h"
@@ -10,7 +11,6 @@
 #include "core/input/PasteboardSnapshot.h"
 
 #include <QCoreApplication>
-#include <QtConcurrent>
 
 namespace lumavert {
 namespace {
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<CapturedSelection>> SelectionCapture::capture(
     // A copy of the reader: a read that outlasts its waiter holds only its own backends, and
     // each of its calls has its own time-out, so the worker comes free again.
     const QFuture<void> reading
-        = QtConcurrent::run([box, reader = *this]() mutable { box->resume(reader.read()); });
+        = runInPool([box, reader = *this]() mutable { box->resume(reader.read()); });
     CancelToken timer;
     offerNothingAfter<Read>(box, &clock, budget, timer);
     // Awaited as a named object: GCC 12 destroys some temporaries of a co_await twice.

@@ -4,6 +4,7 @@
 #include "app/writing/WritingToolsPanelWindow.h"
 #include "app/writing/WritingToolsPlacement.h"
 #include "app/writing/qml/WritingModule.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 
@@ -15,7 +16,6 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -365,8 +365,7 @@ QFuture<void> WritingToolsController::recordUse(WritingToolsUse use)
 {
     if (!m_services.appendUse)
         return QtFuture::makeReadyFuture();
-    return QtConcurrent::run(
-        [append = m_services.appendUse, use = std::move(use)] { append(use); });
+    return runInPool([append = m_services.appendUse, use = std::move(use)] { append(use); });
 }
 
 void WritingToolsController::copy(const QString& text)

@@ -6,6 +6,7 @@
 #include "app/writing/SelectionCapture.h"
 #include "app/writing/lens/TextLens.h"
 #include "app/writing/settings/TryItSandbox.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/finishing/PromptPack.h"
@@ -24,7 +25,6 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 
@@ -53,7 +53,7 @@ WritingToolsController::Services installed(std::shared_ptr<KeySynthesizer> keys)
     services.model.windowText = [](qint32 pid, int limit) -> QCoro::Task<QString> {
         // The walk blocks on other applications; named, not a temporary inside the co_await.
         QFuture<QString> reading
-            = QtConcurrent::run([pid, limit] { return WindowText().read(pid, limit); });
+            = runInPool([pid, limit] { return WindowText().read(pid, limit); });
         co_return co_await reading;
     };
     services.model.skills = [](std::optional<qint32> pid, std::optional<QString> bundleID,

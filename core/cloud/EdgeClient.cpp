@@ -1,5 +1,6 @@
 #include "core/cloud/EdgeClient.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/cloud/LowDelay.h"
@@ -251,15 +252,12 @@ QCoro::Task<EdgeClient::Result<EdgeClient::Answer>> EdgeClient::exchange(QString
         }
     }(m_clock, stopTimer, timedOut, guard);
     const int cancelId = cancel.onCancel([cancelled, timedOut, reply] {
-        QMetaObject::invokeMethod(
-            reply,
-            [cancelled, timedOut, reply] {
-                if (reply->isRunning() && !*timedOut) {
-                    *cancelled = true;
-                    reply->abort();
-                }
-            },
-            Qt::QueuedConnection);
+        postTo(reply, [cancelled, timedOut, reply] {
+            if (reply->isRunning() && !*timedOut) {
+                *cancelled = true;
+                reply->abort();
+            }
+        });
     });
 
     co_await ReplyFinished(reply);

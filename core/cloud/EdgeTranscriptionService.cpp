@@ -1,5 +1,6 @@
 #include "core/cloud/EdgeTranscriptionService.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/cloud/FLACEncoder.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -77,8 +77,8 @@ QCoro::Task<TranscriptionOutcome> EdgeTranscriptionService::transcribe(
     const QString flacPath = QFileInfo(audioPath).dir().filePath(QString::fromLatin1(flacName));
     // Encoding is CPU work: off the caller's thread. Taken from a named future: GCC 12 destroys
     // the value of a co_await on a temporary future twice.
-    auto encoding = QtConcurrent::run(
-        [audioPath, flacPath] { return FLACEncoder::encode(audioPath, flacPath); });
+    auto encoding
+        = runInPool([audioPath, flacPath] { return FLACEncoder::encode(audioPath, flacPath); });
     co_await encoding;
     const auto encoded = encoding.result();
     if (!encoded)

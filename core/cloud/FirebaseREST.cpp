@@ -1,5 +1,6 @@
 #include "core/cloud/FirebaseREST.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/cloud/LowDelay.h"
 #include "core/foundation/SettingsStore.h"
@@ -142,13 +143,10 @@ QCoro::Task<tl::expected<QJsonObject, FirebaseREST::Failure>> FirebaseREST::post
             watched->abort();
     }(*m_clock, stopTimer, guard);
     const int cancelId = cancel.onCancel([guard] {
-        QMetaObject::invokeMethod(
-            guard,
-            [guard] {
-                if (guard && guard->isRunning())
-                    guard->abort();
-            },
-            Qt::QueuedConnection);
+        postTo(guard, [guard] {
+            if (guard && guard->isRunning())
+                guard->abort();
+        });
     });
     co_await qCoro(reply).waitForFinished();
     cancel.removeCallback(cancelId);

@@ -1,5 +1,6 @@
 #include "core/cloud/GeminiClient.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/SecretMemory.h"
 #include "core/base/Text.h"
@@ -273,15 +274,12 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     }
     // The reply is alive while the callback is registered; the queued call dies with it.
     const int cancelId = cancel.onCancel([race, reply] {
-        QMetaObject::invokeMethod(
-            reply,
-            [race, reply] {
-                if (reply->isRunning() && !race->deadlineExceeded) {
-                    race->cancelled = true;
-                    reply->abort();
-                }
-            },
-            Qt::QueuedConnection);
+        postTo(reply, [race, reply] {
+            if (reply->isRunning() && !race->deadlineExceeded) {
+                race->cancelled = true;
+                reply->abort();
+            }
+        });
     });
 
     co_await ReplyFinished(reply);

@@ -1,6 +1,7 @@
 #include "core/cloud/GeminiTranscriptionService.h"
 
 #include "core/base/ContextHints.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/ReplacementEngine.h"
 #include "core/cloud/FLACEncoder.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -193,8 +193,8 @@ QCoro::Task<TranscriptionOutcome> GeminiTranscriptionService::transcribe(QString
     const QString flacPath = QFileInfo(audioPath).dir().filePath(QStringLiteral("audio.flac"));
     // The result is taken from a named future: GCC 12 destroys the value of a co_await on a
     // temporary future twice.
-    auto encoding = QtConcurrent::run(
-        [audioPath, flacPath] { return FLACEncoder::encode(audioPath, flacPath); });
+    auto encoding
+        = runInPool([audioPath, flacPath] { return FLACEncoder::encode(audioPath, flacPath); });
     co_await encoding;
     const auto encoded = encoding.result();
     if (!encoded)
@@ -243,7 +243,7 @@ QCoro::Task<TranscriptionOutcome> GeminiTranscriptionService::transcribe(QString
 QCoro::Task<TranscriptionOutcome> GeminiTranscriptionService::transcribeLong(
     QString audioPath, double durationSeconds, Request request)
 {
-    auto cutting = QtConcurrent::run([audioPath] { return LongDictation::pieces(audioPath); });
+    auto cutting = runInPool([audioPath] { return LongDictation::pieces(audioPath); });
     co_await cutting;
     auto pieces = cutting.result();
     if (!pieces) {

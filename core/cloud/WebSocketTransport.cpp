@@ -1,5 +1,6 @@
 #include "core/cloud/WebSocketTransport.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -77,8 +78,7 @@ struct WebSocketTransport::Channel
     void wakeAll()
     {
         for (auto& wake : std::exchange(waiters, {}))
-            QMetaObject::invokeMethod(
-                &context, [wake] { wake->fire(); }, Qt::QueuedConnection);
+            postTo(&context, [wake] { wake->fire(); });
     }
 
     void fail(const QString& text)

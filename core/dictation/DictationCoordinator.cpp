@@ -1,5 +1,6 @@
 #include "core/dictation/DictationCoordinator.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/dictation/CancelledSession.h"
 #include "core/dictation/CaptureStop.h"
@@ -49,13 +50,10 @@ DictationSettings& DictationCoordinator::settings() const
 
 void DictationCoordinator::post(std::function<void(DictationStageHost&)> work)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self = ref(), work = std::move(work)] {
-            if (self)
-                work(*self);
-        },
-        Qt::QueuedConnection);
+    postTo(QCoreApplication::instance(), [self = ref(), work = std::move(work)] {
+        if (self)
+            work(*self);
+    });
 }
 
 std::optional<SessionPurpose> DictationCoordinator::currentPurpose() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/CancelToken.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/ResumeOnce.h"
 #include "platform/Clock.h"
@@ -31,8 +32,7 @@ inline void resumeOn(QThread* thread, std::coroutine_handle<> handle)
         return;
     }
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread)) {
-        QMetaObject::invokeMethod(
-            dispatcher, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        postTo(dispatcher, [handle] { handle.resume(); });
         return;
     }
     handle.resume();

@@ -1,5 +1,7 @@
 #include "core/foundation/NotificationCenter.h"
 
+#include "core/base/HandOver.h"
+
 #include <QThread>
 
 #include <vector>
@@ -51,9 +53,7 @@ void NotificationCenter::post(const QString& name, const QVariant& object)
             if (observer.hasContext && context->thread() != QThread::currentThread()) {
                 // Queued under the lock: the context's destruction removes the observer under it
                 // too, so the context is whole here, and an event queued to it dies with it.
-                QMetaObject::invokeMethod(
-                    context, [callback = observer.callback, object] { callback(object); },
-                    Qt::QueuedConnection);
+                postTo(context, [callback = observer.callback, object] { callback(object); });
                 continue;
             }
             calls.push_back({ observer.callback, observer.context, observer.hasContext });

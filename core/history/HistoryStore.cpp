@@ -1,5 +1,6 @@
 #include "core/history/HistoryStore.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 #include "core/foundation/AppIdentity.h"
@@ -747,16 +748,12 @@ void HistoryStore::scheduleRetry(int attempt)
     m_retryQueued = true;
     // A pause on the main thread's timer, so the queue stays free for reads meanwhile.
     const std::weak_ptr<HistoryStore> weak = weak_from_this();
-    QMetaObject::invokeMethod(
-        application,
-        [weak, attempt, application] {
-            QTimer::singleShot(kBusyRetryPauseMs, application, [weak, attempt] {
-                if (const auto store = weak.lock())
-                    store->m_queue.async(
-                        [raw = store.get(), attempt] { raw->retryPending(attempt); });
-            });
-        },
-        Qt::QueuedConnection);
+    postTo(application, [weak, attempt, application] {
+        QTimer::singleShot(kBusyRetryPauseMs, application, [weak, attempt] {
+            if (const auto store = weak.lock())
+                store->m_queue.async([raw = store.get(), attempt] { raw->retryPending(attempt); });
+        });
+    });
 }
 
 void HistoryStore::retryPending(int attempt)
@@ -773,13 +770,10 @@ void HistoryStore::retryPending(int attempt)
             << QStringLiteral("HistoryStore: %1 row(s) stored once the lock was free").arg(landed);
         *m_retried += landed;
         if (auto* application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                application,
-                [retried = m_retried] {
-                    for (int n = retried->exchange(0); n > 0; --n)
-                        notifyChanged();
-                },
-                Qt::QueuedConnection);
+            postTo(application, [retried = m_retried] {
+                for (int n = retried->exchange(0); n > 0; --n)
+                    notifyChanged();
+            });
     }
     if (m_pending.empty())
         return;

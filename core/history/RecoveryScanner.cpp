@@ -1,5 +1,6 @@
 #include "core/history/RecoveryScanner.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/foundation/FileLayout.h"
 #include "core/history/SessionRetranscription.h"
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -60,8 +60,7 @@ QCoro::Task<void> RecoveryScanner::scan()
 
     // The index must reflect every folder on disk before it is asked; off the main thread.
     // Awaited values are held in locals: some compilers mishandle temporaries in co_await.
-    QFuture<void> reindexed
-        = QtConcurrent::run([store] { store->reindex(store->recordingsFolder()); });
+    QFuture<void> reindexed = runInPool([store] { store->reindex(store->recordingsFolder()); });
     co_await reindexed;
     if (!self)
         co_return;

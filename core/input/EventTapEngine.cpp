@@ -1,5 +1,6 @@
 #include "core/input/EventTapEngine.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/input/EscapeRoute.h"
@@ -374,7 +375,7 @@ void EventTapEngine::deliver(HotkeyIntent intent)
 
 void EventTapEngine::submitToTimerQueue(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(m_timerContext, std::move(work), Qt::QueuedConnection);
+    postTo(m_timerContext, std::move(work));
 }
 
 void EventTapEngine::runOnTimerQueueAndWait(const std::function<void()>& work)
@@ -382,7 +383,7 @@ void EventTapEngine::runOnTimerQueueAndWait(const std::function<void()>& work)
     if (QThread::currentThread() == m_timerThread)
         work();
     else
-        QMetaObject::invokeMethod(m_timerContext, work, Qt::BlockingQueuedConnection);
+        runOnAndWait(m_timerContext, work);
 }
 
 void EventTapEngine::drainTimerQueue()

@@ -1,6 +1,7 @@
 #include "core/input/PasteInserter.h"
 
 #include "core/base/CancelToken.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/input/PasteboardSnapshot.h"
 
@@ -171,8 +172,7 @@ void PasteInserter::writePromisedItem(const QString& text, bool primaryToo)
             current.pasteRead = true;
             // Waiters resume outside the clipboard's own request handling.
             if (auto* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    app, [] { resumeWaiters(); }, Qt::QueuedConnection);
+                postTo(app, [] { resumeWaiters(); });
             else
                 resumeWaiters();
         }

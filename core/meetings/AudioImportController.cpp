@@ -1,5 +1,6 @@
 #include "core/meetings/AudioImportController.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/meetings/TranscriptImport.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -144,7 +144,7 @@ public:
     QCoro::Task<tl::expected<AudioImport::Probe, AudioImport::Failure>> probe(QString path) override
     {
         auto probing
-            = QtConcurrent::run([path]() -> tl::expected<AudioImport::Probe, AudioImport::Failure> {
+            = runInPool([path]() -> tl::expected<AudioImport::Probe, AudioImport::Failure> {
                   const std::shared_ptr<MediaSandbox> sandbox = MediaSandbox::current();
                   const std::shared_ptr<MediaReader> reader = MediaReader::current();
                   if (!sandbox || !reader)
@@ -270,7 +270,7 @@ QCoro::Task<Made> makeMeeting(QString path, bool asMeeting, MeetingStore store,
         if (info.size() > maxTranscriptBytes)
             co_return tl::unexpected(
                 name + QStringLiteral(" is larger than 50 MB, too large for a transcript."));
-        auto reading = QtConcurrent::run([path, sandbox] { return readText(path, sandbox); });
+        auto reading = runInPool([path, sandbox] { return readText(path, sandbox); });
         const std::optional<QString> text = co_await reading;
         if (!text)
             co_return tl::unexpected(name + QStringLiteral(" couldn't be read as text."));

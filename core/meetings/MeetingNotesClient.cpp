@@ -1,5 +1,6 @@
 #include "core/meetings/MeetingNotesClient.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
@@ -277,10 +278,7 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotesClient::Answer>> MeetingNotes
             reply->abort();
         }
     });
-    const int cancelId = cancel.onCancel([reply] {
-        QMetaObject::invokeMethod(
-            reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
-    });
+    const int cancelId = cancel.onCancel([reply] { postTo(reply, [reply] { reply->abort(); }); });
     QPointer<MeetingNotesClient> self(this);
     co_await ReplyFinished(reply);
     cancel.removeCallback(cancelId);

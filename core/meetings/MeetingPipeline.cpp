@@ -1,5 +1,6 @@
 #include "core/meetings/MeetingPipeline.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/meetings/CaptionMerger.h"
 #include "core/meetings/CaptionTranscript.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -39,7 +39,7 @@ QCoro::Task<tl::expected<MeetingCapture::PieceAudio, QString>> encodeInSandbox(
     if (!sandbox)
         co_return tl::make_unexpected(QStringLiteral("no media sandbox"));
     // A named future: GCC 12 destroys the value of a co_await on a temporary future twice.
-    auto encoding = QtConcurrent::run([sandbox, folder, from, to, destination, normalise] {
+    auto encoding = runInPool([sandbox, folder, from, to, destination, normalise] {
         return MeetingCapture::pieceAudio(*sandbox, folder, from, to, destination, normalise);
     });
     co_await encoding;

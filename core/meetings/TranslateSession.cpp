@@ -1,5 +1,6 @@
 #include "core/meetings/TranslateSession.h"
 
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "platform/Clock.h"
 
@@ -107,7 +108,7 @@ void TranslateSession::feed(const QByteArray& chunk)
         m_handOffPosted = true;
     }
     // One hand-off drains everything queued so far, so chunks keep their order.
-    QMetaObject::invokeMethod(this, &TranslateSession::drainFed, Qt::QueuedConnection);
+    postTo(this, [this] { drainFed(); });
 }
 
 void TranslateSession::drainFed()

@@ -1,5 +1,7 @@
 #include "platform/fake/FakeClock.h"
 
+#include "core/base/HandOver.h"
+
 #include <algorithm>
 
 namespace lumavert {
@@ -48,8 +50,7 @@ QCoro::Task<bool> FakeClock::sleep(std::chrono::milliseconds duration, CancelTok
             std::lock_guard lock(m_mutex);
             std::erase(m_sleepers, sleeper);
         }
-        QMetaObject::invokeMethod(
-            &sleeper->context, [sleeper] { sleeper->wake.fire(false); }, Qt::QueuedConnection);
+        postTo(&sleeper->context, [sleeper] { sleeper->wake.fire(false); });
     });
     const bool elapsed = co_await sleeper->wake;
     token.removeCallback(callbackId);
@@ -100,8 +101,9 @@ void FakeClock::fireDueUpTo(qint64 targetMs)
             m_sleepers.erase(it);
             m_monotonicMs = std::max(m_monotonicMs, due->deadlineMs);
         }
-        // Resumes the sleeping coroutine right here; it may start new sleeps.
-        due->wake.fire(true);
+        // Resumes the sleeping coroutine on its own thread before going on; it may start new
+        // sleeps.
+        runOnAndWait(&due->context, [due] { due->wake.fire(true); });
     }
 }
 

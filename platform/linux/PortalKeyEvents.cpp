@@ -1,5 +1,6 @@
 #include "platform/linux/PortalKeyEvents.h"
 
+#include "core/base/HandOver.h"
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/XTestSentKeys.h"
 
@@ -361,7 +362,7 @@ bool PortalKeyEvents::start(Handler handler, StatusHandler status)
     m_listener->moveToThread(m_thread);
     QObject::connect(m_thread, &QThread::finished, m_listener, &QObject::deleteLater);
     m_thread->start();
-    QMetaObject::invokeMethod(m_listener, [listener = m_listener] { listener->open(); });
+    runOn(m_listener, [listener = m_listener] { listener->open(); });
     return true;
 }
 
@@ -369,8 +370,7 @@ void PortalKeyEvents::stop()
 {
     if (!m_thread)
         return;
-    QMetaObject::invokeMethod(
-        m_listener, [listener = m_listener] { listener->close(); }, Qt::BlockingQueuedConnection);
+    runOnAndWait(m_listener, [listener = m_listener] { listener->close(); });
     m_thread->quit();
     m_thread->wait();
     delete m_thread;

@@ -1,5 +1,6 @@
 #include "platform/linux/PortalKeySynthesizer.h"
 
+#include "core/base/HandOver.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/XTestSentKeys.h"
@@ -234,13 +235,10 @@ PortalKeySynthesizer::~PortalKeySynthesizer()
     releaseHeld();
     if (!m_thread)
         return;
-    QMetaObject::invokeMethod(
-        m_context,
-        [context = m_context] {
-            for (auto* setup : context->findChildren<portal_remote::Setup*>())
-                setup->close();
-        },
-        Qt::BlockingQueuedConnection);
+    runOnAndWait(m_context, [context = m_context] {
+        for (auto* setup : context->findChildren<portal_remote::Setup*>())
+            setup->close();
+    });
     m_thread->quit();
     m_thread->wait();
     delete m_context;
@@ -291,7 +289,7 @@ QString PortalKeySynthesizer::session()
             m_thread->start();
         }
         const QString token = UserDefaults::standard()->string(restoreTokenKey).value_or(QString());
-        QMetaObject::invokeMethod(m_context,
+        runOn(m_context,
             [context = m_context, bus = m_bus, version = m_version, shared = m_shared, token] {
                 auto* setup = new portal_remote::Setup(bus, version, shared, token);
                 setup->setParent(context);

@@ -1,5 +1,6 @@
 #include "platform/linux/PortalScreenGrab.h"
 
+#include "core/base/HandOver.h"
 #include "platform/linux/DesktopPortal.h"
 
 #include <QDBusMessage>
@@ -150,7 +151,7 @@ std::optional<QString> PortalScreenGrab::takeScreenshot()
     }
     auto promise = std::make_shared<std::promise<ScreenshotRequest::Answer>>();
     std::future<ScreenshotRequest::Answer> answer = promise->get_future();
-    QMetaObject::invokeMethod(m_context, [bus = m_bus, promise]() mutable {
+    runOn(m_context, [bus = m_bus, promise]() mutable {
         // Deletes itself once answered; a late answer still ends it.
         new ScreenshotRequest(std::move(bus), std::move(promise));
     });

@@ -1,4 +1,5 @@
 #include "platform/linux/PulseAudioDevices.h"
+#include "core/base/HandOver.h"
 
 #include <QCoreApplication>
 
@@ -181,13 +182,10 @@ void PulseAudioDevices::deliver(const std::vector<std::function<void()>>& listen
     auto* application = QCoreApplication::instance();
     if (!application)
         return;
-    QMetaObject::invokeMethod(
-        application,
-        [listeners] {
-            for (const auto& listener : listeners)
-                listener();
-        },
-        Qt::QueuedConnection);
+    postTo(application, [listeners] {
+        for (const auto& listener : listeners)
+            listener();
+    });
 }
 
 } // namespace lumavert

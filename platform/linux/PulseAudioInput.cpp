@@ -1,4 +1,5 @@
 #include "platform/linux/PulseAudioInput.h"
+#include "core/base/HandOver.h"
 
 #include <QCoreApplication>
 
@@ -237,18 +238,15 @@ void PulseAudioInput::configurationChanged()
     auto* application = QCoreApplication::instance();
     if (!application)
         return;
-    QMetaObject::invokeMethod(
-        application,
-        [shared = m_handler] {
-            std::function<void()> handler;
-            {
-                std::lock_guard lock(shared->mutex);
-                handler = shared->call;
-            }
-            if (handler)
-                handler();
-        },
-        Qt::QueuedConnection);
+    postTo(application, [shared = m_handler] {
+        std::function<void()> handler;
+        {
+            std::lock_guard lock(shared->mutex);
+            handler = shared->call;
+        }
+        if (handler)
+            handler();
+    });
 }
 
 void PulseAudioInput::streamRead(pa_stream* stream, size_t, void* self)

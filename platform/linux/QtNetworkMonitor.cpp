@@ -1,4 +1,5 @@
 #include "platform/linux/QtNetworkMonitor.h"
+#include "core/base/HandOver.h"
 
 #include <QLoggingCategory>
 #include <QNetworkInformation>
@@ -44,20 +45,16 @@ void QtNetworkMonitor::start()
     m_hasBackend = information != nullptr;
     if (!information) {
         qCInfo(lcNetwork) << "no network information backend; reporting the network as usable";
-        QMetaObject::invokeMethod(
-            this, [this] { report(PathStatus::satisfied); }, Qt::QueuedConnection);
+        postTo(this, [this] { report(PathStatus::satisfied); });
         return;
     }
     connect(information, &QNetworkInformation::reachabilityChanged, this,
         [this](QNetworkInformation::Reachability reachability) { report(statusOf(reachability)); });
     // The first report, as a path monitor gives right after it starts.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (auto* current = QNetworkInformation::instance())
-                report(statusOf(current->reachability()));
-        },
-        Qt::QueuedConnection);
+    postTo(this, [this] {
+        if (auto* current = QNetworkInformation::instance())
+            report(statusOf(current->reachability()));
+    });
 }
 
 void QtNetworkMonitor::report(PathStatus status)

@@ -3,6 +3,7 @@
 #include "app/writing/lens/LensOverlayWindow.h"
 #include "app/writing/lens/LensProgressWindow.h"
 #include "app/writing/lens/LensRegion.h"
+#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/foundation/SerialQueue.h"
 #include "core/foundation/SettingsStore.h"
@@ -147,13 +148,10 @@ TextRecognizer::Watch watchFor(const std::shared_ptr<ReadingJob>& job)
 {
     TextRecognizer::Watch watch;
     watch.advanced = [weak = std::weak_ptr<ReadingJob>(job)](int percent) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, percent] {
-                if (const auto job = weak.lock(); job && job->progress)
-                    job->progress->setPercent(percent);
-            },
-            Qt::QueuedConnection);
+        postTo(QCoreApplication::instance(), [weak, percent] {
+            if (const auto job = weak.lock(); job && job->progress)
+                job->progress->setPercent(percent);
+        });
     };
     watch.stopped = [job] { return job->stopped.load(); };
     return watch;

@@ -1,5 +1,7 @@
 #include "app/news/InsightsModel.h"
 
+#include "core/base/HandOver.h"
+
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/SessionMeta.h"
@@ -142,7 +144,7 @@ TEST_F(InsightsModelLoadTest, TheTimerLoadsEveryFifteenMinutesAndOnlyAsksAgainDu
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
     test::Gate gate;
-    QFuture<void> held = QtConcurrent::run(pool, [&gate] { gate.wait(); });
+    QFuture<void> held = QtConcurrent::run(pool, handover::Carried([&gate] { gate.wait(); }));
     ASSERT_TRUE(gate.hasWaiter());
     model->reload();
     ASSERT_TRUE(model->isLoading());

@@ -1,4 +1,5 @@
 #include "core/base/CancelToken.h"
+#include "core/base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/fake/FakeClock.h"
 
@@ -7,6 +8,7 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,32 @@ TEST(FakeClock, SleepersResumeInDeadlineOrderAndCancelEndsASleep)
     clock.advance(std::chrono::milliseconds(1000));
     EXPECT_EQ(order, std::vector<int>({ 1, -2, 3 }));
     EXPECT_EQ(clock.monotonicMs(), 1150);
+}
+
+// A coroutine that sleeps on a worker's event loop must go on there, not on the thread that
+// advances the clock, and still before advance() returns.
+TEST(FakeClock, ASleeperOnAnotherThreadResumesThereWithinAdvance)
+{
+    FakeClock clock;
+    QThread worker;
+    worker.start();
+    QObject context;
+    context.moveToThread(&worker);
+    std::optional<QCoro::Task<void>> task;
+    std::optional<bool> elapsed;
+    QThread* resumedOn = nullptr;
+    auto sleeper = [&]() -> QCoro::Task<void> {
+        elapsed = co_await clock.sleep(std::chrono::milliseconds(100));
+        resumedOn = QThread::currentThread();
+    };
+    runOnAndWait(&context, [&] { task.emplace(sleeper()); });
+    ASSERT_EQ(clock.pendingSleepers(), 1);
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(elapsed, std::optional<bool>(true));
+    EXPECT_EQ(resumedOn, &worker);
+    runOnAndWait(&context, [&] { task.reset(); });
+    worker.quit();
+    worker.wait();
 }
 
 TEST(NotificationCenter, ObserverWithContextGoesAwayWithIt)
