@@ -1,4 +1,5 @@
 #include "app/meetings/MeetingLibraryLoader.h"
+
 #include "core/base/HandOver.h"
 
 #include <atomic>
@@ -23,6 +24,7 @@ MeetingLibraryLoader::MeetingLibraryLoader(
     m_context = new QObject;
     m_context->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+    markEnd(&m_thread);
     m_thread.start();
 }
 
@@ -30,7 +32,7 @@ MeetingLibraryLoader::~MeetingLibraryLoader()
 {
     m_shared->stopping = true;
     m_thread.quit();
-    m_thread.wait();
+    waitForEnd(&m_thread);
     // The source goes with the last job that holds it; none runs any more.
     m_shared->source.reset();
 }

@@ -111,6 +111,24 @@ template<typename U> Carried(U) -> Carried<U>;
 
 } // namespace handover
 
+// QThread::wait orders what the thread did before its waiter goes on by a lock of Qt's own, which
+// the sanitizer cannot see. A thread marked before it starts releases its end as it finishes, and
+// waitForEnd acquires it once the wait is over.
+inline void markEnd(QThread* thread)
+{
+    QObject::connect(
+        thread, &QThread::finished, thread, [thread] { handover::released(thread); },
+        Qt::DirectConnection);
+}
+
+inline bool waitForEnd(QThread* thread)
+{
+    if (!thread->wait())
+        return false;
+    handover::acquired(thread);
+    return true;
+}
+
 // Queues `work` to run on `context`'s thread from its event loop, and drops it when `context`
 // goes first. Everything the caller did before is ordered before the work.
 template<typename F> bool postTo(QObject* context, F&& work)

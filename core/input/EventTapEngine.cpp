@@ -33,6 +33,7 @@ EventTapEngine::EventTapEngine(HotkeyKey key, KeyEvents& events, Clock& clock)
     m_timerThread->setObjectName(QStringLiteral("ai.lumavert.mac.hotkey.timer"));
     m_timerContext = new QObject;
     m_timerContext->moveToThread(m_timerThread);
+    markEnd(m_timerThread);
     m_timerThread->start();
 }
 
@@ -42,7 +43,7 @@ EventTapEngine::~EventTapEngine()
     // Let cancelled sleeps wake and finish before the queue's loop ends.
     drainTimerQueue();
     m_timerThread->quit();
-    m_timerThread->wait();
+    waitForEnd(m_timerThread);
     delete m_timerContext;
     delete m_timerThread;
 }

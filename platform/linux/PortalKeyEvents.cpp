@@ -361,6 +361,7 @@ bool PortalKeyEvents::start(Handler handler, StatusHandler status)
     m_listener = new portal_keys::Listener(m_bus, std::move(handler), std::move(status), m_enabled);
     m_listener->moveToThread(m_thread);
     QObject::connect(m_thread, &QThread::finished, m_listener, &QObject::deleteLater);
+    markEnd(m_thread);
     m_thread->start();
     runOn(m_listener, [listener = m_listener] { listener->open(); });
     return true;
@@ -372,7 +373,7 @@ void PortalKeyEvents::stop()
         return;
     runOnAndWait(m_listener, [listener = m_listener] { listener->close(); });
     m_thread->quit();
-    m_thread->wait();
+    waitForEnd(m_thread);
     delete m_thread;
     m_thread = nullptr;
     m_listener = nullptr;

@@ -240,7 +240,7 @@ PortalKeySynthesizer::~PortalKeySynthesizer()
             setup->close();
     });
     m_thread->quit();
-    m_thread->wait();
+    waitForEnd(m_thread);
     delete m_context;
     delete m_thread;
 }
@@ -286,6 +286,7 @@ QString PortalKeySynthesizer::session()
             m_thread->setObjectName(QStringLiteral("ai.lumavert.mac.remotekeys"));
             m_context = new QObject;
             m_context->moveToThread(m_thread);
+            markEnd(m_thread);
             m_thread->start();
         }
         const QString token = UserDefaults::standard()->string(restoreTokenKey).value_or(QString());

@@ -118,7 +118,7 @@ PortalScreenGrab::~PortalScreenGrab()
     if (!m_thread)
         return;
     m_thread->quit();
-    m_thread->wait();
+    waitForEnd(m_thread);
     delete m_context;
     delete m_thread;
 }
@@ -147,6 +147,7 @@ std::optional<QString> PortalScreenGrab::takeScreenshot()
         m_thread->setObjectName(QStringLiteral("ai.lumavert.mac.screenshot"));
         m_context = new QObject;
         m_context->moveToThread(m_thread);
+        markEnd(m_thread);
         m_thread->start();
     }
     auto promise = std::make_shared<std::promise<ScreenshotRequest::Answer>>();

@@ -1,5 +1,6 @@
 #include "platform/linux/X11KeyEvents.h"
 
+#include "core/base/HandOver.h"
 #include "platform/linux/XTestSentKeys.h"
 
 #include <QLoggingCategory>
@@ -287,6 +288,7 @@ bool X11KeyEvents::start(Handler handler, StatusHandler status)
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("ai.lumavert.mac.eventtap"));
     m_tapThread.store(m_thread);
+    markEnd(m_thread);
     m_thread->start(QThread::HighestPriority);
     return true;
 }
@@ -297,7 +299,7 @@ void X11KeyEvents::stop()
         return;
     m_stopping.store(true);
     wake();
-    m_thread->wait();
+    waitForEnd(m_thread);
     delete m_thread;
     m_thread = nullptr;
     m_tapThread.store(nullptr);
