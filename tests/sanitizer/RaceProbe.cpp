@@ -21,6 +21,7 @@
 // - handed_pool: the main thread, a runInPool task, and the main thread on its result;
 // - handed_post: a QThread and the work it posts to the main thread after;
 // - handed_wait: the main thread, work it runs on a QThread with runOnAndWait, and itself after.
+// - handed_end: a QThread marked with markEnd, and the main thread after waitForEnd.
 #include "core/base/HandOver.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -271,6 +273,13 @@ int main(int argc, char** argv)
         bumpCounter();
         worker.quit();
         worker.wait();
+    } else if (std::strcmp(mode, "handed_end") == 0) {
+        QCoreApplication app(argc, argv);
+        std::unique_ptr<QThread> worker(QThread::create(bumpCounter));
+        lumavert::markEnd(worker.get());
+        worker->start();
+        lumavert::waitForEnd(worker.get());
+        bumpCounter();
     } else {
         std::fprintf(stderr,
             "usage: %s "

@@ -100,6 +100,8 @@ protected:
         ::close(ends[1]);
         run.statuses = statuses.waitFor(2);
         run.events = inbox.waitFor(0);
+        // The reader may still be inside its last hand-over to the inboxes, which go first.
+        events.stop();
         return run;
     }
 };
