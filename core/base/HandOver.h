@@ -208,7 +208,12 @@ template<typename F> auto runInPool(F&& work)
                 promise.finish();
                 return;
             }
-            postTo(loop.data(), [promise = std::move(promise)]() mutable { promise.finish(); });
+            postTo(loop.data(), [promise = std::move(promise)]() mutable {
+                // Let go of the promise here, not where Qt frees the call, perhaps on the pool
+                // thread and after the awaiting side read the value.
+                QPromise<R> done(std::move(promise));
+                done.finish();
+            });
         } else {
             R value = work();
             if (!loop) {
@@ -217,8 +222,9 @@ template<typename F> auto runInPool(F&& work)
                 return;
             }
             postTo(loop.data(), [promise = std::move(promise), value = std::move(value)]() mutable {
-                promise.addResult(std::move(value));
-                promise.finish();
+                QPromise<R> done(std::move(promise));
+                done.addResult(std::move(value));
+                done.finish();
             });
         }
     }));
