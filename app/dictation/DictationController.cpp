@@ -83,12 +83,9 @@ DictationController::DictationController(Options options, QObject* parent)
             && m_options.services.capture && m_options.services.transcription
             && m_options.services.insertion,
         "DictationController", "the composition root gives every service");
-    if (!m_options.playEarcon) {
-        m_options.playEarcon = [earcons = QPointer(new EarconPlayer(this))](Earcon earcon) {
-            if (earcons)
-                earcons->play(earcon);
-        };
-    }
+    if (m_options.soundCues)
+        connect(
+            this, &DictationController::earconPlayed, new EarconPlayer(this), &EarconPlayer::play);
     if (!m_options.pill) {
         m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
         auto pill = std::make_shared<HudPill>(
@@ -546,8 +543,7 @@ void DictationController::scheduleDismiss(double seconds)
 
 void DictationController::play(Earcon earcon)
 {
-    if (m_options.playEarcon)
-        m_options.playEarcon(earcon);
+    emit earconPlayed(earcon);
 }
 
 void DictationController::showNotice(
