@@ -930,10 +930,6 @@ NewsHost DictationController::newsHost()
         = [self] { return self ? self->m_coordinator->state() : DictationState(); };
     host.noticeWaiting = [self] { return self && self->m_pendingNotice.has_value(); };
     host.pillState = [self] { return self ? self->m_pillState : DictationPill::State::idleDot; };
-    host.restPillAfterMeeting = [self] {
-        if (self)
-            self->restPillAfterMeeting();
-    };
     return host;
 }
 
