@@ -127,19 +127,18 @@ void DictationController::start(bool openMainWindow)
     // The tap's thread only queues the intent; the coordinator takes it on the main thread.
     connect(this, &DictationController::intentArrived, this, &DictationController::handle,
         Qt::QueuedConnection);
-    QPointer<DictationController> self(this);
-    m_engine->onIntent = [self](HotkeyIntent intent) {
-        if (self)
-            emit self->intentArrived(intent);
-    };
-    m_engine->onWindowEscape
-        = [self] { postTo(self, [self] { emit self->windowEscapePressed(); }); };
-    m_engine->onWritingToolsGesture = [self] {
-        postTo(self, [self] {
+    connect(m_engine.get(), &EventTapEngine::intentDetected, this,
+        &DictationController::intentArrived, Qt::DirectConnection);
+    // A turn later on the main thread, whichever thread the engine told it on.
+    connect(m_engine.get(), &EventTapEngine::windowEscapePressed, this,
+        &DictationController::windowEscapePressed, Qt::QueuedConnection);
+    connect(
+        m_engine.get(), &EventTapEngine::writingToolsGesture, this,
+        [this] {
             if (!LumavertPause::shared().isPaused())
-                emit self->writingToolsGesture();
-        });
-    };
+                emit writingToolsGesture();
+        },
+        Qt::QueuedConnection);
     configureEngine();
     const SettingsStore settings;
 
