@@ -83,12 +83,9 @@ DictationController::DictationController(Options options, QObject* parent)
             && m_options.services.capture && m_options.services.transcription
             && m_options.services.insertion,
         "DictationController", "the composition root gives every service");
-    if (!m_options.playEarcon) {
-        m_options.playEarcon = [earcons = QPointer(new EarconPlayer(this))](Earcon earcon) {
-            if (earcons)
-                earcons->play(earcon);
-        };
-    }
+    if (m_options.soundCues)
+        connect(
+            this, &DictationController::earconPlayed, new EarconPlayer(this), &EarconPlayer::play);
     if (!m_options.pill) {
         m_pillHUD = std::make_unique<PillHUDController>(Workspace::current());
         auto pill = std::make_shared<HudPill>(
@@ -130,19 +127,18 @@ void DictationController::start(bool openMainWindow)
     // The tap's thread only queues the intent; the coordinator takes it on the main thread.
     connect(this, &DictationController::intentArrived, this, &DictationController::handle,
         Qt::QueuedConnection);
-    QPointer<DictationController> self(this);
-    m_engine->onIntent = [self](HotkeyIntent intent) {
-        if (self)
-            emit self->intentArrived(intent);
-    };
-    m_engine->onWindowEscape
-        = [self] { postTo(self, [self] { emit self->windowEscapePressed(); }); };
-    m_engine->onWritingToolsGesture = [self] {
-        postTo(self, [self] {
+    connect(m_engine.get(), &EventTapEngine::intentDetected, this,
+        &DictationController::intentArrived, Qt::DirectConnection);
+    // A turn later on the main thread, whichever thread the engine told it on.
+    connect(m_engine.get(), &EventTapEngine::windowEscapePressed, this,
+        &DictationController::windowEscapePressed, Qt::QueuedConnection);
+    connect(
+        m_engine.get(), &EventTapEngine::writingToolsGesture, this,
+        [this] {
             if (!LumavertPause::shared().isPaused())
-                emit self->writingToolsGesture();
-        });
-    };
+                emit writingToolsGesture();
+        },
+        Qt::QueuedConnection);
     configureEngine();
     const SettingsStore settings;
 
@@ -546,8 +542,7 @@ void DictationController::scheduleDismiss(double seconds)
 
 void DictationController::play(Earcon earcon)
 {
-    if (m_options.playEarcon)
-        m_options.playEarcon(earcon);
+    emit earconPlayed(earcon);
 }
 
 void DictationController::showNotice(
@@ -934,10 +929,6 @@ NewsHost DictationController::newsHost()
         = [self] { return self ? self->m_coordinator->state() : DictationState(); };
     host.noticeWaiting = [self] { return self && self->m_pendingNotice.has_value(); };
     host.pillState = [self] { return self ? self->m_pillState : DictationPill::State::idleDot; };
-    host.restPillAfterMeeting = [self] {
-        if (self)
-            self->restPillAfterMeeting();
-    };
     return host;
 }
 

@@ -82,8 +82,9 @@ public:
         // Empty: granted.
         std::function<bool()> accessibilityTrusted;
         std::function<bool()> microphoneAuthorized;
-        // Empty: the built-in sound cues.
-        std::function<void(Earcon)> playEarcon;
+        // False: the cues only go out as earconPlayed, for a test that listens or one that
+        // stays quiet.
+        bool soundCues = true;
         Clock* clock = nullptr;
         // Empty: the process's backends.
         std::shared_ptr<Workspace> workspace;
@@ -92,8 +93,6 @@ public:
         std::shared_ptr<KeySynthesizer> keys;
         // Empty: this process.
         std::optional<qint32> ownPID;
-        // Empty: the clipboard.
-        std::function<void(const QString&)> copyToClipboard;
         // Empty: the process's reader of the names in the frontmost window.
         WindowNames* windowNames = nullptr;
         // Empty: the process's shortcut recorder, microphone switcher, music quieter and
@@ -205,6 +204,8 @@ public:
     void noteTranscribed(const QUuid& item) { m_lastTranscribed = item; }
 
 signals:
+    // A sound cue of the dictation, played by the built-in cues unless soundCues is off.
+    void earconPlayed(DictationController::Earcon earcon);
     // Crosses from the key tap's thread to the main thread, in order.
     void intentArrived(HotkeyIntent intent);
 

@@ -37,16 +37,15 @@ LastPaste::LastPaste(DictationController& dictation, Services services)
                                  qint32 pid, Accessibility::Timeout timeout) {
         return AccessibleTextInserter(*accessibility, clock).hasFocusedTextElement(pid, timeout);
     };
-    paste.copy = dictation.options().copyToClipboard;
-    if (!paste.copy)
-        paste.copy = [keys = m_services.keys](const QString& text) {
-            PasteInserter(Pasteboard::current(), keys).copyOnly(text);
-        };
-    paste.notice = [this](const QString& text, double seconds) {
-        m_dictation.showNotice(text, std::nullopt, seconds);
-    };
     paste.clock = &clock;
     m_paste = std::make_unique<PreviousAppPaste>(std::move(paste));
+    connect(m_paste.get(), &PreviousAppPaste::copyRequested, this,
+        [keys = m_services.keys](
+            const QString& text) { PasteInserter(Pasteboard::current(), keys).copyOnly(text); });
+    connect(m_paste.get(), &PreviousAppPaste::noticeRequested, this,
+        [this](const QString& text, double seconds) {
+            m_dictation.showNotice(text, std::nullopt, seconds);
+        });
 }
 
 LastPaste::~LastPaste() = default;

@@ -31,8 +31,8 @@ void PreviousAppPaste::pasteIntoPreviousApp(const QString& text)
         return;
     const auto target = m_dependencies.previous ? m_dependencies.previous->app() : std::nullopt;
     if (!target) {
-        m_dependencies.copy(text);
-        m_dependencies.notice(copiedText, 3);
+        emit copyRequested(text);
+        emit noticeRequested(copiedText, 3);
         return;
     }
     m_inFlight = true;
@@ -60,8 +60,8 @@ QCoro::Task<void> PreviousAppPaste::goBack(QString text, Workspace::RunningAppli
     }
     if (!front) {
         qCInfo(Log::insertion) << "paste into previous app: it never came to the front — copied";
-        m_dependencies.copy(text);
-        m_dependencies.notice(copiedText, 3);
+        emit copyRequested(text);
+        emit noticeRequested(copiedText, 3);
         m_inFlight = false;
         co_return;
     }
@@ -78,8 +78,8 @@ QCoro::Task<void> PreviousAppPaste::goBack(QString text, Workspace::RunningAppli
     }
     if (!editable) {
         qCInfo(Log::insertion) << "paste into previous app: no focused text field — copied";
-        m_dependencies.copy(text);
-        m_dependencies.notice(clickFirstText, 4);
+        emit copyRequested(text);
+        emit noticeRequested(clickFirstText, 4);
         m_inFlight = false;
         co_return;
     }
@@ -117,10 +117,10 @@ void PreviousAppPaste::showPasteOutcome(InsertionOutcome outcome)
         return;
     case InsertionOutcome::frontmostChanged:
     case InsertionOutcome::fellBackToClipboard:
-        m_dependencies.notice(copiedText, 3);
+        emit noticeRequested(copiedText, 3);
         return;
     case InsertionOutcome::blockedSecureField:
-        m_dependencies.notice(secureText, 3);
+        emit noticeRequested(secureText, 3);
         return;
     }
 }

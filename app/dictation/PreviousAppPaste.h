@@ -36,8 +36,6 @@ public:
         Insert insert;
         // Whether the focused element belongs to the process and takes text.
         std::function<bool(qint32 pid, Accessibility::Timeout timeout)> hasEditableFocus;
-        std::function<void(const QString& text)> copy;
-        std::function<void(const QString& text, double seconds)> notice;
         Clock* clock = nullptr;
     };
 
@@ -64,6 +62,12 @@ public:
     void showPasteOutcome(InsertionOutcome outcome);
 
     static DictationContext contextFor(const std::optional<Workspace::RunningApplication>& app);
+
+signals:
+    // The text goes on the clipboard, before the notice that says so.
+    void copyRequested(const QString& text);
+    // A notice in the pill for `seconds`.
+    void noticeRequested(const QString& text, double seconds);
 
 private:
     QCoro::Task<void> goBack(QString text, Workspace::RunningApplication target);

@@ -53,14 +53,17 @@ public:
             co_return MeetingPipeline::Summary(
                 {}, MeetingNotesClient::Failure::of(MeetingNotesClient::Failure::Case::server));
         const std::shared_ptr<MeetingPipeline> pipeline = m_controller->pipeline(*record);
-        auto finishing
-            = pipeline->finish(count, attempts, parallel, [progress, meeting](qint64 index) {
-                  postTo(progress.data(), [progress, meeting, index] {
-                      if (progress)
-                          progress->partStarted(meeting, int(index));
-                  });
-              });
-        co_return co_await finishing;
+        // Queued to the progress, a turn later as before; heard only while this finish runs.
+        QMetaObject::Connection started;
+        if (progress)
+            started = QObject::connect(
+                pipeline.get(), &MeetingPipeline::pieceStarted, progress.data(),
+                [progress, meeting](qint64 index) { progress->partStarted(meeting, int(index)); },
+                Qt::QueuedConnection);
+        auto finishing = pipeline->finish(count, attempts, parallel);
+        MeetingPipeline::Summary summary = co_await finishing;
+        QObject::disconnect(started);
+        co_return summary;
     }
 
     void dropPipeline(const QUuid& meeting) override

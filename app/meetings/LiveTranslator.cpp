@@ -69,14 +69,15 @@ bool LiveTranslator::start(const QString& tag, RecordingClock& clock)
         m_clock, this);
     QPointer<TranslateSession> guard(session);
     // A late word from a session that was stopped or replaced is not this translation's.
-    session->onEvent = [this, guard](const TranslateSession::Event& event) {
-        if (guard && guard == m_sink)
-            handle(event);
-    };
-    session->onStatus = [this, guard](const Status& status) {
+    connect(session, &TranslateSession::eventArrived, this,
+        [this, guard](const TranslateSession::Event& event) {
+            if (guard && guard == m_sink)
+                handle(event);
+        });
+    connect(session, &TranslateSession::statusChanged, this, [this, guard](const Status& status) {
         if (guard && guard == m_sink && m_transcript)
             setStatus(status);
-    };
+    });
     std::lock_guard lock(m_sinkLock);
     m_sink = session;
     return true;

@@ -60,12 +60,8 @@ void MeetingNews::wireMeetings()
     m_services.calendar->startWatching();
 
     // Only later changes count; each is handled on a later turn of the main loop.
-    connect(m_services.controller.get(), &MeetingControlling::phaseChanged, this, [this] {
-        postTo(this, [this] {
-            if (m_host.restPillAfterMeeting)
-                m_host.restPillAfterMeeting();
-        });
-    });
+    connect(m_services.controller.get(), &MeetingControlling::phaseChanged, this,
+        [this] { postTo(this, [this] { emit pillRestRequested(); }); });
     connect(m_services.detector.get(), &CallDetecting::suggestionChanged, this, [this] {
         postTo(
             this, [this, call = m_services.detector->suggestion()] { showCallSuggestion(call); });

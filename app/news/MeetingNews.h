@@ -49,6 +49,8 @@ signals:
     void transcribedShown(const QUuid& item);
     // The notepad panel, in front: a meeting started with the setting to open it.
     void notesPanelRequested();
+    // The meeting's phase changed: the pill goes back to what the dictation shows.
+    void pillRestRequested();
 
 private:
     void notice(const QString& text, std::optional<PillAction> action, double seconds);

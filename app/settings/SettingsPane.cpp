@@ -11,17 +11,13 @@
 #include "core/cloud/LiveStats.h"
 #include "core/finishing/ContextHintsStore.h"
 #include "core/foundation/AppIdentity.h"
-#include "core/foundation/FileLayout.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/ReleaseInfo.h"
 #include "core/foundation/SettingsStore.h"
-#include "core/history/RetentionPolicy.h"
 #include "core/input/AudioInputDevices.h"
 #include "platform/CalendarSource.h"
 #include "platform/LoginItem.h"
 
-#include <QDateTime>
-#include <QDesktopServices>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
@@ -121,13 +117,6 @@ const KeyRefresh kBoolRefreshes[] = {
         &SettingsStore::experimentalNoiseHandling },
 };
 
-void purgeOffMainThread(int days)
-{
-    const QString folder = FileLayout::recordingsFolder();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    (void)runInPool([folder, now, days] { RetentionPolicy { days }.purge(folder, now); });
-}
-
 QVariant optionalText(const std::optional<QString>& text)
 {
     return text.value_or(QString());
@@ -169,10 +158,6 @@ SettingsPane::SettingsPane(std::optional<QString> anchor, Options options, QObje
     m_advancedExpanded = SettingsSections::fromAnchor(m_anchor) == SettingsSection::advanced
         || !m_values.endpoint.isEmpty() || !m_values.transcribeModel.isEmpty()
         || !m_values.cleanupModel.isEmpty();
-    if (!m_options.purgeAudio)
-        m_options.purgeAudio = purgeOffMainThread;
-    if (!m_options.openUrl)
-        m_options.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     m_calendarAccess = calendarAccessName(SettingsStore().meetingCalendar());
     if (!m_options.isPreview)
         observe();
@@ -262,8 +247,8 @@ void SettingsPane::setUserName(const QString& name)
 
 void SettingsPane::deleteAllHistory()
 {
-    if (!m_options.isPreview && m_options.deleteAllHistory)
-        m_options.deleteAllHistory();
+    if (!m_options.isPreview)
+        emit deleteAllHistoryRequested();
 }
 
 QStringList SettingsPane::blockedNames() const
@@ -386,14 +371,14 @@ QString SettingsPane::versionLine() const
 
 void SettingsPane::checkForUpdates()
 {
-    if (!m_options.isPreview && m_options.checkForUpdates)
-        m_options.checkForUpdates();
+    if (!m_options.isPreview && m_options.canCheckForUpdates)
+        emit updateCheckRequested();
 }
 
 void SettingsPane::showSetupAgain()
 {
     if (!m_options.isPreview)
-        m_options.openUrl(QUrl(QStringLiteral("lumavertmac://onboarding")));
+        emit urlOpenRequested(QUrl(QStringLiteral("lumavertmac://onboarding")));
 }
 
 void SettingsPane::fix(const QString& checkId)
@@ -465,7 +450,7 @@ bool SettingsPane::set(const QString& field, const QVariant& value)
         m_values.retentionDays = days;
         if (!preview) {
             SettingsStore().setAudioRetentionDays(days);
-            m_options.purgeAudio(days);
+            emit audioRetentionChanged(days);
         }
         changed();
         return true;

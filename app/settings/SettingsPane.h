@@ -50,15 +50,8 @@ public:
         bool isPreview = false;
         // Reads the platform's state; none keeps the defaults.
         SettingsValues::PlatformReader readPlatform;
-        // Runs the purge of old audio after the retention changes; none runs it off the main
-        // thread over the recordings folder.
-        std::function<void(int days)> purgeAudio;
-        // The Privacy group's delete-all-history action.
-        std::function<void()> deleteAllHistory;
-        // Opens an address with the desktop; none uses the desktop's handler.
-        std::function<void(const QUrl&)> openUrl;
-        // Asks the updater for a check the user started; none when updates are off.
-        std::function<void()> checkForUpdates;
+        // The updater is running, so the About card offers a check.
+        bool canCheckForUpdates = false;
     };
 
     // `overridesSet`: an endpoint or model override is stored, so the Advanced card opens.
@@ -126,7 +119,7 @@ public:
     QVariantList notesLanguages() const;
 
     QString versionLine() const;
-    bool canCheckForUpdates() const { return bool(m_options.checkForUpdates); }
+    bool canCheckForUpdates() const { return m_options.canCheckForUpdates; }
     Q_INVOKABLE void checkForUpdates();
     // Runs first-run setup again through the application's own address.
     Q_INVOKABLE void showSetupAgain();
@@ -151,6 +144,13 @@ signals:
     void calendarAccessChanged();
     // Every settings change heard, by key, a turn after it was posted.
     void settingChanged(const QString& key);
+    // What the controls ask of the rest of the application; a preview pane asks nothing.
+    // The retention changed and is stored: audio older than `days` is due to go.
+    void audioRetentionChanged(int days);
+    void deleteAllHistoryRequested();
+    void urlOpenRequested(const QUrl& url);
+    // A check the user started; only where canCheckForUpdates.
+    void updateCheckRequested();
 
 private:
     void setTab(SettingsTab tab);

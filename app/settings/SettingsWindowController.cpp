@@ -7,8 +7,13 @@
 #include "app/settings/SettingsModule.h"
 #include "app/settings/SettingsPane.h"
 #include "app/updates/Updater.h"
+#include "core/base/HandOver.h"
+#include "core/foundation/FileLayout.h"
+#include "core/history/RetentionPolicy.h"
 
 #include <QCursor>
+#include <QDateTime>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QScreen>
@@ -17,8 +22,6 @@
 #include <algorithm>
 
 namespace lumavert {
-
-std::function<void()> SettingsWindowController::onDeleteAllHistory = [] {};
 
 SettingsWindowController& SettingsWindowController::shared()
 {
@@ -39,6 +42,13 @@ QCoro::Task<> checkForUpdatesNow()
     (void)co_await Updater::shared().checkForUpdates(true);
 }
 
+void purgeOffMainThread(int days)
+{
+    const QString folder = FileLayout::recordingsFolder();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    (void)runInPool([folder, now, days] { RetentionPolicy { days }.purge(folder, now); });
+}
+
 } // namespace
 
 SettingsWindowController::SettingsWindowController()
@@ -47,10 +57,14 @@ SettingsWindowController::SettingsWindowController()
 {
     SettingsPane::Options options;
     options.readPlatform = &SettingsValues::livePlatform;
-    options.deleteAllHistory = [] { onDeleteAllHistory(); };
-    if (Updater::shared().isStarted())
-        options.checkForUpdates = [] { checkForUpdatesNow(); };
+    options.canCheckForUpdates = Updater::shared().isStarted();
     m_pane = std::make_unique<SettingsPane>(std::nullopt, std::move(options));
+    connect(m_pane.get(), &SettingsPane::audioRetentionChanged, this, &purgeOffMainThread);
+    connect(m_pane.get(), &SettingsPane::deleteAllHistoryRequested, this,
+        &SettingsWindowController::deleteAllHistoryRequested);
+    connect(m_pane.get(), &SettingsPane::urlOpenRequested, this,
+        [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    connect(m_pane.get(), &SettingsPane::updateCheckRequested, this, [] { checkForUpdatesNow(); });
     m_microphones = std::make_unique<MicSettingsModel>(false);
     if (m_overrides->expanded())
         m_pane->setAdvancedExpanded(true);

@@ -6,7 +6,6 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,9 +28,6 @@ public:
     static SettingsWindowController& shared();
     // Opens the window, raises it and lands on the anchor word ("general" when none).
     static void show(const std::optional<QString>& anchor);
-    // The Privacy group's delete-all-history action; openers install it before show().
-    static std::function<void()> onDeleteAllHistory;
-
     ~SettingsWindowController() override;
 
     // Where a new window of `preferred` size opens on a screen's free `area`: centred, made
@@ -41,6 +37,10 @@ public:
     SettingsPane& pane() { return *m_pane; }
     QQuickWindow* window() const { return m_window; }
     void showAt(const std::optional<QString>& anchor);
+
+signals:
+    // The Privacy group's delete-all-history action.
+    void deleteAllHistoryRequested();
 
 private:
     SettingsWindowController();

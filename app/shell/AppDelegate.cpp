@@ -144,7 +144,6 @@ AppDelegate::~AppDelegate()
     if (m_library)
         m_library->endQuickDraft();
     QDesktopServices::unsetUrlHandler(ownScheme);
-    SettingsWindowController::onDeleteAllHistory = [] {};
 }
 
 WritingToolsController* AppDelegate::writingTools() const
@@ -544,15 +543,20 @@ UpdatePrompt::Activity AppDelegate::activity() const
 
 void AppDelegate::openSettings(const std::optional<QString>& anchor)
 {
-    // The delegate lives as long as the process; its destructor takes the handler back.
-    SettingsWindowController::onDeleteAllHistory = [this] {
-        if (m_dictationController)
-            m_dictationController->deleteAllHistory();
-    };
+    // The window outlives the delegate; the connection goes with the delegate.
+    connect(&SettingsWindowController::shared(),
+        &SettingsWindowController::deleteAllHistoryRequested, this, &AppDelegate::deleteAllHistory,
+        Qt::UniqueConnection);
     if (m_options.showSettings)
         m_options.showSettings(anchor);
     else
         SettingsWindowController::show(anchor);
+}
+
+void AppDelegate::deleteAllHistory()
+{
+    if (m_dictationController)
+        m_dictationController->deleteAllHistory();
 }
 
 void AppDelegate::applicationShouldTerminate()

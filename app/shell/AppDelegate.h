@@ -148,6 +148,8 @@ private slots:
     // The application's own links, opened from inside it: handled here, never handed to the
     // desktop, which may not know this executable.
     void openOwnLink(const QUrl& url);
+    // The settings window's Privacy action, for the controller there is now.
+    void deleteAllHistory();
 
 private:
     QCoro::Task<> handOnLaunchFiles(QStringList files);

@@ -71,6 +71,8 @@ void MeetingsWiring::wireDictation(DictationController& dictation)
     connect(
         news, &MeetingNews::dismissRequested, &dictation, &DictationController::scheduleDismiss);
     connect(news, &MeetingNews::noticeHeld, &dictation, &DictationController::holdNotice);
+    connect(news, &MeetingNews::pillRestRequested, &dictation,
+        &DictationController::restPillAfterMeeting);
     connect(news, &MeetingNews::earconRequested, &dictation, &DictationController::play);
     connect(
         news, &MeetingNews::transcribedShown, &dictation, &DictationController::noteTranscribed);

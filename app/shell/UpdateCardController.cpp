@@ -70,8 +70,7 @@ void UpdateCardController::noteLaunch(const Launch& launch)
     }
     if (!notes && launch.bundledNotes)
         notes = launch.bundledNotes(launch.version, launch.build);
-    if (launch.removePending)
-        launch.removePending();
+    emit pendingUpdateConsumed();
     m_queuedUpdated = Content { Kind::updated, { launch.version, launch.build, notes } };
     schedule(std::chrono::seconds(15));
     tick();

@@ -41,7 +41,6 @@ public:
         QString build;
         // The pending-update record's notes when it names this build.
         std::function<std::optional<UpdateInfo>()> pendingUpdate;
-        std::function<void()> removePending;
         // The notes the application carries for a version and build.
         std::function<std::optional<QString>(const QString& version, const QString& build)>
             bundledNotes;
@@ -77,6 +76,8 @@ signals:
     // The card's buttons: What's New for the update it showed, and its installation.
     void whatsNewRequested(const UpdateInfo& update, bool installable);
     void installRequested();
+    // A launch of a newer build has read the pending-update record, which may go now.
+    void pendingUpdateConsumed();
 
 private:
     void placePanel();

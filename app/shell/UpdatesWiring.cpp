@@ -29,6 +29,8 @@ UpdatesWiring::UpdatesWiring(
     connect(m_updateCard.get(), &UpdateCardController::whatsNewRequested, m_whatsNew.get(),
         &WhatsNewWindowController::show);
     connect(m_updateCard.get(), &UpdateCardController::installRequested, this, install);
+    connect(m_updateCard.get(), &UpdateCardController::pendingUpdateConsumed, this,
+        [] { Updater::savePendingUpdate(*UserDefaults::standard(), std::nullopt); });
     m_updateCard->setActivity(std::move(activity));
     connect(&updater, &Updater::started, m_updateCard.get(), [this] {
         UpdateCardController::Launch launch;
@@ -40,8 +42,6 @@ UpdatesWiring::UpdatesWiring(
                 return std::nullopt;
             return UpdateInfo { pending->version, QString::number(pending->build), pending->notes };
         };
-        launch.removePending
-            = [] { Updater::savePendingUpdate(*UserDefaults::standard(), std::nullopt); };
         launch.bundledNotes = [](const QString&, const QString&) { return std::nullopt; };
         m_updateCard->noteLaunch(launch);
     });

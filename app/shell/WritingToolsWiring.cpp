@@ -27,6 +27,8 @@ WritingToolsWiring::WritingToolsWiring(Parts parts, QObject* parent)
     if (m_parts.drafts)
         m_parts.drafts->setWritingBackend(services.model.engine);
     m_controller = std::make_unique<WritingToolsController>(std::move(services));
+    connect(
+        m_controller.get(), &WritingToolsController::used, this, &WritingToolsServices::keepUse);
     connect(m_controller.get(), &WritingToolsController::noticeRequested, this,
         [this](const QString& notice) { emit noticeRequested(notice, std::nullopt, 2.5); });
     connect(m_controller.get(), &WritingToolsController::practiceResultAccepted, this,

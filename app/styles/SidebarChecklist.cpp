@@ -126,10 +126,7 @@ void SidebarChecklist::tryItem(Item item)
             FeatureChecklist().markDone(Item::screen);
             return;
         }
-        if (m_services.openScreenRecordingSettings)
-            m_services.openScreenRecordingSettings();
-        else
-            SystemSettingsPanes::current()->open(SystemSettingsPanes::Pane::screenCapture);
+        SystemSettingsPanes::current()->open(SystemSettingsPanes::Pane::screenCapture);
         return;
     }
     const auto name = section(item);

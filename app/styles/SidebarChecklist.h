@@ -32,8 +32,6 @@ public:
         Clock* clock = nullptr;
         // Whether this program may record the screen; empty: it may (no Linux desktop asks).
         std::function<bool()> screenRecordingAllowed;
-        // Opens the system settings where screen recording is allowed.
-        std::function<void()> openScreenRecordingSettings;
     };
 
     static constexpr int startTryDelayMs = 350;

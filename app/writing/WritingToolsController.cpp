@@ -4,7 +4,6 @@
 #include "app/writing/WritingToolsPanelWindow.h"
 #include "app/writing/WritingToolsPlacement.h"
 #include "app/writing/qml/WritingModule.h"
-#include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/base/Text.h"
 
@@ -338,7 +337,7 @@ void WritingToolsController::replace(const QString& result)
     const CapturedSelection selection = m_model->selection();
     if (!selection.practice) {
         const auto& request = m_model->lastRequest();
-        recordUse({ QDateTime::currentDateTimeUtc(),
+        emit used({ QDateTime::currentDateTimeUtc(),
             request ? request->tool.rawValue() : QStringLiteral("custom"),
             Text::whitespaceWordCount(result) });
     }
@@ -359,13 +358,6 @@ void WritingToolsController::replace(const QString& result)
         QString text) -> QCoro::Task<void> {
         co_await owned->land(std::move(target), std::move(text));
     }(landing, selection, result);
-}
-
-QFuture<void> WritingToolsController::recordUse(WritingToolsUse use)
-{
-    if (!m_services.appendUse)
-        return QtFuture::makeReadyFuture();
-    return runInPool([append = m_services.appendUse, use = std::move(use)] { append(use); });
 }
 
 void WritingToolsController::copy(const QString& text)

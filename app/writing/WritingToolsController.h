@@ -8,7 +8,6 @@
 #include "core/insights/WritingToolsLog.h"
 #include "platform/Pasteboard.h"
 
-#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -48,8 +47,6 @@ public:
         // practiceResultAccepted.
         qint32 ownPID = 0;
         std::function<std::optional<CapturedSelection>()> practice;
-        // Where a use of the tools is kept for the insights; called off the main thread.
-        std::function<void(const WritingToolsUse&)> appendUse;
     };
 
     // One deadline for everything read before the panel shows: a frozen application delays
@@ -90,8 +87,6 @@ public:
     // The transcript of a spoken instruction, or an empty one when nothing was heard.
     void finishVoiceInstruction(const QString& transcript);
     void replace(const QString& result);
-    // Written off the main thread; only a caller that wants to waits for it.
-    QFuture<void> recordUse(WritingToolsUse use);
     void copy(const QString& text);
 
     bool isVisible() const;
@@ -101,6 +96,8 @@ public:
     double topEdge() const { return m_topEdge; }
 
 signals:
+    // A result of the tools replaced a selection outside the try-it sheet, for the insights.
+    void used(const WritingToolsUse& use);
     void panelChanged();
     void noticeRequested(const QString& notice);
     // The main window's writing-tools page.

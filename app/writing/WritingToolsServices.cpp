@@ -101,9 +101,12 @@ WritingToolsController::Services installed(std::shared_ptr<KeySynthesizer> keys)
         selection.practice = true;
         return selection;
     };
-    services.appendUse
-        = [log = WritingToolsLog::inDataRoot()](const WritingToolsUse& use) { log.append(use); };
     return services;
+}
+
+void keepUse(const WritingToolsUse& use)
+{
+    (void)runInPool([log = WritingToolsLog::inDataRoot(), use] { log.append(use); });
 }
 
 } // namespace lumavert::WritingToolsServices

@@ -11,5 +11,7 @@ namespace lumavert::WritingToolsServices {
 // the prompt pack, AT-SPI selections and the insertion road of dictation, which types with
 // `keys`.
 WritingToolsController::Services installed(std::shared_ptr<KeySynthesizer> keys);
+// Adds a use to the insights' log in the data root, off the main thread.
+void keepUse(const WritingToolsUse& use);
 
 } // namespace lumavert::WritingToolsServices

@@ -228,8 +228,7 @@ void EventTapEngine::reviveTap(const char* how)
     m_events.setEnabled(true);
     qCCritical(Log::hotkey()).noquote()
         << QStringLiteral("EventTapEngine: tap disabled by %1 — re-enabled").arg(how);
-    if (onTapRevived)
-        onTapRevived();
+    emit tapRevived();
 }
 
 Disposition EventTapEngine::handleKeyDown(const KeyEvents::Event& event, double now)
@@ -255,8 +254,7 @@ Disposition EventTapEngine::handleKeyDown(const KeyEvents::Event& event, double 
             return Disposition::swallow;
         case EscapeRoute::window:
             lock.unlock();
-            if (onWindowEscape)
-                onWindowEscape();
+            emit windowEscapePressed();
             return Disposition::swallow;
         case EscapeRoute::app:
             return Disposition::pass;
@@ -305,8 +303,8 @@ Disposition EventTapEngine::handleFlagsChanged(const KeyEvents::Event& event, do
                 down ? ModifierDoubleTap::Input::down(now) : ModifierDoubleTap::Input::up(now));
             const bool busy = m_processor.isSessionActive() || m_externalSessionActive;
             lock.unlock();
-            if (completed && !busy && onWritingToolsGesture)
-                onWritingToolsGesture();
+            if (completed && !busy)
+                emit writingToolsGesture();
             return Disposition::pass;
         }
     } else {
@@ -370,8 +368,7 @@ void EventTapEngine::updateSwallowingLocked()
 
 void EventTapEngine::deliver(HotkeyIntent intent)
 {
-    if (onIntent)
-        onIntent(intent);
+    emit intentDetected(intent);
 }
 
 void EventTapEngine::submitToTimerQueue(std::function<void()> work)
@@ -465,8 +462,7 @@ void EventTapEngine::healthPoll()
         return;
     m_events.setEnabled(true);
     qCCritical(Log::hotkey()) << "EventTapEngine: health poll found tap disabled — re-enabled";
-    if (onTapRevived)
-        onTapRevived();
+    emit tapRevived();
 }
 
 void EventTapEngine::cancelTimers()

@@ -9,6 +9,8 @@
 #include "platform/Clock.h"
 #include "platform/KeyEvents.h"
 
+#include <QObject>
+
 #include <qcoro/qcorotask.h>
 
 #include <atomic>
@@ -18,32 +20,24 @@
 #include <mutex>
 #include <optional>
 
-class QObject;
 class QThread;
 
 namespace lumavert {
 
 // Sees the keyboard of the whole system through the key tap, feeds the talk-key state machine,
 // runs the second-tap timer it asks for, recognises the writing-tools double tap, the agent chord
-// and the routes of Escape, and reports intents through callbacks. Callbacks run on the tap's
-// thread, or on the timer queue "ai.lumavert.mac.hotkey.timer" for what a timer causes; never
-// while the engine's lock is held.
-class EventTapEngine
+// and the routes of Escape, and reports intents by signals. They are emitted on the tap's
+// thread, or on the timer queue "ai.lumavert.mac.hotkey.timer" for what a timer causes, never
+// while the engine's lock is held: a receiver with a context on another thread hears them queued.
+class EventTapEngine final : public QObject
 {
+    Q_OBJECT
+
 public:
     enum class State { stopped, permissionDenied, running };
 
     EventTapEngine(HotkeyKey key, KeyEvents& events, Clock& clock = Clock::system());
-    ~EventTapEngine();
-
-    EventTapEngine(const EventTapEngine&) = delete;
-    EventTapEngine& operator=(const EventTapEngine&) = delete;
-
-    // Assigned before start().
-    std::function<void(HotkeyIntent)> onIntent;
-    std::function<void()> onTapRevived;
-    std::function<void()> onWritingToolsGesture;
-    std::function<void()> onWindowEscape;
+    ~EventTapEngine() override;
 
     // Creates the tap when none exists and reports whether it runs.
     bool start();
@@ -65,6 +59,13 @@ public:
 
     // Returns once the timer work submitted so far has run.
     void drainTimerQueue();
+
+signals:
+    // Connected before start().
+    void intentDetected(HotkeyIntent intent);
+    void tapRevived();
+    void writingToolsGesture();
+    void windowEscapePressed();
 
 private:
     KeyEvents::Disposition handleEvent(const KeyEvents::Event& event);

@@ -69,7 +69,6 @@ struct MeetingPipeline::Group
     qint64 end = 0;
     int attempts = 1;
     Context context;
-    OnStart onStart;
     std::map<qint64, PieceResult> results;
 };
 
@@ -117,24 +116,22 @@ std::optional<std::chrono::milliseconds> MeetingPipeline::retryWait(
     }
 }
 
-QCoro::Task<MeetingPipeline::PieceResult> MeetingPipeline::enqueuePiece(
-    qint64 index, OnStart onStart)
+QCoro::Task<MeetingPipeline::PieceResult> MeetingPipeline::enqueuePiece(qint64 index)
 {
-    SharedTask<PieceResult> job(chained(m_tail, index, std::move(onStart)));
+    SharedTask<PieceResult> job(chained(m_tail, index));
     m_tail = job;
     co_return co_await job;
 }
 
 QCoro::Task<MeetingPipeline::PieceResult> MeetingPipeline::chained(
-    std::optional<SharedTask<PieceResult>> previous, qint64 index, OnStart onStart)
+    std::optional<SharedTask<PieceResult>> previous, qint64 index)
 {
     if (previous)
         co_await *previous;
-    co_return co_await runPiece(index, std::nullopt, std::move(onStart));
+    co_return co_await runPiece(index, std::nullopt);
 }
 
-QCoro::Task<MeetingPipeline::Summary> MeetingPipeline::finish(
-    int count, int attempts, int parallel, OnStart onStart)
+QCoro::Task<MeetingPipeline::Summary> MeetingPipeline::finish(int count, int attempts, int parallel)
 {
     std::map<qint64, PieceResult> results;
     if (count <= 0)
@@ -147,7 +144,6 @@ QCoro::Task<MeetingPipeline::Summary> MeetingPipeline::finish(
             group->next = i;
             group->end = count;
             group->attempts = attempts;
-            group->onStart = onStart;
             const auto lines = std::min<std::size_t>(before.size(), contextLines);
             group->context = Context(MeetingTranscript::speakers(before),
                 std::vector<Meeting::Segment>(before.end() - qsizetype(lines), before.end()));
@@ -162,13 +158,13 @@ QCoro::Task<MeetingPipeline::Summary> MeetingPipeline::finish(
             dropRepeatedLines(i, count);
             break;
         }
-        PieceResult result = co_await enqueuePiece(i, onStart);
+        PieceResult result = co_await enqueuePiece(i);
         for (int tries = 1; !result.isDone() && tries < attempts; ++tries) {
             const auto wait = retryWait(*result.failure(), tries);
             if (!wait)
                 break;
             co_await m_clock.sleep(*wait);
-            result = co_await enqueuePiece(i, onStart);
+            result = co_await enqueuePiece(i);
         }
         results[i] = result;
         ++i;
@@ -188,22 +184,21 @@ QCoro::Task<void> MeetingPipeline::groupWorker(std::shared_ptr<Group> group)
 {
     while (group->next < group->end) {
         const qint64 index = group->next++;
-        PieceResult result
-            = co_await withRetries(index, group->attempts, group->context, group->onStart);
+        PieceResult result = co_await withRetries(index, group->attempts, group->context);
         group->results[index] = result;
     }
 }
 
 QCoro::Task<MeetingPipeline::PieceResult> MeetingPipeline::withRetries(
-    qint64 index, int attempts, std::optional<Context> context, OnStart onStart)
+    qint64 index, int attempts, std::optional<Context> context)
 {
-    PieceResult result = co_await runPiece(index, context, onStart);
+    PieceResult result = co_await runPiece(index, context);
     for (int tries = 1; !result.isDone() && tries < attempts; ++tries) {
         const auto wait = retryWait(*result.failure(), tries);
         if (!wait)
             break;
         co_await m_clock.sleep(*wait);
-        result = co_await runPiece(index, context, onStart);
+        result = co_await runPiece(index, context);
     }
     co_return result;
 }
@@ -240,10 +235,10 @@ bool MeetingPipeline::save(const MeetingPiece& piece)
 }
 
 QCoro::Task<MeetingPipeline::PieceResult> MeetingPipeline::runPiece(
-    qint64 index, std::optional<Context> context, OnStart onStart)
+    qint64 index, std::optional<Context> context)
 {
     co_await m_files.acquire();
-    Prepared prepared = co_await prepare(index, std::move(context), std::move(onStart));
+    Prepared prepared = co_await prepare(index, std::move(context));
     m_files.release();
     if (prepared.result)
         co_return *prepared.result;
@@ -270,7 +265,7 @@ QCoro::Task<MeetingPipeline::PieceResult> MeetingPipeline::runPiece(
 }
 
 QCoro::Task<MeetingPipeline::Prepared> MeetingPipeline::prepare(
-    qint64 index, std::optional<Context> context, OnStart onStart)
+    qint64 index, std::optional<Context> context)
 {
     Prepared prepared;
     prepared.index = index;
@@ -283,8 +278,7 @@ QCoro::Task<MeetingPipeline::Prepared> MeetingPipeline::prepare(
     const auto range = MeetingCuts { m_store.loadCuts(m_id) }.range(qsizetype(index));
     if (index < 0 || !range)
         co_return finished(PieceResult::done());
-    if (onStart)
-        onStart(index);
+    emit pieceStarted(index);
 
     const QString folder = m_store.folderURL(m_id);
     const auto [from, to] = *range;

@@ -104,7 +104,6 @@ public:
         std::vector<Meeting::Segment> lines;
     };
 
-    using OnStart = std::function<void(qint64 index)>;
     using Send = MeetingPipelineSeams::Send;
     using Encode = MeetingPipelineSeams::Encode;
     using Seams = MeetingPipelineSeams;
@@ -120,31 +119,34 @@ public:
     const std::optional<Failure>& quotaReached() const { return m_quotaReached; }
 
     // Runs the piece behind every piece enqueued before it and gives its result.
-    QCoro::Task<PieceResult> enqueuePiece(qint64 index, OnStart onStart = {});
+    QCoro::Task<PieceResult> enqueuePiece(qint64 index);
     // Makes sure pieces 0 to count − 1 are stored. `attempts` counts every try of a piece;
     // `parallel` bounds the pieces in flight at once.
-    QCoro::Task<Summary> finish(int count, int attempts, int parallel, OnStart onStart = {});
+    QCoro::Task<Summary> finish(int count, int attempts, int parallel);
     // The stored pieces 0 to n − 1 on the meeting clock; missing ones are skipped.
     std::vector<Meeting::Segment> transcriptSoFar(qint64 n) const;
     // Rewrites the pieces in [max(first, 1), end) whose first line repeats the last line of the
     // piece before.
     void dropRepeatedLines(qint64 first, qint64 end);
     // The job of one piece.
-    QCoro::Task<PieceResult> runPiece(
-        qint64 index, std::optional<Context> context, OnStart onStart = {});
+    QCoro::Task<PieceResult> runPiece(qint64 index, std::optional<Context> context);
 
     // Before the n-th retry (from 1) of a failure; none when it is not retried.
     static std::optional<std::chrono::milliseconds> retryWait(const Failure& failure, int retry);
 
+signals:
+    // A piece goes to be transcribed: it was not stored and has a range. Every piece, whichever
+    // call ran it; on the pipeline's thread.
+    void pieceStarted(qint64 index);
+
 private:
     struct Prepared;
     struct Group;
-    QCoro::Task<PieceResult> chained(
-        std::optional<SharedTask<PieceResult>> previous, qint64 index, OnStart onStart);
-    QCoro::Task<Prepared> prepare(qint64 index, std::optional<Context> context, OnStart onStart);
+    QCoro::Task<PieceResult> chained(std::optional<SharedTask<PieceResult>> previous, qint64 index);
+    QCoro::Task<Prepared> prepare(qint64 index, std::optional<Context> context);
     PieceResult store(const Prepared& prepared, std::vector<Meeting::Segment> segments);
     QCoro::Task<PieceResult> withRetries(
-        qint64 index, int attempts, std::optional<Context> context, OnStart onStart);
+        qint64 index, int attempts, std::optional<Context> context);
     QCoro::Task<void> groupWorker(std::shared_ptr<Group> group);
     bool save(const MeetingPiece& piece);
 

@@ -94,8 +94,7 @@ qint64 TranslateSession::retryDelayMs(int failures)
 
 void TranslateSession::report(const TranslateStatus& status)
 {
-    if (onStatus)
-        onStatus(status);
+    emit statusChanged(status);
 }
 
 void TranslateSession::feed(const QByteArray& chunk)
@@ -270,8 +269,7 @@ QCoro::Task<void> TranslateSession::receive(std::shared_ptr<LiveTransport> conne
             switch (event.kind) {
             case Event::Case::heard:
             case Event::Case::translated:
-                if (onEvent)
-                    onEvent(event);
+                emit eventArrived(event);
                 break;
             case Event::Case::audio:
                 break;

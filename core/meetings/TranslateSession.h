@@ -64,10 +64,6 @@ public:
     TranslateSession(QString target, Connector connector, Clock& clock, QObject* parent = nullptr);
     ~TranslateSession() override;
 
-    // Heard and translated text, on the session's thread.
-    std::function<void(const Event&)> onEvent;
-    std::function<void(const TranslateStatus&)> onStatus;
-
     // Any thread: queues the chunk and hands it over in order.
     void feed(const QByteArray& chunk);
     // One chunk of 16-bit 16 kHz mono call audio.
@@ -89,6 +85,9 @@ public:
 
 signals:
     void chunksQueued();
+    // Heard and translated text, on the session's thread.
+    void eventArrived(const TranslateSession::Event& event);
+    void statusChanged(const TranslateStatus& status);
 
 private:
     QCoro::Task<void> connect(QString reason);

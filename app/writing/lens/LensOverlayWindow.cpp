@@ -12,10 +12,9 @@
 
 namespace lumavert {
 
-LensOverlayWindow::LensOverlayWindow(QScreen* screen, QImage background, bool showsHint, Done done)
+LensOverlayWindow::LensOverlayWindow(QScreen* screen, QImage background, bool showsHint)
     : m_background(std::move(background))
     , m_showsHint(showsHint)
-    , m_done(std::move(done))
 {
     setScreen(screen);
     setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
@@ -154,10 +153,8 @@ void LensOverlayWindow::report(std::optional<QRectF> box)
         setKeyboardGrabEnabled(false);
         m_grabbed = false;
     }
-    // The receiver may close this window; keep the callback alive through the call.
-    const Done done = m_done;
-    if (done)
-        done(box);
+    // The receiver may close this window, which goes later.
+    emit finished(box);
 }
 
 } // namespace lumavert

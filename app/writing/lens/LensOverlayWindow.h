@@ -5,7 +5,6 @@
 #include <QRasterWindow>
 #include <QRectF>
 
-#include <functional>
 #include <optional>
 
 class QPainter;
@@ -21,9 +20,6 @@ class LensOverlayWindow : public QRasterWindow
     Q_OBJECT
 
 public:
-    // Gets the box in desktop coordinates, or none for cancel.
-    using Done = std::function<void(std::optional<QRectF>)>;
-
     static inline const QString hintText
         = QStringLiteral("Drag around the text to read  ·  Esc to cancel");
     static inline const QString accessibleLabel
@@ -31,7 +27,7 @@ public:
 
     // `background`: the screen's picture, or a null image where the screen could not be read
     // (then the dimming alone is drawn, which needs a compositor to look right).
-    LensOverlayWindow(QScreen* screen, QImage background, bool showsHint, Done done);
+    LensOverlayWindow(QScreen* screen, QImage background, bool showsHint);
 
     bool showsHint() const { return m_showsHint; }
     // Takes the keyboard while the window is mapped, so that Escape reaches it.
@@ -40,6 +36,10 @@ public:
     // The overlay's drawing, with the drag in window coordinates.
     static void paint(QPainter& painter, const QSize& size, const QImage& background,
         std::optional<QPointF> start, std::optional<QPointF> current, bool showsHint);
+
+signals:
+    // The box in desktop coordinates, or none for cancel.
+    void finished(std::optional<QRectF> box);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,7 +54,6 @@ private:
 
     QImage m_background;
     const bool m_showsHint;
-    Done m_done;
     std::optional<QPointF> m_start;
     std::optional<QPointF> m_current;
     bool m_keyboardOwner = false;

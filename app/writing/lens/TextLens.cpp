@@ -54,17 +54,15 @@ public:
     {
         const QPoint mouse = QCursor::pos();
         const auto screens = QGuiApplication::screens();
-        QPointer<LensRun> self(this);
         for (QScreen* screen : screens) {
             const bool underMouse = screen->geometry().contains(mouse);
             // The frozen picture; without one the overlay is only a dimming.
             const auto picture
                 = ScreenGrab::current()->grab(screen->geometry(), screen->devicePixelRatio());
-            auto* window = new LensOverlayWindow(
-                screen, picture.value_or(QImage()), underMouse, [self](std::optional<QRectF> box) {
-                    if (self)
-                        self->finish(box ? std::optional(box->toAlignedRect()) : std::nullopt);
-                });
+            auto* window = new LensOverlayWindow(screen, picture.value_or(QImage()), underMouse);
+            connect(window, &LensOverlayWindow::finished, this, [this](std::optional<QRectF> box) {
+                finish(box ? std::optional(box->toAlignedRect()) : std::nullopt);
+            });
             m_overlays.emplace_back(window);
             window->show();
         }

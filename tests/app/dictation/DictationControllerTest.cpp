@@ -31,6 +31,7 @@
 #include "platform/fake/FakeKeyEvents.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakeNetworkMonitor.h"
+#include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakePowerState.h"
 #include "platform/fake/FakeProcessAudio.h"
 #include "platform/fake/FakeSpellChecker.h"
@@ -326,7 +327,7 @@ protected:
         options.apiKey = [this] { return apiKey; };
         options.accessibilityTrusted = [this] { return trusted; };
         options.microphoneAuthorized = [this] { return microphone; };
-        options.playEarcon = [this](DictationController::Earcon e) { earcons.push_back(e); };
+        options.soundCues = false;
         options.clock = &clock;
         options.services.finishing = finisher ? finisher : finishing;
         options.services.agent = agent;
@@ -334,7 +335,6 @@ protected:
         options.accessibility = accessibility;
         options.keys = synthesizer;
         options.ownPID = ownPID;
-        options.copyToClipboard = [this](const QString& text) { copied.append(text); };
         if (!windowNames) {
             WindowNames::Dependencies names;
             names.tree = windowTree;
@@ -370,6 +370,8 @@ protected:
         options.correctionWatcher = watcher.get();
         options.learningModel = [this] { return learningModel; };
         controller = std::make_unique<DictationController>(root.dictation(std::move(options)));
+        QObject::connect(controller.get(), &DictationController::earconPlayed,
+            [this](DictationController::Earcon e) { earcons.push_back(e); });
         root.keepHistory(*controller);
         root.tellNews(*controller);
         dictationShortcuts = &root.bindShortcuts(*controller);
@@ -447,7 +449,6 @@ protected:
     std::shared_ptr<FakeAccessibility> accessibility = std::make_shared<FakeAccessibility>();
     std::shared_ptr<FakeKeySynthesizer> synthesizer = std::make_shared<FakeKeySynthesizer>();
     static constexpr qint32 ownPID = 7;
-    QStringList copied;
     std::vector<SystemSettingsPane::Pane> panes;
     std::shared_ptr<BlankWindowTree> windowTree = std::make_shared<BlankWindowTree>();
     std::unique_ptr<WindowNames> windowNames;
@@ -1422,6 +1423,9 @@ TEST_F(DictationControllerTest, pasteLastFindsTheLastTextOrSaysThereIsNone)
     workspace->add(editor);
     workspace->add({ ownPID, QStringLiteral("ai.lumavert.mac"), QStringLiteral("Lumavert") });
     workspace->setFrontmost(editor.processIdentifier);
+    const auto clipboard = std::make_shared<FakePasteboard>();
+    const auto previousClipboard = Pasteboard::current();
+    Pasteboard::install(clipboard);
     make();
 
     controller->pasteLast();
@@ -1458,7 +1462,8 @@ TEST_F(DictationControllerTest, pasteLastFindsTheLastTextOrSaysThereIsNone)
     EXPECT_EQ(workspace->activations, std::vector { editor.processIdentifier });
     ASSERT_EQ(inserter->calls.size(), 3u);
     EXPECT_EQ(inserter->calls[2].context.targetPID, editor.processIdentifier);
-    EXPECT_TRUE(copied.isEmpty());
+    EXPECT_EQ(clipboard->changeCount(), 0);
+    Pasteboard::install(previousClipboard);
 }
 
 } // namespace

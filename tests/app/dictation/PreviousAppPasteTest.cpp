@@ -44,12 +44,14 @@ protected:
             return pid == editor.processIdentifier && editableAfterMs >= 0
                 && clock.monotonicMs() >= editableAfterMs;
         };
-        dependencies.copy = [this](const QString& text) { copied.append(text); };
-        dependencies.notice = [this](const QString& text, double seconds) {
-            notices.push_back({ text, seconds });
-        };
         dependencies.clock = &clock;
         paste = std::make_unique<PreviousAppPaste>(std::move(dependencies));
+        QObject::connect(paste.get(), &PreviousAppPaste::copyRequested,
+            [this](const QString& text) { copied.append(text); });
+        QObject::connect(paste.get(), &PreviousAppPaste::noticeRequested,
+            [this](const QString& text, double seconds) {
+                notices.push_back({ text, seconds });
+            });
     }
 
     // Lets the paste's waits run out on the fake clock.

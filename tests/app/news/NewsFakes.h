@@ -120,7 +120,6 @@ struct FakeNewsHost
         host.coordinatorState = [this] { return coordinator; };
         host.noticeWaiting = [this] { return noticeWaiting; };
         host.pillState = [this] { return pill; };
-        host.restPillAfterMeeting = [this] { ++rests; };
         return host;
     }
 
@@ -149,6 +148,7 @@ struct FakeNewsHost
             [this](EarconPlayer::Earcon earcon) { sounds.push_back(earcon); });
         QObject::connect(&news, &MeetingNews::transcribedShown,
             [this](const QUuid& id) { lastTranscribed = id; });
+        QObject::connect(&news, &MeetingNews::pillRestRequested, [this] { ++rests; });
     }
 
 private:

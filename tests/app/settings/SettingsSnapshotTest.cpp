@@ -48,8 +48,10 @@ protected:
             state.launchAtLogin = loginItem->status() == LoginItem::Status::enabled;
             return state;
         };
-        options.purgeAudio = [this](int days) { purges.push_back(days); };
-        return std::make_unique<SettingsPane>(std::nullopt, options);
+        auto pane = std::make_unique<SettingsPane>(std::nullopt, options);
+        QObject::connect(pane.get(), &SettingsPane::audioRetentionChanged,
+            [this](int days) { purges.push_back(days); });
+        return pane;
     }
     // Lets queued refreshes run.
     static void settle() { QCoreApplication::processEvents(); }

@@ -110,7 +110,7 @@ protected:
             o.apiKey = [this] { return apiKey; };
             o.accessibilityTrusted = [] { return true; };
             o.microphoneAuthorized = [] { return true; };
-            o.playEarcon = [](DictationController::Earcon) {};
+            o.soundCues = false;
             o.clock = &clock;
             options.dictationOptions = std::move(o);
         }

@@ -115,7 +115,7 @@ protected:
         o.showSettings = [this](const std::optional<QString>& anchor) {
             calls << QStringLiteral("settings ") + anchor.value_or(QStringLiteral("-"));
             // Every opening first points the window's delete-all action at the controller.
-            SettingsWindowController::onDeleteAllHistory();
+            emit SettingsWindowController::shared().deleteAllHistoryRequested();
         };
         o.clock = &clock;
         o.startUpdater = false;
@@ -288,10 +288,10 @@ TEST_F(AppDelegateTest, SettingsOpenTheSettingsWindowAtTheirAnchor)
         settle();
         EXPECT_EQ(calls, (QStringList { c.opened, "delete all history" })) << c.url.toStdString();
     }
-    // The handler goes with the delegate: the window never reaches a controller that is gone.
+    // The connection goes with the delegate: the window never reaches a controller that is gone.
     delegate.reset();
     calls.clear();
-    SettingsWindowController::onDeleteAllHistory();
+    emit SettingsWindowController::shared().deleteAllHistoryRequested();
     EXPECT_TRUE(calls.isEmpty());
 }
 

@@ -17,17 +17,21 @@ protected:
     {
         clock.setWallTime(QDateTime(QDate(2026, 6, 10), QTime(14, 0), zone).toUTC());
         cards.setActivity([this] { return activity; });
+        follow(cards);
+    }
+    // The pending record goes as the wiring removes it.
+    void follow(UpdateCardController& controller)
+    {
+        QObject::connect(&controller, &UpdateCardController::pendingUpdateConsumed, [this] {
+            pending.reset();
+            ++removals;
+        });
     }
     UpdateCardController::Launch launch(const char* build)
     {
         return { .version = QStringLiteral("2.5"),
             .build = QString::fromLatin1(build),
             .pendingUpdate = [this] { return pending; },
-            .removePending =
-                [this] {
-                    pending.reset();
-                    ++removals;
-                },
             .bundledNotes
             = [this](const QString& version, const QString& build) -> std::optional<QString> {
                 asked << version + QLatin1Char('-') + build;
@@ -65,6 +69,7 @@ TEST_F(UpdateCardControllerTest, OnlyANewerBuildShowsTheUpdatedCard)
         if (previous)
             store->set(QString::fromLatin1(UpdateCardController::lastLaunchedBuildKey), *previous);
         UpdateCardController controller(store, clock, nullptr, zone);
+        follow(controller);
         controller.noteLaunch(launch(build));
         EXPECT_EQ(controller.content().has_value(), shows) << build;
         EXPECT_EQ(store->integer(QString::fromLatin1(UpdateCardController::lastLaunchedBuildKey)),
@@ -93,6 +98,7 @@ TEST_F(UpdateCardControllerTest, NotesComeFromThePendingRecordOfThisBuildElseThe
         auto store = std::make_shared<InMemoryUserDefaults>();
         store->set(QString::fromLatin1(UpdateCardController::lastLaunchedBuildKey), 41);
         UpdateCardController controller(store, clock, nullptr, zone);
+        follow(controller);
         pending = other;
         asked.clear();
         controller.noteLaunch(launch("42"));

@@ -6,6 +6,7 @@
 #include "core/foundation/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeSystemSettingsPanes.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 
 #include <QCoreApplication>
@@ -49,9 +50,12 @@ protected:
     void SetUp() override
     {
         UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+        previousPanes = SystemSettingsPanes::current();
+        SystemSettingsPanes::install(panes);
     }
     void TearDown() override
     {
+        SystemSettingsPanes::install(previousPanes);
         checklist.reset();
         clock.advance(1s);
         UserDefaultsBackend::install(nullptr);
@@ -61,14 +65,14 @@ protected:
         SidebarChecklist::Services services;
         services.clock = &clock;
         services.screenRecordingAllowed = [screenAllowed] { return screenAllowed; };
-        services.openScreenRecordingSettings = [this] { ++screenSettingsOpened; };
         checklist = std::make_unique<SidebarChecklist>(std::move(services));
         return *checklist;
     }
 
     FakeClock clock;
     std::unique_ptr<SidebarChecklist> checklist;
-    int screenSettingsOpened = 0;
+    std::shared_ptr<FakeSystemSettingsPanes> panes = std::make_shared<FakeSystemSettingsPanes>();
+    std::shared_ptr<SystemSettingsPanes> previousPanes;
 };
 
 TEST_F(SidebarChecklistTest, anItemOpensItsSectionThenStartsItsTryAMomentLater)
@@ -106,13 +110,15 @@ TEST_F(SidebarChecklistTest, theScreenItemAsksForAccessAndPostsNothing)
 {
     for (bool allowed : { false, true }) {
         SCOPED_TRACE(allowed ? "allowed" : "not allowed");
-        screenSettingsOpened = 0;
+        panes->opened.clear();
         make(allowed);
         Posts posts;
         checklist->tryItem(Item::screen);
         clock.advance(1s);
         EXPECT_TRUE(posts.seen.empty());
-        EXPECT_EQ(screenSettingsOpened, allowed ? 0 : 1);
+        EXPECT_EQ(panes->opened,
+            allowed ? std::vector<SystemSettingsPanes::Pane> {}
+                    : std::vector { SystemSettingsPanes::Pane::screenCapture });
         EXPECT_EQ(FeatureChecklist().isDone(Item::screen), allowed)
             << "access that is there completes the item";
     }
@@ -126,7 +132,7 @@ TEST_F(SidebarChecklistTest, theScreenItemIsDoneWhenTheListIsBuiltWithAccess)
         make(allowed);
         EXPECT_EQ(FeatureChecklist().isDone(Item::screen), allowed);
         EXPECT_EQ(checklist->doneCount(), allowed ? 1 : 0);
-        EXPECT_EQ(screenSettingsOpened, 0) << "nothing is asked until the user clicks";
+        EXPECT_TRUE(panes->opened.empty()) << "nothing is asked until the user clicks";
     }
 }
 

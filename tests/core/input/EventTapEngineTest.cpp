@@ -32,13 +32,17 @@ protected:
     {
         engine.reset();
         engine = std::make_unique<EventTapEngine>(key, keyboard, clock);
-        engine->onIntent = [this](HotkeyIntent intent) {
-            std::lock_guard lock(mutex);
-            intents.push_back(intent);
-        };
-        engine->onTapRevived = [this] { ++revived; };
-        engine->onWritingToolsGesture = [this] { ++gestures; };
-        engine->onWindowEscape = [this] { ++windowEscapes; };
+        // Without a context: heard on the thread that tells them.
+        QObject::connect(
+            engine.get(), &EventTapEngine::intentDetected, [this](HotkeyIntent intent) {
+                std::lock_guard lock(mutex);
+                intents.push_back(intent);
+            });
+        QObject::connect(engine.get(), &EventTapEngine::tapRevived, [this] { ++revived; });
+        QObject::connect(
+            engine.get(), &EventTapEngine::writingToolsGesture, [this] { ++gestures; });
+        QObject::connect(
+            engine.get(), &EventTapEngine::windowEscapePressed, [this] { ++windowEscapes; });
     }
 
     void startEngine() { ASSERT_TRUE(engine->start()); }

@@ -219,15 +219,16 @@ TEST_F(MeetingPipelineTest, StoredPiecesPiecesWithoutARangeAndSilentPiecesNeedNo
 {
     auto pipeline = make();
     std::vector<qint64> started;
-    const auto onStart = [&started](qint64 index) { started.push_back(index); };
+    QObject::connect(pipeline.get(), &Pipeline::pieceStarted,
+        [&started](qint64 index) { started.push_back(index); });
     // No cuts yet: a stored piece is done without looking for its range.
     storePiece(0, {});
-    EXPECT_EQ(Running(pipeline->enqueuePiece(0, onStart)).result(), Pipeline::PieceResult::done());
+    EXPECT_EQ(Running(pipeline->enqueuePiece(0)).result(), Pipeline::PieceResult::done());
     cut(3);
     silent = { 1 };
-    EXPECT_EQ(Running(pipeline->enqueuePiece(1, onStart)).result(), Pipeline::PieceResult::done());
-    EXPECT_EQ(Running(pipeline->enqueuePiece(3, onStart)).result(), Pipeline::PieceResult::done());
-    EXPECT_EQ(Running(pipeline->enqueuePiece(-1, onStart)).result(), Pipeline::PieceResult::done());
+    EXPECT_EQ(Running(pipeline->enqueuePiece(1)).result(), Pipeline::PieceResult::done());
+    EXPECT_EQ(Running(pipeline->enqueuePiece(3)).result(), Pipeline::PieceResult::done());
+    EXPECT_EQ(Running(pipeline->enqueuePiece(-1)).result(), Pipeline::PieceResult::done());
     EXPECT_EQ(started, std::vector<qint64> { 1 });
     EXPECT_TRUE(model.calls.empty());
     EXPECT_FALSE(store.loadPiece(id, 3));
@@ -356,8 +357,9 @@ TEST_F(MeetingPipelineTest, FinishingRunsAloneUntilASpeakerIsKnownThenSideBySide
                 { QStringLiteral("Speaker 1"), tail(piece), 3.0 } });
     model.hold = true;
     std::vector<qint64> started;
-    Running finishing(
-        pipeline->finish(7, 2, 4, [&started](qint64 index) { started.push_back(index); }));
+    QObject::connect(pipeline.get(), &Pipeline::pieceStarted,
+        [&started](qint64 index) { started.push_back(index); });
+    Running finishing(pipeline->finish(7, 2, 4));
     for (int alone = 0; alone < 2; ++alone) {
         ASSERT_TRUE(spinUntil([&] { return model.waiting() == 1; }));
         spinUntil([] { return false; }, 30);
@@ -453,9 +455,9 @@ TEST_F(MeetingPipelineTest, ANewPipelineResumesAtTheFirstMissingPiece)
             { { QStringLiteral("You"), QStringLiteral("stored ") + QString::number(piece), 1.0 } });
     auto pipeline = make();
     std::vector<qint64> started;
-    const auto summary = Running(pipeline->finish(12, 2, 1, [&](qint64 index) {
-        started.push_back(index);
-    })).result();
+    QObject::connect(pipeline.get(), &Pipeline::pieceStarted,
+        [&started](qint64 index) { started.push_back(index); });
+    const auto summary = Running(pipeline->finish(12, 2, 1)).result();
     EXPECT_EQ(summary, Pipeline::Summary());
     EXPECT_EQ(started, (std::vector<qint64> { 5, 6, 7, 8, 9, 10, 11 }));
     EXPECT_EQ(model.order(), started);

@@ -42,8 +42,10 @@ protected:
         : session(
             QStringLiteral("en"), [this] { return connector(); }, clock)
     {
-        session.onStatus = [this](const TranslateStatus& status) { statuses.push_back(status); };
-        session.onEvent = [this](const TranslateSession::Event& event) { events.push_back(event); };
+        QObject::connect(&session, &TranslateSession::statusChanged,
+            [this](const TranslateStatus& status) { statuses.push_back(status); });
+        QObject::connect(&session, &TranslateSession::eventArrived,
+            [this](const TranslateSession::Event& event) { events.push_back(event); });
     }
     ~TranslateSessionTest() override
     {

@@ -252,7 +252,8 @@ TEST_F(EvdevKeyEventsTest, EngineSeesAHoldOfRightSuper)
     EvdevKeyEvents events({ path });
     EventTapEngine engine(HotkeyKey::rightCommand, events, clock);
     test::TapInbox<HotkeyIntent> intents;
-    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    QObject::connect(&engine, &EventTapEngine::intentDetected,
+        [&](HotkeyIntent intent) { intents.push(intent); });
     ASSERT_TRUE(engine.start());
     EXPECT_TRUE(engine.isKeyAvailable(HotkeyKey::rightCommand));
     EXPECT_FALSE(engine.isKeyAvailable(HotkeyKey::fn));

@@ -253,7 +253,8 @@ TEST_F(PortalKeyEventsTest, EngineSeesAHoldOfEitherControl)
     PortalKeyEvents events;
     EventTapEngine engine(HotkeyKey::rightControl, events, clock);
     test::TapInbox<HotkeyIntent> intents;
-    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    QObject::connect(&engine, &EventTapEngine::intentDetected,
+        [&](HotkeyIntent intent) { intents.push(intent); });
     ASSERT_TRUE(engine.start());
     EXPECT_TRUE(engine.isKeyAvailable(HotkeyKey::rightOption));
     EXPECT_FALSE(engine.isKeyAvailable(HotkeyKey::rightCommand));
@@ -275,7 +276,8 @@ TEST_F(PortalKeyEventsTest, EngineDropsADictationThatAnotherShortcutInterrupts)
     PortalKeyEvents events;
     EventTapEngine engine(HotkeyKey::rightControl, events, clock);
     test::TapInbox<HotkeyIntent> intents;
-    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    QObject::connect(&engine, &EventTapEngine::intentDetected,
+        [&](HotkeyIntent intent) { intents.push(intent); });
     ASSERT_TRUE(engine.start());
 
     send("Activated", QStringLiteral("talk-control"));
@@ -302,7 +304,8 @@ TEST_F(PortalKeyEventsTest, EngineHearsTheAgentsChord)
     PortalKeyEvents events;
     EventTapEngine engine(HotkeyKey::rightControl, events, clock);
     test::TapInbox<HotkeyIntent> intents;
-    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    QObject::connect(&engine, &EventTapEngine::intentDetected,
+        [&](HotkeyIntent intent) { intents.push(intent); });
     ASSERT_TRUE(engine.start());
 
     send("Activated", QStringLiteral("talk-control"));

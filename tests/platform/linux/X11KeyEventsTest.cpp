@@ -162,7 +162,8 @@ TEST_F(X11KeyEventsTest, EngineSeesAHoldOfRightControl)
     X11KeyEvents events;
     EventTapEngine engine(HotkeyKey::rightControl, events, clock);
     Inbox<HotkeyIntent> intents;
-    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    QObject::connect(&engine, &EventTapEngine::intentDetected,
+        [&](HotkeyIntent intent) { intents.push(intent); });
     ASSERT_TRUE(engine.start());
     EXPECT_FALSE(engine.isKeyAvailable(HotkeyKey::fn));
 
@@ -273,7 +274,8 @@ TEST_F(X11KeyEventsTest, EscapeIsKeptFromTheFocusedWindowOnlyWhileADictationRuns
     X11KeyEvents events;
     EventTapEngine engine(HotkeyKey::rightControl, events, clock);
     Inbox<HotkeyIntent> intents;
-    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    QObject::connect(&engine, &EventTapEngine::intentDetected,
+        [&](HotkeyIntent intent) { intents.push(intent); });
     ASSERT_TRUE(engine.start());
 
     keyboard.send(XK_Control_R, true);
@@ -364,7 +366,8 @@ TEST_F(X11KeyEventsTest, EscapeIsKeptWhileAnotherClientHoldsAltEscape)
     X11KeyEvents events;
     EventTapEngine engine(HotkeyKey::rightControl, events, clock);
     Inbox<HotkeyIntent> intents;
-    engine.onIntent = [&](HotkeyIntent intent) { intents.push(intent); };
+    QObject::connect(&engine, &EventTapEngine::intentDetected,
+        [&](HotkeyIntent intent) { intents.push(intent); });
     ASSERT_TRUE(engine.start());
 
     // Escape cancels the dictation, so each case holds the talk key anew.

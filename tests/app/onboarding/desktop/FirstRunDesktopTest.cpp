@@ -59,7 +59,7 @@ void firstRun()
         o.historyPath = session.filePath(QStringLiteral("history.sqlite"));
         o.accessibilityTrusted = [] { return true; };
         o.microphoneAuthorized = [] { return true; };
-        o.playEarcon = [](DictationController::Earcon) {};
+        o.soundCues = false;
         options.dictationOptions = std::move(o);
     }
     auto delegate = std::make_unique<AppDelegate>(std::move(options));

@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 namespace lumavert {
 namespace {
 
@@ -51,8 +49,8 @@ protected:
             return captured;
         });
         services.ownPID = ownPID;
-        services.appendUse = recorder();
         controller = std::make_unique<WritingToolsController>(services);
+        record(*controller);
         QObject::connect(controller.get(), &WritingToolsController::noticeRequested,
             [this](const QString& notice) { notices.push_back(notice); });
         controller->startVoiceInstruction = [this] { return voiceStarts; };
@@ -61,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        // Uses still being written reach into this fixture.
+        // Work still running in the pool reaches into this fixture.
         QThreadPool::globalInstance()->waitForDone();
         controller.reset();
         // Deferred deletes of closed panels, and wake-ups of cancelled runs.
@@ -71,20 +69,12 @@ protected:
         }
     }
 
-    // Uses arrive on a worker thread.
-    std::function<void(const WritingToolsUse&)> recorder()
+    void record(WritingToolsController& tools)
     {
-        return [this](const WritingToolsUse& use) {
-            const std::lock_guard guard(usesLock);
-            uses.push_back(use);
-        };
+        QObject::connect(&tools, &WritingToolsController::used,
+            [this](const WritingToolsUse& use) { uses.push_back(use); });
     }
-    std::vector<WritingToolsUse> recordedUses()
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        const std::lock_guard guard(usesLock);
-        return uses;
-    }
+    std::vector<WritingToolsUse> recordedUses() const { return uses; }
 
     void settle()
     {
@@ -107,7 +97,6 @@ protected:
     int captures = 0;
     bool voiceStarts = true;
     int voiceCancels = 0;
-    std::mutex usesLock;
     std::vector<WritingToolsUse> uses;
 };
 
@@ -162,8 +151,8 @@ TEST_F(WritingToolsControllerTest, thePracticeTextIsWorkedOnInThisApplicationAnd
     });
     services.ownPID = ownPID;
     services.practice = [&practice] { return practice; };
-    services.appendUse = recorder();
     controller = std::make_unique<WritingToolsController>(services);
+    record(*controller);
     QObject::connect(controller.get(), &WritingToolsController::practiceResultAccepted,
         [&replaced](const CapturedSelection& target, const QString& text) {
             replaced.emplace_back(target, text);
@@ -329,10 +318,7 @@ TEST_F(WritingToolsControllerTest, eachReplacementIsRecordedWithItsToolAndWords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            const std::lock_guard guard(usesLock);
-            uses.clear();
-        }
+        uses.clear();
         controller->show();
         settle();
         ASSERT_TRUE(controller->model());
