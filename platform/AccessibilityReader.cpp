@@ -37,10 +37,7 @@ public:
         return std::nullopt;
     }
     std::optional<QString> linkTarget(const Element&, Timeout) override { return std::nullopt; }
-    std::unique_ptr<TextWatch> watchText(const Element&, std::function<void()>) override
-    {
-        return nullptr;
-    }
+    std::unique_ptr<TextWatch> watchText(const Element&) override { return nullptr; }
 };
 
 SeamRegistry<AccessibilityReader>& registry()

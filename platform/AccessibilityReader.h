@@ -4,15 +4,28 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QRectF>
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace lumavert {
+
+// Follows the text of one element until destroyed.
+class AccessibilityTextWatch : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~AccessibilityTextWatch() override = default;
+
+signals:
+    // On the thread that made the watch, whenever the element's text changed.
+    void changed();
+};
 
 // Other applications' accessibility trees, one attribute per call, for the readers of screen
 // text and hints. Every call takes its own time-out; an attribute that cannot be read, or did not
@@ -33,12 +46,7 @@ public:
         bool operator==(const Selection&) const = default;
     };
 
-    // Reports text changes of one element until destroyed.
-    class TextWatch
-    {
-    public:
-        virtual ~TextWatch() = default;
-    };
+    using TextWatch = AccessibilityTextWatch;
 
     virtual ~AccessibilityReader() = default;
 
@@ -77,11 +85,9 @@ public:
     // The address a link element leads to.
     virtual std::optional<QString> linkTarget(const Element& element, Timeout timeout) = 0;
 
-    // Calls `changed` on the calling thread's event loop whenever the element's text changes;
-    // nothing when changes cannot be followed (the caller polls instead).
-    virtual std::unique_ptr<TextWatch> watchText(
-        const Element& element, std::function<void()> changed)
-        = 0;
+    // A watch whose changed() comes from the calling thread's event loop whenever the element's
+    // text changes; nothing when changes cannot be followed (the caller polls instead).
+    virtual std::unique_ptr<TextWatch> watchText(const Element& element) = 0;
 
     // What a form filler asks of a field: its states, its label element, whether it takes edited
     // text, and moving the keyboard focus to it. A backend that cannot tell answers nothing.

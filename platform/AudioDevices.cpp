@@ -12,8 +12,6 @@ public:
     std::optional<Device> device(quint32) override { return std::nullopt; }
     std::optional<quint32> defaultInputDevice() override { return 0u; }
     int setDefaultInputDevice(quint32) override { return -1; }
-    void addDefaultInputListener(std::function<void()>) override { }
-    void addDeviceListListener(std::function<void()>) override { }
 };
 
 SeamRegistry<AudioDevices>& registry()

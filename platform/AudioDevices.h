@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,9 +37,11 @@ enum class AudioTransport {
 };
 
 // The machine's audio devices as the sound server reports them. Every read asks afresh; nothing
-// is cached. Reads may come from any thread except a capture's own audio thread.
-class AudioDevices
+// is cached. Reads may come from any thread except a capture's own audio thread. Lives on the
+// main thread.
+class AudioDevices : public QObject
 {
+    Q_OBJECT
 public:
     // One device. A property the server would not give is absent.
     struct Device
@@ -54,7 +56,8 @@ public:
         bool operator==(const Device&) const = default;
     };
 
-    virtual ~AudioDevices() = default;
+    using QObject::QObject;
+    ~AudioDevices() override = default;
 
     // All devices in the server's order; nothing when the list cannot be read.
     virtual std::optional<std::vector<Device>> devices() = 0;
@@ -63,13 +66,15 @@ public:
     virtual std::optional<quint32> defaultInputDevice() = 0;
     // 0 on success, otherwise the server's status code.
     virtual int setDefaultInputDevice(quint32 id) = 0;
-    // Listeners stay for the life of the backend and are called on the main thread.
-    virtual void addDefaultInputListener(std::function<void()> listener) = 0;
-    virtual void addDeviceListListener(std::function<void()> listener) = 0;
 
     // The process's backend, installed at start-up; one without devices until then.
     static std::shared_ptr<AudioDevices> current();
     static void install(std::shared_ptr<AudioDevices> devices);
+
+signals:
+    // On the main thread. A backend may follow the server only once one of them is connected.
+    void defaultInputChanged();
+    void deviceListChanged();
 };
 
 } // namespace lumavert

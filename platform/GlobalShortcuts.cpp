@@ -10,7 +10,7 @@ namespace {
 class NoShortcuts final : public GlobalShortcuts
 {
 public:
-    bool bind(const QString&, std::optional<QKeyCombination> shortcut, Handler) override
+    bool bind(const QString&, std::optional<QKeyCombination> shortcut) override
     {
         return !shortcut;
     }

@@ -1,23 +1,26 @@
 #pragma once
 
-#include <functional>
+#include <QObject>
 
 namespace lumavert {
 
 // Whether a usable network path exists. Updates arrive on the main thread: the first one soon
 // after start(), then one whenever the status changes.
-class NetworkMonitor
+class NetworkMonitor : public QObject
 {
+    Q_OBJECT
 public:
     enum class PathStatus { satisfied, unsatisfied, requiresConnection };
-    using PathUpdateHandler = std::function<void(PathStatus)>;
+    Q_ENUM(PathStatus)
 
-    virtual ~NetworkMonitor() = default;
+    using QObject::QObject;
+    ~NetworkMonitor() override = default;
 
-    // Set before start().
-    virtual void setPathUpdateHandler(PathUpdateHandler handler) = 0;
-    // Starts delivering updates; called once.
+    // Starts delivering pathUpdated; called once, after its receivers are connected.
     virtual void start() = 0;
+
+signals:
+    void pathUpdated(lumavert::NetworkMonitor::PathStatus status);
 };
 
 } // namespace lumavert

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,29 +24,28 @@ struct AudioProcessSnapshot
     bool operator==(const AudioProcessSnapshot&) const = default;
 };
 
-// Which programs play and record sound.
-class ProcessAudio
+// Which programs play and record sound. Lives on the main thread; asked from any.
+class ProcessAudio : public QObject
 {
+    Q_OBJECT
 public:
-    virtual ~ProcessAudio() = default;
+    using QObject::QObject;
+    ~ProcessAudio() override = default;
 
     // Every program with a stream, in the server's order; empty when it cannot be read.
     virtual std::vector<AudioProcessSnapshot> processes() = 0;
 
-    // Calls `changed`, from any thread, whenever a record stream appears, goes, pauses or resumes,
-    // and when the server goes away; the calls end when the returned watch is dropped. None where
-    // the server tells nothing: the caller polls.
-    using Watch = std::shared_ptr<void>;
-    virtual Watch watchRecording(std::function<void()> changed)
-    {
-        (void)changed;
-        return nullptr;
-    }
-    // Whether a watch's calls come now (the server is reachable and tells of its streams).
+    // Whether recordingChanged comes now (the server is reachable and tells of its streams);
+    // where it does not, the caller polls.
     virtual bool watching() const { return false; }
 
     static std::shared_ptr<ProcessAudio> current();
     static void install(std::shared_ptr<ProcessAudio> audio);
+
+signals:
+    // On the main thread, whenever a record stream appears, goes, pauses or resumes, and when the
+    // server goes away. A backend may follow the server only once this is connected.
+    void recordingChanged();
 };
 
 } // namespace lumavert

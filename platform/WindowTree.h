@@ -3,19 +3,20 @@
 #include "platform/Accessibility.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace lumavert {
 
 // The focused window of one application, element by element, for readers that walk it. Every
-// call takes its own time-out. Roles are those of Accessibility.
-class WindowTree
+// call takes its own time-out. Roles are those of Accessibility. Lives on the main thread.
+class WindowTree : public QObject
 {
+    Q_OBJECT
 public:
     using Element = Accessibility::Element;
     using Timeout = std::chrono::milliseconds;
@@ -41,7 +42,8 @@ public:
         std::optional<Frame> frame;
     };
 
-    virtual ~WindowTree() = default;
+    using QObject::QObject;
+    ~WindowTree() override = default;
 
     virtual std::optional<Element> application(qint32 pid, Timeout timeout) = 0;
     virtual std::optional<Element> focusedWindow(const Element& application, Timeout timeout) = 0;
@@ -50,18 +52,18 @@ public:
     virtual std::optional<Element> parent(const Element& element, Timeout timeout) = 0;
     // Nothing when the element did not answer within the time-out.
     virtual std::optional<Attributes> attributes(const Element& element, Timeout timeout) = 0;
-    // Calls `changed` on the main thread whenever the keyboard focus or the active window
-    // changes inside the process. One process at a time: a new watch replaces the last, and an
-    // empty function ends it. Called on the main thread. Watches nothing by default.
-    virtual void watchFocus(qint32 pid, std::function<void()> changed)
-    {
-        (void)pid;
-        (void)changed;
-    }
+    // Emits focusChanged whenever the keyboard focus or the active window changes inside the
+    // process. One process at a time: a new watch replaces the last, and 0 ends it. Called on
+    // the main thread. Watches nothing by default.
+    virtual void watchFocus(qint32 pid) { (void)pid; }
 
     // The process's backend, installed at start-up; one that sees no application until then.
     static std::shared_ptr<WindowTree> current();
     static void install(std::shared_ptr<WindowTree> tree);
+
+signals:
+    // On the main thread: the focus moved inside the watched process.
+    void focusChanged();
 };
 
 } // namespace lumavert

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,9 +13,11 @@
 namespace lumavert {
 
 // The running applications as the desktop shows them. Applications are named by their
-// desktop-file id ("org.gnome.TextEditor"), else by their window class.
-class Workspace
+// desktop-file id ("org.gnome.TextEditor"), else by their window class. Lives on the main
+// thread.
+class Workspace : public QObject
 {
+    Q_OBJECT
 public:
     struct RunningApplication
     {
@@ -56,21 +58,11 @@ public:
         bool operator==(const ClientWindow&) const = default;
     };
 
-    // Held by whoever follows the frontmost application; dropping it ends the watch.
-    using Watch = std::shared_ptr<void>;
-
-    virtual ~Workspace() = default;
+    using QObject::QObject;
+    ~Workspace() override = default;
 
     // The application whose window is active; nothing when no window is.
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
-    // Calls `changed` on the main thread soon after the frontmost application may have changed,
-    // until the watch is dropped; the caller asks frontmostApplication() then. Called on the
-    // main thread. A workspace that can tell nothing calls it never.
-    virtual Watch watchFrontmost(std::function<void()> changed)
-    {
-        (void)changed;
-        return std::make_shared<int>(0);
-    }
     // The active window's id on the display; nothing when no window is or the desktop does
     // not tell.
     virtual std::optional<quint64> frontmostWindow() { return std::nullopt; }
@@ -109,6 +101,12 @@ public:
     // The process's workspace, installed at start-up; one without applications until then.
     static std::shared_ptr<Workspace> current();
     static void install(std::shared_ptr<Workspace> workspace);
+
+signals:
+    // On the main thread, soon after the frontmost application may have changed; the receiver
+    // asks frontmostApplication() then. A backend may follow the desktop only once this is
+    // connected; one that can tell nothing never emits it.
+    void frontmostChanged();
 };
 
 } // namespace lumavert

@@ -94,7 +94,10 @@ void CorrectionWatcher::watch(
     m_watch = Watch { receipt.element, span.prefix, span.suffix, span.inserted, receipt.after, now,
         now, sessionFolder };
     // Without events the one-second poll alone follows the field.
-    m_textWatch = m_dependencies.reader->watchText(receipt.element, [this] { recordChange(); });
+    m_textWatch = m_dependencies.reader->watchText(receipt.element);
+    if (m_textWatch)
+        connect(m_textWatch.get(), &AccessibilityReader::TextWatch::changed, this,
+            &CorrectionWatcher::recordChange);
     startTicks();
 }
 

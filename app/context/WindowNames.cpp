@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -111,6 +112,12 @@ WindowNames::WindowNames(Dependencies dependencies, QObject* parent)
         m_dependencies.namesFromWindow = defaultNames;
     if (!m_dependencies.ownPid)
         m_dependencies.ownPid = qint32(QCoreApplication::applicationPid());
+    // Inside the observed application, every focus or window change re-arms one read; quick
+    // changes come to a single read after the last.
+    connect(m_dependencies.tree.get(), &WindowTree::focusChanged, this, [this] {
+        if (m_observedPID != 0)
+            schedule(m_observedPID, readDelay);
+    });
 }
 
 WindowNames::~WindowNames()
@@ -147,18 +154,19 @@ void WindowNames::start()
 {
     if (m_follow)
         return;
-    m_follow = m_dependencies.workspace->watchFrontmost([this] { follow(); });
+    m_follow = connect(
+        m_dependencies.workspace.get(), &Workspace::frontmostChanged, this, &WindowNames::follow);
     follow();
 }
 
 void WindowNames::stop()
 {
-    m_follow.reset();
+    disconnect(std::exchange(m_follow, {}));
     if (m_pending)
         std::exchange(m_pending, std::nullopt)->cancel();
     if (m_observedPID != 0) {
         m_observedPID = 0;
-        m_dependencies.tree->watchFocus(0, {});
+        m_dependencies.tree->watchFocus(0);
     }
     {
         std::lock_guard lock(m_lock);
@@ -181,17 +189,9 @@ void WindowNames::follow()
 void WindowNames::observe(qint32 pid)
 {
     m_observedPID = pid;
-    if (pid == 0) {
-        m_dependencies.tree->watchFocus(0, {});
-        return;
-    }
-    // Inside the application, every focus or window change re-arms one read; quick changes
-    // come to a single read after the last.
-    m_dependencies.tree->watchFocus(pid, [this, alive = m_alive] {
-        if (*alive && m_observedPID != 0)
-            schedule(m_observedPID, readDelay);
-    });
-    schedule(pid, readDelay);
+    m_dependencies.tree->watchFocus(pid);
+    if (pid != 0)
+        schedule(pid, readDelay);
 }
 
 void WindowNames::schedule(qint32 pid, std::chrono::milliseconds delay)

@@ -72,7 +72,7 @@ public:
     // Ends the following and any read not yet begun, and waits for a read under way; start()
     // may begin it again.
     void stop();
-    bool isFollowing() const { return m_follow != nullptr; }
+    bool isFollowing() const { return bool(m_follow); }
     // The names stored for the process while its window still has `title` and the read is young.
     std::optional<Names> cached(qint32 pid, const QString& title) const;
     // Asks for a read of the process after `delay`; replaces a read not yet begun.
@@ -119,7 +119,7 @@ private:
     quint64 m_generation = 0;
 
     std::optional<CancelToken> m_pending;
-    Workspace::Watch m_follow;
+    QMetaObject::Connection m_follow;
     qint32 m_observedPID = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -4,8 +4,6 @@
 #include "app/dictation/KeyboardShortcuts.h"
 #include "core/foundation/SettingsStore.h"
 
-#include <QPointer>
-
 namespace lumavert {
 
 const QStringList& DictationShortcuts::names()
@@ -21,17 +19,18 @@ DictationShortcuts::DictationShortcuts(DictationController& dictation, KeyboardS
     , m_shortcuts(shortcuts)
 {
     connect(&dictation, &DictationController::started, this, &DictationShortcuts::bind);
+    // The recorder is shared: it may follow names that are not ours.
+    connect(&shortcuts, &KeyboardShortcuts::triggered, this, [this](const QString& name) {
+        if (names().contains(name))
+            handle(name);
+    });
 }
 
 void DictationShortcuts::bind()
 {
     // The recorder binds each again whenever the user records or clears its combination.
-    QPointer<DictationShortcuts> self(this);
     for (const QString& name : names())
-        m_shortcuts.setHandler(name, [self, name] {
-            if (self)
-                self->handle(name);
-        });
+        m_shortcuts.follow(name);
 }
 
 void DictationShortcuts::handle(const QString& name)

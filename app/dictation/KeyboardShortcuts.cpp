@@ -14,22 +14,32 @@ KeyboardShortcuts& KeyboardShortcuts::shared()
     return *instance;
 }
 
-void KeyboardShortcuts::setHandler(const QString& name, GlobalShortcuts::Handler handler)
+void KeyboardShortcuts::follow(const QString& name)
 {
-    m_handlers[name] = std::move(handler);
+    m_followed.insert(name);
     rebind(name);
 }
 
 void KeyboardShortcuts::rebind(const QString& name)
 {
-    const auto handler = m_handlers.find(name);
-    if (handler == m_handlers.end())
+    if (!m_followed.contains(name))
         return;
     const auto sequence = shortcut(name);
     std::optional<QKeyCombination> combination;
     if (sequence)
         combination = (*sequence)[0];
-    GlobalShortcuts::current()->bind(name, combination, handler->second);
+    const auto desktop = GlobalShortcuts::current();
+    if (m_desktop.lock() != desktop) {
+        if (const auto previous = m_desktop.lock())
+            disconnect(previous.get(), &GlobalShortcuts::triggered, this, nullptr);
+        m_desktop = desktop;
+        // Others bind names of their own there.
+        connect(desktop.get(), &GlobalShortcuts::triggered, this, [this](const QString& pressed) {
+            if (m_followed.contains(pressed))
+                emit triggered(pressed);
+        });
+    }
+    desktop->bind(name, combination);
 }
 
 std::optional<QKeySequence> KeyboardShortcuts::defaultShortcut(const QString& name)

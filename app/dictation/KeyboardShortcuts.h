@@ -7,9 +7,9 @@
 #include <QObject>
 #include <QString>
 
-#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace lumavert {
 
@@ -26,7 +26,7 @@ public:
 
     // The built-in shortcut of a name: Ctrl+Alt+N for "quickDraft", Ctrl+Alt+Space for
     // "writingTools", none for the others.
-    // The process's recorder over the standard user defaults; the handlers registered at
+    // The process's recorder over the standard user defaults; the shortcuts followed from
     // start-up and the settings window share it.
     static KeyboardShortcuts& shared();
 
@@ -40,18 +40,24 @@ public:
     // key without Ctrl, Alt or Super other than a function key).
     Q_INVOKABLE bool record(const QString& name, int key, int modifiers);
     Q_INVOKABLE void clear(const QString& name);
-    // Binds the name's shortcut on the desktop to the handler, now and after every change.
-    void setHandler(const QString& name, GlobalShortcuts::Handler handler);
+    // Binds the name's shortcut on the desktop, now and after every change; its presses come as
+    // triggered(name).
+    void follow(const QString& name);
 
 signals:
     void changed(const QString& name);
+    // The desktop saw the followed name's shortcut pressed.
+    void triggered(const QString& name);
 
 private:
     void ensureDefault(const QString& name);
     void rebind(const QString& name);
 
     std::shared_ptr<UserDefaults> m_defaults;
-    std::map<QString, GlobalShortcuts::Handler> m_handlers;
+    std::set<QString> m_followed;
+    // The desktop bound to last, whose presses are heard; another one installed since is
+    // heard from the next binding on.
+    std::weak_ptr<GlobalShortcuts> m_desktop;
 };
 
 } // namespace lumavert

@@ -34,8 +34,10 @@ PreviousApp::PreviousApp(std::shared_ptr<Workspace> workspace, std::optional<qin
 
 void PreviousApp::startWatching()
 {
-    if (!m_watch && m_workspace)
-        m_watch = m_workspace->watchFrontmost([this] { refresh(); });
+    if (!m_watching && m_workspace) {
+        m_watching = true;
+        connect(m_workspace.get(), &Workspace::frontmostChanged, this, &PreviousApp::refresh);
+    }
     refresh();
 }
 

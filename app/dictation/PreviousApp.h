@@ -56,7 +56,7 @@ private:
     QString m_ownBundleID;
     std::optional<Workspace::RunningApplication> m_app;
     std::optional<Workspace::RunningApplication> m_lastNotFileManager;
-    Workspace::Watch m_watch;
+    bool m_watching = false;
 };
 
 } // namespace lumavert

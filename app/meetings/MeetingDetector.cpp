@@ -28,16 +28,14 @@ MeetingDetector::MeetingDetector(Services services, QObject* parent)
 {
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &MeetingDetector::poll);
-    // The watch ends in the destructor, before this object goes: no call reaches it after.
-    if (m_services.audio && m_services.pollWhileIdle)
-        m_watch = m_services.audio->watchRecording(
-            [this] { postTo(this, [this] { streamsChanged(); }); });
+    if (m_services.audio && m_services.pollWhileIdle) {
+        m_listening = true;
+        connect(m_services.audio.get(), &ProcessAudio::recordingChanged, this,
+            &MeetingDetector::streamsChanged);
+    }
 }
 
-MeetingDetector::~MeetingDetector()
-{
-    m_watch.reset();
-}
+MeetingDetector::~MeetingDetector() = default;
 
 void MeetingDetector::setInterval(double seconds)
 {
@@ -122,7 +120,7 @@ void MeetingDetector::streamsChanged()
 
 void MeetingDetector::restIfTold()
 {
-    if (recording() || m_othersRecording || m_signal.current() || !m_watch
+    if (recording() || m_othersRecording || m_signal.current() || !m_listening
         || !m_services.audio->watching())
         return;
     m_timer.stop();

@@ -112,7 +112,8 @@ private:
     double m_interval = 0;
     std::optional<QDateTime> m_keyCheckedAt;
     bool m_cachedHasKey = false;
-    ProcessAudio::Watch m_watch;
+    // Connected to the sound server's news of record streams.
+    bool m_listening = false;
     bool m_toldWhileScanning = false;
     // Another program recorded at the last scan.
     bool m_othersRecording = false;

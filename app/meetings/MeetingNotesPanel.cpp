@@ -41,6 +41,7 @@ MeetingNotesPanel::MeetingNotesPanel(MeetingNotepad& notepad, std::shared_ptr<Wi
 
 void MeetingNotesPanel::followFrontmost(std::shared_ptr<Workspace> workspace)
 {
+    disconnect(m_frontmostFollow);
     m_workspace = std::move(workspace);
     if (!m_workspace)
         return;
@@ -51,7 +52,7 @@ void MeetingNotesPanel::followFrontmost(std::shared_ptr<Workspace> workspace)
             m_previousApp = front->processIdentifier;
     };
     note();
-    m_frontmostWatch = m_workspace->watchFrontmost(note);
+    m_frontmostFollow = connect(m_workspace.get(), &Workspace::frontmostChanged, this, note);
 }
 
 void MeetingNotesPanel::giveBackFocus()

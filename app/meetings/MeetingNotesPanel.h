@@ -93,7 +93,7 @@ private:
     QPointer<QObject> m_summary;
     QPointer<QObject> m_ask;
     std::shared_ptr<Workspace> m_workspace;
-    std::shared_ptr<void> m_frontmostWatch;
+    QMetaObject::Connection m_frontmostFollow;
     // The last application in front other than this one.
     qint32 m_previousApp = 0;
 };

@@ -174,11 +174,10 @@ void GeminiClient::watchNetwork(std::unique_ptr<NetworkMonitor> monitor)
     m_monitor = std::move(monitor);
     if (!m_monitor)
         return;
-    QPointer<GeminiClient> self(this);
-    m_monitor->setPathUpdateHandler([self](NetworkMonitor::PathStatus status) {
-        if (self)
-            self->m_pathSatisfied = status == NetworkMonitor::PathStatus::satisfied;
-    });
+    connect(m_monitor.get(), &NetworkMonitor::pathUpdated, this,
+        [this](NetworkMonitor::PathStatus status) {
+            m_pathSatisfied = status == NetworkMonitor::PathStatus::satisfied;
+        });
     m_monitor->start();
 }
 

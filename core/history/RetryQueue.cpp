@@ -26,11 +26,7 @@ RetryQueue::RetryQueue(std::shared_ptr<HistoryStore> store,
 
 void RetryQueue::start()
 {
-    QPointer<RetryQueue> self(this);
-    m_monitor->setPathUpdateHandler([self](NetworkMonitor::PathStatus status) {
-        if (self)
-            self->pathUpdated(status);
-    });
+    connect(m_monitor.get(), &NetworkMonitor::pathUpdated, this, &RetryQueue::pathUpdated);
     m_monitor->start();
     drain();
 }

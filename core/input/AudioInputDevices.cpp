@@ -106,13 +106,13 @@ bool lidClosed(PowerState& power)
 
 void startMonitoringDefaultChanges(AudioDevices& backend)
 {
-    backend.addDefaultInputListener(
+    QObject::connect(&backend, &AudioDevices::defaultInputChanged, &backend,
         [] { NotificationCenter::defaultCenter().post(lumavertDefaultInputChanged); });
 }
 
 void startMonitoringDeviceList(AudioDevices& backend)
 {
-    backend.addDeviceListListener(
+    QObject::connect(&backend, &AudioDevices::deviceListChanged, &backend,
         [] { NotificationCenter::defaultCenter().post(lumavertInputDevicesChanged); });
 }
 

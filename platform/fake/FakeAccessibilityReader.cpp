@@ -1,5 +1,7 @@
 #include "platform/fake/FakeAccessibilityReader.h"
 
+#include <QPointer>
+
 namespace lumavert {
 namespace {
 
@@ -58,16 +60,18 @@ void FakeAccessibilityReader::update(const QString& key, const std::function<voi
 
 void FakeAccessibilityReader::changeText(const QString& key, const std::optional<QString>& text)
 {
-    std::vector<std::function<void()>> toCall;
+    std::vector<QPointer<TextWatch>> toTell;
     {
         std::lock_guard lock(m_mutex);
         m_nodes[key].text = text;
         for (const Watcher& watcher : *m_watchers)
             if (watcher.key == key)
-                toCall.push_back(watcher.changed);
+                toTell.emplace_back(watcher.watch);
     }
-    for (const auto& changed : toCall)
-        changed();
+    // A receiver may drop a watch told before it.
+    for (const auto& watch : toTell)
+        if (watch)
+            emit watch->changed();
 }
 
 QStringList FakeAccessibilityReader::textReads() const
@@ -254,14 +258,15 @@ std::optional<QString> FakeAccessibilityReader::linkTarget(const Element& elemen
 }
 
 std::unique_ptr<AccessibilityReader::TextWatch> FakeAccessibilityReader::watchText(
-    const Element& element, std::function<void()> changed)
+    const Element& element)
 {
     std::lock_guard lock(m_mutex);
     if (watchesFail || element.service != fakeService)
         return nullptr;
     const int id = ++m_nextWatch;
-    m_watchers->push_back({ id, element.path.mid(1), std::move(changed) });
-    return std::make_unique<Watch>(m_watchers, m_mutex, id);
+    auto watch = std::make_unique<Watch>(m_watchers, m_mutex, id);
+    m_watchers->push_back({ id, element.path.mid(1), watch.get() });
+    return watch;
 }
 
 } // namespace lumavert

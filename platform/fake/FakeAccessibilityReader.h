@@ -89,8 +89,7 @@ public:
     std::optional<QString> accessibleId(const Element& element, Timeout timeout) override;
     std::optional<QString> documentLocation(const Element& element, Timeout timeout) override;
     std::optional<QString> linkTarget(const Element& element, Timeout timeout) override;
-    std::unique_ptr<TextWatch> watchText(
-        const Element& element, std::function<void()> changed) override;
+    std::unique_ptr<TextWatch> watchText(const Element& element) override;
     std::optional<States> states(const Element& element, Timeout timeout) override;
     std::optional<QList<Element>> labelledBy(const Element& element, Timeout timeout) override;
     std::optional<bool> offersEditableText(const Element& element, Timeout timeout) override;
@@ -113,7 +112,8 @@ private:
     {
         int id = 0;
         QString key;
-        std::function<void()> changed;
+        // Lives on the thread that made it, as changeText() is called.
+        TextWatch* watch = nullptr;
     };
     std::shared_ptr<std::vector<Watcher>> m_watchers = std::make_shared<std::vector<Watcher>>();
     int m_nextWatch = 0;

@@ -38,7 +38,6 @@ std::optional<quint32> FakeAudioDevices::defaultInputDevice()
 
 int FakeAudioDevices::setDefaultInputDevice(quint32 id)
 {
-    std::vector<std::function<void()>> listeners;
     {
         std::lock_guard lock(m_mutex);
         const bool known = std::any_of(m_devices.begin(), m_devices.end(),
@@ -48,68 +47,47 @@ int FakeAudioDevices::setDefaultInputDevice(quint32 id)
         if (m_default == id)
             return 0;
         m_default = id;
-        listeners = m_defaultListeners;
     }
-    notify(listeners);
+    emit defaultInputChanged();
     return 0;
-}
-
-void FakeAudioDevices::addDefaultInputListener(std::function<void()> listener)
-{
-    std::lock_guard lock(m_mutex);
-    m_defaultListeners.push_back(std::move(listener));
-}
-
-void FakeAudioDevices::addDeviceListListener(std::function<void()> listener)
-{
-    std::lock_guard lock(m_mutex);
-    m_listListeners.push_back(std::move(listener));
 }
 
 void FakeAudioDevices::setDevices(std::vector<Device> devices)
 {
-    std::vector<std::function<void()>> listeners;
     {
         std::lock_guard lock(m_mutex);
         m_devices = std::move(devices);
-        listeners = m_listListeners;
     }
-    notify(listeners);
+    emit deviceListChanged();
 }
 
 void FakeAudioDevices::addDevice(const Device& device)
 {
-    std::vector<std::function<void()>> listeners;
     {
         std::lock_guard lock(m_mutex);
         m_devices.push_back(device);
-        listeners = m_listListeners;
     }
-    notify(listeners);
+    emit deviceListChanged();
 }
 
 void FakeAudioDevices::removeDevice(quint32 id)
 {
-    std::vector<std::function<void()>> listeners;
     {
         std::lock_guard lock(m_mutex);
         std::erase_if(m_devices, [id](const Device& device) { return device.id == id; });
-        listeners = m_listListeners;
     }
-    notify(listeners);
+    emit deviceListChanged();
 }
 
 void FakeAudioDevices::setDefault(std::optional<quint32> id)
 {
-    std::vector<std::function<void()>> listeners;
     {
         std::lock_guard lock(m_mutex);
         if (m_default == id)
             return;
         m_default = id;
-        listeners = m_defaultListeners;
     }
-    notify(listeners);
+    emit defaultInputChanged();
 }
 
 void FakeAudioDevices::failListReads(bool fail)
@@ -122,12 +100,6 @@ void FakeAudioDevices::failDefaultReads(bool fail)
 {
     std::lock_guard lock(m_mutex);
     m_failDefault = fail;
-}
-
-void FakeAudioDevices::notify(const std::vector<std::function<void()>>& listeners)
-{
-    for (const auto& listener : listeners)
-        listener();
 }
 
 } // namespace lumavert

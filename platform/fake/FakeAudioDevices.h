@@ -6,10 +6,11 @@
 
 namespace lumavert {
 
-// Devices held in memory. Changes made through the fake call the listeners at once, on the
-// calling thread, as the real backend does on the main thread.
+// Devices held in memory. Changes made through the fake are signalled at once, on the calling
+// thread, as the real backend does on the main thread.
 class FakeAudioDevices final : public AudioDevices
 {
+    Q_OBJECT
 public:
     // An input device with one input stream.
     static Device input(
@@ -19,8 +20,6 @@ public:
     std::optional<Device> device(quint32 id) override;
     std::optional<quint32> defaultInputDevice() override;
     int setDefaultInputDevice(quint32 id) override;
-    void addDefaultInputListener(std::function<void()> listener) override;
-    void addDeviceListListener(std::function<void()> listener) override;
 
     void setDevices(std::vector<Device> devices);
     void addDevice(const Device& device);
@@ -32,15 +31,11 @@ public:
     void failDefaultReads(bool fail);
 
 private:
-    void notify(const std::vector<std::function<void()>>& listeners);
-
     mutable std::mutex m_mutex;
     std::vector<Device> m_devices;
     std::optional<quint32> m_default;
     bool m_failList = false;
     bool m_failDefault = false;
-    std::vector<std::function<void()>> m_defaultListeners;
-    std::vector<std::function<void()>> m_listListeners;
 };
 
 } // namespace lumavert

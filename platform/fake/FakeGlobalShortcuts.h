@@ -6,22 +6,17 @@
 
 namespace lumavert {
 
-// Bindings kept in memory; a test presses a combination and the bound handler runs.
+// Bindings kept in memory; a test presses a combination and its name is triggered.
 class FakeGlobalShortcuts final : public GlobalShortcuts
 {
+    Q_OBJECT
 public:
-    struct Binding
-    {
-        QKeyCombination shortcut;
-        Handler handler;
-    };
-
-    std::map<QString, Binding> bindings;
+    // By name.
+    std::map<QString, QKeyCombination> bindings;
     // The desktop refuses every combination, as one that can't give a lone key does.
     bool refuses = false;
 
-    bool bind(
-        const QString& name, std::optional<QKeyCombination> shortcut, Handler handler) override
+    bool bind(const QString& name, std::optional<QKeyCombination> shortcut) override
     {
         if (!shortcut) {
             bindings.erase(name);
@@ -29,16 +24,18 @@ public:
         }
         if (refuses)
             return false;
-        bindings[name] = { *shortcut, std::move(handler) };
+        bindings[name] = *shortcut;
         return true;
     }
 
-    // Runs the handler bound to the combination; false when none is.
+    // Triggers the name bound to the combination; false when none is.
     bool press(QKeyCombination shortcut)
     {
-        for (auto& [name, binding] : bindings)
-            if (binding.shortcut == shortcut) {
-                binding.handler();
+        for (const auto& [name, bound] : bindings)
+            if (bound == shortcut) {
+                // A copy: a receiver may bind again, which erases this entry.
+                const QString told = name;
+                emit triggered(told);
                 return true;
             }
         return false;

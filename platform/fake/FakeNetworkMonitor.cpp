@@ -18,8 +18,8 @@ void FakeNetworkMonitor::update(PathStatus status)
 
 void FakeNetworkMonitor::deliver()
 {
-    if (m_handler && m_status)
-        m_handler(*m_status);
+    if (m_status)
+        emit pathUpdated(*m_status);
 }
 
 } // namespace lumavert

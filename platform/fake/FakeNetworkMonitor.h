@@ -10,16 +10,13 @@ namespace lumavert {
 // thread; before start() they are only remembered, and start() reports the last one.
 class FakeNetworkMonitor final : public NetworkMonitor
 {
+    Q_OBJECT
 public:
     explicit FakeNetworkMonitor(std::optional<PathStatus> initial = PathStatus::satisfied)
         : m_status(initial)
     {
     }
 
-    void setPathUpdateHandler(PathUpdateHandler handler) override
-    {
-        m_handler = std::move(handler);
-    }
     void start() override;
 
     // A path change (or the same status reported again, as the platform may).
@@ -31,7 +28,6 @@ public:
 private:
     void deliver();
 
-    PathUpdateHandler m_handler;
     std::optional<PathStatus> m_status;
     bool m_started = false;
     int m_startCount = 0;

@@ -2,7 +2,6 @@
 
 #include "platform/Workspace.h"
 
-#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -12,26 +11,21 @@ namespace lumavert {
 // Running applications set by the test; one of them, or none, in front.
 class FakeWorkspace final : public Workspace
 {
+    Q_OBJECT
 public:
     // Adds (or replaces) a running application.
     void add(const RunningApplication& application)
     {
         m_running[application.processIdentifier] = application;
     }
-    // Tells the watches, as the desktop does when the active window changes.
+    // Tells its receivers, as the desktop does when the active window changes.
     void setFrontmost(std::optional<qint32> pid)
     {
         m_frontmost = pid;
-        tellWatches();
+        emit frontmostChanged();
     }
-    // Watches not yet dropped.
-    int frontmostWatches() const
-    {
-        int live = 0;
-        for (const auto& watch : m_watches)
-            live += watch.expired() ? 0 : 1;
-        return live;
-    }
+    // Receivers connected to frontmostChanged.
+    int frontmostWatches() const { return receivers(SIGNAL(frontmostChanged())); }
     void setProcessName(qint32 pid, QByteArray name) { m_names[pid] = std::move(name); }
     int frontmostQueries() const { return m_frontmostQueries; }
     // Front to back.
@@ -43,7 +37,7 @@ public:
     std::vector<ClientWindow> unmanagedWindows() override { return unmanaged; }
 
     // An application that comes to the front once `queries` more questions have been asked,
-    // unseen by the watches.
+    // unseen by the receivers.
     void setFrontmostAfterQueries(int queries, qint32 pid)
     {
         m_frontmostAfter = std::pair(m_frontmostQueries + queries, pid);
@@ -70,13 +64,6 @@ public:
         if (activationWorks && activationMovesFront)
             setFrontmost(pid);
         return activationWorks;
-    }
-
-    Watch watchFrontmost(std::function<void()> changed) override
-    {
-        auto watch = std::make_shared<std::function<void()>>(std::move(changed));
-        m_watches.push_back(watch);
-        return watch;
     }
 
     std::optional<RunningApplication> frontmostApplication() override
@@ -112,17 +99,6 @@ public:
     bool frontmostWindowUnplaced() override { return frontUnplaced; }
 
 private:
-    void tellWatches()
-    {
-        // A watch may be dropped or added by the one told before it.
-        const auto watches = m_watches;
-        for (const auto& weak : watches)
-            if (const auto watch = weak.lock())
-                (*watch)();
-        std::erase_if(m_watches, [](const auto& watch) { return watch.expired(); });
-    }
-
-    std::vector<std::weak_ptr<std::function<void()>>> m_watches;
     std::map<qint32, RunningApplication> m_running;
     std::map<qint32, QByteArray> m_names;
     std::vector<WindowInfo> m_windows;

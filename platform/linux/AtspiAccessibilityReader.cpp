@@ -31,15 +31,14 @@ std::optional<QString> nonEmpty(const std::optional<QVariant>& value)
 } // namespace
 
 // Follows one element's TextChanged signal on the AT-SPI connection.
-class AtspiAccessibilityReader::Watch final : public QObject, public TextWatch
+class AtspiAccessibilityReader::Watch final : public TextWatch
 {
     Q_OBJECT
 
 public:
-    Watch(QDBusConnection bus, Element element, std::function<void()> changed)
+    Watch(QDBusConnection bus, Element element)
         : m_bus(std::move(bus))
         , m_element(std::move(element))
-        , m_changed(std::move(changed))
     {
     }
     ~Watch() override
@@ -56,18 +55,13 @@ public:
     }
 
 private slots:
-    void onChanged()
-    {
-        if (m_changed)
-            m_changed();
-    }
+    void onChanged() { emit changed(); }
 
 private:
     static QString eventInterface() { return QStringLiteral("org.a11y.atspi.Event.Object"); }
 
     QDBusConnection m_bus;
     Element m_element;
-    std::function<void()> m_changed;
     bool m_connected = false;
 };
 
@@ -397,11 +391,11 @@ bool AtspiAccessibilityReader::registerTextEvents()
 }
 
 std::unique_ptr<AccessibilityReader::TextWatch> AtspiAccessibilityReader::watchText(
-    const Element& element, std::function<void()> changed)
+    const Element& element)
 {
     if (!element.isValid() || !m_bus.isConnected() || !registerTextEvents())
         return nullptr;
-    auto watch = std::make_unique<Watch>(m_bus.connection(), element, std::move(changed));
+    auto watch = std::make_unique<Watch>(m_bus.connection(), element);
     if (!watch->connect())
         return nullptr;
     return watch;

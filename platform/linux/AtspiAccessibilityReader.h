@@ -44,8 +44,7 @@ public:
     std::optional<QString> accessibleId(const Element& element, Timeout timeout) override;
     std::optional<QString> documentLocation(const Element& element, Timeout timeout) override;
     std::optional<QString> linkTarget(const Element& element, Timeout timeout) override;
-    std::unique_ptr<TextWatch> watchText(
-        const Element& element, std::function<void()> changed) override;
+    std::unique_ptr<TextWatch> watchText(const Element& element) override;
     std::optional<States> states(const Element& element, Timeout timeout) override;
     std::optional<QList<Element>> labelledBy(const Element& element, Timeout timeout) override;
     std::optional<bool> offersEditableText(const Element& element, Timeout timeout) override;

@@ -57,10 +57,9 @@ AtspiFocusEvents::~AtspiFocusEvents()
         m_bus.asyncCall(registryCall(QStringLiteral("DeregisterEvent"), { event }));
 }
 
-void AtspiFocusEvents::watch(qint32 pid, std::function<void()> changed)
+void AtspiFocusEvents::watch(qint32 pid)
 {
-    m_pid = changed ? pid : 0;
-    m_changed = std::move(changed);
+    m_pid = pid;
 }
 
 std::optional<Accessibility::Element> AtspiFocusEvents::lastFocused(quint64* seen) const
@@ -106,10 +105,10 @@ void AtspiFocusEvents::activated(const QDBusMessage& message)
 
 void AtspiFocusEvents::deliver(const QString& sender)
 {
-    if (!m_changed || m_pid == 0 || sender.isEmpty())
+    if (m_pid == 0 || sender.isEmpty())
         return;
     if (processOf(sender) == m_pid)
-        m_changed();
+        emit watchedChanged();
 }
 
 std::optional<qint32> AtspiFocusEvents::processOf(const QString& sender)

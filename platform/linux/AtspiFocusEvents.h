@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QObject>
 
-#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -24,13 +23,17 @@ public:
     explicit AtspiFocusEvents(QDBusConnection bus);
     ~AtspiFocusEvents() override;
 
-    void watch(qint32 pid, std::function<void()> changed);
+    // The process whose events watchedChanged tells; 0 for none.
+    void watch(qint32 pid);
     // The element the last focus event named, until it tells that it lost the focus; with the
     // count of the events seen so far.
     std::optional<Accessibility::Element> lastFocused(quint64* seen = nullptr) const;
     // A focused element found another way, kept as if told unless an event came after the
     // `seen` count it was searched from.
     void remember(const Accessibility::Element& element, quint64 seen);
+
+signals:
+    void watchedChanged();
 
 private slots:
     void stateChanged(const QDBusMessage& message);
@@ -43,7 +46,6 @@ private:
 
     QDBusConnection m_bus;
     qint32 m_pid = 0;
-    std::function<void()> m_changed;
     QHash<QString, qint32> m_processes;
     mutable std::mutex m_mutex;
     std::optional<Accessibility::Element> m_lastFocused;

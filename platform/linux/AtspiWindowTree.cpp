@@ -84,16 +84,18 @@ AtspiWindowTree::~AtspiWindowTree()
     m_focusEvents.reset();
 }
 
-void AtspiWindowTree::watchFocus(qint32 pid, std::function<void()> changed)
+void AtspiWindowTree::watchFocus(qint32 pid)
 {
     if (!m_bus.isConnected())
         return;
     if (!m_focusEvents) {
-        if (!changed)
+        if (pid == 0)
             return;
         m_focusEvents = std::make_unique<AtspiFocusEvents>(m_bus.connection());
+        connect(m_focusEvents.get(), &AtspiFocusEvents::watchedChanged, this,
+            &WindowTree::focusChanged);
     }
-    m_focusEvents->watch(pid, std::move(changed));
+    m_focusEvents->watch(pid);
 }
 
 std::optional<Accessibility::Element> AtspiWindowTree::application(qint32 pid, Timeout timeout)

@@ -14,6 +14,7 @@ class AtspiFocusEvents;
 
 class AtspiWindowTree final : public WindowTree
 {
+    Q_OBJECT
 public:
     // Finds the AT-SPI bus through the session bus (org.a11y.Bus).
     AtspiWindowTree();
@@ -30,7 +31,7 @@ public:
     // Listens for the focus and window-activation events of every application on the bus (the
     // registry asks applications to send them only while someone listens) and passes on those
     // of the watched process.
-    void watchFocus(qint32 pid, std::function<void()> changed) override;
+    void watchFocus(qint32 pid) override;
 
 private:
     AtspiBus m_bus;

@@ -8,6 +8,7 @@
 #include <QDBusPendingCall>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QMetaMethod>
 #include <QObject>
 
 #include <chrono>
@@ -152,26 +153,15 @@ void AtspiWorkspace::activationChanged(const Element& frame, bool active)
         else if (m_lastActivated == frame)
             m_lastActivated.reset();
     }
-    tell();
+    emit frontmostChanged();
 }
 
-void AtspiWorkspace::tell()
+void AtspiWorkspace::connectNotify(const QMetaMethod& signal)
 {
-    // A watch may be dropped or added by the one told before it.
-    const auto told = m_watches;
-    for (const auto& weak : told)
-        if (const auto watch = weak.lock())
-            (*watch)();
-    std::erase_if(m_watches, [](const auto& watch) { return watch.expired(); });
-}
-
-Workspace::Watch AtspiWorkspace::watchFrontmost(std::function<void()> changed)
-{
-    auto watch = std::make_shared<std::function<void()>>(std::move(changed));
-    if (m_x11 && !m_x11Watch)
-        m_x11Watch = m_x11->watchFrontmost([this] { tell(); });
-    m_watches.push_back(watch);
-    return watch;
+    if (!m_x11 || m_followsX11 || signal != QMetaMethod::fromSignal(&Workspace::frontmostChanged))
+        return;
+    m_followsX11 = true;
+    connect(m_x11.get(), &Workspace::frontmostChanged, this, &Workspace::frontmostChanged);
 }
 
 std::optional<qint32> AtspiWorkspace::processOf(const QString& service)

@@ -19,6 +19,7 @@ class AtspiActivationEvents;
 // active, on every desktop). Window lists, titles and activation stay the X server's.
 class AtspiWorkspace final : public Workspace
 {
+    Q_OBJECT
 public:
     // `x11`: the X server's workspace, asked first; null for AT-SPI alone. An empty address
     // asks the session bus for the AT-SPI bus. `ownPid`: the process whose accessible
@@ -30,8 +31,6 @@ public:
     bool isConnected() const { return m_bus.isConnected(); }
 
     std::optional<RunningApplication> frontmostApplication() override;
-    // The X server's changes and AT-SPI's window activations and deactivations.
-    Watch watchFrontmost(std::function<void()> changed) override;
     std::optional<quint64> frontmostWindow() override;
     // True while the active window is one only AT-SPI knows.
     bool frontmostWindowUnplaced() override;
@@ -43,6 +42,11 @@ public:
     // The X server's, else the AT-SPI name of the active frame when it is the application's.
     std::optional<QString> windowTitle(const QString& bundleIdentifier) override;
     bool activate(qint32 pid) override;
+
+protected:
+    // frontmostChanged tells AT-SPI's window activations and deactivations, and from its first
+    // connection on, the X server's changes.
+    void connectNotify(const QMetaMethod& signal) override;
 
 private:
     friend class AtspiActivationEvents;
@@ -60,7 +64,6 @@ private:
     std::optional<qint32> processOf(const QString& service);
     RunningApplication applicationOf(const ActiveFrame& frame);
     void activationChanged(const Element& frame, bool active);
-    void tell();
 
     std::shared_ptr<Workspace> m_x11;
     AtspiBus m_bus;
@@ -73,8 +76,7 @@ private:
     QHash<QString, qint32> m_processes;
     // Main thread.
     std::unique_ptr<AtspiActivationEvents> m_events;
-    Watch m_x11Watch;
-    std::vector<std::weak_ptr<std::function<void()>>> m_watches;
+    bool m_followsX11 = false;
 };
 
 } // namespace lumavert

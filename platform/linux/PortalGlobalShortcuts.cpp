@@ -52,7 +52,7 @@ const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.Global
 } // namespace
 
 PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection bus, QObject* parent)
-    : QObject(parent)
+    : GlobalShortcuts(parent)
     , m_bus(std::move(bus))
 {
     qDBusRegisterMetaType<PortalBinding>();
@@ -102,8 +102,7 @@ QString PortalGlobalShortcuts::shortcutId(const QString& name, const QString& tr
     return name + QLatin1Char('_') + QString(trigger).replace(QLatin1Char('+'), QLatin1Char('_'));
 }
 
-bool PortalGlobalShortcuts::bind(
-    const QString& name, std::optional<QKeyCombination> shortcut, Handler handler)
+bool PortalGlobalShortcuts::bind(const QString& name, std::optional<QKeyCombination> shortcut)
 {
     const auto old = m_bindings.find(name);
     if (!shortcut) {
@@ -120,11 +119,9 @@ bool PortalGlobalShortcuts::bind(
     if ((!held && !functionKey) || portalTrigger.isEmpty())
         return false;
     const QString id = shortcutId(name, portalTrigger);
-    if (old != m_bindings.end() && old->second.id == id) {
-        old->second.handler = std::move(handler);
+    if (old != m_bindings.end() && old->second.id == id)
         return true;
-    }
-    m_bindings[name] = Binding { id, portalTrigger, std::move(handler) };
+    m_bindings[name] = Binding { id, portalTrigger, name };
     m_settle.start();
     return true;
 }
@@ -261,10 +258,9 @@ void PortalGlobalShortcuts::deactivated(
     if (!binding || !binding->down)
         return;
     binding->down = false;
-    // The handler may bind again, which can replace this binding.
-    const Handler handler = binding->handler;
-    if (handler)
-        handler();
+    // A copy: a receiver may bind again, which can replace this binding.
+    const QString told = binding->name;
+    emit triggered(told);
 }
 
 } // namespace lumavert

@@ -3,7 +3,6 @@
 #include "platform/GlobalShortcuts.h"
 
 #include <QDBusConnection>
-#include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
@@ -19,7 +18,7 @@ namespace lumavert {
 // change of the bindings closes the session and makes it anew, with all of them, under a fixed
 // token. A shortcut's id carries its combination: the desktop keeps a key it stored for an id
 // over the one offered, and a combination the user recorded anew must win.
-class PortalGlobalShortcuts final : public QObject, public GlobalShortcuts
+class PortalGlobalShortcuts final : public GlobalShortcuts
 {
     Q_OBJECT
 
@@ -35,8 +34,7 @@ public:
     // False for a combination the portal would keep from every application for as long as it is
     // bound (one without Ctrl, Alt or Super, other than a function key, such as Escape) and for a
     // key it has no name for; the desktop's own refusal comes later, and is logged.
-    bool bind(
-        const QString& name, std::optional<QKeyCombination> shortcut, Handler handler) override;
+    bool bind(const QString& name, std::optional<QKeyCombination> shortcut) override;
 
     // The portal's trigger for a combination ("CTRL+ALT+n"); empty when it can't be one.
     static QString trigger(QKeyCombination shortcut);
@@ -55,7 +53,7 @@ private:
     {
         QString id;
         QString trigger;
-        Handler handler;
+        QString name;
         bool down = false;
     };
 

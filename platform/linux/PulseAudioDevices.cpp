@@ -1,12 +1,14 @@
 #include "platform/linux/PulseAudioDevices.h"
 #include "core/base/HandOver.h"
 
-#include <QCoreApplication>
+#include <QMetaMethod>
+
+#include <utility>
 
 namespace lumavert {
 namespace {
 
-QString property(const pa_proplist* properties, const char* key)
+QString proplistText(const pa_proplist* properties, const char* key)
 {
     const char* value = properties ? pa_proplist_gets(properties, key) : nullptr;
     return value ? QString::fromUtf8(value) : QString();
@@ -45,10 +47,10 @@ PulseAudioDevices::~PulseAudioDevices()
 
 AudioTransport PulseAudioDevices::transportFor(const pa_proplist* properties)
 {
-    const QString bus = property(properties, PA_PROP_DEVICE_BUS);
-    const QString api = property(properties, PA_PROP_DEVICE_API);
-    const QString formFactor = property(properties, PA_PROP_DEVICE_FORM_FACTOR);
-    const QString deviceClass = property(properties, PA_PROP_DEVICE_CLASS);
+    const QString bus = proplistText(properties, PA_PROP_DEVICE_BUS);
+    const QString api = proplistText(properties, PA_PROP_DEVICE_API);
+    const QString formFactor = proplistText(properties, PA_PROP_DEVICE_FORM_FACTOR);
+    const QString deviceClass = proplistText(properties, PA_PROP_DEVICE_CLASS);
     if (bus == QLatin1String("bluetooth") || api.startsWith(QLatin1String("bluez")))
         return AudioTransport::bluetooth;
     if (bus == QLatin1String("usb"))
@@ -146,46 +148,28 @@ int PulseAudioDevices::setDefaultInputDevice(quint32 id)
     return result.success ? 0 : pa_context_errno(m_connection->context());
 }
 
-void PulseAudioDevices::addDefaultInputListener(std::function<void()> listener)
+void PulseAudioDevices::connectNotify(const QMetaMethod& signal)
 {
-    const bool first = [&] {
-        std::lock_guard lock(m_mutex);
-        m_defaultListeners.push_back(std::move(listener));
-        return m_defaultListeners.size() == 1;
-    }();
-    if (!first || !m_connection->ensureConnected())
+    const bool isDefault = signal == QMetaMethod::fromSignal(&AudioDevices::defaultInputChanged);
+    const bool isList = signal == QMetaMethod::fromSignal(&AudioDevices::deviceListChanged);
+    if (!isDefault && !isList)
         return;
-    m_observers.push_back(m_connection->observeDefaultSource([this](const QString&) {
+    {
         std::lock_guard lock(m_mutex);
-        deliver(m_defaultListeners);
-    }));
-}
-
-void PulseAudioDevices::addDeviceListListener(std::function<void()> listener)
-{
-    const bool first = [&] {
-        std::lock_guard lock(m_mutex);
-        m_listListeners.push_back(std::move(listener));
-        return m_listListeners.size() == 1;
-    }();
-    if (!first || !m_connection->ensureConnected())
+        if (std::exchange(isDefault ? m_followsDefault : m_followsList, true))
+            return;
+    }
+    if (!m_connection->ensureConnected())
         return;
-    m_observers.push_back(m_connection->observeSourceList([this] {
-        std::lock_guard lock(m_mutex);
-        deliver(m_listListeners);
-    }));
-}
-
-void PulseAudioDevices::deliver(const std::vector<std::function<void()>>& listeners)
-{
-    // On the event thread here; the listeners may ask the server, so they run elsewhere.
-    auto* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    postTo(application, [listeners] {
-        for (const auto& listener : listeners)
-            listener();
-    });
+    // The observers run on the server's event thread; the receivers may ask the server, so the
+    // signals are emitted on this object's own.
+    const PulseConnection::ObserverId id = isDefault
+        ? m_connection->observeDefaultSource(
+            [this](const QString&) { postTo(this, [this] { emit defaultInputChanged(); }); })
+        : m_connection->observeSourceList(
+            [this] { postTo(this, [this] { emit deviceListChanged(); }); });
+    std::lock_guard lock(m_mutex);
+    m_observers.push_back(id);
 }
 
 } // namespace lumavert

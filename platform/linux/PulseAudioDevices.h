@@ -12,6 +12,7 @@ namespace lumavert {
 // stays the same across reconnections. Monitors of outputs are listed without input streams.
 class PulseAudioDevices final : public AudioDevices
 {
+    Q_OBJECT
 public:
     explicit PulseAudioDevices(
         std::shared_ptr<PulseConnection> connection = PulseConnection::shared());
@@ -21,20 +22,20 @@ public:
     std::optional<Device> device(quint32 id) override;
     std::optional<quint32> defaultInputDevice() override;
     int setDefaultInputDevice(quint32 id) override;
-    void addDefaultInputListener(std::function<void()> listener) override;
-    void addDeviceListListener(std::function<void()> listener) override;
 
     // How a source is attached, from its properties.
     static AudioTransport transportFor(const pa_proplist* properties);
     static Device deviceFrom(const pa_source_info& info);
 
-private:
-    void deliver(const std::vector<std::function<void()>>& listeners);
+protected:
+    // The server is followed from the first connection to each signal on.
+    void connectNotify(const QMetaMethod& signal) override;
 
+private:
     std::shared_ptr<PulseConnection> m_connection;
     std::mutex m_mutex;
-    std::vector<std::function<void()>> m_defaultListeners;
-    std::vector<std::function<void()>> m_listListeners;
+    bool m_followsDefault = false;
+    bool m_followsList = false;
     std::vector<PulseConnection::ObserverId> m_observers;
 };
 

@@ -1,4 +1,7 @@
 #include "platform/linux/PulseProcessAudio.h"
+#include "core/base/HandOver.h"
+
+#include <QMetaMethod>
 
 #include <set>
 
@@ -75,6 +78,13 @@ PulseProcessAudio::PulseProcessAudio(std::shared_ptr<PulseConnection> connection
 {
 }
 
+PulseProcessAudio::~PulseProcessAudio()
+{
+    // Ends the calls before the connection can go.
+    if (m_observer)
+        m_connection->removeObserver(*m_observer);
+}
+
 QString PulseProcessAudio::applicationID(const pa_proplist* properties)
 {
     if (!properties)
@@ -124,26 +134,16 @@ std::vector<AudioProcessSnapshot> PulseProcessAudio::processes()
     return result;
 }
 
-ProcessAudio::Watch PulseProcessAudio::watchRecording(std::function<void()> changed)
+void PulseProcessAudio::connectNotify(const QMetaMethod& signal)
 {
-    // Ends the calls before the connection can go.
-    class Observing
-    {
-    public:
-        Observing(std::shared_ptr<PulseConnection> connection, std::function<void()> changed)
-            : m_connection(std::move(connection))
-            , m_id(m_connection->observeRecordStreams(std::move(changed)))
-        {
-        }
-        ~Observing() { m_connection->removeObserver(m_id); }
-        Observing(const Observing&) = delete;
-        Observing& operator=(const Observing&) = delete;
-
-    private:
-        std::shared_ptr<PulseConnection> m_connection;
-        PulseConnection::ObserverId m_id;
-    };
-    return std::make_shared<Observing>(m_connection, std::move(changed));
+    if (signal != QMetaMethod::fromSignal(&ProcessAudio::recordingChanged))
+        return;
+    std::lock_guard lock(m_mutex);
+    if (m_observer)
+        return;
+    // Told on the server's event thread; the receivers live on this object's.
+    m_observer = m_connection->observeRecordStreams(
+        [this] { postTo(this, [this] { emit recordingChanged(); }); });
 }
 
 bool PulseProcessAudio::watching() const

@@ -26,7 +26,7 @@ NetworkMonitor::PathStatus statusOf(QNetworkInformation::Reachability reachabili
 } // namespace
 
 QtNetworkMonitor::QtNetworkMonitor(QObject* parent)
-    : QObject(parent)
+    : NetworkMonitor(parent)
 {
 }
 
@@ -59,8 +59,7 @@ void QtNetworkMonitor::start()
 
 void QtNetworkMonitor::report(PathStatus status)
 {
-    if (m_handler)
-        m_handler(status);
+    emit pathUpdated(status);
 }
 
 } // namespace lumavert

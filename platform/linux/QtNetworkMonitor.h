@@ -2,24 +2,18 @@
 
 #include "platform/NetworkMonitor.h"
 
-#include <QObject>
-
 namespace lumavert {
 
 // The network path from QNetworkInformation's reachability. Only "online" counts as a usable
 // path, so joining a network that is not yet online and then going online is one return of the
 // network. When no backend can tell reachability, the path is reported usable once, so work
 // waiting for the network still runs. Lives on, and reports on, the main thread.
-class QtNetworkMonitor final : public QObject, public NetworkMonitor
+class QtNetworkMonitor final : public NetworkMonitor
 {
     Q_OBJECT
 public:
     explicit QtNetworkMonitor(QObject* parent = nullptr);
 
-    void setPathUpdateHandler(PathUpdateHandler handler) override
-    {
-        m_handler = std::move(handler);
-    }
     void start() override;
 
     // Whether a backend that tells reachability was loaded by start().
@@ -28,7 +22,6 @@ public:
 private:
     void report(PathStatus status);
 
-    PathUpdateHandler m_handler;
     bool m_started = false;
     bool m_hasBackend = false;
 };

@@ -31,7 +31,7 @@ unsigned int xModifiers(Qt::KeyboardModifiers modifiers)
 } // namespace
 
 X11GlobalShortcuts::X11GlobalShortcuts(QByteArray displayName, QObject* parent)
-    : QObject(parent)
+    : GlobalShortcuts(parent)
 {
     m_display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!m_display)
@@ -109,8 +109,7 @@ void X11GlobalShortcuts::ungrab(const Grab& grab)
         XUngrabKey(m_display, grab.keycode, grab.modifiers | lock, root);
 }
 
-bool X11GlobalShortcuts::bind(
-    const QString& name, std::optional<QKeyCombination> shortcut, Handler handler)
+bool X11GlobalShortcuts::bind(const QString& name, std::optional<QKeyCombination> shortcut)
 {
     if (!m_display)
         return !shortcut;
@@ -126,7 +125,7 @@ bool X11GlobalShortcuts::bind(
     const int keycode = sym ? XKeysymToKeycode(m_display, sym) : 0;
     if (!keycode)
         return false;
-    Grab grab { keycode, xModifiers(shortcut->keyboardModifiers()), std::move(handler) };
+    Grab grab { keycode, xModifiers(shortcut->keyboardModifiers()) };
     const Window root = DefaultRootWindow(m_display);
     X11ErrorGuard::takeErrors(m_display);
     for (const unsigned int lock : kLockVariants)
@@ -163,10 +162,9 @@ void X11GlobalShortcuts::readEvents()
                     notePressKeptFromApplications();
             } else if (grab.down) {
                 grab.down = false;
-                // A copy: the handler may rebind this very name.
-                const Handler handler = grab.handler;
-                if (handler)
-                    handler();
+                // A copy: a receiver may rebind this very name.
+                const QString told = name;
+                emit triggered(told);
                 break;
             }
         }

@@ -3,7 +3,6 @@
 #include "platform/GlobalShortcuts.h"
 
 #include <QByteArray>
-#include <QObject>
 
 #include <map>
 #include <memory>
@@ -14,8 +13,8 @@ using Display = struct _XDisplay;
 namespace lumavert {
 
 // Global shortcuts as passive key grabs on the X root window, on a connection of its own. A
-// handler runs when the combination's key is let go, never for the repeats of a held key.
-class X11GlobalShortcuts final : public QObject, public GlobalShortcuts
+// name is triggered when the combination's key is let go, never for the repeats of a held key.
+class X11GlobalShortcuts final : public GlobalShortcuts
 {
     Q_OBJECT
 
@@ -24,8 +23,7 @@ public:
     explicit X11GlobalShortcuts(QByteArray displayName = {}, QObject* parent = nullptr);
     ~X11GlobalShortcuts() override;
 
-    bool bind(
-        const QString& name, std::optional<QKeyCombination> shortcut, Handler handler) override;
+    bool bind(const QString& name, std::optional<QKeyCombination> shortcut) override;
 
     // The X key symbol for a Qt key; 0 when there is none.
     static unsigned long keysym(Qt::Key key);
@@ -35,7 +33,6 @@ private:
     {
         int keycode = 0;
         unsigned int modifiers = 0;
-        Handler handler;
         bool down = false;
     };
 

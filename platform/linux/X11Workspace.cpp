@@ -3,6 +3,7 @@
 #include "platform/linux/ProcessNaming.h"
 
 #include <QFile>
+#include <QMetaMethod>
 #include <QSocketNotifier>
 
 #include <X11/Xatom.h>
@@ -101,7 +102,12 @@ struct X11Workspace::Follower
     bool followsFocus = false;
     bool chosen = false;
     std::unique_ptr<QSocketNotifier> notifier;
-    std::vector<std::weak_ptr<std::function<void()>>> watches;
+    X11Workspace* owner;
+
+    explicit Follower(X11Workspace* workspace)
+        : owner(workspace)
+    {
+    }
 
     ~Follower()
     {
@@ -199,17 +205,7 @@ struct X11Workspace::Follower
             }
         }
         if (changed)
-            tell();
-    }
-
-    void tell()
-    {
-        // A watch may be dropped or added by the one told before it.
-        const auto told = watches;
-        for (const auto& weak : told)
-            if (const auto watch = weak.lock())
-                (*watch)();
-        std::erase_if(watches, [](const auto& watch) { return watch.expired(); });
+            emit owner->frontmostChanged();
     }
 };
 
@@ -310,17 +306,13 @@ std::optional<unsigned long> X11Workspace::activeWindow()
     return window;
 }
 
-Workspace::Watch X11Workspace::watchFrontmost(std::function<void()> changed)
+void X11Workspace::connectNotify(const QMetaMethod& signal)
 {
-    auto watch = std::make_shared<std::function<void()>>(std::move(changed));
-    if (!m_follower) {
-        auto follower = std::make_unique<Follower>();
-        if (!follower->open(m_displayName))
-            return watch;
+    if (m_follower || signal != QMetaMethod::fromSignal(&Workspace::frontmostChanged))
+        return;
+    auto follower = std::make_unique<Follower>(this);
+    if (follower->open(m_displayName))
         m_follower = std::move(follower);
-    }
-    m_follower->watches.push_back(watch);
-    return watch;
 }
 
 std::optional<Workspace::RunningApplication> X11Workspace::runningApplication(qint32 pid)

@@ -16,6 +16,7 @@ namespace lumavert {
 // Changes are heard as X events on a connection of their own, read on the main thread.
 class X11Workspace final : public Workspace
 {
+    Q_OBJECT
 public:
     // An empty display name means $DISPLAY.
     explicit X11Workspace(QByteArray displayName = {});
@@ -23,9 +24,6 @@ public:
 
     std::optional<RunningApplication> frontmostApplication() override;
     std::optional<quint64> frontmostWindow() override;
-    // PropertyNotify of the root's _NET_ACTIVE_WINDOW; while no window manager sets it, the
-    // focus changes of the top-level windows.
-    Watch watchFrontmost(std::function<void()> changed) override;
     std::optional<RunningApplication> runningApplication(qint32 pid) override;
     // From /proc.
     QByteArray processName(qint32 pid) override;
@@ -40,6 +38,12 @@ public:
     // A _NET_ACTIVE_WINDOW request for the process's window; false without a window manager
     // that lists its clients.
     bool activate(qint32 pid) override;
+
+protected:
+    // frontmostChanged follows PropertyNotify of the root's _NET_ACTIVE_WINDOW, and while no
+    // window manager sets it, the focus changes of the top-level windows, from its first
+    // connection on.
+    void connectNotify(const QMetaMethod& signal) override;
 
 private:
     struct Follower;

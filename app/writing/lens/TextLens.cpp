@@ -243,18 +243,22 @@ QCoro::Task<tl::expected<Reading, Failure>> read(QRect box, Clock& clock)
     currentJob() = job;
     const auto shortcuts = GlobalShortcuts::current();
     // A desktop that gives no lone Escape (the portal's shortcuts) leaves the reading to end.
-    const bool stoppable
-        = shortcuts->bind(stopShortcutName, QKeyCombination(Qt::Key_Escape), [job] {
-              job->stopped = true;
-              if (job->progress)
-                  job->progress->hide();
-          });
+    const bool stoppable = shortcuts->bind(stopShortcutName, QKeyCombination(Qt::Key_Escape));
     // The picture is taken: the capsule may cover the box now.
     auto* progress = new LensProgressWindow(clipped->center(), geometries[*index], stoppable);
     job->progress = progress;
+    // Heard while the capsule shows; it goes with the reading.
+    QObject::connect(
+        shortcuts.get(), &GlobalShortcuts::triggered, progress, [job](const QString& name) {
+            if (name != stopShortcutName)
+                return;
+            job->stopped = true;
+            if (job->progress)
+                job->progress->hide();
+        });
     progress->show();
     const auto ending = qScopeGuard([job, shortcuts, progress] {
-        shortcuts->bind(stopShortcutName, std::nullopt, {});
+        shortcuts->bind(stopShortcutName, std::nullopt);
         delete progress;
         if (currentJob() == job)
             currentJob().reset();

@@ -73,20 +73,16 @@ public:
         return found->second.attributes;
     }
 
-    void watchFocus(qint32 pid, std::function<void()> changed) override
-    {
-        watchedPid = pid;
-        onFocus = std::move(changed);
-    }
+    void watchFocus(qint32 pid) override { watchedPid = pid; }
+    // Told only while a process is watched, as the bus does.
     void focusMoved()
     {
-        if (onFocus)
-            onFocus();
+        if (watchedPid != 0)
+            emit focusChanged();
     }
 
     std::map<QString, Node> nodes;
     qint32 watchedPid = 0;
-    std::function<void()> onFocus;
     QString window = QStringLiteral("/w");
     QString focus;
     FakeClock* clock = nullptr;
@@ -526,7 +522,12 @@ TEST_F(WindowNamesTest, FocusChangesInsideTheApplicationComeToOneReadAfterTheLas
     clock.advance(1s);
     QCoreApplication::processEvents();
     EXPECT_EQ(tree->watchedPid, 0);
-    EXPECT_FALSE(tree->onFocus);
+    // A focus change heard meanwhile reads nothing.
+    emit tree->focusChanged();
+    clock.advance(WindowNames::readDelay);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    EXPECT_EQ(stored.size(), 2);
 }
 
 TEST_F(WindowNamesTest, StopEndsTheFollowingAndAReadNotYetBegun)

@@ -209,7 +209,7 @@ public:
     std::optional<Element> focusedElement(const Element&, Timeout) override { return std::nullopt; }
     std::optional<Element> parent(const Element&, Timeout) override { return std::nullopt; }
     std::optional<Attributes> attributes(const Element&, Timeout) override { return std::nullopt; }
-    void watchFocus(qint32 pid, std::function<void()>) override { watchedPid = pid; }
+    void watchFocus(qint32 pid) override { watchedPid = pid; }
 
     qint32 watchedPid = 0;
 };

@@ -59,15 +59,23 @@ TEST(KeyboardShortcutsTest, OnlyCombinationsThatCannotFireWhileTypingAreRecorded
     EXPECT_EQ(shortcuts.shortcut("askAI"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
 }
 
-// A handler follows its name's shortcut: bound at once, moved by a new recording, let go when
-// the shortcut is cleared.
-TEST(KeyboardShortcutsTest, HandlersFollowTheRecordedShortcut)
+// A followed name's shortcut is bound at once, moved by a new recording, let go when the
+// shortcut is cleared; presses of names bound by others are not its own.
+TEST(KeyboardShortcutsTest, FollowedNamesTrackTheRecordedShortcut)
 {
     auto desktop = std::make_shared<FakeGlobalShortcuts>();
     GlobalShortcuts::install(desktop);
     KeyboardShortcuts shortcuts(std::make_shared<InMemoryUserDefaults>());
     int drafts = 0;
-    shortcuts.setHandler("quickDraft", [&] { ++drafts; });
+    QObject::connect(&shortcuts, &KeyboardShortcuts::triggered, [&](const QString& name) {
+        EXPECT_EQ(name, QStringLiteral("quickDraft"));
+        ++drafts;
+    });
+    shortcuts.follow("quickDraft");
+    desktop->bind("stop", QKeyCombination(Qt::Key_Escape));
+    EXPECT_TRUE(desktop->press(QKeyCombination(Qt::Key_Escape)));
+    EXPECT_EQ(drafts, 0);
+    desktop->bind("stop", std::nullopt);
     EXPECT_TRUE(desktop->press(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_N)));
     EXPECT_EQ(drafts, 1);
     shortcuts.record("quickDraft", Qt::Key_D, int(Qt::MetaModifier));
@@ -76,6 +84,22 @@ TEST(KeyboardShortcutsTest, HandlersFollowTheRecordedShortcut)
     EXPECT_EQ(drafts, 2);
     shortcuts.clear("quickDraft");
     EXPECT_TRUE(desktop->bindings.empty());
+    GlobalShortcuts::install(nullptr);
+}
+
+// A desktop installed after the first binding is bound to and heard from the next one on.
+TEST(KeyboardShortcutsTest, ADesktopInstalledLaterIsHeard)
+{
+    GlobalShortcuts::install(std::make_shared<FakeGlobalShortcuts>());
+    KeyboardShortcuts shortcuts(std::make_shared<InMemoryUserDefaults>());
+    int drafts = 0;
+    QObject::connect(&shortcuts, &KeyboardShortcuts::triggered, [&](const QString&) { ++drafts; });
+    shortcuts.follow("quickDraft");
+    auto later = std::make_shared<FakeGlobalShortcuts>();
+    GlobalShortcuts::install(later);
+    shortcuts.record("quickDraft", Qt::Key_D, int(Qt::MetaModifier));
+    EXPECT_TRUE(later->press(QKeyCombination(Qt::MetaModifier, Qt::Key_D)));
+    EXPECT_EQ(drafts, 1);
     GlobalShortcuts::install(nullptr);
 }
 

@@ -27,6 +27,13 @@ constexpr quint32 kHeadset = 3;
 class Devices final : public AudioDevices
 {
 public:
+    Devices()
+    {
+        connect(
+            &fake, &AudioDevices::defaultInputChanged, this, &AudioDevices::defaultInputChanged);
+        connect(&fake, &AudioDevices::deviceListChanged, this, &AudioDevices::deviceListChanged);
+    }
+
     std::optional<std::vector<Device>> devices() override { return fake.devices(); }
     std::optional<Device> device(quint32 id) override { return fake.device(id); }
     std::optional<quint32> defaultInputDevice() override { return fake.defaultInputDevice(); }
@@ -34,14 +41,6 @@ public:
     {
         ++sets;
         return failSets ? 1 : fake.setDefaultInputDevice(id);
-    }
-    void addDefaultInputListener(std::function<void()> listener) override
-    {
-        fake.addDefaultInputListener(std::move(listener));
-    }
-    void addDeviceListListener(std::function<void()> listener) override
-    {
-        fake.addDeviceListListener(std::move(listener));
     }
 
     FakeAudioDevices fake;

@@ -2,6 +2,7 @@
 
 #include "app/news/MeetingCalendarWatching.h"
 #include "app/news/MeetingControlling.h"
+#include "core/base/HandOver.h"
 #include "core/foundation/KeychainStore.h"
 #include "platform/ProcessAudio.h"
 #include "platform/fake/FakeClock.h"
@@ -67,22 +68,14 @@ public:
     }
     bool holdListing = false;
 
-    // With `tells`, a watch is given and the news comes as the test tells it.
-    Watch watchRecording(std::function<void()> changed) override
-    {
-        if (!tells)
-            return nullptr;
-        auto watch = std::make_shared<std::function<void()>>(std::move(changed));
-        m_watch = watch;
-        return watch;
-    }
+    // With `tells`, the news comes as the test tells it.
     bool watching() const override { return tells && serverAnswers; }
-    bool watched() const { return !m_watch.expired(); }
-    // The news, from the sound server's own thread as the real one sends it.
+    bool watched() const { return receivers(SIGNAL(recordingChanged())) > 0; }
+    // The news, heard on the sound server's own thread and handed over as the real one does.
     void tell()
     {
-        if (const auto changed = m_watch.lock())
-            std::thread([changed] { (*changed)(); }).join();
+        if (tells)
+            std::thread([this] { postTo(this, [this] { emit recordingChanged(); }); }).join();
     }
     bool tells = false;
     bool serverAnswers = true;
@@ -91,7 +84,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_released;
     std::vector<AudioProcessSnapshot> m_processes;
-    std::weak_ptr<std::function<void()>> m_watch;
 };
 
 AudioProcessSnapshot recorder(qint32 pid, const char* id)
@@ -521,8 +513,11 @@ TEST_F(MeetingDetectorTest, TheWatchEndsWithTheDetector)
     {
         MeetingDetector detector({ audio, workspace, defaults, clock, controller, calendar, 1 });
         EXPECT_TRUE(audio->watched());
+        // News handed over from the server's thread, not yet delivered as the detector goes.
+        audio->tell();
     }
     EXPECT_FALSE(audio->watched());
+    QCoreApplication::processEvents();
 }
 
 } // namespace

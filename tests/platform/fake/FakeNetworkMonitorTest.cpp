@@ -13,7 +13,8 @@ TEST(FakeNetworkMonitorTest, ReportsTheLastStatusAtStartThenEveryUpdate)
 {
     FakeNetworkMonitor monitor(Path::unsatisfied);
     std::vector<Path> seen;
-    monitor.setPathUpdateHandler([&](Path status) { seen.push_back(status); });
+    QObject::connect(
+        &monitor, &NetworkMonitor::pathUpdated, [&](Path status) { seen.push_back(status); });
     monitor.update(Path::satisfied); // before start: remembered only
     EXPECT_TRUE(seen.empty());
 
@@ -27,7 +28,7 @@ TEST(FakeNetworkMonitorTest, WithoutAnInitialStatusStartReportsNothing)
 {
     FakeNetworkMonitor monitor(std::nullopt);
     int reports = 0;
-    monitor.setPathUpdateHandler([&](Path) { ++reports; });
+    QObject::connect(&monitor, &NetworkMonitor::pathUpdated, [&](Path) { ++reports; });
     monitor.start();
     EXPECT_EQ(reports, 0);
     EXPECT_TRUE(monitor.isStarted());

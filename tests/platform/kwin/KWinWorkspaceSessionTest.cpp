@@ -19,7 +19,7 @@ TEST(KWinWorkspaceSessionTest, KWinTellsTheActiveNativeWaylandWindowsCaptionClas
     KWinWorkspace workspace(x11, std::make_shared<AtspiWorkspace>(x11));
     ASSERT_TRUE(workspace.isScriptRunning());
     int told = 0;
-    const Workspace::Watch watch = workspace.watchFrontmost([&] { ++told; });
+    QObject::connect(&workspace, &Workspace::frontmostChanged, [&] { ++told; });
 
     test::DesktopField target(test::DesktopField::Kind::gtk, test::DesktopField::Display::wayland);
     ASSERT_TRUE(target.isReady());

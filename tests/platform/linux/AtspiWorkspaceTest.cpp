@@ -131,7 +131,7 @@ TEST(AtspiWorkspaceFrontmost, TheActiveFrameNamesTheFrontApplicationAndItsChange
     AtspiWorkspace workspace(nullptr);
     ASSERT_TRUE(workspace.isConnected());
     int changes = 0;
-    const Workspace::Watch watch = workspace.watchFrontmost([&] { ++changes; });
+    QObject::connect(&workspace, &Workspace::frontmostChanged, [&] { ++changes; });
     test::DesktopField gtk(test::DesktopField::Kind::gtk);
     test::DesktopField qt(test::DesktopField::Kind::qtWidgets);
     ASSERT_TRUE(gtk.isReady());

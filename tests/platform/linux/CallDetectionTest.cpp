@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <atomic>
 
@@ -127,8 +128,8 @@ TEST(CallDetectionDesktopTest, TheServersOwnRecordingIsNoProgram)
                                << users.front().bundleID.toStdString();
 }
 
-// The detector rests on this news: a program starting or stopping to record is told, and a
-// dropped watch hears nothing more.
+// The detector rests on this news: a program starting or stopping to record is told, on the
+// main thread, and a receiver let go hears nothing more.
 TEST(CallDetectionDesktopTest, TheServerTellsOfProgramsStartingAndStoppingToRecord)
 {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
@@ -138,8 +139,13 @@ TEST(CallDetectionDesktopTest, TheServerTellsOfProgramsStartingAndStoppingToReco
     PulseProcessAudio audio;
     audio.processes();
     auto told = std::make_shared<std::atomic<int>>(0);
-    ProcessAudio::Watch watch = audio.watchRecording([told] { ++*told; });
-    ASSERT_TRUE(watch);
+    auto elsewhere = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection watch
+        = QObject::connect(&audio, &ProcessAudio::recordingChanged, [told, elsewhere] {
+              ++*told;
+              if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                  ++*elsewhere;
+          });
     EXPECT_TRUE(audio.watching());
     const qint32 own = qint32(QCoreApplication::applicationPid());
     const auto recording = [&](qint64 pid) {
@@ -158,7 +164,8 @@ TEST(CallDetectionDesktopTest, TheServerTellsOfProgramsStartingAndStoppingToReco
     recorder.waitForFinished(10000);
     EXPECT_TRUE(test::spinUntil([&] { return *told > 0; }, 10000)) << "not told of the stop";
 
-    watch.reset();
+    EXPECT_EQ(*elsewhere, 0);
+    QObject::disconnect(watch);
     *told = 0;
     QProcess later;
     later.start("parecord", { "-d", "lumavert_mic", "--raw", "/dev/null" });

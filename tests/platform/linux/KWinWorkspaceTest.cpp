@@ -178,7 +178,7 @@ protected:
     {
         workspace = std::make_unique<KWinWorkspace>(
             x11, inner, QDBusConnection::sessionBus(), std::optional<qint32>(notUs));
-        watch = workspace->watchFrontmost([this] { ++told; });
+        QObject::connect(workspace.get(), &Workspace::frontmostChanged, [this] { ++told; });
     }
 
     const qint64 editorPid = QCoreApplication::applicationPid();
@@ -189,7 +189,6 @@ protected:
     std::shared_ptr<FakeWorkspace> x11;
     std::shared_ptr<FakeWorkspace> inner;
     std::unique_ptr<KWinWorkspace> workspace;
-    Workspace::Watch watch;
     int told = 0;
 };
 

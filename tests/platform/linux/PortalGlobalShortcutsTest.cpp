@@ -86,8 +86,8 @@ TEST(PortalGlobalShortcutsTriggers, CombinationsReadAsThePortalsTriggers)
 TEST_F(PortalGlobalShortcutsTest, EveryChangeMakesTheSessionAnewWithAllTheBindings)
 {
     PortalGlobalShortcuts bindings;
-    EXPECT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N, [] {}));
-    EXPECT_TRUE(bindings.bind(QStringLiteral("askAI"), Qt::CTRL | Qt::ALT | Qt::Key_A, [] {}));
+    EXPECT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N));
+    EXPECT_TRUE(bindings.bind(QStringLiteral("askAI"), Qt::CTRL | Qt::ALT | Qt::Key_A));
     ASSERT_TRUE(waitForSessions(1));
     EXPECT_EQ(sessions().constLast(),
         (QStringList { "askAI_CTRL_ALT_a=CTRL+ALT+a", "quickDraft_CTRL_ALT_n=CTRL+ALT+n" }));
@@ -96,13 +96,13 @@ TEST_F(PortalGlobalShortcutsTest, EveryChangeMakesTheSessionAnewWithAllTheBindin
         EXPECT_EQ(shortcuts.sessionToken, QStringLiteral("lumavert_shortcuts"));
     }
     // The same binding again changes nothing.
-    EXPECT_TRUE(bindings.bind(QStringLiteral("askAI"), Qt::CTRL | Qt::ALT | Qt::Key_A, [] {}));
-    EXPECT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_M, [] {}));
+    EXPECT_TRUE(bindings.bind(QStringLiteral("askAI"), Qt::CTRL | Qt::ALT | Qt::Key_A));
+    EXPECT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_M));
     ASSERT_TRUE(waitForSessions(2));
     EXPECT_EQ(session.closes.load(), 1);
     EXPECT_EQ(sessions().constLast(),
         (QStringList { "askAI_CTRL_ALT_a=CTRL+ALT+a", "quickDraft_CTRL_ALT_m=CTRL+ALT+m" }));
-    EXPECT_TRUE(bindings.bind(QStringLiteral("askAI"), std::nullopt, {}));
+    EXPECT_TRUE(bindings.bind(QStringLiteral("askAI"), std::nullopt));
     ASSERT_TRUE(waitForSessions(3));
     EXPECT_EQ(sessions().constLast(), (QStringList { "quickDraft_CTRL_ALT_m=CTRL+ALT+m" }));
     test::spinUntil([] { return false; }, 2 * PortalGlobalShortcuts::settleMs);
@@ -114,21 +114,24 @@ TEST_F(PortalGlobalShortcutsTest, EveryChangeMakesTheSessionAnewWithAllTheBindin
 TEST_F(PortalGlobalShortcutsTest, ALoneKeyIsRefused)
 {
     PortalGlobalShortcuts bindings;
-    EXPECT_FALSE(bindings.bind(QStringLiteral("stop"), QKeyCombination(Qt::Key_Escape), [] {}));
-    EXPECT_FALSE(bindings.bind(QStringLiteral("plain"), Qt::SHIFT | Qt::Key_A, [] {}));
-    EXPECT_TRUE(bindings.bind(QStringLiteral("fkey"), QKeyCombination(Qt::Key_F9), [] {}));
+    EXPECT_FALSE(bindings.bind(QStringLiteral("stop"), QKeyCombination(Qt::Key_Escape)));
+    EXPECT_FALSE(bindings.bind(QStringLiteral("plain"), Qt::SHIFT | Qt::Key_A));
+    EXPECT_TRUE(bindings.bind(QStringLiteral("fkey"), QKeyCombination(Qt::Key_F9)));
     ASSERT_TRUE(waitForSessions(1));
     EXPECT_EQ(sessions().constLast(), QStringList { "fkey_F9=F9" });
 }
 
-// The handler runs once per press, when it is let go, however often the portal repeats the
-// press while the keys are held; signals of other shortcuts run nothing.
+// A press is told once, when it is let go, however often the portal repeats it while the keys
+// are held, and under its binding's name; signals of other shortcuts tell nothing.
 TEST_F(PortalGlobalShortcutsTest, AHeldShortcutRunsItsHandlerOnceAtTheRelease)
 {
     PortalGlobalShortcuts bindings;
     int runs = 0;
-    ASSERT_TRUE(bindings.bind(
-        QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N, [&runs] { ++runs; }));
+    QObject::connect(&bindings, &GlobalShortcuts::triggered, [&runs](const QString& name) {
+        EXPECT_EQ(name, QStringLiteral("quickDraft"));
+        ++runs;
+    });
+    ASSERT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N));
     ASSERT_TRUE(waitForSessions(1));
     const QString id = QStringLiteral("quickDraft_CTRL_ALT_n");
     // The session is ours once the portal's answer arrived, which nothing here can see.

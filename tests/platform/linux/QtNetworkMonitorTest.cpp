@@ -19,7 +19,7 @@ TEST(QtNetworkMonitorTest, ReportsOnceAfterStart)
     QtNetworkMonitor monitor;
     std::vector<Path> seen;
     Qt::HANDLE reportingThread = nullptr;
-    monitor.setPathUpdateHandler([&](Path status) {
+    QObject::connect(&monitor, &NetworkMonitor::pathUpdated, [&](Path status) {
         seen.push_back(status);
         reportingThread = QThread::currentThreadId();
     });

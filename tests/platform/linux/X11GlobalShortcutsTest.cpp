@@ -54,8 +54,12 @@ TEST(X11GlobalShortcuts, ActsOnReleaseOfTheBoundCombinationOnly)
         GTEST_SKIP() << "no X display";
     X11GlobalShortcuts shortcuts;
     int fired = 0;
-    ASSERT_TRUE(shortcuts.bind("quickDraft",
-        QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J), [&] { ++fired; }));
+    QObject::connect(&shortcuts, &GlobalShortcuts::triggered, [&](const QString& name) {
+        EXPECT_EQ(name, QStringLiteral("quickDraft"));
+        ++fired;
+    });
+    ASSERT_TRUE(shortcuts.bind(
+        "quickDraft", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J)));
 
     keyboard.key(XK_Control_L, true);
     keyboard.key(XK_Alt_L, true);
@@ -71,10 +75,10 @@ TEST(X11GlobalShortcuts, ActsOnReleaseOfTheBoundCombinationOnly)
     // Another program holding the combination refuses it to a second grab.
     X11GlobalShortcuts other;
     EXPECT_FALSE(other.bind(
-        "quickDraft", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J), [] {}));
+        "quickDraft", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J)));
 
     // Unbound, the combination does nothing.
-    ASSERT_TRUE(shortcuts.bind("quickDraft", std::nullopt, {}));
+    ASSERT_TRUE(shortcuts.bind("quickDraft", std::nullopt));
     keyboard.key(XK_Control_L, true);
     keyboard.key(XK_Alt_L, true);
     keyboard.key(XK_j, true);
@@ -84,7 +88,7 @@ TEST(X11GlobalShortcuts, ActsOnReleaseOfTheBoundCombinationOnly)
     pump();
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(other.bind(
-        "quickDraft", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J), [] {}));
+        "quickDraft", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J)));
 }
 
 } // namespace

@@ -49,7 +49,8 @@ TEST(X11WorkspaceFrontmost, AChangeOfTheActiveWindowIsToldAsItHappens)
 
         X11Workspace workspace;
         int told = 0;
-        auto watch = workspace.watchFrontmost([&] { ++told; });
+        const QMetaObject::Connection watch
+            = QObject::connect(&workspace, &Workspace::frontmostChanged, [&] { ++told; });
         const auto front = [&] {
             const auto application = workspace.frontmostApplication();
             return application ? qint64(application->processIdentifier) : 0;
@@ -63,8 +64,8 @@ TEST(X11WorkspaceFrontmost, AChangeOfTheActiveWindowIsToldAsItHappens)
         EXPECT_TRUE(test::spinUntil([&] { return told > 0; }, 5000));
         EXPECT_EQ(front(), second.pid());
 
-        // A dropped watch hears no more.
-        watch.reset();
+        // A receiver let go hears no more.
+        QObject::disconnect(watch);
         told = 0;
         ASSERT_TRUE(bringToFront(first));
         ASSERT_TRUE(test::spinUntil([&] { return front() == first.pid(); }, 5000));

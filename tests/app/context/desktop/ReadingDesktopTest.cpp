@@ -187,8 +187,9 @@ TEST_F(ReadingDesktopTest, FollowsTheFieldsTextChanges)
     const auto field = reader->focusedElement(*application, std::chrono::milliseconds(500));
     ASSERT_TRUE(field);
     int changes = 0;
-    auto watch = reader->watchText(*field, [&] { ++changes; });
+    auto watch = reader->watchText(*field);
     ASSERT_TRUE(watch);
+    QObject::connect(watch.get(), &AccessibilityReader::TextWatch::changed, [&] { ++changes; });
     // The bus and the application hear of the new listener in their own time; a call answered
     // by the application comes after both (each handles its messages in order), so the change
     // made next is sent to the watch.

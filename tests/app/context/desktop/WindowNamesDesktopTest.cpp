@@ -113,7 +113,8 @@ TEST(WindowNamesDesktop, AFocusMoveInsideTheWindowIsHeardOverTheBus)
         test::spinUntil([&] { return tree->application(mail.pid(), 200ms).has_value(); }, 15000));
 
     int moves = 0;
-    tree->watchFocus(mail.pid(), [&] { ++moves; });
+    QObject::connect(tree.get(), &WindowTree::focusChanged, [&] { ++moves; });
+    tree->watchFocus(mail.pid());
     // The application hears of the new listener through the registry first.
     test::spinUntil([] { return false; }, 500);
     mail.send("focus to");
@@ -121,11 +122,11 @@ TEST(WindowNamesDesktop, AFocusMoveInsideTheWindowIsHeardOverTheBus)
 
     // Another process's events are not passed on.
     moves = 0;
-    tree->watchFocus(1, [&] { ++moves; });
+    tree->watchFocus(1);
     mail.send("focus body");
     test::spinUntil([] { return false; }, 1000);
     EXPECT_EQ(moves, 0);
-    tree->watchFocus(0, {});
+    tree->watchFocus(0);
 }
 
 } // namespace

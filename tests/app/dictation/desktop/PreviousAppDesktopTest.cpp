@@ -16,14 +16,14 @@ namespace {
 class CountingWorkspace final : public Workspace
 {
 public:
+    CountingWorkspace()
+    {
+        connect(&m_workspace, &Workspace::frontmostChanged, this, &Workspace::frontmostChanged);
+    }
     std::optional<RunningApplication> frontmostApplication() override
     {
         ++questions;
         return m_workspace.frontmostApplication();
-    }
-    Watch watchFrontmost(std::function<void()> changed) override
-    {
-        return m_workspace.watchFrontmost(std::move(changed));
     }
     std::optional<RunningApplication> runningApplication(qint32 pid) override
     {
