@@ -6,6 +6,7 @@
 #include "tests/support/Gate.h"
 #include "tests/support/TestSupport.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -566,6 +567,9 @@ TEST_F(WindowNamesTest, StopWaitsForAReadUnderWayAndDropsThoseQueued)
     test::Gate gate;
     tree->held = &gate;
     WindowNames names(dependencies());
+    // Opened on every way out, so that a failed check fails rather than leaving the read held
+    // while the names' end waits for it.
+    const auto release = qScopeGuard([&gate] { gate.open(); });
     names.schedule(mailPid, 0ms);
     clock.advance(0ms);
     ASSERT_TRUE(gate.hasWaiter());
