@@ -1,6 +1,7 @@
 #include "tests/app/whole/WholeAppTest.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,25 @@ TEST_F(AtRestWholeTest, HoldsTheWordListsMappedAndNoEngineOfAnUnopenedFeature)
     for (const char* engine : { "libtesseract", "libpocketsphinx", "libsphinxbase", "libenchant",
              "libqtlabsplatformplugin" })
         EXPECT_FALSE(maps.contains(engine)) << engine;
+    EXPECT_TRUE(app->quit());
+}
+
+// Opened by a person with nothing dictated yet: the empty History page draws the brand mark. Qt
+// loads every image-format plugin, for good, to guess the format of an image read without one.
+TEST_F(AtRestWholeTest, TheFirstWindowDrawsItsImagesWithoutEveryImagePlugin)
+{
+    // As a person starts it: the main window opens.
+    auto app = std::make_unique<LumavertProcess>(*m_home);
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("start-up: main window drawn"), 60000))
+        << app->log().toStdString();
+    // The page's first frames come a little after the window's.
+    spinUntil([] { return false; }, 1500);
+    QStringList plugins;
+    for (const QByteArray& line : mapsOf(app->pid()).split('\n'))
+        if (const qsizetype at = line.indexOf("/imageformats/"); at >= 0)
+            plugins << QString::fromUtf8(line.mid(at + 14));
+    plugins.removeDuplicates();
+    EXPECT_TRUE(plugins.isEmpty()) << plugins.join(u' ').toStdString();
     EXPECT_TRUE(app->quit());
 }
 
