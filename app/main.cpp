@@ -12,8 +12,15 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 int main(int argc, char* argv[])
 {
+    // Before the first thread. glibc gives each thread that allocates while another holds a heap
+    // one of its own, up to eight per core, and keeps every page one has grown to; the thread
+    // pool's bursts left dozens of them, mostly free, after a few dictations. Our threads seldom
+    // allocate at once, and the audio thread does not at all.
+    mallopt(M_ARENA_MAX, 2);
     if (argc == 2 && qstrcmp(argv[1], lumavert::OutputWatch::argument) == 0)
         return lumavert::OutputWatch::run(argc, argv);
     // Before the first log line: a second launch writes some before it hands its files over.

@@ -14,6 +14,36 @@ QByteArray mapsOf(qint64 pid)
     return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
 }
 
+// The heaps glibc made for threads: each is an anonymous mapping on a 64 MiB boundary, the part
+// in use readable and writable, the rest of the 64 MiB reserved behind it.
+int threadHeaps(const QByteArray& maps)
+{
+    constexpr quint64 heapSpan = quint64(64) << 20;
+    int heaps = 0;
+    quint64 heapStart = 0;
+    bool open = false;
+    for (const QByteArray& line : maps.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() != 5 || fields[4] != "0")
+            continue; // a file's mapping, or a named one ([heap], [stack])
+        const QList<QByteArray> range = fields[0].split('-');
+        if (range.size() != 2)
+            continue;
+        const quint64 start = range[0].toULongLong(nullptr, 16);
+        const quint64 end = range[1].toULongLong(nullptr, 16);
+        if (fields[1].startsWith("rw") && start % heapSpan == 0) {
+            heapStart = start;
+            open = true;
+        } else if (open && fields[1] == "---p" && end == heapStart + heapSpan) {
+            ++heaps;
+            open = false;
+        } else {
+            open = false;
+        }
+    }
+    return heaps;
+}
+
 using AtRestWholeTest = WholeAppTest;
 
 // Started as at login and left alone: the ordinary-word lists come from their mapped file once
@@ -29,6 +59,8 @@ TEST_F(AtRestWholeTest, HoldsTheWordListsMappedAndNoEngineOfAnUnopenedFeature)
     for (const char* engine : { "libtesseract", "libpocketsphinx", "libsphinxbase", "libenchant",
              "libqtlabsplatformplugin" })
         EXPECT_FALSE(maps.contains(engine)) << engine;
+    // The threads share one heap besides the main thread's, rather than one each.
+    EXPECT_LE(threadHeaps(maps), 1);
     EXPECT_TRUE(app->quit());
 }
 
