@@ -12,8 +12,19 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 int main(int argc, char* argv[])
 {
+    // Before the first thread. glibc gives each thread that allocates while another holds a heap
+    // one of its own, up to eight per core, and keeps every page one has grown to; the thread
+    // pool's bursts left dozens of them, mostly free, after a few dictations. Our threads seldom
+    // allocate at once, and the audio thread does not at all.
+    mallopt(M_ARENA_MAX, 2);
+    // A fixed bound, so that large blocks stay mappings of their own, returned when freed: glibc
+    // otherwise raises it to the largest block freed (the capture ring's 2.4 MiB), and every
+    // block below that is then kept in a heap once freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (argc == 2 && qstrcmp(argv[1], lumavert::OutputWatch::argument) == 0)
         return lumavert::OutputWatch::run(argc, argv);
     // Before the first log line: a second launch writes some before it hands its files over.

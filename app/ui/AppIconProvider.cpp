@@ -1,10 +1,10 @@
 #include "app/ui/AppIconProvider.h"
 
 #include "app/ui/AppIcons.h"
+#include "app/ui/ImageFiles.h"
 
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QRegularExpression>
 
 namespace lumavert {
@@ -89,10 +89,8 @@ QImage AppIconProvider::lookUp(const QString& id) const
     }
     if (path.isEmpty())
         return {};
-    QImageReader reader(path);
-    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
-        reader.setScaledSize(QSize(side, side));
-    QImage image = reader.read();
+    const bool scalable = path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    const QImage image = ImageFiles::read(path, scalable ? QSize(side, side) : QSize());
     if (image.isNull())
         return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

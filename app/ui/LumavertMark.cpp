@@ -1,6 +1,7 @@
 #include "app/ui/LumavertMark.h"
 
 #include "app/ui/IconProvider.h"
+#include "app/ui/ImageFiles.h"
 #include "app/ui/ThemeRuntime.h"
 
 #include <QLinearGradient>
@@ -28,7 +29,7 @@ QImage tinted(const QImage& shape, const QSize& size, const QBrush& brush)
 
 std::optional<QImage> LumavertMark::load(const QString& path)
 {
-    QImage image(path);
+    const QImage image = ImageFiles::read(path);
     if (image.isNull())
         return std::nullopt;
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
