@@ -23,11 +23,11 @@ public:
         m_open = true;
         m_changed.notify_all();
     }
-    // Whether a call waits, within ten seconds (a sanitizer's run on a loaded machine is slow).
+    // Whether a call waits, within two seconds.
     bool hasWaiter()
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_waiting > 0; });
+        return m_changed.wait_for(lock, std::chrono::seconds(2), [&] { return m_waiting > 0; });
     }
 
 private:

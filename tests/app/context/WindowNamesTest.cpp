@@ -572,7 +572,8 @@ TEST_F(WindowNamesTest, StopWaitsForAReadUnderWayAndDropsThoseQueued)
     const auto release = qScopeGuard([&gate] { gate.open(); });
     names.schedule(mailPid, 0ms);
     clock.advance(0ms);
-    ASSERT_TRUE(gate.hasWaiter());
+    // A sanitizer's run on a loaded machine may take more than one wait to reach the gate.
+    ASSERT_TRUE(test::spinUntil([&] { return gate.hasWaiter(); }, 10000));
     names.schedule(5, 0ms);
     clock.advance(0ms);
 
