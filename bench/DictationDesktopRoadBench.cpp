@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace lumavert;
@@ -178,10 +179,25 @@ int main(int argc, char** argv)
         }
         const auto keyUp = SteadyClock::now();
         setRightControl(display, false);
+        // The entry tells the change itself, stamped on this clock: asking it again and again
+        // would hold this thread, on which the dictation runs, and the entry's, which serves
+        // the insertion.
+        field.tell(QStringLiteral("watch ") + kSpoken);
+        std::optional<QString> seen;
         const bool landed = test::spinUntil(
-            [&] { return field.askServingEvents(QStringLiteral("text"), 2000) == kSpoken; }, 15000);
-        const auto end = SteadyClock::now();
-        if (!landed) {
+            [&] {
+                if (!seen)
+                    seen = field.answerIfAny();
+                return seen.has_value();
+            },
+            15000);
+        const std::optional<double> seenMs
+            = landed ? test::DesktopField::seenAt(*seen) : std::nullopt;
+        const auto end = seenMs
+            ? SteadyClock::time_point(std::chrono::duration_cast<SteadyClock::duration>(
+                std::chrono::duration<double, std::milli>(*seenMs)))
+            : SteadyClock::now();
+        if (!landed || !seenMs) {
             fprintf(stderr, "round %d: the text never arrived (%s)\n", round,
                 qPrintable(controller.coordinator().stateDescription()));
             continue;
@@ -227,6 +243,6 @@ int main(int argc, char** argv)
     printStage("key-up to text (whole)", keyUpToText);
     for (const KeyUpStage& stage : stages)
         printStage(stage.name, stage.ms);
-    printStage("text seen in the field", untilText);
+    printStage("text changed (entry's signal)", untilText);
     return 0;
 }

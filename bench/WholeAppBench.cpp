@@ -779,14 +779,22 @@ int main(int argc, char** argv)
         const qsizetype keyUpFrom = app.log().size();
         key.set(false);
         // The words land as the finishing fitted them (capitals, spacing, punctuation), not
-        // always as spoken: the stage ends with the first text in the emptied field.
-        QString landedText;
-        const bool landed = spinUntil(
+        // always as spoken: the stage ends with the first text in the emptied field, as the
+        // entry's own change tells it (asking again and again would take the entry's thread
+        // from the insertion it serves).
+        field.tell(QStringLiteral("watch"));
+        std::optional<QString> answer;
+        spinUntil(
             [&] {
-                landedText = field.ask(QStringLiteral("text"), 2000);
-                return !landedText.isEmpty();
+                if (!answer)
+                    answer = field.answerIfAny();
+                return answer.has_value();
             },
             20000);
+        const std::optional<double> seenMs
+            = answer ? test::DesktopField::seenAt(*answer) : std::nullopt;
+        const QString landedText = answer ? answer->section(u' ', 2) : QString();
+        const bool landed = seenMs.has_value();
         if (!landed) {
             // How the dictation ended tells a paste nobody read from a failed one.
             static const QRegularExpression ended(QStringLiteral("state → ([^\n]+)"));
@@ -796,10 +804,10 @@ int main(int argc, char** argv)
             fprintf(stderr, "round %d: the text never arrived (%s)\n", round, qPrintable(last));
             continue;
         }
-        keyUpToText.push_back(msSince(keyUp));
+        const double textAt = *seenMs;
+        keyUpToText.push_back(std::max(0.0, textAt - monotonicMs(keyUp)));
         if (round == 0 && landedText != kSpoken)
             printf("key-up to text: the words landed as \"%s\"\n", qPrintable(landedText));
-        const double textAt = monotonicMs(SteadyClock::now());
         app.waitForLog(QStringLiteral("state → done"), 10000, from);
         const QString log = app.log();
         double previous = monotonicMs(keyUp);
@@ -817,7 +825,7 @@ int main(int argc, char** argv)
     printStage("key-up to text (whole)", keyUpToText);
     for (const KeyUpStage& stage : stages)
         printStage(stage.name, stage.ms);
-    printStage("text seen in the field", untilText);
+    printStage("text changed (entry's signal)", untilText);
     printSeries("key-down to first frame, cold (first capture after launch)", coldFrame);
     printSeries("key-down to first frame, warm", warmFrame);
     printSeries("  of which engine start to first buffer (the app's own log)", engineFrame);

@@ -10,6 +10,7 @@
 #include "core/cloud/ReplySent.h"
 #include "core/cloud/TimeoutPolicy.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -23,6 +24,8 @@
 #include <QUrlQuery>
 
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 namespace lumavert {
 namespace {
@@ -214,6 +217,39 @@ QUrl GeminiClient::requestUrl(const QUrl& endpoint, const QString& path)
     return url;
 }
 
+struct GeminiClient::KeyAhead
+{
+    // A key nobody took goes with its holder, wiped.
+    ~KeyAhead()
+    {
+        if (key)
+            SecretMemory::wipe(*key);
+    }
+
+    // Read for the request being prepared, not for one long after (a failed encoding's).
+    bool fresh() const { return started.isValid() && !started.hasExpired(5000); }
+
+    QElapsedTimer started;
+    std::mutex mutex;
+    bool read = false;
+    std::optional<QString> key;
+};
+
+QFuture<void> GeminiClient::readKeyAhead()
+{
+    if (!m_apiKey)
+        return QtFuture::makeReadyFuture();
+    auto ahead = std::make_shared<KeyAhead>();
+    ahead->started.start();
+    m_keyAhead = ahead;
+    return runInPool([provider = m_apiKey, ahead] {
+        std::optional<QString> key = provider();
+        std::lock_guard lock(ahead->mutex);
+        ahead->key = std::move(key);
+        ahead->read = true;
+    });
+}
+
 QNetworkRequest GeminiClient::makeRequest(const QUrl& url, double idleSeconds, bool withKey) const
 {
     QNetworkRequest request(url);
@@ -225,7 +261,15 @@ QNetworkRequest GeminiClient::makeRequest(const QUrl& url, double idleSeconds, b
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     if (withKey) {
-        if (auto key = m_apiKey ? m_apiKey() : std::nullopt) {
+        // A key read ahead serves this one request: the next reads the keyring again.
+        std::optional<QString> ahead;
+        bool taken = false;
+        if (const std::shared_ptr<KeyAhead> read = std::exchange(m_keyAhead, nullptr)) {
+            std::lock_guard lock(read->mutex);
+            taken = read->read && read->fresh();
+            ahead = std::exchange(read->key, std::nullopt);
+        }
+        if (auto key = taken ? std::move(ahead) : (m_apiKey ? m_apiKey() : std::nullopt)) {
             request.setRawHeader(kKeyHeader, key->toUtf8());
             SecretMemory::wipe(*key);
         }

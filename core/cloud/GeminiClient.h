@@ -8,6 +8,7 @@
 #include "platform/NetworkMonitor.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -107,6 +108,10 @@ public:
 
     // Opens a connection ahead of a request; returns at once.
     virtual void warmUp(const QUrl& endpoint);
+    // Reads the key off this thread (the keyring answers over D-Bus) while the caller prepares
+    // a request; the future ends with the read. The next request that carries a key takes it
+    // once, or reads its own while the read is still under way.
+    QFuture<void> readKeyAhead();
     virtual QCoro::Task<Result<QString>> cleanup(
         QString prompt, QString model, QUrl endpoint, double deadline, Call call = {});
     struct Generated
@@ -170,7 +175,11 @@ private:
     // The body's error message, cleaned of header echoes and key-shaped strings.
     static std::optional<QString> cleanErrorMessage(const QByteArray& body);
 
+    struct KeyAhead;
+
     KeyProvider m_apiKey;
+    // Mutable: a request takes it as it is made.
+    mutable std::shared_ptr<KeyAhead> m_keyAhead;
     Clock& m_clock;
     QNetworkAccessManager* m_network = nullptr;
     std::unique_ptr<NetworkMonitor> m_monitor;

@@ -191,11 +191,15 @@ QCoro::Task<TranscriptionOutcome> GeminiTranscriptionService::transcribe(QString
     }
 
     const QString flacPath = QFileInfo(audioPath).dir().filePath(QStringLiteral("audio.flac"));
+    // The keyring's answer comes beside the encoding rather than on this thread in front of the
+    // upload.
+    QFuture<void> keyRead = m_client ? m_client->readKeyAhead() : QtFuture::makeReadyFuture();
     // The result is taken from a named future: GCC 12 destroys the value of a co_await on a
     // temporary future twice.
     auto encoding
         = runInPool([audioPath, flacPath] { return FLACEncoder::encode(audioPath, flacPath); });
     co_await encoding;
+    co_await keyRead;
     const auto encoded = encoding.result();
     if (!encoded)
         co_return tl::make_unexpected(TranscriptionFailure(encodeFailure(encoded.error())));

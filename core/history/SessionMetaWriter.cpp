@@ -305,7 +305,9 @@ bool SessionMetaWriter::writeLocked(const QString& folder, Slot& slot, Durabilit
     const auto transcript = transcriptOf(meta);
     const bool durable = durability != Durability::byContent || ended
         || (transcript && transcript != slot.flushedTranscript);
-    const bool flushNow = durable && durability != Durability::afterwards;
+    // Only a caller that asked waits for the disk under the file's lock: the writer's own
+    // flushes follow the rename, so that an immediate write of the folder never waits for them.
+    const bool flushNow = durable && durability == Durability::now;
     const auto replaced = replaceFile(folder, meta.encoded(), flushNow ? &m_sync : nullptr);
     if (!replaced) {
         qCCritical(Log::history()).noquote()

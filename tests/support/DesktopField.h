@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace lumavert::test {
 
@@ -143,6 +144,33 @@ public:
     {
         m_process.write((command + QLatin1Char('\n')).toUtf8());
         return readLine(timeoutMs, true);
+    }
+
+    // Asks without waiting: the caller's event loop keeps running (it may be the dictation's
+    // own), and the answer is taken by answerIfAny() once the loop has read it.
+    void tell(const QString& command)
+    {
+        m_process.write((command + QLatin1Char('\n')).toUtf8());
+        // Into the pipe now: a pipe takes a line without waiting for the reader.
+        m_process.waitForBytesWritten(1000);
+    }
+
+    std::optional<QString> answerIfAny()
+    {
+        if (!m_process.canReadLine())
+            return std::nullopt;
+        return QString::fromUtf8(m_process.readLine()).chopped(1);
+    }
+
+    // The monotonic clock's milliseconds in a "watch" answer ("seen MS TEXT").
+    static std::optional<double> seenAt(const QString& answer)
+    {
+        const QStringList fields = answer.split(u' ');
+        bool ok = false;
+        const double ms = fields.size() >= 2 && fields[0] == QLatin1String("seen")
+            ? fields[1].toDouble(&ok)
+            : 0;
+        return ok ? std::optional(ms) : std::nullopt;
     }
 
 private:

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
 using namespace lumavert;
 using namespace lumavert::test;
 using Answer = FakeGeminiServer::Answer;
@@ -195,6 +199,49 @@ TEST_F(GeminiTranscriptionServiceTest, UploadsFlacAndBuildsTheResult)
     const auto smart = transcribe(3);
     ASSERT_TRUE(smart);
     EXPECT_EQ(smart->modelID, QStringLiteral("gemini-3.5-transcribe/smart"));
+}
+
+TEST_F(GeminiTranscriptionServiceTest, TheKeyIsReadBesideTheEncodingAndServesOneRequest)
+{
+    // The keyring answers over D-Bus: read on this thread, it held the upload up. A key read
+    // ahead serves the first request only; the retry after a failed one asks the keyring again.
+    std::mutex mutex;
+    std::vector<std::thread::id> readers;
+    GeminiClient client(
+        [&] {
+            std::lock_guard lock(mutex);
+            readers.push_back(std::this_thread::get_id());
+            return std::optional<QString>(kTestKey);
+        },
+        Clock::system());
+    GeminiTranscriptionService keyed(&client, clock);
+    server.enqueue(kInteractions, status(503));
+    server.enqueue(kInteractions, text(QStringLiteral("first")));
+    server.enqueue(kInteractions, text(QStringLiteral("second")));
+    for (const QString& expected : { QStringLiteral("first"), QStringLiteral("second") }) {
+        Running<TranscriptionOutcome> task(keyed.transcribe(audioPath, 2, {}, {}, {}));
+        spinUntil(
+            [&] {
+                clock.advanceToNextSleeper();
+                return task.done();
+            },
+            10000);
+        ASSERT_TRUE(task.done());
+        const TranscriptionOutcome outcome = task.result();
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->rawTranscript, expected);
+    }
+
+    const auto requests = server.requests(kInteractions);
+    ASSERT_EQ(requests.size(), 3);
+    for (const auto& request : requests)
+        EXPECT_EQ(request.header("x-goog-api-key"), kTestKey.toUtf8());
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(readers.size(), 3u) << "one read for each request, none kept for another";
+    const std::thread::id self = std::this_thread::get_id();
+    EXPECT_NE(readers[0], self);
+    EXPECT_EQ(readers[1], self) << "the retry reads its own key";
+    EXPECT_NE(readers[2], self);
 }
 
 TEST_F(GeminiTranscriptionServiceTest, RejectedHintsThenVocabularyAreDroppedAndThatListSuppressed)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -170,6 +171,65 @@ TEST_F(SessionMetaWriterTest, ImmediateWriteFlushesOnTheCallersThreadOnlyWhenAsk
         EXPECT_EQ(flushes.paths(true), row.flushedByTheCaller ? both : QStringList {});
         EXPECT_EQ(flushes.paths(false), row.flushedByTheCaller ? QStringList {} : both);
     }
+}
+
+TEST_F(SessionMetaWriterTest, ImmediateWriteDoesNotWaitForABackgroundFlushOfTheSameRecord)
+{
+    // A busy disk holds the writer's flush of a new transcript; the write in front of the
+    // insertion must not wait for it, and the flush still comes after its rename.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool flushing = false;
+    bool released = false;
+    Flushes flushes;
+    const SessionMetaWriter::Sync seen = flushes.sync();
+    SessionMetaWriter writer([&](int fd, const QString& path) {
+        std::unique_lock lock(mutex);
+        flushing = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        return seen(fd, path);
+    });
+    const QString clean = QDir::cleanPath(folder());
+    const auto release = [&] {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    // Before the fix the immediate write waited here for the whole flush: the bound ends it.
+    std::thread bound([&] {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; })) {
+            released = true;
+            changed.notify_all();
+        }
+    });
+    std::thread other([&] {
+        writer.submit(folder(), record(SessionMeta::Status::transcribing, QStringLiteral("Hi.")));
+    });
+    other.join();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return flushing; }));
+    }
+
+    const SessionMeta inserting
+        = record(SessionMeta::Status::transcribing, QStringLiteral("Hi there."));
+    ASSERT_TRUE(writer.writeNow(folder(), inserting, SessionMetaWriter::Flush::afterwards));
+    bool waitedForTheFlush = false;
+    {
+        std::lock_guard lock(mutex);
+        waitedForTheFlush = released;
+    }
+    EXPECT_FALSE(waitedForTheFlush);
+    EXPECT_EQ(onDisk(folder()), inserting);
+    release();
+    bound.join();
+    writer.waitForIdle();
+    EXPECT_EQ(onDisk(folder()), inserting);
+    const QStringList flushed = flushes.paths(false);
+    EXPECT_TRUE(flushed.contains(FileLayout::metaJSON(clean))) << flushed.join(u' ').toStdString();
+    EXPECT_EQ(flushed.isEmpty() ? QString() : flushed.last(), clean);
 }
 
 TEST_F(SessionMetaWriterTest, SessionFlushWritesTheQueuedRecordThenFlushesAudioFirst)

@@ -1,9 +1,13 @@
 #!/usr/bin/python3
 # A GTK 3 window with one entry, driven over stdin: "text", "set TEXT POSITION",
 # "select START END", "copy TEXT",
-# "clip", "title TEXT" (the window's), "quit". Prints "ready XID" once mapped, "ready wayland"
-# with --wayland (a native Wayland window has no X id); every answer is one line.
+# "clip", "title TEXT" (the window's), "watch [TEXT]", "quit". Prints "ready XID" once mapped,
+# "ready wayland" with --wayland (a native Wayland window has no X id); every answer is one line.
+# "watch" answers "seen MS TEXT" once the entry holds TEXT (any text when none is given), MS
+# being the monotonic clock's milliseconds at the change: a bench times the text's arrival by the
+# entry's own signal rather than by asking again and again. "set" drops a watch not yet answered.
 import sys
+import time
 
 import gi
 
@@ -23,6 +27,7 @@ window.add(entry)
 window.show_all()
 entry.grab_focus()
 clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
+watched = None
 
 
 def reply(text):
@@ -30,7 +35,19 @@ def reply(text):
     sys.stdout.flush()
 
 
+def answer_watch(*_):
+    global watched
+    text = entry.get_text()
+    if watched is not None and (text == watched if watched else text != ""):
+        watched = None
+        reply("seen %.3f %s" % (time.monotonic() * 1000.0, text))
+
+
+entry.connect("changed", answer_watch)
+
+
 def on_line(source, condition):
+    global watched
     line = sys.stdin.readline()
     if not line:
         Gtk.main_quit()
@@ -40,6 +57,7 @@ def on_line(source, condition):
         reply(entry.get_text())
     elif command == "set":
         text, _, position = argument.rpartition(" ")
+        watched = None
         entry.set_text(text)
         entry.set_position(int(position))
         reply("ok")
@@ -53,6 +71,9 @@ def on_line(source, condition):
     elif command == "clip":
         text = clipboard.wait_for_text()
         reply("<none>" if text is None else text)
+    elif command == "watch":
+        watched = argument
+        answer_watch()
     elif command == "title":
         window.set_title(argument)
         reply("ok")
