@@ -58,11 +58,37 @@ private:
     bool m_dark = false;
 };
 
+} // namespace
+
+// The engine and the loaded view, made once: a new engine per window would load every type the
+// view imports again on each show.
+class AskPanelViewLoader
+{
+public:
+    QQmlComponent* component()
+    {
+        if (!m_component) {
+            m_engine = std::make_unique<QQmlEngine>();
+            AskModule::prepare(*m_engine);
+            m_component = std::make_unique<QQmlComponent>(
+                m_engine.get(), QUrl(QString::fromLatin1(AskModule::panelViewUrl)));
+        }
+        return m_component.get();
+    }
+
+private:
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQmlComponent> m_component;
+};
+
+namespace {
+
 class WindowSurface final : public AskPanelSurface
 {
 public:
-    explicit WindowSurface(QPointer<AskPanelModel> model)
+    WindowSurface(QPointer<AskPanelModel> model, std::shared_ptr<AskPanelViewLoader> loader)
         : m_model(std::move(model))
+        , m_loader(std::move(loader))
         , m_composited(WritingToolsPanelWindow::compositorRuns())
     {
     }
@@ -142,16 +168,14 @@ private:
             return true;
         if (!m_model)
             return false;
+        QQmlComponent* component = m_loader->component();
         auto* window = new AskPanelWindow(m_composited);
-        auto* engine = new QQmlEngine(window);
-        AskModule::prepare(*engine);
-        QQmlComponent component(engine, QUrl(QString::fromLatin1(AskModule::panelViewUrl)));
-        QObject* object = component.createWithInitialProperties(
+        QObject* object = component->createWithInitialProperties(
             { { QStringLiteral("panel"), QVariant::fromValue<QObject*>(m_model.data()) } });
         auto* view = qobject_cast<QQuickItem*>(object);
         if (!view) {
             qCWarning(Log::session())
-                << "ask: the panel failed to load:" << component.errorString();
+                << "ask: the panel failed to load:" << component->errorString();
             delete object;
             delete window;
             return false;
@@ -164,12 +188,25 @@ private:
     }
 
     QPointer<AskPanelModel> m_model;
+    std::shared_ptr<AskPanelViewLoader> m_loader;
     const bool m_composited;
     QPointer<AskPanelWindow> m_window;
     QPointer<QQuickItem> m_view;
 };
 
 } // namespace
+
+AskPanelWindows::AskPanelWindows()
+    : m_loader(std::make_shared<AskPanelViewLoader>())
+{
+}
+
+AskPanelWindows::~AskPanelWindows() = default;
+
+void AskPanelWindows::prepare()
+{
+    m_loader->component();
+}
 
 void AskPanelWindows::setModel(AskPanelModel* model)
 {
@@ -178,7 +215,7 @@ void AskPanelWindows::setModel(AskPanelModel* model)
 
 std::unique_ptr<AskPanelSurface> AskPanelWindows::make()
 {
-    return std::make_unique<WindowSurface>(m_model);
+    return std::make_unique<WindowSurface>(m_model, m_loader);
 }
 
 QWindow* AskPanelWindows::appWindow() const

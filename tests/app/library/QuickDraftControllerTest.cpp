@@ -98,6 +98,28 @@ TEST_F(QuickDraftControllerTest, TheSameDraftComesBackWithinTwoMinutes)
     EXPECT_EQ(model.current().id, blank);
 }
 
+// Prepared at a quiet moment: the panel is made but neither shown nor given a draft; the show
+// then brings up that same panel, and preparing again changes nothing.
+TEST_F(QuickDraftControllerTest, APreparedPanelIsTheOneTheShowBringsUp)
+{
+    controller.prepare();
+    QuickDraftWindow* prepared = controller.window();
+    ASSERT_TRUE(prepared);
+    EXPECT_FALSE(prepared->isVisible());
+    EXPECT_TRUE(model.currentText().isEmpty());
+    EXPECT_TRUE(store->files.empty());
+    EXPECT_FALSE(prepared->contentItem()->childItems().isEmpty());
+
+    controller.show(std::nullopt, false, nullptr);
+    EXPECT_EQ(controller.window(), prepared);
+    EXPECT_TRUE(controller.isShown());
+    model.setText(QStringLiteral("Call the plumber"), model.currentId());
+    controller.prepare();
+    EXPECT_EQ(controller.window(), prepared);
+    EXPECT_TRUE(controller.isShown());
+    EXPECT_EQ(model.currentText(), QStringLiteral("Call the plumber"));
+}
+
 TEST_F(QuickDraftControllerTest, ADraftOpenedElsewhereMeansANewOne)
 {
     Draft other(QUuid::createUuid(), QStringLiteral("Another"), clock.now().addDays(-1));
