@@ -75,6 +75,7 @@ public:
         }
         return m_component.get();
     }
+    bool loaded() const { return m_component != nullptr; }
 
 private:
     std::unique_ptr<QQmlEngine> m_engine;
@@ -205,7 +206,17 @@ AskPanelWindows::~AskPanelWindows() = default;
 
 void AskPanelWindows::prepare()
 {
-    m_loader->component();
+    // Once, before any show: a view made and let go at once also readies what only a first
+    // view makes (its types' bindings, its images), which the component's load leaves for it.
+    if (m_loader->loaded())
+        return;
+    QQmlComponent* component = m_loader->component();
+    const std::unique_ptr<AskPanelWindow> window
+        = std::make_unique<AskPanelWindow>(WritingToolsPanelWindow::compositorRuns());
+    const std::unique_ptr<QObject> view(component->createWithInitialProperties(
+        { { QStringLiteral("panel"), QVariant::fromValue<QObject*>(m_model.data()) } }));
+    if (auto* item = qobject_cast<QQuickItem*>(view.get()))
+        item->setParentItem(window->contentItem());
 }
 
 void AskPanelWindows::setModel(AskPanelModel* model)

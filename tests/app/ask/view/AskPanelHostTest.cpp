@@ -136,8 +136,14 @@ TEST_F(AskPanelHostTest, eachShowAfterAWindowWasLetGoHasANewViewOverTheModel)
         SCOPED_TRACE(prepared ? "prepared" : "not prepared");
         AskPanelWindows windows;
         windows.setModel(&model);
-        if (prepared)
+        if (prepared) {
+            // Ahead of the show, nothing is on screen and nothing is kept but the loaded view.
             windows.prepare();
+            windows.prepare();
+            EXPECT_FALSE(shownPanelWindow());
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                EXPECT_NE(window->title(), QStringLiteral("Ask Lumavert"));
+        }
         QPointer<QQuickItem> previous;
         for (int show = 0; show < 3; ++show) {
             std::unique_ptr<AskPanelSurface> surface = windows.make();
