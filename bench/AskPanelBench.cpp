@@ -1,6 +1,7 @@
 // The Ask panel's show until its first frame is on screen, with the real window and view, beside
 // the floor of a bare Qt Quick window of the same size showing one rectangle. Run under
-// scripts/desktop-session; the first argument is the number of rounds (20).
+// scripts/desktop-session; the first argument is the number of rounds (20). The first show is
+// printed apart from the later ones.
 
 #include "app/ask/AskController.h"
 #include "app/ask/AskPanelController.h"
@@ -88,6 +89,15 @@ int main(int argc, char** argv)
     AskPanelModel model(ask, panel);
     maker->setModel(&model);
 
+    // As the application does a few seconds after its launch; LUMAVERT_BENCH_UNPREPARED=1
+    // leaves the view to be loaded by the first show.
+    std::vector<double> prepared;
+    if (!qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNPREPARED")) {
+        const auto start = SteadyClock::now();
+        maker->prepare();
+        prepared.push_back(msSince(start));
+    }
+    std::vector<double> first;
     std::vector<double> shows;
     for (int round = 0; round < rounds; ++round) {
         const auto start = SteadyClock::now();
@@ -100,7 +110,7 @@ int main(int argc, char** argv)
             fprintf(stderr, "the panel drew no frame\n");
             return 1;
         }
-        shows.push_back(msSince(start));
+        (round == 0 ? first : shows).push_back(msSince(start));
         panel.hide();
         // The closing motion, the order-out and the window let go.
         spin([] { return false; });
@@ -128,7 +138,10 @@ int main(int argc, char** argv)
         delete window;
         QCoreApplication::processEvents();
     }
-    print("Ask panel: show to first frame", shows);
+    if (!prepared.empty())
+        print("Ask panel: prepared at a quiet moment", prepared);
+    print("Ask panel: first show", first);
+    print("Ask panel: later shows", shows);
     print("floor: bare Qt Quick window", floor);
     return 0;
 }

@@ -1,17 +1,20 @@
 // The drafts on the main thread: what one keystroke in the open draft costs with 1,000 stored
 // drafts, beside the same keystroke with none; and the quick-draft shortcut to the panel's first
-// frame, beside a bare window's first frame. Run under scripts/desktop-session with a window
-// manager; the first argument is the number of rounds (200 keystrokes, 20 panels).
+// frame, beside a bare window's first frame, with the software renderer the application uses.
+// Run under scripts/desktop-session with a window manager; the first argument is the number of
+// rounds (200 keystrokes, 20 panels).
 
 #include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/QuickDraftController.h"
+#include "app/ui/UiModule.h"
 #include "bench/BenchStats.h"
 #include "core/history/DraftText.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQuickItem>
@@ -38,6 +41,18 @@ using SteadyClock = std::chrono::steady_clock;
 double msSince(SteadyClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
 }
 
 void report(const char* what, const std::vector<double>& samples)
@@ -113,6 +128,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "needs a desktop session: scripts/desktop-session %s\n", argv[0]);
         return 1;
     }
+    // As the application draws: the OpenGL path would be timed instead of the panel.
+    UiModule::useSoftwareRenderer();
     QGuiApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.mac.*=false"));
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
@@ -136,8 +153,18 @@ int main(int argc, char** argv)
     QuickDraftController controller(services);
     std::vector<double> first;
     std::vector<double> later;
+    std::vector<double> prepared;
+    const double residentBefore = residentMiB();
+    // As the application does a few seconds after its launch; LUMAVERT_BENCH_UNPREPARED=1
+    // leaves the panel to be made by its first show.
+    if (!qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNPREPARED")) {
+        const auto start = SteadyClock::now();
+        controller.prepare();
+        prepared.push_back(msSince(start));
+    }
+    const double residentPrepared = residentMiB();
     {
-        // The panel is made on the first show; time that apart.
+        // The first show apart: the one a prepared panel is there for.
         const auto start = SteadyClock::now();
         controller.toggle();
         bool swapped = false;
@@ -159,7 +186,11 @@ int main(int argc, char** argv)
         bare.resize(480, 360);
         floor.push_back(firstFrame(bare, [&] { bare.show(); }));
     }
-    report("first show (the panel is made)", first);
+    if (!prepared.empty()) {
+        report("prepared at a quiet moment", prepared);
+        printf("  resident %.1f MiB before, %.1f after\n", residentBefore, residentPrepared);
+    }
+    report(prepared.empty() ? "first show (the panel is made)" : "first show", first);
     report("later shows", later);
     report("floor: a bare Qt Quick window", floor);
     return 0;

@@ -58,11 +58,38 @@ private:
     bool m_dark = false;
 };
 
+} // namespace
+
+// The engine and the loaded view, made once: a new engine per window would load every type the
+// view imports again on each show.
+class AskPanelViewLoader
+{
+public:
+    QQmlComponent* component()
+    {
+        if (!m_component) {
+            m_engine = std::make_unique<QQmlEngine>();
+            AskModule::prepare(*m_engine);
+            m_component = std::make_unique<QQmlComponent>(
+                m_engine.get(), QUrl(QString::fromLatin1(AskModule::panelViewUrl)));
+        }
+        return m_component.get();
+    }
+    bool loaded() const { return m_component != nullptr; }
+
+private:
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQmlComponent> m_component;
+};
+
+namespace {
+
 class WindowSurface final : public AskPanelSurface
 {
 public:
-    explicit WindowSurface(QPointer<AskPanelModel> model)
+    WindowSurface(QPointer<AskPanelModel> model, std::shared_ptr<AskPanelViewLoader> loader)
         : m_model(std::move(model))
+        , m_loader(std::move(loader))
         , m_composited(WritingToolsPanelWindow::compositorRuns())
     {
     }
@@ -142,16 +169,14 @@ private:
             return true;
         if (!m_model)
             return false;
+        QQmlComponent* component = m_loader->component();
         auto* window = new AskPanelWindow(m_composited);
-        auto* engine = new QQmlEngine(window);
-        AskModule::prepare(*engine);
-        QQmlComponent component(engine, QUrl(QString::fromLatin1(AskModule::panelViewUrl)));
-        QObject* object = component.createWithInitialProperties(
+        QObject* object = component->createWithInitialProperties(
             { { QStringLiteral("panel"), QVariant::fromValue<QObject*>(m_model.data()) } });
         auto* view = qobject_cast<QQuickItem*>(object);
         if (!view) {
             qCWarning(Log::session())
-                << "ask: the panel failed to load:" << component.errorString();
+                << "ask: the panel failed to load:" << component->errorString();
             delete object;
             delete window;
             return false;
@@ -164,12 +189,35 @@ private:
     }
 
     QPointer<AskPanelModel> m_model;
+    std::shared_ptr<AskPanelViewLoader> m_loader;
     const bool m_composited;
     QPointer<AskPanelWindow> m_window;
     QPointer<QQuickItem> m_view;
 };
 
 } // namespace
+
+AskPanelWindows::AskPanelWindows()
+    : m_loader(std::make_shared<AskPanelViewLoader>())
+{
+}
+
+AskPanelWindows::~AskPanelWindows() = default;
+
+void AskPanelWindows::prepare()
+{
+    // Once, before any show: a view made and let go at once also readies what only a first
+    // view makes (its types' bindings, its images), which the component's load leaves for it.
+    if (m_loader->loaded())
+        return;
+    QQmlComponent* component = m_loader->component();
+    const std::unique_ptr<AskPanelWindow> window
+        = std::make_unique<AskPanelWindow>(WritingToolsPanelWindow::compositorRuns());
+    const std::unique_ptr<QObject> view(component->createWithInitialProperties(
+        { { QStringLiteral("panel"), QVariant::fromValue<QObject*>(m_model.data()) } }));
+    if (auto* item = qobject_cast<QQuickItem*>(view.get()))
+        item->setParentItem(window->contentItem());
+}
 
 void AskPanelWindows::setModel(AskPanelModel* model)
 {
@@ -178,7 +226,7 @@ void AskPanelWindows::setModel(AskPanelModel* model)
 
 std::unique_ptr<AskPanelSurface> AskPanelWindows::make()
 {
-    return std::make_unique<WindowSurface>(m_model);
+    return std::make_unique<WindowSurface>(m_model, m_loader);
 }
 
 QWindow* AskPanelWindows::appWindow() const

@@ -4,16 +4,21 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace lumavert {
 
 class AskPanelModel;
+class AskPanelViewLoader;
 
 // The real windows of the Ask panel: the card's window with its view over the panel's model,
-// made on a show and let go after a hide, and the dimming laid over a host window.
+// made on a show and let go after a hide, and the dimming laid over a host window. The view's
+// engine and its loaded component outlive the windows, so that a show only makes the items.
 class AskPanelWindows final : public AskPanelSurfaceMaker
 {
 public:
-    AskPanelWindows() = default;
+    AskPanelWindows();
+    ~AskPanelWindows() override;
 
     // The model the view binds to; set before the first show.
     void setModel(AskPanelModel* model);
@@ -23,8 +28,11 @@ public:
     std::unique_ptr<AskPanelSurface> make() override;
     QWindow* appWindow() const override;
     void dim(QWindow* host, bool on) override;
+    // Loads the view ahead of the first show, at a quiet moment.
+    void prepare();
 
 private:
+    std::shared_ptr<AskPanelViewLoader> m_loader;
     QPointer<AskPanelModel> m_model;
     QPointer<AskPanelController> m_controller;
 };

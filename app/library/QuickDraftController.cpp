@@ -120,6 +120,12 @@ QuickDraftController::~QuickDraftController()
     delete m_window.data();
 }
 
+void QuickDraftController::prepare()
+{
+    if (!m_window)
+        makePanel();
+}
+
 void QuickDraftController::toggle()
 {
     if (m_window && m_window->isVisible() && m_window->isActive()) {

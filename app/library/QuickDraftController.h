@@ -93,6 +93,9 @@ public:
     explicit QuickDraftController(Services services, QObject* parent = nullptr);
     ~QuickDraftController() override;
 
+    // Makes the panel, hidden, when it is not made yet: at a quiet moment, so that its first show
+    // costs what later ones do.
+    void prepare();
     // Puts the panel away when it is shown and active; otherwise shows it.
     void toggle();
     // `draft`: opens that draft; none and `fresh`: a new one; none otherwise: the draft shown

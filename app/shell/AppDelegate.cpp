@@ -10,6 +10,7 @@
 #include "app/dictation/LastPaste.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/library/DraftsModel.h"
+#include "app/library/QuickDraftController.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingDetector.h"
 #include "app/meetings/MyNotesDocuments.h"
@@ -296,6 +297,18 @@ void AppDelegate::importOpenedFiles(const QStringList& files, bool launching)
         m_meetingsWiring->importFiles(files);
 }
 
+QCoro::Task<> AppDelegate::preparePanelsLater()
+{
+    QPointer<AppDelegate> self(this);
+    co_await m_clock.sleep(preparePanelsDelay);
+    if (!self)
+        co_return;
+    if (self->m_library && self->m_library->quickDraft())
+        self->m_library->quickDraft()->prepare();
+    if (self->m_ask)
+        self->m_ask->preparePanel();
+}
+
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)
 {
     QPointer<AppDelegate> self(this);
@@ -433,6 +446,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_shortcutOptions.launched();
     if (!m_pendingFiles.isEmpty())
         handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
+    preparePanelsLater();
 
     qCInfo(
         Log::session, "Lumavert launched (build %s)", qUtf8Printable(ReleaseInfo::current().build));

@@ -65,6 +65,7 @@ void AskWiring::wirePanel()
 {
     auto windows = std::make_unique<AskPanelWindows>();
     AskPanelWindows* maker = windows.get();
+    m_panelWindows = maker;
     m_panel = std::make_shared<AskPanelController>(
         std::move(windows), *m_parts.clock, DesktopAppearance::current());
     m_panel->setConversation(m_ask.get());
@@ -92,6 +93,12 @@ void AskWiring::wirePanel()
         agent->setReferenceHighlight(m_referenceHighlight.get());
         agent->setShimmer(&TextShimmer::shared());
     }
+}
+
+void AskWiring::preparePanel()
+{
+    if (m_panelWindows)
+        m_panelWindows->prepare();
 }
 
 void AskWiring::wireDictation(DictationController& dictation)

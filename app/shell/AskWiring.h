@@ -13,6 +13,7 @@ class AppServices;
 class AskController;
 class AskPanelController;
 class AskPanelModel;
+class AskPanelWindows;
 class Clock;
 class DictationController;
 class DictationShortcuts;
@@ -58,6 +59,8 @@ public:
     AskController& ask() { return *m_ask; }
     ReferenceHighlight& referenceHighlight() { return *m_referenceHighlight; }
     AskPanelController& panel() { return *m_panel; }
+    // Loads the panel's view ahead of its first show.
+    void preparePanel();
 
 private:
     void wirePanel();
@@ -69,6 +72,8 @@ private:
     // dictation's inserter holds the panel's field weakly.
     std::shared_ptr<AskPanelController> m_panel;
     std::unique_ptr<AskPanelModel> m_panelModel;
+    // Owned by the panel controller.
+    AskPanelWindows* m_panelWindows = nullptr;
     std::unique_ptr<ReferenceHighlight> m_referenceHighlight;
 };
 

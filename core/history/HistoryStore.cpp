@@ -29,6 +29,9 @@ constexpr int kBusyTimeoutMs = 2000;
 // Rows that met the lock are tried again this often, for about five minutes.
 constexpr int kBusyRetryPauseMs = 500;
 constexpr int kBusyRetries = 600;
+// Reads go through a mapping of this much of the file, three times what 100,000 sessions fill
+// (about 320 MiB); only the pages a query touches are read in, and the system may drop them.
+constexpr qint64 kMappedBytes = qint64(1) << 30;
 
 const QString kColumns = QStringLiteral(
     "id, folder, startedAt, status, targetAppName, targetAppBundleID, durationSeconds, "
@@ -264,8 +267,11 @@ SqliteResult<SqliteDatabase> openConfigured(const QString& path, bool probe)
         return tl::make_unexpected(SqliteError { SQLITE_ERROR, SQLITE_ERROR,
             QStringLiteral("the search tokenizers could not be registered") });
     db->setBusyTimeout(kBusyTimeoutMs);
+    // A search whose rows lie far apart touches a page per row: mapped, none is a read call
+    // and a copy into SQLite's own small cache.
     for (const QString& pragma : { QStringLiteral("PRAGMA journal_mode = WAL"),
-             QStringLiteral("PRAGMA synchronous = NORMAL") }) {
+             QStringLiteral("PRAGMA synchronous = NORMAL"),
+             QStringLiteral("PRAGMA mmap_size = %1").arg(kMappedBytes) }) {
         if (auto done = db->execute(pragma); !done)
             return tl::make_unexpected(done.error());
     }

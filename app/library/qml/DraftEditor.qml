@@ -36,9 +36,11 @@ Item {
         }
         shown.append({ draftId: id })
     }
+    // Not in a hidden window (the quick draft made ahead of its first show): a focused field
+    // there would blink its cursor unseen; the show asks for the focus again.
     function focusOpen() {
         const field = openField
-        if (field)
+        if (field && (!editor.Window.window || editor.Window.window.visible))
             field.forceActiveFocus()
     }
 

@@ -8,6 +8,8 @@
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +98,36 @@ TEST_F(QuickDraftControllerTest, TheSameDraftComesBackWithinTwoMinutes)
     clock.advance(3min);
     controller.show(std::nullopt, false, nullptr);
     EXPECT_EQ(model.current().id, blank);
+}
+
+// Prepared at a quiet moment: the panel is made but neither shown nor given a draft; the show
+// then brings up that same panel, and preparing again changes nothing.
+TEST_F(QuickDraftControllerTest, APreparedPanelIsTheOneTheShowBringsUp)
+{
+    controller.prepare();
+    // The editor asks for the focus once the event loop turns.
+    QCoreApplication::processEvents();
+    QuickDraftWindow* prepared = controller.window();
+    ASSERT_TRUE(prepared);
+    EXPECT_FALSE(prepared->isVisible());
+    EXPECT_TRUE(model.currentText().isEmpty());
+    EXPECT_TRUE(store->files.empty());
+    EXPECT_FALSE(prepared->contentItem()->childItems().isEmpty());
+    // A focused editor would blink its cursor, twice a second, in the hidden panel.
+    EXPECT_EQ(prepared->activeFocusItem(), nullptr)
+        << prepared->activeFocusItem()->metaObject()->className();
+
+    controller.show(std::nullopt, false, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.window(), prepared);
+    EXPECT_TRUE(controller.isShown());
+    ASSERT_TRUE(prepared->activeFocusItem());
+    EXPECT_EQ(prepared->activeFocusItem()->objectName(), QStringLiteral("draftEditor"));
+    model.setText(QStringLiteral("Call the plumber"), model.currentId());
+    controller.prepare();
+    EXPECT_EQ(controller.window(), prepared);
+    EXPECT_TRUE(controller.isShown());
+    EXPECT_EQ(model.currentText(), QStringLiteral("Call the plumber"));
 }
 
 TEST_F(QuickDraftControllerTest, ADraftOpenedElsewhereMeansANewOne)

@@ -1,5 +1,6 @@
 #include "app/dictation/DictationController.h"
 #include "app/dictation/HudPill.h"
+#include "app/library/QuickDraftController.h"
 #include "app/meetings/MeetingCards.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingNotepad.h"
@@ -219,6 +220,24 @@ TEST_F(AppDelegateStartupTest, TheMainWindowFirstShowsWithEveryPageTheLaunchGive
     for (const char* page : { "dictation", "dictionary", "snippets", "insights",
              "dictationWeekPanel", "insightsModel" })
         EXPECT_TRUE(shows.pages.front().contains(QLatin1String(page))) << page;
+}
+
+// The launch itself makes no quick draft; a few seconds later the panel is made, hidden, so that
+// its first show is as quick as the others.
+TEST_F(AppDelegateStartupTest, TheQuickDraftIsPreparedHiddenAFewSecondsAfterTheLaunch)
+{
+    apiKey = QStringLiteral("AIza-test");
+    SettingsStore().setHasCompletedOnboarding(true);
+    launch();
+    ASSERT_NE(delegate->quickDraft(), nullptr);
+    EXPECT_EQ(delegate->quickDraft()->window(), nullptr);
+    clock.advance(AppDelegate::preparePanelsDelay - 100ms);
+    settle();
+    EXPECT_EQ(delegate->quickDraft()->window(), nullptr);
+    clock.advance(100ms);
+    settle();
+    ASSERT_NE(delegate->quickDraft()->window(), nullptr);
+    EXPECT_FALSE(delegate->quickDraft()->isShown());
 }
 
 // The launched application draws its meeting cards, and "Add my notes" of the notes-on card puts

@@ -1,5 +1,6 @@
 #include "app/ask/AskController.h"
 #include "app/ask/AskPanelController.h"
+#include "app/ask/AskPanelModel.h"
 #include "app/ask/AskPanelWindows.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDesktopAppearance.h"
@@ -8,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -115,6 +117,50 @@ TEST_F(AskPanelHostTest, theDimmingTakesEveryClickAndALeftClickHidesThePanel)
     dimming.dim(&host, false);
     for (QQuickItem* child : host.contentItem()->childItems())
         EXPECT_NE(child->objectName(), QLatin1String("askDimmer"));
+}
+
+QQuickWindow* shownPanelWindow()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->title() == QLatin1String("Ask Lumavert") && window->isVisible())
+            return qobject_cast<QQuickWindow*>(window);
+    return nullptr;
+}
+
+// The view's engine outlives each window: every show after the last window was let go has a
+// new view over the model, prepared ahead or not.
+TEST_F(AskPanelHostTest, eachShowAfterAWindowWasLetGoHasANewViewOverTheModel)
+{
+    AskPanelModel model(*ask, *panel);
+    for (const bool prepared : { true, false }) {
+        SCOPED_TRACE(prepared ? "prepared" : "not prepared");
+        AskPanelWindows windows;
+        windows.setModel(&model);
+        if (prepared) {
+            // Ahead of the show, nothing is on screen and nothing is kept but the loaded view.
+            windows.prepare();
+            windows.prepare();
+            EXPECT_FALSE(shownPanelWindow());
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                EXPECT_NE(window->title(), QStringLiteral("Ask Lumavert"));
+        }
+        QPointer<QQuickItem> previous;
+        for (int show = 0; show < 3; ++show) {
+            std::unique_ptr<AskPanelSurface> surface = windows.make();
+            surface->setFrame(QRectF(100, 100, 648, 288));
+            surface->orderFront();
+            QQuickWindow* window = shownPanelWindow();
+            ASSERT_TRUE(window);
+            const QList<QQuickItem*> views = window->contentItem()->childItems();
+            ASSERT_EQ(views.size(), 1);
+            EXPECT_EQ(views.first()->property("panel").value<QObject*>(), &model);
+            previous = views.first();
+            surface->release();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(shownPanelWindow());
+            EXPECT_TRUE(previous.isNull());
+        }
+    }
 }
 
 } // namespace
