@@ -10,7 +10,6 @@
 #include "app/dictation/LastPaste.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/library/DraftsModel.h"
-#include "app/library/QuickDraftController.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingDetector.h"
 #include "app/meetings/MyNotesDocuments.h"
@@ -303,8 +302,8 @@ QCoro::Task<> AppDelegate::preparePanelsLater()
     co_await m_clock.sleep(preparePanelsDelay);
     if (!self)
         co_return;
-    if (self->m_library && self->m_library->quickDraft())
-        self->m_library->quickDraft()->prepare();
+    // Only the Ask panel, which a chord opens in the middle of a task: the quick draft's hidden
+    // panel would hold about 9 MiB for as long as the app runs, before anyone asked for it.
     if (self->m_ask)
         self->m_ask->preparePanel();
 }

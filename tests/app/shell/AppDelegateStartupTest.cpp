@@ -222,22 +222,18 @@ TEST_F(AppDelegateStartupTest, TheMainWindowFirstShowsWithEveryPageTheLaunchGive
         EXPECT_TRUE(shows.pages.front().contains(QLatin1String(page))) << page;
 }
 
-// The launch itself makes no quick draft; a few seconds later the panel is made, hidden, so that
-// its first show is as quick as the others.
-TEST_F(AppDelegateStartupTest, TheQuickDraftIsPreparedHiddenAFewSecondsAfterTheLaunch)
+// Neither the launch nor the panels prepared a few seconds later make the quick draft's panel: it
+// would hold its memory before anyone asked for it.
+TEST_F(AppDelegateStartupTest, TheQuickDraftIsMadeOnlyWhenAskedForNotWhenPanelsArePrepared)
 {
     apiKey = QStringLiteral("AIza-test");
     SettingsStore().setHasCompletedOnboarding(true);
     launch();
     ASSERT_NE(delegate->quickDraft(), nullptr);
     EXPECT_EQ(delegate->quickDraft()->window(), nullptr);
-    clock.advance(AppDelegate::preparePanelsDelay - 100ms);
+    clock.advance(AppDelegate::preparePanelsDelay + 100ms);
     settle();
     EXPECT_EQ(delegate->quickDraft()->window(), nullptr);
-    clock.advance(100ms);
-    settle();
-    ASSERT_NE(delegate->quickDraft()->window(), nullptr);
-    EXPECT_FALSE(delegate->quickDraft()->isShown());
 }
 
 // The launched application draws its meeting cards, and "Add my notes" of the notes-on card puts
