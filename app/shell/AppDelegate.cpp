@@ -296,18 +296,6 @@ void AppDelegate::importOpenedFiles(const QStringList& files, bool launching)
         m_meetingsWiring->importFiles(files);
 }
 
-QCoro::Task<> AppDelegate::preparePanelsLater()
-{
-    QPointer<AppDelegate> self(this);
-    co_await m_clock.sleep(preparePanelsDelay);
-    if (!self)
-        co_return;
-    // Only the Ask panel, which a chord opens in the middle of a task: the quick draft's hidden
-    // panel would hold about 9 MiB for as long as the app runs, before anyone asked for it.
-    if (self->m_ask)
-        self->m_ask->preparePanel();
-}
-
 QCoro::Task<> AppDelegate::handOnLaunchFiles(QStringList files)
 {
     QPointer<AppDelegate> self(this);
@@ -445,7 +433,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_shortcutOptions.launched();
     if (!m_pendingFiles.isEmpty())
         handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
-    preparePanelsLater();
+    if (m_ask)
+        m_ask->preparePanelLater(m_clock);
 
     qCInfo(
         Log::session, "Lumavert launched (build %s)", qUtf8Printable(ReleaseInfo::current().build));

@@ -88,9 +88,6 @@ public:
     };
 
     static constexpr std::chrono::milliseconds launchFilesDelay { 500 };
-    // After the launch, once its own work is done: the quick draft and the Ask panel are
-    // prepared, so that their first show costs what later ones do.
-    static constexpr std::chrono::milliseconds preparePanelsDelay { 3000 };
     // How long quitting waits for a recording's last words and its file to be written: the
     // longest trailing capture, its tail and the file's close.
     static constexpr std::chrono::milliseconds recordingCloseLimit { 2500 };
@@ -156,7 +153,6 @@ private slots:
 
 private:
     QCoro::Task<> handOnLaunchFiles(QStringList files);
-    QCoro::Task<> preparePanelsLater();
     void importOpenedFiles(const QStringList& files, bool launching);
     std::unique_ptr<DictationControlling> makeDictation();
     // Each wiring's requests go to the controller and the windows that hold them now.

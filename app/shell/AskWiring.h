@@ -1,9 +1,13 @@
 #pragma once
 
 #include "app/shell/ShellWiring.h"
+#include "platform/Clock.h"
 
 #include <QPointer>
 
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
 #include <memory>
 
 namespace lumavert {
@@ -59,8 +63,11 @@ public:
     AskController& ask() { return *m_ask; }
     ReferenceHighlight& referenceHighlight() { return *m_referenceHighlight; }
     AskPanelController& panel() { return *m_panel; }
-    // Loads the panel's view ahead of its first show.
-    void preparePanel();
+    // After the launch, once its own work is done, the panel's view is loaded so that its first
+    // show costs what later ones do: a chord opens it in the middle of a task. (The quick draft is
+    // not prepared: its hidden panel would hold about 9 MiB before anyone asked for it.)
+    static constexpr std::chrono::milliseconds preparePanelDelay { 3000 };
+    QCoro::Task<> preparePanelLater(Clock& clock);
 
 private:
     void wirePanel();

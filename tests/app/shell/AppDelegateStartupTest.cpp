@@ -13,6 +13,7 @@
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppServices.h"
+#include "app/shell/AskWiring.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/ShellWindows.h"
 #include "core/foundation/HotkeyKey.h"
@@ -231,7 +232,7 @@ TEST_F(AppDelegateStartupTest, TheQuickDraftIsMadeOnlyWhenAskedForNotWhenPanelsA
     launch();
     ASSERT_NE(delegate->quickDraft(), nullptr);
     EXPECT_EQ(delegate->quickDraft()->window(), nullptr);
-    clock.advance(AppDelegate::preparePanelsDelay + 100ms);
+    clock.advance(AskWiring::preparePanelDelay + 100ms);
     settle();
     EXPECT_EQ(delegate->quickDraft()->window(), nullptr);
 }
