@@ -310,12 +310,21 @@ tl::expected<void, QString> MeetingCapture::start(bool systemWanted)
     if (systemWanted)
         startSystemAudio();
     // Always, as the default output may appear later; a failure leaves call audio where it is.
-    m_outputObserver = m_deps.systemAudio->observeDefaultOutput([this] {
-        std::lock_guard lock(m_stateMutex);
-        if (m_stopped || !m_systemWanted)
-            return;
-        m_controlQueue.async([this] { restartSystemAudio(); });
-    });
+    // Direct: the receiver only queues work, on whichever thread tells. Weak: a disconnection does
+    // not wait for a receiver already running.
+    SystemAudio* audio = m_deps.systemAudio.get();
+    m_outputConnection = QObject::connect(
+        audio, &SystemAudio::defaultOutputChanged, audio,
+        [weak = weak_from_this()] {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            std::lock_guard lock(self->m_stateMutex);
+            if (self->m_stopped || !self->m_systemWanted)
+                return;
+            self->m_controlQueue.async([capture = self.get()] { capture->restartSystemAudio(); });
+        },
+        Qt::DirectConnection);
     drainLoop(weak_from_this(), m_deps.clock, m_drainToken, [](MeetingCapture& capture) {
         std::lock_guard lock(capture.m_stateMutex);
         if (!capture.m_stopped)
@@ -460,9 +469,7 @@ void MeetingCapture::stop()
         if (m_systemTap)
             m_systemTap->stop();
         m_systemTap.reset();
-        if (m_outputObserver)
-            m_deps.systemAudio->removeObserver(m_outputObserver);
-        m_outputObserver = 0;
+        QObject::disconnect(m_outputConnection);
     });
     m_drainToken.cancel();
     m_drainQueue.sync([this] {
