@@ -347,9 +347,11 @@ tl::expected<void, QString> MeetingCapture::startMic()
     });
     if (!opened)
         return tl::make_unexpected(opened.error());
-    input->setConfigurationChangeHandler([this] { requestRebuild("config change"); });
+    QObject::connect(
+        input.get(), &AudioInput::configurationChanged, input.get(),
+        [this] { requestRebuild("config change"); }, Qt::DirectConnection);
     if (auto started = input->start(); !started) {
-        input->setConfigurationChangeHandler({});
+        QObject::disconnect(input.get(), &AudioInput::configurationChanged, nullptr, nullptr);
         input->close();
         return tl::make_unexpected(started.error());
     }
@@ -361,7 +363,7 @@ void MeetingCapture::stopMic()
 {
     if (!m_micInput)
         return;
-    m_micInput->setConfigurationChangeHandler({});
+    QObject::disconnect(m_micInput.get(), &AudioInput::configurationChanged, nullptr, nullptr);
     m_micInput->close();
     m_micInput.reset();
 }
