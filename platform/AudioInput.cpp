@@ -21,7 +21,6 @@ public:
     void stop() override { }
     void close() override { }
     bool isRunning() const override { return false; }
-    void setConfigurationChangeHandler(std::function<void()>) override { }
 };
 
 SeamRegistry<AudioInputFactory>& registry()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <tl/expected.hpp>
@@ -50,12 +51,14 @@ struct AudioBufferView
 
 // One recording stream from the default input: opened with a format and a callback, then
 // started and stopped. A fresh one is made for every capture graph and thrown away at teardown.
-class AudioInput
+class AudioInput : public QObject
 {
+    Q_OBJECT
 public:
     using Callback = std::function<void(const AudioBufferView&)>;
 
-    virtual ~AudioInput() = default;
+    using QObject::QObject;
+    ~AudioInput() override = default;
 
     // The format the default input delivers; a rate ≤ 0 or no channels means there is no device.
     virtual AudioFormat inputFormat() = 0;
@@ -75,13 +78,16 @@ public:
     // From now on the shortest buffers the source can give: the end of a capture waits for the
     // buffer that holds its last moment. Nothing for a source whose buffers cannot change.
     virtual void shortenBuffers() { }
-    // Called when the stream's configuration changed (its device went away or the default input
-    // moved); the stream has stopped by then. May run on any thread; an empty handler removes it.
-    virtual void setConfigurationChangeHandler(std::function<void()> handler) = 0;
 
     // Makes a stream with the process's installed factory (one without a device when none).
     static std::shared_ptr<AudioInput> make();
     static void installFactory(std::function<std::shared_ptr<AudioInput>()> factory);
+
+signals:
+    // The stream's configuration changed (its device went away or the default input moved); the
+    // stream has stopped by then. Emitted on any thread, not the stream's audio thread: receivers
+    // connect directly.
+    void configurationChanged();
 };
 
 using AudioInputFactory = std::function<std::shared_ptr<AudioInput>()>;

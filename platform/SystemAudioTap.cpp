@@ -19,8 +19,6 @@ class NoSystemAudio final : public SystemAudio
 {
 public:
     std::unique_ptr<SystemAudioTap> makeTap() override { return std::make_unique<NoTap>(); }
-    ObserverId observeDefaultOutput(std::function<void()>) override { return 0; }
-    void removeObserver(ObserverId) override { }
 };
 
 SeamRegistry<SystemAudio>& registry()

@@ -2,6 +2,7 @@
 
 #include "platform/AudioInput.h"
 
+#include <QObject>
 #include <QString>
 
 #include <tl/expected.hpp>
@@ -47,21 +48,23 @@ public:
     virtual void stop() = 0;
 };
 
-// Makes taps and tells when the default output device changes.
-class SystemAudio
+// Makes taps and tells when the default output device changes. Lives on the main thread.
+class SystemAudio : public QObject
 {
+    Q_OBJECT
 public:
-    using ObserverId = int;
-
-    virtual ~SystemAudio() = default;
+    using QObject::QObject;
+    ~SystemAudio() override = default;
 
     virtual std::unique_ptr<SystemAudioTap> makeTap() = 0;
-    // The observer runs on any thread; 0 when no watch could be set up.
-    virtual ObserverId observeDefaultOutput(std::function<void()> observer) = 0;
-    virtual void removeObserver(ObserverId id) = 0;
 
     static std::shared_ptr<SystemAudio> current();
     static void install(std::shared_ptr<SystemAudio> audio);
+
+signals:
+    // On this object's thread. A backend may follow the server only once it is connected, and
+    // without a server to follow it never comes.
+    void defaultOutputChanged();
 };
 
 } // namespace lumavert

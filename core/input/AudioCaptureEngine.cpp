@@ -373,7 +373,7 @@ void AudioCaptureEngine::teardown(bool keepConverter)
         input = std::move(m_input);
     }
     if (input) {
-        input->setConfigurationChangeHandler({});
+        QObject::disconnect(input.get(), &AudioInput::configurationChanged, nullptr, nullptr);
         input->close();
     }
     m_observing = false;
@@ -387,13 +387,18 @@ void AudioCaptureEngine::teardown(bool keepConverter)
 
 void AudioCaptureEngine::observeConfigurationChanges(const std::shared_ptr<AudioInput>& input)
 {
-    input->setConfigurationChangeHandler([this] { configurationChanged(); });
+    // The graph is this engine's alone, so one receiver at a time; direct, as the receiver only
+    // queues the rebuild.
+    QObject::disconnect(input.get(), &AudioInput::configurationChanged, nullptr, nullptr);
+    QObject::connect(
+        input.get(), &AudioInput::configurationChanged, input.get(),
+        [this] { configurationChanged(); }, Qt::DirectConnection);
     m_observing = true;
 }
 
 void AudioCaptureEngine::stopObserving(const std::shared_ptr<AudioInput>& input)
 {
-    input->setConfigurationChangeHandler({});
+    QObject::disconnect(input.get(), &AudioInput::configurationChanged, nullptr, nullptr);
     m_observing = false;
 }
 

@@ -310,12 +310,21 @@ tl::expected<void, QString> MeetingCapture::start(bool systemWanted)
     if (systemWanted)
         startSystemAudio();
     // Always, as the default output may appear later; a failure leaves call audio where it is.
-    m_outputObserver = m_deps.systemAudio->observeDefaultOutput([this] {
-        std::lock_guard lock(m_stateMutex);
-        if (m_stopped || !m_systemWanted)
-            return;
-        m_controlQueue.async([this] { restartSystemAudio(); });
-    });
+    // Direct: the receiver only queues work, on whichever thread tells. Weak: a disconnection does
+    // not wait for a receiver already running.
+    SystemAudio* audio = m_deps.systemAudio.get();
+    m_outputConnection = QObject::connect(
+        audio, &SystemAudio::defaultOutputChanged, audio,
+        [weak = weak_from_this()] {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            std::lock_guard lock(self->m_stateMutex);
+            if (self->m_stopped || !self->m_systemWanted)
+                return;
+            self->m_controlQueue.async([capture = self.get()] { capture->restartSystemAudio(); });
+        },
+        Qt::DirectConnection);
     drainLoop(weak_from_this(), m_deps.clock, m_drainToken, [](MeetingCapture& capture) {
         std::lock_guard lock(capture.m_stateMutex);
         if (!capture.m_stopped)
@@ -338,9 +347,11 @@ tl::expected<void, QString> MeetingCapture::startMic()
     });
     if (!opened)
         return tl::make_unexpected(opened.error());
-    input->setConfigurationChangeHandler([this] { requestRebuild("config change"); });
+    QObject::connect(
+        input.get(), &AudioInput::configurationChanged, input.get(),
+        [this] { requestRebuild("config change"); }, Qt::DirectConnection);
     if (auto started = input->start(); !started) {
-        input->setConfigurationChangeHandler({});
+        QObject::disconnect(input.get(), &AudioInput::configurationChanged, nullptr, nullptr);
         input->close();
         return tl::make_unexpected(started.error());
     }
@@ -352,7 +363,7 @@ void MeetingCapture::stopMic()
 {
     if (!m_micInput)
         return;
-    m_micInput->setConfigurationChangeHandler({});
+    QObject::disconnect(m_micInput.get(), &AudioInput::configurationChanged, nullptr, nullptr);
     m_micInput->close();
     m_micInput.reset();
 }
@@ -460,9 +471,7 @@ void MeetingCapture::stop()
         if (m_systemTap)
             m_systemTap->stop();
         m_systemTap.reset();
-        if (m_outputObserver)
-            m_deps.systemAudio->removeObserver(m_outputObserver);
-        m_outputObserver = 0;
+        QObject::disconnect(m_outputConnection);
     });
     m_drainToken.cancel();
     m_drainQueue.sync([this] {

@@ -8,6 +8,7 @@
 #include "platform/SystemAudioTap.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <tl/expected.hpp>
@@ -182,7 +183,7 @@ private:
     // Control-queue state.
     std::shared_ptr<AudioInput> m_micInput;
     std::unique_ptr<SystemAudioTap> m_systemTap;
-    SystemAudio::ObserverId m_outputObserver = 0;
+    QMetaObject::Connection m_outputConnection;
     std::atomic<int> m_micRebuilds = 0;
     std::atomic<bool> m_rebuildPending = false;
     std::atomic<quint64> m_lastRebuildHost = 0;

@@ -157,12 +157,6 @@ bool FakeAudioInput::isRunning() const
     return m_running;
 }
 
-void FakeAudioInput::setConfigurationChangeHandler(std::function<void()> handler)
-{
-    std::lock_guard lock(m_mutex);
-    m_handler = std::move(handler);
-}
-
 bool FakeAudioInput::deliver(const AudioBufferView& buffer)
 {
     std::lock_guard lock(m_mutex);
@@ -174,15 +168,13 @@ bool FakeAudioInput::deliver(const AudioBufferView& buffer)
 
 void FakeAudioInput::changeConfiguration(bool stopGraph)
 {
-    std::function<void()> handler;
     {
         std::lock_guard lock(m_mutex);
         if (stopGraph)
             m_running = false;
-        handler = m_handler;
     }
-    if (handler)
-        handler();
+    // At once, on the calling thread.
+    emit configurationChanged();
 }
 
 bool FakeAudioInput::isOpen() const

@@ -34,7 +34,7 @@ public:
     bool deliverInt16(
         const std::vector<qint16>& interleaved, double sampleRate = 16000, quint32 channels = 1);
     bool deliverFloat(const std::vector<float>& interleaved, double sampleRate, quint32 channels);
-    // Stops the newest stream and calls its configuration-change handler.
+    // Stops the newest stream and signals its configuration change.
     void changeConfiguration(bool stopGraph = true);
 
     int graphsMade() const;
@@ -57,6 +57,7 @@ private:
 
 class FakeAudioInput final : public AudioInput
 {
+    Q_OBJECT
 public:
     FakeAudioInput(std::shared_ptr<FakeAudioSystem> system, AudioFormat format);
 
@@ -67,7 +68,6 @@ public:
     void stop() override;
     void close() override;
     bool isRunning() const override;
-    void setConfigurationChangeHandler(std::function<void()> handler) override;
     void shortenBuffers() override;
 
     bool deliver(const AudioBufferView& buffer);
@@ -83,7 +83,6 @@ private:
     // Held while the callback runs, so close() waits for it as a real stream does.
     mutable std::recursive_mutex m_mutex;
     Callback m_callback;
-    std::function<void()> m_handler;
     bool m_running = false;
     int m_starts = 0;
     bool m_shortened = false;

@@ -2,10 +2,8 @@
 
 #include "platform/SystemAudioTap.h"
 
-#include <map>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 namespace lumavert {
 
@@ -14,6 +12,7 @@ namespace lumavert {
 class FakeSystemAudio final : public SystemAudio,
                               public std::enable_shared_from_this<FakeSystemAudio>
 {
+    Q_OBJECT
 public:
     class Tap final : public SystemAudioTap
     {
@@ -61,30 +60,11 @@ public:
         ++m_tapsMade;
         return std::make_unique<Tap>(shared_from_this());
     }
-    ObserverId observeDefaultOutput(std::function<void()> observer) override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (m_refuseObservers)
-            return 0;
-        m_observers[++m_nextObserver] = std::move(observer);
-        return m_nextObserver;
-    }
-    void removeObserver(ObserverId id) override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_observers.erase(id);
-    }
-
     // Every start from now on fails so, until cleared with none.
     void refuseStarts(std::optional<SystemAudioTap::Failure> failure)
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_refusal = failure;
-    }
-    void refuseObservers(bool refuse)
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_refuseObservers = refuse;
     }
     // Feeds the running tap's handler as its thread would. False when no tap runs.
     bool deliver(const AudioBufferView& buffer)
@@ -95,17 +75,8 @@ public:
         m_running->m_handler(buffer);
         return true;
     }
-    void changeDefaultOutput()
-    {
-        std::vector<std::function<void()>> observers;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            for (const auto& [id, observer] : m_observers)
-                observers.push_back(observer);
-        }
-        for (const auto& observer : observers)
-            observer();
-    }
+    // Signalled at once, on the calling thread.
+    void changeDefaultOutput() { emit defaultOutputChanged(); }
 
     bool running() const
     {
@@ -127,11 +98,8 @@ public:
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         return m_stops;
     }
-    int observers() const
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        return int(m_observers.size());
-    }
+    // Receivers connected to the default output's changes.
+    int observers() const { return receivers(SIGNAL(defaultOutputChanged())); }
 
 private:
     FakeSystemAudio() = default;
@@ -139,13 +107,10 @@ private:
     // Recursive: a handler may stop its own tap.
     mutable std::recursive_mutex m_mutex;
     std::optional<SystemAudioTap::Failure> m_refusal;
-    bool m_refuseObservers = false;
     Tap* m_running = nullptr;
     int m_tapsMade = 0;
     int m_startAttempts = 0;
     int m_stops = 0;
-    ObserverId m_nextObserver = 0;
-    std::map<ObserverId, std::function<void()>> m_observers;
 };
 
 } // namespace lumavert

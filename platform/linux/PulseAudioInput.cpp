@@ -26,7 +26,6 @@ PulseAudioInput::PulseAudioInput(std::shared_ptr<PulseConnection> connection)
 
 PulseAudioInput::~PulseAudioInput()
 {
-    setConfigurationChangeHandler({});
     close();
     if (m_defaultObserver)
         m_connection->removeObserver(m_defaultObserver);
@@ -69,7 +68,7 @@ AudioFormat PulseAudioInput::inputFormat()
     if (!m_defaultObserver) {
         m_defaultObserver = m_connection->observeDefaultSource([this](const QString& name) {
             if (name != m_source && m_running)
-                configurationChanged();
+                announceConfigurationChange();
         });
     }
     return captureFormat();
@@ -218,13 +217,7 @@ void PulseAudioInput::releaseStream()
     m_connected = false;
 }
 
-void PulseAudioInput::setConfigurationChangeHandler(std::function<void()> handler)
-{
-    std::lock_guard lock(m_handler->mutex);
-    m_handler->call = std::move(handler);
-}
-
-void PulseAudioInput::configurationChanged()
+void PulseAudioInput::announceConfigurationChange()
 {
     // On the event thread with its lock held: stop here, tell the owner elsewhere.
     m_running = false;
@@ -238,14 +231,10 @@ void PulseAudioInput::configurationChanged()
     auto* application = QCoreApplication::instance();
     if (!application)
         return;
-    postTo(application, [shared = m_handler] {
-        std::function<void()> handler;
-        {
-            std::lock_guard lock(shared->mutex);
-            handler = shared->call;
-        }
-        if (handler)
-            handler();
+    // Weak: the announcement may outlive the graph, which may go on the main thread.
+    postTo(application, [weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            emit self->configurationChanged();
     });
 }
 
@@ -283,7 +272,7 @@ void PulseAudioInput::streamState(pa_stream* stream, void* self)
     const auto state = pa_stream_get_state(stream);
     // The source went away (the stream may not move), or the server dropped it.
     if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && input->m_connected)
-        input->configurationChanged();
+        input->announceConfigurationChange();
 }
 
 } // namespace lumavert

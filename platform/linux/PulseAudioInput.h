@@ -12,9 +12,11 @@ namespace lumavert {
 // converts). It reaches the server only between start and close, so an idle, prepared input is
 // no recording. The stream is bound to the source that was the default when its format was read:
 // when that source goes away or another becomes the default, the stream stops and announces a
-// configuration change, and the capture engine builds a new one.
-class PulseAudioInput final : public AudioInput
+// configuration change, and the capture engine builds a new one. Only one made shared announces.
+class PulseAudioInput final : public AudioInput,
+                              public std::enable_shared_from_this<PulseAudioInput>
 {
+    Q_OBJECT
 public:
     explicit PulseAudioInput(
         std::shared_ptr<PulseConnection> connection = PulseConnection::shared());
@@ -28,7 +30,6 @@ public:
     void close() override;
     bool isRunning() const override;
     void shortenBuffers() override;
-    void setConfigurationChangeHandler(std::function<void()> handler) override;
 
     // The source this stream records from (empty before the format was read).
     QString sourceName() const;
@@ -37,7 +38,7 @@ public:
 
 private:
     tl::expected<void, QString> connectStream(bool corked);
-    void configurationChanged();
+    void announceConfigurationChange();
     void releaseStream();
 
     static void streamRead(pa_stream* stream, size_t bytes, void* self);
@@ -56,14 +57,6 @@ private:
     std::atomic<bool> m_running { false };
     bool m_announced = false;
     PulseConnection::ObserverId m_defaultObserver = 0;
-
-    // Shared with announcements still queued to the main thread, which may outlive the graph.
-    struct Handler
-    {
-        std::mutex mutex;
-        std::function<void()> call;
-    };
-    std::shared_ptr<Handler> m_handler = std::make_shared<Handler>();
 };
 
 } // namespace lumavert

@@ -1,4 +1,7 @@
 #include "platform/linux/PulseSystemAudio.h"
+#include "core/base/HandOver.h"
+
+#include <QMetaMethod>
 
 namespace lumavert {
 namespace {
@@ -157,23 +160,29 @@ PulseSystemAudio::PulseSystemAudio(std::shared_ptr<PulseConnection> connection)
 {
 }
 
+PulseSystemAudio::~PulseSystemAudio()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_observer)
+        m_connection->removeObserver(m_observer);
+}
+
 std::unique_ptr<SystemAudioTap> PulseSystemAudio::makeTap()
 {
     return std::make_unique<PulseSystemAudioTap>(m_connection);
 }
 
-SystemAudio::ObserverId PulseSystemAudio::observeDefaultOutput(std::function<void()> observer)
+void PulseSystemAudio::connectNotify(const QMetaMethod& signal)
 {
-    if (!m_connection->ensureConnected())
-        return 0;
-    return m_connection->observeDefaultSink(
-        [observer = std::move(observer)](const QString&) { observer(); });
-}
-
-void PulseSystemAudio::removeObserver(ObserverId id)
-{
-    if (id)
-        m_connection->removeObserver(id);
+    if (signal != QMetaMethod::fromSignal(&SystemAudio::defaultOutputChanged))
+        return;
+    // Held throughout, so that two first connections on two threads set up one observer.
+    std::lock_guard lock(m_mutex);
+    if (m_observer || !m_connection->ensureConnected())
+        return;
+    // The observer runs on the server's event thread; receivers hear it on this object's own.
+    m_observer = m_connection->observeDefaultSink(
+        [this](const QString&) { postTo(this, [this] { emit defaultOutputChanged(); }); });
 }
 
 } // namespace lumavert

@@ -6,6 +6,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <memory>
+#include <mutex>
 
 namespace lumavert {
 
@@ -36,16 +37,22 @@ private:
 
 class PulseSystemAudio final : public SystemAudio
 {
+    Q_OBJECT
 public:
     explicit PulseSystemAudio(
         std::shared_ptr<PulseConnection> connection = PulseConnection::shared());
+    ~PulseSystemAudio() override;
 
     std::unique_ptr<SystemAudioTap> makeTap() override;
-    ObserverId observeDefaultOutput(std::function<void()> observer) override;
-    void removeObserver(ObserverId id) override;
+
+protected:
+    // The default sink is followed from the first connection made while the server is reached.
+    void connectNotify(const QMetaMethod& signal) override;
 
 private:
     std::shared_ptr<PulseConnection> m_connection;
+    std::mutex m_mutex;
+    PulseConnection::ObserverId m_observer = 0;
 };
 
 } // namespace lumavert

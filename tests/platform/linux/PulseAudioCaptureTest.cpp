@@ -6,11 +6,13 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
@@ -263,6 +265,55 @@ TEST_F(PulseAudioCaptureTest, AStreamComesBackToItsAskedBuffersAfterTheFirst)
     ASSERT_GE(blocks.size(), 10u);
     for (const quint32 length : blocks)
         EXPECT_NEAR(double(length), double(asked), 16.0);
+}
+
+// A new default source stops the stream and tells every receiver on the main thread; a stream
+// dropped before the news is handed over tells no one.
+TEST_F(PulseAudioCaptureTest, ANewDefaultSourceStopsTheStreamAndIsToldOnTheMainThread)
+{
+    loadModule({ "module-null-source", "source_name=lumavert_other" });
+    auto input = std::make_shared<PulseAudioInput>(m_connection);
+    ASSERT_EQ(input->inputFormat(), PulseAudioInput::captureFormat());
+    ASSERT_TRUE(input->open(PulseAudioInput::captureFormat(), 320, [](const AudioBufferView&) {}));
+    ASSERT_TRUE(input->start());
+    int first = 0;
+    int second = 0;
+    bool onMainThread = true;
+    QObject::connect(input.get(), &AudioInput::configurationChanged, input.get(), [&] {
+        ++first;
+        onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+    });
+    QObject::connect(
+        input.get(), &AudioInput::configurationChanged, input.get(), [&] { ++second; });
+    pactl({ "set-default-source", "lumavert_other" });
+    ASSERT_TRUE(test::spinUntil([&] { return first == 1; }));
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(onMainThread);
+    EXPECT_FALSE(input->isRunning());
+    input.reset();
+    ASSERT_EQ(m_devices->setDefaultInputDevice(*m_mic), 0);
+
+    // The news is queued on the server's thread while this thread is busy, then the stream goes.
+    auto dropped = std::make_shared<PulseAudioInput>(m_connection);
+    ASSERT_EQ(dropped->inputFormat(), PulseAudioInput::captureFormat());
+    ASSERT_TRUE(
+        dropped->open(PulseAudioInput::captureFormat(), 320, [](const AudioBufferView&) {}));
+    ASSERT_TRUE(dropped->start());
+    int late = 0;
+    QObject::connect(
+        dropped.get(), &AudioInput::configurationChanged, dropped.get(), [&] { ++late; },
+        Qt::DirectConnection);
+    pactl({ "set-default-source", "lumavert_other" });
+    // No events processed here: the announcement stays queued.
+    QDeadlineTimer deadline(5000);
+    while (dropped->isRunning() && !deadline.hasExpired())
+        QThread::msleep(10);
+    ASSERT_FALSE(dropped->isRunning());
+    // Waits, under the server's lock, for the announcement to be queued.
+    dropped.reset();
+    test::spinUntil([] { return false; }, 300);
+    EXPECT_EQ(late, 0);
+    ASSERT_EQ(m_devices->setDefaultInputDevice(*m_mic), 0);
 }
 
 // The waits on the server are woken by its answers; one that never comes ends at the deadline.

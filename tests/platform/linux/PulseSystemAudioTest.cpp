@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -199,9 +200,13 @@ TEST(PulseRecordDates, DateEachBufferByItsFirstFrameAndNeverGoBack)
 TEST_F(PulseSystemAudioTest, ANewDefaultSinkIsAnnouncedAndTheNextTapFollowsIt)
 {
     PulseSystemAudio audio(m_connection);
-    std::atomic<int> changes = 0;
-    const auto id = audio.observeDefaultOutput([&] { ++changes; });
-    ASSERT_NE(id, 0);
+    int changes = 0;
+    bool onMainThread = true;
+    auto receiver = std::make_unique<QObject>();
+    QObject::connect(&audio, &SystemAudio::defaultOutputChanged, receiver.get(), [&] {
+        ++changes;
+        onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+    });
     bool ok = false;
     m_modules.append(pactl({ "load-module", "module-null-sink", "sink_name=lumavert_other" }, &ok));
     ASSERT_TRUE(ok);
@@ -209,11 +214,12 @@ TEST_F(PulseSystemAudioTest, ANewDefaultSinkIsAnnouncedAndTheNextTapFollowsIt)
     EXPECT_EQ(changes, 0);
     pactl({ "set-default-sink", "lumavert_other" });
     ASSERT_TRUE(test::spinUntil([&] { return changes == 1; }));
+    EXPECT_TRUE(onMainThread);
     auto tap = audio.makeTap();
     ASSERT_TRUE(tap->start([](const AudioBufferView&) {}).has_value());
     EXPECT_EQ(static_cast<PulseSystemAudioTap&>(*tap).monitorName(), "lumavert_other.monitor");
     tap->stop();
-    audio.removeObserver(id);
+    receiver.reset();
     pactl({ "set-default-sink", "lumavert_null" });
     test::spinUntil([] { return false; }, 200);
     EXPECT_EQ(changes, 1);
