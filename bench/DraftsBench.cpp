@@ -14,7 +14,6 @@
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/support/TestSupport.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQuickItem>
@@ -35,24 +34,13 @@ namespace {
 
 using lumavert::bench::loadAverage;
 using lumavert::bench::percentile;
+using lumavert::bench::residentMiB;
 
 using SteadyClock = std::chrono::steady_clock;
 
 double msSince(SteadyClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
 }
 
 void report(const char* what, const std::vector<double>& samples)
