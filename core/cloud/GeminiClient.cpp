@@ -267,7 +267,9 @@ QNetworkRequest GeminiClient::makeRequest(const QUrl& url, double idleSeconds, b
         if (const std::shared_ptr<KeyAhead> read = std::exchange(m_keyAhead, nullptr)) {
             std::lock_guard lock(read->mutex);
             taken = read->read && read->fresh();
-            ahead = std::exchange(read->key, std::nullopt);
+            // A stale key stays with its holder, which wipes it.
+            if (taken)
+                ahead = std::exchange(read->key, std::nullopt);
         }
         if (auto key = taken ? std::move(ahead) : (m_apiKey ? m_apiKey() : std::nullopt)) {
             request.setRawHeader(kKeyHeader, key->toUtf8());
