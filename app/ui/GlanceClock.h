@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -8,7 +9,9 @@ namespace lumavert {
 
 // A repeating timer for views that step a picture a few times a second. QML's Timer rides the
 // animation clock, which wakes the process sixty times a second for as long as any one runs;
-// this one wakes only when it fires.
+// this one wakes only when it fires. Running clocks of one interval share one timer, so the
+// island, the recorder card and any other picture of that rate step in the same wake-up and
+// their windows draw side by side, not each on a wake-up of its own.
 class GlanceClock : public QObject
 {
     Q_OBJECT
@@ -18,11 +21,15 @@ class GlanceClock : public QObject
 
 public:
     explicit GlanceClock(QObject* parent = nullptr);
+    ~GlanceClock() override;
 
-    int interval() const { return m_timer.interval(); }
+    int interval() const { return m_interval; }
     void setInterval(int ms);
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return m_running; }
     void setRunning(bool running);
+
+    // How many timers the running clocks use between them, for tests.
+    static int beatsInUse();
 
 signals:
     void triggered();
@@ -30,7 +37,13 @@ signals:
     void runningChanged();
 
 private:
-    QTimer m_timer;
+    void join();
+    void leave();
+
+    int m_interval = 1000;
+    bool m_running = false;
+    QPointer<QTimer> m_beat;
+    QMetaObject::Connection m_step;
 };
 
 } // namespace lumavert
