@@ -638,6 +638,10 @@ void MeetingsPageModel::setRecording(const std::optional<QDateTime>& since)
 
 void MeetingsPageModel::setLevels(double mic, double system, bool capturingSystemAudio)
 {
+    // The meter gives both tracks on each tick, one at a time; a repeat is no news.
+    if (mic == m_micLevel && system == m_systemLevel
+        && capturingSystemAudio == m_capturingSystemAudio)
+        return;
     m_micLevel = mic;
     m_systemLevel = system;
     m_capturingSystemAudio = capturingSystemAudio;

@@ -16,16 +16,48 @@ CardBackground {
     // The dot breathes on a clock at a rate the eye still reads as smooth: an animation would
     // draw the whole window sixty times a second for as long as the meeting runs. Nothing steps
     // while the card or its window is hidden.
-    property int frameInterval: 66
+    property int frameInterval: 100
     // Where the dot is in its 1.8-s breath, from 0 to 1.
     property real breath: 0
     readonly property bool onScreen: card.visible && card.Window.visibility !== Window.Hidden
         && card.Window.visibility !== Window.Minimized
+    // The levels and the time as drawn. While the dot breathes they are read on its steps, so a
+    // level that comes between two steps costs no frame of its own.
+    property real micShown: 0
+    property real systemShown: 0
+    function follow() {
+        if (!card.model)
+            return
+        card.micShown = card.model.micLevel
+        card.systemShown = card.model.systemLevel
+        clock.text = card.model.elapsedText()
+    }
+    onModelChanged: follow()
+    Component.onCompleted: follow()
+
     GlanceClock {
+        id: frameClock
         objectName: "recorderFrameClock"
         interval: card.frameInterval
         running: card.onScreen && !Theme.reduceMotion
-        onTriggered: card.breath = (card.breath + interval / 1800) % 1
+        onTriggered: {
+            card.breath = (card.breath + interval / 1800) % 1
+            card.follow()
+        }
+        // Back on screen, the levels and the time are right at once.
+        onRunningChanged: if (running) card.follow()
+    }
+    // A still dot: the levels show as they come, the time once a second.
+    GlanceClock {
+        interval: 1000
+        running: card.onScreen && !frameClock.running
+        onTriggered: card.follow()
+        onRunningChanged: if (running) card.follow()
+    }
+    Connections {
+        target: card.model
+        enabled: card.onScreen && !frameClock.running
+        function onLevelsChanged() { card.follow() }
     }
 
     Item {
@@ -66,29 +98,22 @@ CardBackground {
             Text {
                 id: clock
                 objectName: "elapsed"
-                text: card.model ? card.model.elapsedText() : "0:00"
+                text: "0:00"
                 textFormat: Text.PlainText
                 font: Typography.sized(26, Font.DemiBold)
                 color: Tokens.ink
-                GlanceClock {
-                    interval: 1000
-                    running: card.onScreen
-                    onTriggered: clock.text = card.model.elapsedText()
-                    // Back on screen, the time is right at once.
-                    onRunningChanged: if (running && card.model) clock.text = card.model.elapsedText()
-                }
             }
             Row {
                 spacing: 16
                 LevelMeter {
                     label: "You"
-                    level: card.model ? card.model.micLevel : 0
+                    level: card.micShown
                 }
                 LevelMeter {
                     objectName: "callMeter"
                     visible: !!(card.model && card.model.capturingSystemAudio)
                     label: "Call"
-                    level: card.model ? card.model.systemLevel : 0
+                    level: card.systemShown
                 }
                 Text {
                     objectName: "allowCallAudio"

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace lumavert {
 namespace {
@@ -193,8 +194,8 @@ TEST_F(MeetingsPageViewTest, ListDetailTabsAndSheetDrawInBothAppearancesWithoutW
 }
 
 // The recorder card stays up for the whole meeting: its dot and its meters move at a rate the eye
-// reads, not at the display's sixty frames a second, and nothing of it moves while its window is
-// hidden.
+// reads, not at the display's sixty frames a second, the meters on the dot's steps rather than in
+// frames of their own, and nothing of it moves, nor is fed, while its window is hidden.
 TEST_F(MeetingsPageViewTest, TheRecorderCardMovesAtAGlanceRateAndNotAtAllWhileHidden)
 {
     auto h = harness();
@@ -202,12 +203,18 @@ TEST_F(MeetingsPageViewTest, TheRecorderCardMovesAtAGlanceRateAndNotAtAllWhileHi
     h.settle();
     QQuickWindow& window = h.window();
 
-    // Levels ten times a second, as the meeting's meter gives them.
+    // Levels about as often as the meeting's meter gives them, out of step with the dot.
     QTimer meter;
     bool loud = false;
+    // A meter that moves as the level comes draws a frame of its own between two of the dot's.
+    std::unique_ptr<QSignalSpy> callMoves;
+    int movedAsFed = 0;
     QObject::connect(&meter, &QTimer::timeout, &meter, [&] {
         loud = !loud;
+        const qsizetype moves = callMoves ? callMoves->count() : 0;
         model->setLevels(loud ? 0.8 : 0.1, loud ? 0.1 : 0.8, true);
+        if (callMoves && callMoves->count() != moves)
+            ++movedAsFed;
     });
     model->setRecording(clock.now().addSecs(-65));
     h.settle();
@@ -215,27 +222,48 @@ TEST_F(MeetingsPageViewTest, TheRecorderCardMovesAtAGlanceRateAndNotAtAllWhileHi
     QQuickItem* card = h.find(QStringLiteral("recorderCard"));
     QObject* frameClock = card->findChild<QObject*>(QStringLiteral("recorderFrameClock"));
     QQuickItem* dot = h.find(QStringLiteral("recorderDot"));
-    meter.start(100);
+    meter.start(70);
     test::spinUntil([] { return false; }, 300);
     QSet<double> opacities;
     if (dot)
         QObject::connect(
             dot, &QQuickItem::opacityChanged, dot, [&] { opacities << dot->opacity(); });
+    QQuickItem* callMeter = h.find(QStringLiteral("callMeter"));
+    if (callMeter)
+        callMoves = std::make_unique<QSignalSpy>(callMeter,
+            callMeter->metaObject()
+                ->property(callMeter->metaObject()->indexOfProperty("level"))
+                .notifySignal());
+    QSet<double> callLevels;
+    const auto readCall = [&] {
+        if (callMeter)
+            callLevels << callMeter->property("level").toDouble();
+    };
     QElapsedTimer elapsed;
     elapsed.start();
-    test::spinUntil([] { return false; }, 1000);
+    for (int i = 0; i < 20; ++i) {
+        test::spinUntil([] { return false; }, 50);
+        readCall();
+    }
     EXPECT_GT(opacities.size(), 3) << "the dot did not breathe";
+    EXPECT_EQ(callLevels.size(), 2) << "the call's meter did not follow";
     // A busy machine draws fewer steps, never more: sixty a second is the animation clock's.
     const double steps = double(elapsed.elapsed()) / card->property("frameInterval").toDouble();
     EXPECT_LE(opacities.size(), steps + 4);
+    EXPECT_EQ(movedAsFed, 0) << "the meter drew between the dot's steps";
 
-    ASSERT_TRUE(frameClock && dot);
+    ASSERT_TRUE(frameClock && dot && callMeter);
     window.hide();
     h.settle();
     EXPECT_FALSE(frameClock->property("running").toBool());
     opacities.clear();
-    test::spinUntil([] { return false; }, 300);
+    callLevels.clear();
+    for (int i = 0; i < 6; ++i) {
+        test::spinUntil([] { return false; }, 50);
+        readCall();
+    }
     EXPECT_TRUE(opacities.isEmpty());
+    EXPECT_EQ(callLevels.size(), 1) << "the hidden meter was fed";
     meter.stop();
     model->setRecording(std::nullopt);
     expectNoWarnings();
