@@ -30,13 +30,26 @@ Item {
     readonly property color coral: Qt.rgba(1, 117 / 255, 109 / 255, 1)
     readonly property bool moving: !Theme.reduceMotion && !island.snapshotMode
 
-    // The pulse and the bars move on one clock at a rate the eye still reads as smooth: each step
-    // is a frame of the pill's window, and an animation would draw sixty a second for as long as
-    // the meeting runs. Nothing steps while the island or its window is hidden.
-    property int frameInterval: 66
+    // The pulse, the bars and the texts move on one clock at a rate the eye still reads as
+    // live: each step is a frame of the pill's window, and an animation would draw sixty a second
+    // for as long as the meeting runs. The levels come ten times a second, so the bars could not
+    // move faster. Nothing steps while the island or its window is hidden.
+    property int frameInterval: 100
     // Where the halo is in its 1.6-s swell, from 0 to 1.
     property real pulsePhase: 0
     property var pendingHeights: null
+    property bool textsPending: false
+    function step() {
+        if (island.pendingHeights) {
+            island.barHeights = island.pendingHeights
+            island.pendingHeights = null
+        }
+        if (island.textsPending) {
+            island.textsPending = false
+            island.followClockNow()
+            island.followLinesNow()
+        }
+    }
     readonly property bool onScreen: island.visible && island.Window.visibility !== Window.Hidden
         && island.Window.visibility !== Window.Minimized
     GlanceClock {
@@ -46,15 +59,9 @@ Item {
         running: island.moving && island.onScreen
         onTriggered: {
             island.pulsePhase = (island.pulsePhase + interval / 1600) % 1
-            if (island.pendingHeights) {
-                island.barHeights = island.pendingHeights
-                island.pendingHeights = null
-            }
+            island.step()
         }
-        onRunningChanged: if (!running && island.pendingHeights) {
-            island.barHeights = island.pendingHeights
-            island.pendingHeights = null
-        }
+        onRunningChanged: if (!running) island.step()
     }
 
     function follow() {
@@ -69,11 +76,24 @@ Item {
         island.label = state.accessibilityLabel
         island.curve = state.openCurve
     }
+    // While the clock runs the texts change on its next step, in the same frame as the pulse.
     function followClock() {
+        if (frameClock.running)
+            island.textsPending = true
+        else
+            followClockNow()
+    }
+    function followLines() {
+        if (frameClock.running)
+            island.textsPending = true
+        else
+            followLinesNow()
+    }
+    function followClockNow() {
         if (island.island)
             island.clockText = island.island.clockText
     }
-    function followLines() {
+    function followLinesNow() {
         const state = island.island
         if (!state)
             return
@@ -90,7 +110,13 @@ Item {
         else
             island.barHeights = island.island.barHeights
     }
-    function followAll() { follow(); followClock(); followLines(); followLevel() }
+    function followAll() {
+        follow()
+        followClockNow()
+        followLinesNow()
+        island.barHeights = island.island ? island.island.barHeights : island.barHeights
+        island.pendingHeights = null
+    }
     Connections {
         target: island.island
         function onChanged() { island.follow() }
