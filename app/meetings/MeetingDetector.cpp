@@ -155,8 +155,6 @@ QCoro::Task<std::optional<MeetingDetector::Heard>> MeetingDetector::identifyCall
 {
     QPointer self(this);
     const std::shared_ptr<Workspace> workspace = m_services.workspace;
-    const auto frontmost = workspace->frontmostApplication();
-    const QString frontmostID = frontmost ? frontmost->bundleIdentifier : QString();
     for (const MicActivity::Process& process : processes) {
         const auto match = CallApps::match(process.bundleID);
         if (!match)
@@ -171,8 +169,13 @@ QCoro::Task<std::optional<MeetingDetector::Heard>> MeetingDetector::identifyCall
             co_return std::nullopt;
         if (!title)
             continue;
-        if (browser == QLatin1String(frontmostOnlyBrowser) && frontmostID != browser)
-            continue;
+        // Asked only here: naming the front window reads its process's files, and a native
+        // call, the common case, never needs it.
+        if (browser == QLatin1String(frontmostOnlyBrowser)) {
+            const auto frontmost = workspace->frontmostApplication();
+            if (!frontmost || frontmost->bundleIdentifier != browser)
+                continue;
+        }
         if (const auto named = m_namedCalls.constFind(browser); named != m_namedCalls.cend())
             co_return Heard { browser, *named };
         const auto service = title->isEmpty() ? std::nullopt : CallApps::meetingName(*title);
