@@ -33,6 +33,7 @@
 #include "app/shell/WritingToolsWiring.h"
 #include "app/transcribe/TranscribeNavigator.h"
 #include "app/ui/StartupTrace.h"
+#include "app/ui/Typography.h"
 #include "app/updates/Updater.h"
 #include "app/writing/WritingToolsController.h"
 #include "core/base/HandOver.h"
@@ -336,6 +337,9 @@ void AppDelegate::applicationDidFinishLaunching()
         if (loginItem->status() == LoginItem::Status::enabled)
             (void)loginItem->unregisterItem();
     }
+
+    // Beside the status item and the services, before the first view's text needs it.
+    Typography::readFamiliesAhead();
 
     // First, so that the icon is in the panel while the rest is made; its menu fills in as the
     // features it offers are wired.
