@@ -338,9 +338,6 @@ void AppDelegate::applicationDidFinishLaunching()
             (void)loginItem->unregisterItem();
     }
 
-    // Beside the status item and the services, before the first view's text needs it.
-    Typography::readFamiliesAhead();
-
     // First, so that the icon is in the panel while the rest is made; its menu fills in as the
     // features it offers are wired.
     if (m_options.showStatusItem) {
@@ -348,6 +345,10 @@ void AppDelegate::applicationDidFinishLaunching()
             TrayWiring::Parts { &m_clock, &m_dictationController, m_options.startUpdater });
         follow(*m_tray);
     }
+
+    // After the status item, whose menu would wait for it; beside the services, before the first
+    // view's text needs it.
+    Typography::readFamiliesAhead();
 
     // The windows' icon, after the status item: finding it searches every icon folder. A
     // person's launch draws the main window first; the window takes the icon when it comes.
