@@ -164,6 +164,7 @@ Item {
                             required property string draftId
                             required property string title
                             required property bool pinned
+                            objectName: "recentDraft_" + index
                             visible: index < 8
                             height: visible ? implicitHeight : 0
                             text: (pinned ? "📌 " : "") + title
