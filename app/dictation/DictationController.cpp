@@ -38,6 +38,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <utility>
+
 namespace lumavert {
 namespace {
 
@@ -149,10 +151,14 @@ void DictationController::start(bool openMainWindow)
     if (m_options.pill) {
         m_options.pill->setShowsTranscript(settings.pillShowsTranscript());
         showPill(DictationPill::State::idleDot, {});
-        m_options.pill->present();
+        // The window a person launched the application for draws first.
+        m_pillHeld = openMainWindow;
+        if (!m_pillHeld)
+            m_options.pill->present();
     }
-    // First screen.
-    if (!apiKey() && !settings.hasCompletedOnboarding()) {
+    // First screen. The keyring is read only when onboarding could be due.
+    if (!settings.hasCompletedOnboarding() && !apiKey()) {
+        presentHeldPill();
         showOnboarding();
         explainNotReady();
         return;
@@ -163,8 +169,15 @@ void DictationController::start(bool openMainWindow)
             openMain(MainSection::dictation);
         return;
     }
+    presentHeldPill();
     showOnboarding();
     explainNotReady();
+}
+
+void DictationController::presentHeldPill()
+{
+    if (std::exchange(m_pillHeld, false) && m_options.pill)
+        m_options.pill->present();
 }
 
 void DictationController::configureEngine()
@@ -483,6 +496,9 @@ void DictationController::showPill(
     m_pillState = state;
     if (!m_options.pill)
         return;
+    // A press, a notice or a meeting before the main window has drawn: the pill shows it.
+    if (!isResting(state) || m_meetingSince)
+        presentHeldPill();
     if (state == DictationPill::State::idleDot && m_meetingSince) {
         m_options.pill->showMeeting(*m_meetingSince);
         return;
@@ -936,6 +952,7 @@ void DictationController::showCelebration(
     const QString& text, const QString& symbol, std::optional<PillAction> action)
 {
     m_pillState = DictationPill::State::celebration;
+    presentHeldPill();
     if (m_options.pill)
         m_options.pill->showCelebration(text, symbol, action);
 }

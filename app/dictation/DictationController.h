@@ -127,7 +127,11 @@ public:
     void setMeetingSince(const std::optional<QDateTime>& since);
     Clock& clock() const { return m_clock; }
 
+    // With `openMainWindow`, the main window is asked for before the pill is put on screen:
+    // the pill waits for presentHeldPill(), or for the first thing it has to show.
     void start(bool openMainWindow) override;
+    // Puts the pill held by start() on screen; nothing when none is held.
+    void presentHeldPill();
     // Starts the talk key once the key and permissions are in place, and says how ready it is.
     void refreshReadiness();
     void openMain(MainSection section) override;
@@ -311,6 +315,7 @@ private:
     std::optional<qint64> m_hintUntilMs;
     CancelToken m_noticeTasks;
     bool m_engineActive = false;
+    bool m_pillHeld = false;
     int m_consecutiveSilentSessions = 0;
 };
 

@@ -36,10 +36,13 @@ HudPill::HudPill(
     PillHUDController& hud, Clock& clock, RestingPill::InputsReader inputs, QObject* parent)
     : HudPill(hud, parent)
 {
-    // One engine for every window: the pill's window is made anew for each dictation.
+    // One engine for every window: the pill's window is made anew for each dictation. It is
+    // made with the first window's view, so that nothing of it is built before the pill shows.
     m_hud.setContentFactory(
-        [this, &clock, inputs = std::move(inputs), engine = PillContent::makeEngine()](
-            PillWindow& window, PillModel& model) {
+        [this, &clock, inputs = std::move(inputs), engine = std::shared_ptr<QQmlEngine>()](
+            PillWindow& window, PillModel& model) mutable {
+            if (!engine)
+                engine = PillContent::makeEngine();
             if (PillContent* content = PillContent::fill(window, model, clock, inputs, engine))
                 content->setMeetingIslandSource(m_islandSource);
         });

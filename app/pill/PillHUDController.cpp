@@ -29,6 +29,12 @@ std::unique_ptr<PillWindow> PillHUDController::makePanel()
 void PillHUDController::setContentFactory(ContentFactory factory)
 {
     m_contentFactory = std::move(factory);
+    if (m_orderedFront)
+        fillPanel();
+}
+
+void PillHUDController::fillPanel()
+{
     // The window made before there was a factory would stay empty until the pill turns active.
     if (m_panel && !m_panelFilled && m_contentFactory) {
         m_contentFactory(*m_panel, m_model);
@@ -72,6 +78,7 @@ void PillHUDController::reposition()
 void PillHUDController::orderFront()
 {
     m_orderedFront = true;
+    fillPanel();
     followVisibility();
 }
 

@@ -37,13 +37,15 @@ public:
     void reposition();
     // Puts the window on screen, without taking the focus. From then on it is mapped in every
     // state but hidden: an unmapped window is the only one a desktop without a compositor
-    // does not paint as a dark box, and the only one that cannot catch a click.
+    // does not paint as a dark box, and the only one that cannot catch a click. The window
+    // made before is filled here, when it was not yet.
     void orderFront();
     bool isOrderedFront() const { return m_orderedFront; }
     // Builds a window around the model; it neither places nor shows it.
     std::unique_ptr<PillWindow> makePanel();
 
-    // Also fills the window that exists already, so the pill shows from the start.
+    // Also fills the window that exists already once it is ordered front, so the pill shows
+    // from the start without its view being built before then.
     void setContentFactory(ContentFactory factory);
     void setDesktopReader(DesktopReader reader) { m_desktopReader = std::move(reader); }
 
@@ -54,6 +56,7 @@ private:
     void stateDidChange();
     void rebuildPanel();
     void followVisibility();
+    void fillPanel();
 
     std::shared_ptr<Workspace> m_workspace;
     PillModel m_model;

@@ -33,6 +33,7 @@
 #include "app/shell/WritingToolsWiring.h"
 #include "app/transcribe/TranscribeNavigator.h"
 #include "app/ui/StartupTrace.h"
+#include "app/ui/Typography.h"
 #include "app/updates/Updater.h"
 #include "app/writing/WritingToolsController.h"
 #include "core/base/HandOver.h"
@@ -345,8 +346,16 @@ void AppDelegate::applicationDidFinishLaunching()
         follow(*m_tray);
     }
 
-    // The windows' icon, after the status item: finding it searches every icon folder.
-    AppIcon::install(AppIdentity::isDevBuild());
+    // After the status item, whose menu would wait for it; beside the services, before the first
+    // view's text needs it.
+    Typography::readFamiliesAhead();
+
+    // The windows' icon, after the status item: finding it searches every icon folder. A
+    // person's launch draws the main window first; the window takes the icon when it comes.
+    const bool mainWindowFirst = m_userLaunch && m_pendingLaunchURLs.isEmpty()
+        && m_pendingFiles.isEmpty() && !m_shortcutOptions.waiting();
+    if (!mainWindowFirst)
+        AppIcon::install(AppIdentity::isDevBuild());
 
     // Files written by older builds, or before the folders were private, become the user's alone.
     (void)runInPool([root = AppIdentity::dataRoot()] {
@@ -378,8 +387,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     StartupTrace::mark("status item");
-    controller->start(m_userLaunch && m_pendingLaunchURLs.isEmpty() && m_pendingFiles.isEmpty()
-        && !m_shortcutOptions.waiting());
+    controller->start(mainWindowFirst);
     m_dictationController = std::move(controller);
     if (m_dictation)
         connect(m_dictation, &DictationController::otherPillActionRequested, this,
@@ -420,6 +428,16 @@ void AppDelegate::applicationDidFinishLaunching()
     m_library->wireInsights(meetings(), m_dictationWindows.get());
     if (m_dictationWindows)
         m_dictationWindows->finishLaunching();
+    if (mainWindowFirst) {
+        const MainWindowController* main
+            = m_dictationWindows ? m_dictationWindows->mainWindow() : nullptr;
+        if (main && main->window())
+            connect(
+                m_dictationWindows.get(), &ShellWindows::mainWindowDrawn, this,
+                [] { AppIcon::install(AppIdentity::isDevBuild()); }, Qt::SingleShotConnection);
+        else
+            AppIcon::install(AppIdentity::isDevBuild());
+    }
 
     StartupTrace::mark("pages");
     if (m_options.startUpdater) {

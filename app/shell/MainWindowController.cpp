@@ -81,6 +81,7 @@ void MainWindowController::show(MainSection section)
                 { QStringLiteral("pages"), m_pages } });
         if (!m_window)
             return;
+        StartupTrace::mark("main window built");
         StartupTrace::markFirstFrame(*m_window, "main window drawn");
         const QScreen* screen = QGuiApplication::primaryScreen();
         const std::optional<QSizeF> free

@@ -7,6 +7,11 @@
 #include "app/shell/MainWindowController.h"
 #include "app/shell/WindowHost.h"
 #include "app/updates/Updater.h"
+#include "core/base/HandOver.h"
+
+#include <QQuickWindow>
+
+#include <memory>
 
 #include <utility>
 
@@ -52,8 +57,38 @@ void ShellWindows::openMain(MainSection section)
         };
         connect(&Updater::shared(), &Updater::readyChanged, this, showUpdate);
         showUpdate();
+        m_mainWindow->show(section);
+        followFirstFrame();
+        return;
     }
     m_mainWindow->show(section);
+}
+
+void ShellWindows::followFirstFrame()
+{
+    QQuickWindow* window = m_mainWindow->window();
+    // The pill held for the window's sake shows once the window has drawn.
+    const auto drawn = [this] {
+        m_dictation.presentHeldPill();
+        emit mainWindowDrawn();
+    };
+    if (!window) {
+        drawn();
+        return;
+    }
+    // Closed before it drew, it draws nothing to wait for.
+    auto connections
+        = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
+    const auto once = [this, connections, drawn] {
+        disconnect(connections->first);
+        disconnect(connections->second);
+        postTo(this, drawn);
+    };
+    connections->first = connect(window, &QQuickWindow::frameSwapped, this, once);
+    connections->second = connect(window, &QWindow::visibleChanged, this, [once](bool visible) {
+        if (!visible)
+            once();
+    });
 }
 
 void ShellWindows::finishLaunching()

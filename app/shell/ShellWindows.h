@@ -47,8 +47,13 @@ public:
 signals:
     // The main window asks for settings; the shell owns that window.
     void settingsRequested(const std::optional<QString>& anchor);
+    // A turn after the main window's first frame, once per window made; or at once when it
+    // could not be made.
+    void mainWindowDrawn();
 
 private:
+    void followFirstFrame();
+
     DictationController& m_dictation;
     Clock& m_clock;
     std::unique_ptr<WindowHost> m_windows;

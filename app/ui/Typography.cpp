@@ -1,5 +1,7 @@
 #include "app/ui/Typography.h"
 
+#include "core/base/HandOver.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 
@@ -26,6 +28,11 @@ const QStringList& installedFamilies()
 }
 
 } // namespace
+
+void Typography::readFamiliesAhead()
+{
+    (void)runInPool([] { (void)installedFamilies(); });
+}
 
 void Typography::install()
 {

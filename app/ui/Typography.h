@@ -35,6 +35,9 @@ public:
 
     // Sets the application font and the fallback chain; call once after the application exists.
     static void install();
+    // Reads the installed families on a pool thread, so that the first window's text does not
+    // wait for the system's font list.
+    static void readFamiliesAhead();
     // The family for a size and design among the installed families; empty means the default.
     static QString family(double pixelSize, Design design, const QStringList& installed);
     static QFont font(double pixelSize, QFont::Weight weight, Design design = Design::standard);

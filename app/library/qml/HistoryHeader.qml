@@ -200,6 +200,8 @@ Column {
             width: filterRow.implicitWidth + 16
             height: 30
             readonly property bool filtered: header.model && header.model.filter !== "all"
+            // Made when first opened: the page's first frame does not wait for it.
+            property ShellMenu menu: null
             Accessible.role: Accessible.Button
             Accessible.name: header.texts.filterLabel || "Filter"
             Row {
@@ -235,28 +237,37 @@ Column {
                 id: filterMouse
                 anchors.fill: parent
                 hoverEnabled: true
-                onClicked: filterMenu.popup()
+                onClicked: {
+                    if (!filterButton.menu)
+                        filterButton.menu = filterMenuMaker.createObject(filterButton)
+                    filterButton.menu.popup()
+                }
             }
-            ShellToolTip { shown: filterMouse.containsMouse && !filterMenu.visible; text: "Filter" }
-            ShellMenu {
-                id: filterMenu
-                ShellMenuItem {
-                    text: "All"
-                    markable: true
-                    marked: header.model && header.model.filter === "all"
-                    onTriggered: header.model.filter = "all"
-                }
-                ShellMenuItem {
-                    text: header.texts.failedItem || "Failed"
-                    markable: true
-                    marked: header.model && header.model.filter === "failed"
-                    onTriggered: header.model.filter = "failed"
-                }
-                ShellMenuItem {
-                    text: "With audio"
-                    markable: true
-                    marked: header.model && header.model.filter === "withAudio"
-                    onTriggered: header.model.filter = "withAudio"
+            ShellToolTip {
+                shown: filterMouse.containsMouse && !(filterButton.menu && filterButton.menu.visible)
+                text: "Filter"
+            }
+            Component {
+                id: filterMenuMaker
+                ShellMenu {
+                    ShellMenuItem {
+                        text: "All"
+                        markable: true
+                        marked: header.model && header.model.filter === "all"
+                        onTriggered: header.model.filter = "all"
+                    }
+                    ShellMenuItem {
+                        text: header.texts.failedItem || "Failed"
+                        markable: true
+                        marked: header.model && header.model.filter === "failed"
+                        onTriggered: header.model.filter = "failed"
+                    }
+                    ShellMenuItem {
+                        text: "With audio"
+                        markable: true
+                        marked: header.model && header.model.filter === "withAudio"
+                        onTriggered: header.model.filter = "withAudio"
+                    }
                 }
             }
         }

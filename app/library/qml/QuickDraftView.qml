@@ -81,6 +81,10 @@ Item {
 
         Item {
             id: header
+            // Made when first opened, with a row for each draft: the panel's first frame does
+            // not wait for it.
+            property ShellMenu recentMenu: null
+
             width: parent.width
             height: 44
 
@@ -124,7 +128,11 @@ Item {
                     objectName: "recentButton"
                     symbol: "list.bullet"
                     label: "Recent drafts"
-                    onClicked: recentMenu.popup(recentButton, 0, recentButton.height)
+                    onClicked: {
+                        if (!header.recentMenu)
+                            header.recentMenu = recentMenuMaker.createObject(header)
+                        header.recentMenu.popup(recentButton, 0, recentButton.height)
+                    }
                 }
                 PanelButton {
                     objectName: "sizeButton"
@@ -140,34 +148,37 @@ Item {
                     onClicked: view.controller.putAway()
                 }
             }
-            ShellMenu {
-                id: recentMenu
-                objectName: "recentMenu"
+            Component {
+                id: recentMenuMaker
+                ShellMenu {
+                    objectName: "recentMenu"
 
-                ShellMenuItem {
-                    enabled: false
-                    text: "Recent drafts"
-                }
-                Repeater {
-                    model: view.model
                     ShellMenuItem {
-                        required property int index
-                        required property string draftId
-                        required property string title
-                        required property bool pinned
-                        visible: index < 8
-                        height: visible ? implicitHeight : 0
-                        text: (pinned ? "📌 " : "") + title
-                        onTriggered: view.model.select(draftId)
+                        enabled: false
+                        text: "Recent drafts"
                     }
-                }
-                ShellMenuItem {
-                    text: "New draft"
-                    onTriggered: view.model.newDraft()
-                }
-                ShellMenuItem {
-                    text: "All drafts"
-                    onTriggered: view.controller.openDrafts()
+                    Repeater {
+                        model: view.model
+                        ShellMenuItem {
+                            required property int index
+                            required property string draftId
+                            required property string title
+                            required property bool pinned
+                            objectName: "recentDraft_" + index
+                            visible: index < 8
+                            height: visible ? implicitHeight : 0
+                            text: (pinned ? "📌 " : "") + title
+                            onTriggered: view.model.select(draftId)
+                        }
+                    }
+                    ShellMenuItem {
+                        text: "New draft"
+                        onTriggered: view.model.newDraft()
+                    }
+                    ShellMenuItem {
+                        text: "All drafts"
+                        onTriggered: view.controller.openDrafts()
+                    }
                 }
             }
         }

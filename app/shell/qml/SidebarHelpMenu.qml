@@ -8,24 +8,34 @@ SidebarFootRow {
     signal showShortcuts()
     signal showSetup()
 
+    // Made when first opened: the window's first frame does not wait for it.
+    property ShellMenu helpMenu: null
+
     objectName: "helpRow"
     title: qsTr("Help")
     icon: "questionmark.circle"
-    onActivated: helpMenu.popup(help, 0, 0)
 
-    ShellMenu {
-        id: helpMenu
-        objectName: "helpMenu"
+    onActivated: {
+        if (!helpMenu)
+            helpMenu = helpMenuMaker.createObject(help)
+        helpMenu.popup(help, 0, 0)
+    }
 
-        ShellMenuItem {
-            objectName: "shortcutsItem"
-            text: qsTr("Keyboard shortcuts")
-            onTriggered: help.showShortcuts()
-        }
-        ShellMenuItem {
-            objectName: "setupItem"
-            text: qsTr("Show setup again")
-            onTriggered: help.showSetup()
+    Component {
+        id: helpMenuMaker
+        ShellMenu {
+            objectName: "helpMenu"
+
+            ShellMenuItem {
+                objectName: "shortcutsItem"
+                text: qsTr("Keyboard shortcuts")
+                onTriggered: help.showShortcuts()
+            }
+            ShellMenuItem {
+                objectName: "setupItem"
+                text: qsTr("Show setup again")
+                onTriggered: help.showSetup()
+            }
         }
     }
 }

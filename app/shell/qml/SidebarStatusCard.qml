@@ -9,7 +9,12 @@ Item {
     // A StatusCardModel.
     property QtObject model
 
+    // Made when first opened: the window's first frame does not wait for it.
+    property ShellMenu pauseMenu: null
+
     function openPauseMenu() {
+        if (!pauseMenu)
+            pauseMenu = pauseMenuMaker.createObject(pauseButton)
         pauseMenu.popup(pauseButton, pauseButton.width - pauseMenu.width, pauseButton.height)
     }
 
@@ -75,21 +80,23 @@ Item {
             hoverEnabled: true
             onClicked: card.openPauseMenu()
         }
-        ShellMenu {
-            id: pauseMenu
-            objectName: "pauseMenu"
+        Component {
+            id: pauseMenuMaker
+            ShellMenu {
+                objectName: "pauseMenu"
 
-            Repeater {
-                model: card.model ? card.model.durations : []
-                ShellMenuItem {
-                    objectName: "pause_" + index
-                    text: modelData
-                    onTriggered: card.model.pause(index)
+                Repeater {
+                    model: card.model ? card.model.durations : []
+                    ShellMenuItem {
+                        objectName: "pause_" + index
+                        text: modelData
+                        onTriggered: card.model.pause(index)
+                    }
                 }
             }
         }
         ShellToolTip {
-            shown: pauseMouse.containsMouse && !pauseMenu.visible
+            shown: pauseMouse.containsMouse && !(card.pauseMenu && card.pauseMenu.visible)
             text: qsTr("Pause Lumavert")
         }
     }

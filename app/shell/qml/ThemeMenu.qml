@@ -19,7 +19,12 @@ Item {
     }
     readonly property string help: qsTr("Theme: %1").arg(currentTitle)
 
+    // Made when first opened: the window's first frame does not wait for it.
+    property ShellMenu themeMenu: null
+
     function open() {
+        if (!themeMenu)
+            themeMenu = themeMenuMaker.createObject(menu)
         themeMenu.popup(menu, menu.width - themeMenu.width, menu.height + 4)
     }
 
@@ -38,7 +43,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 6
-        color: mouse.containsMouse || themeMenu.visible ? Tokens.selection : "transparent"
+        color: mouse.containsMouse || (themeMenu && themeMenu.visible) ? Tokens.selection
+            : "transparent"
     }
     Icon {
         objectName: "themeIcon"
@@ -56,22 +62,24 @@ Item {
     }
     ShellToolTip {
         objectName: "themeHelp"
-        shown: mouse.containsMouse && !themeMenu.visible
+        shown: mouse.containsMouse && !(themeMenu && themeMenu.visible)
         text: menu.help
     }
-    ShellMenu {
-        id: themeMenu
-        objectName: "themeMenu"
+    Component {
+        id: themeMenuMaker
+        ShellMenu {
+            objectName: "themeMenu"
 
-        Repeater {
-            model: menu.entries
-            ShellMenuItem {
-                objectName: "theme_" + modelData.mode
-                text: modelData.title
-                symbol: modelData.symbol
-                markable: true
-                marked: Theme.appearance === modelData.mode
-                onTriggered: Theme.chooseAppearance(modelData.mode)
+            Repeater {
+                model: menu.entries
+                ShellMenuItem {
+                    objectName: "theme_" + modelData.mode
+                    text: modelData.title
+                    symbol: modelData.symbol
+                    markable: true
+                    marked: Theme.appearance === modelData.mode
+                    onTriggered: Theme.chooseAppearance(modelData.mode)
+                }
             }
         }
     }

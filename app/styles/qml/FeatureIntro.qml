@@ -134,14 +134,27 @@ Item {
         }
     }
 
-    PracticeSheet {
-        id: sheet
-        objectName: "practiceSheet"
-        parent: Overlay.overlay
-        practice: intro.practice
-        shown: intro.practiceOpen
-        onTextEdited: text => intro.practiceTextChanged(text)
-        onDone: intro.closePractice()
+    // Made when first asked for, and kept for its closing motion: the page's first frame does
+    // not wait for it.
+    Loader {
+        id: sheetLoader
+        active: false
+        Component.onCompleted: if (intro.practiceOpen) active = true
+        Connections {
+            target: intro
+            function onPracticeChanged() {
+                if (intro.practiceOpen)
+                    sheetLoader.active = true
+            }
+        }
+        sourceComponent: PracticeSheet {
+            objectName: "practiceSheet"
+            parent: Overlay.overlay
+            practice: intro.practice
+            shown: intro.practiceOpen
+            onTextEdited: text => intro.practiceTextChanged(text)
+            onDone: intro.closePractice()
+        }
     }
 
     function fold() {

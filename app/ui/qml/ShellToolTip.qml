@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic as C
 import Lumavert.Ui
 
-// Hover help on the design system's surface, shown below its parent after a short rest.
-C.Popup {
+// Hover help on the design system's surface, shown below its parent after a short rest. Its
+// pop-up is made the first time it is asked for: a view with many tips, or a list with tips in
+// every row, does not build them for its first frame. `visible` tells whether it shows.
+Item {
     id: tip
 
     property bool shown: false
@@ -13,12 +15,16 @@ C.Popup {
     property bool dismissed: false
     readonly property Item focusNow: parent ? parent.Window.activeFocusItem : null
 
-    y: parent ? parent.height + 4 : 0
-    padding: 6
-    closePolicy: C.Popup.NoAutoClose
-    visible: shown && rest.done && !dismissed
+    width: 0
+    height: 0
+    visible: popup.item !== null && popup.item.visible
     onFocusNowChanged: if (shown) dismissed = true
-    onShownChanged: if (!shown) dismissed = false
+    onShownChanged: {
+        if (shown)
+            popup.active = true
+        else
+            dismissed = false
+    }
 
     Timer {
         id: rest
@@ -28,16 +34,27 @@ C.Popup {
         onTriggered: done = true
         onRunningChanged: if (!running && !tip.shown) done = false
     }
-    contentItem: Text {
-        text: tip.text
-        textFormat: Text.PlainText
-        font: Typography.caption
-        color: Tokens.ink
-    }
-    background: Rectangle {
-        radius: 5
-        color: Tokens.surface
-        border.width: 0.5
-        border.color: Tokens.hairline
+    Loader {
+        id: popup
+        active: false
+        sourceComponent: C.Popup {
+            parent: tip.parent
+            y: parent ? parent.height + 4 : 0
+            padding: 6
+            closePolicy: C.Popup.NoAutoClose
+            visible: tip.shown && rest.done && !tip.dismissed
+            contentItem: Text {
+                text: tip.text
+                textFormat: Text.PlainText
+                font: Typography.caption
+                color: Tokens.ink
+            }
+            background: Rectangle {
+                radius: 5
+                color: Tokens.surface
+                border.width: 0.5
+                border.color: Tokens.hairline
+            }
+        }
     }
 }

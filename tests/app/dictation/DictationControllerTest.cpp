@@ -71,6 +71,8 @@ public:
         shown.push_back({ state, text, action });
     }
     void setStatusItem(StatusItem state) override { statusItems.push_back(state); }
+    // How many states had been shown when the pill was put on screen, once for each time.
+    void present() override { presentedAfter.push_back(shown.size()); }
     void showMeeting(const QDateTime& since) override
     {
         meetingSince.push_back(since);
@@ -87,6 +89,7 @@ public:
     }
 
     std::vector<Shown> shown;
+    std::vector<std::size_t> presentedAfter;
     std::vector<StatusItem> statusItems;
     std::vector<QDateTime> meetingSince;
 };
@@ -482,13 +485,15 @@ TEST_F(DictationControllerTest, firstScreenChoosesBetweenOnboardingAndTheTalkKey
         bool expectOnboarding;
         bool expectTap;
         bool expectMain;
+        // Else held until the main window has drawn.
+        bool expectPillAtOnce;
     };
     const Case cases[] = {
-        { "new user with every permission", false, false, true, true, true, false, false },
-        { "ready, launched by the user", true, false, true, true, false, true, true },
-        { "ready, started at login", true, true, true, false, false, true, false },
-        { "key but accessibility off", true, true, false, true, true, false, false },
-        { "onboarded without a key", false, true, true, true, false, true, true },
+        { "new user with every permission", false, false, true, true, true, false, false, true },
+        { "ready, launched by the user", true, false, true, true, false, true, true, false },
+        { "ready, started at login", true, true, true, false, false, true, false, true },
+        { "key but accessibility off", true, true, false, true, true, false, false, true },
+        { "onboarded without a key", false, true, true, true, false, true, true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,9 +505,11 @@ TEST_F(DictationControllerTest, firstScreenChoosesBetweenOnboardingAndTheTalkKey
         opened.clear();
         statusLines.clear();
         keys = std::make_shared<FakeKeyEvents>();
+        pill = std::make_shared<RecordingPill>();
         controller.reset();
         monitors.clear();
         make(c.userLaunch);
+        EXPECT_EQ(pill->presentedAfter.size(), c.expectPillAtOnce ? 1u : 0u);
         EXPECT_EQ(onboardingShown > 0, c.expectOnboarding);
         EXPECT_EQ(keys->isStarted(), c.expectTap);
         EXPECT_EQ(controller->engineActive(), c.expectTap);
@@ -510,6 +517,42 @@ TEST_F(DictationControllerTest, firstScreenChoosesBetweenOnboardingAndTheTalkKey
         if (!c.trusted) {
             ASSERT_FALSE(statusLines.empty());
             EXPECT_TRUE(statusLines.back().contains(QStringLiteral("Accessibility")));
+        }
+    }
+}
+
+// The pill held for the main window goes on screen once: when the window has drawn, or
+// before the first thing it shows when that comes first, as a press does.
+TEST_F(DictationControllerTest, aPillHeldForTheMainWindowShowsOnceAndNeverAfterWhatItShows)
+{
+    for (const bool pressFirst : { false, true }) {
+        SCOPED_TRACE(pressFirst ? "a press before the window drew" : "the window drew first");
+        test::freshDefaults();
+        SettingsStore().setHasCompletedOnboarding(true);
+        keys = std::make_shared<FakeKeyEvents>();
+        pill = std::make_shared<RecordingPill>();
+        controller.reset();
+        monitors.clear();
+        make(true);
+        ASSERT_TRUE(pill->presentedAfter.empty());
+        const std::size_t shownAtRest = pill->shown.size();
+        if (pressFirst) {
+            keys->pressModifier(keyCode(HotkeyKey::rightControl));
+            settle();
+            EXPECT_EQ(state(), DictationState::Kind::recording);
+        }
+        controller->presentHeldPill();
+        ASSERT_EQ(pill->presentedAfter.size(), 1u);
+        EXPECT_EQ(pill->presentedAfter.front(), shownAtRest);
+        if (pressFirst) {
+            EXPECT_EQ(pill->last().state, DictationPill::State::recording);
+        }
+        controller->presentHeldPill();
+        EXPECT_EQ(pill->presentedAfter.size(), 1u);
+        if (pressFirst) {
+            controller->coordinator().cancel(std::nullopt);
+            keys->releaseModifier(keyCode(HotkeyKey::rightControl));
+            settle();
         }
     }
 }

@@ -191,6 +191,55 @@ TEST_F(DraftsViewTest, EmptyPanelShowsTheHintAndTakesTheFocus)
     }
 }
 
+// The panel's recent drafts are a menu made on its first opening, so that the panel's first
+// frame does not build a row for every draft; made then, it opens the draft chosen.
+TEST_F(DraftsViewTest, TheRecentMenuIsMadeWhenFirstOpenedAndOpensTheChosenDraft)
+{
+    const Draft older = stored(QStringLiteral("Reply to Sam about Thursday"), 2);
+    stored(QStringLiteral("Groceries"), 1);
+    DraftsModel filled(store, clock);
+    filled.setEditors(&editors);
+    filled.requestFocus();
+    filled.newDraft();
+    auto h = harness(QSize(480, 360));
+    h.engine().rootContext()->setContextProperty(QStringLiteral("draftsModel"), &filled);
+    h.engine().rootContext()->setContextProperty(QStringLiteral("draftEditors"), &editors);
+    h.engine().rootContext()->setContextProperty(QStringLiteral("quickDraft"), &controller);
+    ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Library\n"
+                       "QuickDraftView { objectName: 'view'; width: 480; height: 360;"
+                       " model: draftsModel; editors: draftEditors; controller: quickDraft }\n"));
+    h.settle();
+    EXPECT_EQ(h.find<QObject>(QStringLiteral("recentMenu")), nullptr);
+
+    const auto click = [&](QQuickItem* item) {
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        h.settle();
+    };
+    QQuickItem* overlay = h.window().contentItem();
+    QQuickItem* chosen = nullptr;
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "made" : "opened again");
+        click(h.find("recentButton"));
+        QObject* menu = h.find<QObject>(QStringLiteral("recentMenu"));
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(menu->property("visible").toBool());
+        chosen = nullptr;
+        for (int row = 0; row < 3 && !chosen; ++row) {
+            QQuickItem* item = h.findIn(overlay, QStringLiteral("recentDraft_%1").arg(row));
+            if (item && item->property("text").toString().contains(u"Reply to Sam"))
+                chosen = item;
+        }
+        ASSERT_TRUE(chosen);
+        if (opening == 0)
+            QMetaObject::invokeMethod(menu, "close");
+        h.settle();
+    }
+    click(chosen);
+    EXPECT_EQ(filled.current().id, older.id);
+    expectNoWarnings();
+}
+
 TEST_F(DraftsViewTest, OneKeystrokeIsOneChangeAndTheFieldIsNotRewritten)
 {
     auto h = harness(QSize(480, 360));

@@ -372,6 +372,9 @@ TEST_F(AppDelegateStartupTest, ThePillWindowIsOnScreenInEveryStateButHidden)
         ASSERT_NE(controller->pillHUD(), nullptr);
         PillHUDController& hud = *controller->pillHUD();
         const auto onScreen = [&] { return hud.panel() && hud.panel()->isVisible(); };
+        // The launch opened the main window, which the pill waits for.
+        ASSERT_TRUE(test::spinUntil([&] { return hud.isOrderedFront(); }, 10000));
+        settle();
         EXPECT_EQ(onScreen(), alwaysShown) << "at rest after the start";
 
         keys->pressModifier(keyCode(HotkeyKey::rightControl));

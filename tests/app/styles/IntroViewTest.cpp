@@ -220,6 +220,8 @@ TEST_F(IntroViewTest, ThePracticeSheetFollowsTheListeningSignal)
                        " snapshotMode: true }\n"))
         << QmlHarness::messages().join('\n').toStdString();
     auto* model = h.find("intro")->property("model").value<FeatureIntroModel*>();
+    // Made when first asked for: a page's first frame does not wait for it.
+    EXPECT_EQ(h.find<QObject>(QStringLiteral("practiceSheet")), nullptr);
     model->tryIt();
     h.settle();
     QQuickItem* listening = h.find(QStringLiteral("practiceListening"));

@@ -132,16 +132,16 @@ TEST_F(PillWindowTest, RebuildsOnceOnEachMoveIntoAnActiveState)
     int built = 0;
     PillHUDController controller(std::make_shared<X11Workspace>());
     controller.setContentFactory([&](PillWindow&, PillModel&) { ++built; });
-    // The window that exists already is filled at once.
-    EXPECT_EQ(built, 1);
     PillModel& model = controller.model();
 
-    // Hidden panel: never rebuilt.
+    // Hidden panel: never rebuilt, and the window that exists already is not filled yet.
     model.setState(PillState::listening(false));
     model.setState(PillState::idleDot());
-    EXPECT_EQ(built, 1);
+    EXPECT_EQ(built, 0);
 
-    controller.panel()->showWithoutActivating();
+    // Ordered front, it is filled once and shown.
+    controller.orderFront();
+    EXPECT_EQ(built, 1);
     ASSERT_TRUE(waitFor([&] { return probe.isViewable(controller.panel()->winId()); }));
     const QRect geometry = controller.panel()->geometry();
     const struct
@@ -181,7 +181,7 @@ TEST_F(PillWindowTest, WithoutACompositorTheWindowIsCutToWhatThePillDraws)
         [](PillWindow& window, PillModel& model) { PillContent::fill(window, model); });
     controller.model().setState(PillState::listening(true));
     controller.reposition();
-    controller.panel()->showWithoutActivating();
+    controller.orderFront();
     PillWindow* panel = controller.panel();
     ASSERT_TRUE(waitFor([&] { return probe.isViewable(panel->winId()); }));
     settle(800);

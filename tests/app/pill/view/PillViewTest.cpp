@@ -759,6 +759,10 @@ TEST(PillHUDControllerTest, FirstWindowShowsTheRestingPillBeforeAnyDictation)
     });
     PillWindow* window = controller.panel();
     ASSERT_TRUE(window);
+    // Nothing of the view is built before the pill is first put on screen.
+    EXPECT_EQ(window->findChild<PillContent*>(), nullptr);
+    controller.orderFront();
+    ASSERT_TRUE(window);
     auto* content = window->findChild<PillContent*>();
     ASSERT_TRUE(content);
     EXPECT_TRUE(content->restingPill());
