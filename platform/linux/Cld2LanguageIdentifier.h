@@ -4,6 +4,7 @@
 #include "platform/linux/LazyLibrary.h"
 
 #include <memory>
+#include <mutex>
 
 namespace lumavert {
 
