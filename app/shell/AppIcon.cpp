@@ -5,24 +5,27 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <iterator>
+
 namespace lumavert::AppIcon {
 
-QImage image()
+QImage image(int side)
 {
     const QIcon builtIn(QStringLiteral(":/lumavert/icons/ai.lumavert.mac.svg"));
     const QIcon icon = QIcon::fromTheme(QStringLiteral("ai.lumavert.mac"), builtIn);
-    QImage drawn = icon.pixmap(size, size).toImage();
-    if (drawn.size() != QSize(size, size))
-        drawn = drawn.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage drawn = icon.pixmap(side, side).toImage();
+    if (drawn.size() != QSize(side, side))
+        drawn = drawn.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage withDevBadge(const QImage& icon)
 {
-    QImage badged(size, size, QImage::Format_ARGB32_Premultiplied);
+    QImage badged(icon.size(), QImage::Format_ARGB32_Premultiplied);
     badged.fill(Qt::transparent);
-    const double w = size;
-    const double h = size;
+    const double w = icon.width();
+    const double h = icon.height();
     QPainter painter(&badged);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -46,13 +49,15 @@ QImage withDevBadge(const QImage& icon)
 
 QIcon windowIcon(bool devBuild)
 {
-    QImage drawn = image();
+    // Drawn no larger than the largest size kept: the icon engine keeps what it draws for the
+    // life of the process.
+    QImage drawn = image(*std::max_element(std::begin(windowIconSizes), std::end(windowIconSizes)));
     if (drawn.isNull())
         return {};
     if (devBuild)
         drawn = withDevBadge(drawn);
     QIcon icon;
-    // Scaled once here, not for each window; the drawn 512 px goes.
+    // Scaled once here, not for each window.
     for (const int side : windowIconSizes)
         icon.addPixmap(QPixmap::fromImage(
             drawn.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));

@@ -12,11 +12,12 @@ namespace AppIcon {
 // The side of the drawn icon, in pixels.
 inline constexpr int size = 512;
 
-QImage image();
-// The icon with a dark rounded badge near its bottom edge that reads "DEV" in white.
+QImage image(int side = size);
+// The icon with a dark rounded badge near its bottom edge that reads "DEV" in white, at its size.
 QImage withDevBadge(const QImage& icon);
 // The sizes the windows' icon is drawn in. Each window converts every size for its X icon
 // property: a 512-px one costs a megabyte a window, and window lists draw 128 px at most.
+// The largest is the size the icon is drawn in for them.
 inline constexpr int windowIconSizes[] = { 16, 32, 48, 64, 128 };
 // The windows' icon in those sizes, badged for a development build.
 QIcon windowIcon(bool devBuild);

@@ -8,9 +8,32 @@
 #include <QHash>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace lumavert {
+
+// CLD2's interface is C++, so its functions are found by their mangled names; the types are the
+// header's own, and the checks below fail the build if the header ever declares them otherwise.
+struct Cld2LanguageIdentifier::Api
+{
+    using Summary = CLD2::Language (*)(const char*, int, bool, const CLD2::CLDHints*, int,
+        CLD2::Language*, int*, double*, CLD2::ResultChunkVector*, int*, bool*);
+    using Code = const char* (*)(CLD2::Language);
+    Summary detectLanguageSummary = nullptr;
+    Code languageCode = nullptr;
+};
+
 namespace {
+
+static_assert(std::is_same_v<decltype(static_cast<Cld2LanguageIdentifier::Api::Summary>(
+                                 &CLD2::ExtDetectLanguageSummary)),
+    Cld2LanguageIdentifier::Api::Summary>);
+static_assert(std::is_same_v<decltype(&CLD2::LanguageCode), Cld2LanguageIdentifier::Api::Code>);
+
+constexpr const char* kDetectLanguageSummary
+    = "_ZN4CLD224ExtDetectLanguageSummaryEPKcibPKNS_8CLDHintsEiPNS_8LanguageEPiPdPSt6vectorINS_"
+      "11ResultChunkESaISA_EES7_Pb";
+constexpr const char* kLanguageCode = "_ZN4CLD212LanguageCodeENS_8LanguageE";
 
 struct Detection
 {
@@ -20,17 +43,37 @@ struct Detection
     bool reliable = false;
 };
 
-Detection detect(const QByteArray& utf8, int flags)
+Detection detect(const Cld2LanguageIdentifier::Api& api, const QByteArray& utf8, int flags)
 {
     Detection detection;
     int textBytes = 0;
-    CLD2::ExtDetectLanguageSummary(utf8.constData(), int(utf8.size()), true, nullptr, flags,
+    api.detectLanguageSummary(utf8.constData(), int(utf8.size()), true, nullptr, flags,
         detection.languages, detection.percents, detection.scores, nullptr, &textBytes,
         &detection.reliable);
     return detection;
 }
 
 } // namespace
+
+Cld2LanguageIdentifier::Cld2LanguageIdentifier(const char* library)
+    : m_library({ library ? library : LUMAVERT_CLD2_LIBRARY })
+{
+}
+
+Cld2LanguageIdentifier::~Cld2LanguageIdentifier() = default;
+
+const Cld2LanguageIdentifier::Api* Cld2LanguageIdentifier::api() const
+{
+    std::call_once(m_resolved, [this] {
+        auto api = std::make_unique<Api>();
+        api->detectLanguageSummary
+            = reinterpret_cast<Api::Summary>(m_library.symbol(kDetectLanguageSummary));
+        api->languageCode = reinterpret_cast<Api::Code>(m_library.symbol(kLanguageCode));
+        if (api->detectLanguageSummary && api->languageCode)
+            m_api = std::move(api);
+    });
+    return m_api.get();
+}
 
 QString Cld2LanguageIdentifier::normalizedCode(const QString& cld2Code)
 {
@@ -54,19 +97,22 @@ std::vector<LanguageIdentifier::Hypothesis> Cld2LanguageIdentifier::hypotheses(
 {
     if (maximum <= 0 || text.trimmed().isEmpty())
         return {};
+    const Api* cld2 = api();
+    if (!cld2)
+        return {};
     const QByteArray utf8 = text.toUtf8();
-    Detection detection = detect(utf8, 0);
+    Detection detection = detect(*cld2, utf8, 0);
     double weight = 1.0;
     if (!detection.reliable) {
         // Short texts get no answer without best effort; such a guess is a weak one.
-        detection = detect(utf8, CLD2::kCLDFlagBestEffort);
+        detection = detect(*cld2, utf8, CLD2::kCLDFlagBestEffort);
         weight = 0.5;
     }
 
     std::vector<Hypothesis> result;
     for (int i = 0; i < 3; ++i) {
         const QString code
-            = normalizedCode(QString::fromLatin1(CLD2::LanguageCode(detection.languages[i])));
+            = normalizedCode(QString::fromLatin1(cld2->languageCode(detection.languages[i])));
         if (code.isEmpty() || detection.percents[i] <= 0)
             continue;
         const double probability = weight * std::clamp(detection.percents[i] / 100.0, 0.0, 1.0);

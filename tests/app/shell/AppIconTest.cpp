@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace lumavert {
 namespace {
 
@@ -85,6 +87,22 @@ TEST(AppIcon, InstallingSetsTheWindowIconInSmallSizesBadgedForDevelopment)
     }
     EXPECT_LE(std::max({ qRed(band[1]), qGreen(band[1]), qBlue(band[1]) }), 50);
     EXPECT_NE(band[0], band[1]);
+}
+
+// The icon engine keeps what it drew for the life of the process: the windows' icon is drawn no
+// larger than they need, not in the 512 px a drawing of its own is made in.
+TEST(AppIcon, InstallingLeavesNoLargeDrawingBehind)
+{
+    const auto heapInUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return heap.uordblks + heap.hblkhd;
+    };
+    // The first drawing opens the icon engine; that is not the question.
+    (void)AppIcon::image(16);
+    const size_t before = heapInUse();
+    AppIcon::install(false);
+    // The kept sizes and a 128 px drawing are some 150 KiB; a 512 px drawing alone is 1024.
+    EXPECT_LT(heapInUse() - before, 512u * 1024u);
 }
 
 } // namespace

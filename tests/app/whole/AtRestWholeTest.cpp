@@ -57,7 +57,7 @@ TEST_F(AtRestWholeTest, HoldsTheWordListsMappedAndNoEngineOfAnUnopenedFeature)
     const QByteArray maps = mapsOf(app->pid());
     // The native menus' QML module only comes with a menu that opens.
     for (const char* engine : { "libtesseract", "libpocketsphinx", "libsphinxbase", "libenchant",
-             "libqtlabsplatformplugin" })
+             "libcld2", "libqtlabsplatformplugin" })
         EXPECT_FALSE(maps.contains(engine)) << engine;
     // The threads share one heap besides the main thread's, rather than one each.
     EXPECT_LE(threadHeaps(maps), 1);

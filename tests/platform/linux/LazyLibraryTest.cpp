@@ -1,3 +1,4 @@
+#include "platform/linux/Cld2LanguageIdentifier.h"
 #include "platform/linux/EnchantSpellChecker.h"
 #include "platform/linux/PocketsphinxRecognizer.h"
 #include "platform/linux/TesseractTextRecognizer.h"
@@ -57,6 +58,16 @@ TEST(LazyBackends, OpenTheirLibraryAtTheFirstQuestionOnly)
                 reading.lines(blankPage(), false, {});
                 return true;
             } },
+        { "libcld2",
+            [] {
+                const Cld2LanguageIdentifier languages;
+                EXPECT_FALSE(mapped("libcld2"));
+                return !languages
+                            .hypotheses(QStringLiteral("This sentence is plainly written in "
+                                                       "English for the question."),
+                                1)
+                            .empty();
+            } },
     };
     // ctest runs each test in a process of its own; nothing else here has opened them yet.
     for (const Backend& backend : backends) {
@@ -84,6 +95,9 @@ TEST(LazyBackends, AMissingLibraryReadsAsNothingInstalled)
 
     const TesseractTextRecognizer reading(missing);
     EXPECT_TRUE(reading.lines(blankPage(), false, {}).isEmpty());
+
+    const Cld2LanguageIdentifier languages(missing);
+    EXPECT_TRUE(languages.hypotheses(QStringLiteral("A sentence in English."), 3).empty());
 }
 
 } // namespace
