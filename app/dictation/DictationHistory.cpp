@@ -70,9 +70,9 @@ void DictationHistory::start(DictationCoordinator& coordinator)
                 m_reported, [&id](const auto& reported) { return reported.second.id == id; });
             store->deleteRecord(id.toString(QUuid::WithoutBraces).toUpper(), false);
         });
-    // The store is written a turn later, the records of a turn together: the dictation's
-    // record changes in front of the steps that wait on it, the insertion first, and the
-    // store's write waits on its queue behind whatever a page reads there.
+    // The store is written a turn later, the records of a turn together, on its own queue: the
+    // dictation's record changes in front of the steps that wait on it, the insertion first,
+    // and a write there can wait long behind a page's read or another connection's lock.
     connect(&coordinator, &DictationCoordinator::sessionUpdated, this,
         [this](const SessionMeta& meta, const QString& folder) {
             const auto same = std::find_if(m_reported.begin(), m_reported.end(),
@@ -135,7 +135,7 @@ void DictationHistory::storeReported()
         return;
     const bool keepsAudio = SettingsStore().audioRetentionDays() >= 0;
     for (const auto& [folder, meta] : reported) {
-        store->upsert(meta, folder);
+        store->upsertInBackground(meta, folder);
         if (keepsAudio)
             continue;
         if ((meta.rawTranscript && !meta.heardOnlyOnDevice())
