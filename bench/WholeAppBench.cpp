@@ -134,6 +134,8 @@ std::vector<KeyUpStage> keyUpStages()
         { "upload (request sent)", QStringLiteral("request sent: "), {} },
         { "answer", QStringLiteral("answer received: "), {} },
         { "finish", QStringLiteral("state → inserting"), {} },
+        { "record on the disk", QStringLiteral("record written before the insertion"), {} },
+        { "on target, field read", QStringLiteral("field read for the insertion"), {} },
         { "insert call (AT-SPI)", QStringLiteral("inserted via"), {} },
     };
 }
@@ -820,10 +822,11 @@ int main(int argc, char** argv)
                 keyUpToText.back(), monotonicMs(keyUp) / 1000.0, textAt / 1000.0,
                 qPrintable(log.mid(keyUpFrom)));
         double previous = monotonicMs(keyUp);
+        // A line an older build does not write joins its stage to the next.
         for (KeyUpStage& stage : stages) {
             const std::optional<double> at = stampOf(log, stage.mark, keyUpFrom);
             if (!at)
-                break;
+                continue;
             stage.ms.push_back(std::max(0.0, *at - previous));
             previous = *at;
         }
