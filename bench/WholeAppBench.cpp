@@ -7,6 +7,8 @@
 // idle figures once more. Run under scripts/desktop-session; the first argument is the number of
 // dictations (20; 0 for the start-up figures alone), the second the idle seconds (60), the third
 // the meeting's seconds (60), the fourth the launches timed before all that (10).
+// LUMAVERT_BENCH_DICTATIONS_ONLY ends the run after the dictations' figures;
+// LUMAVERT_BENCH_SLOW_MS prints the log of each dictation slower than that.
 
 #include "bench/BenchStats.h"
 #include "bench/ThreadTimes.h"
@@ -132,6 +134,8 @@ std::vector<KeyUpStage> keyUpStages()
         { "upload (request sent)", QStringLiteral("request sent: "), {} },
         { "answer", QStringLiteral("answer received: "), {} },
         { "finish", QStringLiteral("state → inserting"), {} },
+        { "record on the disk", QStringLiteral("record written before the insertion"), {} },
+        { "on target, field read", QStringLiteral("field read for the insertion"), {} },
         { "insert call (AT-SPI)", QStringLiteral("inserted via"), {} },
     };
 }
@@ -627,6 +631,8 @@ int main(int argc, char** argv)
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
     const int meetingSeconds = argc > 3 ? std::max(5, atoi(argv[3])) : 60;
     const int launches = argc > 4 ? std::max(1, atoi(argv[4])) : 10;
+    // Rounds slower than this many milliseconds print their log (LUMAVERT_BENCH_SLOW_MS).
+    const int slowMs = qEnvironmentVariableIntValue("LUMAVERT_BENCH_SLOW_MS");
 
     AppHome home;
     const QString speech = home.root() + QStringLiteral("/speech.wav");
@@ -810,11 +816,17 @@ int main(int argc, char** argv)
             printf("key-up to text: the words landed as \"%s\"\n", qPrintable(landedText));
         app.waitForLog(QStringLiteral("state → done"), 10000, from);
         const QString log = app.log();
+        // A slow round's own lines show what the application did meanwhile.
+        if (slowMs > 0 && keyUpToText.back() > slowMs)
+            printf("round %d: key-up to text %.1f ms (key-up at %.3f, text at %.3f):\n%s\n", round,
+                keyUpToText.back(), monotonicMs(keyUp) / 1000.0, textAt / 1000.0,
+                qPrintable(log.mid(keyUpFrom)));
         double previous = monotonicMs(keyUp);
+        // A line an older build does not write joins its stage to the next.
         for (KeyUpStage& stage : stages) {
             const std::optional<double> at = stampOf(log, stage.mark, keyUpFrom);
             if (!at)
-                break;
+                continue;
             stage.ms.push_back(std::max(0.0, *at - previous));
             previous = *at;
         }
@@ -837,6 +849,15 @@ int main(int argc, char** argv)
         printStage(stage.name, stage.ms);
     printStage("  of which the engine's start", engineStart);
     printStage("floor: engine start to buffer", engineFrame);
+    if (qEnvironmentVariableIsSet("LUMAVERT_BENCH_DICTATIONS_ONLY")) {
+        app.quit();
+        memoryFloor.terminate();
+        memoryFloor.waitForFinished();
+        KeychainStore::deleteKey(false);
+        keepAlive.kill();
+        keepAlive.waitForFinished();
+        return 0;
+    }
     idleFigures("after the dictations", app.pid(), idleSeconds);
     printMemory("after the dictations", app.pid(), memoryFloor.processId());
     restFigures("after the dictations", app.pid(), memoryFloor.processId(), idleSeconds);

@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace lumavert {
 
 DictationHistory::DictationHistory(Services services, QObject* parent)
@@ -34,6 +36,7 @@ DictationHistory::DictationHistory(Services services, QObject* parent)
 DictationHistory::~DictationHistory()
 {
     m_rateLimitDrain.cancel();
+    storeReported();
 }
 
 void DictationHistory::start(DictationCoordinator& coordinator)
@@ -60,19 +63,26 @@ void DictationHistory::start(DictationCoordinator& coordinator)
     // The weekly report can be opened from the status item before the first landing.
     InsightsModel::shared().setHistoryStore(store);
     InsightsModel::shared().reloadIfStale();
-    connect(&coordinator, &DictationCoordinator::sessionDiscarded, this, [store](const QUuid& id) {
-        store->deleteRecord(id.toString(QUuid::WithoutBraces).toUpper(), false);
-    });
+    connect(&coordinator, &DictationCoordinator::sessionDiscarded, this,
+        [this, store](const QUuid& id) {
+            // A record still on its way would bring the row back.
+            std::erase_if(
+                m_reported, [&id](const auto& reported) { return reported.second.id == id; });
+            store->deleteRecord(id.toString(QUuid::WithoutBraces).toUpper(), false);
+        });
+    // The store is written a turn later, the records of a turn together, on its own queue: the
+    // dictation's record changes in front of the steps that wait on it, the insertion first,
+    // and a write there can wait long behind a page's read or another connection's lock.
     connect(&coordinator, &DictationCoordinator::sessionUpdated, this,
-        [store](const SessionMeta& meta, const QString& folder) {
-            store->upsert(meta, folder);
-            if (SettingsStore().audioRetentionDays() >= 0)
-                return;
-            if ((meta.rawTranscript && !meta.heardOnlyOnDevice())
-                || meta.status == SessionMeta::Status::silent) {
-                QFile::remove(QDir(folder).filePath(QStringLiteral("audio.caf")));
-                QFile::remove(QDir(folder).filePath(QStringLiteral("audio.flac")));
-            }
+        [this](const SessionMeta& meta, const QString& folder) {
+            const auto same = std::find_if(m_reported.begin(), m_reported.end(),
+                [&folder](const auto& reported) { return reported.first == folder; });
+            if (same != m_reported.end())
+                same->second = meta;
+            else
+                m_reported.emplace_back(folder, meta);
+            if (!std::exchange(m_storePosted, true))
+                postTo(this, [this] { storeReported(); });
         });
 
     m_recoveryScanner = std::make_unique<RecoveryScanner>(store, m_services.transcription, m_clock);
@@ -116,8 +126,30 @@ void DictationHistory::drainAfterRateLimit()
     }(QPointer(this), m_clock, m_rateLimitDrain, wait);
 }
 
+void DictationHistory::storeReported()
+{
+    m_storePosted = false;
+    const std::vector<std::pair<QString, SessionMeta>> reported = std::exchange(m_reported, {});
+    const std::shared_ptr<HistoryStore>& store = m_services.store;
+    if (!store)
+        return;
+    const bool keepsAudio = SettingsStore().audioRetentionDays() >= 0;
+    for (const auto& [folder, meta] : reported) {
+        store->upsertInBackground(meta, folder);
+        if (keepsAudio)
+            continue;
+        if ((meta.rawTranscript && !meta.heardOnlyOnDevice())
+            || meta.status == SessionMeta::Status::silent) {
+            QFile::remove(QDir(folder).filePath(QStringLiteral("audio.caf")));
+            QFile::remove(QDir(folder).filePath(QStringLiteral("audio.flac")));
+        }
+    }
+}
+
 void DictationHistory::deleteAll(const std::optional<QString>& keep)
 {
+    // What was reported before is deleted with the rest, not written back after it.
+    storeReported();
     // The writing-tools uses count as history for the insights.
     WritingToolsLog::inDataRoot().clear();
     if (m_services.store) {

@@ -2,6 +2,7 @@
 
 #include "app/pill/EarconPlayer.h"
 #include "core/base/CancelToken.h"
+#include "core/history/SessionMeta.h"
 #include "platform/Clock.h"
 #include "platform/NetworkMonitor.h"
 
@@ -12,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace lumavert {
 
@@ -65,6 +68,8 @@ signals:
 
 private:
     void purgeAudio();
+    // Writes the records the coordinator reported since the last turn into the store.
+    void storeReported();
 
     Services m_services;
     Clock& m_clock;
@@ -73,6 +78,9 @@ private:
     QTimer m_retentionTimer;
     CancelToken m_rateLimitDrain;
     std::optional<double> m_lastRetryAfter;
+    // The newest record of each folder reported and not yet in the store, in report order.
+    std::vector<std::pair<QString, SessionMeta>> m_reported;
+    bool m_storePosted = false;
 };
 
 } // namespace lumavert

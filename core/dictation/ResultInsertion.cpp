@@ -66,6 +66,7 @@ QCoro::Task<void> ResultInsertion::insertText(QString text, bool agentReply)
     // flush does not hold the insertion up: the audio and the record before it are on the disk
     // already, so a power cut meanwhile leaves a session the next launch transcribes again.
     run.record.meta.writeThenFlush(run.record.folder);
+    qCDebug(Log::insertion()) << "record written before the insertion";
     const QDateTime pipelineStart = run.record.finalizeStartedAt.value_or(c.now());
     const DictationContext context = run.record.context;
     auto insertion = c.services().insertion;

@@ -841,20 +841,23 @@ void HistoryStore::recoverIfDamaged()
     m_recovering = false;
 }
 
+SqliteResult<void> HistoryStore::storeRow(const DictationRecord& record, int& landed)
+{
+    m_pending.erase(record.id);
+    landed = writePending();
+    auto written = writeRow(record);
+    if (!written && written.error().isBusy())
+        m_pending.insert_or_assign(record.id, record);
+    if (!m_pending.empty())
+        scheduleRetry(1);
+    return written;
+}
+
 void HistoryStore::upsert(const SessionMeta& meta, const QString& folder)
 {
     const DictationRecord record(meta, folder);
     int landed = 0;
-    auto saved = m_queue.sync([&]() -> SqliteResult<void> {
-        m_pending.erase(record.id);
-        landed = writePending();
-        auto written = writeRow(record);
-        if (!written && written.error().isBusy())
-            m_pending.insert_or_assign(record.id, record);
-        if (!m_pending.empty())
-            scheduleRetry(1);
-        return written;
-    });
+    auto saved = m_queue.sync([&] { return storeRow(record, landed); });
     announceRetried();
     for (int i = 0; i < landed; ++i)
         notifyChanged();
@@ -865,6 +868,30 @@ void HistoryStore::upsert(const SessionMeta& meta, const QString& folder)
         return;
     }
     notifyChanged();
+}
+
+void HistoryStore::upsertInBackground(const SessionMeta& meta, const QString& folder)
+{
+    // The store is only ever let go on the main thread: the queue never holds it.
+    const std::weak_ptr<HistoryStore> weak = weak_from_this();
+    m_queue.async([this, weak, record = DictationRecord(meta, folder)] {
+        int landed = 0;
+        const auto saved = storeRow(record, landed);
+        announceRetried();
+        for (int i = 0; i < landed; ++i)
+            notifyChanged();
+        if (saved) {
+            notifyChanged();
+            return;
+        }
+        qCCritical(Log::history).noquote()
+            << QStringLiteral("HistoryStore: upsert failed: %1").arg(saved.error().text());
+        if (auto* application = QCoreApplication::instance())
+            postTo(application, [weak] {
+                if (const auto store = weak.lock())
+                    store->recoverIfDamaged();
+            });
+    });
 }
 
 bool HistoryStore::deleteRecord(const QString& id, bool removeFolder)

@@ -79,6 +79,8 @@ public:
     // until it lands (then notified on the main thread) or the store closes; one given up on is
     // logged by id.
     void upsert(const SessionMeta& meta, const QString& folder);
+    // The same on the store's queue, without waiting for it: any read asked later sees the row.
+    void upsertInBackground(const SessionMeta& meta, const QString& folder);
     // Removes the row, and with `removeFolder` the session folder too; notifies unless the
     // database failed, also when no row had that id. (`delete` is a C++ keyword.) False when
     // the database failed: the row is still there and its folder was left alone.
@@ -135,6 +137,8 @@ private:
     // On the queue: notes a damaged file, so that the caller sets it aside.
     template<typename T> SqliteResult<T> noted(SqliteResult<T> result);
     SqliteResult<void> writeRow(const DictationRecord& record);
+    // On the queue: the row, after the rows still waiting for the lock (counted in `landed`).
+    SqliteResult<void> storeRow(const DictationRecord& record, int& landed);
     SqliteResult<void> writeRowOnce(const DictationRecord& record);
     // On the queue: rebuilds the search index from the rows; false when that failed too.
     bool rebuildSearch(const SqliteError& found);

@@ -73,9 +73,10 @@ void syncFolder(const SessionMetaWriter::Sync& sync, const QString& folder)
 
 // Replaces meta.json through a temporary file and a rename, so a reader never sees half a
 // record. With `sync`: the data reaches the disk before the rename, and the rename itself with
-// the folder's flush.
-tl::expected<void, QString> replaceFile(
-    const QString& folder, const QByteArray& bytes, const SessionMetaWriter::Sync* sync)
+// the folder's flush. With `keepReplaced`: the record replaced stays linked under that name,
+// for the caller to remove later, so that the rename frees nothing (see writeLocked).
+tl::expected<void, QString> replaceFile(const QString& folder, const QByteArray& bytes,
+    const SessionMetaWriter::Sync* sync, const QByteArray* keepReplaced = nullptr)
 {
     const QString recordPath = FileLayout::metaJSON(folder);
     const QByteArray path = QFile::encodeName(recordPath);
@@ -96,6 +97,10 @@ tl::expected<void, QString> replaceFile(
         ok = false;
         error = lastError();
     }
+    // A name already taken keeps nothing: the rename then frees the old record itself.
+    if (ok && keepReplaced && ::link(path.constData(), keepReplaced->constData()) != 0
+        && errno != ENOENT)
+        qCDebug(Log::history()).noquote() << "SessionMeta: the replaced record is freed at once";
     if (ok && ::rename(temporary.constData(), path.constData()) != 0) {
         ok = false;
         error = lastError();
@@ -308,7 +313,15 @@ bool SessionMetaWriter::writeLocked(const QString& folder, Slot& slot, Durabilit
     // Only a caller that asked waits for the disk under the file's lock: the writer's own
     // flushes follow the rename, so that an immediate write of the folder never waits for them.
     const bool flushNow = durable && durability == Durability::now;
-    const auto replaced = replaceFile(folder, meta.encoded(), flushNow ? &m_sync : nullptr);
+    // A write on the caller's thread frees nothing: on ext4, freeing the record it replaces
+    // waits for a flush of the same folder under way (the session's audio after the take),
+    // which on a busy disk holds the insertion behind it for a whole journal commit. The old
+    // record goes on the writer's thread instead.
+    const bool onCallersThread = durability != Durability::byContent;
+    const QByteArray kept = QFile::encodeName(FileLayout::metaJSON(folder))
+        + QByteArrayLiteral(".replaced-") + QByteArray::number(generation);
+    const auto replaced = replaceFile(
+        folder, meta.encoded(), flushNow ? &m_sync : nullptr, onCallersThread ? &kept : nullptr);
     if (!replaced) {
         qCCritical(Log::history()).noquote()
             << QStringLiteral("SessionMeta: write failed for %1: %2")
@@ -320,6 +333,8 @@ bool SessionMetaWriter::writeLocked(const QString& folder, Slot& slot, Durabilit
         if (!flushNow)
             enqueue([this, folder] { syncFiles(folder, { FileLayout::metaJSON(folder) }); });
     }
+    if (onCallersThread)
+        enqueue([kept] { ::unlink(kept.constData()); });
 
     std::lock_guard lock(m_mutex);
     slot.written = std::max(slot.written, generation);

@@ -100,6 +100,7 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
             text = context.exactText ? spacedAfter(text, around->before)
                                      : fitted(text, *around, services.fitToSurroundings);
     }
+    qCDebug(Log::insertion()) << "field read for the insertion";
     // A text that lands by any other road than a noted paste ends what the trail knew.
     trail->forget();
     const std::optional<QString> bundleID = context.targetAppBundleID.isEmpty()

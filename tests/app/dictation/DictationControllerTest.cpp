@@ -686,6 +686,32 @@ TEST_F(DictationControllerTest, aDictationLandsInTheTargetWithTheRecordingPillFi
     ASSERT_EQ(rows.size(), 1u);
 }
 
+TEST_F(DictationControllerTest, theHistoryTakesADictationAfterItsTextIsInAndNotADiscardedTake)
+{
+    // The store's write waits on its queue behind the pages' reads: never in front of the text.
+    services->upload.script.push_back(FakeTranscriptionService::success(
+        QStringLiteral("hello there"), QStringLiteral("Hello there.")));
+    make();
+    std::optional<size_t> rowsAtInsertion;
+    inserter->onInsert = [&] {
+        rowsAtInsertion = controller->historyStore()->visibleRecords(std::nullopt, 10).size();
+    };
+    dictate();
+    ASSERT_EQ(state(), DictationState::Kind::done);
+    EXPECT_EQ(rowsAtInsertion, 0u);
+    auto rows = controller->historyStore()->visibleRecords(std::nullopt, 10);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, QStringLiteral("inserted"));
+    EXPECT_EQ(rows[0].text(), QStringLiteral("Hello there."));
+
+    // A take too short to send is reported and removed in the same turn: no row comes back.
+    advance(3s);
+    services->nextTake = speechTake(0.2);
+    dictate();
+    settle();
+    EXPECT_TRUE(controller->historyStore()->unfinished().empty());
+}
+
 TEST_F(DictationControllerTest, deletingAllHistoryAlsoForgetsTheWritingToolsUses)
 {
     services->upload.script.push_back(FakeTranscriptionService::success(

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace lumavert;
@@ -230,6 +233,67 @@ TEST_F(SessionMetaWriterTest, ImmediateWriteDoesNotWaitForABackgroundFlushOfTheS
     const QStringList flushed = flushes.paths(false);
     EXPECT_TRUE(flushed.contains(FileLayout::metaJSON(clean))) << flushed.join(u' ').toStdString();
     EXPECT_EQ(flushed.isEmpty() ? QString() : flushed.last(), clean);
+}
+
+TEST_F(SessionMetaWriterTest, ImmediateWriteLeavesTheReplacedRecordForTheWriterToFree)
+{
+    // Freeing the replaced file is what waits, on ext4, for the session's audio flush under way:
+    // the write in front of the insertion keeps it linked and the writer frees it afterwards.
+    for (const SessionMetaWriter::Flush flush :
+        { SessionMetaWriter::Flush::afterwards, SessionMetaWriter::Flush::beforeReturning }) {
+        SCOPED_TRACE(flush == SessionMetaWriter::Flush::afterwards ? "afterwards" : "before");
+        QTemporaryDir dir;
+        const QString folder = QDir::cleanPath(dir.path());
+        QFile audio(FileLayout::audioCAF(folder));
+        ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
+        audio.write("caff");
+        audio.close();
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool flushingAudio = false;
+        bool released = false;
+        SessionMetaWriter writer([&](int, const QString& path) {
+            if (path != FileLayout::audioCAF(folder))
+                return 0;
+            std::unique_lock lock(mutex);
+            flushingAudio = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+            return 0;
+        });
+        ASSERT_TRUE(writer.writeNow(folder, record(SessionMeta::Status::recorded)));
+        const int old = ::open(
+            QFile::encodeName(FileLayout::metaJSON(folder)).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(old, 0);
+        writer.flushSession(folder);
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(
+                changed.wait_for(lock, std::chrono::seconds(10), [&] { return flushingAudio; }));
+        }
+
+        const SessionMeta inserting
+            = record(SessionMeta::Status::transcribing, QStringLiteral("Hi there."));
+        ASSERT_TRUE(writer.writeNow(folder, inserting, flush));
+        EXPECT_EQ(onDisk(folder), inserting);
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::fstat(old, &status), 0);
+        EXPECT_EQ(status.st_nlink, 1u) << "the replaced record was freed by the caller";
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        writer.waitForIdle();
+        ASSERT_EQ(::fstat(old, &status), 0);
+        EXPECT_EQ(status.st_nlink, 0u);
+        ::close(old);
+        EXPECT_EQ(onDisk(folder), inserting);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList { "audio.caf", "meta.json" }));
+    }
 }
 
 TEST_F(SessionMetaWriterTest, SessionFlushWritesTheQueuedRecordThenFlushesAudioFirst)
