@@ -702,6 +702,17 @@ int main(int argc, char** argv)
     const auto launched = SteadyClock::now();
     // As at login: in the background, with the entry keeping the focus.
     LumavertProcess app(home, { QStringLiteral("--login-item") });
+    // Ends the app, the floor program and the playback keeping the sound server awake; the key
+    // goes.
+    const auto finish = [&] {
+        app.quit();
+        memoryFloor.terminate();
+        memoryFloor.waitForFinished();
+        KeychainStore::deleteKey(false);
+        keepAlive.kill();
+        keepAlive.waitForFinished();
+        return 0;
+    };
     const qsizetype itemsBefore = watcher.items().size();
     const bool registered = spinUntil([&] { return watcher.items().size() > itemsBefore; }, 60000);
     const double toTray = msSince(launched);
@@ -849,15 +860,8 @@ int main(int argc, char** argv)
         printStage(stage.name, stage.ms);
     printStage("  of which the engine's start", engineStart);
     printStage("floor: engine start to buffer", engineFrame);
-    if (qEnvironmentVariableIsSet("LUMAVERT_BENCH_DICTATIONS_ONLY")) {
-        app.quit();
-        memoryFloor.terminate();
-        memoryFloor.waitForFinished();
-        KeychainStore::deleteKey(false);
-        keepAlive.kill();
-        keepAlive.waitForFinished();
-        return 0;
-    }
+    if (qEnvironmentVariableIsSet("LUMAVERT_BENCH_DICTATIONS_ONLY"))
+        return finish();
     idleFigures("after the dictations", app.pid(), idleSeconds);
     printMemory("after the dictations", app.pid(), memoryFloor.processId());
     restFigures("after the dictations", app.pid(), memoryFloor.processId(), idleSeconds);
@@ -879,11 +883,5 @@ int main(int argc, char** argv)
     restFigures("after a day's roads, its windows minimized", app.pid(), memoryFloor.processId(),
         idleSeconds);
 
-    app.quit();
-    memoryFloor.terminate();
-    memoryFloor.waitForFinished();
-    KeychainStore::deleteKey(false);
-    keepAlive.kill();
-    keepAlive.waitForFinished();
-    return 0;
+    return finish();
 }
