@@ -34,102 +34,107 @@ Item {
         onTryRequested: root.tryRequested()
     }
 
-    // The story's stage, dark in either appearance.
-    Rectangle {
-        id: stage
-        objectName: "introStage"
+    // The story's stage, dark in either appearance. Only the shown phase is made: the page's
+    // first frame does not wait for the other.
+    Loader {
         anchors.fill: parent
-        visible: root.phase === "stage"
-        radius: 16
-        color: "#17161c"
+        active: root.phase === "stage" && !root.hidden
+        sourceComponent: Rectangle {
+            id: stage
+            objectName: "introStage"
+            radius: 16
+            color: "#17161c"
 
-        Loader {
-            id: story
-            x: 28
-            y: 24
-            width: parent.width - 56
-            height: 190
-            active: root.phase === "stage"
-            sourceComponent: ({
-                "dictation": dictationStory, "style": styleStory, "dictionary": dictionaryStory,
-                "snippets": snippetsStory, "writingTools": writingToolsStory,
-                "meetings": meetingsStory, "transcribe": transcribeStory, "drafts": draftsStory
-            })[root.kind] || null
-        }
-        Row {
-            anchors.left: parent.left
-            anchors.leftMargin: 28
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 20
-            spacing: 8
-            FilledButton { objectName: "tryIt"; text: qsTr("Try it"); onClicked: intro.tryIt() }
-            QuietButton {
-                text: qsTr("Hide this intro")
-                controlSize: "small"
-                anchors.verticalCenter: parent.verticalCenter
-                onClicked: root.hideNow()
+            Loader {
+                id: story
+                x: 28
+                y: 24
+                width: parent.width - 56
+                height: 190
+                active: root.phase === "stage"
+                sourceComponent: ({
+                    "dictation": dictationStory, "style": styleStory, "dictionary": dictionaryStory,
+                    "snippets": snippetsStory, "writingTools": writingToolsStory,
+                    "meetings": meetingsStory, "transcribe": transcribeStory, "drafts": draftsStory
+                })[root.kind] || null
             }
-        }
-        Timer {
-            objectName: "storyClock"
-            running: root.phase === "stage" && !root.snapshotMode
-            interval: intro.duration * 1000
-            onTriggered: root.fold()
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 28
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 20
+                spacing: 8
+                FilledButton { objectName: "tryIt"; text: qsTr("Try it"); onClicked: intro.tryIt() }
+                QuietButton {
+                    text: qsTr("Hide this intro")
+                    controlSize: "small"
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: root.hideNow()
+                }
+            }
+            Timer {
+                objectName: "storyClock"
+                running: root.phase === "stage" && !root.snapshotMode
+                interval: intro.duration * 1000
+                onTriggered: root.fold()
+            }
         }
     }
-    Rectangle {
-        id: line
-        objectName: "introLine"
+    Loader {
         anchors.fill: parent
-        visible: root.phase === "line"
-        radius: 12
-        color: Tokens.surface
-        border.width: 0.5
-        border.color: Tokens.hairline
+        active: root.phase === "line" && !root.hidden
+        sourceComponent: Rectangle {
+            id: line
+            objectName: "introLine"
+            radius: 12
+            color: Tokens.surface
+            border.width: 0.5
+            border.color: Tokens.hairline
 
-        Row {
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - 32 - buttons.width
-            spacing: 8
-            Text {
-                id: headline
-                objectName: "introHeadline"
-                text: intro.headline
-                textFormat: Text.PlainText
-                font: Typography.sized(15, Font.DemiBold)
-                color: Tokens.ink
-                elide: Text.ElideRight
-                width: Math.min(implicitWidth, parent.width)
-            }
-            Text {
-                text: intro.detail
-                textFormat: Text.PlainText
-                visible: text !== ""
-                font: Typography.sized(15, Font.Normal)
-                color: Tokens.ink2
-                elide: Text.ElideRight
-                width: Math.max(0, Math.min(implicitWidth, parent.width - headline.width - 8))
-            }
-        }
-        Row {
-            id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
-            FilledButton { text: qsTr("Try it"); onClicked: intro.tryIt() }
-            QuietButton {
-                objectName: "playAgain"
-                text: qsTr("Play again")
+            Row {
+                x: 16
                 anchors.verticalCenter: parent.verticalCenter
-                onClicked: root.phase = "stage"
+                width: parent.width - 32 - buttons.width
+                spacing: 8
+                Text {
+                    id: headline
+                    objectName: "introHeadline"
+                    text: intro.headline
+                    textFormat: Text.PlainText
+                    font: Typography.sized(15, Font.DemiBold)
+                    color: Tokens.ink
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, parent.width)
+                }
+                Text {
+                    text: intro.detail
+                    textFormat: Text.PlainText
+                    visible: text !== ""
+                    font: Typography.sized(15, Font.Normal)
+                    color: Tokens.ink2
+                    elide: Text.ElideRight
+                    width: Math.max(0, Math.min(implicitWidth, parent.width - headline.width - 8))
+                }
             }
-            QuietButton {
-                objectName: "hideIntro"
-                text: qsTr("Hide this intro")
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                onClicked: root.hideNow()
+                spacing: 6
+                FilledButton { text: qsTr("Try it"); onClicked: intro.tryIt() }
+                QuietButton {
+                    objectName: "playAgain"
+                    text: qsTr("Play again")
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: root.phase = "stage"
+                }
+                QuietButton {
+                    objectName: "hideIntro"
+                    text: qsTr("Hide this intro")
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: root.hideNow()
+                }
             }
         }
     }
