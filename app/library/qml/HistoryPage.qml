@@ -23,11 +23,13 @@ Item {
     // The columns start at the leading edge of a centred frame, wider on wide pages.
     readonly property real frameWidth: Math.max(0, Math.min(width - 80, wide ? 1092 : 800))
 
-    // Made when first opened, as the prompts are: the page's first frame does not wait for them.
+    // Made when first opened, as the prompts are: the page's first frame does not wait for them
+    // (the sheet by address, nor for compiling it).
     property Controls.Popup dataSheet: null
     function openDataSheet() {
         if (!dataSheet)
-            dataSheet = dataSheetMaker.createObject(root, { page: root.model })
+            dataSheet = Qt.createComponent("DataHandlingSheet.qml").createObject(root,
+                { page: root.model })
         dataSheet.open()
     }
 
@@ -127,16 +129,21 @@ Item {
         clip: true
         visible: list.visible
         Loader {
+            id: sideColumn
             objectName: "weekSideColumn"
             active: root.sideColumn
             x: list.x + list.width + 24
             y: 116 - (list.contentY - list.originY)
             width: 268
-            sourceComponent: DictationWeekPanel {
-                model: root.weekPanel
-                onAllInsights: root.weekPanel.openAllInsights()
-            }
+            // By address, as the header's.
+            Component.onCompleted: setSource("DictationWeekPanel.qml",
+                { model: Qt.binding(() => root.weekPanel) })
             onLoaded: root.weekPanel.requestRefresh()
+            Connections {
+                target: sideColumn.item
+                ignoreUnknownSignals: true
+                function onAllInsights() { root.weekPanel.openAllInsights() }
+            }
         }
     }
 
@@ -411,11 +418,6 @@ Item {
                 }
             }
         }
-    }
-
-    Component {
-        id: dataSheetMaker
-        DataHandlingSheet {}
     }
 
     // The toast comes in from the bottom edge with a fade and leaves with a quick fade; while
