@@ -164,6 +164,9 @@ void DictationController::start(bool openMainWindow)
         return;
     }
     if (accessibilityTrusted() && microphoneAuthorized()) {
+        // The keyring's answer shows only in the tray and the held pill: the window a person
+        // launched the application for draws without waiting for it.
+        m_keyCheckHeld = openMainWindow;
         refreshReadiness();
         if (openMainWindow)
             openMain(MainSection::dictation);
@@ -176,6 +179,8 @@ void DictationController::start(bool openMainWindow)
 
 void DictationController::presentHeldPill()
 {
+    if (std::exchange(m_keyCheckHeld, false) && m_engineActive)
+        tellKeyReadiness();
     if (std::exchange(m_pillHeld, false) && m_options.pill)
         m_options.pill->present();
 }
@@ -210,14 +215,19 @@ void DictationController::refreshReadiness()
         return;
     }
     m_engineActive = true;
+    if (!m_keyCheckHeld)
+        tellKeyReadiness();
+    emit talkKeyListening();
+}
+
+void DictationController::tellKeyReadiness()
+{
     if (apiKey()) {
         publishReadiness(readyLine(SettingsStore().hotkeyKey()), DictationPill::StatusItem::idle);
         emit talkKeyReady();
     } else {
         publishReadiness(addApiKey, DictationPill::StatusItem::attention);
     }
-
-    emit talkKeyListening();
 }
 
 void DictationController::explainNotReady()

@@ -284,6 +284,8 @@ private:
     void explainNotReady();
     // The readiness line and the status item's look that goes with it.
     void publishReadiness(const QString& line, DictationPill::StatusItem statusItem);
+    // The readiness line and icon for the stored key; talkKeyReady once there is one.
+    void tellKeyReadiness();
     bool accessibilityTrusted() const;
     bool microphoneAuthorized() const;
 
@@ -316,6 +318,8 @@ private:
     CancelToken m_noticeTasks;
     bool m_engineActive = false;
     bool m_pillHeld = false;
+    // The keyring is read once the held main window has drawn.
+    bool m_keyCheckHeld = false;
     int m_consecutiveSilentSessions = 0;
 };
 

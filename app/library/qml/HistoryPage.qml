@@ -23,6 +23,16 @@ Item {
     // The columns start at the leading edge of a centred frame, wider on wide pages.
     readonly property real frameWidth: Math.max(0, Math.min(width - 80, wide ? 1092 : 800))
 
+    // Made when first opened, as the prompts are: the page's first frame does not wait for them
+    // (the sheet by address, nor for compiling it).
+    property Controls.Popup dataSheet: null
+    function openDataSheet() {
+        if (!dataSheet)
+            dataSheet = Qt.createComponent("DataHandlingSheet.qml").createObject(root,
+                { page: root.model })
+        dataSheet.open()
+    }
+
     Component.onCompleted: if (model) model.shown()
     Component.onDestruction: if (model) model.hidden()
 
@@ -103,7 +113,7 @@ Item {
         delegate: HistoryRow {
             width: list.width
             page: list.pageModel
-            onDataSheetRequested: dataSheet.open()
+            onDataSheetRequested: root.openDataSheet()
         }
 
         // The list's changes move on the smooth slow spring, or a short ease while motion is
@@ -119,16 +129,21 @@ Item {
         clip: true
         visible: list.visible
         Loader {
+            id: sideColumn
             objectName: "weekSideColumn"
             active: root.sideColumn
             x: list.x + list.width + 24
             y: 116 - (list.contentY - list.originY)
             width: 268
-            sourceComponent: DictationWeekPanel {
-                model: root.weekPanel
-                onAllInsights: root.weekPanel.openAllInsights()
-            }
+            // By address, as the header's.
+            Component.onCompleted: setSource("DictationWeekPanel.qml",
+                { model: Qt.binding(() => root.weekPanel) })
             onLoaded: root.weekPanel.requestRefresh()
+            Connections {
+                target: sideColumn.item
+                ignoreUnknownSignals: true
+                function onAllInsights() { root.weekPanel.openAllInsights() }
+            }
         }
     }
 
@@ -269,49 +284,56 @@ Item {
     }
 
     // The discard prompt.
-    Controls.Popup {
-        id: discardPrompt
-        objectName: "discardPrompt"
-        visible: root.confirmingDiscard
-        onClosed: root.confirmingDiscard = false
-        modal: true
-        anchors.centerIn: parent
-        width: 380
-        padding: 20
-        background: Rectangle { radius: 12; color: Tokens.surface; border.width: 0.5; border.color: Tokens.hairline }
-        Column {
-            width: parent.width
-            spacing: 12
-            Text {
+    Loader {
+        readonly property bool wanted: root.confirmingDiscard
+        active: false
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
+        sourceComponent: Controls.Popup {
+            id: discardPrompt
+            objectName: "discardPrompt"
+            parent: root
+            visible: root.confirmingDiscard
+            onClosed: root.confirmingDiscard = false
+            modal: true
+            anchors.centerIn: parent
+            width: 380
+            padding: 20
+            background: Rectangle { radius: 12; color: Tokens.surface; border.width: 0.5; border.color: Tokens.hairline }
+            Column {
                 width: parent.width
-                wrapMode: Text.Wrap
-                text: root.texts.discardTitle || ""
-                textFormat: Text.PlainText
-                font: Typography.sized(14, Font.DemiBold)
-                color: Tokens.ink
-            }
-            Text {
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: "Their audio will be deleted. This can't be undone."
-                textFormat: Text.PlainText
-                font: Typography.sized(12, Font.Normal)
-                color: Tokens.ink2
-            }
-            Row {
-                anchors.right: parent.right
-                spacing: 8
-                QuietButton {
-                    text: "Cancel"
-                    onClicked: discardPrompt.close()
+                spacing: 12
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: root.texts.discardTitle || ""
+                    textFormat: Text.PlainText
+                    font: Typography.sized(14, Font.DemiBold)
+                    color: Tokens.ink
                 }
-                QuietButton {
-                    objectName: "discardConfirm"
-                    destructive: true
-                    text: root.texts.discardAction || ""
-                    onClicked: {
-                        root.model.discardFailed()
-                        discardPrompt.close()
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: "Their audio will be deleted. This can't be undone."
+                    textFormat: Text.PlainText
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.ink2
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 8
+                    QuietButton {
+                        text: "Cancel"
+                        onClicked: discardPrompt.close()
+                    }
+                    QuietButton {
+                        objectName: "discardConfirm"
+                        destructive: true
+                        text: root.texts.discardAction || ""
+                        onClicked: {
+                            root.model.discardFailed()
+                            discardPrompt.close()
+                        }
                     }
                 }
             }
@@ -319,81 +341,83 @@ Item {
     }
 
     // The add-to-dictionary prompt.
-    Controls.Popup {
-        id: dictionaryPrompt
-        objectName: "dictionaryPrompt"
-        visible: root.model && root.model.dictionaryPromptOpen
-        onOpened: { term.text = ""; term.forceActiveFocus() }
-        onClosed: if (root.model && root.model.dictionaryPromptOpen) root.model.cancelDictionaryPrompt()
-        modal: true
-        anchors.centerIn: parent
-        width: 360
-        padding: 20
-        background: Rectangle { radius: 12; color: Tokens.surface; border.width: 0.5; border.color: Tokens.hairline }
-        Column {
-            width: parent.width
-            spacing: 10
-            Text {
-                text: "Add to Dictionary"
-                textFormat: Text.PlainText
-                font: Typography.sized(14, Font.DemiBold)
-                color: Tokens.ink
-            }
-            Text {
+    Loader {
+        readonly property bool wanted: !!(root.model && root.model.dictionaryPromptOpen)
+        active: false
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
+        sourceComponent: Controls.Popup {
+            id: dictionaryPrompt
+            objectName: "dictionaryPrompt"
+            parent: root
+            visible: root.model && root.model.dictionaryPromptOpen
+            onOpened: { term.text = ""; term.forceActiveFocus() }
+            onClosed: if (root.model && root.model.dictionaryPromptOpen) root.model.cancelDictionaryPrompt()
+            modal: true
+            anchors.centerIn: parent
+            width: 360
+            padding: 20
+            background: Rectangle { radius: 12; color: Tokens.surface; border.width: 0.5; border.color: Tokens.hairline }
+            Column {
                 width: parent.width
-                wrapMode: Text.Wrap
-                text: "Lumavert will spell it exactly like this from now on."
-                textFormat: Text.PlainText
-                font: Typography.sized(12, Font.Normal)
-                color: Tokens.ink2
-            }
-            Rectangle {
-                width: parent.width
-                height: 30
-                radius: 8
-                color: Tokens.canvas
-                border.width: term.activeFocus ? 1.5 : 0.5
-                border.color: term.activeFocus ? Tokens.primary : Tokens.hairline
-                TextInput {
-                    id: term
-                    objectName: "dictionaryTerm"
-                    anchors.fill: parent
-                    anchors.leftMargin: 8
-                    anchors.rightMargin: 8
-                    verticalAlignment: TextInput.AlignVCenter
-                    font: Typography.sized(14, Font.Normal)
+                spacing: 10
+                Text {
+                    text: "Add to Dictionary"
+                    textFormat: Text.PlainText
+                    font: Typography.sized(14, Font.DemiBold)
                     color: Tokens.ink
-                    clip: true
-                    Accessible.name: "Word or name"
-                    onAccepted: root.model.commitDictionaryTerm(text)
-                    Text {
-                        visible: term.text === ""
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Word or name"
-                        textFormat: Text.PlainText
-                        font: term.font
-                        color: Tokens.ink3
+                }
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: "Lumavert will spell it exactly like this from now on."
+                    textFormat: Text.PlainText
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.ink2
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 30
+                    radius: 8
+                    color: Tokens.canvas
+                    border.width: term.activeFocus ? 1.5 : 0.5
+                    border.color: term.activeFocus ? Tokens.primary : Tokens.hairline
+                    TextInput {
+                        id: term
+                        objectName: "dictionaryTerm"
+                        anchors.fill: parent
+                        anchors.leftMargin: 8
+                        anchors.rightMargin: 8
+                        verticalAlignment: TextInput.AlignVCenter
+                        font: Typography.sized(14, Font.Normal)
+                        color: Tokens.ink
+                        clip: true
+                        Accessible.name: "Word or name"
+                        onAccepted: root.model.commitDictionaryTerm(text)
+                        Text {
+                            visible: term.text === ""
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Word or name"
+                            textFormat: Text.PlainText
+                            font: term.font
+                            color: Tokens.ink3
+                        }
+                    }
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 8
+                    QuietButton {
+                        text: "Cancel"
+                        onClicked: root.model.cancelDictionaryPrompt()
+                    }
+                    QuietButton {
+                        text: "Add"
+                        onClicked: root.model.commitDictionaryTerm(term.text)
                     }
                 }
             }
-            Row {
-                anchors.right: parent.right
-                spacing: 8
-                QuietButton {
-                    text: "Cancel"
-                    onClicked: root.model.cancelDictionaryPrompt()
-                }
-                QuietButton {
-                    text: "Add"
-                    onClicked: root.model.commitDictionaryTerm(term.text)
-                }
-            }
         }
-    }
-
-    DataHandlingSheet {
-        id: dataSheet
-        page: root.model
     }
 
     // The toast comes in from the bottom edge with a fade and leaves with a quick fade; while

@@ -129,7 +129,12 @@ Rectangle {
     }
     Component {
         id: stylesSection
-        StylesSection { objectName: "stylesPage" }
+        // By address, as the page after it: the window's first frame does not wait for
+        // compiling it.
+        Loader {
+            Component.onCompleted: setSource("qrc:/qt/qml/Lumavert/Styles/StylesSection.qml",
+                { objectName: "stylesPage" })
+        }
     }
     Component {
         id: writingToolsSection

@@ -34,126 +34,137 @@ Item {
         onTryRequested: root.tryRequested()
     }
 
-    // The story's stage, dark in either appearance.
-    Rectangle {
-        id: stage
-        objectName: "introStage"
+    // The story's stage, dark in either appearance. Only the shown phase is made: the page's
+    // first frame does not wait for the other.
+    Loader {
         anchors.fill: parent
-        visible: root.phase === "stage"
-        radius: 16
-        color: "#17161c"
+        active: root.phase === "stage" && !root.hidden
+        sourceComponent: Rectangle {
+            id: stage
+            objectName: "introStage"
+            radius: 16
+            color: "#17161c"
 
-        Loader {
-            id: story
-            x: 28
-            y: 24
-            width: parent.width - 56
-            height: 190
-            active: root.phase === "stage"
-            sourceComponent: ({
-                "dictation": dictationStory, "style": styleStory, "dictionary": dictionaryStory,
-                "snippets": snippetsStory, "writingTools": writingToolsStory,
-                "meetings": meetingsStory, "transcribe": transcribeStory, "drafts": draftsStory
-            })[root.kind] || null
-        }
-        Row {
-            anchors.left: parent.left
-            anchors.leftMargin: 28
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 20
-            spacing: 8
-            FilledButton { objectName: "tryIt"; text: qsTr("Try it"); onClicked: intro.tryIt() }
-            QuietButton {
-                text: qsTr("Hide this intro")
-                controlSize: "small"
-                anchors.verticalCenter: parent.verticalCenter
-                onClicked: root.hideNow()
+            // By address, so that only the story shown is compiled.
+            Loader {
+                id: story
+                x: 28
+                y: 24
+                width: parent.width - 56
+                height: 190
+                Component.onCompleted: {
+                    const file = root.storyFiles[root.kind]
+                    if (file !== undefined)
+                        setSource(file, root.storyProperties())
+                }
             }
-        }
-        Timer {
-            objectName: "storyClock"
-            running: root.phase === "stage" && !root.snapshotMode
-            interval: intro.duration * 1000
-            onTriggered: root.fold()
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 28
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 20
+                spacing: 8
+                FilledButton { objectName: "tryIt"; text: qsTr("Try it"); onClicked: intro.tryIt() }
+                QuietButton {
+                    text: qsTr("Hide this intro")
+                    controlSize: "small"
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: root.hideNow()
+                }
+            }
+            Timer {
+                objectName: "storyClock"
+                running: root.phase === "stage" && !root.snapshotMode
+                interval: intro.duration * 1000
+                onTriggered: root.fold()
+            }
         }
     }
-    Rectangle {
-        id: line
-        objectName: "introLine"
+    Loader {
         anchors.fill: parent
-        visible: root.phase === "line"
-        radius: 12
-        color: Tokens.surface
-        border.width: 0.5
-        border.color: Tokens.hairline
+        active: root.phase === "line" && !root.hidden
+        sourceComponent: Rectangle {
+            id: line
+            objectName: "introLine"
+            radius: 12
+            color: Tokens.surface
+            border.width: 0.5
+            border.color: Tokens.hairline
 
-        Row {
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - 32 - buttons.width
-            spacing: 8
-            Text {
-                id: headline
-                objectName: "introHeadline"
-                text: intro.headline
-                textFormat: Text.PlainText
-                font: Typography.sized(15, Font.DemiBold)
-                color: Tokens.ink
-                elide: Text.ElideRight
-                width: Math.min(implicitWidth, parent.width)
-            }
-            Text {
-                text: intro.detail
-                textFormat: Text.PlainText
-                visible: text !== ""
-                font: Typography.sized(15, Font.Normal)
-                color: Tokens.ink2
-                elide: Text.ElideRight
-                width: Math.max(0, Math.min(implicitWidth, parent.width - headline.width - 8))
-            }
-        }
-        Row {
-            id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
-            FilledButton { text: qsTr("Try it"); onClicked: intro.tryIt() }
-            QuietButton {
-                objectName: "playAgain"
-                text: qsTr("Play again")
+            Row {
+                x: 16
                 anchors.verticalCenter: parent.verticalCenter
-                onClicked: root.phase = "stage"
+                width: parent.width - 32 - buttons.width
+                spacing: 8
+                Text {
+                    id: headline
+                    objectName: "introHeadline"
+                    text: intro.headline
+                    textFormat: Text.PlainText
+                    font: Typography.sized(15, Font.DemiBold)
+                    color: Tokens.ink
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, parent.width)
+                }
+                Text {
+                    text: intro.detail
+                    textFormat: Text.PlainText
+                    visible: text !== ""
+                    font: Typography.sized(15, Font.Normal)
+                    color: Tokens.ink2
+                    elide: Text.ElideRight
+                    width: Math.max(0, Math.min(implicitWidth, parent.width - headline.width - 8))
+                }
             }
-            QuietButton {
-                objectName: "hideIntro"
-                text: qsTr("Hide this intro")
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                onClicked: root.hideNow()
+                spacing: 6
+                FilledButton { text: qsTr("Try it"); onClicked: intro.tryIt() }
+                QuietButton {
+                    objectName: "playAgain"
+                    text: qsTr("Play again")
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: root.phase = "stage"
+                }
+                QuietButton {
+                    objectName: "hideIntro"
+                    text: qsTr("Hide this intro")
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: root.hideNow()
+                }
             }
         }
     }
 
     // Made when first asked for, and kept for its closing motion: the page's first frame does
-    // not wait for it.
+    // not wait for it, nor for compiling it.
     Loader {
         id: sheetLoader
-        active: false
-        Component.onCompleted: if (intro.practiceOpen) active = true
+        function make() {
+            if (status === Loader.Null)
+                setSource("PracticeSheet.qml", {
+                    objectName: "practiceSheet",
+                    parent: Overlay.overlay,
+                    practice: Qt.binding(() => intro.practice),
+                    shown: Qt.binding(() => intro.practiceOpen)
+                })
+        }
+        Component.onCompleted: if (intro.practiceOpen) make()
         Connections {
             target: intro
             function onPracticeChanged() {
                 if (intro.practiceOpen)
-                    sheetLoader.active = true
+                    sheetLoader.make()
             }
         }
-        sourceComponent: PracticeSheet {
-            objectName: "practiceSheet"
-            parent: Overlay.overlay
-            practice: intro.practice
-            shown: intro.practiceOpen
-            onTextEdited: text => intro.practiceTextChanged(text)
-            onDone: intro.closePractice()
+        Connections {
+            target: sheetLoader.item
+            ignoreUnknownSignals: true
+            function onTextEdited(text) { intro.practiceTextChanged(text) }
+            function onDone() { intro.closePractice() }
         }
     }
 
@@ -166,94 +177,62 @@ Item {
         hidden = true
     }
 
-    Component {
-        id: draftsStory
-        DraftsStory {
-            draftText: intro.draftText
-            rightToLeft: intro.rightToLeft
-            snapshotMode: root.snapshotMode
+    readonly property var storyFiles: ({
+        "dictation": "DictationStory.qml", "style": "StyleStory.qml",
+        "dictionary": "DictionaryStory.qml", "snippets": "SnippetsStory.qml",
+        "writingTools": "WritingToolsStory.qml", "meetings": "MeetingsStory.qml",
+        "transcribe": "TranscribeStory.qml", "drafts": "DraftsStory.qml"
+    })
+    // The shown story's properties, each bound to the intro's model.
+    function storyProperties() {
+        const shared = {
+            objectName: root.kind + "Story",
+            rightToLeft: Qt.binding(() => intro.rightToLeft),
+            snapshotMode: Qt.binding(() => root.snapshotMode)
         }
-    }
-    Component {
-        id: dictationStory
-        DictationStory {
-            objectName: "dictationStory"
-            segments: intro.dictationSegments
-            delays: intro.dictationDelays
-            cleanText: intro.storyText
-            headline: intro.headline
-            detail: intro.detail
-            rightToLeft: intro.rightToLeft
-            snapshotMode: root.snapshotMode
-        }
-    }
-    Component {
-        id: styleStory
-        StyleStory {
-            objectName: "styleStory"
-            examples: intro.examples.style
-            headline: intro.headline
-            detail: intro.detail
-            rightToLeft: intro.rightToLeft
-            snapshotMode: root.snapshotMode
-        }
-    }
-    Component {
-        id: dictionaryStory
-        DictionaryStory {
-            objectName: "dictionaryStory"
-            misheard: intro.examples.dictionary.misheard
-            corrected: intro.examples.dictionary.corrected
-            headline: intro.headline
-            detail: intro.detail
-            rightToLeft: intro.rightToLeft
-            snapshotMode: root.snapshotMode
-        }
-    }
-    Component {
-        id: snippetsStory
-        SnippetsStory {
-            objectName: "snippetsStory"
-            trigger: intro.examples.snippets.trigger
-            expansion: intro.examples.snippets.expansion
-            headline: intro.headline
-            rightToLeft: intro.rightToLeft
-            snapshotMode: root.snapshotMode
-        }
-    }
-    Component {
-        id: writingToolsStory
-        WritingToolsStory {
-            objectName: "writingToolsStory"
-            before: intro.examples.writingTools.before
-            after: intro.examples.writingTools.after
-            headline: intro.headline
-            detail: intro.detail
-            rightToLeft: intro.rightToLeft
-            snapshotMode: root.snapshotMode
-        }
-    }
-    Component {
-        id: meetingsStory
-        MeetingsStory {
-            objectName: "meetingsStory"
-            summary: intro.examples.meetings.summary
-            actions: intro.examples.meetings.actions
-            headline: intro.headline
-            detail: intro.detail
-            rightToLeft: intro.rightToLeft
-            snapshotMode: root.snapshotMode
-        }
-    }
-    Component {
-        id: transcribeStory
-        TranscribeStory {
-            objectName: "transcribeStory"
-            note: intro.examples.transcribe.note
-            summary: intro.examples.transcribe.summary
-            headline: intro.headline
-            rightToLeft: intro.rightToLeft
-            snapshotMode: root.snapshotMode
-        }
+        const own = {
+            "dictation": {
+                segments: Qt.binding(() => intro.dictationSegments),
+                delays: Qt.binding(() => intro.dictationDelays),
+                cleanText: Qt.binding(() => intro.storyText),
+                headline: Qt.binding(() => intro.headline),
+                detail: Qt.binding(() => intro.detail)
+            },
+            "style": {
+                examples: Qt.binding(() => intro.examples.style),
+                headline: Qt.binding(() => intro.headline),
+                detail: Qt.binding(() => intro.detail)
+            },
+            "dictionary": {
+                misheard: Qt.binding(() => intro.examples.dictionary.misheard),
+                corrected: Qt.binding(() => intro.examples.dictionary.corrected),
+                headline: Qt.binding(() => intro.headline),
+                detail: Qt.binding(() => intro.detail)
+            },
+            "snippets": {
+                trigger: Qt.binding(() => intro.examples.snippets.trigger),
+                expansion: Qt.binding(() => intro.examples.snippets.expansion),
+                headline: Qt.binding(() => intro.headline)
+            },
+            "writingTools": {
+                before: Qt.binding(() => intro.examples.writingTools.before),
+                after: Qt.binding(() => intro.examples.writingTools.after),
+                headline: Qt.binding(() => intro.headline),
+                detail: Qt.binding(() => intro.detail)
+            },
+            "meetings": {
+                summary: Qt.binding(() => intro.examples.meetings.summary),
+                actions: Qt.binding(() => intro.examples.meetings.actions),
+                headline: Qt.binding(() => intro.headline),
+                detail: Qt.binding(() => intro.detail)
+            },
+            "transcribe": {
+                note: Qt.binding(() => intro.examples.transcribe.note),
+                summary: Qt.binding(() => intro.examples.transcribe.summary),
+                headline: Qt.binding(() => intro.headline)
+            },
+            "drafts": { draftText: Qt.binding(() => intro.draftText) }
+        }[root.kind] || {}
+        return Object.assign(shared, own)
     }
 }

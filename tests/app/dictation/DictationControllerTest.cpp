@@ -327,7 +327,10 @@ protected:
             return monitor;
         };
         options.historyPath = folder.filePath(QStringLiteral("history.sqlite"));
-        options.apiKey = [this] { return apiKey; };
+        options.apiKey = [this] {
+            ++keyReads;
+            return apiKey;
+        };
         options.accessibilityTrusted = [this] { return trusted; };
         options.microphoneAuthorized = [this] { return microphone; };
         options.soundCues = false;
@@ -435,6 +438,8 @@ protected:
     VoiceEntries* voiceEntries = nullptr;
     LastPaste* lastPaste = nullptr;
     std::optional<QString> apiKey = QStringLiteral("AIza-test");
+    // How often the keyring was asked.
+    int keyReads = 0;
     bool trusted = true;
     bool microphone = true;
     std::vector<DictationController::Earcon> earcons;
@@ -553,6 +558,62 @@ TEST_F(DictationControllerTest, aPillHeldForTheMainWindowShowsOnceAndNeverAfterW
             controller->coordinator().cancel(std::nullopt);
             keys->releaseModifier(keyCode(HotkeyKey::rightControl));
             settle();
+        }
+    }
+}
+
+// A person's launch draws the main window before the keyring is asked; the readiness line,
+// the status icon and the warm engines follow once it has drawn. At login nothing waits.
+TEST_F(DictationControllerTest, theKeyringIsAskedOnlyOnceTheMainWindowHasDrawn)
+{
+    using Item = DictationPill::StatusItem;
+    struct Case
+    {
+        const char* name;
+        bool userLaunch;
+        bool key;
+        QString line;
+        Item item;
+    };
+    const QString ready = QStringLiteral("Ready — hold Right Ctrl to dictate");
+    const QString noKey = QStringLiteral("Add your Gemini API key in Settings");
+    const Case cases[] = {
+        { "launched by the user", true, true, ready, Item::idle },
+        { "launched by the user, no key", true, false, noKey, Item::attention },
+        { "started at login", false, true, ready, Item::idle },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        SettingsStore().setHasCompletedOnboarding(true);
+        apiKey = c.key ? std::optional(QStringLiteral("AIza-test")) : std::nullopt;
+        keys = std::make_shared<FakeKeyEvents>();
+        pill = std::make_shared<RecordingPill>();
+        statusLines.clear();
+        controller.reset();
+        monitors.clear();
+        keyReads = 0;
+        make(c.userLaunch);
+        int readySignals = 0;
+        QObject::connect(controller.get(), &DictationController::talkKeyReady,
+            [&readySignals] { ++readySignals; });
+        EXPECT_TRUE(keys->isStarted());
+        if (c.userLaunch) {
+            EXPECT_EQ(keyReads, 0);
+            EXPECT_TRUE(pill->statusItems.empty());
+            controller->presentHeldPill();
+        }
+        EXPECT_GE(keyReads, 1);
+        ASSERT_FALSE(statusLines.empty());
+        EXPECT_EQ(statusLines.back(), c.line);
+        ASSERT_FALSE(pill->statusItems.empty());
+        EXPECT_EQ(pill->statusItems.back(), c.item);
+        if (c.userLaunch) {
+            EXPECT_EQ(readySignals, c.key ? 1 : 0);
+            // Asked once: the pill held no longer.
+            const int reads = keyReads;
+            controller->presentHeldPill();
+            EXPECT_EQ(keyReads, reads);
         }
     }
 }

@@ -292,9 +292,11 @@ TEST_F(HistoryViewTest, EveryStateDrawsInBothAppearancesWithoutWarnings)
             model->setFilter(QStringLiteral("all"));
             runJobs();
 
+            // Made when first asked for: the page's first frame does not wait for it.
+            EXPECT_EQ(h.find<QObject>(QStringLiteral("dataSheet")), nullptr);
+            QMetaObject::invokeMethod(root, "openDataSheet");
             QObject* sheet = h.find<QObject>(QStringLiteral("dataSheet"));
             ASSERT_TRUE(sheet);
-            QMetaObject::invokeMethod(sheet, "open");
             QCoreApplication::processEvents();
             EXPECT_TRUE(sheet->property("visible").toBool());
             save(h, "data-sheet-" + suffix);
