@@ -4,7 +4,8 @@
 // Run under scripts/desktop-session with a window manager; the first argument is the number of
 // rounds (200 keystrokes, 20 panels). As in the application, the panel's view loads in the engine
 // the Ask panel's view was loaded in a few seconds after launch; LUMAVERT_BENCH_OWN_ENGINE=1
-// gives the panel an engine of its own instead.
+// gives the panel an engine of its own instead, LUMAVERT_BENCH_NO_ASK=1 shows it before the Ask
+// panel's view is loaded.
 
 #include "app/ask/AskController.h"
 #include "app/ask/AskPanelController.h"
@@ -149,7 +150,8 @@ int main(int argc, char** argv)
     ask.setPanel(&askPanel);
     AskPanelModel askModel(ask, askPanel);
     askMaker->setModel(&askModel);
-    askMaker->prepare();
+    if (!qEnvironmentVariableIntValue("LUMAVERT_BENCH_NO_ASK"))
+        askMaker->prepare();
 
     FakeClock clock;
     DraftsModel model(std::make_shared<MemoryStore>(), clock);
