@@ -2,15 +2,24 @@
 // drafts, beside the same keystroke with none; and the quick-draft shortcut to the panel's first
 // frame, beside a bare window's first frame, with the software renderer the application uses.
 // Run under scripts/desktop-session with a window manager; the first argument is the number of
-// rounds (200 keystrokes, 20 panels).
+// rounds (200 keystrokes, 20 panels). As in the application, the panel's view loads in the engine
+// the Ask panel's view was loaded in a few seconds after launch; LUMAVERT_BENCH_OWN_ENGINE=1
+// gives the panel an engine of its own instead, LUMAVERT_BENCH_NO_ASK=1 shows it before the Ask
+// panel's view is loaded.
 
+#include "app/ask/AskController.h"
+#include "app/ask/AskPanelController.h"
+#include "app/ask/AskPanelModel.h"
+#include "app/ask/AskPanelWindows.h"
 #include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/QuickDraftController.h"
+#include "app/ui/PanelEngine.h"
 #include "app/ui/UiModule.h"
 #include "bench/BenchStats.h"
 #include "core/history/DraftText.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeDesktopAppearance.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/support/TestSupport.h"
 
@@ -118,6 +127,7 @@ int main(int argc, char** argv)
     }
     // As the application draws: the OpenGL path would be timed instead of the panel.
     UiModule::useSoftwareRenderer();
+    DesktopAppearance::install(std::make_shared<FakeDesktopAppearance>());
     QGuiApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.mac.*=false"));
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
@@ -127,7 +137,22 @@ int main(int argc, char** argv)
     report("with 1,000 stored drafts", keystrokes(1000, rounds));
     report("floor: with no stored draft", keystrokes(0, rounds));
 
-    printf("The quick-draft shortcut to the panel's first frame:\n");
+    const bool ownEngine = qEnvironmentVariableIntValue("LUMAVERT_BENCH_OWN_ENGINE");
+    printf("The quick-draft shortcut to the panel's first frame (%s):\n",
+        ownEngine ? "in an engine of its own" : "in the Ask panel's engine");
+    PanelEngine panelEngine;
+    AskController ask(AskController::Services {});
+    auto askWindows = std::make_unique<AskPanelWindows>(ownEngine ? nullptr : &panelEngine);
+    AskPanelWindows* askMaker = askWindows.get();
+    AskPanelController askPanel(
+        std::move(askWindows), Clock::system(), DesktopAppearance::current());
+    askPanel.setConversation(&ask);
+    ask.setPanel(&askPanel);
+    AskPanelModel askModel(ask, askPanel);
+    askMaker->setModel(&askModel);
+    if (!qEnvironmentVariableIntValue("LUMAVERT_BENCH_NO_ASK"))
+        askMaker->prepare();
+
     FakeClock clock;
     DraftsModel model(std::make_shared<MemoryStore>(), clock);
     DraftEditorRegistry editors;
@@ -138,6 +163,7 @@ int main(int argc, char** argv)
     services.defaults = std::make_shared<InMemoryUserDefaults>();
     services.talkKeyName = QStringLiteral("right Ctrl");
     services.shortcutText = QStringLiteral("Ctrl+Alt+N");
+    services.engine = ownEngine ? nullptr : &panelEngine;
     QuickDraftController controller(services);
     std::vector<double> first;
     std::vector<double> later;

@@ -4,6 +4,7 @@
 #include "app/ask/AskPanelWindow.h"
 #include "app/ask/qml/AskModule.h"
 #include "app/ui/LumavertThemeStore.h"
+#include "app/ui/PanelEngine.h"
 #include "app/writing/WritingToolsPanelWindow.h"
 #include "core/base/Log.h"
 
@@ -60,26 +61,36 @@ private:
 
 } // namespace
 
-// The engine and the loaded view, made once: a new engine per window would load every type the
-// view imports again on each show.
+// The loaded view, made once in an engine that outlives the windows: a new engine per window
+// would load every type the view imports again on each show.
 class AskPanelViewLoader
 {
 public:
+    explicit AskPanelViewLoader(PanelEngine* shared)
+        : m_shared(shared)
+    {
+    }
+    ~AskPanelViewLoader() { delete m_component.data(); }
+
     QQmlComponent* component()
     {
         if (!m_component) {
-            m_engine = std::make_unique<QQmlEngine>();
-            AskModule::prepare(*m_engine);
-            m_component = std::make_unique<QQmlComponent>(
-                m_engine.get(), QUrl(QString::fromLatin1(AskModule::panelViewUrl)));
+            if (!m_shared)
+                m_own = std::make_unique<PanelEngine>();
+            QQmlEngine& engine = (m_shared ? m_shared : m_own.get())->engine();
+            AskModule::prepare(engine);
+            // A child of the engine, in case the engine goes first.
+            m_component = new QQmlComponent(
+                &engine, QUrl(QString::fromLatin1(AskModule::panelViewUrl)), &engine);
         }
-        return m_component.get();
+        return m_component.data();
     }
     bool loaded() const { return m_component != nullptr; }
 
 private:
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQmlComponent> m_component;
+    PanelEngine* m_shared = nullptr;
+    std::unique_ptr<PanelEngine> m_own;
+    QPointer<QQmlComponent> m_component;
 };
 
 namespace {
@@ -197,8 +208,8 @@ private:
 
 } // namespace
 
-AskPanelWindows::AskPanelWindows()
-    : m_loader(std::make_shared<AskPanelViewLoader>())
+AskPanelWindows::AskPanelWindows(PanelEngine* engine)
+    : m_loader(std::make_shared<AskPanelViewLoader>(engine))
 {
 }
 

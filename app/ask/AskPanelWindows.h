@@ -10,6 +10,7 @@ namespace lumavert {
 
 class AskPanelModel;
 class AskPanelViewLoader;
+class PanelEngine;
 
 // The real windows of the Ask panel: the card's window with its view over the panel's model,
 // made on a show and let go after a hide, and the dimming laid over a host window. The view's
@@ -17,7 +18,9 @@ class AskPanelViewLoader;
 class AskPanelWindows final : public AskPanelSurfaceMaker
 {
 public:
-    AskPanelWindows();
+    // The view loads in `engine` when given (it must outlive every window), else in one of its
+    // own.
+    explicit AskPanelWindows(PanelEngine* engine = nullptr);
     ~AskPanelWindows() override;
 
     // The model the view binds to; set before the first show.

@@ -4,6 +4,7 @@
 #include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/qml/LibraryModule.h"
+#include "app/ui/PanelEngine.h"
 #include "app/ui/X11Windows.h"
 #include "core/base/Log.h"
 #include "core/foundation/NotificationCenter.h"
@@ -200,10 +201,12 @@ void QuickDraftController::noteShown()
 
 bool QuickDraftController::makePanel()
 {
+    if (!m_services.engine && !m_ownEngine)
+        m_ownEngine = std::make_unique<PanelEngine>();
+    QQmlEngine& engine = (m_services.engine ? m_services.engine : m_ownEngine.get())->engine();
+    LibraryModule::prepare(engine);
     auto* window = new QuickDraftWindow();
-    m_engine = new QQmlEngine(window);
-    LibraryModule::prepare(*m_engine);
-    QQmlComponent component(m_engine, QUrl(viewUrl));
+    QQmlComponent component(&engine, QUrl(viewUrl));
     QObject* object = component.createWithInitialProperties(
         { { QStringLiteral("model"), QVariant::fromValue<QObject*>(m_services.model) },
             { QStringLiteral("controller"), QVariant::fromValue<QObject*>(this) },
@@ -215,7 +218,6 @@ bool QuickDraftController::makePanel()
                                   << component.errorString();
         delete object;
         delete window;
-        m_engine = nullptr;
         return false;
     }
     view->setParent(window);

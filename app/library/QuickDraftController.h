@@ -15,12 +15,11 @@
 #include <memory>
 #include <optional>
 
-class QQmlEngine;
-
 namespace lumavert {
 
 class DraftEditorRegistry;
 class DraftsModel;
+class PanelEngine;
 class PreviousApp;
 
 // The quick-draft panel's window: a tool window without a frame, above the others and on every
@@ -80,6 +79,9 @@ public:
         // The name of the talk key, and the shortcut's text ("Ctrl+Alt+N"), empty when none.
         QString talkKeyName;
         QString shortcutText;
+        // Where the panel's view loads; it must outlive the controller. None: an engine of the
+        // panel's own.
+        PanelEngine* engine = nullptr;
     };
 
     // Posted in this process only, with no object, when the writing-tools shortcut is pressed
@@ -143,7 +145,7 @@ private:
 
     Services m_services;
     QPointer<QuickDraftWindow> m_window;
-    QQmlEngine* m_engine = nullptr;
+    std::unique_ptr<PanelEngine> m_ownEngine;
     QPointer<QWindow> m_parent;
     bool m_openedInside = false;
     bool m_expanded = false;

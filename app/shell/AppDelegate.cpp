@@ -32,6 +32,7 @@
 #include "app/shell/VoiceMessageWiring.h"
 #include "app/shell/WritingToolsWiring.h"
 #include "app/transcribe/TranscribeNavigator.h"
+#include "app/ui/PanelEngine.h"
 #include "app/ui/StartupTrace.h"
 #include "app/ui/Typography.h"
 #include "app/updates/Updater.h"
@@ -125,6 +126,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     , m_options(std::move(options))
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
     , m_services(std::make_unique<AppServices>())
+    , m_panelEngine(std::make_unique<PanelEngine>())
 {
     connect(&m_shortcutOptions, &ShortcutOptions::handsFreeToggled, this,
         [this] { m_urlCommands->commands().toggleHandsFree(); });
@@ -412,6 +414,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ask.shortcuts = m_shortcuts;
     ask.urlCommands = &m_urlCommands->commands();
     ask.agent = m_agent.get();
+    ask.panelEngine = m_panelEngine.get();
     m_ask = std::make_unique<AskWiring>(std::move(ask));
     follow(*m_ask);
     connect(&m_ask->ask(), &AskController::sourceRequested, this, &AppDelegate::openAskSource);
@@ -421,7 +424,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_transcribe->wireVoiceMessages({ m_dictation, m_voiceEntries, m_library->previousApp(),
         &m_ask->panel(), &m_writingTools->controller() });
     StartupTrace::mark("ask");
-    m_library->wireQuickDraft(m_lastPaste, m_shortcuts, statusItem());
+    m_library->wireQuickDraft(m_lastPaste, m_shortcuts, statusItem(), m_panelEngine.get());
     addPages();
     m_library->wireDictionary(m_dictationWindows.get());
     m_library->wireSnippets(m_dictationWindows.get());

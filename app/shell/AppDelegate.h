@@ -32,6 +32,7 @@ class LibraryWiring;
 class MeetingController;
 class MeetingDetector;
 class MeetingsWiring;
+class PanelEngine;
 class QuickDraftController;
 class ReferenceHighlight;
 class ShellWindows;
@@ -168,6 +169,8 @@ private:
     Options m_options;
     Clock& m_clock;
     std::unique_ptr<AppServices> m_services;
+    // The Ask panel's and the quick draft's views load in it; it outlives them both.
+    std::unique_ptr<PanelEngine> m_panelEngine;
     // Outlives the controller that asks it.
     std::unique_ptr<DictationNeighbours> m_neighbours;
     // The real controller when this delegate built it.

@@ -63,7 +63,7 @@ AskWiring::~AskWiring() = default;
 
 void AskWiring::wirePanel()
 {
-    auto windows = std::make_unique<AskPanelWindows>();
+    auto windows = std::make_unique<AskPanelWindows>(m_parts.panelEngine);
     AskPanelWindows* maker = windows.get();
     m_panelWindows = maker;
     m_panel = std::make_shared<AskPanelController>(

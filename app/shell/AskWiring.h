@@ -22,6 +22,7 @@ class Clock;
 class DictationController;
 class DictationShortcuts;
 class DraftsModel;
+class PanelEngine;
 class PreviousApp;
 class ReferenceHighlight;
 class StatusItemController;
@@ -50,6 +51,9 @@ public:
         UrlCommands* urlCommands = nullptr;
         // None: no voice agent reads or marks the screen.
         AgentController* agent = nullptr;
+        // Where the panel's view loads, shared with the other panels; it outlives this wiring.
+        // None: an engine of the panel's own.
+        PanelEngine* panelEngine = nullptr;
     };
 
     explicit AskWiring(Parts parts, QObject* parent = nullptr);

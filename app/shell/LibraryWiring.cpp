@@ -80,8 +80,8 @@ void LibraryWiring::endQuickDraft()
     m_quickDraft.reset();
 }
 
-void LibraryWiring::wireQuickDraft(
-    QPointer<LastPaste> lastPaste, DictationShortcuts* shortcuts, StatusItemController* item)
+void LibraryWiring::wireQuickDraft(QPointer<LastPaste> lastPaste, DictationShortcuts* shortcuts,
+    StatusItemController* item, PanelEngine* engine)
 {
     m_lastPaste = std::move(lastPaste);
     QuickDraftController::Services services;
@@ -90,6 +90,7 @@ void LibraryWiring::wireQuickDraft(
     services.previousApp = m_previousApp.get();
     services.workspace = Workspace::current();
     services.clock = &m_clock;
+    services.engine = engine;
     // Chosen once: a later change of the talk key shows after a restart.
     // On a key cap, spelled as everywhere else: "Hold [Right Ctrl] and speak".
     services.talkKeyName = shortName(SettingsStore().hotkeyKey());

@@ -22,6 +22,7 @@ class HistoryPageModel;
 class InsightsPageModel;
 class LastPaste;
 class MeetingController;
+class PanelEngine;
 class PreviousApp;
 class QuickDraftController;
 class ShellWindows;
@@ -48,9 +49,9 @@ public:
     QuickDraftController* quickDraft() const { return m_quickDraft.get(); }
 
     // The quick-draft panel and its ways in: the shortcut, the tray, the paste into the
-    // application the user came from.
-    void wireQuickDraft(
-        QPointer<LastPaste> lastPaste, DictationShortcuts* shortcuts, StatusItemController* item);
+    // application the user came from. Its view loads in `engine`, which outlives this wiring.
+    void wireQuickDraft(QPointer<LastPaste> lastPaste, DictationShortcuts* shortcuts,
+        StatusItemController* item, PanelEngine* engine);
     // The Drafts page and, when the history store is open, the dictation section's History page.
     void addPages(QVariantMap& pages);
     // The dictionary page and the week panel of the dictation page.

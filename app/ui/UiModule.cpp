@@ -23,6 +23,9 @@ void prepare(QQmlEngine& engine)
 {
     static std::once_flag fonts;
     std::call_once(fonts, [] { Typography::install(); });
+    // Once per engine: the panels that share one each ask for it.
+    if (engine.imageProvider(QLatin1String(IconProvider::scheme)))
+        return;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QLatin1String(IconProvider::scheme), new IconProvider);
     if (!engine.imageProvider(QLatin1String(AppIconProvider::scheme)))

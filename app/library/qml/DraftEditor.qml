@@ -1,10 +1,12 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
+import QtQuick.Templates as T
 import Lumavert.Ui
 
 // The open draft's plain-text editor. Each draft shown keeps its own text field, so its undo
 // history survives a switch to another draft and back; setting a field's text empties that
-// history, so a field is rewritten only when the model changed the draft itself.
+// history, so a field is rewritten only when the model changed the draft itself. Built on the
+// bare templates, which the other panels have loaded already: a styled control would load its
+// style's module on the quick draft's first show.
 Item {
     id: editor
 
@@ -58,7 +60,7 @@ Item {
         id: panes
         model: shown
 
-        Controls.ScrollView {
+        T.ScrollView {
             id: pane
 
             required property string draftId
@@ -66,9 +68,18 @@ Item {
             readonly property alias field: area
 
             anchors.fill: parent
+            implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                contentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                contentHeight + topPadding + bottomPadding)
             visible: isOpen
             clip: true
-            Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+            T.ScrollBar.vertical: EditorScrollBar {
+                parent: pane
+                x: pane.mirrored ? 0 : pane.width - width
+                y: pane.topPadding
+                height: pane.availableHeight
+            }
 
             function sync(atEnd) {
                 if (!isOpen || area.editing)
@@ -88,7 +99,7 @@ Item {
                 function onCurrentChanged() { pane.sync(false) }
             }
 
-            Controls.TextArea {
+            T.TextArea {
                 id: area
                 objectName: pane.isOpen ? "draftEditor" : "hiddenDraftEditor"
 
@@ -96,6 +107,10 @@ Item {
                 property bool editing: false
                 property bool applying: false
 
+                implicitWidth: Math.max(contentWidth + leftPadding + rightPadding,
+                    implicitBackgroundWidth + leftInset + rightInset)
+                implicitHeight: Math.max(contentHeight + topPadding + bottomPadding,
+                    implicitBackgroundHeight + topInset + bottomInset)
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 readOnly: editor.locked
@@ -127,6 +142,36 @@ Item {
                     editing = true
                     editor.model.setText(text, pane.draftId)
                     editing = false
+                }
+            }
+        }
+    }
+
+    // A thin bar that shows while the text scrolls, then fades.
+    component EditorScrollBar: T.ScrollBar {
+        id: bar
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+            implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+            implicitContentHeight + topPadding + bottomPadding)
+        padding: 2
+        minimumSize: orientation === Qt.Horizontal ? height / width : width / height
+        contentItem: Rectangle {
+            implicitWidth: bar.interactive ? 6 : 2
+            implicitHeight: bar.interactive ? 6 : 2
+            radius: width / 2
+            color: bar.pressed ? bar.palette.dark : bar.palette.mid
+            opacity: 0.0
+            states: State {
+                name: "active"
+                when: bar.policy === T.ScrollBar.AlwaysOn || (bar.active && bar.size < 1.0)
+                PropertyChanges { bar.contentItem.opacity: 0.75 }
+            }
+            transitions: Transition {
+                from: "active"
+                SequentialAnimation {
+                    PauseAnimation { duration: 450 }
+                    NumberAnimation { target: bar.contentItem; duration: 200; property: "opacity"; to: 0.0 }
                 }
             }
         }

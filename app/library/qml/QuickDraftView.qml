@@ -82,8 +82,8 @@ Item {
         Item {
             id: header
             // Made when first opened, with a row for each draft: the panel's first frame does
-            // not wait for it.
-            property ShellMenu recentMenu: null
+            // not wait for it, nor load its type.
+            property QtObject recentMenu: null
 
             width: parent.width
             height: 44
@@ -130,7 +130,8 @@ Item {
                     label: "Recent drafts"
                     onClicked: {
                         if (!header.recentMenu)
-                            header.recentMenu = recentMenuMaker.createObject(header)
+                            header.recentMenu = Qt.createComponent("RecentDraftsMenu.qml").createObject(
+                                header, { model: view.model, controller: view.controller })
                         header.recentMenu.popup(recentButton, 0, recentButton.height)
                     }
                 }
@@ -146,39 +147,6 @@ Item {
                     symbol: "xmark"
                     label: "Put away (it's saved)"
                     onClicked: view.controller.putAway()
-                }
-            }
-            Component {
-                id: recentMenuMaker
-                ShellMenu {
-                    objectName: "recentMenu"
-
-                    ShellMenuItem {
-                        enabled: false
-                        text: "Recent drafts"
-                    }
-                    Repeater {
-                        model: view.model
-                        ShellMenuItem {
-                            required property int index
-                            required property string draftId
-                            required property string title
-                            required property bool pinned
-                            objectName: "recentDraft_" + index
-                            visible: index < 8
-                            height: visible ? implicitHeight : 0
-                            text: (pinned ? "📌 " : "") + title
-                            onTriggered: view.model.select(draftId)
-                        }
-                    }
-                    ShellMenuItem {
-                        text: "New draft"
-                        onTriggered: view.model.newDraft()
-                    }
-                    ShellMenuItem {
-                        text: "All drafts"
-                        onTriggered: view.controller.openDrafts()
-                    }
                 }
             }
         }

@@ -1,10 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic as C
+import QtQuick.Templates as T
 import Lumavert.Ui
 
 // Hover help on the design system's surface, shown below its parent after a short rest. Its
 // pop-up is made the first time it is asked for: a view with many tips, or a list with tips in
-// every row, does not build them for its first frame. `visible` tells whether it shows.
+// every row, does not build them for its first frame. `visible` tells whether it shows. On the
+// bare templates: a panel whose other parts need no styled control loads no style for its tips.
 Item {
     id: tip
 
@@ -37,11 +38,15 @@ Item {
     Loader {
         id: popup
         active: false
-        sourceComponent: C.Popup {
+        sourceComponent: T.Popup {
             parent: tip.parent
             y: parent ? parent.height + 4 : 0
+            implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                contentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                contentHeight + topPadding + bottomPadding)
             padding: 6
-            closePolicy: C.Popup.NoAutoClose
+            closePolicy: T.Popup.NoAutoClose
             visible: tip.shown && rest.done && !tip.dismissed
             contentItem: Text {
                 text: tip.text

@@ -2,9 +2,15 @@
 #include "app/ask/AskPanelController.h"
 #include "app/ask/AskPanelModel.h"
 #include "app/ask/AskPanelWindows.h"
+#include "app/library/DraftEditorRegistry.h"
+#include "app/library/DraftsModel.h"
+#include "app/library/QuickDraftController.h"
+#include "app/ui/PanelEngine.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDesktopAppearance.h"
+#include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/ask/AskPanelFakes.h"
+#include "tests/app/library/MemoryDraftStore.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -160,6 +166,60 @@ TEST_F(AskPanelHostTest, eachShowAfterAWindowWasLetGoHasANewViewOverTheModel)
             EXPECT_FALSE(shownPanelWindow());
             EXPECT_TRUE(previous.isNull());
         }
+    }
+}
+
+// The Ask panel and the quick draft load their views in one engine: each shows whichever comes
+// first, and the Ask panel still does once the quick draft is gone for good.
+TEST_F(AskPanelHostTest, theAskPanelAndTheQuickDraftShareOneEngineInEitherOrder)
+{
+    AskPanelModel model(*ask, *panel);
+    for (const bool askFirst : { true, false }) {
+        SCOPED_TRACE(askFirst ? "the Ask panel first" : "the quick draft first");
+        PanelEngine engine;
+        AskPanelWindows windows(&engine);
+        windows.setModel(&model);
+        DraftsModel drafts(std::make_shared<test::MemoryDraftStore>(), clock);
+        DraftEditorRegistry editors;
+        QuickDraftController::Services services;
+        services.model = &drafts;
+        services.editors = &editors;
+        services.clock = &clock;
+        services.defaults = std::make_shared<InMemoryUserDefaults>();
+        services.engine = &engine;
+        auto quickDraft = std::make_unique<QuickDraftController>(services);
+
+        const auto showAsk = [&] {
+            std::unique_ptr<AskPanelSurface> surface = windows.make();
+            surface->setFrame(QRectF(100, 100, 648, 288));
+            surface->orderFront();
+            QQuickWindow* window = shownPanelWindow();
+            ASSERT_TRUE(window);
+            const QList<QQuickItem*> views = window->contentItem()->childItems();
+            ASSERT_EQ(views.size(), 1);
+            EXPECT_EQ(views.first()->property("panel").value<QObject*>(), &model);
+            surface->release();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        const auto showQuickDraft = [&] {
+            quickDraft->show(std::nullopt, false, nullptr);
+            ASSERT_TRUE(quickDraft->isShown());
+            QCoreApplication::processEvents();
+            QQuickItem* focused = quickDraft->window()->activeFocusItem();
+            ASSERT_TRUE(focused);
+            EXPECT_EQ(focused->objectName(), QStringLiteral("draftEditor"));
+            quickDraft->putAway();
+        };
+        if (askFirst) {
+            showAsk();
+            showQuickDraft();
+        } else {
+            showQuickDraft();
+            showAsk();
+        }
+        showQuickDraft();
+        quickDraft.reset();
+        showAsk();
     }
 }
 
