@@ -133,6 +133,24 @@ QQuickWindow* shownPanelWindow()
     return nullptr;
 }
 
+// Shows the panel once, checks its one view is over the model, and lets the window go with it.
+void showAndLetGo(AskPanelWindows& windows, const AskPanelModel& model)
+{
+    std::unique_ptr<AskPanelSurface> surface = windows.make();
+    surface->setFrame(QRectF(100, 100, 648, 288));
+    surface->orderFront();
+    QQuickWindow* window = shownPanelWindow();
+    ASSERT_TRUE(window);
+    const QList<QQuickItem*> views = window->contentItem()->childItems();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views.first()->property("panel").value<QObject*>(), &model);
+    const QPointer<QQuickItem> view = views.first();
+    surface->release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shownPanelWindow());
+    EXPECT_TRUE(view.isNull());
+}
+
 // The view's engine outlives each window: every show after the last window was let go has a
 // new view over the model, prepared ahead or not.
 TEST_F(AskPanelHostTest, eachShowAfterAWindowWasLetGoHasANewViewOverTheModel)
@@ -150,22 +168,8 @@ TEST_F(AskPanelHostTest, eachShowAfterAWindowWasLetGoHasANewViewOverTheModel)
             for (QWindow* window : QGuiApplication::topLevelWindows())
                 EXPECT_NE(window->title(), QStringLiteral("Ask Lumavert"));
         }
-        QPointer<QQuickItem> previous;
-        for (int show = 0; show < 3; ++show) {
-            std::unique_ptr<AskPanelSurface> surface = windows.make();
-            surface->setFrame(QRectF(100, 100, 648, 288));
-            surface->orderFront();
-            QQuickWindow* window = shownPanelWindow();
-            ASSERT_TRUE(window);
-            const QList<QQuickItem*> views = window->contentItem()->childItems();
-            ASSERT_EQ(views.size(), 1);
-            EXPECT_EQ(views.first()->property("panel").value<QObject*>(), &model);
-            previous = views.first();
-            surface->release();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_FALSE(shownPanelWindow());
-            EXPECT_TRUE(previous.isNull());
-        }
+        for (int show = 0; show < 3; ++show)
+            showAndLetGo(windows, model);
     }
 }
 
@@ -189,18 +193,7 @@ TEST_F(AskPanelHostTest, theAskPanelAndTheQuickDraftShareOneEngineInEitherOrder)
         services.engine = &engine;
         auto quickDraft = std::make_unique<QuickDraftController>(services);
 
-        const auto showAsk = [&] {
-            std::unique_ptr<AskPanelSurface> surface = windows.make();
-            surface->setFrame(QRectF(100, 100, 648, 288));
-            surface->orderFront();
-            QQuickWindow* window = shownPanelWindow();
-            ASSERT_TRUE(window);
-            const QList<QQuickItem*> views = window->contentItem()->childItems();
-            ASSERT_EQ(views.size(), 1);
-            EXPECT_EQ(views.first()->property("panel").value<QObject*>(), &model);
-            surface->release();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        };
+        const auto showAsk = [&] { showAndLetGo(windows, model); };
         const auto showQuickDraft = [&] {
             quickDraft->show(std::nullopt, false, nullptr);
             ASSERT_TRUE(quickDraft->isShown());
