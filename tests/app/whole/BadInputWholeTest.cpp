@@ -167,7 +167,8 @@ TEST_F(BadInputWholeTest, ACorruptHistoryIsSetAsideAndRebuiltFromTheSessions)
     EXPECT_EQ(readFile(m_home->dataRoot() + u'/' + aside.first()), garbage);
 
     expectStillDictates(*app);
-    EXPECT_EQ(m_home->historyRows().size(), 2);
+    // The history takes the new dictation on its own queue, a moment after the text lands.
+    EXPECT_TRUE(spinUntil([&] { return m_home->historyRows().size() == 2; }, 10000));
     EXPECT_TRUE(app->quit());
 }
 

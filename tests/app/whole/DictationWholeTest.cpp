@@ -74,7 +74,13 @@ TEST_F(DictationWholeTest, SpeechLandsInTheFocusedEntryTheRecordAndTheHistory)
     ASSERT_TRUE(meta->audioDurationSeconds);
     EXPECT_GT(*meta->audioDurationSeconds, 1.0);
 
-    ASSERT_TRUE(spinUntil([&] { return !m_home->historyRows().isEmpty(); }, 10000));
+    // The history takes each state of the dictation on its own queue: wait for the last.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto rows = m_home->historyRows();
+            return !rows.isEmpty() && rows.first().status == QStringLiteral("inserted");
+        },
+        10000));
     const auto rows = m_home->historyRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().id, meta->id.toString(QUuid::WithoutBraces).toUpper());

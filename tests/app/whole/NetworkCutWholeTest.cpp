@@ -101,8 +101,8 @@ TEST_P(NetworkCutWholeTest, ACutDictationIsKeptAndSentOnceWhenTheServerIsBack)
         << app->log().mid(from).toStdString();
     EXPECT_EQ(m_server->requests(kInteractions).size(), uploadsBefore + 2);
     EXPECT_EQ(fieldText(), kSpoken);
-    const auto rows = m_home->historyRows();
-    ASSERT_EQ(rows.size(), 2);
+    // The history takes the new dictation on its own queue, a moment after the text lands.
+    EXPECT_TRUE(spinUntil([&] { return m_home->historyRows().size() == 2; }, 10000));
     EXPECT_TRUE(app->quit());
 }
 
