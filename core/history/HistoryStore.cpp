@@ -853,21 +853,27 @@ SqliteResult<void> HistoryStore::storeRow(const DictationRecord& record, int& la
     return written;
 }
 
-void HistoryStore::upsert(const SessionMeta& meta, const QString& folder)
+bool HistoryStore::announceStored(const SqliteResult<void>& saved, int landed)
 {
-    const DictationRecord record(meta, folder);
-    int landed = 0;
-    auto saved = m_queue.sync([&] { return storeRow(record, landed); });
     announceRetried();
     for (int i = 0; i < landed; ++i)
         notifyChanged();
     if (!saved) {
         qCCritical(Log::history).noquote()
             << QStringLiteral("HistoryStore: upsert failed: %1").arg(saved.error().text());
-        recoverIfDamaged();
-        return;
+        return false;
     }
     notifyChanged();
+    return true;
+}
+
+void HistoryStore::upsert(const SessionMeta& meta, const QString& folder)
+{
+    const DictationRecord record(meta, folder);
+    int landed = 0;
+    const auto saved = m_queue.sync([&] { return storeRow(record, landed); });
+    if (!announceStored(saved, landed))
+        recoverIfDamaged();
 }
 
 void HistoryStore::upsertInBackground(const SessionMeta& meta, const QString& folder)
@@ -876,16 +882,8 @@ void HistoryStore::upsertInBackground(const SessionMeta& meta, const QString& fo
     const std::weak_ptr<HistoryStore> weak = weak_from_this();
     m_queue.async([this, weak, record = DictationRecord(meta, folder)] {
         int landed = 0;
-        const auto saved = storeRow(record, landed);
-        announceRetried();
-        for (int i = 0; i < landed; ++i)
-            notifyChanged();
-        if (saved) {
-            notifyChanged();
+        if (announceStored(storeRow(record, landed), landed))
             return;
-        }
-        qCCritical(Log::history).noquote()
-            << QStringLiteral("HistoryStore: upsert failed: %1").arg(saved.error().text());
         if (auto* application = QCoreApplication::instance())
             postTo(application, [weak] {
                 if (const auto store = weak.lock())

@@ -139,6 +139,8 @@ private:
     SqliteResult<void> writeRow(const DictationRecord& record);
     // On the queue: the row, after the rows still waiting for the lock (counted in `landed`).
     SqliteResult<void> storeRow(const DictationRecord& record, int& landed);
+    // Tells of the rows that landed and of this one; false, logged, when this one failed.
+    bool announceStored(const SqliteResult<void>& saved, int landed);
     SqliteResult<void> writeRowOnce(const DictationRecord& record);
     // On the queue: rebuilds the search index from the rows; false when that failed too.
     bool rebuildSearch(const SqliteError& found);
