@@ -3,6 +3,7 @@
 #include "platform/Workspace.h"
 #include "platform/linux/AtspiFocusEvents.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -31,9 +32,10 @@ bool stillHoldsFocus(quint64 states)
     return has(states, stateFocused) && mayHoldFocus(states, true);
 }
 
-// A focused element deeper or further than this is not searched for.
-constexpr int searchLimit = 4000;
-constexpr int depthLimit = 64;
+qint32 ownProcess()
+{
+    return qint32(QCoreApplication::applicationPid());
+}
 
 } // namespace
 
@@ -165,7 +167,8 @@ std::optional<Accessibility::Element> AtspiAccessibility::focusTold(
     // application's element is taken, and the walk decides for any other (and when none is
     // known to be active).
     const auto told = m_focusEvents ? m_focusEvents->lastFocused() : std::nullopt;
-    if (!told || !activePid || applicationProcess(*told, timeout) != *activePid)
+    if (!told || !activePid || *activePid == ownProcess()
+        || applicationProcess(*told, timeout) != *activePid)
         return std::nullopt;
     const auto bits = states(*told, timeout);
     if (!bits || !stillHoldsFocus(*bits))
@@ -183,7 +186,11 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchTree(
     std::vector<Element> others;
     bool activeAsked = false;
     for (const Element& application : *applications) {
-        if (activePid && applicationProcess(application, timeout) == *activePid) {
+        const auto pid = applicationProcess(application, timeout);
+        // This process holds no field to write into, and could not answer while it searches.
+        if (pid == ownProcess())
+            continue;
+        if (activePid && pid == *activePid) {
             activeAsked = true;
             // The active window's application has the whole time-out.
             if (const auto windows = m_bus.children(application, timeout)) {
@@ -282,37 +289,8 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchWindows(
         else if (has(*bits, stateShowing))
             showing.push_back(window);
     }
-    int visited = 0;
-    bool visibleCounts = false;
-    const std::function<std::optional<Element>(const Element&, int)> search
-        = [&](const Element& node, int depth) -> std::optional<Element> {
-        if (++visited > searchLimit || depth > depthLimit)
-            return std::nullopt;
-        const auto bits = states(node, timeout);
-        if (!bits || !Atspi::mayHoldFocus(*bits, visibleCounts))
-            return std::nullopt;
-        if (has(*bits, stateFocused))
-            return node;
-        const auto kids = m_bus.children(node, timeout);
-        if (!kids)
-            return std::nullopt;
-        for (const Element& kid : *kids) {
-            if (auto found = search(kid, depth + 1))
-                return found;
-        }
-        return std::nullopt;
-    };
-    for (const bool visible : { false, true }) {
-        visibleCounts = visible;
-        visited = 0;
-        for (const auto* group : { &active, &showing }) {
-            for (const Element& window : *group) {
-                if (auto found = search(window, 0))
-                    return found;
-            }
-        }
-    }
-    return std::nullopt;
+    active.insert(active.end(), showing.begin(), showing.end());
+    return m_bus.findFocused(active, timeout, AtspiBus::WindowItself::counts);
 }
 
 std::optional<qint32> AtspiAccessibility::processID(const Element& element, Timeout timeout)
@@ -386,11 +364,7 @@ std::optional<bool> AtspiAccessibility::isEditable(const Element& element, Timeo
 
 std::optional<QString> AtspiAccessibility::value(const Element& element, Timeout timeout)
 {
-    const auto reply
-        = m_bus.call(element, textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
-    if (!reply || reply->isEmpty())
-        return std::nullopt;
-    return reply->constFirst().toString();
+    return m_bus.text(element, timeout);
 }
 
 std::optional<AtspiAccessibility::Selection> AtspiAccessibility::selection(
@@ -449,16 +423,24 @@ bool AtspiAccessibility::setSelectedText(
 }
 
 bool AtspiAccessibility::insertText(
-    const Element& element, int codePoint, const QString& text, Timeout timeout)
+    const Element& element, int codePoint, const QString& text, Timeout timeout, Caret caret)
 {
     if (text.isEmpty())
         return true;
-    // Qt reads the length in UTF-16 units and refuses -1; GTK reads it in bytes after its own
-    // conversion, and -1 means the whole text.
-    const int length = isQt(element, timeout).value_or(false) ? int(text.size()) : -1;
+    // A length counted in the wrong unit cuts the text or adds to it: with the toolkit unknown
+    // nothing is sent.
+    const auto qt = isQt(element, timeout);
+    if (!qt)
+        return false;
+    const int length = insertLength(text, *qt);
     const auto inserted = m_bus.call(element, editableTextInterface, QStringLiteral("InsertText"),
         { codePoint, text, length }, timeout);
-    return inserted && !inserted->isEmpty() && inserted->constFirst().toBool();
+    if (!inserted || inserted->isEmpty() || !inserted->constFirst().toBool())
+        return false;
+    if (caret == Caret::after && !*qt)
+        m_bus.call(element, textInterface, QStringLiteral("SetCaretOffset"),
+            { codePoint + int(text.toUcs4().size()) }, timeout);
+    return true;
 }
 
 bool AtspiAccessibility::replaceText(
@@ -531,7 +513,8 @@ std::optional<Accessibility::FocusedText> AtspiAccessibility::focusedText(Timeou
     // state that vouches for it.
     std::optional<Element> element;
     Facts known;
-    if (told && activePid && applicationProcess(*told, timeout) == *activePid) {
+    if (told && activePid && *activePid != ownProcess()
+        && applicationProcess(*told, timeout) == *activePid) {
         known = facts(*told, timeout);
         if (known.states && stillHoldsFocus(*known.states))
             element = told;
@@ -557,8 +540,9 @@ std::optional<Accessibility::FocusedText> AtspiAccessibility::focusedText(Timeou
     read.settable = known.interfaces && known.interfaces->contains(editableTextInterface)
         && known.interfaces->contains(textInterface) && known.states
         && has(*known.states, stateEditable);
+    // The text is read up to its counted end once the count is in.
     std::vector<AtspiBus::Call> calls {
-        { *element, textInterface, QStringLiteral("GetText"), { 0, -1 } },
+        AtspiBus::characterCountCall(*element),
         { *element, textInterface, QStringLiteral("GetNSelections"), {} },
         { *element, textInterface, QStringLiteral("GetSelection"), { 0 } },
         { *element, propertiesInterface, QStringLiteral("Get"),
@@ -580,9 +564,9 @@ std::optional<Accessibility::FocusedText> AtspiAccessibility::focusedText(Timeou
         m_qtService[element->service]
             = isQtToolkit(replies[4]->constFirst().value<QDBusVariant>().variant());
     }
-    if (!replies[0] || replies[0]->isEmpty())
+    read.value = m_bus.textUpTo(*element, replies[0], timeout);
+    if (!read.value)
         return read;
-    read.value = replies[0]->constFirst().toString();
     std::optional<Selection> chosen;
     const auto& count = replies[1];
     const auto& range = replies[2];
@@ -624,18 +608,33 @@ bool AtspiAccessibility::replaceSelection(
         after = value(element, timeout);
         return true;
     }
-    const int length = isQt(element, timeout).value_or(false) ? int(text.size()) : -1;
+    const auto qt = isQt(element, timeout);
+    if (!qt)
+        return false;
     const auto replies = m_bus.callTogether(
         {
             { element, editableTextInterface, QStringLiteral("InsertText"),
-                { start, text, length } },
-            { element, textInterface, QStringLiteral("GetText"), { 0, -1 } },
+                { start, text, insertLength(text, *qt) } },
+            AtspiBus::characterCountCall(element),
         },
         timeout);
     if (!replies[0] || replies[0]->isEmpty() || !replies[0]->constFirst().toBool())
         return false;
-    if (replies[1] && !replies[1]->isEmpty())
-        after = replies[1]->constFirst().toString();
+    // Qt moves its caret past an insertion itself, GTK 4's entry leaves it before; the caret
+    // goes with the read of the text.
+    const auto count = AtspiBus::readCount(replies[1]);
+    std::vector<AtspiBus::Call> calls;
+    if (!*qt)
+        calls.push_back({ element, textInterface, QStringLiteral("SetCaretOffset"),
+            { start + int(text.toUcs4().size()) } });
+    if (count && *count > 0)
+        calls.push_back({ element, textInterface, QStringLiteral("GetText"), { 0, *count } });
+    const auto more = calls.empty() ? decltype(m_bus.callTogether(calls, timeout)) {}
+                                    : m_bus.callTogether(calls, timeout);
+    if (count && *count == 0)
+        after = QString();
+    else if (count && more.back() && !more.back()->isEmpty())
+        after = more.back()->constFirst().toString();
     return true;
 }
 
@@ -743,7 +742,7 @@ bool AtspiAccessibility::insertAt(
     const auto current = value(element, timeout);
     if (!current || location < 0 || location > current->size())
         return false;
-    return insertText(element, utf16ToCodePoints(*current, location), text, timeout);
+    return insertText(element, utf16ToCodePoints(*current, location), text, timeout, Caret::kept);
 }
 
 bool AtspiAccessibility::typeText(const QString& text, Timeout timeout)

@@ -88,8 +88,11 @@ public:
     // Offsets between UTF-16 units and code points of `text`.
     static int codePointsToUtf16(const QString& text, int codePoints);
     static int utf16ToCodePoints(const QString& text, int units);
-    // Inserts at a code-point offset.
-    bool insertText(const Element& element, int codePoint, const QString& text, Timeout timeout);
+    enum class Caret { after, kept };
+    // Inserts at a code-point offset; with Caret::after the caret ends after the text, as if
+    // typed (GTK 4's entry leaves it before).
+    bool insertText(const Element& element, int codePoint, const QString& text, Timeout timeout,
+        Caret caret = Caret::after);
 
     // Acting beyond inserting.
     bool press(const Element& element, Timeout timeout) override;

@@ -6,6 +6,9 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QStringList>
+
+#include <functional>
 
 namespace lumavert {
 namespace {
@@ -23,8 +26,7 @@ QDBusConnection connect(const QString& name, const QString& address)
     return QDBusConnection::connectToBus(address, name);
 }
 
-// The focus search in a window looks at no more elements than this.
-constexpr int focusSearchLimit = 1500;
+const QString selectionInterface = QStringLiteral("org.a11y.atspi.Selection");
 
 } // namespace
 
@@ -36,7 +38,24 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 
+int insertLength(const QString& text, bool qt)
+{
+    return qt ? int(text.size()) : int(text.toUtf8().size());
+}
+
 } // namespace Atspi
+
+bool AtspiWalk::admits(const Accessibility::Element& element)
+{
+    Spent& spent = m_spent[element.service];
+    const auto now = std::chrono::steady_clock::now();
+    if (spent.elements == 0)
+        spent.since = now;
+    if (spent.elements >= elementLimit || now - spent.since > timeLimit)
+        return false;
+    ++spent.elements;
+    return true;
+}
 
 QString AtspiBus::addressFromSession()
 {
@@ -124,6 +143,69 @@ std::optional<QList<Accessibility::Element>> AtspiBus::children(
     return readElements(reply->constFirst());
 }
 
+std::optional<QList<Accessibility::Element>> AtspiBus::childrenToWalk(
+    const Element& element, std::optional<quint64> states, Timeout timeout)
+{
+    if (!states)
+        states = this->states(element, timeout);
+    if (!states)
+        return std::nullopt;
+    if (!Atspi::has(*states, Atspi::stateManagesDescendants))
+        return children(element, timeout);
+    // As a screen reader does: the selected child stands for the rest.
+    const auto offered
+        = call(element, Atspi::accessibleInterface, QStringLiteral("GetInterfaces"), {}, timeout);
+    if (!offered || offered->isEmpty()
+        || !qdbus_cast<QStringList>(offered->constFirst()).contains(selectionInterface))
+        return QList<Element> {};
+    const auto selected
+        = call(element, selectionInterface, QStringLiteral("GetSelectedChild"), { 0 }, timeout);
+    if (!selected || selected->isEmpty())
+        return QList<Element> {};
+    if (const auto child = readElement(selected->constFirst()))
+        return QList<Element> { *child };
+    return QList<Element> {};
+}
+
+AtspiBus::Call AtspiBus::characterCountCall(const Element& element)
+{
+    return { element, Atspi::propertiesInterface, QStringLiteral("Get"),
+        { Atspi::textInterface, QStringLiteral("CharacterCount") } };
+}
+
+std::optional<int> AtspiBus::readCount(const std::optional<QList<QVariant>>& countReply)
+{
+    if (!countReply || countReply->isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int count = countReply->constFirst().value<QDBusVariant>().variant().toInt(&ok);
+    if (!ok || count < 0)
+        return std::nullopt;
+    return count;
+}
+
+std::optional<QString> AtspiBus::textUpTo(const Element& element,
+    const std::optional<QList<QVariant>>& countReply, Timeout timeout, int start)
+{
+    const auto count = readCount(countReply);
+    if (!count || start < 0)
+        return std::nullopt;
+    if (start >= *count)
+        return QString();
+    const auto reply = call(
+        element, Atspi::textInterface, QStringLiteral("GetText"), { start, *count }, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return reply->constFirst().toString();
+}
+
+std::optional<QString> AtspiBus::text(const Element& element, Timeout timeout)
+{
+    const Call count = characterCountCall(element);
+    return textUpTo(
+        element, call(element, count.interface, count.method, count.arguments, timeout), timeout);
+}
+
 std::optional<QRectF> AtspiBus::extents(const Element& element, Timeout timeout)
 {
     constexpr quint32 screenCoordinates = 0;
@@ -184,18 +266,46 @@ std::optional<Accessibility::Element> AtspiBus::focusedElement(
     const auto window = focusedWindow(application, timeout);
     if (!window)
         return std::nullopt;
-    for (const bool visibleCounts : { false, true }) {
-        QList<Element> queue { *window };
-        for (int visited = 0; !queue.isEmpty() && visited < focusSearchLimit; ++visited) {
-            const Element element = queue.takeFirst();
-            const auto bits = states(element, timeout);
-            if (!bits || !Atspi::mayHoldFocus(*bits, visibleCounts))
-                continue;
-            if (Atspi::has(*bits, Atspi::stateFocused)
-                && (windowItself == WindowItself::counts || element != *window))
-                return element;
-            if (const auto kids = children(element, timeout))
-                queue.append(*kids);
+    return findFocused({ *window }, timeout, windowItself);
+}
+
+std::optional<Accessibility::Element> AtspiBus::findFocused(
+    const std::vector<Element>& windows, Timeout timeout, WindowItself windowItself)
+{
+    AtspiWalk walk;
+    bool visibleCounts = false;
+    const auto takesText = [&](const Element& element) {
+        const auto reply = call(
+            element, Atspi::accessibleInterface, QStringLiteral("GetInterfaces"), {}, timeout);
+        return reply && !reply->isEmpty()
+            && qdbus_cast<QStringList>(reply->constFirst()).contains(Atspi::textInterface);
+    };
+    const std::function<std::optional<Element>(const Element&, int, bool)> search
+        = [&](const Element& node, int depth, bool isWindow) -> std::optional<Element> {
+        if (depth > AtspiWalk::depthLimit || !walk.admits(node))
+            return std::nullopt;
+        const auto bits = states(node, timeout);
+        if (!bits || !Atspi::mayHoldFocus(*bits, visibleCounts))
+            return std::nullopt;
+        const bool focused = Atspi::has(*bits, Atspi::stateFocused)
+            && (windowItself == WindowItself::counts || !isWindow);
+        if (focused && takesText(node))
+            return node;
+        const auto kids = childrenToWalk(node, bits, timeout);
+        for (const Element& kid : kids.value_or(QList<Element> {})) {
+            if (auto found = search(kid, depth + 1, false))
+                return found;
+        }
+        // Nothing below takes text: the focused element itself is the answer.
+        if (focused)
+            return node;
+        return std::nullopt;
+    };
+    for (const bool visible : { false, true }) {
+        visibleCounts = visible;
+        for (const Element& window : windows) {
+            if (auto found = search(window, 0, true))
+                return found;
         }
     }
     return std::nullopt;

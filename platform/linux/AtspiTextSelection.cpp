@@ -136,11 +136,10 @@ AtspiTextSelection::~AtspiTextSelection()
 std::optional<AtspiTextSelection::CodePoints> AtspiTextSelection::codePoints(
     const Element& element, Range range, Timeout timeout)
 {
-    const auto reply
-        = m_bus.call(element, Atspi::textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
-    if (!reply || reply->isEmpty())
+    const auto read = m_bus.text(element, timeout);
+    if (!read)
         return std::nullopt;
-    const QString current = reply->constFirst().toString();
+    const QString& current = *read;
     if (range.location < 0 || range.length < 0 || range.location + range.length > current.size())
         return std::nullopt;
     return CodePoints { AtspiAccessibility::utf16ToCodePoints(current, range.location),
@@ -205,11 +204,10 @@ std::optional<QString> AtspiTextSelection::text(
 std::optional<TextSelection::Range> AtspiTextSelection::lineAt(
     const Element& element, int index, Timeout timeout)
 {
-    const auto whole
-        = m_bus.call(element, Atspi::textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
-    if (!whole || whole->isEmpty())
+    const auto whole = m_bus.text(element, timeout);
+    if (!whole)
         return std::nullopt;
-    const QString current = whole->constFirst().toString();
+    const QString& current = *whole;
     if (index < 0 || index > current.size())
         return std::nullopt;
     const int offset = AtspiAccessibility::utf16ToCodePoints(current, index);
@@ -384,11 +382,10 @@ std::optional<int> AtspiTextSelection::indexAt(
     const int offset = reply->constFirst().toInt();
     if (offset < 0)
         return std::nullopt;
-    const auto whole
-        = m_bus.call(element, Atspi::textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
-    if (!whole || whole->isEmpty())
+    const auto whole = m_bus.text(element, timeout);
+    if (!whole)
         return std::nullopt;
-    return AtspiAccessibility::codePointsToUtf16(whole->constFirst().toString(), offset);
+    return AtspiAccessibility::codePointsToUtf16(*whole, offset);
 }
 
 } // namespace lumavert

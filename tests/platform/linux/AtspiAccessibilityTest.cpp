@@ -122,6 +122,9 @@ TEST_F(AtspiAccessibilityTest, backToBackDictationsAreSpacedInAGtkEntryAndTextVi
             },
             QStringLiteral("set \"\""), jsonText },
         // GTK 4 marks only the window showing, its widgets only visible.
+        { "GTK 4 entry",
+            [] { return std::make_unique<DesktopField>(DesktopField::Kind::gtk4Entry); },
+            QStringLiteral("set \"\""), jsonText },
         { "GTK 4 text view",
             [] {
                 return std::make_unique<DesktopField>(
@@ -411,19 +414,23 @@ TEST_F(AtspiAccessibilityTest, anInsertionTakesAFewRoundTripsOnceTheFieldIsKnown
         QStringList setUp;
         QString dictated;
         QString landed;
-        // A selection is deleted before the insertion goes.
+        // A selection is deleted before the insertion goes. The text is read in two, its count
+        // then itself up to it, before the insertion and after it.
         int roundTrips;
     };
     const Case cases[] = {
         { "GTK entry", DesktopField::Kind::gtk, { QStringLiteral("set Hello, 6") },
-            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 3 },
+            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 5 },
         { "GTK entry, a word selected", DesktopField::Kind::gtk,
             { QStringLiteral("set a🎉 there now 0"), QStringLiteral("select 3 8") },
-            QStringLiteral("world"), QStringLiteral("a🎉 world now"), 4 },
+            QStringLiteral("world"), QStringLiteral("a🎉 world now"), 6 },
         { "Qt line edit", DesktopField::Kind::qtWidgets, { QStringLiteral("set Hello, 6") },
-            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 3 },
+            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 5 },
         { "GTK 4 text view", DesktopField::Kind::gtk4TextView, { QStringLiteral("set \"Hello,\"") },
-            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 3 },
+            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 5 },
+        // GTK 4.8 answers GetText(0, -1) with nothing, and ignores an insertion's length.
+        { "GTK 4 entry", DesktopField::Kind::gtk4Entry, { QStringLiteral("set \"Hello,\"") },
+            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 5 },
     };
     std::optional<qint32> active;
     accessibility->setActiveProcess([&] { return active; });
