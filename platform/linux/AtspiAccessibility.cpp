@@ -22,8 +22,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcAccessibility, "ai.lumavert.mac.insertion")
 
 const QString editableTextInterface = QStringLiteral("org.a11y.atspi.EditableText");
-const QString applicationInterface = QStringLiteral("org.a11y.atspi.Application");
-const QString toolkitName = QStringLiteral("ToolkitName");
 
 // The told element is focused and on screen; GTK 4 marks its widgets only visible, never
 // showing, and would otherwise have its windows walked at every insertion.
@@ -392,10 +390,12 @@ std::optional<Accessibility::Range> AtspiAccessibility::selectedRange(
 {
     const auto text = value(element, timeout);
     const auto chosen = selection(element, timeout);
+    // Read in AT-SPI's code points when the toolkit does not say.
+    const bool qt = m_bus.isQt(element, timeout).value_or(false);
     if (!text || !chosen)
         return std::nullopt;
-    const int start = codePointsToUtf16(*text, chosen->start);
-    const int end = codePointsToUtf16(*text, chosen->end);
+    const int start = toUtf16(*text, chosen->start, qt);
+    const int end = toUtf16(*text, chosen->end, qt);
     return Range { start, end - start };
 }
 
@@ -411,7 +411,8 @@ bool AtspiAccessibility::setSelectedText(
     const Element& element, const QString& text, Timeout timeout)
 {
     const auto chosen = selection(element, timeout);
-    if (!chosen)
+    // Nothing is deleted that the insertion could not follow.
+    if (!chosen || !m_bus.isQt(element, timeout))
         return false;
     if (chosen->end > chosen->start) {
         const auto deleted = m_bus.call(element, editableTextInterface,
@@ -423,23 +424,23 @@ bool AtspiAccessibility::setSelectedText(
 }
 
 bool AtspiAccessibility::insertText(
-    const Element& element, int codePoint, const QString& text, Timeout timeout, Caret caret)
+    const Element& element, int offset, const QString& text, Timeout timeout, Caret caret)
 {
     if (text.isEmpty())
         return true;
     // A length counted in the wrong unit cuts the text or adds to it: with the toolkit unknown
     // nothing is sent.
-    const auto qt = isQt(element, timeout);
+    const auto qt = m_bus.isQt(element, timeout);
     if (!qt)
         return false;
     const int length = insertLength(text, *qt);
     const auto inserted = m_bus.call(element, editableTextInterface, QStringLiteral("InsertText"),
-        { codePoint, text, length }, timeout);
+        { offset, text, length }, timeout);
     if (!inserted || inserted->isEmpty() || !inserted->constFirst().toBool())
         return false;
     if (caret == Caret::after && !*qt)
         m_bus.call(element, textInterface, QStringLiteral("SetCaretOffset"),
-            { codePoint + int(text.toUcs4().size()) }, timeout);
+            { offset + lengthIn(text, false) }, timeout);
     return true;
 }
 
@@ -447,11 +448,12 @@ bool AtspiAccessibility::replaceText(
     const Element& element, Range range, const QString& text, Timeout timeout)
 {
     const auto current = value(element, timeout);
-    if (!current || range.location < 0 || range.length < 0
+    const auto qt = m_bus.isQt(element, timeout);
+    if (!current || !qt || range.location < 0 || range.length < 0
         || range.location + range.length > current->size())
         return false;
-    const int start = utf16ToCodePoints(*current, range.location);
-    const int end = utf16ToCodePoints(*current, range.location + range.length);
+    const int start = fromUtf16(*current, range.location, *qt);
+    const int end = fromUtf16(*current, range.location + range.length, *qt);
     if (end > start) {
         const auto deleted = m_bus.call(
             element, editableTextInterface, QStringLiteral("DeleteText"), { start, end }, timeout);
@@ -459,30 +461,6 @@ bool AtspiAccessibility::replaceText(
             return false;
     }
     return insertText(element, start, text, timeout);
-}
-
-bool AtspiAccessibility::isQtToolkit(const QVariant& toolkitName)
-{
-    return toolkitName.toString().compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
-}
-
-std::optional<bool> AtspiAccessibility::isQt(const Element& element, Timeout timeout)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (const auto known = m_qtService.find(element.service); known != m_qtService.end())
-            return known->second;
-    }
-    const auto toolkit
-        = property({ element.service, rootPath }, applicationInterface, toolkitName, timeout);
-    if (!toolkit)
-        return std::nullopt;
-    const bool qt = isQtToolkit(*toolkit);
-    if (element.service.startsWith(QLatin1Char(':'))) {
-        std::lock_guard lock(m_mutex);
-        m_qtService[element.service] = qt;
-    }
-    return qt;
 }
 
 AtspiAccessibility::Facts AtspiAccessibility::facts(const Element& element, Timeout timeout)
@@ -548,22 +526,15 @@ std::optional<Accessibility::FocusedText> AtspiAccessibility::focusedText(Timeou
         { *element, propertiesInterface, QStringLiteral("Get"),
             { textInterface, QStringLiteral("CaretOffset") } },
     };
-    // The toolkit decides how an insertion's length is counted: asked now, while waiting anyway.
-    bool toolkitAsked = false;
-    if (read.settable && element->service.startsWith(QLatin1Char(':'))) {
-        std::lock_guard lock(m_mutex);
-        if (!m_qtService.contains(element->service)) {
-            calls.push_back({ { element->service, rootPath }, propertiesInterface,
-                QStringLiteral("Get"), { applicationInterface, toolkitName } });
-            toolkitAsked = true;
-        }
-    }
+    // The toolkit decides how offsets and an insertion's length are counted: asked now, while
+    // waiting anyway.
+    const bool toolkitAsked = !m_bus.knowsToolkit(*element);
+    if (toolkitAsked)
+        calls.push_back(AtspiBus::toolkitCall(*element));
     const auto replies = m_bus.callTogether(calls, timeout);
-    if (toolkitAsked && replies[4] && !replies[4]->isEmpty()) {
-        std::lock_guard lock(m_mutex);
-        m_qtService[element->service]
-            = isQtToolkit(replies[4]->constFirst().value<QDBusVariant>().variant());
-    }
+    if (toolkitAsked)
+        m_bus.rememberToolkit(*element, replies[4]);
+    const bool qt = m_bus.isQt(*element, timeout).value_or(false);
     read.value = m_bus.textUpTo(*element, replies[0], timeout);
     if (!read.value)
         return read;
@@ -581,8 +552,8 @@ std::optional<Accessibility::FocusedText> AtspiAccessibility::focusedText(Timeou
         chosen = Selection { at, at };
     }
     if (chosen) {
-        const int start = codePointsToUtf16(*read.value, chosen->start);
-        const int end = codePointsToUtf16(*read.value, chosen->end);
+        const int start = toUtf16(*read.value, chosen->start, qt);
+        const int end = toUtf16(*read.value, chosen->end, qt);
         read.selection = Range { start, end - start };
     }
     return read;
@@ -594,9 +565,12 @@ bool AtspiAccessibility::replaceSelection(
     if (!read.value || !read.selection)
         return Accessibility::replaceSelection(read, text, after, timeout);
     const Element& element = read.element;
-    const int start = utf16ToCodePoints(*read.value, read.selection->location);
-    const int end
-        = utf16ToCodePoints(*read.value, read.selection->location + read.selection->length);
+    // Nothing is deleted that the insertion could not follow.
+    const auto qt = m_bus.isQt(element, timeout);
+    if (!qt)
+        return false;
+    const int start = fromUtf16(*read.value, read.selection->location, *qt);
+    const int end = fromUtf16(*read.value, read.selection->location + read.selection->length, *qt);
     // Nothing is inserted unless the selection went: the text would land beside it.
     if (end > start) {
         const auto deleted = m_bus.call(
@@ -608,9 +582,6 @@ bool AtspiAccessibility::replaceSelection(
         after = value(element, timeout);
         return true;
     }
-    const auto qt = isQt(element, timeout);
-    if (!qt)
-        return false;
     const auto replies = m_bus.callTogether(
         {
             { element, editableTextInterface, QStringLiteral("InsertText"),
@@ -626,7 +597,7 @@ bool AtspiAccessibility::replaceSelection(
     std::vector<AtspiBus::Call> calls;
     if (!*qt)
         calls.push_back({ element, textInterface, QStringLiteral("SetCaretOffset"),
-            { start + int(text.toUcs4().size()) } });
+            { start + lengthIn(text, false) } });
     if (count && *count > 0)
         calls.push_back({ element, textInterface, QStringLiteral("GetText"), { 0, *count } });
     const auto more = calls.empty() ? decltype(m_bus.callTogether(calls, timeout)) {}
@@ -640,18 +611,12 @@ bool AtspiAccessibility::replaceSelection(
 
 int AtspiAccessibility::codePointsToUtf16(const QString& text, int codePoints)
 {
-    int units = 0;
-    for (int seen = 0; seen < codePoints && units < text.size(); ++seen)
-        units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
-    return units;
+    return toUtf16(text, codePoints, false);
 }
 
 int AtspiAccessibility::utf16ToCodePoints(const QString& text, int units)
 {
-    int codePoints = 0;
-    for (int i = 0; i < units && i < text.size(); ++codePoints)
-        i += (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-    return codePoints;
+    return fromUtf16(text, units, false);
 }
 
 namespace {
@@ -740,9 +705,10 @@ bool AtspiAccessibility::insertAt(
     const Element& element, int location, const QString& text, Timeout timeout)
 {
     const auto current = value(element, timeout);
-    if (!current || location < 0 || location > current->size())
+    const auto qt = m_bus.isQt(element, timeout);
+    if (!current || !qt || location < 0 || location > current->size())
         return false;
-    return insertText(element, utf16ToCodePoints(*current, location), text, timeout, Caret::kept);
+    return insertText(element, fromUtf16(*current, location, *qt), text, timeout, Caret::kept);
 }
 
 bool AtspiAccessibility::typeText(const QString& text, Timeout timeout)

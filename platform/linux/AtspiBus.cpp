@@ -8,6 +8,7 @@
 #include <QDBusVariant>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 
 namespace lumavert {
@@ -41,6 +42,31 @@ const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 int insertLength(const QString& text, bool qt)
 {
     return qt ? int(text.size()) : int(text.toUtf8().size());
+}
+
+int toUtf16(const QString& text, int offset, bool qt)
+{
+    if (qt)
+        return std::clamp(offset, 0, int(text.size()));
+    int units = 0;
+    for (int seen = 0; seen < offset && units < text.size(); ++seen)
+        units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
+    return units;
+}
+
+int fromUtf16(const QString& text, int units, bool qt)
+{
+    if (qt)
+        return std::clamp(units, 0, int(text.size()));
+    int codePoints = 0;
+    for (int i = 0; i < units && i < text.size(); ++codePoints)
+        i += (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+    return codePoints;
+}
+
+int lengthIn(const QString& text, bool qt)
+{
+    return fromUtf16(text, int(text.size()), qt);
 }
 
 } // namespace Atspi
@@ -309,6 +335,47 @@ std::optional<Accessibility::Element> AtspiBus::findFocused(
         }
     }
     return std::nullopt;
+}
+
+AtspiBus::Call AtspiBus::toolkitCall(const Element& element)
+{
+    return { { element.service, Atspi::rootPath }, Atspi::propertiesInterface,
+        QStringLiteral("Get"),
+        { QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName") } };
+}
+
+bool AtspiBus::knowsToolkit(const Element& element)
+{
+    std::lock_guard lock(m_mutex);
+    return m_qtService.contains(element.service);
+}
+
+void AtspiBus::rememberToolkit(const Element& element, const std::optional<QList<QVariant>>& reply)
+{
+    // Unique names are never reused; a well-known one may change hands.
+    if (!reply || reply->isEmpty() || !element.service.startsWith(QLatin1Char(':')))
+        return;
+    const QString name = reply->constFirst().value<QDBusVariant>().variant().toString();
+    std::lock_guard lock(m_mutex);
+    m_qtService[element.service] = name.compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<bool> AtspiBus::isQt(const Element& element, Timeout timeout)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto known = m_qtService.find(element.service); known != m_qtService.end())
+            return known->second;
+    }
+    const Call question = toolkitCall(element);
+    const auto reply
+        = call(question.element, question.interface, question.method, question.arguments, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    rememberToolkit(element, reply);
+    return reply->constFirst().value<QDBusVariant>().variant().toString().compare(
+               QLatin1String("Qt"), Qt::CaseInsensitive)
+        == 0;
 }
 
 std::optional<qint32> AtspiBus::processID(const Element& element, Timeout timeout)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,12 @@ inline bool mayHoldFocus(quint64 states, bool visibleCounts)
 // An EditableText.InsertText length: Qt counts UTF-16 units (and inserts past the text's end
 // when told more), every other toolkit bytes of UTF-8 as ATK does; none takes -1 safely.
 int insertLength(const QString& text, bool qt);
+// Text offsets between the toolkit's count and UTF-16 units of `text`: Qt counts UTF-16 units,
+// every other toolkit code points, as AT-SPI says.
+int toUtf16(const QString& text, int offset, bool qt);
+int fromUtf16(const QString& text, int units, bool qt);
+// The count of `text` in the toolkit's units.
+int lengthIn(const QString& text, bool qt);
 
 } // namespace Atspi
 
@@ -149,6 +156,13 @@ public:
     // below a focused element that takes no text the walk goes on for one that does.
     std::optional<Element> findFocused(
         const std::vector<Element>& windows, Timeout timeout, WindowItself window);
+    // Whether the element's application is a Qt one, which counts text in UTF-16 units; nothing
+    // when its toolkit does not say. Kept per connection.
+    std::optional<bool> isQt(const Element& element, Timeout timeout);
+    // The question isQt asks, to send with others, and the keeping of its answer.
+    static Call toolkitCall(const Element& element);
+    bool knowsToolkit(const Element& element);
+    void rememberToolkit(const Element& element, const std::optional<QList<QVariant>>& reply);
     // The process that owns the element's connection; the bus answers, never the application.
     std::optional<qint32> processID(const Element& element, Timeout timeout);
 
@@ -164,6 +178,8 @@ private:
     QString m_name;
     QDBusConnection m_connection;
     std::atomic<int> m_waits { 0 };
+    std::mutex m_mutex;
+    std::map<QString, bool> m_qtService;
 };
 
 } // namespace lumavert
