@@ -178,6 +178,14 @@ std::optional<QList<Accessibility::Element>> AtspiBus::childrenToWalk(
         return std::nullopt;
     if (!Atspi::has(*states, Atspi::stateManagesDescendants))
         return children(element, timeout);
+    // A list of rows that manages its descendants is listed as any other; a sheet of millions,
+    // whose application would build every cell, never is.
+    const auto count
+        = property(element, Atspi::accessibleInterface, QStringLiteral("ChildCount"), timeout);
+    bool ok = false;
+    const int listed = count ? count->toInt(&ok) : -1;
+    if (ok && listed >= 0 && listed <= AtspiWalk::managedChildLimit)
+        return children(element, timeout);
     // As a screen reader does: the selected child stands for the rest.
     const auto offered
         = call(element, Atspi::accessibleInterface, QStringLiteral("GetInterfaces"), {}, timeout);

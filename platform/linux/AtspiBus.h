@@ -68,6 +68,8 @@ public:
     static constexpr int elementLimit = 4000;
     static constexpr std::chrono::milliseconds timeLimit { 1500 };
     static constexpr int depthLimit = 64;
+    // The most children listed of an element that manages its descendants.
+    static constexpr int managedChildLimit = 1000;
 
     // Whether one more element of `element`'s application may be looked at.
     bool admits(const Accessibility::Element& element);
@@ -125,9 +127,9 @@ public:
         const Element& element, const QString& interface, const QString& name, Timeout timeout);
     // Every child, as listed; for the registry's desktop and an application's windows.
     std::optional<QList<Element>> children(const Element& element, Timeout timeout);
-    // The children a walk may visit: of an element that manages its descendants only the
-    // selected one (never the list, which can run to millions), of any other all of them.
-    // `states` are the element's, when already read.
+    // The children a walk may visit: of an element that manages its descendants and has more
+    // than AtspiWalk::managedChildLimit only the selected one (never the list, which can run to
+    // millions), of any other all of them. `states` are the element's, when already read.
     std::optional<QList<Element>> childrenToWalk(
         const Element& element, std::optional<quint64> states, Timeout timeout);
     // The whole text: CharacterCount first, then GetText up to it (GTK 4 answers an end of -1

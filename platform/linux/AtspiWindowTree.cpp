@@ -193,8 +193,8 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
             }
         }
     }
-    // The children wait for the states: a table that manages its descendants is never asked
-    // for all of them.
+    // The children wait for the states: a sheet of millions that manages its descendants is
+    // never asked for all of them.
     if (const auto reply = await(states, deadline); reply && !reply->isEmpty()) {
         const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
         if (const auto kids

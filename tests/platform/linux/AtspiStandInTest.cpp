@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace lumavert::test {
 namespace {
 
@@ -121,7 +124,8 @@ TEST_F(AtspiStandInTest, everyTextCallPassesRealLengthsAndOffsets)
 }
 
 // An application whose sheet of millions of cells manages its descendants spun and grew without
-// end once its children were listed. The walks take the selected cell instead.
+// end once its children were listed. The walks take the selected cell instead, and still list
+// the rows of a short list that manages its own.
 TEST_F(AtspiStandInTest, aSheetThatManagesItsDescendantsIsNeverListed)
 {
     auto standIn = start("--sheet");
@@ -138,6 +142,10 @@ TEST_F(AtspiStandInTest, aSheetThatManagesItsDescendantsIsNeverListed)
     AtspiAccessibilityReader reader;
     EXPECT_EQ(reader.focusedElement(*application, 1500ms), cell);
     EXPECT_EQ(reader.children(sheet, 1500ms), QList<Element> { cell });
+    const auto rows
+        = reader.children({ application->service, QStringLiteral("/standin/list") }, 1500ms);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 3);
     // Answered at once: the stand-in never started on its cells.
     EXPECT_EQ(standIn->ask(QStringLiteral("listed"), 3000), QStringLiteral("0"));
 }
@@ -154,6 +162,26 @@ TEST_F(AtspiStandInTest, amongSeveralFocusedElementsTheOneThatTakesTextIsChosen)
     EXPECT_EQ(tree.focusedElement(*application, 1500ms), view);
     AtspiAccessibilityReader reader;
     EXPECT_EQ(reader.focusedElement(*application, 1500ms), view);
+}
+
+// A tree of tens of thousands with nothing focused: every search of it stops at the one bound,
+// whichever reader walks and however many passes it makes.
+TEST_F(AtspiStandInTest, aWalkStopsAtTheSharedBound)
+{
+    auto standIn = start("--wide");
+    ASSERT_TRUE(standIn);
+    const auto looked = [&] { return standIn->ask(QStringLiteral("looked")).toInt(); };
+    const auto searches = std::vector<std::function<void()>> {
+        [&] { EXPECT_FALSE(accessibility->focusedElement(1500ms)); },
+        [&] { EXPECT_FALSE(AtspiWindowTree().focusedElement(*application, 1500ms)); },
+        [&] { EXPECT_FALSE(AtspiAccessibilityReader().focusedElement(*application, 1500ms)); },
+    };
+    for (const auto& search : searches) {
+        const int before = looked();
+        search();
+        EXPECT_LE(looked() - before, AtspiWalk::elementLimit + 2);
+        EXPECT_GT(looked() - before, 0);
+    }
 }
 
 // An object of this process on the AT-SPI bus, served by this thread: while a search blocks the

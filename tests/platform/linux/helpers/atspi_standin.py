@@ -5,10 +5,13 @@
 #             and on any offset past its text; lengths are UTF-8 bytes, as ATK counts them.
 #   --sheet   a table of 2^31 - 1 cells that manages its descendants: listing its children spins
 #             (as an application building every cell does); the selected cell holds the focus.
+#             Before it a list of three rows that manages its descendants too.
 #   --qt5     five containers marked focused above the focused text view, as Qt 5 marks the
 #             widgets whose focus proxy holds the focus; the first is a filler.
+#   --wide    twenty thousand panels and nothing focused: a walk must stop of itself.
 # Driven over stdin: "text" (the entry's text), "set TEXT" (the text, the caret after it),
-# "listed" (how many times the sheet's children were asked for), "quit". Prints "ready standin"
+# "listed" (how many times the sheet's children were asked for), "looked" (how many elements
+# were asked for their states), "quit". Prints "ready standin"
 # once on the bus; every answer is one line.
 import os
 import sys
@@ -52,13 +55,15 @@ class Node:
 text = ""
 caret = 0
 listed = 0
+looked = 0
 field = Node("/standin/field", "entry", {FOCUSABLE, FOCUSED, EDITABLE_STATE, SINGLE_LINE},
              [TEXT, EDITABLE])
 sheet = None
 if mode == "sheet":
     field.role = "table cell"
     sheet = Node("/standin/sheet", "table", {FOCUSABLE, MANAGES_DESCENDANTS}, [SELECTION])
-    content = [sheet]
+    rows = [Node("/standin/row%d" % i, "list item", set()) for i in range(3)]
+    content = [Node("/standin/list", "list", {MANAGES_DESCENDANTS}, [SELECTION], rows), sheet]
 elif mode == "qt5":
     inner = field
     inner.role = "text"
@@ -67,6 +72,8 @@ elif mode == "qt5":
                      {FOCUSABLE, FOCUSED}, [], [inner])
     # A label before it in tree order, as Kate's window has.
     content = [Node("/standin/label", "label", set(), [TEXT]), inner]
+elif mode == "wide":
+    content = [Node("/standin/panel%d" % i, "panel", set()) for i in range(20000)]
 else:
     content = [field]
 frame = Node("/standin/frame", "frame", {ACTIVE}, [], content)
@@ -143,7 +150,7 @@ def prop(node, interface, name):
 
 
 def answer(node, interface, member, args):
-    global text, caret, listed
+    global text, caret, listed, looked
     if interface == PROPERTIES and member == "Get":
         value = prop(node, str(args[0]), str(args[1]))
         return None if value is None else ([value], "v")
@@ -158,6 +165,7 @@ def answer(node, interface, member, args):
                 return None
             return [dbus.Array([reference(c) for c in node.children], signature="(so)")], "a(so)"
         if member == "GetState":
+            looked += 1
             return [state_words(node)], "au"
         if member == "GetRoleName":
             return [dbus.String(node.role)], "s"
@@ -255,6 +263,8 @@ def on_line(source, condition):
         reply_line("ok")
     elif command == "listed":
         reply_line(str(listed))
+    elif command == "looked":
+        reply_line(str(looked))
     elif command == "quit":
         loop.quit()
         return False
