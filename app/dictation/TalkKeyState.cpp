@@ -1,0 +1,31 @@
+#include "app/dictation/TalkKeyState.h"
+
+namespace lumavert {
+
+TalkKeyState& TalkKeyState::shared()
+{
+    static TalkKeyState* instance = new TalkKeyState();
+    return *instance;
+}
+
+void TalkKeyState::setUnavailable(bool unavailable)
+{
+    if (unavailable == m_unavailable)
+        return;
+    m_unavailable = unavailable;
+    emit changed();
+}
+
+QString TalkKeyState::statusLine()
+{
+    return QStringLiteral("The talk key isn't available — click the pill to dictate, or make a "
+                          "desktop shortcut that runs “lumavert --toggle-hands-free”");
+}
+
+QString TalkKeyState::advice()
+{
+    return QStringLiteral("The talk key isn't available right now. Click the pill to dictate, or "
+                          "make a desktop shortcut that runs “lumavert --toggle-hands-free”.");
+}
+
+} // namespace lumavert
