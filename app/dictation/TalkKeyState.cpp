@@ -24,7 +24,8 @@ QString TalkKeyState::statusLine()
 
 QString TalkKeyState::advice()
 {
-    return QStringLiteral("The talk key isn't available right now. Click the pill to dictate, or "
+    // The command stays whole on its own line.
+    return QStringLiteral("The talk key isn't available right now; click the pill to dictate.\nOr "
                           "make a desktop shortcut that runs “lumavert --toggle-hands-free”.");
 }
 
