@@ -18,8 +18,9 @@ void TalkKeyState::setUnavailable(bool unavailable)
 
 QString TalkKeyState::statusLine()
 {
-    return QStringLiteral("The talk key isn't available — click the pill to dictate, or make a "
-                          "desktop shortcut that runs “lumavert --toggle-hands-free”");
+    // A menu's line: the shortcut to make is told where there is room, on the page and in
+    // Settings.
+    return QStringLiteral("The talk key isn't available — click the pill to dictate");
 }
 
 QString TalkKeyState::advice()

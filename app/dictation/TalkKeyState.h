@@ -22,7 +22,7 @@ public:
 
     // The readiness line while the key is unavailable.
     static QString statusLine();
-    // The same, as the sentences a page shows.
+    // What a page says in its place: the pill, or a desktop shortcut that runs the toggle.
     static QString advice();
 
 signals:

@@ -948,7 +948,7 @@ TEST_F(DictationControllerTest, aTalkKeyThatCantBeHadIsSaidAndEveryOtherRoadStil
     ASSERT_FALSE(statusLines.empty());
     EXPECT_TRUE(statusLines.back().startsWith(QStringLiteral("The talk key isn't available")))
         << statusLines.back().toStdString();
-    EXPECT_TRUE(statusLines.back().contains(QStringLiteral("lumavert --toggle-hands-free")));
+    EXPECT_TRUE(statusLines.back().contains(QStringLiteral("click the pill")));
     ASSERT_FALSE(pill->statusItems.empty());
     EXPECT_EQ(pill->statusItems.back(), DictationPill::StatusItem::attention);
     EXPECT_TRUE(controller->restingPillInputs().talkKeyUnavailable);
