@@ -1,5 +1,6 @@
 #include "app/settings/SettingsValues.h"
 
+#include "app/dictation/TalkKeyState.h"
 #include "core/base/Text.h"
 #include "core/cloud/LiveStats.h"
 #include "core/finishing/ContextHintsStore.h"
@@ -84,6 +85,7 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
     state.waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
     state.talkKeyNeedsShortcut = talkKeyNeedsShortcutHere;
+    state.talkKeyUnavailable = TalkKeyState::shared().unavailable();
     return state;
 }
 

@@ -40,6 +40,8 @@ struct SettingsValues
         // No talk key reaches other applications' windows here: a desktop shortcut that runs
         // the hands-free toggle stands in for it.
         bool talkKeyNeedsShortcut = false;
+        // The key tap failed (a portal's refusal, no keyboard readable): no key is heard.
+        bool talkKeyUnavailable = false;
         bool operator==(const PlatformState&) const = default;
     };
     using PlatformReader = std::function<PlatformState()>;
