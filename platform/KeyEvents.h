@@ -158,6 +158,9 @@ public:
     virtual bool canSwallow() const { return true; }
     // Whether this keyboard ever reports the key (most PC keyboards never send fn).
     virtual bool canObserve(Key key) const = 0;
+    // Whether the keys pressed while the talk key is held are told; where not, a release of the
+    // talk key may be another key of a shortcut going up with the talk key still held.
+    virtual bool seesOtherKeys() const { return true; }
 
     // How many times the left mouse button went down since the tap started (any device, any
     // window), so that a caller noting the count can tell whether the user clicked since;

@@ -38,6 +38,11 @@ public:
         m_arrived.wait_for(lock, std::chrono::seconds(5), [&] { return done(m_items); });
         return m_items;
     }
+    size_t size()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_items.size();
+    }
     std::vector<T> waitFor(size_t count)
     {
         return waitUntil([count](const std::vector<T>& items) { return items.size() >= count; });
