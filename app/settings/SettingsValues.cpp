@@ -1,5 +1,6 @@
 #include "app/settings/SettingsValues.h"
 
+#include "core/base/SecretMemory.h"
 #include "core/base/Text.h"
 #include "core/cloud/LiveStats.h"
 #include "core/finishing/ContextHintsStore.h"
@@ -100,6 +101,15 @@ QString SettingsValues::mask(const QString& key)
     if (Text::graphemeCount(key) < 11)
         return bullets;
     return Text::graphemePrefix(key, 4) + bullets + Text::graphemeSuffix(key, 3);
+}
+
+QString SettingsValues::mask(const SecretBytes& key)
+{
+    // The whole key as text only while its ends are read out.
+    QString text = key.toString();
+    QString masked = mask(text);
+    SecretMemory::wipe(text);
+    return masked;
 }
 
 void SettingsValues::readStoredKey()
