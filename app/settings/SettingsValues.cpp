@@ -9,6 +9,7 @@
 #include "core/input/AudioInputDevices.h"
 #include "platform/Accessibility.h"
 #include "platform/LoginItem.h"
+#include "platform/ScreenGrab.h"
 
 #include <atomic>
 
@@ -82,6 +83,7 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
     state.microphone = AudioInputDevices::currentDefaultName();
     // Without the accessibility bus nothing can be typed into other applications.
     state.axTrusted = Accessibility::busAnswers();
+    state.screenRecordingAllowed = ScreenGrab::current()->permitted();
     state.waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
     state.talkKeyNeedsShortcut = talkKeyNeedsShortcutHere;
