@@ -336,7 +336,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     if (reply->isOpen())
         result.body = reply->readAll();
     // A server or proxy that echoes the request would hand the key back to whoever reads this.
-    result.body = Log::withoutKey(result.body, QString::fromUtf8(request.rawHeader(kKeyHeader)));
+    result.body = Log::withoutKey(result.body, QByteArrayView(request.rawHeader(kKeyHeader)));
     result.retryAfter = reply->rawHeader(QByteArrayLiteral("Retry-After"));
     reply->deleteLater();
     co_return result;
