@@ -52,6 +52,9 @@ TEST(SecretBytesTest, BytesLiveInPagesOfTheirOwnThatNoDumpHolds)
 // key is held and handed on has run.
 TEST(SecretBytesTest, NothingOfTheKeyStaysInMemoryADumpHolds)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory is too large to scan";
+#endif
     const SecretBytes key = canary();
     {
         QByteArray heap = key.toByteArray();

@@ -99,6 +99,9 @@ TEST_F(LibsecretSecretStoreTest, KeychainStoreSavesReplacesAndDeletes)
 // hold, while held or after.
 TEST_F(LibsecretSecretStoreTest, AKeyReadLeavesNothingInMemoryADumpHolds)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory is too large to scan";
+#endif
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     char text[39];
     for (char& c : text)
