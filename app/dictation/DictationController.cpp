@@ -777,7 +777,7 @@ bool DictationController::microphoneAuthorized() const
     return m_options.microphoneAuthorized ? m_options.microphoneAuthorized() : true;
 }
 
-std::optional<QString> DictationController::apiKey() const
+std::optional<SecretBytes> DictationController::apiKey() const
 {
     return m_options.apiKey ? m_options.apiKey() : KeychainStore::apiKey();
 }

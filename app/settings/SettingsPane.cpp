@@ -18,6 +18,7 @@
 #include "core/input/AudioInputDevices.h"
 #include "platform/CalendarSource.h"
 #include "platform/LoginItem.h"
+#include "platform/ScreenGrab.h"
 
 #include <QFile>
 #include <QPointer>
@@ -396,6 +397,17 @@ void SettingsPane::fix(const QString& checkId)
     }
 }
 
+void SettingsPane::askScreenPermission()
+{
+    if (m_options.isPreview)
+        return;
+    QPointer<SettingsPane> self(this);
+    ScreenGrab::current()->askPermission([self](bool) {
+        if (self)
+            self->refreshPlatformState();
+    });
+}
+
 bool SettingsPane::set(const QString& field, const QVariant& value)
 {
     const bool preview = m_options.isPreview;
@@ -410,6 +422,9 @@ bool SettingsPane::set(const QString& field, const QVariant& value)
             candidate.write(on);
             if (candidate.member == &SettingsValues::liveTranscription)
                 m_values.liveSummary = LiveStats().summary();
+            // Turned on here, so the desktop's question comes now and not during a request.
+            if (candidate.member == &SettingsValues::askSeesScreen && on)
+                askScreenPermission();
         }
         changed();
         return true;

@@ -1,6 +1,7 @@
 #include "app/settings/SettingsValues.h"
 
 #include "app/dictation/TalkKeyState.h"
+#include "core/base/SecretMemory.h"
 #include "core/base/Text.h"
 #include "core/cloud/LiveStats.h"
 #include "core/finishing/ContextHintsStore.h"
@@ -9,6 +10,7 @@
 #include "core/input/AudioInputDevices.h"
 #include "platform/Accessibility.h"
 #include "platform/LoginItem.h"
+#include "platform/ScreenGrab.h"
 
 #include <atomic>
 
@@ -82,6 +84,7 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
     state.microphone = AudioInputDevices::currentDefaultName();
     // Without the accessibility bus nothing can be typed into other applications.
     state.axTrusted = Accessibility::busAnswers();
+    state.screenRecordingAllowed = ScreenGrab::current()->permitted();
     state.waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
     state.talkKeyNeedsShortcut = talkKeyNeedsShortcutHere;
@@ -102,6 +105,15 @@ QString SettingsValues::mask(const QString& key)
     if (Text::graphemeCount(key) < 11)
         return bullets;
     return Text::graphemePrefix(key, 4) + bullets + Text::graphemeSuffix(key, 3);
+}
+
+QString SettingsValues::mask(const SecretBytes& key)
+{
+    // The whole key as text only while its ends are read out.
+    QString text = key.toString();
+    QString masked = mask(text);
+    SecretMemory::wipe(text);
+    return masked;
 }
 
 void SettingsValues::readStoredKey()

@@ -3,6 +3,7 @@
 #include "app/settings/GlobeKeyAction.h"
 #include "app/settings/SettingsKeyStatus.h"
 #include "core/base/QuietMusic.h"
+#include "core/base/SecretBytes.h"
 #include "core/base/WritingMode.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/WritingToolsTrigger.h"
@@ -101,6 +102,7 @@ struct SettingsValues
     // A stored key as shown: twelve bullets, framed by its first four and last three characters
     // when it has at least eleven.
     static QString mask(const QString& key);
+    static QString mask(const SecretBytes& key);
     // The key in the keyring: whether there is one and its mask.
     void readStoredKey();
 };

@@ -333,7 +333,7 @@ protected:
         options.historyPath = folder.filePath(QStringLiteral("history.sqlite"));
         options.apiKey = [this] {
             ++keyReads;
-            return apiKey;
+            return apiKey ? std::optional(SecretBytes::fromUtf16(*apiKey)) : std::nullopt;
         };
         options.accessibilityTrusted = [this] { return trusted; };
         options.microphoneAuthorized = [this] { return microphone; };

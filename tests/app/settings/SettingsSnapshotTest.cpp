@@ -12,6 +12,7 @@
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeLoginItem.h"
+#include "platform/fake/FakeScreenGrab.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeSystemSettingsPanes.h"
 #include "platform/fake/InMemoryUserDefaults.h"
@@ -54,6 +55,16 @@ protected:
         QObject::connect(pane.get(), &SettingsPane::audioRetentionChanged,
             [this](int days) { purges.push_back(days); });
         return pane;
+    }
+    std::unique_ptr<SettingsPane> makePaneReadingTheGrab(const FakeScreenGrab& grab)
+    {
+        SettingsPane::Options options;
+        options.readPlatform = [this, &grab] {
+            auto state = platform;
+            state.screenRecordingAllowed = grab.permitted();
+            return state;
+        };
+        return std::make_unique<SettingsPane>(std::nullopt, options);
     }
     // Lets queued refreshes run.
     static void settle() { QCoreApplication::processEvents(); }
@@ -255,6 +266,38 @@ TEST_F(SettingsSnapshotTest, PlatformStateIsRereadOnActivationAndAfterATalkKeyCh
     platform.axTrusted = false;
     pane->set(QStringLiteral("hotkey"), QStringLiteral("rightCommand"));
     EXPECT_FALSE(pane->values().platform.axTrusted);
+}
+
+// The desktop's screenshot question comes when the user turns screen context on, or asks again
+// from the warning row after a refusal; never from a preview, never when turned off.
+TEST_F(SettingsSnapshotTest, ScreenContextAsksTheDesktopWhenTurnedOnAndAgainFromTheRow)
+{
+    const auto grab = std::make_shared<FakeScreenGrab>();
+    ScreenGrab::install(grab);
+    auto pane = makePaneReadingTheGrab(*grab);
+    SettingsStore().setAskSeesScreen(false);
+    pane->refresh(QStringLiteral("askSeesScreen"));
+    ASSERT_FALSE(pane->values().askSeesScreen);
+
+    grab->grantsWhenAsked = false;
+    pane->set(QStringLiteral("askSeesScreen"), true);
+    EXPECT_EQ(grab->asked, 1);
+    EXPECT_FALSE(pane->values().platform.screenRecordingAllowed) << "the row offers it again";
+    pane->set(QStringLiteral("askSeesScreen"), false);
+    EXPECT_EQ(grab->asked, 1);
+
+    pane->set(QStringLiteral("askSeesScreen"), true);
+    grab->grantsWhenAsked = true;
+    pane->askScreenPermission();
+    EXPECT_EQ(grab->asked, 3);
+    EXPECT_TRUE(pane->values().platform.screenRecordingAllowed);
+
+    auto preview = makePane(true);
+    preview->set(QStringLiteral("askSeesScreen"), false);
+    preview->set(QStringLiteral("askSeesScreen"), true);
+    preview->askScreenPermission();
+    EXPECT_EQ(grab->asked, 3);
+    ScreenGrab::install(nullptr);
 }
 
 // Turning "Open at login" on registers the autostart entry, off removes it; a failure or a
