@@ -158,6 +158,10 @@ public:
     virtual bool canSwallow() const { return true; }
     // Whether this keyboard ever reports the key (most PC keyboards never send fn).
     virtual bool canObserve(Key key) const = 0;
+    // Whether the talk key's release is told. Where it is not (a desktop whose shortcuts tell
+    // presses only), each press stands for a press and a release in turn: the key starts a
+    // dictation and the next press ends it. Callable from any thread.
+    virtual bool tellsReleases() const { return true; }
 
     // How many times the left mouse button went down since the tap started (any device, any
     // window), so that a caller noting the count can tell whether the user clicked since;

@@ -1,19 +1,62 @@
 #include "platform/linux/DesktopPortal.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QGuiApplication>
+
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace lumavert::DesktopPortal {
+namespace {
+
+std::mutex registrationMutex;
+// Each connection and portal process a registration was handed out for.
+std::set<std::pair<QString, QString>> registrations;
+
+} // namespace
+
+std::optional<QDBusMessage> hostRegistration(const QDBusConnection& bus, const QString& portalOwner)
+{
+    const QString appId = QGuiApplication::desktopFileName();
+    if (appId.isEmpty() || !bus.isConnected())
+        return std::nullopt;
+    {
+        std::lock_guard lock(registrationMutex);
+        if (!registrations.insert({ bus.name(), portalOwner }).second)
+            return std::nullopt;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, path, registryInterface, QStringLiteral("Register"));
+    call << appId << QVariantMap {};
+    return call;
+}
+
+void noteHostRegistered(const QDBusConnection& bus, const QString& portalOwner)
+{
+    std::lock_guard lock(registrationMutex);
+    registrations.insert({ bus.name(), portalOwner });
+}
 
 std::optional<uint> interfaceVersion(const QDBusConnection& bus, const QString& interface)
 {
     if (!bus.isConnected())
         return std::nullopt;
+    QDBusConnection connection(bus);
+    // The registry takes the application only before its first call, this one included.
+    if (auto registration
+        = hostRegistration(bus, connection.interface()->serviceOwner(service).value())) {
+        // The first call may start the portal and its backends.
+        connection.call(*registration, QDBus::Block, 5000);
+        noteHostRegistered(bus, connection.interface()->serviceOwner(service).value());
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << interface << QStringLiteral("version");
     // The first call may start the portal and its backends.
-    const QDBusMessage reply = QDBusConnection(bus).call(call, QDBus::Block, 5000);
+    const QDBusMessage reply = connection.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     const QVariant value = reply.arguments().front().value<QDBusVariant>().variant();

@@ -38,6 +38,11 @@ public:
         m_arrived.wait_for(lock, std::chrono::seconds(5), [&] { return done(m_items); });
         return m_items;
     }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.clear();
+    }
     std::vector<T> waitFor(size_t count)
     {
         return waitUntil([count](const std::vector<T>& items) { return items.size() >= count; });

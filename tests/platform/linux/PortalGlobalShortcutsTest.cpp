@@ -61,6 +61,13 @@ protected:
         portal->bus().send(message);
     }
 
+    QStringList calls()
+    {
+        QStringList made = shortcuts.callsMade();
+        made.removeIf([](const QString& call) { return call.startsWith(QLatin1String("Reg")); });
+        return made;
+    }
+
     test::FakeShortcuts shortcuts;
     test::FakeSession session;
     std::unique_ptr<test::FakePortal> portal;
@@ -152,6 +159,68 @@ TEST_F(PortalGlobalShortcutsTest, AHeldShortcutRunsItsHandlerOnceAtTheRelease)
     test::spinUntil([] { return false; }, 200);
     EXPECT_EQ(runs, before + 1);
     EXPECT_EQ(GlobalShortcuts::pressesKeptFromApplications() - keptBefore, 1u);
+}
+
+// The standard form binds a session's shortcuts only at BindShortcuts, once per session: each
+// change makes a session and binds it; the desktop's names for the keys follow the user's
+// choices in its settings.
+TEST_F(PortalGlobalShortcutsTest, TheStandardFormBindsEachSessionAndNamesTheKeysAsTheDesktopDoes)
+{
+    shortcuts.form = test::FakeShortcuts::Form::standard;
+    PortalGlobalShortcuts bindings;
+    ASSERT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !bindings.triggerDescription(QStringLiteral("quickDraft")).isEmpty(); }));
+    EXPECT_EQ(calls(), (QStringList { "CreateSession", "BindShortcuts" }));
+    EXPECT_EQ(
+        bindings.triggerDescription(QStringLiteral("quickDraft")), QStringLiteral("CTRL+ALT+n"));
+    shortcuts.rebind(QStringLiteral("quickDraft_CTRL_ALT_n"), QStringLiteral("Meta+D"));
+    EXPECT_TRUE(test::spinUntil([&] {
+        return bindings.triggerDescription(QStringLiteral("quickDraft"))
+            == QStringLiteral("Meta+D");
+    }));
+    ASSERT_TRUE(bindings.bind(QStringLiteral("askAI"), Qt::CTRL | Qt::ALT | Qt::Key_A));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !bindings.triggerDescription(QStringLiteral("askAI")).isEmpty(); }));
+    EXPECT_EQ(calls(),
+        (QStringList { "CreateSession", "BindShortcuts", "CreateSession", "BindShortcuts" }));
+    EXPECT_EQ(session.closes.load(), 1);
+    // The desktop kept the key the user chose.
+    EXPECT_EQ(bindings.triggerDescription(QStringLiteral("quickDraft")), QStringLiteral("Meta+D"));
+}
+
+// A session the desktop closed comes back with the same bindings, and its shortcuts work.
+TEST_F(PortalGlobalShortcutsTest, AClosedSessionComesBackWithItsBindings)
+{
+    PortalGlobalShortcuts bindings;
+    QStringList told;
+    QObject::connect(
+        &bindings, &GlobalShortcuts::triggered, [&told](const QString& name) { told << name; });
+    ASSERT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N));
+    ASSERT_TRUE(waitForSessions(1));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !bindings.triggerDescription(QStringLiteral("quickDraft")).isEmpty(); }));
+    shortcuts.closeSession();
+    ASSERT_TRUE(waitForSessions(2));
+    EXPECT_EQ(sessions().at(1), sessions().at(0));
+    const QString id = QStringLiteral("quickDraft_CTRL_ALT_n");
+    ASSERT_TRUE(test::spinUntil([&] {
+        send("Activated", id);
+        send("Deactivated", id);
+        return test::spinUntil([&] { return !told.isEmpty(); }, 300);
+    }));
+    EXPECT_EQ(told.front(), QStringLiteral("quickDraft"));
+}
+
+// Binding never waits on the portal, which may take the call and never answer.
+TEST_F(PortalGlobalShortcutsTest, APortalThatNeverAnswersHoldsNoBindingUp)
+{
+    shortcuts.silent = true;
+    PortalGlobalShortcuts bindings;
+    EXPECT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N));
+    ASSERT_TRUE(test::spinUntil([&] { return calls().contains("CreateSession"); }));
+    EXPECT_TRUE(bindings.bind(QStringLiteral("askAI"), Qt::CTRL | Qt::ALT | Qt::Key_A));
+    EXPECT_TRUE(bindings.triggerDescription(QStringLiteral("quickDraft")).isEmpty());
 }
 
 } // namespace
