@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -46,13 +47,14 @@ class Listener final : public QObject
 public:
     Listener(QDBusConnection bus, KeyEvents::Handler handler, KeyEvents::StatusHandler status,
         const std::atomic<bool>& enabled, std::atomic<bool>& canConfigure,
-        std::atomic<bool>& tellsReleases)
+        std::atomic<bool>& tellsReleases, std::function<void(const QMap<QString, QString>&)> named)
         : m_bus(std::move(bus))
         , m_handler(std::move(handler))
         , m_status(std::move(status))
         , m_enabled(enabled)
         , m_canConfigure(canConfigure)
         , m_tellsReleases(tellsReleases)
+        , m_named(std::move(named))
     {
     }
 
@@ -78,6 +80,8 @@ public:
             forgetKeys();
             m_status(KeyEvents::Status::failed, detail + QStringLiteral("; making it again"));
         });
+        connect(m_portal, &PortalShortcutSession::triggersChanged, this,
+            [this] { m_named(m_portal->triggers()); });
         connect(m_portal, &PortalShortcutSession::releasesUntold, this,
             [this] { m_tellsReleases.store(false); });
         connect(m_portal, &PortalShortcutSession::activated, this, &Listener::activated);
@@ -248,6 +252,7 @@ private:
     const std::atomic<bool>& m_enabled;
     std::atomic<bool>& m_canConfigure;
     std::atomic<bool>& m_tellsReleases;
+    std::function<void(const QMap<QString, QString>&)> m_named;
     PortalShortcutSession* m_portal = nullptr;
     QString m_session;
     std::set<KeyEvents::Key> m_held;
@@ -276,8 +281,16 @@ bool PortalKeyEvents::start(Handler handler, StatusHandler status)
         return false;
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("ai.lumavert.mac.eventtap"));
-    m_listener = new portal_keys::Listener(
-        m_bus, std::move(handler), std::move(status), m_enabled, m_canConfigure, m_tellsReleases);
+    m_listener = new portal_keys::Listener(m_bus, std::move(handler), std::move(status), m_enabled,
+        m_canConfigure, m_tellsReleases, [this](const QMap<QString, QString>& triggers) {
+            std::lock_guard lock(m_namesMutex);
+            m_names.clear();
+            for (const auto& shortcut : shortcuts)
+                if (shortcut.heldWith == Key::other)
+                    if (const QString name = triggers.value(QLatin1String(shortcut.id));
+                        !name.isEmpty())
+                        m_names[shortcut.key] = name;
+        });
     m_listener->moveToThread(m_thread);
     QObject::connect(m_thread, &QThread::finished, m_listener, &QObject::deleteLater);
     markEnd(m_thread);
@@ -296,6 +309,13 @@ void PortalKeyEvents::stop()
     delete m_thread;
     m_thread = nullptr;
     m_listener = nullptr;
+}
+
+QString PortalKeyEvents::desktopKeyName(Key key) const
+{
+    std::lock_guard lock(m_namesMutex);
+    const auto name = m_names.find(key);
+    return name == m_names.end() ? QString() : name->second;
 }
 
 bool PortalKeyEvents::configureShortcuts()

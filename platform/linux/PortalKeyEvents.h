@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 class QThread;
 
@@ -68,6 +70,9 @@ public:
     bool canSwallow() const override { return false; }
     bool canObserve(Key key) const override;
     bool tellsReleases() const override { return m_tellsReleases.load(); }
+    // The desktop's name for the keys of a talk key's shortcut, as it bound them or the user
+    // moved them.
+    QString desktopKeyName(Key key) const override;
     // Whether the desktop can show its settings for the talk key's shortcuts (the portal's
     // version 2 can), and asks it to; false where it cannot.
     bool canConfigureShortcuts() const { return m_canConfigure.load(); }
@@ -80,6 +85,8 @@ private:
     std::atomic<bool> m_enabled { true };
     std::atomic<bool> m_canConfigure { false };
     std::atomic<bool> m_tellsReleases { true };
+    mutable std::mutex m_namesMutex;
+    std::map<Key, QString> m_names;
 };
 
 } // namespace lumavert

@@ -197,6 +197,20 @@ TEST_F(PortalKeyEventsTest, EachFormOfThePortalBindsTheTalkKeys)
     }
 }
 
+// The desktop names the talk key's keys as it bound them, and anew when the user binds others.
+TEST_F(PortalKeyEventsTest, TheTalkKeyIsNamedAsTheDesktopNamesIt)
+{
+    shortcuts.form = Form::standard;
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    ASSERT_EQ(start(events, inbox), Status::running);
+    EXPECT_EQ(events.desktopKeyName(Key::rightControl), QStringLiteral("Control_R"));
+    EXPECT_TRUE(events.desktopKeyName(Key::rightShift).isEmpty());
+    shortcuts.rebind(QStringLiteral("talk-control"), QStringLiteral("F8"));
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return events.desktopKeyName(Key::rightControl) == QStringLiteral("F8"); }));
+}
+
 // Where the desktop has its settings for a session's shortcuts (the interface's version 2), the
 // tap asks it to show them for the talk key's.
 TEST_F(PortalKeyEventsTest, TheDesktopsShortcutSettingsOpenForTheTalkKeysSession)
