@@ -1,31 +1,29 @@
 #include "platform/linux/DesktopPortal.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
 
 #include <mutex>
 #include <set>
-#include <utility>
 
 namespace lumavert::DesktopPortal {
 namespace {
 
 std::mutex registrationMutex;
-// Each connection and portal process a registration was handed out for.
-std::set<std::pair<QString, QString>> registrations;
+// The connections a registration was handed out for.
+std::set<QString> registrations;
 
 } // namespace
 
-std::optional<QDBusMessage> hostRegistration(const QDBusConnection& bus, const QString& portalOwner)
+std::optional<QDBusMessage> hostRegistration(const QDBusConnection& bus)
 {
     const QString appId = QGuiApplication::desktopFileName();
     if (appId.isEmpty() || !bus.isConnected())
         return std::nullopt;
     {
         std::lock_guard lock(registrationMutex);
-        if (!registrations.insert({ bus.name(), portalOwner }).second)
+        if (!registrations.insert(bus.name()).second)
             return std::nullopt;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -34,10 +32,10 @@ std::optional<QDBusMessage> hostRegistration(const QDBusConnection& bus, const Q
     return call;
 }
 
-void noteHostRegistered(const QDBusConnection& bus, const QString& portalOwner)
+void forgetHostRegistration(const QDBusConnection& bus)
 {
     std::lock_guard lock(registrationMutex);
-    registrations.insert({ bus.name(), portalOwner });
+    registrations.erase(bus.name());
 }
 
 std::optional<uint> interfaceVersion(const QDBusConnection& bus, const QString& interface)
@@ -45,13 +43,10 @@ std::optional<uint> interfaceVersion(const QDBusConnection& bus, const QString& 
     if (!bus.isConnected())
         return std::nullopt;
     QDBusConnection connection(bus);
-    // The registry takes the application only before its first call, this one included.
-    if (auto registration
-        = hostRegistration(bus, connection.interface()->serviceOwner(service).value())) {
-        // The first call may start the portal and its backends.
+    // The registry takes the application only before its first call, this one included. The
+    // first call may start the portal and its backends.
+    if (const auto registration = hostRegistration(bus))
         connection.call(*registration, QDBus::Block, 5000);
-        noteHostRegistered(bus, connection.interface()->serviceOwner(service).value());
-    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << interface << QStringLiteral("version");

@@ -20,13 +20,11 @@ inline const QString registryInterface = QStringLiteral("org.freedesktop.host.po
 // (the application's desktop file name), so that the desktop keeps what it stored for the
 // application, its shortcuts among them, across launches. The registry takes it once per
 // connection, and only before the connection's first call to the portal: the call is handed out
-// once for each portal process (`portalOwner`, its unique name) the connection meets, and is to
-// be answered before any other call there. None when it was handed out before or the
+// once, and is to be answered before any other call. None when it was handed out before or the
 // application named no desktop file; a portal without the registry answers it with an error.
-std::optional<QDBusMessage> hostRegistration(
-    const QDBusConnection& bus, const QString& portalOwner);
-// Notes the portal process as told, when a registration reached it unknown.
-void noteHostRegistered(const QDBusConnection& bus, const QString& portalOwner);
+std::optional<QDBusMessage> hostRegistration(const QDBusConnection& bus);
+// A portal that restarted knows the connection no more: the next caller registers again.
+void forgetHostRegistration(const QDBusConnection& bus);
 
 // The version of one of the portal's interfaces; none when the portal does not offer it (no
 // portal running, or no backend of this desktop implements it).

@@ -238,27 +238,19 @@ void PortalShortcutSession::claimToken()
 
 void PortalShortcutSession::registerApp()
 {
+    const auto registration = DesktopPortal::hostRegistration(m_bus);
+    if (!registration) {
+        readVersion();
+        return;
+    }
     const quint64 attempt = m_attempt;
-    QDBusMessage owner = QDBusMessage::createMethodCall(
-        busService, busPath, busService, QStringLiteral("GetNameOwner"));
-    owner << DesktopPortal::service;
-    call(owner, [this, attempt](const QDBusMessage& reply) {
+    call(*registration, [this, attempt](const QDBusMessage& answer) {
         if (attempt != m_attempt)
             return;
-        const auto registration
-            = DesktopPortal::hostRegistration(m_bus, reply.arguments().value(0).toString());
-        if (!registration) {
-            readVersion();
-            return;
-        }
-        call(*registration, [this, attempt](const QDBusMessage& answer) {
-            if (attempt != m_attempt)
-                return;
-            if (answer.type() == QDBusMessage::ErrorMessage)
-                qCInfo(lcShortcutSession).noquote()
-                    << "the portal keeps no application id for us:" << answer.errorMessage();
-            readVersion();
-        });
+        if (answer.type() == QDBusMessage::ErrorMessage)
+            qCInfo(lcShortcutSession).noquote()
+                << "the portal keeps no application id for us:" << answer.errorMessage();
+        readVersion();
     });
 }
 
@@ -551,15 +543,19 @@ void PortalShortcutSession::portalOwnerChanged(
     m_version.reset();
     if (m_releases != Releases::untold)
         m_releases = Releases::unknown;
+    if (!oldOwner.isEmpty())
+        DesktopPortal::forgetHostRegistration(m_bus);
     if (!m_wanted)
         return;
-    // The sessions of a portal that went away went with it.
-    m_sessionPath.clear();
-    m_handle.clear();
-    if (!oldOwner.isEmpty())
+    if (!oldOwner.isEmpty()) {
+        // The sessions of a portal that went away went with it.
+        m_sessionPath.clear();
+        m_handle.clear();
         lose(newOwner.isEmpty() ? QStringLiteral("the portal stopped")
                                 : QStringLiteral("the portal restarted"));
-    if (newOwner.isEmpty()) {
+    }
+    // A portal started by the calls in flight answers them.
+    if (newOwner.isEmpty() || m_busy) {
         m_remake.stop();
         return;
     }
