@@ -25,6 +25,14 @@ PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection bus, QObject* paren
     connect(m_session, &PortalShortcutSession::failed, this, [](const QString& detail) {
         qCWarning(lcPortalShortcuts).noquote() << "the portal took no shortcuts:" << detail;
     });
+    connect(m_session, &PortalShortcutSession::ready, this, [this] {
+        QStringList given;
+        const auto& triggers = m_session->triggers();
+        for (auto it = triggers.cbegin(); it != triggers.cend(); ++it)
+            given << it.key() + QStringLiteral(" → ") + it.value();
+        qCInfo(lcPortalShortcuts).noquote() << "portal shortcuts session" << m_session->handle()
+                                            << given.join(QStringLiteral(", "));
+    });
     // A session the portal closed comes back with the same bindings.
     connect(m_session, &PortalShortcutSession::lost, this, [this] {
         for (auto& [name, binding] : m_bindings)

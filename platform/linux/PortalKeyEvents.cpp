@@ -69,7 +69,7 @@ public:
         connect(m_portal, &PortalShortcutSession::ready, this, [this] {
             m_session = m_portal->handle();
             m_canConfigure.store(m_portal->canConfigure());
-            qCInfo(lcPortalKeys) << "talk key through the portal's session" << m_session;
+            qCInfo(lcPortalKeys) << "global shortcuts session" << m_session;
             m_status(KeyEvents::Status::running, {});
         });
         connect(m_portal, &PortalShortcutSession::failed, this, [this](const QString& detail) {

@@ -345,12 +345,8 @@ void PortalShortcutSession::bound(const QVariantMap& results)
     takeTriggers(results.value(QStringLiteral("shortcuts")));
     m_handle = m_sessionPath;
     m_remakeDelay = remakeDelayMs;
-    QStringList given;
-    for (auto it = m_triggers.cbegin(); it != m_triggers.cend(); ++it)
-        given << it.key() + QStringLiteral(" → ") + it.value();
     qCInfo(lcShortcutSession).noquote()
-        << "portal shortcuts session" << m_handle << "version" << m_version.value_or(0)
-        << given.join(QStringLiteral(", "));
+        << "portal session bound:" << m_handle << "version" << m_version.value_or(0);
     settle();
     emit ready();
 }
