@@ -141,6 +141,7 @@ void PortalShortcutSession::open(QList<Shortcut> shortcuts)
     }
     m_shortcuts = std::move(shortcuts);
     m_remake.stop();
+    m_remakeDelay = remakeDelayMs;
     begin();
 }
 
@@ -344,7 +345,6 @@ void PortalShortcutSession::bound(const QVariantMap& results)
 {
     takeTriggers(results.value(QStringLiteral("shortcuts")));
     m_handle = m_sessionPath;
-    m_remakeDelay = remakeDelayMs;
     qCInfo(lcShortcutSession).noquote()
         << "portal session bound:" << m_handle << "version" << m_version.value_or(0);
     settle();

@@ -42,8 +42,8 @@ public:
     // Key repeat sends a held shortcut's Activated again well within this; a portal that tells
     // no releases leaves at least this between two presses a person makes to start and stop.
     static constexpr qulonglong pressOnlyGapMs = 1500;
-    // The first wait before a session the portal closed is made again; doubled at each loss in a
-    // row, so that a portal closing every session is not asked without end.
+    // The first wait before a session the portal closed is made again; doubled at each loss
+    // until the next open(), so that a portal closing every session is not asked without end.
     static constexpr int remakeDelayMs = 200;
     static constexpr int longestRemakeDelayMs = 30000;
 
