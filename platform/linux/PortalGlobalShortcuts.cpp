@@ -108,7 +108,7 @@ void PortalGlobalShortcuts::renew()
 QString PortalGlobalShortcuts::triggerDescription(const QString& name) const
 {
     const auto binding = m_bindings.find(name);
-    if (binding == m_bindings.end())
+    if (binding == m_bindings.end() || m_session->handle().isEmpty())
         return {};
     return m_session->triggers().value(binding->second.id);
 }

@@ -42,7 +42,7 @@ public:
     // The id a binding is registered under.
     static QString shortcutId(const QString& name, const QString& trigger);
 
-    // How the desktop names a binding's keys, once it told; empty before.
+    // How the desktop names a binding's keys, once they are bound; empty before.
     QString triggerDescription(const QString& name) const;
 
 private slots:

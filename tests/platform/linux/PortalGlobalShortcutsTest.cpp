@@ -1,5 +1,7 @@
 #include "platform/linux/PortalGlobalShortcuts.h"
 
+#include "platform/linux/PortalShortcutSession.h"
+
 #include "tests/support/FakePortal.h"
 #include "tests/support/FakeShortcutsPortal.h"
 #include "tests/support/TestSupport.h"
@@ -53,11 +55,11 @@ protected:
         std::lock_guard lock(shortcuts.mutex);
         return shortcuts.session;
     }
-    void send(const char* signal, const QString& id)
+    void send(const char* signal, const QString& id, qulonglong timestamp = 0)
     {
         QDBusMessage message = QDBusMessage::createSignal(test::FakePortal::path,
             QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QString::fromLatin1(signal));
-        message << QDBusObjectPath(sessionPath()) << id << qulonglong(0) << QVariantMap {};
+        message << QDBusObjectPath(sessionPath()) << id << timestamp << QVariantMap {};
         portal->bus().send(message);
     }
 
@@ -210,6 +212,25 @@ TEST_F(PortalGlobalShortcutsTest, AClosedSessionComesBackWithItsBindings)
         return test::spinUntil([&] { return !told.isEmpty(); }, 300);
     }));
     EXPECT_EQ(told.front(), QStringLiteral("quickDraft"));
+}
+
+// A portal that tells presses only: once a held shortcut's press comes again well after key
+// repeat would have, every press runs the handler.
+TEST_F(PortalGlobalShortcutsTest, WhereThePortalTellsNoReleasesEachPressRunsTheHandler)
+{
+    PortalGlobalShortcuts bindings;
+    int runs = 0;
+    QObject::connect(&bindings, &GlobalShortcuts::triggered, [&runs] { ++runs; });
+    ASSERT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !bindings.triggerDescription(QStringLiteral("quickDraft")).isEmpty(); }));
+    const QString id = QStringLiteral("quickDraft_CTRL_ALT_n");
+    const qulonglong at = 1000000;
+    for (const qulonglong pressed :
+        { at, at + PortalShortcutSession::pressOnlyGapMs, at + 9000, at + 9100, at + 20000 })
+        send("Activated", id, pressed);
+    // The first press is told at the second, when it turns out no release comes.
+    EXPECT_TRUE(test::spinUntil([&] { return runs == 4; }));
 }
 
 // Binding never waits on the portal, which may take the call and never answer.
