@@ -158,6 +158,9 @@ public:
     virtual bool canSwallow() const { return true; }
     // Whether this keyboard ever reports the key (most PC keyboards never send fn).
     virtual bool canObserve(Key key) const = 0;
+    // Whether the keys pressed while the talk key is held are told; where not, a release of the
+    // talk key may be another key of a shortcut going up with the talk key still held.
+    virtual bool seesOtherKeys() const { return true; }
     // Whether the talk key's release is told. Where it is not (a desktop whose shortcuts tell
     // presses only), each press stands for a press and a release in turn: the key starts a
     // dictation and the next press ends it. Callable from any thread.

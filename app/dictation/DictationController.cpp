@@ -9,6 +9,7 @@
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/PillActionTargets.h"
 #include "app/dictation/PillTimers.h"
+#include "app/dictation/TalkKeyState.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/NewsHost.h"
@@ -31,7 +32,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickWindow>
@@ -206,11 +206,12 @@ void DictationController::configureEngine()
 
 void DictationController::refreshReadiness()
 {
-    if (!m_engine->start()) {
+    const bool running = m_engine->start();
+    TalkKeyState::shared().setUnavailable(!running);
+    if (!running) {
         // The tap runs without any permission on X11: when accessibility is granted, the key
         // itself is what failed.
-        publishReadiness(accessibilityTrusted() ? QStringLiteral("The talk key isn't available")
-                                                : grantAccessibility,
+        publishReadiness(accessibilityTrusted() ? TalkKeyState::statusLine() : grantAccessibility,
             DictationPill::StatusItem::attention);
         return;
     }
@@ -534,8 +535,10 @@ void DictationController::setMeetingIslandSource(MeetingIslandSource* source)
 
 RestingPill::Inputs DictationController::restingPillInputs() const
 {
-    return RestingPill::current(
+    RestingPill::Inputs inputs = RestingPill::current(
         meetingRecording(), MeetingNewsServices::current().card->content().has_value());
+    inputs.talkKeyUnavailable = TalkKeyState::shared().unavailable();
+    return inputs;
 }
 
 DictationPill::State DictationController::restingPillState() const
@@ -652,35 +655,34 @@ bool DictationController::startHandsFree(SessionPurpose purpose)
         showNotice(LumavertPause::shared().refusal(), std::nullopt, 2);
         return false;
     }
-    if (m_engineActive) {
-        switch (purpose) {
-        case SessionPurpose::dictation: {
-            // Whether a dictation began, not whether the request was made.
-            const bool began = m_coordinator->handle(HotkeyIntent::begin);
-            if (began)
-                m_coordinator->handle(HotkeyIntent::lockIn);
-            return began;
+    // The talk key is one road among several: a tap that failed leaves the others open.
+    if (!m_engineActive) {
+        if (!apiKey() && !SettingsStore().hasCompletedOnboarding()) {
+            showOnboarding();
+            return false;
         }
-        case SessionPurpose::agent:
-            return m_coordinator->beginAgentHandsFree();
-        default:
-            if (!m_coordinator->beginTranscriptOnly(purpose))
-                return false;
+        if (!accessibilityTrusted() || !microphoneAuthorized()) {
+            showOnboarding();
+            explainNotReady();
+            return false;
+        }
+    }
+    switch (purpose) {
+    case SessionPurpose::dictation: {
+        // Whether a dictation began, not whether the request was made.
+        const bool began = m_coordinator->handle(HotkeyIntent::begin);
+        if (began)
             m_coordinator->handle(HotkeyIntent::lockIn);
-            return true;
-        }
+        return began;
     }
-    if (!apiKey() && !SettingsStore().hasCompletedOnboarding()) {
-        showOnboarding();
-        return false;
+    case SessionPurpose::agent:
+        return m_coordinator->beginAgentHandsFree();
+    default:
+        if (!m_coordinator->beginTranscriptOnly(purpose))
+            return false;
+        m_coordinator->handle(HotkeyIntent::lockIn);
+        return true;
     }
-    if (accessibilityTrusted() && microphoneAuthorized()) {
-        QApplication::beep();
-        return false;
-    }
-    showOnboarding();
-    explainNotReady();
-    return false;
 }
 
 void DictationController::handle(HotkeyIntent intent)

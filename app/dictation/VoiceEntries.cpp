@@ -1,7 +1,6 @@
 #include "app/dictation/VoiceEntries.h"
 
 #include "app/dictation/DictationController.h"
-#include "app/dictation/LumavertPause.h"
 #include "core/base/Intent.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"
@@ -30,9 +29,9 @@ VoiceEntries::~VoiceEntries()
 
 bool VoiceEntries::startVoiceInstruction()
 {
-    if (LumavertPause::shared().isPaused() || !m_dictation.engineActive())
-        return false;
-    return m_dictation.coordinator().beginTranscriptOnly(SessionPurpose::instruction);
+    // The same door as every hands-free start: a pause or a missing setup says so, a talk key
+    // that can't be had does not stand in the way.
+    return m_dictation.startHandsFree(SessionPurpose::instruction);
 }
 
 void VoiceEntries::cancelVoiceInstruction()

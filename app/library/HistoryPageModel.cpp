@@ -1,5 +1,6 @@
 #include "app/library/HistoryPageModel.h"
 
+#include "app/dictation/TalkKeyState.h"
 #include "app/library/AgentHistoryRow.h"
 
 #include "core/base/HandOver.h"
@@ -216,6 +217,8 @@ HistoryPageModel::HistoryPageModel(Services services, QObject* parent)
     m_section = HistoryTexts::sectionFromRaw(m_defaults->string(sectionKey).value_or(QString()));
     m_blockedHints = ContextHintsStore::blocked();
     connect(m_player, &HistoryAudioPlayer::playingChanged, this, &HistoryPageModel::rebuildRows);
+    // The page names the key to hold, or what to do while none is heard.
+    connect(&TalkKeyState::shared(), &TalkKeyState::changed, this, &HistoryPageModel::viewChanged);
     // At most one entry is open, an agent entry or a dictation.
     connect(this, &HistoryPageModel::expandedChanged, this, [this] {
         for (auto it = m_agentRows.cbegin(); it != m_agentRows.cend(); ++it)
@@ -283,10 +286,14 @@ QVariantMap HistoryPageModel::texts() const
 {
     const int failed = failedCount();
     const auto empty = HistoryTexts::filteredEmpty(m_query, m_filter, m_audioRetentionDays);
+    const bool keyUnavailable = TalkKeyState::shared().unavailable();
     return {
         { QStringLiteral("hotkeyName"), m_hotkeyName },
+        { QStringLiteral("talkKeyUnavailable"), keyUnavailable },
         { QStringLiteral("subtitle"),
-            QStringLiteral("Hold ") + m_hotkeyName + QStringLiteral(" anywhere and talk.") },
+            keyUnavailable
+                ? TalkKeyState::advice()
+                : QStringLiteral("Hold ") + m_hotkeyName + QStringLiteral(" anywhere and talk.") },
         { QStringLiteral("retentionSummary"),
             QStringLiteral("Stays on this computer · ")
                 + HistoryTexts::retentionSummary(m_audioRetentionDays) },

@@ -1,6 +1,7 @@
 #include "app/settings/SettingsPane.h"
 
 #include "app/dictation/OnDeviceSpeech.h"
+#include "app/dictation/TalkKeyState.h"
 #include "app/pill/EarconPlayer.h"
 #include "app/settings/HealthHeader.h"
 #include "app/settings/SettingsTexts.h"
@@ -180,6 +181,8 @@ void SettingsPane::observe()
     NotificationCenter::defaultCenter().observe(
         AudioInputDevices::lumavertDefaultInputChanged,
         [this](const QVariant&) { postTo(this, [this] { refreshMicrophone(); }); }, this);
+    connect(&TalkKeyState::shared(), &TalkKeyState::changed, this,
+        &SettingsPane::refreshPlatformState, Qt::QueuedConnection);
 }
 
 void SettingsPane::changed()

@@ -1,5 +1,6 @@
 #include "app/settings/SettingsValues.h"
 
+#include "app/dictation/TalkKeyState.h"
 #include "core/base/Text.h"
 #include "core/cloud/LiveStats.h"
 #include "core/finishing/ContextHintsStore.h"
@@ -100,6 +101,7 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
         tap = talkKeyTap.lock();
     }
     state.talkKeyTellsReleases = !tap || tap->tellsReleases();
+    state.talkKeyUnavailable = TalkKeyState::shared().unavailable();
     return state;
 }
 

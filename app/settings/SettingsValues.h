@@ -44,6 +44,8 @@ struct SettingsValues
         bool talkKeyNeedsShortcut = false;
         // The talk key's tap hears it let go; where not, each press starts or ends a dictation.
         bool talkKeyTellsReleases = true;
+        // The key tap failed (a portal's refusal, no keyboard readable): no key is heard.
+        bool talkKeyUnavailable = false;
         bool operator==(const PlatformState&) const = default;
     };
     using PlatformReader = std::function<PlatformState()>;

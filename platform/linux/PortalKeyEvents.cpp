@@ -116,7 +116,7 @@ private:
             // Another shortcut pressed over a held talk key (Ctrl+Alt+N, say): a keyboard would
             // have shown its key, which makes the dictation the key began an accident.
             if (down && (m_pendingRelease || !m_held.empty()))
-                pressOtherKey();
+                pressKey(KeyEvents::Key::other);
             return;
         }
         if (shortcut->heldWith != KeyEvents::Key::other) {
@@ -178,7 +178,10 @@ private:
             m_chord = &chord;
             if (!m_held.count(chord.heldWith))
                 set(chord.heldWith, true);
-            set(chord.key, true);
+            if (KeyEvents::modifierOf(chord.key))
+                set(chord.key, true);
+            else
+                pressKey(chord.key);
             return;
         }
         if (m_chord != &chord)
@@ -207,12 +210,13 @@ private:
         m_handler(event);
     }
 
-    void pressOtherKey()
+    void pressKey(KeyEvents::Key key)
     {
         if (!m_enabled.load())
             return;
         KeyEvents::Event event;
         event.type = KeyEvents::Type::keyDown;
+        event.key = key;
         for (KeyEvents::Key held : m_held)
             event.modifiers |= KeyEvents::modifierOf(held);
         m_handler(event);

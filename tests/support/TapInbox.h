@@ -43,6 +43,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_items.clear();
     }
+    size_t size()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_items.size();
+    }
     std::vector<T> waitFor(size_t count)
     {
         return waitUntil([count](const std::vector<T>& items) { return items.size() >= count; });

@@ -1,3 +1,4 @@
+#include "app/dictation/TalkKeyState.h"
 #include "app/library/AgentHistoryRow.h"
 #include "app/library/DictationWeekPanelModel.h"
 #include "app/library/HistoryPageModel.h"
@@ -322,6 +323,54 @@ TEST_F(HistoryViewTest, EveryStateDrawsInBothAppearancesWithoutWarnings)
         clock.advance(std::chrono::milliseconds(250));
         runJobs();
     }
+}
+
+// With the key tap failed, the first page names no key to hold: its subtitle and a first
+// run's prompt say what starts a dictation instead, in both appearances, and follow the tap
+// when it answers again.
+TEST_F(HistoryViewTest, ATalkKeyThatCantBeHadIsSaidOnTheFirstPage)
+{
+    TalkKeyState::shared().setUnavailable(true);
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        const QString suffix = AppearanceModes::rawValue(mode);
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        EXPECT_TRUE(shown(h, "firstRunEmpty"));
+        const QStringList subtitle = shownTexts(h.root(), QStringLiteral("subtitle"));
+        ASSERT_EQ(subtitle.size(), 1);
+        EXPECT_TRUE(subtitle[0].startsWith(QStringLiteral("The talk key isn't available")))
+            << subtitle[0].toStdString();
+        EXPECT_TRUE(subtitle[0].contains(QStringLiteral("“lumavert --toggle-hands-free”")));
+        EXPECT_FALSE(subtitle[0].contains(QStringLiteral("Hold")));
+        EXPECT_FALSE(shown(h, "holdPrompt"));
+        EXPECT_EQ(shownTexts(h.root(), QStringLiteral("clickPrompt")),
+            QStringList {
+                QStringLiteral("Click the pill at the bottom of the screen and start talking.") });
+        save(h, "keyunavailable-first-run-" + suffix);
+        fill();
+        model->historyChanged();
+        clock.advance(std::chrono::milliseconds(250));
+        runJobs();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown(h, "historyToolbar"));
+        EXPECT_TRUE(shownTexts(h.root(), QStringLiteral("subtitle"))
+                        .value(0)
+                        .startsWith(QStringLiteral("The talk key isn't available")));
+        save(h, "keyunavailable-list-" + suffix);
+
+        TalkKeyState::shared().setUnavailable(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownTexts(h.root(), QStringLiteral("subtitle")),
+            QStringList { QStringLiteral("Hold Right Ctrl anywhere and talk.") });
+        TalkKeyState::shared().setUnavailable(true);
+        expectNoWarnings();
+        source->stored.clear();
+        model->historyChanged();
+        clock.advance(std::chrono::milliseconds(250));
+        runJobs();
+    }
+    TalkKeyState::shared().setUnavailable(false);
 }
 
 // An entry of the voice agent is drawn by the agent's own row, not as a dictation: what was said,

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -127,7 +128,9 @@ TEST_F(PortalKeyEventsTest, TheTalkKeysAreHandedOverWithTheSessionUnderAFixedTok
         EXPECT_EQ(shortcuts.shortcuts,
             (QStringList { QStringLiteral("talk-control=Control_R"),
                 QStringLiteral("talk-alt=Alt_R"), QStringLiteral("ask-control=CTRL+SHIFT+Shift_R"),
-                QStringLiteral("ask-alt=ALT+CTRL+Control_R") }));
+                QStringLiteral("ask-alt=ALT+CTRL+Control_R"),
+                QStringLiteral("cancel-control=CTRL+Escape"),
+                QStringLiteral("cancel-alt=ALT+Escape") }));
     }
     // What the portal cannot tell is unavailable rather than never pressed.
     for (Key key : { Key::rightControl, Key::rightAlt })
@@ -136,6 +139,7 @@ TEST_F(PortalKeyEventsTest, TheTalkKeysAreHandedOverWithTheSessionUnderAFixedTok
              Key::rightShift })
         EXPECT_FALSE(events.canObserve(key)) << int(key);
     EXPECT_FALSE(events.canSwallow());
+    EXPECT_FALSE(events.seesOtherKeys());
     EXPECT_EQ(events.keyPresses(), std::nullopt);
     EXPECT_EQ(events.leftButtonPresses(), std::nullopt);
     EXPECT_FALSE(events.mayBeDisabledSilently());
@@ -388,9 +392,10 @@ TEST_F(PortalKeyEventsTest, WithoutThePortalTheTapFails)
     EXPECT_EQ(start(events, inbox), KeyEvents::Status::failed);
 }
 
-KeyEvents::Event otherKey(KeyEvents::Modifiers modifiers)
+KeyEvents::Event otherKey(KeyEvents::Modifiers modifiers, Key key = Key::other)
 {
     KeyEvents::Event event;
+    event.key = key;
     event.modifiers = modifiers;
     return event;
 }
@@ -434,6 +439,16 @@ TEST_F(PortalKeyEventsTest, ShortcutSignalsBecomeOnePressAndOneReleasePerHold)
             { { 'A', "talk-control" }, { 'D', "talk-control" }, { 'A', "~quickDraft" } },
             { flags(Key::rightControl, M::rightControl), otherKey(M::rightControl),
                 flags(Key::rightControl, 0) } },
+        // Escape pressed while Ctrl is held: KDE ends the talk key's shortcut at its press, and
+        // Escape's at the first key let go.
+        { "Escape over a held talk key",
+            { { 'A', "talk-control" }, { 'D', "talk-control" }, { 'A', "cancel-control" },
+                { 'D', "cancel-control" } },
+            { flags(Key::rightControl, M::rightControl), otherKey(M::rightControl, Key::escape),
+                flags(Key::rightControl, 0) } },
+        // Ctrl+C on KDE: the talk key's shortcut ends as C goes up, as at a release.
+        { "a shortcut's letter", { { 'A', "talk-control" }, { 'D', "talk-control" } },
+            { flags(Key::rightControl, M::rightControl), flags(Key::rightControl, 0) } },
         { "a chord whose talk key was not heard", { { 'A', "ask-alt" }, { 'D', "ask-alt" } },
             { flags(Key::rightAlt, M::rightAlt),
                 flags(Key::rightControl, M::rightAlt | M::rightControl),
@@ -483,6 +498,18 @@ TEST_F(PortalKeyEventsTest, AControlThisProcessSentIsNotTheTalkKey)
     events.stop();
 }
 
+// The portal tells no key that ends a press, so a press begins a dictation only once it has
+// outlasted a shortcut's: moves the clock on until the intents arrive.
+std::vector<HotkeyIntent> holdUntil(
+    FakeClock& clock, test::TapInbox<HotkeyIntent>& intents, size_t count)
+{
+    for (int step = 0; step < 1000 && intents.size() < count; ++step) {
+        std::this_thread::sleep_for(20ms);
+        clock.advance(10ms);
+    }
+    return intents.waitFor(count);
+}
+
 TEST_F(PortalKeyEventsTest, EngineSeesAHoldOfEitherControl)
 {
     FakeClock clock;
@@ -496,15 +523,15 @@ TEST_F(PortalKeyEventsTest, EngineSeesAHoldOfEitherControl)
     EXPECT_FALSE(engine.isKeyAvailable(HotkeyKey::rightCommand));
 
     send("Activated", QStringLiteral("talk-control"));
-    EXPECT_EQ(intents.waitFor(1), std::vector { HotkeyIntent::begin });
-    clock.advance(600ms);
+    EXPECT_EQ(holdUntil(clock, intents, 1), std::vector { HotkeyIntent::begin });
+    clock.advance(1s);
     send("Activated", QStringLiteral("talk-control"));
     send("Deactivated", QStringLiteral("talk-control"));
     EXPECT_EQ(intents.waitFor(2), (std::vector { HotkeyIntent::begin, HotkeyIntent::finalize }));
     engine.stop();
 }
 
-// Ctrl+Alt+N pressed from the talk key's Ctrl: as on a keyboard, the dictation it began is an
+// Ctrl+Alt+N pressed from a held talk key's Ctrl: as on a keyboard, the dictation it began is an
 // accident, and its release is no tap.
 TEST_F(PortalKeyEventsTest, EngineDropsADictationThatAnotherShortcutInterrupts)
 {
@@ -517,8 +544,7 @@ TEST_F(PortalKeyEventsTest, EngineDropsADictationThatAnotherShortcutInterrupts)
     ASSERT_TRUE(engine.start());
 
     send("Activated", QStringLiteral("talk-control"));
-    EXPECT_EQ(intents.waitFor(1), std::vector { HotkeyIntent::begin });
-    clock.advance(100ms);
+    EXPECT_EQ(holdUntil(clock, intents, 1), std::vector { HotkeyIntent::begin });
     send("Deactivated", QStringLiteral("talk-control"));
     send("Activated", QStringLiteral("quickDraft"),
         QStringLiteral("/org/freedesktop/portal/desktop/session/x/lumavert_shortcuts"));
@@ -527,13 +553,14 @@ TEST_F(PortalKeyEventsTest, EngineDropsADictationThatAnotherShortcutInterrupts)
     // The next hold is a dictation again.
     clock.advance(1s);
     send("Activated", QStringLiteral("talk-control"));
-    EXPECT_EQ(intents.waitFor(3),
+    EXPECT_EQ(holdUntil(clock, intents, 3),
         (std::vector { HotkeyIntent::begin, HotkeyIntent::abortAccidental, HotkeyIntent::begin }));
     engine.stop();
 }
 
 // Holding Ctrl and then Shift asks the agent through the portal as on a keyboard: the release
-// KDE sends at the chord's press must not end the dictation, or the processor would see a tap.
+// KDE sends at the chord's press must not end the dictation, and the mark waits for the
+// dictation the hold-back begins.
 TEST_F(PortalKeyEventsTest, EngineHearsTheAgentsChord)
 {
     FakeClock clock;
@@ -545,15 +572,40 @@ TEST_F(PortalKeyEventsTest, EngineHearsTheAgentsChord)
     ASSERT_TRUE(engine.start());
 
     send("Activated", QStringLiteral("talk-control"));
-    EXPECT_EQ(intents.waitFor(1), std::vector { HotkeyIntent::begin });
-    clock.advance(100ms);
     send("Deactivated", QStringLiteral("talk-control"));
     send("Activated", QStringLiteral("ask-control"));
-    EXPECT_EQ(intents.waitFor(2), (std::vector { HotkeyIntent::begin, HotkeyIntent::markAgent }));
+    EXPECT_EQ(holdUntil(clock, intents, 2),
+        (std::vector { HotkeyIntent::begin, HotkeyIntent::markAgent }));
     clock.advance(900ms);
     send("Deactivated", QStringLiteral("ask-control"));
     EXPECT_EQ(intents.waitFor(3),
         (std::vector { HotkeyIntent::begin, HotkeyIntent::markAgent, HotkeyIntent::finalize }));
+    engine.stop();
+}
+
+// Escape pressed during a held dictation reaches the engine as Escape, and cancels it.
+TEST_F(PortalKeyEventsTest, EngineCancelsAtEscapeOverTheTalkKey)
+{
+    FakeClock clock;
+    PortalKeyEvents events;
+    EventTapEngine engine(HotkeyKey::rightControl, events, clock);
+    test::TapInbox<HotkeyIntent> intents;
+    QObject::connect(&engine, &EventTapEngine::intentDetected,
+        [&](HotkeyIntent intent) { intents.push(intent); });
+    ASSERT_TRUE(engine.start());
+
+    send("Activated", QStringLiteral("talk-control"));
+    EXPECT_EQ(holdUntil(clock, intents, 1), std::vector { HotkeyIntent::begin });
+    clock.advance(1s);
+    send("Deactivated", QStringLiteral("talk-control"));
+    send("Activated", QStringLiteral("cancel-control"));
+    send("Deactivated", QStringLiteral("cancel-control"));
+    EXPECT_EQ(intents.waitFor(2), (std::vector { HotkeyIntent::begin, HotkeyIntent::cancel }));
+    // Its release was Escape's: the next thing heard is the next hold.
+    clock.advance(1s);
+    send("Activated", QStringLiteral("talk-control"));
+    EXPECT_EQ(holdUntil(clock, intents, 3),
+        (std::vector { HotkeyIntent::begin, HotkeyIntent::cancel, HotkeyIntent::begin }));
     engine.stop();
 }
 

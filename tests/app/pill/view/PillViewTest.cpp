@@ -6,6 +6,7 @@
 #include "app/pill/PillViewModel.h"
 #include "app/pill/RestingPill.h"
 #include "app/pill/qml/PillContent.h"
+#include "app/ui/AppearanceMode.h"
 #include "app/ui/Tokens.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/fake/FakeClock.h"
@@ -14,6 +15,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -429,6 +431,7 @@ class RestingPillViewTest : public PillViewTest
 protected:
     PillWindow window;
     bool recording = false;
+    bool keyUnavailable = false;
     PillContent* content = nullptr;
 
     void SetUp() override
@@ -437,6 +440,7 @@ protected:
         content = PillContent::fill(window, model, clock, [this] {
             RestingPill::Inputs inputs;
             inputs.meetingRecording = recording;
+            inputs.talkKeyUnavailable = keyUnavailable;
             return inputs;
         });
         ASSERT_TRUE(content);
@@ -477,6 +481,40 @@ TEST_F(RestingPillViewTest, RestsAsASmallBarThatOpensIntoTheToolbar)
     content->restingPill()->itemEntered(QStringLiteral("writing"));
     harness.settle();
     QTRY_VERIFY(part("restingHint")->isVisible());
+}
+
+// With the key tap failed, the dictate button's hint names no key to hold; it says so, whole,
+// inside the pill's window, in both appearances (saved as pill-keyunavailable-*.png with
+// LUMAVERT_SCREENSHOT_DIR).
+TEST_F(RestingPillViewTest, TheDictateHintSaysTheTalkKeyIsntAvailable)
+{
+    keyUnavailable = true;
+    const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        content->restingPill()->pointerEntered();
+        clock.advance(RestingPill::openDelay);
+        content->restingPill()->itemEntered(QStringLiteral("dictate"));
+        harness.settle();
+        QQuickItem* hint = part("restingHint");
+        ASSERT_TRUE(hint);
+        QTRY_VERIFY(hint->isVisible() && hint->opacity() == 1);
+        EXPECT_EQ(content->restingPill()->hintText(),
+            QStringLiteral("Dictate · the talk key isn't available"));
+        const QRectF drawn = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
+        EXPECT_GE(drawn.left(), 0);
+        EXPECT_LE(drawn.right(), window.width());
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            window.grabWindow().save(QDir(shots).filePath(
+                QStringLiteral("pill-keyunavailable-%1.png").arg(AppearanceModes::rawValue(mode))));
+        }
+        content->restingPill()->itemExited(QStringLiteral("dictate"));
+        content->restingPill()->pointerExited();
+        clock.advance(RestingPill::closeDelay);
+        harness.settle();
+    }
+    sharedStore().setAppearance(AppearanceMode::light);
 }
 
 TEST_F(RestingPillViewTest, RecordingTurnsTheMeetingSymbolRed)
