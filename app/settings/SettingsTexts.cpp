@@ -79,8 +79,12 @@ QString talkKeyNote(const SettingsValues& values)
             + desktopShortcutsAdvice();
     const TalkKeySource source = values.platform.talkKeySource;
     if (source == TalkKeySource::desktopShortcuts) {
-        QString note = QStringLiteral("This desktop tells Lumavert only when Ctrl or Alt is "
-                                      "held, either side, and never sees Esc, Space or Return.");
+        QString note = values.platform.talkKeyTellsReleases
+            ? QStringLiteral("This desktop tells Lumavert only when Ctrl or Alt is held, either "
+                             "side, and never sees Esc, Space or Return.")
+            : QStringLiteral("This desktop tells Lumavert only that Ctrl or Alt was pressed, "
+                             "either side, never that it was let go: press it once to start "
+                             "dictating and again to finish. Esc, Space and Return go unseen.");
         if (values.unheardHotkey)
             note += QStringLiteral(" %1 can't be heard here, so %2 is your talk key.")
                         .arg(shortName(*values.unheardHotkey, TalkKeySource::keyboard),

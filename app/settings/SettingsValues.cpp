@@ -9,10 +9,12 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"
 #include "platform/Accessibility.h"
+#include "platform/KeyEvents.h"
 #include "platform/LoginItem.h"
 #include "platform/ScreenGrab.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace lumavert {
 
@@ -66,12 +68,20 @@ SettingsValues SettingsValues::load(const PlatformReader& readPlatform)
 namespace {
 
 std::atomic<bool> talkKeyNeedsShortcutHere { false };
+std::mutex talkKeyTapMutex;
+std::weak_ptr<const KeyEvents> talkKeyTap;
 
 } // namespace
 
 void SettingsValues::setTalkKeyNeedsShortcut(bool needs)
 {
     talkKeyNeedsShortcutHere = needs;
+}
+
+void SettingsValues::setTalkKeyTap(std::weak_ptr<const KeyEvents> tap)
+{
+    std::lock_guard lock(talkKeyTapMutex);
+    talkKeyTap = std::move(tap);
 }
 
 SettingsValues::PlatformState SettingsValues::livePlatform()
@@ -88,6 +98,12 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
     state.waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
     state.talkKeyNeedsShortcut = talkKeyNeedsShortcutHere;
+    std::shared_ptr<const KeyEvents> tap;
+    {
+        std::lock_guard lock(talkKeyTapMutex);
+        tap = talkKeyTap.lock();
+    }
+    state.talkKeyTellsReleases = !tap || tap->tellsReleases();
     state.talkKeyUnavailable = TalkKeyState::shared().unavailable();
     return state;
 }

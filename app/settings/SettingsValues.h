@@ -11,10 +11,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lumavert {
 
+class KeyEvents;
 class SettingsStore;
 
 // The settings pane's snapshot of every setting it shows and of the platform state it reports.
@@ -41,6 +43,8 @@ struct SettingsValues
         // No talk key reaches other applications' windows here: a desktop shortcut that runs
         // the hands-free toggle stands in for it.
         bool talkKeyNeedsShortcut = false;
+        // The talk key's tap hears it let go; where not, each press starts or ends a dictation.
+        bool talkKeyTellsReleases = true;
         // The key tap failed (a portal's refusal, no keyboard readable): no key is heard.
         bool talkKeyUnavailable = false;
         bool operator==(const PlatformState&) const = default;
@@ -48,6 +52,8 @@ struct SettingsValues
     using PlatformReader = std::function<PlatformState()>;
     // Told by the shell once it has picked how the talk key is heard; livePlatform() reports it.
     static void setTalkKeyNeedsShortcut(bool needs);
+    // The talk key's tap, asked what it hears each time livePlatform() reads the platform.
+    static void setTalkKeyTap(std::weak_ptr<const KeyEvents> tap);
 
     HotkeyKey hotkey = HotkeyKey::fn;
     // The stored talk key when this desktop cannot hear it, and `hotkey` stands in for it.

@@ -197,9 +197,13 @@ std::shared_ptr<KeyEvents> keyEvents()
             "for desktop shortcuts: lumavert --writing-tools, lumavert --toggle-ask");
     }
     switch (tap) {
-    case KeyTap::portalShortcuts:
+    case KeyTap::portalShortcuts: {
         noteChoice("talk key", "the portal's global shortcuts");
-        return std::make_shared<PortalKeyEvents>();
+        auto events = std::make_shared<PortalKeyEvents>();
+        // The portal may turn out to tell presses only, which the settings explain.
+        SettingsValues::setTalkKeyTap(events);
+        return events;
+    }
     case KeyTap::keyboardDevices:
         noteChoice("talk key", "the keyboard devices, as the user agreed");
         return std::make_shared<EvdevKeyEvents>();

@@ -38,6 +38,11 @@ public:
         m_arrived.wait_for(lock, std::chrono::seconds(5), [&] { return done(m_items); });
         return m_items;
     }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.clear();
+    }
     size_t size()
     {
         std::lock_guard lock(m_mutex);

@@ -694,6 +694,22 @@ TEST(SettingsTextsTest, WhereNoHeldKeyIsHeardTheNoteNamesTheToggleCommand)
     }
 }
 
+// A desktop whose shortcuts tell presses only: the talk key toggles, and the note says how to use
+// it.
+TEST(SettingsTextsTest, WhereTheDesktopTellsNoReleaseTheNoteSaysEachPressToggles)
+{
+    for (const bool tells : { true, false }) {
+        SCOPED_TRACE(tells);
+        SettingsValues values;
+        values.hotkey = HotkeyKey::rightControl;
+        values.platform.talkKeySource = TalkKeySource::desktopShortcuts;
+        values.platform.talkKeyTellsReleases = tells;
+        const QString note = SettingsTexts::forView(values).value("talkKeyNote").toString();
+        EXPECT_EQ(note.contains("press it once to start dictating and again to finish"), !tells)
+            << note.toStdString();
+    }
+}
+
 TEST(SettingsTextsTest, NoTabShowsAnotherPlatformsKeySymbol)
 {
     for (const SettingsTab tab : kAllSettingsTabs) {

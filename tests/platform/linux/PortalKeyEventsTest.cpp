@@ -1,5 +1,6 @@
 #include "platform/linux/PortalKeyEvents.h"
 
+#include "platform/linux/PortalShortcutSession.h"
 #include "platform/linux/XTestSentKeys.h"
 
 #include "core/input/EventTapEngine.h"
@@ -9,10 +10,13 @@
 #include "tests/support/TapInbox.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -29,6 +33,8 @@ using Key = KeyEvents::Key;
 
 using test::FakeSession;
 using test::FakeShortcuts;
+using Form = FakeShortcuts::Form;
+using Status = KeyEvents::Status;
 
 class PortalKeyEventsTest : public ::testing::Test
 {
@@ -37,6 +43,7 @@ protected:
     {
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus";
+        QGuiApplication::setDesktopFileName(QStringLiteral("ai.lumavert.mac"));
         portal = std::make_unique<test::FakePortal>();
         ASSERT_TRUE(portal->registered());
         shortcuts.portal = portal.get();
@@ -55,15 +62,26 @@ protected:
     // Starts the tap and waits for its status.
     KeyEvents::Status start(PortalKeyEvents& events, test::TapInbox<KeyEvents::Event>& inbox)
     {
-        test::TapInbox<KeyEvents::Status> statuses;
+        statuses.clear();
+        startTelling(events, inbox);
+        const auto seen = statuses.waitFor(1);
+        return seen.empty() ? KeyEvents::Status::ended : seen.front();
+    }
+    void startTelling(PortalKeyEvents& events, test::TapInbox<KeyEvents::Event>& inbox)
+    {
         events.start(
             [&inbox](const KeyEvents::Event& event) {
                 inbox.push(event);
                 return KeyEvents::Disposition::pass;
             },
-            [&statuses](KeyEvents::Status status, const QString&) { statuses.push(status); });
-        const auto seen = statuses.waitFor(1);
-        return seen.empty() ? KeyEvents::Status::ended : seen.front();
+            [this](KeyEvents::Status status, const QString&) { statuses.push(status); });
+    }
+
+    QStringList portalCalls()
+    {
+        QStringList calls = shortcuts.callsMade();
+        calls.removeIf([](const QString& call) { return call.startsWith(QLatin1String("Reg")); });
+        return calls;
     }
 
     QString sessionPath()
@@ -72,15 +90,17 @@ protected:
         return shortcuts.session;
     }
 
-    void send(const char* signal, const QString& id, QString onSession = {})
+    void send(
+        const char* signal, const QString& id, QString onSession = {}, qulonglong timestamp = 0)
     {
         QDBusMessage message = QDBusMessage::createSignal(test::FakePortal::path,
             QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QString::fromLatin1(signal));
         message << QDBusObjectPath(onSession.isEmpty() ? sessionPath() : onSession) << id
-                << qulonglong(0) << QVariantMap {};
+                << timestamp << QVariantMap {};
         portal->bus().send(message);
     }
 
+    test::TapInbox<KeyEvents::Status> statuses;
     FakeShortcuts shortcuts;
     FakeSession session;
     bool sessionServed = false;
@@ -140,12 +160,228 @@ TEST_F(PortalKeyEventsTest, StoppingClosesTheSessionSoTheSameTokenServesTheNextS
     EXPECT_TRUE(test::spinUntil([&] { return session.closes.load() == 1; }));
 }
 
-TEST_F(PortalKeyEventsTest, ARefusedSessionFailsTheTap)
+// KDE 5.27 binds what CreateSession hands over and opens its settings at every BindShortcuts, so
+// there it is asked only where ListShortcuts shows nothing bound; the standard form binds only at
+// BindShortcuts. Either way the talk key then works.
+TEST_F(PortalKeyEventsTest, EachFormOfThePortalBindsTheTalkKeys)
 {
-    shortcuts.answer = 2;
+    const struct
+    {
+        const char* name;
+        Form form;
+        uint version;
+        QStringList calls;
+    } cases[] {
+        { "KDE 5.27", Form::kde527, 1, { "CreateSession", "ListShortcuts" } },
+        { "the standard form", Form::standard, 2, { "CreateSession", "BindShortcuts" } },
+        { "the standard form at version 1", Form::standard, 1,
+            { "CreateSession", "ListShortcuts", "BindShortcuts" } },
+    };
+    using M = KeyEvents::Modifier;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        {
+            std::lock_guard lock(shortcuts.mutex);
+            shortcuts.form = row.form;
+            shortcuts.versionNumber = row.version;
+            shortcuts.bound.clear();
+            shortcuts.calls.clear();
+        }
+        PortalKeyEvents events;
+        test::TapInbox<KeyEvents::Event> inbox;
+        ASSERT_EQ(start(events, inbox), Status::running);
+        EXPECT_EQ(portalCalls(), row.calls);
+        EXPECT_EQ(events.canConfigureShortcuts(), row.version >= 2);
+        send("Activated", QStringLiteral("talk-control"));
+        send("Deactivated", QStringLiteral("talk-control"));
+        EXPECT_EQ(inbox.waitFor(2),
+            (std::vector {
+                flags(Key::rightControl, M::rightControl), flags(Key::rightControl, 0) }));
+        events.stop();
+    }
+}
+
+// The desktop names the talk key's keys as it bound them, and anew when the user binds others.
+TEST_F(PortalKeyEventsTest, TheTalkKeyIsNamedAsTheDesktopNamesIt)
+{
+    shortcuts.form = Form::standard;
     PortalKeyEvents events;
     test::TapInbox<KeyEvents::Event> inbox;
-    EXPECT_EQ(start(events, inbox), KeyEvents::Status::failed);
+    ASSERT_EQ(start(events, inbox), Status::running);
+    EXPECT_EQ(events.desktopKeyName(Key::rightControl), QStringLiteral("Control_R"));
+    EXPECT_TRUE(events.desktopKeyName(Key::rightShift).isEmpty());
+    shortcuts.rebind(QStringLiteral("talk-control"), QStringLiteral("F8"));
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return events.desktopKeyName(Key::rightControl) == QStringLiteral("F8"); }));
+}
+
+// Where the desktop has its settings for a session's shortcuts (the interface's version 2), the
+// tap asks it to show them for the talk key's.
+TEST_F(PortalKeyEventsTest, TheDesktopsShortcutSettingsOpenForTheTalkKeysSession)
+{
+    shortcuts.form = Form::standard;
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    ASSERT_EQ(start(events, inbox), Status::running);
+    ASSERT_TRUE(events.configureShortcuts());
+    EXPECT_TRUE(test::spinUntil([&] {
+        std::lock_guard lock(shortcuts.mutex);
+        return shortcuts.configured == QStringList { shortcuts.session };
+    }));
+}
+
+// The desktop keeps an unsandboxed application's bindings by the desktop file it registered,
+// which the portal takes only before any other call of the connection.
+TEST_F(PortalKeyEventsTest, TheApplicationRegistersBeforeItsFirstSession)
+{
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    ASSERT_EQ(start(events, inbox), Status::running);
+    const QStringList calls = shortcuts.callsMade();
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.front(), QStringLiteral("Register ai.lumavert.mac"));
+    EXPECT_EQ(calls.count(QStringLiteral("Register ai.lumavert.mac")), 1);
+}
+
+TEST_F(PortalKeyEventsTest, ARefusalFailsTheTap)
+{
+    const struct
+    {
+        const char* name;
+        Form form;
+        uint answer;
+        uint bindAnswer;
+    } cases[] {
+        { "a refused session", Form::kde527, 2, 0 },
+        { "a dialog the user cancelled", Form::standard, 0, 1 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        shortcuts.form = row.form;
+        shortcuts.answer = row.answer;
+        shortcuts.bindAnswer = row.bindAnswer;
+        PortalKeyEvents events;
+        test::TapInbox<KeyEvents::Event> inbox;
+        EXPECT_EQ(start(events, inbox), Status::failed);
+        events.stop();
+    }
+}
+
+// The desktop may end the session (its shortcuts service restarting, the portal itself): the
+// tap says it is down meanwhile, makes it again and hears the key on the new one.
+TEST_F(PortalKeyEventsTest, ASessionThePortalEndsIsMadeAgain)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(test::FakePortal&, FakeShortcuts&)> end;
+    } cases[] {
+        { "closed", [](test::FakePortal&, FakeShortcuts& fake) { fake.closeSession(); } },
+        { "the portal restarted",
+            [](test::FakePortal& fake, FakeShortcuts&) {
+                fake.bus().unregisterService(test::FakePortal::service);
+                fake.bus().registerService(test::FakePortal::service);
+            } },
+    };
+    using M = KeyEvents::Modifier;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        PortalKeyEvents events;
+        test::TapInbox<KeyEvents::Event> inbox;
+        ASSERT_EQ(start(events, inbox), Status::running);
+        const auto sessionsBefore = [&] {
+            std::lock_guard lock(shortcuts.mutex);
+            return shortcuts.sessions.size();
+        }();
+        row.end(*portal, shortcuts);
+        EXPECT_EQ(statuses.waitFor(3),
+            (std::vector { Status::running, Status::failed, Status::running }));
+        {
+            std::lock_guard lock(shortcuts.mutex);
+            EXPECT_EQ(shortcuts.sessions.size(), sessionsBefore + 1);
+        }
+        send("Activated", QStringLiteral("talk-control"));
+        EXPECT_EQ(inbox.waitFor(1), std::vector { flags(Key::rightControl, M::rightControl) });
+        events.stop();
+    }
+}
+
+// A portal that takes the call and never answers holds nothing up: the tap starts and stops at
+// once, and tells of no session.
+TEST_F(PortalKeyEventsTest, APortalThatNeverAnswersHoldsNothingUp)
+{
+    shortcuts.silent = true;
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    startTelling(events, inbox);
+    ASSERT_TRUE(test::spinUntil([&] { return portalCalls().contains("CreateSession"); }));
+    events.stop();
+    EXPECT_TRUE(statuses.waitUntil([](const auto&) { return true; }).empty());
+}
+
+// The desktop keys the shortcuts of an application without an id by the session's token: a
+// second process under the same token took the first one's talk key. The token is the first
+// process's; any other one adds its process id.
+TEST_F(PortalKeyEventsTest, AnotherProcessHoldingTheTokenLeavesItsSessionAlone)
+{
+    const QString name = QStringLiteral("ai.lumavert.mac.session.lumavert_talk_key");
+    ASSERT_TRUE(test::spinUntil([&] { return portal->bus().registerService(name); }));
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    ASSERT_EQ(start(events, inbox), Status::running);
+    {
+        std::lock_guard lock(shortcuts.mutex);
+        EXPECT_EQ(shortcuts.sessionToken,
+            QStringLiteral("lumavert_talk_key_%1").arg(QCoreApplication::applicationPid()));
+    }
+    events.stop();
+    portal->bus().unregisterService(name);
+}
+
+// A portal that tells presses only: a press of the held key well after key repeat would have
+// come is the next press, which ends the dictation the first began; from then on each press
+// toggles, and the tap says so.
+TEST_F(PortalKeyEventsTest, WhereThePortalTellsNoReleasesEachPressToggles)
+{
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    ASSERT_EQ(start(events, inbox), Status::running);
+    EXPECT_TRUE(events.tellsReleases());
+    const QString id = QStringLiteral("talk-control");
+    const qulonglong at = 1000000;
+    // Key repeat keeps the key held.
+    send("Activated", id, {}, at);
+    send("Activated", id, {}, at + 40);
+    send("Activated", id, {}, at + 40 + PortalShortcutSession::pressOnlyGapMs);
+    send("Activated", id, {}, at + 10000);
+    send("Activated", id, {}, at + 10100);
+    using M = KeyEvents::Modifier;
+    EXPECT_EQ(inbox.waitFor(4),
+        (std::vector { flags(Key::rightControl, M::rightControl), flags(Key::rightControl, 0),
+            flags(Key::rightControl, M::rightControl), flags(Key::rightControl, 0) }));
+    EXPECT_FALSE(events.tellsReleases());
+    events.stop();
+}
+
+// Once the portal told a release, a long hold is a hold.
+TEST_F(PortalKeyEventsTest, AfterAReleaseALongHoldStaysAHold)
+{
+    PortalKeyEvents events;
+    test::TapInbox<KeyEvents::Event> inbox;
+    ASSERT_EQ(start(events, inbox), Status::running);
+    const QString id = QStringLiteral("talk-control");
+    const qulonglong at = 1000000;
+    send("Activated", id, {}, at);
+    send("Deactivated", id, {}, at + 100);
+    send("Activated", id, {}, at + 200);
+    send("Activated", id, {}, at + 200 + 2 * PortalShortcutSession::pressOnlyGapMs);
+    send("Deactivated", id, {}, at + 9000);
+    using M = KeyEvents::Modifier;
+    EXPECT_EQ(inbox.waitFor(4),
+        (std::vector { flags(Key::rightControl, M::rightControl), flags(Key::rightControl, 0),
+            flags(Key::rightControl, M::rightControl), flags(Key::rightControl, 0) }));
+    EXPECT_TRUE(events.tellsReleases());
+    events.stop();
 }
 
 TEST_F(PortalKeyEventsTest, WithoutThePortalTheTapFails)
