@@ -709,15 +709,25 @@ void DictationController::handle(HotkeyIntent intent)
             emit onboardingTalkKeyHeld(true);
             return;
         }
+        // A recording the key's grammar does not hold (the pill, a shortcut or a panel started
+        // it) would otherwise turn every later press away: the press ends it, and its release
+        // is nobody's.
+        const DictationState::Kind running = m_coordinator->state().kind();
+        if (running == DictationState::Kind::recording
+            || running == DictationState::Kind::warming) {
+            m_engine->resetGrammar();
+            m_coordinator->handle(HotkeyIntent::finalize);
+            return;
+        }
         if (LumavertPause::shared().isPaused()) {
             m_engine->resetGrammar();
             showNotice(LumavertPause::shared().refusal(), std::nullopt, 2);
             return;
         }
-        if (m_neighbours && m_neighbours->writingToolsTakeTalkKey()) {
-            m_engine->resetGrammar();
+        // The panel's spoken instruction belongs to this press: the grammar keeps it, so the
+        // release ends it and only a double tap locks it.
+        if (m_neighbours && m_neighbours->writingToolsTakeTalkKey())
             return;
-        }
     }
     const bool taken = m_coordinator->handle(intent);
     if (intent == HotkeyIntent::begin && !taken)

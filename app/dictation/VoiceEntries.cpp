@@ -29,9 +29,9 @@ VoiceEntries::~VoiceEntries()
 
 bool VoiceEntries::startVoiceInstruction()
 {
-    // The same door as every hands-free start: a pause or a missing setup says so, a talk key
-    // that can't be had does not stand in the way.
-    return m_dictation.startHandsFree(SessionPurpose::instruction);
+    // Asked for by a press of the talk key, once the routing has heard out a pause: the press
+    // holds the session, so that letting go ends it.
+    return m_dictation.coordinator().beginHeld(SessionPurpose::instruction);
 }
 
 void VoiceEntries::cancelVoiceInstruction()

@@ -1243,6 +1243,115 @@ TEST_F(DictationControllerTest, pressesHeldBackStartNothingAndLeaveTheKeyReady)
     }
 }
 
+// With a panel open the talk key still ends what it started. The writing tools' spoken
+// instruction that a press starts ends when the key is let go, after a plain hold or the agent
+// chord, and stays on only when the user locks it with a double tap; a locked one, or a question
+// the Ask panel started, ends at the next press. No press is turned away after.
+TEST_F(DictationControllerTest, theTalkKeyEndsWhatItStartedWithAPanelOpen)
+{
+    enum class Press { hold, agentChord, doubleTap };
+    struct Case
+    {
+        const char* name;
+        bool askQuestion;
+        Press press;
+        bool lockedOnRelease;
+    };
+    const Case cases[] = {
+        { "writing tools, held", false, Press::hold, false },
+        { "writing tools, the agent chord", false, Press::agentChord, false },
+        { "writing tools, a double tap", false, Press::doubleTap, true },
+        { "Ask's spoken question, the agent chord", true, Press::agentChord, false },
+        { "Ask's spoken question, held", true, Press::hold, false },
+    };
+    const auto talkKey = keyCode(HotkeyKey::rightControl);
+    const auto recording = [this] { return state() == DictationState::Kind::recording; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        keys = std::make_shared<FakeKeyEvents>();
+        controller.reset();
+        monitors.clear();
+        make();
+        // The writing tools take a press as the shell offers it to them.
+        bool toolsOpen = !c.askQuestion;
+        neighbours.writingTools
+            = [&] { return toolsOpen && voiceEntries->startVoiceInstruction(); };
+        QStringList instructions;
+        QObject::connect(voiceEntries, &VoiceEntries::voiceInstructionHeard,
+            [&](const QString& text) { instructions.append(text); });
+        services->upload.script.push_back(FakeTranscriptionService::success(
+            QStringLiteral("make it shorter"), QStringLiteral("Make it shorter.")));
+        if (c.askQuestion) {
+            ASSERT_TRUE(controller->startHandsFree(SessionPurpose::ask));
+            settle();
+            ASSERT_TRUE(recording());
+            ASSERT_TRUE(controller->coordinator().state().locked());
+            advance(1500ms);
+        }
+
+        keys->pressModifier(talkKey);
+        settle();
+        if (c.askQuestion) {
+            EXPECT_FALSE(recording()) << "the press ends the question";
+        } else {
+            ASSERT_TRUE(recording());
+            EXPECT_FALSE(controller->coordinator().state().locked());
+            EXPECT_EQ(controller->coordinator().currentPurpose(),
+                std::optional(SessionPurpose::instruction));
+        }
+        switch (c.press) {
+        case Press::hold:
+            advance(800ms);
+            break;
+        case Press::agentChord:
+            keys->pressModifier(KeyEvents::Key::rightShift);
+            settle();
+            keys->releaseModifier(KeyEvents::Key::rightShift);
+            settle();
+            advance(800ms);
+            break;
+        case Press::doubleTap:
+            keys->releaseModifier(talkKey);
+            settle();
+            keys->pressModifier(talkKey);
+            settle();
+            advance(200ms);
+            break;
+        }
+        keys->releaseModifier(talkKey);
+        settle();
+        if (c.lockedOnRelease) {
+            EXPECT_TRUE(recording() && controller->coordinator().state().locked());
+            advance(1s);
+            keys->pressModifier(talkKey);
+            settle();
+            EXPECT_FALSE(recording()) << "a press ends the locked instruction";
+            keys->releaseModifier(talkKey);
+            settle();
+        }
+        EXPECT_FALSE(recording()) << "letting go ends what the press started";
+        test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+        settle();
+        if (!c.askQuestion) {
+            EXPECT_EQ(instructions, QStringList { QStringLiteral("Make it shorter.") });
+        }
+
+        // The next press, the panel gone, is a dictation of its own.
+        toolsOpen = false;
+        advance(3s);
+        keys->pressModifier(talkKey);
+        settle();
+        EXPECT_TRUE(recording());
+        EXPECT_EQ(
+            controller->coordinator().currentPurpose(), std::optional(SessionPurpose::dictation));
+        controller->coordinator().cancel(std::nullopt);
+        keys->releaseModifier(talkKey);
+        settle();
+        neighbours.writingTools = nullptr;
+    }
+}
+
 TEST_F(DictationControllerTest, aPracticePressReportsItsEndAndNeverReachesTheCoordinator)
 {
     enum class End { letGoAfterAHold, tapped, escape, tappedTwice };
