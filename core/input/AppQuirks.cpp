@@ -29,6 +29,13 @@ const QSet<QString>& AppQuirks::forcePaste()
         QStringLiteral("lxterminal"),
         QStringLiteral("io.elementary.terminal"),
         QStringLiteral("foot"),
+        QStringLiteral("org.codeberg.dnkl.foot"),
+        QStringLiteral("footclient"),
+        QStringLiteral("org.codeberg.dnkl.footclient"),
+        // Where no desktop file matches: Konsole's window class on X11, and GNOME's terminal
+        // by its server's program, which runs every window (its desktop file runs the client).
+        QStringLiteral("konsole"),
+        QStringLiteral("gnome-terminal-server"),
         QStringLiteral("debian-xterm"),
         QStringLiteral("debian-uxterm"),
         QStringLiteral("xterm"),

@@ -10,7 +10,8 @@ namespace lumavert {
 // case-sensitive comparison.
 struct AppQuirks
 {
-    // Terminals: never typed into through accessibility; pasted into with Ctrl+Shift+V.
+    // Terminals: never typed into through accessibility, never sent a bare Ctrl+V (see
+    // PasteKeys).
     static const QSet<QString>& forcePaste();
     // Terminals that bind no Ctrl+Shift+V: pasted into with Shift+Insert (xterm and its
     // Unicode twin, by desktop-file id and by WM_CLASS).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/input/PasteKeys.h"
 #include "platform/Clock.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/Pasteboard.h"
@@ -34,14 +35,7 @@ public:
     static constexpr std::chrono::milliseconds keyGap { 10 };
     static constexpr std::chrono::milliseconds clearFieldGap { 30 };
 
-    enum class Shortcut {
-        // Ctrl+V.
-        standard,
-        // Ctrl+Shift+V, as terminals take it.
-        terminal,
-        // Shift+Insert with the text as the primary selection too, as xterm takes it.
-        shiftInsert,
-    };
+    using Shortcut = PasteShortcut;
 
     PasteInserter(std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<KeySynthesizer> keys,
         Clock& clock = Clock::system());
