@@ -59,6 +59,15 @@ const QSet<QString>& AppQuirks::pastesWithShiftInsert()
     return ids;
 }
 
+const QSet<QString>& AppQuirks::pastesOnceClipboardSeen()
+{
+    static const QSet<QString> ids {
+        QStringLiteral("org.gnome.Terminal"),
+        QStringLiteral("gnome-terminal-server"),
+    };
+    return ids;
+}
+
 const QSet<QString>& AppQuirks::needsManualAccessibility()
 {
     static const QSet<QString> ids {

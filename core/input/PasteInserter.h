@@ -34,6 +34,10 @@ public:
     static constexpr std::chrono::milliseconds restoreReadGrace { 2000 };
     static constexpr std::chrono::milliseconds keyGap { 10 };
     static constexpr std::chrono::milliseconds clearFieldGap { 30 };
+    // The longest wait for a terminal to ask what the clipboard holds before its paste keys.
+    static constexpr std::chrono::milliseconds typesAskedWait { 300 };
+    // One frame for the answer to reach the terminal's window code.
+    static constexpr std::chrono::milliseconds typesAnswerFrame { 20 };
 
     using Shortcut = PasteShortcut;
 

@@ -9,6 +9,8 @@ PasteShortcut of(const QString& bundleID, bool terminal)
 {
     if (AppQuirks::pastesWithShiftInsert().contains(bundleID))
         return PasteShortcut::shiftInsert;
+    if (AppQuirks::pastesOnceClipboardSeen().contains(bundleID))
+        return PasteShortcut::terminalOnceSeen;
     if (terminal || AppQuirks::forcePaste().contains(bundleID))
         return PasteShortcut::terminal;
     return PasteShortcut::standard;
@@ -26,6 +28,7 @@ QString name(PasteShortcut shortcut)
     case PasteShortcut::standard:
         break;
     case PasteShortcut::terminal:
+    case PasteShortcut::terminalOnceSeen:
         return QStringLiteral("Ctrl+Shift+V");
     case PasteShortcut::shiftInsert:
         return QStringLiteral("Shift+Insert");

@@ -13,6 +13,9 @@ enum class PasteShortcut {
     standard,
     // Ctrl+Shift+V, as terminals take it.
     terminal,
+    // Ctrl+Shift+V once the terminal has asked what the clipboard holds: GNOME's terminal
+    // enables its Paste only then and drops the keys before.
+    terminalOnceSeen,
     // Shift+Insert with the text as the primary selection too, as xterm takes it.
     shiftInsert,
 };

@@ -16,8 +16,12 @@ TEST(PasteKeysTest, eachApplicationGetsTheKeysThatPasteThere)
         PasteShortcut keys;
     };
     const Case cases[] = {
-        // VTE terminals, by desktop-file id (GTK's application id on X11).
-        { "org.gnome.Terminal", PasteShortcut::terminal },
+        // GNOME's terminal enables its Paste only once it saw what the clipboard holds; by its
+        // desktop-file id (GTK's application id on X11) and where only its server's process
+        // names it (a Wayland client).
+        { "org.gnome.Terminal", PasteShortcut::terminalOnceSeen },
+        { "gnome-terminal-server", PasteShortcut::terminalOnceSeen },
+        // Other VTE terminals.
         { "org.gnome.Console", PasteShortcut::terminal },
         { "org.gnome.Ptyxis", PasteShortcut::terminal },
         { "com.gexperts.Tilix", PasteShortcut::terminal },
@@ -26,8 +30,6 @@ TEST(PasteKeysTest, eachApplicationGetsTheKeysThatPasteThere)
         { "mate-terminal", PasteShortcut::terminal },
         { "lxterminal", PasteShortcut::terminal },
         { "io.elementary.terminal", PasteShortcut::terminal },
-        // GNOME's terminal where only its server's process names it (a Wayland client).
-        { "gnome-terminal-server", PasteShortcut::terminal },
         // Konsole by its desktop file, and on X11 by its window class.
         { "org.kde.konsole", PasteShortcut::terminal },
         { "konsole", PasteShortcut::terminal },
@@ -82,6 +84,7 @@ TEST(PasteKeysTest, theKeysAreNamedAsTheUserPressesThem)
 {
     EXPECT_EQ(PasteKeys::name(PasteShortcut::standard), QStringLiteral("Ctrl+V"));
     EXPECT_EQ(PasteKeys::name(PasteShortcut::terminal), QStringLiteral("Ctrl+Shift+V"));
+    EXPECT_EQ(PasteKeys::name(PasteShortcut::terminalOnceSeen), QStringLiteral("Ctrl+Shift+V"));
     EXPECT_EQ(PasteKeys::name(PasteShortcut::shiftInsert), QStringLiteral("Shift+Insert"));
 }
 
