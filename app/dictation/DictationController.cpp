@@ -27,6 +27,7 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/input/EventTapEngine.h"
+#include "core/input/PasteKeys.h"
 #include "platform/Accessibility.h"
 #include "platform/PowerState.h"
 #include "platform/UserDefaults.h"
@@ -450,6 +451,10 @@ void DictationController::land(const DictationLanding& landing)
 
     LandingText::Facts facts;
     facts.landing = landing;
+    // The text waits for the application the user went to.
+    if (outcome == DictationOutcome::awaitingChip)
+        facts.landing.pasteKeys = PasteKeys::ofFront(
+            m_options.workspace ? *m_options.workspace : *Workspace::current());
     facts.canUndo = m_landingKeeper && m_landingKeeper->keep(landing);
     facts.microphoneAuthorized = microphoneAuthorized();
     facts.consecutiveSilentSessions = m_consecutiveSilentSessions;

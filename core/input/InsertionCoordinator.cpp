@@ -5,6 +5,7 @@
 #include "core/input/AccessibleTextInserter.h"
 #include "core/input/AppQuirks.h"
 #include "core/input/FocusTarget.h"
+#include "core/input/PasteKeys.h"
 
 namespace lumavert {
 
@@ -129,9 +130,7 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
         paster.copyOnly(text);
         co_return InsertionOutcome::frontmostChanged;
     }
-    const auto shortcut = AppQuirks::pastesWithShiftInsert().contains(context.targetAppBundleID)
-        ? PasteInserter::Shortcut::shiftInsert
-        : (terminal ? PasteInserter::Shortcut::terminal : PasteInserter::Shortcut::standard);
+    const PasteShortcut shortcut = PasteKeys::of(context.targetAppBundleID, context.terminal);
     if (!co_await paster.paste(text, shortcut)) {
         paster.copyOnly(text);
         co_return InsertionOutcome::fellBackToClipboard;
