@@ -27,6 +27,15 @@ Row {
             anchors.verticalCenter: parent.verticalCenter
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: modelData.name
+            Accessible.onPressAction: entry.openMenu()
+            activeFocusOnTab: true
+            Keys.onSpacePressed: entry.openMenu()
+            Keys.onReturnPressed: entry.openMenu()
+            Keys.onEnterPressed: entry.openMenu()
+
+            function openMenu() {
+                menu.popup(entry, 0, entry.height + 4)
+            }
 
             Rectangle {
                 anchors.fill: parent
@@ -55,8 +64,9 @@ Row {
                 id: area
                 anchors.fill: parent
                 hoverEnabled: true
-                onClicked: menu.popup(entry, 0, entry.height + 4)
+                onClicked: entry.openMenu()
             }
+            FocusMark {}
             // The name comes from outside: a tip that draws plain text.
             ShellToolTip {
                 shown: area.containsMouse && !menu.visible
