@@ -29,6 +29,8 @@ Row {
             Accessible.name: modelData.name
             Accessible.onPressAction: entry.openMenu()
             activeFocusOnTab: true
+            // Above its neighbour, which overlaps it, so the focus ring shows whole.
+            z: activeFocus ? 1 : 0
             Keys.onSpacePressed: entry.openMenu()
             Keys.onReturnPressed: entry.openMenu()
             Keys.onEnterPressed: entry.openMenu()

@@ -143,6 +143,14 @@ TEST_F(StylesViewTest, AnAppsMoveMenuOpensFromTheKeyboardAndAScreenReader)
     for (int tab = 0; tab < 80 && !icon->hasActiveFocus(); ++tab)
         QTest::keyClick(&h.window(), Qt::Key_Tab);
     ASSERT_TRUE(icon->hasActiveFocus()) << "Tab never reaches the app's icon";
+    if (const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            sharedStore().setAppearance(mode);
+            h.grab().save(QDir(shots).filePath(
+                QStringLiteral("styles-icon-focus-%1.png").arg(AppearanceModes::rawValue(mode))));
+        }
+    }
 
     QTest::keyClick(&h.window(), Qt::Key_Space);
     h.settle();
