@@ -785,10 +785,21 @@ QVariantMap HistoryPageModel::details(const QString& id)
     QVariantMap result;
     const auto meta = SessionMeta::read(found->folder);
     if (meta) {
-        result.insert(QStringLiteral("why"), HistoryWhy::lines(*meta, {}));
-        if (meta->translation == QStringLiteral("done"))
+        QSet<QString> learned;
+        for (const DictionaryEntry& entry : DictionaryStore::entries())
+            if (entry.isLearned())
+                learned.insert(Text::lowercased(entry.term));
+        result.insert(QStringLiteral("why"), HistoryWhy::lines(*meta, learned));
+        const bool translated = meta->translation == QStringLiteral("done");
+        if (translated)
             result.insert(QStringLiteral("translated"), true);
-        if (meta->spokenTranscript && meta->translation == QStringLiteral("done"))
+        // A text that was translated or organised reads unlike what was said; a finishing that
+        // failed left the spoken text as it was.
+        const QString finishing = meta->finishing.value_or(QString());
+        const bool finished
+            = finishing != QStringLiteral("failed") && finishing != QStringLiteral("timeout");
+        if (meta->spokenTranscript && finished
+            && (translated || finishing.contains(QStringLiteral("organize"))))
             result.insert(QStringLiteral("spokenBeforeTranslation"), *meta->spokenTranscript);
         // The heard side of each rule: a respelled word, not one the clean-up cut.
         QStringList respelled;
@@ -815,10 +826,12 @@ QVariantMap HistoryPageModel::details(const QString& id)
     result.insert(QStringLiteral("hints"), hints);
     result.insert(QStringLiteral("sent"), lines.sent);
     result.insert(QStringLiteral("kept"), lines.kept);
-    if (found->pipelineSeconds)
-        result.insert(QStringLiteral("timing"),
-            QStringLiteral("Ready %1 s after you let go")
-                .arg(QLocale().toString(*found->pipelineSeconds, 'f', 1)));
+    result.insert(
+        QStringLiteral("timing"), HistoryTexts::timingLine(*found, m_audioIDs.contains(id)));
+    result.insert(QStringLiteral("spokenRightToLeft"),
+        HistoryTexts::isRightToLeft(found->rawTranscript.value_or(QString())));
+    if (const auto error = HistoryTexts::fullErrorMessage(*found))
+        result.insert(QStringLiteral("fullError"), *error);
     m_details.insert(id, result);
     return result;
 }
@@ -856,7 +869,8 @@ QVariantList HistoryPageModel::cutSegments(const QString& id)
         if (code == QLatin1String(skip))
             return {};
     const QVariantMap more = details(id);
-    if (more.value(QStringLiteral("translated")).toBool())
+    if (more.value(QStringLiteral("translated")).toBool()
+        || more.contains(QStringLiteral("spokenBeforeTranslation")))
         return {};
     const QStringList respelledList = more.value(QStringLiteral("respelled")).toStringList();
     const QSet<QString> respelled(respelledList.begin(), respelledList.end());
