@@ -81,8 +81,8 @@ HotkeyProcessor::Effects HotkeyProcessor::handlePressed(Event event, double now,
             return intent(HotkeyIntent::lockIn);
         }
         if (doubleTapLockEnabled && held < HotkeyTuning::doubleTapMaxPress) {
-            phase
-                = PendingSecondTap { pressed.sessionStartAt, held >= HotkeyTuning::holdThreshold };
+            phase = PendingSecondTap { pressed.sessionStartAt, held >= HotkeyTuning::holdThreshold,
+                now };
             Effects effects;
             effects.armTimer = HotkeyTuning::doubleTapWindow;
             return effects;
@@ -137,10 +137,20 @@ HotkeyProcessor::Effects HotkeyProcessor::handlePending(
 {
     const double sinceStart = now - pending.sessionStartAt;
     switch (event) {
-    case Event::hotkeyDown:
-        phase = Locked {};
-        swallowNextUp = true;
-        return intentAndDisarm(HotkeyIntent::lockIn);
+    case Event::hotkeyDown: {
+        if (now - pending.releasedAt <= HotkeyTuning::doubleTapWindow) {
+            phase = Locked {};
+            swallowNextUp = true;
+            return intentAndDisarm(HotkeyIntent::lockIn);
+        }
+        // The window's timer is late (a busy machine): the first tap ends as its timeout would
+        // have ended it, and this press is a new one.
+        Effects effects = intentAndDisarm(
+            pending.wasHold ? HotkeyIntent::finalize : HotkeyIntent::shortTapHint);
+        phase = Pressed { now, now };
+        effects.intents.push_back(HotkeyIntent::begin);
+        return effects;
+    }
     case Event::hotkeyUp:
         swallowNextUp = false;
         return {};

@@ -30,6 +30,9 @@ struct HotkeyProcessor
     {
         double sessionStartAt = 0;
         bool wasHold = false;
+        // When the first tap was let go: a press after the window began a session of its own,
+        // however late the window's timer is.
+        double releasedAt = 0;
         bool operator==(const PendingSecondTap&) const = default;
     };
     // No session started by the key is running.

@@ -28,6 +28,14 @@ Effects gives(I intent, bool disarm = false)
     return effects;
 }
 
+Effects twoIntents(I first, I second)
+{
+    Effects effects;
+    effects.intents = { first, second };
+    effects.disarmTimer = true;
+    return effects;
+}
+
 Effects arms(double after = HotkeyTuning::doubleTapWindow)
 {
     Effects effects;
@@ -110,7 +118,8 @@ const std::vector<Case> cases = {
             { timeout, 10.79, gives(I::shortTapHint) } },
         Idle {}, false },
     { "WaitingRemembersSessionStartAndHold", true, false,
-        { { down, 10, gives(I::begin) }, { up, 10.4, arms() } }, Pending { 10, true }, false },
+        { { down, 10, gives(I::begin) }, { up, 10.4, arms() } }, Pending { 10, true, 10.4 },
+        false },
     { "SecondPressLocksAndSwallowsItsRelease", true, false,
         { { down, 10, gives(I::begin) }, { up, 10.1, arms() },
             { down, 10.3, gives(I::lockIn, true) }, { up, 10.4, nothing() } },
@@ -122,7 +131,15 @@ const std::vector<Case> cases = {
         Idle {}, false },
     { "ReleaseWhileWaitingChangesNothing", true, false,
         { { down, 10, gives(I::begin) }, { up, 10.1, arms() }, { up, 10.2, nothing() } },
-        Pending { 10, false }, false },
+        Pending { 10, false, 10.1 }, false },
+    { "PressPastTheWindowBeforeItsTimerIsANewSession", true, false,
+        { { down, 10, gives(I::begin) }, { up, 10.1, arms() },
+            { down, 10.7, twoIntents(I::shortTapHint, I::begin) } },
+        Pressed { 10.7, 10.7 }, false },
+    { "HeldPressPastTheWindowFinalizesThenBegins", true, false,
+        { { down, 10, gives(I::begin) }, { up, 10.4, arms() },
+            { down, 11, twoIntents(I::finalize, I::begin) } },
+        Pressed { 11, 11 }, false },
     { "EscapeWhileWaitingCancels", true, false,
         { { down, 10, gives(I::begin) }, { up, 10.1, arms() },
             { esc, 10.2, gives(I::cancel, true) } },
@@ -141,7 +158,7 @@ const std::vector<Case> cases = {
         Idle {}, false },
     { "SpaceLockWhileWaitingIsIgnored", true, false,
         { { down, 10, gives(I::begin) }, { up, 10.1, arms() }, { space, 10.2, nothing() } },
-        Pending { 10, false }, false },
+        Pending { 10, false, 10.1 }, false },
 
     // Tap to toggle.
     { "TapToToggleLocksAtOnce", false, true,
@@ -153,7 +170,8 @@ const std::vector<Case> cases = {
     { "TapToToggleAtThresholdIsAHold", false, true,
         { { down, 10, gives(I::begin) }, { up, 10.3, gives(I::finalize) } }, Idle {}, false },
     { "TapToToggleAtThresholdWithDoubleTapWaits", true, true,
-        { { down, 10, gives(I::begin) }, { up, 10.3, arms() } }, Pending { 10, true }, false },
+        { { down, 10, gives(I::begin) }, { up, 10.3, arms() } }, Pending { 10, true, 10.3 },
+        false },
 
     // Other keys while held.
     { "EscapeWhileHeldCancelsAndSwallowsRelease", true, false,
