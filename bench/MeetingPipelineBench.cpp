@@ -143,7 +143,8 @@ int main(int argc, char** argv)
 
     test::FakeGeminiServer server;
     MeetingNotesClient client(
-        server.endpoint(), [] { return std::optional<QString>(QStringLiteral("bench-key")); },
+        server.endpoint(),
+        [] { return std::optional(SecretBytes::fromUtf16(QStringLiteral("bench-key"))); },
         Clock::system());
     const QByteArray piece = generateAnswer(QStringLiteral(
         R"({"segments":[{"speaker":"You","text":"We ship on Friday.","start":"00:05"},)"
