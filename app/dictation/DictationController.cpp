@@ -142,6 +142,10 @@ void DictationController::start(bool openMainWindow)
                 emit writingToolsGesture();
         },
         Qt::QueuedConnection);
+    // A tap that fails or comes back later (a portal session closed and made again) is said
+    // as one that failed at start.
+    connect(m_engine.get(), &EventTapEngine::stateChanged, this,
+        &DictationController::followTapState, Qt::QueuedConnection);
     configureEngine();
     const SettingsStore settings;
 
@@ -220,6 +224,21 @@ void DictationController::refreshReadiness()
     if (!m_keyCheckHeld)
         tellKeyReadiness();
     emit talkKeyListening();
+}
+
+void DictationController::followTapState()
+{
+    const bool running = m_engine->state() == EventTapEngine::State::running;
+    if (running != TalkKeyState::shared().unavailable())
+        return;
+    TalkKeyState::shared().setUnavailable(!running);
+    if (!running) {
+        publishReadiness(TalkKeyState::statusLine(), DictationPill::StatusItem::attention);
+        return;
+    }
+    m_engineActive = true;
+    if (!m_keyCheckHeld)
+        tellKeyReadiness();
 }
 
 void DictationController::tellKeyReadiness()

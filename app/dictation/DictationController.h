@@ -262,6 +262,8 @@ signals:
     void meetingNotepadRequested();
 
 private:
+    // Says the tap's state again when it changes after start.
+    void followTapState();
     struct Notice
     {
         QString text;

@@ -114,6 +114,7 @@ void EventTapEngine::handleStatus(KeyEvents::Status status, const QString& detai
         m_stateChanged.notify_all();
         qCInfo(Log::hotkey()).noquote()
             << QStringLiteral("EventTapEngine: tap running (key=%1)").arg(rawValue(key));
+        emit stateChanged();
         break;
     }
     case KeyEvents::Status::failed:
@@ -124,6 +125,7 @@ void EventTapEngine::handleStatus(KeyEvents::Status status, const QString& detai
             m_state.store(State::permissionDenied);
         }
         m_stateChanged.notify_all();
+        emit stateChanged();
         break;
     case KeyEvents::Status::ended:
         qCInfo(Log::hotkey()) << "EventTapEngine: run loop exited";

@@ -66,6 +66,8 @@ signals:
     void tapRevived();
     void writingToolsGesture();
     void windowEscapePressed();
+    // The tap began or stopped running after start(): a desktop that closed its session, say.
+    void stateChanged();
 
 private:
     KeyEvents::Disposition handleEvent(const KeyEvents::Event& event);

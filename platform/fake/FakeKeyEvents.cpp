@@ -92,6 +92,19 @@ void FakeKeyEvents::reportRunning()
     status(Status::running, {});
 }
 
+void FakeKeyEvents::reportFailed(const QString& detail)
+{
+    StatusHandler status;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_started)
+            return;
+        m_enabled = false;
+        status = m_status;
+    }
+    status(Status::failed, detail);
+}
+
 bool FakeKeyEvents::mayBeDisabledSilently() const
 {
     std::lock_guard lock(m_mutex);

@@ -37,6 +37,8 @@ public:
     void stayQuietOnNextStart();
     // Reports `running` late, for a start that stayed quiet.
     void reportRunning();
+    // The running tap is lost, as a portal session the desktop closed.
+    void reportFailed(const QString& detail);
     void setUnobservable(Key key);
     // A keyboard that tells no key pressed while the talk key is held, as the portal's; read when
     // the engine starts.

@@ -1047,6 +1047,27 @@ TEST_F(DictationControllerTest, aTalkKeyThatRunsAtTheNextRefreshIsReadyAgain)
     EXPECT_EQ(statusLines.back(), QStringLiteral("Ready — hold Right Ctrl to dictate"));
 }
 
+TEST_F(DictationControllerTest, aTalkKeyLostAfterStartIsSaidAndItsReturnIsReady)
+{
+    SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
+    make();
+    ASSERT_TRUE(controller->engineActive());
+    ASSERT_FALSE(TalkKeyState::shared().unavailable());
+
+    keys->reportFailed(QStringLiteral("the desktop closed the shortcuts session; making it again"));
+    test::spinUntil([] { return TalkKeyState::shared().unavailable(); }, 3000);
+    EXPECT_TRUE(TalkKeyState::shared().unavailable());
+    EXPECT_TRUE(statusLines.back().startsWith(QStringLiteral("The talk key isn't available")))
+        << statusLines.back().toStdString();
+    EXPECT_EQ(pill->statusItems.back(), DictationPill::StatusItem::attention);
+    EXPECT_TRUE(controller->restingPillInputs().talkKeyUnavailable);
+
+    keys->reportRunning();
+    test::spinUntil([] { return !TalkKeyState::shared().unavailable(); }, 3000);
+    EXPECT_FALSE(TalkKeyState::shared().unavailable());
+    EXPECT_EQ(statusLines.back(), QStringLiteral("Ready — hold Right Ctrl to dictate"));
+}
+
 TEST_F(DictationControllerTest, terminationFinalizesOnlyARecording)
 {
     make();
