@@ -48,9 +48,22 @@ QHash<QString, QString> desktopEntry(const QString& path)
 TEST(Install, PutsTheProgramItsDesktopEntryIconAndAppStreamData)
 {
     QTemporaryDir prefix;
+    // The install writes its manifest into the build, which the session's user may only read
+    // (root builds it in CI): a copy of the build's install script writes it here instead.
+    QTemporaryDir build;
+    QFile script(QStringLiteral(LUMAVERT_BUILD_DIR "/cmake_install.cmake"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QByteArray text = script.readAll();
+    const QByteArray manifest = "file(WRITE \"" LUMAVERT_BUILD_DIR "/${CMAKE_INSTALL_MANIFEST}\"";
+    ASSERT_TRUE(text.contains(manifest));
+    text.replace(
+        manifest, "file(WRITE \"" + build.path().toUtf8() + "/${CMAKE_INSTALL_MANIFEST}\"");
+    QFile copy(build.filePath(QStringLiteral("cmake_install.cmake")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text);
+    copy.close();
     const Finished install = run(QStringLiteral("cmake"),
-        { QStringLiteral("--install"), QStringLiteral(LUMAVERT_BUILD_DIR),
-            QStringLiteral("--prefix"), prefix.path() });
+        { QStringLiteral("--install"), build.path(), QStringLiteral("--prefix"), prefix.path() });
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
 
     const QFileInfo program(prefix.filePath(QStringLiteral("bin/lumavert")));

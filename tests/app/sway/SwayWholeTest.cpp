@@ -67,7 +67,7 @@ protected:
         ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
         ASSERT_TRUE(runProgram(QStringLiteral("swaymsg"),
             { QStringLiteral("bindsym"), QStringLiteral("Mod4+Shift+") + letter,
-                QStringLiteral("exec"), qEnvironmentVariable("LUMAVERT_SWAY_AS_USER"), script }));
+                QStringLiteral("exec"), script }));
     }
 
     void bindToggle() { bindCommand(QStringLiteral("d"), UrlCommands::toggleHandsFreeOption); }

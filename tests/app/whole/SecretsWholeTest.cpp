@@ -346,7 +346,7 @@ TEST_F(SecretsWholeTest, NoCoreDumpUnlessTheUserAsksForOne)
     rlimit ours {};
     ASSERT_EQ(getrlimit(RLIMIT_CORE, &ours), 0);
     const rlimit open { RLIM_INFINITY, RLIM_INFINITY };
-    ASSERT_EQ(setrlimit(RLIMIT_CORE, &open), 0) << "the tests run as root";
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &open), 0) << "the session keeps a lower hard limit";
     const bool wasSet = qEnvironmentVariableIsSet("LUMAVERT_CORE_DUMPS");
     const QByteArray asked = qgetenv("LUMAVERT_CORE_DUMPS");
     // The effective user of the process, and the owner of its /proc entries.

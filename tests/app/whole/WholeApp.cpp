@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 namespace lumavert::test {
@@ -18,6 +20,25 @@ namespace {
 
 const QString kDomain = QStringLiteral("ai.lumavert.mac");
 const QByteArray kLivePrefix = QByteArrayLiteral("GET /ws/");
+
+// What a person's desktop never gives the application: root, or capabilities, with which the
+// desktop portal, /proc's permissions and file modes let through what they refuse a person.
+// Empty for an ordinary user, or when the process has already gone.
+QString privilegeOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.first() == "Uid:" && fields.mid(1).contains("0"))
+            return QStringLiteral("as root");
+        if (fields.first() == "CapEff:" && fields.size() == 2
+            && fields.at(1).toULongLong(nullptr, 16))
+            return QStringLiteral("with capabilities %1").arg(QString::fromLatin1(fields.at(1)));
+    }
+    return {};
+}
 
 } // namespace
 
@@ -185,10 +206,6 @@ LumavertProcess::LumavertProcess(
     environment.insert(QStringLiteral("TMPDIR"), home.root() + QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ai.lumavert.*=true"));
-    // A hang is reported with gdb attached, which only a dumpable process allows; a test of
-    // the default sets its own value.
-    if (!environment.contains(QStringLiteral("LUMAVERT_CORE_DUMPS")))
-        environment.insert(QStringLiteral("LUMAVERT_CORE_DUMPS"), QStringLiteral("1"));
     for (const char* proxy :
         { "http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY" })
         environment.remove(QString::fromLatin1(proxy));
@@ -196,6 +213,9 @@ LumavertProcess::LumavertProcess(
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(program, arguments);
     m_process.waitForStarted(10000);
+    if (const QString privilege = privilegeOf(m_process.processId()); !privilege.isEmpty())
+        ADD_FAILURE() << "the application runs " << privilege.toStdString()
+                      << ", as on no person's desktop (see scripts/desktop-session)";
     m_logFile = home.root() + QStringLiteral("/logs/lumavert-%1.log").arg(m_process.processId());
 }
 

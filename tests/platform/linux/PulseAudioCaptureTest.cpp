@@ -18,12 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
-#include <iterator>
 #include <mutex>
 #include <numbers>
 #include <random>
+#include <string>
 #include <unistd.h>
 
 namespace lumavert {
@@ -258,13 +259,18 @@ TEST_F(PulseAudioCaptureTest, AStreamComesBackToItsAskedBuffersAfterTheFirst)
 
     std::lock_guard lock(m_mutex);
     ASSERT_GE(frames.size(), 60u);
-    // The source rounds its blocks to its own rate: a crumb may follow each, longer under load.
-    std::vector<quint32> blocks;
-    std::copy_if(frames.end() - 30, frames.end(), std::back_inserter(blocks),
-        [](quint32 length) { return length > 40; });
-    ASSERT_GE(blocks.size(), 10u);
-    for (const quint32 length : blocks)
-        EXPECT_NEAR(double(length), double(asked), 16.0);
+    // The source rounds its blocks to its own rate: a crumb may follow each, up to a block long
+    // under load, where a sound server at a user's priority wakes late. None is longer.
+    const std::vector<quint32> last(frames.end() - 30, frames.end());
+    std::string lengths;
+    for (const quint32 length : last)
+        lengths += std::to_string(length) + ' ';
+    EXPECT_GE(std::count_if(last.begin(), last.end(),
+                  [](quint32 length) { return std::abs(double(length) - double(asked)) <= 16.0; }),
+        10)
+        << lengths;
+    for (const quint32 length : last)
+        EXPECT_LE(length, asked + 16) << lengths;
 }
 
 // A new default source stops the stream and tells every receiver on the main thread; a stream
