@@ -66,6 +66,11 @@ signals:
     void tapRevived();
     void writingToolsGesture();
     void windowEscapePressed();
+    // A press waits out the hold-back before it begins a dictation (see
+    // HotkeyProcessor::otherKeysUnseen); the end is told after the intents the press gave, so a
+    // begin comes first.
+    void pressHeldBack();
+    void heldBackPressEnded();
 
 private:
     KeyEvents::Disposition handleEvent(const KeyEvents::Event& event);
