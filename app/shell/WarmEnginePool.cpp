@@ -1,4 +1,6 @@
 #include "app/shell/WarmEnginePool.h"
+
+#include "app/dictation/LumavertPause.h"
 #include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/input/EventTapEngine.h"
@@ -61,7 +63,8 @@ WarmEnginePool::Engine WarmEnginePool::take()
 
 void WarmEnginePool::holdPress()
 {
-    if (m_preroll || !microphoneAuthorized())
+    // Paused, the press begins nothing, and the microphone stays shut.
+    if (m_preroll || !microphoneAuthorized() || LumavertPause::shared().isPaused())
         return;
     Engine engine = std::exchange(m_spare, nullptr);
     if (!engine)

@@ -919,12 +919,13 @@ void AudioCaptureEngine::rebuildAfterConfigurationChange(qint64 framesAtChange)
     double seconds = 0;
     {
         std::lock_guard lock(m_stateMutex);
-        if (device != m_sessionDevice) {
+        // Before the recording began there is no gap to mark nor anyone to tell.
+        if (device != m_sessionDevice && !m_prerolling) {
             changed = true;
-            m_sessionDevice = device;
             seconds = double(framesAtChange) / kTargetRate;
             m_gapMarkers.push_back(seconds);
         }
+        m_sessionDevice = device;
     }
     if (changed) {
         armSilence(device);

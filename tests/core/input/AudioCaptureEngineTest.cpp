@@ -453,6 +453,29 @@ TEST_F(AudioCaptureEngineTest, PrerollOnAnInputThatMovedIsKeptBeforeTheNewOne)
     EXPECT_EQ(samplesInFile(), bytes(said) + bytes(after));
 }
 
+// The input changes while the press is still held back: the pre-roll follows it, and the
+// recording that begins after has no gap at its start nor a word about a change.
+TEST_F(AudioCaptureEngineTest, PrerollFollowsAnInputChangeWithoutAGap)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->preroll());
+    const auto said = ramp(1600, 1);
+    ASSERT_TRUE(m_system->deliverInt16(said));
+    m_devices->setDefault(kUsb);
+    m_system->changeConfiguration();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return m_system->graphsMade() == 2 && m_system->newestGraph()->isRunning(); }));
+    const auto more = ramp(800, 3000);
+    ASSERT_TRUE(m_system->deliverInt16(more));
+    ASSERT_TRUE(engine->start(file(), sink()));
+    EXPECT_EQ(m_system->graphsMade(), 2);
+    waitForFrames(2400);
+    const AudioCaptureResult result = stop(*engine);
+    EXPECT_EQ(samplesInFile(), bytes(said) + bytes(more));
+    EXPECT_TRUE(result.gapMarkers.empty());
+    EXPECT_TRUE(m_deviceChanges.isEmpty());
+}
+
 TEST_F(AudioCaptureEngineTest, DeviceChangeMidCaptureMarksTheGapAndKeepsRecording)
 {
     auto engine = makeEngine();
