@@ -1,5 +1,6 @@
 #include "app/shell/WarmEnginePool.h"
 
+#include "app/dictation/LumavertPause.h"
 #include "core/input/EventTapEngine.h"
 #include "platform/fake/FakeAudioInput.h"
 #include "platform/fake/FakeClock.h"
@@ -303,6 +304,18 @@ TEST_F(HeldBackPress, AShortcutsPressClosesTheMicrophoneAndWritesNothing)
     // The engine is made ready again for the next press, without a second engine.
     ASSERT_TRUE(test::spinUntil([&] { return pool->hasSpare(); }));
     EXPECT_EQ(made.load(), 1);
+}
+
+TEST_F(HeldBackPress, WhilePausedAPressOpensNoMicrophone)
+{
+    LumavertPause::shared().setPausedUntil(LumavertPause::distantFuture());
+    keyboard.pressModifier(K::rightControl);
+    const bool holding = pool->isHoldingPress();
+    const bool listening = audio->newestGraph()->isRunning();
+    LumavertPause::shared().setPausedUntil(std::nullopt);
+    EXPECT_FALSE(holding);
+    EXPECT_FALSE(listening);
+    keyboard.releaseModifier(K::rightControl);
 }
 
 } // namespace
