@@ -537,8 +537,8 @@ tl::expected<void, CaptureStartError> AudioCaptureEngine::start(
         resetMeters(began);
 
     auto logStart = [&] {
-        qCInfo(Log::audio(), "capture start: %.1fms on %s%s", msSince(began, monotonicNs()),
-            qUtf8Printable(defaultDeviceName()), prerolled ? " (after its pre-roll)" : "");
+        qCInfo(Log::audio(), "capture start: %.1fms on %s", msSince(began, monotonicNs()),
+            qUtf8Printable(defaultDeviceName()));
     };
 
     auto opened = m_openWriter(path, m_targetFormat);
@@ -829,6 +829,8 @@ void AudioCaptureEngine::adoptPreroll(const std::shared_ptr<CAFWriter>& writer)
         samples.swap(m_prerolled);
         untilNs = m_prerolledUntilNs;
     }
+    qCInfo(Log::audio(), "pre-roll kept: %.0fms heard before the dictation began",
+        double(samples.size()) / kTargetRate * 1000.0);
     // In buffers of the tap's size, so that levels, the live sink and the first-audio report
     // see them as they would have live.
     const size_t chunk = tapBufferFrames(kTargetRate);

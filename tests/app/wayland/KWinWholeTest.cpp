@@ -349,7 +349,7 @@ TEST_F(KWinGtkTest, OrdinaryShortcutsStartNothingAndEscapeCancels)
     ASSERT_TRUE(m_keys->set(leftControl, true));
     ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 30000, held))
         << app->log().mid(held).toStdString();
-    EXPECT_TRUE(app->log().mid(held).contains(QLatin1String("(after its pre-roll)")))
+    EXPECT_TRUE(app->waitForLog(QStringLiteral("pre-roll kept: "), 10000, held))
         << app->log().mid(held).toStdString();
     ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
         { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
