@@ -185,6 +185,7 @@ public:
     DictationPill::State pillState() const { return m_pillState; }
 
     DictationCoordinator& coordinator() { return *m_coordinator; }
+    EventTapEngine& keyTap() { return *m_engine; }
     bool engineActive() const { return m_engineActive; }
     int consecutiveSilentSessions() const { return m_consecutiveSilentSessions; }
     std::shared_ptr<HistoryStore> historyStore() const { return m_options.history; }

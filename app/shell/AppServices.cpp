@@ -364,9 +364,11 @@ void AppServices::installDesktopAppearance()
 
 void AppServices::warmWhenReady(DictationController& dictation)
 {
-    if (m_warmEngines)
-        QObject::connect(&dictation, &DictationController::talkKeyReady, m_warmEngines.get(),
-            &WarmEnginePool::prewarm);
+    if (!m_warmEngines)
+        return;
+    QObject::connect(&dictation, &DictationController::talkKeyReady, m_warmEngines.get(),
+        &WarmEnginePool::prewarm);
+    m_warmEngines->followPresses(dictation.keyTap());
 }
 
 DictationHistory& AppServices::keepHistory(DictationController& dictation)

@@ -1,5 +1,9 @@
 #include "app/shell/WarmEnginePool.h"
+
+#include "app/dictation/LumavertPause.h"
 #include "core/base/HandOver.h"
+#include "core/base/Log.h"
+#include "core/input/EventTapEngine.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -39,13 +43,56 @@ WarmEnginePool::Engine WarmEnginePool::makeEngine() const
                                      : std::make_shared<AudioCaptureEngine>();
 }
 
+bool WarmEnginePool::microphoneAuthorized() const
+{
+    return !m_dependencies.microphoneAuthorized || m_dependencies.microphoneAuthorized();
+}
+
 WarmEnginePool::Engine WarmEnginePool::take()
 {
+    if (Engine held = std::exchange(m_preroll, nullptr)) {
+        buildSpare();
+        return held;
+    }
     Engine engine = std::exchange(m_spare, nullptr);
     if (!engine)
         engine = makeEngine();
     buildSpare();
     return engine;
+}
+
+void WarmEnginePool::holdPress()
+{
+    // Paused, the press begins nothing, and the microphone stays shut.
+    if (m_preroll || !microphoneAuthorized() || LumavertPause::shared().isPaused())
+        return;
+    Engine engine = std::exchange(m_spare, nullptr);
+    if (!engine)
+        engine = makeEngine();
+    auto opened = engine->preroll();
+    if (!opened) {
+        // The dictation, if one begins, tries the microphone again and says what failed.
+        qCInfo(Log::audio(), "pre-roll failed: %s", qUtf8Printable(opened.error().description()));
+        buildSpare();
+        return;
+    }
+    m_preroll = std::move(engine);
+}
+
+void WarmEnginePool::releasePress()
+{
+    Engine engine = std::exchange(m_preroll, nullptr);
+    if (!engine)
+        return;
+    engine->dropPreroll();
+    buildSpare(std::move(engine));
+}
+
+void WarmEnginePool::followPresses(EventTapEngine& tap)
+{
+    // Told on the tap's threads, heard here in the order the press gave them.
+    connect(&tap, &EventTapEngine::pressHeldBack, this, &WarmEnginePool::holdPress);
+    connect(&tap, &EventTapEngine::heldBackPressEnded, this, &WarmEnginePool::releasePress);
 }
 
 void WarmEnginePool::refill()
@@ -59,16 +106,18 @@ void WarmEnginePool::rebuild()
     buildSpare();
 }
 
-void WarmEnginePool::buildSpare()
+void WarmEnginePool::buildSpare(Engine reuse)
 {
     if (m_spare || m_buildingSpare)
         return;
-    if (m_dependencies.microphoneAuthorized && !m_dependencies.microphoneAuthorized())
+    if (!microphoneAuthorized())
         return;
     m_buildingSpare = true;
     auto make = m_dependencies.makeEngine;
-    buildPool().start([this, make] {
-        Engine engine = make ? make() : std::make_shared<AudioCaptureEngine>();
+    buildPool().start([this, make, reuse = std::move(reuse)]() mutable {
+        Engine engine = reuse ? std::move(reuse)
+            : make            ? make()
+                              : std::make_shared<AudioCaptureEngine>();
         // A failed prewarm is logged by the engine and still leaves a usable cold engine.
         engine->prewarm();
         // The destructor waits for this job, so the pool still exists here; when it goes before

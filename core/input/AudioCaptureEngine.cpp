@@ -417,71 +417,173 @@ void AudioCaptureEngine::prewarm()
     m_prewarmedDevice = defaultDevice();
 }
 
-tl::expected<void, CaptureStartError> AudioCaptureEngine::start(
-    const QString& path, PcmSink pcmSink)
+void AudioCaptureEngine::resetCaptureLocked()
 {
-    const quint64 began = monotonicNs();
-    {
-        std::lock_guard lock(m_stateMutex);
-        m_pcmSink = std::move(pcmSink);
-        m_framesWritten = 0;
-        m_stopped = false;
-        m_gapMarkers.clear();
-        m_startedAt = m_clock->now();
-        m_writtenPeakLevel = 0;
-        m_writtenPeakDidRun = false;
-        m_firstBufferLogged = false;
-        m_droppedBuffers = 0;
-        m_result.reset();
-    }
+    m_pcmSink = {};
+    m_framesWritten = 0;
+    m_stopped = false;
+    m_gapMarkers.clear();
+    m_startedAt = m_clock->now();
+    m_writtenPeakLevel = 0;
+    m_writtenPeakDidRun = false;
+    m_firstBufferLogged = false;
+    m_droppedBuffers = 0;
+    m_result.reset();
+}
+
+void AudioCaptureEngine::resetMeters(quint64 startedNs)
+{
     m_stopping = false;
     m_peakLevel = 0;
     m_levelCount = 0;
     m_meteringDidRun = false;
     m_expectingOwnSwitch = false;
-    m_startedClockNs = qint64(began);
+    m_startedClockNs = qint64(startedNs);
+}
+
+tl::expected<void, CaptureError> AudioCaptureEngine::runGraph(
+    std::optional<quint32> device, const QString& reason)
+{
+    std::lock_guard graph(m_graphMutex);
+    auto input = currentInput();
+    if (m_isPrewarmed && input && m_prewarmedDevice == device) {
+        m_isPrewarmed = false;
+        observeConfigurationChanges(input);
+        auto started = input->start();
+        if (started) {
+            qCInfo(Log::audio(), "AudioCaptureEngine: engine running (warm start)");
+            return {};
+        }
+        qCInfo(Log::audio(), "warm start failed — rebuilding: %s", qUtf8Printable(started.error()));
+        teardown();
+    }
+    m_isPrewarmed = false;
+    return buildGraph(reason, true, false);
+}
+
+tl::expected<void, AudioCaptureEngine::CaptureError> AudioCaptureEngine::preroll()
+{
+    std::lock_guard graph(m_graphMutex);
+    if (isPrerolling())
+        return {};
+    const quint64 began = monotonicNs();
+    const auto device = defaultDevice();
+    {
+        std::lock_guard lock(m_stateMutex);
+        resetCaptureLocked();
+        m_writer.reset();
+        m_sessionDevice = device;
+        m_rebuildCount = 0;
+        m_prerolling = true;
+        m_prerolled.clear();
+        m_prerolledUntilNs = 0;
+    }
+    resetMeters(began);
+    armSilence(std::nullopt);
+    auto running = runGraph(device, QStringLiteral("pre-roll"));
+    if (!running) {
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_prerolling = false;
+        }
+        teardown();
+        return running;
+    }
+    qCInfo(Log::audio(), "pre-roll: microphone open in %.1fms on %s", msSince(began, monotonicNs()),
+        qUtf8Printable(defaultDeviceName()));
+    return {};
+}
+
+void AudioCaptureEngine::dropPreroll()
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (!m_prerolling)
+            return;
+        m_prerolling = false;
+    }
+    {
+        std::lock_guard graph(m_graphMutex);
+        teardown();
+    }
+    // What the tap handed over before the close is thrown away before any later capture runs.
+    m_queue.sync([this] {
+        drainRing();
+        std::lock_guard lock(m_stateMutex);
+        std::vector<qint16>().swap(m_prerolled);
+        m_prerolledUntilNs = 0;
+    });
+    qCInfo(Log::audio(), "pre-roll dropped: microphone closed, nothing kept");
+}
+
+bool AudioCaptureEngine::isPrerolling() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_prerolling;
+}
+
+tl::expected<void, CaptureStartError> AudioCaptureEngine::start(
+    const QString& path, PcmSink pcmSink)
+{
+    const quint64 began = monotonicNs();
+    const bool prerolled = isPrerolling();
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (!prerolled)
+            resetCaptureLocked();
+        m_pcmSink = std::move(pcmSink);
+    }
+    if (!prerolled)
+        resetMeters(began);
 
     auto logStart = [&] {
         qCInfo(Log::audio(), "capture start: %.1fms on %s", msSince(began, monotonicNs()),
             qUtf8Printable(defaultDeviceName()));
     };
 
-    auto writer = m_openWriter(path, m_targetFormat);
-    if (!writer) {
+    auto opened = m_openWriter(path, m_targetFormat);
+    if (!opened) {
         logStart();
-        return tl::make_unexpected(CaptureStartError(writer.error()));
+        dropPreroll();
+        return tl::make_unexpected(CaptureStartError(opened.error()));
     }
+    const std::shared_ptr<CAFWriter> writer(std::move(*opened));
 
     const auto session = defaultDevice();
-    {
+    bool continues = false;
+    if (prerolled) {
+        std::lock_guard graph(m_graphMutex);
+        const auto input = currentInput();
         std::lock_guard lock(m_stateMutex);
-        m_writer = std::shared_ptr<CAFWriter>(std::move(*writer));
-        m_sessionDevice = session;
-        m_rebuildCount = 0;
+        continues = input && input->isRunning() && m_sessionDevice == session;
     }
-    // Armed once the stream runs: the device's transport is one more query to the sound server,
-    // and the silence window is seconds long. Until then no detector of an earlier capture holds.
-    armSilence(std::nullopt);
-
-    std::lock_guard graph(m_graphMutex);
-    bool running = false;
-    auto input = currentInput();
-    if (m_isPrewarmed && input && m_prewarmedDevice == session) {
-        m_isPrewarmed = false;
-        observeConfigurationChanges(input);
-        auto started = input->start();
-        if (started) {
-            qCInfo(Log::audio(), "AudioCaptureEngine: engine running (warm start)");
-            running = true;
-        } else {
-            qCInfo(Log::audio(), "warm start failed — rebuilding: %s",
-                qUtf8Printable(started.error()));
-            teardown();
+    if (prerolled) {
+        // Through the write queue, so that the pre-rolled audio comes before what follows it.
+        m_queue.async([this, writer] { adoptPreroll(writer); });
+    } else {
+        std::lock_guard lock(m_stateMutex);
+        m_writer = writer;
+    }
+    if (!continues) {
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_sessionDevice = session;
+            m_rebuildCount = 0;
         }
-    }
-    if (!running) {
-        m_isPrewarmed = false;
-        auto built = buildGraph(QStringLiteral("start"), true, false);
+        // Armed once the stream runs: the device's transport is one more query to the sound
+        // server, and the silence window is seconds long. Until then no detector of an earlier
+        // capture holds.
+        armSilence(std::nullopt);
+        if (prerolled) {
+            // The default input moved since the pre-roll began: what it heard is written
+            // before its graph makes way for one on the new device.
+            {
+                std::lock_guard graph(m_graphMutex);
+                teardown(true);
+            }
+            m_queue.sync([this] { drainRing(); });
+        }
+        auto built = runGraph(session, QStringLiteral("start"));
         if (!built) {
             logStart();
             return tl::make_unexpected(CaptureStartError(built.error()));
@@ -622,11 +724,11 @@ void AudioCaptureEngine::convertAndWrite(const AudioBufferView& buffer, quint64 
     std::shared_ptr<CAFWriter> writer;
     {
         std::lock_guard lock(m_stateMutex);
-        if (m_stopped)
+        if (m_stopped || (!m_writer && !m_prerolling))
             return;
         writer = m_writer;
     }
-    if (!converter || !writer)
+    if (!converter)
         return;
 
     if (!(converter->inputFormat() == buffer.format)) {
@@ -654,8 +756,18 @@ void AudioCaptureEngine::convertAndWrite(const AudioBufferView& buffer, quint64 
     if (frames == 0)
         return;
 
-    measureWrittenPeak(m_output.data(), frames);
-    auto written = writer->write(m_output.data(), frames);
+    if (!writer) {
+        keepPrerolled(m_output.data(), frames, hostNs);
+        return;
+    }
+    writeConverted(*writer, m_output.data(), frames, hostNs);
+}
+
+void AudioCaptureEngine::writeConverted(
+    CAFWriter& writer, const qint16* samples, quint32 frames, quint64 hostNs)
+{
+    measureWrittenPeak(samples, frames);
+    auto written = writer.write(samples, frames);
     if (!written) {
         qCCritical(Log::audio(), "AudioCaptureEngine: CAF write failed: %s",
             qUtf8Printable(written.error().description));
@@ -686,7 +798,48 @@ void AudioCaptureEngine::convertAndWrite(const AudioBufferView& buffer, quint64 
         onFirstAudio(hostNs);
     resumeTailWaiter(hostNs + quint64(frames) * 1000000000ull / quint64(kTargetRate));
     if (sink)
-        sink(QByteArray(reinterpret_cast<const char*>(m_output.data()), qsizetype(frames) * 2));
+        sink(QByteArray(reinterpret_cast<const char*>(samples), qsizetype(frames) * 2));
+}
+
+void AudioCaptureEngine::keepPrerolled(const qint16* samples, quint32 frames, quint64 hostNs)
+{
+    const auto limit = size_t(kTargetRate * double(prerollLimit.count()) / 1000.0);
+    std::lock_guard lock(m_stateMutex);
+    if (!m_prerolling)
+        return;
+    m_prerolled.insert(m_prerolled.end(), samples, samples + frames);
+    if (m_prerolled.size() > limit)
+        m_prerolled.erase(
+            m_prerolled.begin(), m_prerolled.begin() + std::ptrdiff_t(m_prerolled.size() - limit));
+    m_prerolledUntilNs = hostNs + quint64(frames) * 1000000000ull / quint64(kTargetRate);
+}
+
+void AudioCaptureEngine::adoptPreroll(const std::shared_ptr<CAFWriter>& writer)
+{
+    // What the tap handed over before the start belongs to the pre-roll and to its bound.
+    drainRing();
+    std::vector<qint16> samples;
+    quint64 untilNs;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_stopped || !m_prerolling)
+            return;
+        m_prerolling = false;
+        m_writer = writer;
+        samples.swap(m_prerolled);
+        untilNs = m_prerolledUntilNs;
+    }
+    qCInfo(Log::audio(), "pre-roll kept: %.0fms heard before the dictation began",
+        double(samples.size()) / kTargetRate * 1000.0);
+    // In buffers of the tap's size, so that levels, the live sink and the first-audio report
+    // see them as they would have live.
+    const size_t chunk = tapBufferFrames(kTargetRate);
+    for (size_t at = 0; at < samples.size(); at += chunk) {
+        const auto frames = quint32(std::min(chunk, samples.size() - at));
+        const quint64 behind = quint64(samples.size() - at) * 1000000000ull / quint64(kTargetRate);
+        writeConverted(
+            *writer, samples.data() + at, frames, untilNs > behind ? untilNs - behind : 0);
+    }
 }
 
 void AudioCaptureEngine::measureWrittenPeak(const qint16* samples, quint32 frames)
@@ -768,12 +921,13 @@ void AudioCaptureEngine::rebuildAfterConfigurationChange(qint64 framesAtChange)
     double seconds = 0;
     {
         std::lock_guard lock(m_stateMutex);
-        if (device != m_sessionDevice) {
+        // Before the recording began there is no gap to mark nor anyone to tell.
+        if (device != m_sessionDevice && !m_prerolling) {
             changed = true;
-            m_sessionDevice = device;
             seconds = double(framesAtChange) / kTargetRate;
             m_gapMarkers.push_back(seconds);
         }
+        m_sessionDevice = device;
     }
     if (changed) {
         armSilence(device);
@@ -891,6 +1045,9 @@ QCoro::Task<AudioCaptureResult> AudioCaptureEngine::stop()
         m_stopped = true;
         m_pcmSink = {};
         writer = std::move(m_writer);
+        // A pre-roll no dictation took is forgotten.
+        m_prerolling = false;
+        std::vector<qint16>().swap(m_prerolled);
     }
     if (writer)
         writer->close();

@@ -59,6 +59,8 @@ public:
     static constexpr std::chrono::milliseconds tailTimeout { 160 };
     static constexpr std::chrono::milliseconds tapRetryPause { 150 };
     static constexpr int writeFailureLimit = 15;
+    // The most audio a pre-roll keeps: the newest, so that it runs on into the recording.
+    static constexpr std::chrono::milliseconds prerollLimit { 2000 };
 
     AudioCaptureEngine();
     explicit AudioCaptureEngine(Dependencies dependencies);
@@ -69,6 +71,12 @@ public:
 
     // Prepares a graph without starting it, so the next start is a plain engine start.
     void prewarm();
+    // Opens the microphone ahead of a dictation that may not come. Its audio stays in memory,
+    // never on disk, until start() puts it at the head of the recording or dropPreroll() forgets
+    // it and closes the microphone.
+    tl::expected<void, CaptureError> preroll();
+    void dropPreroll();
+    bool isPrerolling() const;
     tl::expected<void, CaptureStartError> start(const QString& path, PcmSink pcmSink = {}) override;
     QCoro::Task<AudioCaptureResult> stop() override;
 
@@ -93,6 +101,10 @@ private:
     std::optional<quint32> defaultDevice() const;
     QString defaultDeviceName() const;
     void armSilence(std::optional<quint32> device);
+    // The graph running on the default input: the prewarmed one when it is on that device.
+    tl::expected<void, CaptureError> runGraph(std::optional<quint32> device, const QString& reason);
+    void resetCaptureLocked();
+    void resetMeters(quint64 startedNs);
 
     // Tap thread.
     void handleTapBuffer(const AudioBufferView& buffer);
@@ -104,6 +116,10 @@ private:
     void drainRing();
     void logFirstBuffer(const AudioFormat& format, quint32 frames, quint64 hostNs);
     void convertAndWrite(const AudioBufferView& buffer, quint64 hostNs);
+    void writeConverted(CAFWriter& writer, const qint16* samples, quint32 frames, quint64 hostNs);
+    void keepPrerolled(const qint16* samples, quint32 frames, quint64 hostNs);
+    // Puts the pre-rolled audio at the head of the recording; later buffers follow it.
+    void adoptPreroll(const std::shared_ptr<CAFWriter>& writer);
     void measureWrittenPeak(const qint16* samples, quint32 frames);
     void rebuildAfterConfigurationChange(qint64 framesAtChange);
     // Without a date, any write ends the wait; with one, a write whose audio reaches the
@@ -138,7 +154,7 @@ private:
     std::atomic<bool> m_isPrewarmed { false };
 
     // Per-capture state under m_stateMutex; never held while a callback runs.
-    std::mutex m_stateMutex;
+    mutable std::mutex m_stateMutex;
     std::shared_ptr<CAFWriter> m_writer;
     PcmSink m_pcmSink;
     qint64 m_framesWritten = 0;
@@ -156,6 +172,10 @@ private:
     bool m_firstBufferLogged = false;
     int m_droppedBuffers = 0;
     std::optional<AudioCaptureResult> m_result;
+    // Converted audio of a pre-roll and the moment its newest sample ends.
+    bool m_prerolling = false;
+    std::vector<qint16> m_prerolled;
+    quint64 m_prerolledUntilNs = 0;
 
     // Shared with the tap thread, which must not wait for a lock.
     std::atomic<bool> m_stopping { false };

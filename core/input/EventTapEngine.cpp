@@ -93,6 +93,18 @@ void EventTapEngine::stop()
     cancelTimers();
     m_events.stop();
     m_events.setSwallowing({});
+    // No timer and no release ends a held-back press any more.
+    bool wasHeldBack = false;
+    {
+        std::lock_guard lock(m_lock);
+        wasHeldBack = heldBackLocked();
+        if (wasHeldBack) {
+            m_processor.reset();
+            m_agentHeldBack = false;
+        }
+    }
+    if (wasHeldBack)
+        emit heldBackPressEnded();
     std::lock_guard startLock(m_startMutex);
     m_tapExists = false;
     m_state.store(State::stopped);
@@ -166,10 +178,14 @@ void EventTapEngine::setTapToToggleEnabled(bool enabled)
 
 void EventTapEngine::resetGrammar()
 {
-    std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
+    const bool wasHeldBack = heldBackLocked();
     m_processor.reset();
     m_agentHeldBack = false;
     updateSwallowingLocked();
+    lock.unlock();
+    if (wasHeldBack)
+        emit heldBackPressEnded();
 }
 
 void EventTapEngine::setWindowWantsEscape(bool wants)
@@ -355,9 +371,11 @@ Disposition EventTapEngine::handleFlagsChanged(const KeyEvents::Event& event, do
 void EventTapEngine::step(HotkeyProcessor::Event event, double now,
     std::unique_lock<std::mutex>& lock, bool markAgentAfter)
 {
+    const bool wasHeldBack = heldBackLocked();
     const HotkeyProcessor::Effects effects = m_processor.handle(event, now);
+    const bool heldBack = heldBackLocked();
     updateSwallowingLocked();
-    if (heldBackLocked()) {
+    if (heldBack) {
         m_agentHeldBack = m_agentHeldBack || markAgentAfter;
         markAgentAfter = false;
     } else {
@@ -373,10 +391,15 @@ void EventTapEngine::step(HotkeyProcessor::Event event, double now,
         submitToTimerQueue([this, arm] { applyTimer(arm); });
     }
     lock.unlock();
+    if (heldBack && !wasHeldBack)
+        emit pressHeldBack();
     for (HotkeyIntent intent : effects.intents)
         deliver(intent);
     if (markAgentAfter)
         deliver(HotkeyIntent::markAgent);
+    // After the intents: a receiver on their thread hears a begin before the end of the wait.
+    if (wasHeldBack && !heldBack)
+        emit heldBackPressEnded();
 }
 
 bool EventTapEngine::heldBackLocked() const

@@ -68,6 +68,11 @@ signals:
     void windowEscapePressed();
     // The tap began or stopped running after start(): a desktop that closed its session, say.
     void stateChanged();
+    // A press waits out the hold-back before it begins a dictation (see
+    // HotkeyProcessor::otherKeysUnseen); the end is told after the intents the press gave, so a
+    // begin comes first.
+    void pressHeldBack();
+    void heldBackPressEnded();
 
 private:
     KeyEvents::Disposition handleEvent(const KeyEvents::Event& event);

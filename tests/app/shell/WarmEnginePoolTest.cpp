@@ -1,15 +1,24 @@
 #include "app/shell/WarmEnginePool.h"
 
+#include "app/dictation/LumavertPause.h"
+#include "core/input/EventTapEngine.h"
 #include "platform/fake/FakeAudioInput.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeKeyEvents.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace lumavert {
 namespace {
@@ -164,6 +173,149 @@ TEST_F(WarmEnginePoolTest, ABuildThatOutlivesThePoolIsDropped)
     // The finished engine comes back, finds no pool and is released.
     EXPECT_TRUE(test::spinUntil([&] { return destroyed.load() == 1; }));
     EXPECT_EQ(made.load(), 1);
+}
+
+// The talk key through a tap that tells no other key (the desktop portal's on KDE): a press
+// begins a dictation only once it outlasts the hold-back, and the pool's microphone listens
+// meanwhile. The dictation's part is played as it takes its engine: from the pool at the begin.
+class HeldBackPress : public WarmEnginePoolTest
+{
+protected:
+    using K = KeyEvents::Key;
+
+    void SetUp() override
+    {
+        keyboard.setOtherKeysUnseen();
+        tap = std::make_unique<EventTapEngine>(HotkeyKey::rightControl, keyboard, shared->clock);
+        pool = std::make_unique<WarmEnginePool>(dependencies());
+        pool->followPresses(*tap);
+        QObject::connect(tap.get(), &EventTapEngine::intentDetected, &dictationSide,
+            [this](HotkeyIntent intent) {
+                if (intent != HotkeyIntent::begin)
+                    return;
+                dictation = pool->take();
+                ASSERT_TRUE(dictation->start(recording(), [this](const QByteArray& chunk) {
+                    std::lock_guard lock(mutex);
+                    heard += chunk;
+                }));
+            });
+        ASSERT_TRUE(tap->start());
+        pool->refill();
+        ASSERT_TRUE(test::spinUntil([&] { return pool->hasSpare(); }));
+    }
+    void TearDown() override
+    {
+        tap->stop();
+        pool.reset();
+    }
+
+    QString recording() const { return folder.filePath(QStringLiteral("audio.caf")); }
+
+    // The hold-back's timer is armed on the tap's timer queue before time moves.
+    void advance(std::chrono::milliseconds by)
+    {
+        tap->drainTimerQueue();
+        shared->clock.advance(by);
+        tap->drainTimerQueue();
+    }
+
+    // 20 ms buffers of speech, fed to the stream as the microphone's thread would.
+    static std::vector<qint16> speak(FakeAudioInput& stream, int buffers, int start)
+    {
+        std::vector<qint16> samples;
+        for (int i = 0; i < buffers * 320; ++i)
+            samples.push_back(qint16((start + i) % 30000 + 1));
+        const AudioFormat format { 16000, 1, AudioFormat::SampleFormat::int16, true };
+        for (int i = 0; i < buffers; ++i)
+            EXPECT_TRUE(stream.deliver({ format, samples.data() + i * 320, 320, std::nullopt }));
+        return samples;
+    }
+
+    qsizetype heardBytes()
+    {
+        std::lock_guard lock(mutex);
+        return heard.size();
+    }
+
+    static QByteArray bytes(const std::vector<qint16>& samples)
+    {
+        return QByteArray(
+            reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2));
+    }
+
+    FakeKeyEvents keyboard;
+    std::unique_ptr<EventTapEngine> tap;
+    std::unique_ptr<WarmEnginePool> pool;
+    QObject dictationSide;
+    QTemporaryDir folder;
+    WarmEnginePool::Engine dictation;
+    std::mutex mutex;
+    QByteArray heard;
+};
+
+TEST_F(HeldBackPress, WhatIsSaidDuringTheHoldBackStartsTheRecording)
+{
+    keyboard.pressModifier(K::rightControl);
+    ASSERT_TRUE(pool->isHoldingPress());
+    const auto listening = audio->newestGraph();
+    ASSERT_TRUE(listening->isRunning());
+    const auto said = speak(*listening, 30, 1);
+    advance(std::chrono::milliseconds(799));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dictation);
+
+    advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(test::spinUntil([&] { return dictation != nullptr; }));
+    EXPECT_FALSE(pool->isHoldingPress());
+    // The stream that heard the press records on.
+    ASSERT_TRUE(listening->isRunning());
+    const auto after = speak(*listening, 10, 20000);
+    ASSERT_TRUE(test::spinUntil([&] { return heardBytes() == 2 * 40 * 320; }));
+    keyboard.releaseModifier(K::rightControl);
+
+    auto stopped = dictation->stop();
+    ASSERT_TRUE(test::spinUntil([&] {
+        if (shared->clock.pendingSleepers() > 0)
+            shared->clock.advance(AudioCaptureEngine::tailTimeout);
+        return stopped.isReady();
+    }));
+    EXPECT_EQ(QCoro::waitFor(std::move(stopped)).framesWritten, 40 * 320);
+    QFile file(recording());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().mid(68), bytes(said) + bytes(after));
+    EXPECT_EQ(heard, bytes(said) + bytes(after));
+}
+
+TEST_F(HeldBackPress, AShortcutsPressClosesTheMicrophoneAndWritesNothing)
+{
+    keyboard.pressModifier(K::rightControl);
+    const auto listening = audio->newestGraph();
+    ASSERT_TRUE(listening->isRunning());
+    speak(*listening, 15, 1);
+    advance(std::chrono::milliseconds(300));
+    keyboard.releaseModifier(K::rightControl);
+
+    EXPECT_FALSE(pool->isHoldingPress());
+    EXPECT_FALSE(listening->isOpen());
+    advance(std::chrono::milliseconds(2000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dictation);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    // The engine is made ready again for the next press, without a second engine.
+    ASSERT_TRUE(test::spinUntil([&] { return pool->hasSpare(); }));
+    EXPECT_EQ(made.load(), 1);
+}
+
+TEST_F(HeldBackPress, WhilePausedAPressOpensNoMicrophone)
+{
+    LumavertPause::shared().setPausedUntil(LumavertPause::distantFuture());
+    keyboard.pressModifier(K::rightControl);
+    const bool holding = pool->isHoldingPress();
+    const bool listening = audio->newestGraph()->isRunning();
+    LumavertPause::shared().setPausedUntil(std::nullopt);
+    EXPECT_FALSE(holding);
+    EXPECT_FALSE(listening);
+    keyboard.releaseModifier(K::rightControl);
 }
 
 } // namespace

@@ -337,11 +337,19 @@ TEST_F(KWinGtkTest, OrdinaryShortcutsStartNothingAndEscapeCancels)
     EXPECT_FALSE(typed.contains(QLatin1String("writing tools"))) << typed.toStdString();
     EXPECT_EQ(m_server->requests().size(), asked);
     EXPECT_EQ(targetText(), text);
+    // The microphone listened from each press and closed at its release, with nothing recorded.
+    EXPECT_GT(typed.count(QLatin1String("pre-roll: microphone open")), 0) << typed.toStdString();
+    EXPECT_EQ(typed.count(QLatin1String("pre-roll dropped")),
+        typed.count(QLatin1String("pre-roll: microphone open")))
+        << typed.toStdString();
+    EXPECT_FALSE(typed.contains(QLatin1String("capture start"))) << typed.toStdString();
 
-    // Held past the hold-back, the key records; Escape then cancels.
+    // Held past the hold-back, the key records from the press on; Escape then cancels.
     const qsizetype held = app->log().size();
     ASSERT_TRUE(m_keys->set(leftControl, true));
     ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 30000, held))
+        << app->log().mid(held).toStdString();
+    EXPECT_TRUE(app->waitForLog(QStringLiteral("pre-roll kept: "), 10000, held))
         << app->log().mid(held).toStdString();
     ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
         { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));

@@ -5,6 +5,7 @@
 #include "platform/fake/FakeClock.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -349,6 +350,130 @@ TEST_F(AudioCaptureEngineTest, PrewarmedGraphIsUsedOnlyOnItsOwnDevice)
         EXPECT_EQ(m_system->graphsMade(), 5);
         stop(*engine);
     }
+}
+
+// What the microphone heard before the dictation began leads its recording, its live sink and
+// its levels; on the same input the pre-roll's stream runs on.
+TEST_F(AudioCaptureEngineTest, PrerolledAudioLeadsTheRecording)
+{
+    auto engine = makeEngine();
+    engine->prewarm();
+    ASSERT_TRUE(engine->preroll());
+    EXPECT_TRUE(engine->isPrerolling());
+    EXPECT_TRUE(m_system->newestGraph()->isRunning());
+    const auto said = ramp(3200, 1);
+    const auto more = ramp(3200, 4000);
+    ASSERT_TRUE(m_system->deliverInt16(said));
+    ASSERT_TRUE(m_system->deliverInt16(more));
+    EXPECT_EQ(pcmBytes(), 0);
+
+    ASSERT_TRUE(engine->start(file(), sink()));
+    EXPECT_EQ(m_system->graphsMade(), 1);
+    EXPECT_EQ(m_system->newestGraph()->starts(), 1);
+    const auto after = ramp(1000, 9000);
+    ASSERT_TRUE(m_system->deliverInt16(after));
+    waitForFrames(7400);
+    const AudioCaptureResult result = stop(*engine);
+
+    EXPECT_EQ(samplesInFile(), bytes(said) + bytes(more) + bytes(after));
+    EXPECT_EQ(m_pcm, bytes(said) + bytes(more) + bytes(after));
+    EXPECT_EQ(result.framesWritten, 7400);
+    EXPECT_EQ(result.levels.size(), 3u);
+    EXPECT_EQ(m_firstAudio.size(), 1u);
+}
+
+// A hold-back outlasted by a stalled main thread keeps the newest audio, which runs on into the
+// recording without a gap.
+TEST_F(AudioCaptureEngineTest, PrerollKeepsOnlyItsNewestAudio)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->preroll());
+    std::vector<qint16> heard;
+    for (int i = 0; i < 125; ++i) {
+        const auto buffer = ramp(320, i * 320);
+        heard.insert(heard.end(), buffer.begin(), buffer.end());
+        ASSERT_TRUE(m_system->deliverInt16(buffer));
+    }
+    ASSERT_TRUE(engine->start(file(), sink()));
+    const qint64 kept = 16 * AudioCaptureEngine::prerollLimit.count();
+    waitForFrames(kept);
+    const AudioCaptureResult result = stop(*engine);
+    EXPECT_EQ(result.framesWritten, kept);
+    EXPECT_EQ(samplesInFile(), bytes(std::vector<qint16>(heard.end() - kept, heard.end())));
+}
+
+// A press let go before its dictation began (a shortcut), dropped or stopped: the microphone
+// closes at once, no file is made, and nothing it heard reaches the engine's next recording.
+TEST_F(AudioCaptureEngineTest, AnEndedPrerollClosesTheMicrophoneAndKeepsNothing)
+{
+    for (const bool byStop : { false, true }) {
+        SCOPED_TRACE(byStop ? "stopped" : "dropped");
+        QTemporaryDir dir;
+        auto engine = makeEngine();
+        ASSERT_TRUE(engine->preroll());
+        const auto graph = m_system->newestGraph();
+        ASSERT_TRUE(m_system->deliverInt16(ramp(3200, 1)));
+        if (byStop)
+            EXPECT_EQ(stop(*engine).framesWritten, 0);
+        else
+            engine->dropPreroll();
+        EXPECT_FALSE(engine->isPrerolling());
+        EXPECT_FALSE(graph->isOpen());
+        EXPECT_FALSE(m_system->deliverInt16(ramp(10)));
+        EXPECT_TRUE(QDir(m_dir.path()).isEmpty());
+
+        const QString next = dir.filePath("next.caf");
+        m_pcm.clear();
+        ASSERT_TRUE(engine->start(next, sink()));
+        const auto spoken = ramp(800, 7000);
+        ASSERT_TRUE(m_system->deliverInt16(spoken));
+        waitForFrames(800);
+        const AudioCaptureResult result = stop(*engine);
+        EXPECT_EQ(m_pcm, bytes(spoken));
+        EXPECT_EQ(result.framesWritten, 800);
+        EXPECT_EQ(result.levels.size(), 1u);
+    }
+}
+
+// The default input moved between the press and the dictation's start (the preferred microphone
+// put back): what the first one heard comes first, the new one's audio after it.
+TEST_F(AudioCaptureEngineTest, PrerollOnAnInputThatMovedIsKeptBeforeTheNewOne)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->preroll());
+    const auto said = ramp(1600, 1);
+    ASSERT_TRUE(m_system->deliverInt16(said));
+    m_devices->setDefault(kUsb);
+    ASSERT_TRUE(engine->start(file(), sink()));
+    EXPECT_EQ(m_system->graphsMade(), 2);
+    const auto after = ramp(800, 5000);
+    ASSERT_TRUE(m_system->deliverInt16(after));
+    waitForFrames(2400);
+    stop(*engine);
+    EXPECT_EQ(samplesInFile(), bytes(said) + bytes(after));
+}
+
+// The input changes while the press is still held back: the pre-roll follows it, and the
+// recording that begins after has no gap at its start nor a word about a change.
+TEST_F(AudioCaptureEngineTest, PrerollFollowsAnInputChangeWithoutAGap)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->preroll());
+    const auto said = ramp(1600, 1);
+    ASSERT_TRUE(m_system->deliverInt16(said));
+    m_devices->setDefault(kUsb);
+    m_system->changeConfiguration();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return m_system->graphsMade() == 2 && m_system->newestGraph()->isRunning(); }));
+    const auto more = ramp(800, 3000);
+    ASSERT_TRUE(m_system->deliverInt16(more));
+    ASSERT_TRUE(engine->start(file(), sink()));
+    EXPECT_EQ(m_system->graphsMade(), 2);
+    waitForFrames(2400);
+    const AudioCaptureResult result = stop(*engine);
+    EXPECT_EQ(samplesInFile(), bytes(said) + bytes(more));
+    EXPECT_TRUE(result.gapMarkers.empty());
+    EXPECT_TRUE(m_deviceChanges.isEmpty());
 }
 
 TEST_F(AudioCaptureEngineTest, DeviceChangeMidCaptureMarksTheGapAndKeepsRecording)

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace lumavert {
@@ -43,6 +45,16 @@ protected:
             engine.get(), &EventTapEngine::writingToolsGesture, [this] { ++gestures; });
         QObject::connect(
             engine.get(), &EventTapEngine::windowEscapePressed, [this] { ++windowEscapes; });
+        QObject::connect(engine.get(), &EventTapEngine::pressHeldBack, [this] {
+            std::lock_guard lock(mutex);
+            holds.push_back('H');
+        });
+        QObject::connect(engine.get(), &EventTapEngine::heldBackPressEnded, [this] {
+            std::lock_guard lock(mutex);
+            const bool begun
+                = std::find(intents.begin(), intents.end(), HotkeyIntent::begin) != intents.end();
+            holds.push_back(begun ? 'B' : 'E');
+        });
     }
 
     void startEngine() { ASSERT_TRUE(engine->start()); }
@@ -68,6 +80,8 @@ protected:
     std::unique_ptr<EventTapEngine> engine;
     std::mutex mutex;
     std::vector<HotkeyIntent> intents;
+    // 'H' a press held back; its end: 'B' once a begin not yet taken was reported, else 'E'.
+    std::string holds;
     int revived = 0;
     int gestures = 0;
     int windowEscapes = 0;
@@ -555,6 +569,42 @@ TEST_P(PortalShortcuts, OrdinaryShortcutsStartNothingAndHoldsStillDictate)
     engine->drainTimerQueue();
     EXPECT_EQ(take(), c.intents);
     EXPECT_EQ(gestures, 0);
+    // No press is left held back, with the microphone listening for it.
+    EXPECT_EQ(std::count(holds.begin(), holds.end(), 'H') * 2, std::ssize(holds)) << holds;
+}
+
+// Every press the portal's tap holds back is ended again, after the begin it gave if any: the
+// microphone opened for it never stays open.
+TEST_F(EventTapEngineTest, EveryHeldBackPressEndsAfterItsBegin)
+{
+    keyboard.setOtherKeysUnseen();
+    makeEngine(HotkeyKey::rightControl);
+    startEngine();
+    const auto held = [&] {
+        take();
+        std::lock_guard lock(mutex);
+        return std::exchange(holds, {});
+    };
+    talkDown();
+    advance(300ms);
+    talkUp();
+    EXPECT_EQ(held(), "HE");
+    talkDown();
+    keyboard.typeKey(K::escape);
+    talkUp();
+    EXPECT_EQ(held(), "HE");
+    talkDown();
+    advance(800ms);
+    EXPECT_EQ(held(), "HB");
+    talkUp();
+    EXPECT_EQ(held(), "");
+    talkDown();
+    engine->resetGrammar();
+    EXPECT_EQ(held(), "HE");
+    talkUp();
+    talkDown();
+    engine->stop();
+    EXPECT_EQ(held(), "HE");
 }
 
 const K ctrl = K::rightControl;
