@@ -26,13 +26,61 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace lumavert {
 namespace {
 
 using test::readyMeeting;
+
+// A meeting's audio that plays nothing: it keeps where it was asked to play from and moves its
+// line along the starts it was given, as the real player does.
+class FakePlayback final : public TranscriptPlayback
+{
+public:
+    bool available() const override { return m_available; }
+    bool playing() const override { return !played.empty(); }
+    void play(double seconds) override
+    {
+        played.push_back(seconds);
+        const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), seconds);
+        const int line = m_starts.empty() ? -1 : std::max(0, int(after - m_starts.begin()) - 1);
+        if (line != m_line) {
+            m_line = line;
+            emit lineChanged();
+        }
+    }
+    void pause() override { }
+    int line() const override { return m_line; }
+    void setLineStarts(std::vector<double> starts) override { m_starts = std::move(starts); }
+    void setAvailable(bool available)
+    {
+        m_available = available;
+        emit availableChanged();
+    }
+
+    std::vector<double> played;
+
+private:
+    bool m_available = false;
+    int m_line = -1;
+    std::vector<double> m_starts;
+};
+
+class FakePlayers final : public TranscriptPlaybackMaker
+{
+public:
+    std::unique_ptr<TranscriptPlayback> make(const QUuid&) override
+    {
+        auto player = std::make_unique<FakePlayback>();
+        last = player.get();
+        return player;
+    }
+    FakePlayback* last = nullptr;
+};
 
 // The Meetings page offscreen, list and detail with each tab and the rename sheet, light and
 // dark, with no QML warning; with LUMAVERT_SCREENSHOT_DIR set each is saved for a person to
@@ -748,6 +796,71 @@ TEST_F(MeetingsPageViewTest, RightToLeftMeetingAndMirroredLayoutDrawWithoutWarni
         }
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// A line's time plays the meeting from there while its audio is here, and the line being heard
+// is lit, the true line also when a line before it has no time.
+TEST_F(MeetingsPageViewTest, ALinesTimePlaysFromThereAndTheLineHeardIsLit)
+{
+    Meeting call = readyMeeting(QStringLiteral("Standup"), clock.now().addDays(-5));
+    call.transcript.insert(call.transcript.begin() + 1,
+        { QStringLiteral("Speaker 1"), QStringLiteral("Quite."), std::nullopt });
+    store->save(call);
+    FakePlayers players;
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        const QString suffix = AppearanceModes::rawValue(mode);
+        MeetingsPageModel::Services services { store, actions.get(), nullptr, &clock,
+            UserDefaults::standard(), std::make_shared<FakeFileDialogs>(),
+            QStringLiteral("Robin Vale") };
+        services.players = &players;
+        model = std::make_unique<MeetingsPageModel>(services);
+        ASSERT_TRUE(test::settle(*model));
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        model->open(call.id.toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(test::settle(*model));
+        model->detailModel()->markNamesLater();
+        model->detailModel()->setTab(QStringLiteral("Transcript"));
+        h.grab();
+        ASSERT_TRUE(players.last);
+        FakePlayback& player = *players.last;
+        const auto in = [&](int index, const char* name) {
+            auto* line = h.find(QStringLiteral("line-%1").arg(index));
+            return line ? h.findIn<QQuickItem>(line, QString::fromLatin1(name)) : nullptr;
+        };
+        const auto isShown = [](QQuickItem* item) { return item && item->isVisible(); };
+        const auto lit = [&] {
+            QList<int> lines;
+            for (int index = 0; index < 5; ++index) {
+                if (auto* light = in(index, "playingLine"); light && light->opacity() > 0.99)
+                    lines << index;
+            }
+            return lines;
+        };
+
+        // Without the audio the time is only read.
+        EXPECT_TRUE(isShown(in(3, "lineTime")));
+        EXPECT_FALSE(isShown(in(3, "playFromHere")));
+        player.setAvailable(true);
+        h.grab();
+        EXPECT_FALSE(isShown(in(3, "lineTime")));
+        ASSERT_TRUE(isShown(in(3, "playFromHere")));
+        EXPECT_FALSE(isShown(in(1, "playFromHere"))) << "a line without a time plays nothing";
+        EXPECT_TRUE(lit().isEmpty());
+
+        ASSERT_TRUE(h.click(in(3, "playFromHere")));
+        EXPECT_EQ(player.played, std::vector<double>({ 31.0 }));
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_EQ(lit(), QList<int>({ 3 }));
+        save(h, "detail-playing-" + suffix);
+
+        ASSERT_TRUE(h.click(in(4, "playFromHere")));
+        EXPECT_EQ(player.played, std::vector<double>({ 31.0, 40.0 }));
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_EQ(lit(), QList<int>({ 4 }));
+        expectNoWarnings();
+    }
 }
 
 } // namespace
