@@ -1,4 +1,5 @@
 #include "app/meetings/MeetingCalendar.h"
+#include "app/meetings/MeetingDetailModel.h"
 #include "app/meetings/MeetingTodayCard.h"
 #include "app/meetings/MeetingsPageModel.h"
 #include "app/meetings/qml/MeetingsModule.h"
@@ -9,6 +10,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
 #include "platform/fake/FakePasteboard.h"
+#include "tests/app/meetings/MeetingAskFakes.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
@@ -68,6 +70,29 @@ private:
     bool m_available = false;
     int m_line = -1;
     std::vector<double> m_starts;
+};
+
+// The order in which the notes' sections rose in: each reports its target's name once.
+class RiseLog final : public QObject
+{
+    Q_OBJECT
+public:
+    void watch(QObject* rise)
+    {
+        const QMetaObject* meta = rise->metaObject();
+        const QMetaMethod risen = meta->property(meta->indexOfProperty("risen")).notifySignal();
+        connect(rise, risen, this, metaObject()->method(metaObject()->indexOfSlot("rose()")));
+    }
+    QStringList order;
+
+public slots:
+    void rose()
+    {
+        QObject* rise = sender();
+        auto* target = rise->property("target").value<QObject*>();
+        if (rise->property("risen").toBool() && target)
+            order << target->objectName();
+    }
 };
 
 class FakePlayers final : public TranscriptPlaybackMaker
@@ -863,5 +888,129 @@ TEST_F(MeetingsPageViewTest, ALinesTimePlaysFromThereAndTheLineHeardIsLit)
     }
 }
 
+// Over the page: a dimming under the open ask panel that a click beside the panel closes, the
+// fade under the ask bar, and, while a long import is transcribed, the hint that the window may
+// be closed.
+TEST_F(MeetingsPageViewTest, TheDetailPageDimsUnderTheAskPanelFadesItsEndAndHintsALongImport)
+{
+    auto threads = std::make_shared<MeetingAskThreads>(*store);
+    auto answering = std::make_shared<test::FakeAnswering>(clock);
+    Meeting recording = readyMeeting(QStringLiteral("Interview"), clock.now().addDays(-6));
+    recording.setKind(Meeting::Kind::recording);
+    recording.duration = 601;
+    store->save(recording);
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        const QString suffix = AppearanceModes::rawValue(mode);
+        MeetingDetailModel::Services services;
+        services.store = store;
+        services.actions = actions.get();
+        services.clock = &clock;
+        services.defaults = UserDefaults::standard();
+        services.asks = { threads, answering, &clock };
+        MeetingDetailModel detail(recording, services);
+        auto h = harness();
+        h.engine().rootContext()->setContextProperty(QStringLiteral("meetingDetail"), &detail);
+        QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Ui\nimport Lumavert.Meetings\n"
+                                  "Rectangle {\n"
+                                  "  property alias finishedShown: page.finishedShown\n"
+                                  "  width: 960; height: 760; color: Tokens.canvas\n"
+                                  "  MeetingDetailPage {\n"
+                                  "    id: page; anchors.fill: parent; detail: meetingDetail\n"
+                                  "  }\n"
+                                  "}\n");
+        ASSERT_TRUE(root) << QmlHarness::messages().join('\n').toStdString();
+        h.grab();
+        EXPECT_TRUE(shown(h, "bottomFade"));
+        EXPECT_FALSE(shown(h, "askDimming"));
+        EXPECT_FALSE(shown(h, "closeHint")) << "the import is finished";
+
+        QObject* ask = detail.ask();
+        ASSERT_TRUE(ask);
+        ask->setProperty("open", true);
+        ASSERT_TRUE(h.waitForBehaviors());
+        auto* dimming = h.find(QStringLiteral("askDimming"));
+        ASSERT_TRUE(dimming && dimming->isVisible());
+        EXPECT_NEAR(dimming->opacity(), mode == AppearanceMode::dark ? 0.28 : 0.1, 1e-6);
+        save(h, "detail-ask-open-" + suffix);
+        // Beside the panel, high on the page.
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {}, QPoint(30, 30));
+        h.settle();
+        EXPECT_FALSE(ask->property("open").toBool());
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_FALSE(shown(h, "askDimming"));
+
+        // Transcribed, long: the hint; short: none; in more than two pieces: the hint again.
+        root->setProperty("finishedShown", false);
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_TRUE(shown(h, "closeHint"));
+        EXPECT_FALSE(shown(h, "detailAskBar")) << "nothing to ask before the notes";
+        EXPECT_FALSE(shown(h, "bottomFade"));
+        save(h, "detail-close-hint-" + suffix);
+        Meeting shorter = recording;
+        shorter.duration = 600;
+        detail.setMeeting(shorter);
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_FALSE(shown(h, "closeHint"));
+        shorter.pieceCount = 3;
+        detail.setMeeting(shorter);
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_TRUE(shown(h, "closeHint"));
+        root->setProperty("finishedShown", true);
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_FALSE(shown(h, "closeHint"));
+        expectNoWarnings();
+    }
+}
+
+// Notes that arrive on screen come in one section after the other, in the notes' order, the tab
+// picker first; otherwise every section shows at once.
+TEST_F(MeetingsPageViewTest, ArrivingNotesRiseInSectionBySectionAndOtherwiseShowAtOnce)
+{
+    const Meeting plan = readyMeeting(QStringLiteral("Release planning"), clock.now());
+    MeetingDetailModel::Services services;
+    services.store = store;
+    services.actions = actions.get();
+    services.clock = &clock;
+    services.defaults = UserDefaults::standard();
+    MeetingDetailModel detail(plan, services);
+    auto h = harness();
+    h.engine().rootContext()->setContextProperty(QStringLiteral("meetingDetail"), &detail);
+    QQuickItem* root
+        = h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                 "MeetingDetailPage { width: 960; height: 760; detail: meetingDetail }\n");
+    ASSERT_TRUE(root) << QmlHarness::messages().join('\n').toStdString();
+    h.grab();
+    const QStringList sections { QStringLiteral("tabPicker"), QStringLiteral("overviewSection"),
+        QStringLiteral("keyPointsSection"), QStringLiteral("decisionsSection"),
+        QStringLiteral("openQuestionsSection"), QStringLiteral("nextStepsSection"),
+        QStringLiteral("discussionSection") };
+    for (const QString& name : sections) {
+        auto* section = h.find(name);
+        ASSERT_TRUE(section && section->isVisible()) << name.toStdString();
+        EXPECT_EQ(section->opacity(), 1.0) << name.toStdString();
+    }
+
+    RiseLog log;
+    const std::function<void(QObject*)> watch = [&](QObject* object) {
+        if (object->metaObject()->indexOfProperty("risen") >= 0)
+            log.watch(object);
+        for (QObject* child : object->children())
+            watch(child);
+    };
+    watch(root);
+    root->setProperty("arriving", true);
+    h.settle();
+    EXPECT_TRUE(test::spinUntil([&] { return log.order.size() == sections.size(); }, 10000))
+        << log.order.join(", ").toStdString();
+    EXPECT_EQ(log.order, sections);
+    ASSERT_TRUE(h.waitForBehaviors());
+    for (const QString& name : sections)
+        EXPECT_EQ(h.find(name)->opacity(), 1.0) << name.toStdString();
+    expectNoWarnings();
+}
+
 } // namespace
 } // namespace lumavert
+
+#include "MeetingsPageViewTest.moc"
