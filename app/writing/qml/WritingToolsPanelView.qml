@@ -57,7 +57,7 @@ Item {
         height: stack.implicitHeight
         glassStyle: "floating"
         radius: 22
-        busy: !!(view.panel && view.panel.running)
+        active: !!(view.panel && view.panel.running)
 
         Column {
             id: stack
