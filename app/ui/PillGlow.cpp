@@ -107,7 +107,8 @@ void PillGlow::paintPanel(QPainter* painter, const QRectF& shape, double t)
 {
     const Layers l = current();
     const QList<QColor> colors = ThemeRuntime::aiColors();
-    const bool still = m_reduceMotion || m_snapshotMode;
+    // The fast layer turns only while the slow one does, so a still rim draws no frames.
+    const bool still = m_reduceMotion || m_snapshotMode || m_speed == 0;
     // Both gradients through one band, the fast one over the slow.
     QImage band(size().toSize(), QImage::Format_ARGB32_Premultiplied);
     band.fill(Qt::transparent);
@@ -260,9 +261,8 @@ void PillGlow::setFastOpacity(double opacity)
 
 bool PillGlow::moving() const
 {
-    const bool turning = m_speed != 0 || (m_form == QLatin1String("panel") && m_fastOpacity > 0);
     return current().ring && !m_reduceMotion && !m_snapshotMode && std::isnan(m_frameTime)
-        && turning;
+        && m_speed != 0;
 }
 
 void PillGlow::changed()

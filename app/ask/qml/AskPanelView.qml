@@ -96,8 +96,7 @@ Item {
             anchors.fill: parent
             glassStyle: "floating"
             radius: view.drawnRadius
-            busy: view.panel !== null && view.panel.busy
-            active: busy
+            active: view.panel !== null && view.panel.busy
             living: true
             edgeOpacity: contentValue.value
         }

@@ -14,10 +14,10 @@ Item {
     property string pillStyle: Theme.pillStyle
     property bool dark: Tokens.dark
     property bool edge: glassStyle === "floating"
+    property bool active: false
     // The panel works (an answer, a tool, a transcript comes): its rim turns. A panel left
     // alone draws no frames, so its rim stands still.
-    property bool busy: false
-    property bool active: false
+    property bool busy: active
     property bool living: false
     property real edgeOpacity: 1
     default property alias content: holder.data
@@ -54,7 +54,7 @@ Item {
             radius: glass.radius
             fastLayer: glass.active
             living: glass.living
-            speed: glass.busy || glass.active ? (glass.living ? 360 / 5 : 360 / 14) : 0
+            speed: glass.busy ? (glass.living ? 360 / 5 : 360 / 14) : 0
         }
     }
     GlassLayer {
