@@ -23,8 +23,10 @@ Item {
     width: 0
     height: 0
 
+    // Only the rise is animated: sections about to arrive are hidden at once.
+    property bool rising: false
     Behavior on look {
-        enabled: !Theme.reduceMotion
+        enabled: !Theme.reduceMotion && stagger.rising
         NumberAnimation {
             duration: stagger.curve.duration
             easing.type: stagger.curve.type
@@ -36,6 +38,9 @@ Item {
         objectName: "staggerWait"
         interval: StageMotions.staggerDelayMs(stagger.order)
         running: !stagger.risen && !!stagger.target && stagger.target.visible
-        onTriggered: stagger.risen = true
+        onTriggered: {
+            stagger.rising = true
+            stagger.risen = true
+        }
     }
 }
