@@ -51,6 +51,10 @@ MeetingDetailModel::MeetingDetailModel(Meeting meeting, Services services, QObje
         m_noPlayer = std::make_unique<NoTranscriptPlayback>();
         m_services.player = m_noPlayer.get();
     }
+    connect(m_services.player, &TranscriptPlayback::availableChanged, this,
+        &MeetingDetailModel::playbackChanged);
+    connect(m_services.player, &TranscriptPlayback::lineChanged, this,
+        &MeetingDetailModel::playbackChanged);
     // Read once: putting the card away elsewhere changes this page only when opened again.
     if (m_services.defaults) {
         const auto later = m_services.defaults->object(
@@ -63,6 +67,7 @@ MeetingDetailModel::MeetingDetailModel(Meeting meeting, Services services, QObje
     connect(
         m_myNotes.get(), &MyNotesDocument::textChanged, this, &MeetingDetailModel::myNotesChanged);
     refreshLines();
+    refreshStarts();
     rebuildNamesCard();
     if (m_services.asks.threads && m_services.asks.answering)
         m_ask = std::make_unique<MeetingAskModel>(m_meeting, m_services.asks);
@@ -85,8 +90,10 @@ void MeetingDetailModel::setMeeting(const Meeting& meeting, bool force)
     m_meeting = meeting;
     if (audioRemoved)
         m_services.player->reload();
-    if (transcriptChanged)
+    if (transcriptChanged) {
         refreshLines();
+        refreshStarts();
+    }
     rebuildNamesCard();
     // The card tells its own changes; the speaker line without one needs telling too.
     if (speakersReady() != wasSpeakersReady)
@@ -414,6 +421,34 @@ void MeetingDetailModel::refreshLines()
                 line.speaker == you, MixedDirection::isRightToLeft(line.text) } });
     }
     m_lines->apply(std::move(rows));
+}
+
+void MeetingDetailModel::refreshStarts()
+{
+    // Lines without a start, or out of order, are never the one heard.
+    std::vector<double> starts;
+    m_startLines.clear();
+    for (size_t index = 0; index < m_meeting.transcript.size(); ++index) {
+        const auto& start = m_meeting.transcript[index].start;
+        if (!start || (!starts.empty() && *start < starts.back()))
+            continue;
+        starts.push_back(*start);
+        m_startLines.push_back(int(index));
+    }
+    m_services.player->setLineStarts(std::move(starts));
+    emit playbackChanged();
+}
+
+int MeetingDetailModel::playingLine() const
+{
+    const int at = m_services.player->line();
+    return at >= 0 && size_t(at) < m_startLines.size() ? m_startLines[size_t(at)] : -1;
+}
+
+bool MeetingDetailModel::longImport() const
+{
+    return m_meeting.kind() != Meeting::Kind::meeting
+        && (m_meeting.pieceCount.value_or(0) > 2 || m_meeting.duration > 600);
 }
 
 void MeetingDetailModel::setSearch(const QString& search)

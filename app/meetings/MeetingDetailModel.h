@@ -84,6 +84,12 @@ class MeetingDetailModel final : public QObject
     Q_PROPERTY(bool undoOffered READ undoOffered NOTIFY undoChanged)
     Q_PROPERTY(QString renamingSpeaker READ renamingSpeaker NOTIFY renamingChanged)
     Q_PROPERTY(QStringList renameSamples READ renameSamples NOTIFY renamingChanged)
+    // A line's time plays from there while the audio is here.
+    Q_PROPERTY(bool canPlay READ canPlay NOTIFY playbackChanged)
+    // The transcript index of the line being heard; -1: none.
+    Q_PROPERTY(int playingLine READ playingLine NOTIFY playbackChanged)
+    // An import long enough that the window may be closed while it is transcribed.
+    Q_PROPERTY(bool longImport READ longImport NOTIFY meetingChanged)
     // The My notes tab.
     Q_PROPERTY(QString myNotes READ myNotes WRITE setMyNotes NOTIFY myNotesChanged)
     // The header's menus.
@@ -189,6 +195,9 @@ public:
     bool undoOffered() const { return m_undoRename.has_value(); }
     QString renamingSpeaker() const { return m_renamingSpeaker; }
     QStringList renameSamples() const;
+    bool canPlay() const { return m_services.player->available(); }
+    int playingLine() const;
+    bool longImport() const;
 
     QString myNotes() const;
     void setMyNotes(const QString& text);
@@ -239,6 +248,7 @@ signals:
     void flashChanged();
     void undoChanged();
     void renamingChanged();
+    void playbackChanged();
     void myNotesChanged();
     void tasksCopiedChanged();
     void notesCopiedChanged();
@@ -253,6 +263,7 @@ signals:
 
 private:
     void refreshLines();
+    void refreshStarts();
     void rebuildNamesCard();
     QCoro::Task<> endFlashLater(int index);
     QCoro::Task<> endUndoLater(CancelToken token);
@@ -267,6 +278,8 @@ private:
     Services m_services;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     KeyedListModel* m_lines = nullptr;
+    // The transcript index of each start handed to the player.
+    std::vector<int> m_startLines;
     std::unique_ptr<NoTranscriptPlayback> m_noPlayer;
     std::unique_ptr<SpeakerNamesCard> m_namesCard;
     QString m_tab = QStringLiteral("Summary");

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <vector>
 
 namespace lumavert {
 
@@ -14,6 +15,8 @@ class TranscriptPlayback : public QObject
     Q_OBJECT
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    // The line being heard, a position in the starts last given; -1: none.
+    Q_PROPERTY(int line READ line NOTIFY lineChanged)
 public:
     using QObject::QObject;
 
@@ -25,10 +28,14 @@ public:
     virtual void pause() = 0;
     // Reads the record's audio again (after its kept copies were deleted, say).
     virtual void reload() { }
+    virtual int line() const { return -1; }
+    // Non-decreasing seconds, one per line the page follows; playing moves `line` along them.
+    virtual void setLineStarts(std::vector<double>) { }
 
 signals:
     void availableChanged();
     void playingChanged();
+    void lineChanged();
 };
 
 // Until the meeting page brings its player: no audio to play.

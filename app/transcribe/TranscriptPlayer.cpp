@@ -46,6 +46,7 @@ TranscriptPlayer::TranscriptPlayer(const QUuid& id, Services services, QObject* 
     , m_services(std::move(services))
     , m_cursor(new TranscriptCursor(this))
 {
+    connect(m_cursor, &TranscriptCursor::indexChanged, this, &TranscriptPlayback::lineChanged);
     load();
     QPointer<TranscriptPlayer> self(this);
     m_stopObserver = NotificationCenter::defaultCenter().observe(
@@ -104,6 +105,13 @@ void TranscriptPlayer::observe()
     m_observer = connect(m_player.get(), &MediaPlayback::ticked, this, &TranscriptPlayer::tick);
     m_endObserver
         = connect(m_player.get(), &MediaPlayback::ended, this, &TranscriptPlayer::reachedEnd);
+}
+
+void TranscriptPlayer::setLineStarts(std::vector<double> starts)
+{
+    m_cursor->setStarts(std::move(starts));
+    if (m_playing)
+        m_cursor->update(m_time);
 }
 
 void TranscriptPlayer::stop()

@@ -96,6 +96,8 @@ public:
     // Finds the item's audio again: its file, else the timeline of its pieces.
     Q_INVOKABLE void load();
     void reload() override { load(); }
+    int line() const override { return m_cursor->indexValue(); }
+    void setLineStarts(std::vector<double> starts) override;
     // Pauses and drops the time and end handling until the next play.
     Q_INVOKABLE void stop();
     // From `from`, or from the current time; clamped into the item.

@@ -26,15 +26,16 @@ PillGlow::Layers PillGlow::layers(const QString& pillStyle, bool active, bool di
     return l;
 }
 
-PillGlow::Layers PillGlow::panelLayers(bool dark, bool capsule)
+PillGlow::Layers PillGlow::panelLayers(bool dark, bool capsule, bool living)
 {
     Layers l;
     l.ring = true;
-    l.ringWidth = 1.2;
-    l.ringOpacity = dark ? 0.75 : 0.85;
+    l.ringWidth = living ? 1.6 : 1.2;
+    l.ringOpacity = living ? 1.0 : (dark ? 0.75 : 0.85);
     l.glow = !capsule;
-    l.glowWidth = l.glow ? 4.2 : 0;
-    l.glowOpacity = l.glow ? (dark ? 0.45 : 0.60) : 0;
+    l.glowWidth = l.glow ? (living ? 4.4 : 4.2) : 0;
+    if (l.glow)
+        l.glowOpacity = living ? (dark ? 0.60 : 0.85) : (dark ? 0.45 : 0.60);
     return l;
 }
 
@@ -58,37 +59,73 @@ PillGlow::Layers PillGlow::current() const
         return layers(m_pillStyle, m_active, m_dimmed);
     const double m = margin();
     const double shortSide = std::min(width(), height()) - 2 * m;
-    return panelLayers(m_dark, m_radius < 0 || m_radius >= shortSide / 2);
+    return panelLayers(m_dark, m_radius < 0 || m_radius >= shortSide / 2, m_living);
 }
 
-const QImage& PillGlow::glowMask(const QRectF& shape, double width)
+const QImage& PillGlow::panelMask(const QRectF& shape, const Layers& l)
 {
-    if (m_glowMask.size() == size().toSize() && m_glowShape == shape && m_glowRadius == m_radius
-        && m_glowWidth == width)
-        return m_glowMask;
-    m_glowShape = shape;
-    m_glowRadius = m_radius;
-    m_glowWidth = width;
-    m_glowMask = QImage(size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_glowMask.fill(Qt::transparent);
-    {
-        QPainter p(&m_glowMask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::black, width));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(PaintKit::innerStrokeShape(shape, m_radius, width));
+    if (m_panelMask.size() == size().toSize() && m_maskShape == shape && m_maskRadius == m_radius
+        && m_maskRing == l.ringWidth && m_maskGlow == l.glowWidth
+        && m_maskGlowOpacity == l.glowOpacity)
+        return m_panelMask;
+    m_maskShape = shape;
+    m_maskRadius = m_radius;
+    m_maskRing = l.ringWidth;
+    m_maskGlow = l.glowWidth;
+    m_maskGlowOpacity = l.glowOpacity;
+    m_panelMask = QImage(size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_panelMask.fill(Qt::transparent);
+    if (l.glow && l.glowOpacity > 0) {
+        QImage glow(m_panelMask.size(), QImage::Format_ARGB32_Premultiplied);
+        glow.fill(Qt::transparent);
+        {
+            QPainter p(&glow);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Qt::black, l.glowWidth));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(PaintKit::innerStrokeShape(shape, m_radius, l.glowWidth));
+        }
+        PaintKit::blur(glow, 3.5);
+        QPainter p(&m_panelMask);
+        p.setOpacity(l.glowOpacity);
+        p.drawImage(QPointF(0, 0), glow);
     }
-    PaintKit::blur(m_glowMask, 3.5);
-    {
-        // Only inside: the glow lights the panel's edge, not what lies around it.
-        QPainter p(&m_glowMask);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outside;
-        outside.addRect(QRectF(QPointF(0, 0), size()));
-        p.setCompositionMode(QPainter::CompositionMode_Clear);
-        p.fillPath(outside.subtracted(PaintKit::roundedShape(shape, m_radius)), Qt::black);
+    QPainter p(&m_panelMask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, l.ringWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(PaintKit::innerStrokeShape(shape, m_radius, l.ringWidth));
+    // Only inside: the glow lights the panel's edge, not what lies around it.
+    QPainterPath outside;
+    outside.addRect(QRectF(QPointF(0, 0), size()));
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.fillPath(outside.subtracted(PaintKit::roundedShape(shape, m_radius)), Qt::black);
+    return m_panelMask;
+}
+
+void PillGlow::paintPanel(QPainter* painter, const QRectF& shape, double t)
+{
+    const Layers l = current();
+    const QList<QColor> colors = ThemeRuntime::aiColors();
+    // The fast layer turns only while the slow one does, so a still rim draws no frames.
+    const bool still = m_reduceMotion || m_snapshotMode || m_speed == 0;
+    // Both gradients through one band, the fast one over the slow.
+    QImage band(size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    band.fill(Qt::transparent);
+    QPainter p(&band);
+    p.setOpacity(l.ringOpacity);
+    p.fillRect(band.rect(),
+        QBrush(PaintKit::closedConic(shape.center(), ringAngle(t, m_speed, still), colors)));
+    if (m_fastOpacity > 0) {
+        p.setOpacity(std::min(1.0, m_fastOpacity));
+        p.fillRect(band.rect(),
+            QBrush(PaintKit::closedConic(shape.center(), ringAngle(t, fastSpeed, still), colors)));
     }
-    return m_glowMask;
+    p.setOpacity(1);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.drawImage(QPointF(0, 0), panelMask(shape, l));
+    p.end();
+    painter->drawImage(QPointF(0, 0), band);
 }
 
 void PillGlow::paint(QPainter* painter)
@@ -101,6 +138,10 @@ void PillGlow::paint(QPainter* painter)
     const QList<QColor> colors = ThemeRuntime::aiColors();
     painter->setRenderHint(QPainter::Antialiasing);
     const double t = std::isnan(m_frameTime) ? PaintKit::referenceSeconds() : m_frameTime;
+    if (m_form == QLatin1String("panel")) {
+        paintPanel(painter, shape, t);
+        return;
+    }
     const double angle = ringAngle(t, m_speed, m_reduceMotion || m_snapshotMode);
 
     if (l.halo && l.haloOpacity > 0) {
@@ -129,18 +170,6 @@ void PillGlow::paint(QPainter* painter)
     if (l.tint && l.tintOpacity > 0 && m_tintColor.isValid()) {
         painter->setOpacity(l.tintOpacity);
         painter->fillPath(PaintKit::roundedShape(shape, m_radius), m_tintColor);
-    }
-    if (l.glow && l.glowOpacity > 0) {
-        // The gradient at this frame's angle, through the band's coverage.
-        QImage band(size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        band.fill(Qt::transparent);
-        QPainter p(&band);
-        p.fillRect(band.rect(), QBrush(PaintKit::closedConic(shape.center(), angle, colors)));
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(QPointF(0, 0), glowMask(shape, l.glowWidth));
-        p.end();
-        painter->setOpacity(l.glowOpacity);
-        painter->drawImage(QPointF(0, 0), band);
     }
     if (l.ring && l.ringOpacity > 0) {
         painter->setOpacity(l.ringOpacity);
@@ -215,6 +244,18 @@ void PillGlow::setTintColor(const QColor& color)
 void PillGlow::setFrameTime(double t)
 {
     m_frameTime = t;
+    changed();
+}
+
+void PillGlow::setLiving(bool living)
+{
+    m_living = living;
+    changed();
+}
+
+void PillGlow::setFastOpacity(double opacity)
+{
+    m_fastOpacity = opacity;
     changed();
 }
 

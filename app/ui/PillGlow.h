@@ -14,7 +14,8 @@ namespace lumavert {
 // The halo, tint and turning ring around a floating surface. The item reaches `margin` beyond
 // the surface on every side, so the halo can show outside it; it never takes clicks. The
 // "panel" form is the floating panels' rim: the ring and, unless the shape is a capsule, a
-// soft glow along the inside of the edge, both in the turning gradient, no halo.
+// soft glow along the inside of the edge, no halo. Its band shows two turning gradients: the
+// slow one, and over it the fast one at `fastOpacity` (the busy look).
 class PillGlow : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ class PillGlow : public QQuickPaintedItem
     Q_PROPERTY(bool snapshotMode READ snapshotMode WRITE setSnapshotMode NOTIFY inputsChanged)
     Q_PROPERTY(QColor tintColor READ tintColor WRITE setTintColor NOTIFY inputsChanged)
     Q_PROPERTY(double frameTime READ frameTime WRITE setFrameTime NOTIFY inputsChanged)
+    // The panel form's stronger rim: thicker strokes, brighter glow, an opaque slow gradient.
+    Q_PROPERTY(bool living READ living WRITE setLiving NOTIFY inputsChanged)
+    Q_PROPERTY(double fastOpacity READ fastOpacity WRITE setFastOpacity NOTIFY inputsChanged)
     Q_PROPERTY(double margin READ margin CONSTANT)
 public:
     struct Layers
@@ -49,10 +53,12 @@ public:
     };
     // Which layers a style adds, and how strongly.
     static Layers layers(const QString& pillStyle, bool active, bool dimmed);
-    // The panel form's layers; a capsule has no glow.
-    static Layers panelLayers(bool dark, bool capsule);
-    // Degrees a second of the panel form's turn.
+    // The panel form's layers; a capsule has no glow. `ringOpacity` is the slow gradient's.
+    static Layers panelLayers(bool dark, bool capsule, bool living);
+    // Degrees a second of the panel form's slow turn, and of its fast one.
     static constexpr double panelSpeed = 360.0 / 14;
+    static constexpr double livingSpeed = 360.0 / 5;
+    static constexpr double fastSpeed = 360.0 / 2;
     // The ring's starting angle in degrees at time t.
     static double ringAngle(double t, double speed, bool still);
 
@@ -81,6 +87,10 @@ public:
     void setTintColor(const QColor& color);
     double frameTime() const { return m_frameTime; }
     void setFrameTime(double t);
+    bool living() const { return m_living; }
+    void setLiving(bool living);
+    double fastOpacity() const { return m_fastOpacity; }
+    void setFastOpacity(double opacity);
     double margin() const { return 24; }
     bool animating() const { return m_timeline.isRunning(); }
 
@@ -91,8 +101,10 @@ private:
     Layers current() const;
     bool moving() const;
     void changed();
-    // The blurred band along the inside of the edge, as coverage; kept while the shape stays.
-    const QImage& glowMask(const QRectF& shape, double width);
+    // The panel form's band as coverage: the ring and the blurred glow inside the edge; kept
+    // while the shape and the layers stay.
+    const QImage& panelMask(const QRectF& shape, const Layers& layers);
+    void paintPanel(QPainter* painter, const QRectF& shape, double t);
 
     double m_radius = -1;
     bool m_active = true;
@@ -101,10 +113,14 @@ private:
     QString m_pillStyle = QStringLiteral("soft");
     QString m_form = QStringLiteral("pill");
     bool m_dark = false;
-    QImage m_glowMask;
-    QRectF m_glowShape;
-    double m_glowRadius = 0;
-    double m_glowWidth = 0;
+    bool m_living = false;
+    double m_fastOpacity = 0;
+    QImage m_panelMask;
+    QRectF m_maskShape;
+    double m_maskRadius = 0;
+    double m_maskRing = 0;
+    double m_maskGlow = 0;
+    double m_maskGlowOpacity = 0;
     bool m_reduceMotion = false;
     bool m_snapshotMode = false;
     QColor m_tintColor;

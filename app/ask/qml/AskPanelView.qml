@@ -81,20 +81,6 @@ Item {
         onWidthChanged: view.reportDrawn()
         onHeightChanged: view.reportDrawn()
 
-        Repeater {
-            model: view.composited ? 4 : 0
-            delegate: Rectangle {
-                required property int index
-                x: -(index + 1) * 3
-                y: -(index + 1) * 3 + 4
-                width: card.width + (index + 1) * 6
-                height: card.height + (index + 1) * 6
-                radius: view.drawnRadius + (index + 1) * 3
-                color: "transparent"
-                border.width: 3
-                border.color: Qt.rgba(0, 0, 0, (Tokens.dark ? 0.16 : 0.06) * (4 - index) / 4 * view.progress)
-            }
-        }
         // Under the glass also where a compositor runs: none here blurs what is behind, and the
         // text of the window behind would show through the header.
         Rectangle {
@@ -103,11 +89,16 @@ Item {
             radius: view.drawnRadius
             color: Tokens.surface
         }
+        // Its shadow and its rim: the rim shows with the content, and takes its fast turn while
+        // an answer comes.
         GlassSurface {
+            objectName: "cardGlass"
             anchors.fill: parent
             glassStyle: "floating"
             radius: view.drawnRadius
-            busy: view.panel !== null && view.panel.busy
+            active: view.panel !== null && view.panel.busy
+            living: true
+            edgeOpacity: contentValue.value
         }
         // The orb's sweep of accent colours, gone as the card opens.
         Rectangle {
@@ -122,17 +113,6 @@ Item {
                 GradientStop { position: 1; color: Tokens.aiColor(1, 1) }
             }
         }
-        Rectangle {
-            objectName: "rim"
-            anchors.fill: parent
-            radius: view.drawnRadius
-            color: "transparent"
-            opacity: contentValue.value
-            border.width: view.panel && view.panel.busy ? 1.5 : 0.6
-            border.color: view.panel && view.panel.busy ? Tokens.aiColor(0.3, 0.9)
-                                                        : (Tokens.dark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.08))
-        }
-
         // The content is laid out at its final height and shows from the bottom as the card grows.
         Item {
             anchors.fill: parent

@@ -17,6 +17,7 @@ GlassSurface {
     height: Math.max(42, row.implicitHeight + 12)
     glassStyle: "pill"
     radius: -1
+    edge: true
 
     Row {
         id: row

@@ -153,26 +153,15 @@ Item {
                 opacity: (bar.hovering || bar.fieldFocused ? 0.75 : 0.45) * (Tokens.dark ? 1.0 : 0.8)
                 Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutQuad } }
             }
+            // Its rim takes the busy look while a question is answered or the field is focused,
+            // and turns only while the answer comes: a focused field left alone draws nothing.
             GlassSurface {
+                objectName: "askCapsuleGlass"
                 anchors.fill: parent
-                glassStyle: "pill"
-                radius: -1
-                Rectangle {
-                    anchors.fill: parent
-                    radius: height / 2
-                    color: Tokens.alpha(Tokens.surface, 0.6)
-                    border.width: bar.pending || bar.fieldFocused ? 1.2 : 0.6
-                    border.color: bar.pending || bar.fieldFocused ? Tokens.aiColor(0.3, 0.9) : Tokens.hairline
-                }
-            }
-            // The rim while a question is answered or the field has the focus; it turns only
-            // while the answer comes, so a focused field left alone draws nothing.
-            PillGlow {
-                objectName: "askRim"
-                anchors.fill: parent
+                glassStyle: "floating"
                 radius: -1
                 active: bar.pending || bar.fieldFocused
-                speed: bar.pending ? 60 : 0
+                busy: bar.pending
             }
             HoverHandler {
                 onHoveredChanged: bar.hovering = hovered
@@ -319,23 +308,16 @@ Item {
             opacity: (bar.hovering || bar.fieldFocused ? 0.75 : 0.45) * (Tokens.dark ? 1.0 : 0.8)
         }
         GlassSurface {
+            objectName: "askCardGlass"
             anchors.fill: parent
-            glassStyle: "regular"
+            glassStyle: "floating"
             radius: 22
+            active: bar.pending
             Rectangle {
                 anchors.fill: parent
                 radius: 22
-                color: Tokens.alpha(Tokens.canvas, 0.94)
-                border.width: bar.pending ? 1.2 : 0.6
-                border.color: bar.pending ? Tokens.aiColor(0.3, 0.9) : Tokens.hairline
+                color: Tokens.alpha(Tokens.canvas, 0.72)
             }
-        }
-
-        PillGlow {
-            objectName: "askCardRim"
-            anchors.fill: parent
-            radius: 22
-            active: bar.pending
         }
 
         Item {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import QtQuick.Templates as T
 import Lumavert.Ui
+import Lumavert.App
 
 // One meeting: back button, editable title and date line with the share and More menus, the
 // speakers, the status (progress, failure with "Try again", missing call audio), the
@@ -13,6 +14,14 @@ Item {
     property var detail
     // The page the back button returns to.
     property string backTitle: "Meetings"
+    // Set by the page that shows an import: its finished look is on screen, and it has just
+    // finished here, so its notes arrive section by section.
+    property bool finishedShown: true
+    property bool arriving: false
+    readonly property bool askOpen: !!(detail && detail.ask && detail.ask.open)
+    // An import is asked about once its finished look shows.
+    readonly property bool canAsk: !!(detail && detail.canAsk) && finishedShown
+    readonly property bool showsCloseHint: !!(detail && detail.longImport) && !finishedShown
     signal back()
 
     objectName: "meetingDetail"
@@ -33,7 +42,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: width
-        contentHeight: column.implicitHeight + 80 + (page.detail && page.detail.canAsk ? 72 : 0)
+        contentHeight: column.implicitHeight + 80 + (page.canAsk ? 72 : 0)
         Controls.ScrollBar.vertical: Controls.ScrollBar {}
 
         Column {
@@ -308,6 +317,8 @@ Item {
                 Row {
                     id: picker
                     objectName: "tabPicker"
+                    opacity: pickerRise.look
+                    transform: pickerRise.shift
                     anchors.left: parent.left
                     spacing: 2
                     Repeater {
@@ -344,10 +355,16 @@ Item {
                         }
                     }
                 }
+                SectionRise {
+                    id: pickerRise
+                    target: picker
+                    staggered: page.arriving
+                }
                 OverviewTab {
                     width: parent.width
                     visible: !!(page.detail && page.detail.tab === "Summary")
                     detail: page.detail
+                    staggered: page.arriving
                 }
                 TranscriptTab {
                     id: transcriptTab
@@ -450,10 +467,96 @@ Item {
         onAnswered: page.detail.deleteAudio()
     }
 
+    // Under the open ask panel: one click anywhere else closes it.
+    Rectangle {
+        objectName: "askDimming"
+        anchors.fill: parent
+        color: "black"
+        opacity: page.askOpen ? (Tokens.dark ? 0.28 : 0.1) : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            enabled: !Theme.reduceMotion
+            NumberAnimation { duration: 220; easing.type: Easing.OutCubic }
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: page.askOpen
+            onClicked: page.detail.ask.open = false
+        }
+    }
+
+    // The page's end fades out under the ask bar; it takes no clicks.
+    Rectangle {
+        objectName: "bottomFade"
+        visible: page.canAsk
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 96
+        gradient: Gradient {
+            GradientStop {
+                position: 0
+                color: Qt.rgba(Tokens.canvas.r, Tokens.canvas.g, Tokens.canvas.b, 0)
+            }
+            GradientStop {
+                position: 1
+                color: Tokens.canvas
+            }
+        }
+    }
+
+    Row {
+        id: closeHint
+        objectName: "closeHint"
+        readonly property real look: page.showsCloseHint ? 1 : 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 22
+        spacing: 6
+        opacity: look
+        visible: opacity > 0
+        transform: Translate { y: (1 - closeHint.opacity) * 12 }
+        Behavior on opacity {
+            enabled: !Theme.reduceMotion
+            NumberAnimation {
+                readonly property var curve: StageMotions.spring(0.5, 1.0)
+                duration: curve.duration
+                easing.type: curve.type
+                easing.bezierCurve: curve.curve
+            }
+        }
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "bell"
+            size: 12
+            color: Tokens.ink2
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "You can close this window. Lumavert lets you know when it's ready."
+            textFormat: Text.PlainText
+            font: Typography.sized(12, Font.Normal)
+            color: Tokens.ink2
+        }
+    }
+
     MeetingAskBar {
         id: askBar
         objectName: "detailAskBar"
-        visible: !!(page.detail && page.detail.ask && page.detail.canAsk)
+        // Rises from the bottom edge as it fades in.
+        property real look: !!(page.detail && page.detail.ask) && page.canAsk ? 1 : 0
+        opacity: look
+        visible: look > 0
+        transform: Translate { y: (1 - askBar.look) * (askBar.height + 18) }
+        Behavior on look {
+            enabled: !Theme.reduceMotion
+            NumberAnimation {
+                readonly property var curve: StageMotions.spring(0.8, 0.85)
+                duration: curve.duration
+                easing.type: curve.type
+                easing.bezierCurve: curve.curve
+            }
+        }
         model: page.detail ? page.detail.ask : null
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom

@@ -29,7 +29,7 @@ GlassSurface {
     objectName: "offerCard"
     width: 470
     height: column.implicitHeight + 32
-    glassStyle: "pill"
+    glassStyle: "floating"
     radius: 22
     Accessible.role: Accessible.Dialog
     Accessible.name: title

@@ -9,6 +9,8 @@ Column {
 
     // MeetingDetailModel.
     property var detail
+    // The notes arrive on screen (an import finished here): the sections rise in in turn.
+    property bool staggered: false
 
     objectName: "overviewTab"
     spacing: 16
@@ -67,33 +69,48 @@ Column {
         lines: tab.detail ? tab.detail.captionsSaving : []
     }
     NotesSection {
+        id: overviewSection
         objectName: "overviewSection"
+        opacity: overviewRise.look
+        transform: overviewRise.shift
         visible: !!(tab.detail && tab.detail.summary !== "")
         title: "Overview"
         text: tab.detail ? tab.detail.summary : ""
     }
     NotesSection {
+        id: keyPointsSection
         objectName: "keyPointsSection"
+        opacity: keyPointsRise.look
+        transform: keyPointsRise.shift
         visible: !!(tab.detail && tab.detail.keyPoints.length > 0)
         title: "Key points"
         entries: tab.detail ? tab.detail.keyPoints : []
     }
     NotesSection {
+        id: decisionsSection
         objectName: "decisionsSection"
+        opacity: decisionsRise.look
+        transform: decisionsRise.shift
         visible: !!(tab.detail && tab.detail.decisions.length > 0)
         title: "Decisions"
         mark: "✓"
         entries: tab.detail ? tab.detail.decisions : []
     }
     NotesSection {
+        id: openQuestionsSection
         objectName: "openQuestionsSection"
+        opacity: openQuestionsRise.look
+        transform: openQuestionsRise.shift
         visible: !!(tab.detail && tab.detail.openQuestions.length > 0)
         title: "Still open"
         mark: "?"
         entries: tab.detail ? tab.detail.openQuestions : []
     }
     Column {
+        id: nextStepsSection
         objectName: "nextStepsSection"
+        opacity: nextStepsRise.look
+        transform: nextStepsRise.shift
         visible: !!(tab.detail && tab.detail.nextSteps.length > 0)
         width: parent.width
         spacing: 8
@@ -189,7 +206,10 @@ Column {
         }
     }
     Column {
+        id: discussionSection
         objectName: "discussionSection"
+        opacity: discussionRise.look
+        transform: discussionRise.shift
         visible: !!(tab.detail && (tab.detail.topics.length > 0 || tab.detail.writingTopics))
         width: parent.width
         spacing: 8
@@ -269,5 +289,41 @@ Column {
                 }
             }
         }
+    }
+    SectionRise {
+        id: overviewRise
+        target: overviewSection
+        order: 1
+        staggered: tab.staggered
+    }
+    SectionRise {
+        id: keyPointsRise
+        target: keyPointsSection
+        order: 2
+        staggered: tab.staggered
+    }
+    SectionRise {
+        id: decisionsRise
+        target: decisionsSection
+        order: 3
+        staggered: tab.staggered
+    }
+    SectionRise {
+        id: openQuestionsRise
+        target: openQuestionsSection
+        order: 4
+        staggered: tab.staggered
+    }
+    SectionRise {
+        id: nextStepsRise
+        target: nextStepsSection
+        order: 5
+        staggered: tab.staggered
+    }
+    SectionRise {
+        id: discussionRise
+        target: discussionSection
+        order: 6
+        staggered: tab.staggered
     }
 }

@@ -150,6 +150,19 @@ Column {
                 width: lineList.width
                 height: lineBody.implicitHeight
 
+                // The line the player is on.
+                Rectangle {
+                    objectName: "playingLine"
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    radius: 6
+                    color: Tokens.primaryContainer
+                    opacity: tab.detail && tab.detail.playingLine === line.lineIndex ? 1 : 0
+                    Behavior on opacity {
+                        enabled: !Theme.reduceMotion
+                        NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                    }
+                }
                 Rectangle {
                     objectName: "flash"
                     anchors.fill: parent
@@ -191,11 +204,53 @@ Column {
                         }
                         Text {
                             objectName: "lineTime"
-                            visible: line.time !== ""
+                            visible: line.time !== "" && !playFrom.visible
                             text: line.time
                             textFormat: Text.PlainText
                             font: Typography.sized(12, Font.Normal)
                             color: Tokens.ink3
+                        }
+                        Item {
+                            id: playFrom
+                            objectName: "playFromHere"
+                            visible: line.time !== "" && !!(tab.detail && tab.detail.canPlay)
+                            width: playRow.implicitWidth
+                            height: playRow.implicitHeight
+                            Accessible.role: Accessible.Button
+                            Accessible.name: line.time
+                            Accessible.description: "Play from here"
+                            Accessible.onPressAction: tab.detail.play(line.lineIndex)
+                            activeFocusOnTab: visible
+                            Keys.onSpacePressed: tab.detail.play(line.lineIndex)
+                            Keys.onReturnPressed: tab.detail.play(line.lineIndex)
+                            FocusMark {}
+                            Row {
+                                id: playRow
+                                spacing: 3
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "play.fill"
+                                    size: 9
+                                    color: Tokens.primary
+                                }
+                                Text {
+                                    text: line.time
+                                    textFormat: Text.PlainText
+                                    font: Typography.sized(12, Font.Normal)
+                                    color: Tokens.primary
+                                }
+                            }
+                            MouseArea {
+                                id: playMouse
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: tab.detail.play(line.lineIndex)
+                            }
+                            ShellToolTip {
+                                shown: playMouse.containsMouse
+                                text: "Play from here"
+                            }
                         }
                     }
                     Item {

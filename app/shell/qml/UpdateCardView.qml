@@ -24,6 +24,7 @@ Item {
         height: content.implicitHeight + 28
         glassStyle: "pill"
         radius: 18
+        edge: true
 
         Column {
             id: content

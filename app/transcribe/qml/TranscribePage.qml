@@ -139,6 +139,8 @@ Item {
                 anchors.bottom: foot.top
                 detail: page.model.detail
                 backTitle: "Transcribe"
+                finishedShown: page.model.finishedShown
+                arriving: page.model.arriving
                 onBack: page.model.showList()
             }
             // While the queue works on the item, its progress stage; then its player.

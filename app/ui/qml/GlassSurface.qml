@@ -2,8 +2,9 @@ import QtQuick
 import Lumavert.Ui
 
 // A floating surface behind its content: one of the looks "tinted" (with `tint`), "pill",
-// "regular", "floating" (the floating panels, with their rim, which turns while `busy`), "off"
-// and "pillPlain", in a rounded rectangle (`radius` below 0 makes a capsule).
+// "regular", "floating" (the floating panels, with their rim), "off" and "pillPlain", in a
+// rounded rectangle (`radius` below 0 makes a capsule). `edge` lays the floating rim over
+// any look; `active` shows its fast layer, `living` its stronger form.
 Item {
     id: glass
 
@@ -12,9 +13,13 @@ Item {
     property real radius: -1
     property string pillStyle: Theme.pillStyle
     property bool dark: Tokens.dark
+    property bool edge: glassStyle === "floating"
+    property bool active: false
     // The panel works (an answer, a tool, a transcript comes): its rim turns. A panel left
-    // alone draws nothing.
-    property bool busy: false
+    // alone draws no frames, so its rim stands still.
+    property bool busy: active
+    property bool living: false
+    property real edgeOpacity: 1
     default property alias content: holder.data
 
     implicitWidth: holder.children.length ? holder.children[0].implicitWidth : 0
@@ -40,13 +45,16 @@ Item {
     }
     Loader {
         anchors.fill: parent
-        active: glass.glassStyle === "floating"
+        opacity: glass.edgeOpacity
+        active: glass.edge
         sourceComponent: PillGlow {
             objectName: "floatingRim"
             form: "panel"
             dark: glass.dark
             radius: glass.radius
-            speed: glass.busy ? 360 / 14 : 0
+            fastLayer: glass.active
+            living: glass.living
+            speed: glass.busy ? (glass.living ? 360 / 5 : 360 / 14) : 0
         }
     }
     GlassLayer {

@@ -16,6 +16,11 @@ Item {
     property string form: "pill"
     property bool dark: Tokens.dark
     property alias frameTime: canvas.frameTime
+    // The panel form's busy look, fading in and out over 0.5 s, also under reduce motion.
+    property bool fastLayer: false
+    property real fastLook: fastLayer ? 1 : 0
+    property alias living: canvas.living
+    Behavior on fastLook { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
 
     PillGlowCanvas {
         id: canvas
@@ -33,6 +38,7 @@ Item {
         dark: glow.dark
         reduceMotion: Theme.reduceMotion
         tintColor: Tokens.primary
+        fastOpacity: glow.fastLook
         opacity: glow.active ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
     }

@@ -57,7 +57,8 @@ Item {
         height: stack.implicitHeight
         glassStyle: "floating"
         radius: 22
-        busy: !!(view.panel && view.panel.running)
+        // The rim takes its busy look while a tool runs.
+        active: !!(view.panel && view.panel.running)
 
         Column {
             id: stack
@@ -148,16 +149,6 @@ Item {
                         : view.phase === "result" && view.model.hasOutcome ? resultBody : null
                 }
             }
-        }
-        // The rim takes its busy look while a tool runs.
-        Rectangle {
-            objectName: "rim"
-            anchors.fill: parent
-            radius: 22
-            color: "transparent"
-            border.width: view.panel && view.panel.running ? 1.5 : 0.5
-            border.color: view.panel && view.panel.running ? Tokens.aiColor(0.3, 0.9)
-                                                           : Tokens.hairline
         }
     }
 

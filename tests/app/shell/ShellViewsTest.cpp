@@ -454,6 +454,10 @@ TEST_F(ShellViews, UpdateCardNamesTheBuildAndShowsASummaryOnlyWhenThereIsOne)
         UpdateCardModel::Kind::ready, { QStringLiteral("2.5"), QStringLiteral("42"), {} } });
     harness.settle();
     ASSERT_TRUE(shown("card"));
+    // The floating panels' still rim lies over the card.
+    ASSERT_TRUE(shown("floatingRim"));
+    EXPECT_FALSE(item("floatingRim")->property("fastLayer").toBool());
+    EXPECT_FALSE(item("floatingRim")->property("living").toBool());
     EXPECT_EQ(textOf("cardTitle"), QStringLiteral("Lumavert 2.5 (build 42) is ready"));
     EXPECT_FALSE(shown("summary"));
     EXPECT_EQ(textOf("dismissButton"), QStringLiteral("Later"));

@@ -347,23 +347,30 @@ TEST_F(PaintedItems, FloatingPanelsHaveTheTurningRimTheSheenAndTheShadow)
     {
         bool dark;
         bool capsule;
+        bool living;
+        double ringWidth;
         double ringOpacity;
         bool glow;
+        double glowWidth;
         double glowOpacity;
     };
     const Case cases[] = {
-        { true, false, 0.75, true, 0.45 },
-        { false, false, 0.85, true, 0.60 },
-        { true, true, 0.75, false, 0 },
+        { true, false, false, 1.2, 0.75, true, 4.2, 0.45 },
+        { false, false, false, 1.2, 0.85, true, 4.2, 0.60 },
+        { true, true, false, 1.2, 0.75, false, 0, 0 },
+        { true, false, true, 1.6, 1.0, true, 4.4, 0.60 },
+        { false, false, true, 1.6, 1.0, true, 4.4, 0.85 },
+        { false, true, true, 1.6, 1.0, false, 0, 0 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dark) + std::to_string(c.capsule));
-        const auto l = PillGlow::panelLayers(c.dark, c.capsule);
+        SCOPED_TRACE(std::to_string(c.dark) + std::to_string(c.capsule) + std::to_string(c.living));
+        const auto l = PillGlow::panelLayers(c.dark, c.capsule, c.living);
         EXPECT_FALSE(l.halo);
         EXPECT_TRUE(l.ring);
-        EXPECT_EQ(l.ringWidth, 1.2);
+        EXPECT_EQ(l.ringWidth, c.ringWidth);
         EXPECT_EQ(l.ringOpacity, c.ringOpacity);
         EXPECT_EQ(l.glow, c.glow);
+        EXPECT_EQ(l.glowWidth, c.glowWidth);
         EXPECT_EQ(l.glowOpacity, c.glowOpacity);
     }
 
@@ -401,6 +408,35 @@ TEST_F(PaintedItems, FloatingPanelsHaveTheTurningRimTheSheenAndTheShadow)
         EXPECT_GT(belowShadow.alpha(), aboveShadow.alpha());
         EXPECT_GT(belowShadow.alpha(), 0);
     }
+}
+
+// The busy look lays the fast gradient over the slow one along the same band: the rim grows
+// stronger and its colours move to the fast turn's angle, and nothing shows off the band.
+TEST_F(PaintedItems, APanelRimsFastLayerLightsTheBandAtItsOwnAngle)
+{
+    PillGlow rim;
+    rim.setForm(QStringLiteral("panel"));
+    rim.setRadius(22);
+    rim.setSpeed(PillGlow::panelSpeed);
+    // A quarter turn of the fast layer, a small part of the slow one's.
+    rim.setFrameTime(0.5);
+    const double m = rim.margin();
+    const QSize size(int(300 + 2 * m), int(200 + 2 * m));
+    const QPoint ring(int(m + 150), int(m));
+    const QPoint inside(int(m + 150), int(m + 100));
+    const QImage slow = paintItem(rim, size);
+    rim.setFastOpacity(1);
+    const QImage both = paintItem(rim, size);
+    EXPECT_GT(both.pixelColor(ring).alpha(), slow.pixelColor(ring).alpha());
+    EXPECT_FALSE(near(both.pixelColor(ring), slow.pixelColor(ring), 20));
+    EXPECT_EQ(both.pixelColor(inside).alpha(), 0);
+
+    // Both layers still stand still under reduce motion; the fast one still shows.
+    rim.setReduceMotion(true);
+    rim.setFastOpacity(0);
+    const QImage stillSlow = paintItem(rim, size);
+    rim.setFastOpacity(1);
+    EXPECT_GT(paintItem(rim, size).pixelColor(ring).alpha(), stillSlow.pixelColor(ring).alpha());
 }
 
 TEST_F(PaintedItems, AccentHeadlineFindsTheFirstExactOccurrence)

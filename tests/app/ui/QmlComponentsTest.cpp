@@ -1,4 +1,5 @@
 #include "app/ui/AppearanceRowsMarker.h"
+#include "app/ui/PillGlow.h"
 #include "app/ui/ThemeRuntime.h"
 #include "app/ui/Tokens.h"
 #include "tests/app/ui/UiTestSupport.h"
@@ -605,6 +606,46 @@ TEST_F(QmlComponents, AFloatingRimTurnsOnlyWhileThePanelWorks)
     harness.find(QStringLiteral("panel"))->setProperty("busy", false);
     EXPECT_TRUE(test::spinUntil([&] { return frames > 0; }, 2000));
     EXPECT_EQ(framesOver(500), 0) << "done";
+}
+
+// The busy look of a floating rim: its fast layer fades in and out, also under reduce motion,
+// and turns while shown; the living form turns its slow layer faster.
+TEST_F(QmlComponents, AFloatingRimsFastLayerFadesWithActiveAndTurnsWhileShown)
+{
+    QQuickItem* root = load(R"(Item {
+        width: 300; height: 200
+        GlassSurface { objectName: "panel"; anchors.fill: parent; anchors.margins: 30; glassStyle: "floating"; radius: 22 }
+    })");
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(harness.waitForBehaviors());
+    QObject* panel = harness.find(QStringLiteral("panel"));
+    auto* canvas = qobject_cast<PillGlow*>(harness.find(QStringLiteral("pillGlowCanvas")));
+    ASSERT_TRUE(panel && canvas);
+    const auto fast = [&] { return canvas->property("fastOpacity").toDouble(); };
+    EXPECT_EQ(fast(), 0);
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce);
+        AppearanceFacts facts;
+        facts.reduceMotion = reduce;
+        fakeDesktop().setFacts(facts);
+        panel->setProperty("active", true);
+        EXPECT_LT(fast(), 1) << "fades in";
+        ASSERT_TRUE(harness.waitForBehaviors());
+        EXPECT_EQ(fast(), 1);
+        EXPECT_EQ(canvas->animating(), !reduce) << "turns while shown";
+        panel->setProperty("active", false);
+        EXPECT_GT(fast(), 0) << "fades out";
+        ASSERT_TRUE(harness.waitForBehaviors());
+        EXPECT_EQ(fast(), 0);
+    }
+    fakeDesktop().setFacts(AppearanceFacts {});
+
+    panel->setProperty("busy", true);
+    EXPECT_FALSE(canvas->property("living").toBool());
+    EXPECT_NEAR(canvas->property("speed").toDouble(), 360.0 / 14, 1e-9);
+    panel->setProperty("living", true);
+    EXPECT_TRUE(canvas->property("living").toBool());
+    EXPECT_NEAR(canvas->property("speed").toDouble(), 360.0 / 5, 1e-9);
 }
 
 class AppearanceRowsView : public QmlComponents

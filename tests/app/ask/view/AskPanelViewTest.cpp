@@ -221,6 +221,11 @@ TEST_P(AskPanelViewTest, drawsItsPhaseLightAndDarkWithoutWarnings)
         auto* backing = harness.find(QStringLiteral("cardBacking"));
         ASSERT_TRUE(backing);
         EXPECT_TRUE(backing->isVisible());
+        // The card's rim is the living one, and takes its fast layer exactly while it works.
+        auto* rim = harness.find(QStringLiteral("floatingRim"));
+        ASSERT_TRUE(rim);
+        EXPECT_TRUE(rim->property("living").toBool());
+        EXPECT_EQ(rim->property("fastLayer").toBool(), model.property("busy").toBool());
         for (const QString& name : scene.shown) {
             auto* item = harness.find(name);
             EXPECT_TRUE(item && item->isVisible()) << name.toStdString();

@@ -281,6 +281,11 @@ TEST_F(MeetingAskBarViewTest, AFocusedFieldLeftAloneDrawsNothingAndAnAnswerComin
     field->forceActiveFocus();
     ASSERT_TRUE(h.waitForBehaviors());
     ASSERT_TRUE(field->hasActiveFocus());
+    // The rim takes its busy look with the focus, and still draws nothing while left alone.
+    auto* capsule = h.find(QStringLiteral("askCapsuleGlass"));
+    auto* rim = capsule ? capsule->findChild<QQuickItem*>(QStringLiteral("floatingRim")) : nullptr;
+    ASSERT_TRUE(rim);
+    EXPECT_TRUE(rim->property("fastLayer").toBool());
     int frames = 0;
     QObject::connect(
         &h.window(), &QQuickWindow::afterRendering, &h.window(), [&] { ++frames; },

@@ -224,6 +224,11 @@ TEST_F(MeetingCardViewTest, EveryCardDrawsItsTextsAndButtonsInBothAppearances)
                 EXPECT_EQ(drawn.width(), c.width) << c.name;
             else
                 EXPECT_GE(drawn.height(), 42) << c.name;
+            // Every card wears the floating panels' rim, in its still form.
+            auto* rim = h.find(QStringLiteral("floatingRim"));
+            ASSERT_TRUE(rim && rim->isVisible()) << c.name;
+            EXPECT_FALSE(rim->property("fastLayer").toBool()) << c.name;
+            EXPECT_FALSE(rim->property("living").toBool()) << c.name;
             save(h, QString::fromLatin1(c.name) + "-" + AppearanceModes::rawValue(mode));
             EXPECT_TRUE(QmlHarness::messages().isEmpty())
                 << c.name << ": " << QmlHarness::messages().join('\n').toStdString();

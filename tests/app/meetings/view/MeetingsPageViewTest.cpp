@@ -1,4 +1,5 @@
 #include "app/meetings/MeetingCalendar.h"
+#include "app/meetings/MeetingDetailModel.h"
 #include "app/meetings/MeetingTodayCard.h"
 #include "app/meetings/MeetingsPageModel.h"
 #include "app/meetings/qml/MeetingsModule.h"
@@ -9,6 +10,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileDialogs.h"
 #include "platform/fake/FakePasteboard.h"
+#include "tests/app/meetings/MeetingAskFakes.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
@@ -26,13 +28,84 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace lumavert {
 namespace {
 
 using test::readyMeeting;
+
+// A meeting's audio that plays nothing: it keeps where it was asked to play from and moves its
+// line along the starts it was given, as the real player does.
+class FakePlayback final : public TranscriptPlayback
+{
+public:
+    bool available() const override { return m_available; }
+    bool playing() const override { return !played.empty(); }
+    void play(double seconds) override
+    {
+        played.push_back(seconds);
+        const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), seconds);
+        const int line = m_starts.empty() ? -1 : std::max(0, int(after - m_starts.begin()) - 1);
+        if (line != m_line) {
+            m_line = line;
+            emit lineChanged();
+        }
+    }
+    void pause() override { }
+    int line() const override { return m_line; }
+    void setLineStarts(std::vector<double> starts) override { m_starts = std::move(starts); }
+    void setAvailable(bool available)
+    {
+        m_available = available;
+        emit availableChanged();
+    }
+
+    std::vector<double> played;
+
+private:
+    bool m_available = false;
+    int m_line = -1;
+    std::vector<double> m_starts;
+};
+
+// The order in which the notes' sections rose in: each reports its target's name once.
+class RiseLog final : public QObject
+{
+    Q_OBJECT
+public:
+    void watch(QObject* rise)
+    {
+        const QMetaObject* meta = rise->metaObject();
+        const QMetaMethod risen = meta->property(meta->indexOfProperty("risen")).notifySignal();
+        connect(rise, risen, this, metaObject()->method(metaObject()->indexOfSlot("rose()")));
+    }
+    QStringList order;
+
+public slots:
+    void rose()
+    {
+        QObject* rise = sender();
+        auto* target = rise->property("target").value<QObject*>();
+        if (rise->property("risen").toBool() && target)
+            order << target->objectName();
+    }
+};
+
+class FakePlayers final : public TranscriptPlaybackMaker
+{
+public:
+    std::unique_ptr<TranscriptPlayback> make(const QUuid&) override
+    {
+        auto player = std::make_unique<FakePlayback>();
+        last = player.get();
+        return player;
+    }
+    FakePlayback* last = nullptr;
+};
 
 // The Meetings page offscreen, list and detail with each tab and the rename sheet, light and
 // dark, with no QML warning; with LUMAVERT_SCREENSHOT_DIR set each is saved for a person to
@@ -750,5 +823,194 @@ TEST_F(MeetingsPageViewTest, RightToLeftMeetingAndMirroredLayoutDrawWithoutWarni
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+// A line's time plays the meeting from there while its audio is here, and the line being heard
+// is lit, the true line also when a line before it has no time.
+TEST_F(MeetingsPageViewTest, ALinesTimePlaysFromThereAndTheLineHeardIsLit)
+{
+    Meeting call = readyMeeting(QStringLiteral("Standup"), clock.now().addDays(-5));
+    call.transcript.insert(call.transcript.begin() + 1,
+        { QStringLiteral("Speaker 1"), QStringLiteral("Quite."), std::nullopt });
+    store->save(call);
+    FakePlayers players;
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        const QString suffix = AppearanceModes::rawValue(mode);
+        MeetingsPageModel::Services services { store, actions.get(), nullptr, &clock,
+            UserDefaults::standard(), std::make_shared<FakeFileDialogs>(),
+            QStringLiteral("Robin Vale") };
+        services.players = &players;
+        model = std::make_unique<MeetingsPageModel>(services);
+        ASSERT_TRUE(test::settle(*model));
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        model->open(call.id.toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(test::settle(*model));
+        model->detailModel()->markNamesLater();
+        model->detailModel()->setTab(QStringLiteral("Transcript"));
+        h.grab();
+        ASSERT_TRUE(players.last);
+        FakePlayback& player = *players.last;
+        const auto in = [&](int index, const char* name) {
+            auto* line = h.find(QStringLiteral("line-%1").arg(index));
+            return line ? h.findIn<QQuickItem>(line, QString::fromLatin1(name)) : nullptr;
+        };
+        const auto isShown = [](QQuickItem* item) { return item && item->isVisible(); };
+        const auto lit = [&] {
+            QList<int> lines;
+            for (int index = 0; index < 5; ++index) {
+                if (auto* light = in(index, "playingLine"); light && light->opacity() > 0.99)
+                    lines << index;
+            }
+            return lines;
+        };
+
+        // Without the audio the time is only read.
+        EXPECT_TRUE(isShown(in(3, "lineTime")));
+        EXPECT_FALSE(isShown(in(3, "playFromHere")));
+        player.setAvailable(true);
+        h.grab();
+        EXPECT_FALSE(isShown(in(3, "lineTime")));
+        ASSERT_TRUE(isShown(in(3, "playFromHere")));
+        EXPECT_FALSE(isShown(in(1, "playFromHere"))) << "a line without a time plays nothing";
+        EXPECT_TRUE(lit().isEmpty());
+
+        ASSERT_TRUE(h.click(in(3, "playFromHere")));
+        EXPECT_EQ(player.played, std::vector<double>({ 31.0 }));
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_EQ(lit(), QList<int>({ 3 }));
+        save(h, "detail-playing-" + suffix);
+
+        ASSERT_TRUE(h.click(in(4, "playFromHere")));
+        EXPECT_EQ(player.played, std::vector<double>({ 31.0, 40.0 }));
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_EQ(lit(), QList<int>({ 4 }));
+        expectNoWarnings();
+    }
+}
+
+// Over the page: a dimming under the open ask panel that a click beside the panel closes, the
+// fade under the ask bar, and, while a long import is transcribed, the hint that the window may
+// be closed.
+TEST_F(MeetingsPageViewTest, TheDetailPageDimsUnderTheAskPanelFadesItsEndAndHintsALongImport)
+{
+    auto threads = std::make_shared<MeetingAskThreads>(*store);
+    auto answering = std::make_shared<test::FakeAnswering>(clock);
+    Meeting recording = readyMeeting(QStringLiteral("Interview"), clock.now().addDays(-6));
+    recording.setKind(Meeting::Kind::recording);
+    recording.duration = 601;
+    store->save(recording);
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        const QString suffix = AppearanceModes::rawValue(mode);
+        MeetingDetailModel::Services services;
+        services.store = store;
+        services.actions = actions.get();
+        services.clock = &clock;
+        services.defaults = UserDefaults::standard();
+        services.asks = { threads, answering, &clock };
+        MeetingDetailModel detail(recording, services);
+        auto h = harness();
+        h.engine().rootContext()->setContextProperty(QStringLiteral("meetingDetail"), &detail);
+        QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Ui\nimport Lumavert.Meetings\n"
+                                  "Rectangle {\n"
+                                  "  property alias finishedShown: page.finishedShown\n"
+                                  "  width: 960; height: 760; color: Tokens.canvas\n"
+                                  "  MeetingDetailPage {\n"
+                                  "    id: page; anchors.fill: parent; detail: meetingDetail\n"
+                                  "  }\n"
+                                  "}\n");
+        ASSERT_TRUE(root) << QmlHarness::messages().join('\n').toStdString();
+        h.grab();
+        EXPECT_TRUE(shown(h, "bottomFade"));
+        EXPECT_FALSE(shown(h, "askDimming"));
+        EXPECT_FALSE(shown(h, "closeHint")) << "the import is finished";
+
+        QObject* ask = detail.ask();
+        ASSERT_TRUE(ask);
+        ask->setProperty("open", true);
+        ASSERT_TRUE(h.waitForBehaviors());
+        auto* dimming = h.find(QStringLiteral("askDimming"));
+        ASSERT_TRUE(dimming && dimming->isVisible());
+        EXPECT_NEAR(dimming->opacity(), mode == AppearanceMode::dark ? 0.28 : 0.1, 1e-6);
+        save(h, "detail-ask-open-" + suffix);
+        // Beside the panel, high on the page.
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {}, QPoint(30, 30));
+        h.settle();
+        EXPECT_FALSE(ask->property("open").toBool());
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_FALSE(shown(h, "askDimming"));
+
+        // Transcribed, long: the hint; short: none; in more than two pieces: the hint again.
+        root->setProperty("finishedShown", false);
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_TRUE(shown(h, "closeHint"));
+        EXPECT_FALSE(shown(h, "detailAskBar")) << "nothing to ask before the notes";
+        EXPECT_FALSE(shown(h, "bottomFade"));
+        save(h, "detail-close-hint-" + suffix);
+        Meeting shorter = recording;
+        shorter.duration = 600;
+        detail.setMeeting(shorter);
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_FALSE(shown(h, "closeHint"));
+        shorter.pieceCount = 3;
+        detail.setMeeting(shorter);
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_TRUE(shown(h, "closeHint"));
+        root->setProperty("finishedShown", true);
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_FALSE(shown(h, "closeHint"));
+        expectNoWarnings();
+    }
+}
+
+// Notes that arrive on screen come in one section after the other, in the notes' order, the tab
+// picker first; otherwise every section shows at once.
+TEST_F(MeetingsPageViewTest, ArrivingNotesRiseInSectionBySectionAndOtherwiseShowAtOnce)
+{
+    const Meeting plan = readyMeeting(QStringLiteral("Release planning"), clock.now());
+    MeetingDetailModel::Services services;
+    services.store = store;
+    services.actions = actions.get();
+    services.clock = &clock;
+    services.defaults = UserDefaults::standard();
+    MeetingDetailModel detail(plan, services);
+    auto h = harness();
+    h.engine().rootContext()->setContextProperty(QStringLiteral("meetingDetail"), &detail);
+    QQuickItem* root
+        = h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                 "MeetingDetailPage { width: 960; height: 760; detail: meetingDetail }\n");
+    ASSERT_TRUE(root) << QmlHarness::messages().join('\n').toStdString();
+    h.grab();
+    const QStringList sections { QStringLiteral("tabPicker"), QStringLiteral("overviewSection"),
+        QStringLiteral("keyPointsSection"), QStringLiteral("decisionsSection"),
+        QStringLiteral("openQuestionsSection"), QStringLiteral("nextStepsSection"),
+        QStringLiteral("discussionSection") };
+    for (const QString& name : sections) {
+        auto* section = h.find(name);
+        ASSERT_TRUE(section && section->isVisible()) << name.toStdString();
+        EXPECT_EQ(section->opacity(), 1.0) << name.toStdString();
+    }
+
+    RiseLog log;
+    const std::function<void(QObject*)> watch = [&](QObject* object) {
+        if (object->metaObject()->indexOfProperty("risen") >= 0)
+            log.watch(object);
+        for (QObject* child : object->children())
+            watch(child);
+    };
+    watch(root);
+    root->setProperty("arriving", true);
+    h.settle();
+    EXPECT_TRUE(test::spinUntil([&] { return log.order.size() == sections.size(); }, 10000))
+        << log.order.join(", ").toStdString();
+    EXPECT_EQ(log.order, sections);
+    ASSERT_TRUE(h.waitForBehaviors());
+    for (const QString& name : sections)
+        EXPECT_EQ(h.find(name)->opacity(), 1.0) << name.toStdString();
+    expectNoWarnings();
+}
+
 } // namespace
 } // namespace lumavert
+
+#include "MeetingsPageViewTest.moc"

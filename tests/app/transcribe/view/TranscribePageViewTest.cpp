@@ -330,11 +330,14 @@ TEST_F(TranscribePageViewTest, AnImportFinishingOnScreenFadesInItsTabsThenItsSpe
         QQuickItem* tabs = h.find("tabs");
         QQuickItem* speakers = h.find(c.reduceMotion ? "namesCard" : "speakersLine");
         ASSERT_TRUE(tabs && speakers);
+        QQuickItem* overview = h.find("overviewSection");
+        ASSERT_TRUE(overview);
         if (c.reduceMotion) {
             EXPECT_TRUE(tabs->isVisible());
             EXPECT_TRUE(speakers->isVisible());
             EXPECT_EQ(tabs->opacity(), 1.0);
             EXPECT_EQ(speakers->opacity(), 1.0);
+            EXPECT_EQ(overview->opacity(), 1.0);
             save(h, QStringLiteral("finished-at-once"));
             expectNoWarnings();
             store->remove(film.id);
@@ -350,8 +353,11 @@ TEST_F(TranscribePageViewTest, AnImportFinishingOnScreenFadesInItsTabsThenItsSpe
         EXPECT_TRUE(tabs->isVisible());
         EXPECT_LT(tabs->opacity(), 1.0);
         EXPECT_FALSE(speakers->isVisible());
+        // The notes come in after the tabs, section by section.
+        EXPECT_EQ(overview->opacity(), 0.0);
         ASSERT_TRUE(h.waitForBehaviors());
         EXPECT_EQ(tabs->opacity(), 1.0);
+        EXPECT_TRUE(test::spinUntil([&] { return overview->opacity() == 1.0; }, 10000));
         save(h, QStringLiteral("finish-tabs-") + c.name);
 
         clock.advance(TranscribePageModel::namesArrival - TranscribePageModel::finishSweep);

@@ -35,6 +35,26 @@ G.Page {
         }
     }
     G.Row {
+        label: "floating: at rest, active, living, living and active; a pill with the edge"
+        Repeater {
+            model: [[false, false], [true, false], [false, true], [true, true]]
+            GlassSurface {
+                id: floating
+                required property var modelData
+                width: 150; height: 90; glassStyle: "floating"; radius: 22
+                active: modelData[0]; living: modelData[1]
+                Text {
+                    anchors.centerIn: parent; textFormat: Text.PlainText; font: Typography.panelText; color: Tokens.ink
+                    text: (floating.active ? "active" : "rest") + (floating.living ? ", living" : "")
+                }
+            }
+        }
+        GlassSurface {
+            width: 160; height: 44; glassStyle: "pill"; edge: true
+            Text { anchors.centerIn: parent; text: "pill + edge"; textFormat: Text.PlainText; font: Typography.panelText; color: Tokens.ink }
+        }
+    }
+    G.Row {
         label: "Card background"
         CardBackground {
             padding: 20
