@@ -1,5 +1,7 @@
 #include "app/microphone/MiniMotion.h"
 
+#include "app/ui/WaveformBars.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,14 +35,9 @@ std::vector<double> MiniMotion::levels(const std::vector<float>& bins, int count
     const auto n = std::size_t(std::max(1, count));
     if (bins.empty())
         return std::vector<double>(n, 0.45);
-    const std::size_t m = bins.size();
     std::vector<double> result(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t from = m * i / n;
-        const std::size_t to = std::min(m, std::max(from + 1, m * (i + 1) / n));
-        result[i] = *std::max_element(
-            bins.begin() + std::ptrdiff_t(from), bins.begin() + std::ptrdiff_t(to));
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        result[i] = WaveformBars::peak(bins, int(i), int(n));
     const double peak = std::max(0.001, *std::max_element(result.begin(), result.end()));
     for (double& level : result)
         level = std::max(0.15, level / peak);
@@ -49,7 +46,7 @@ std::vector<double> MiniMotion::levels(const std::vector<float>& bins, int count
 
 int MiniMotion::barCount(double width)
 {
-    return std::max(1, int(std::floor((width + 1.5) / 3.5)));
+    return WaveformBars::fit(width, 3.5, 1.5);
 }
 
 double MiniMotion::step(double target, const QDateTime& now)

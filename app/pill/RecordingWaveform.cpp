@@ -1,5 +1,7 @@
 #include "app/pill/RecordingWaveform.h"
 
+#include "app/ui/WaveformBars.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,8 +11,8 @@ namespace lumavert::RecordingWaveform {
 Layout layout(double width, double height)
 {
     Layout out;
-    out.count = std::max(1, int(std::floor((width + gap) / pitch)));
-    out.span = out.count * pitch - gap;
+    out.count = WaveformBars::fit(width, pitch, gap);
+    out.span = WaveformBars::span(out.count, pitch, gap);
     out.offset = (width - out.span) / 2;
     out.baseline = height - 2;
     out.maxBar = (height - 8) * 0.9;

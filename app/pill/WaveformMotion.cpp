@@ -1,5 +1,7 @@
 #include "app/pill/WaveformMotion.h"
 
+#include "app/ui/WaveformBars.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -81,12 +83,7 @@ const std::vector<float>& WaveformMotion::levels(const std::vector<float>& bins,
                 float(std::abs(std::sin(0.9 * i) * std::cos(0.23 * i)) * 0.1 + 0.18));
             continue;
         }
-        const std::size_t s = n * std::size_t(i) / std::size_t(count);
-        const std::size_t e
-            = std::min(n, std::max(s + 1, n * std::size_t(i + 1) / std::size_t(count)));
-        const float peak
-            = *std::max_element(bins.begin() + qsizetype(s), bins.begin() + qsizetype(e));
-        cache.values.push_back(std::max(peak, 0.04f));
+        cache.values.push_back(std::max(WaveformBars::peak(bins, i, count), 0.04f));
     }
     m_cache = std::move(cache);
     return m_cache->values;

@@ -1,5 +1,7 @@
 #include "app/ui/LevelWaveform.h"
 
+#include "app/ui/WaveformBars.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +30,8 @@ std::vector<Bar> frame(
     const int n = params.bars;
     if (n <= 0)
         return bars;
-    double x = (width - (n * params.barWidth + (n - 1) * params.gap)) / 2;
+    const double pitch = params.barWidth + params.gap;
+    double x = (width - WaveformBars::span(n, pitch, params.gap)) / 2;
     for (int i = 0; i < n; ++i) {
         const double v = envelope(i, n) * level * ripple(i, t, reduceMotion);
         const double h
@@ -38,7 +41,7 @@ std::vector<Bar> frame(
         const double alpha = o < 1 ? 0.4 + 0.6 * o : 1.0;
         const double position = n == 1 ? 0.5 : double(i) / (n - 1);
         bars.push_back({ QRectF(x, (height - h) / 2, params.barWidth, h), alpha, position });
-        x += params.barWidth + params.gap;
+        x += pitch;
     }
     return bars;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <sqlite3.h>
 
 namespace lumavert {
@@ -31,6 +34,19 @@ template<auto Tokenize> bool addTokenizer(sqlite3* db, const char* name)
         return false;
     static fts5_tokenizer tokenizer { createTokenizer, destroyTokenizer, Tokenize };
     return api->xCreateTokenizer(api, name, nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}
+
+// The terms `Tokenize` makes of `text`, in order.
+template<auto Tokenize> QStringList terms(const QString& text)
+{
+    QStringList list;
+    const QByteArray utf8 = text.toUtf8();
+    Tokenize(nullptr, &list, 0, utf8.constData(), int(utf8.size()),
+        [](void* context, int, const char* term, int size, int, int) {
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(term, size));
+            return SQLITE_OK;
+        });
+    return list;
 }
 
 } // namespace Fts5

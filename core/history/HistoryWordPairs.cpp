@@ -158,14 +158,7 @@ std::optional<QString> query(const QString& search)
 
 QStringList terms(const QString& text)
 {
-    QStringList list;
-    const QByteArray utf8 = text.toUtf8();
-    tokenize(nullptr, &list, 0, utf8.constData(), int(utf8.size()),
-        [](void* context, int, const char* term, int size, int, int) {
-            static_cast<QStringList*>(context)->append(QString::fromUtf8(term, size));
-            return SQLITE_OK;
-        });
-    return list;
+    return Fts5::terms<tokenize>(text);
 }
 
 } // namespace lumavert::HistoryWordPairs

@@ -328,12 +328,29 @@ bool PortalKeySynthesizer::post(const QString& session, std::uint32_t keysym, bo
 
 bool PortalKeySynthesizer::keyDown(const Key& key, Modifiers modifiers)
 {
+    return send(key, modifiers, true);
+}
+
+bool PortalKeySynthesizer::keyUp(const Key& key, Modifiers modifiers)
+{
+    return send(key, modifiers, false);
+}
+
+bool PortalKeySynthesizer::send(const Key& key, Modifiers modifiers, bool down)
+{
     const auto keysyms = keysymsOf(key, modifiers);
     if (!keysyms)
         return false;
     const QString handle = session();
     if (handle.isEmpty())
         return false;
+    if (!down) {
+        // Every key goes up, the modifiers last, even after one was refused: none stays held.
+        bool posted = true;
+        for (auto it = keysyms->rbegin(); it != keysyms->rend(); ++it)
+            posted &= post(handle, *it, false);
+        return posted;
+    }
     for (std::uint32_t keysym : *keysyms) {
         // Recorded first: the talk key's shortcut may fire before this call returns.
         if (isModifierKeysym(keysym))
@@ -342,20 +359,6 @@ bool PortalKeySynthesizer::keyDown(const Key& key, Modifiers modifiers)
             return false;
     }
     return true;
-}
-
-bool PortalKeySynthesizer::keyUp(const Key& key, Modifiers modifiers)
-{
-    const auto keysyms = keysymsOf(key, modifiers);
-    if (!keysyms)
-        return false;
-    const QString handle = session();
-    if (handle.isEmpty())
-        return false;
-    bool posted = true;
-    for (auto it = keysyms->rbegin(); it != keysyms->rend(); ++it)
-        posted &= post(handle, *it, false);
-    return posted;
 }
 
 void PortalKeySynthesizer::releaseHeld()

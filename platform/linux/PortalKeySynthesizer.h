@@ -48,6 +48,8 @@ public:
 private:
     // The granted session's handle; empty when none came in time or the user refused.
     QString session();
+    // The key with its modifiers pressed (modifiers first) or released (modifiers last).
+    bool send(const Key& key, Modifiers modifiers, bool down);
     bool post(const QString& session, std::uint32_t keysym, bool down);
 
     uint m_version;

@@ -14,22 +14,17 @@ QString proplistText(const pa_proplist* properties, const char* key)
     return value ? QString::fromUtf8(value) : QString();
 }
 
-struct SourceQuery
+// The sources `request` answers with; none when the server did not answer.
+template<typename Request>
+std::optional<std::vector<AudioDevices::Device>> askSources(
+    PulseConnection& connection, Request request)
 {
-    PulseConnection* connection = nullptr;
     std::vector<AudioDevices::Device> devices;
-    std::optional<QString> name;
-};
-
-void collectSource(pa_context*, const pa_source_info* info, int eol, void* data)
-{
-    auto* query = static_cast<SourceQuery*>(data);
-    if (eol != 0 || !info) {
-        query->connection->signal();
-        return;
-    }
-    query->devices.push_back(PulseAudioDevices::deviceFrom(*info));
-    query->name = QString::fromUtf8(info->name);
+    if (!connection.collect<pa_source_info>(request, [&](const pa_source_info& info) {
+            devices.push_back(PulseAudioDevices::deviceFrom(info));
+        }))
+        return std::nullopt;
+    return devices;
 }
 
 } // namespace
@@ -71,56 +66,45 @@ AudioTransport PulseAudioDevices::transportFor(const pa_proplist* properties)
 
 AudioDevices::Device PulseAudioDevices::deviceFrom(const pa_source_info& info)
 {
-    Device device;
-    device.id = info.index + 1;
-    if (info.description && *info.description)
-        device.name = QString::fromUtf8(info.description);
-    if (info.name && *info.name)
-        device.uid = QString::fromUtf8(info.name);
-    device.transport = transportFor(info.proplist);
+    Device device = describedBy<Device>(info);
     device.inputStreamCount = info.monitor_of_sink == PA_INVALID_INDEX ? 1 : 0;
     return device;
 }
 
 std::optional<std::vector<AudioDevices::Device>> PulseAudioDevices::devices()
 {
-    if (!m_connection->ensureConnected())
-        return std::nullopt;
-    PulseConnection::Lock lock(*m_connection);
-    SourceQuery query { m_connection.get(), {}, {} };
-    if (!m_connection->await(
-            pa_context_get_source_info_list(m_connection->context(), collectSource, &query)))
-        return std::nullopt;
-    return query.devices;
+    return askSources(
+        *m_connection, [](pa_context* context, pa_source_info_cb_t callback, void* data) {
+            return pa_context_get_source_info_list(context, callback, data);
+        });
 }
 
 std::optional<AudioDevices::Device> PulseAudioDevices::device(quint32 id)
 {
-    if (id == 0 || !m_connection->ensureConnected())
+    if (id == 0)
         return std::nullopt;
-    PulseConnection::Lock lock(*m_connection);
-    SourceQuery query { m_connection.get(), {}, {} };
-    m_connection->await(pa_context_get_source_info_by_index(
-        m_connection->context(), id - 1, collectSource, &query));
-    if (query.devices.empty())
+    const auto found = askSources(
+        *m_connection, [id](pa_context* context, pa_source_info_cb_t callback, void* data) {
+            return pa_context_get_source_info_by_index(context, id - 1, callback, data);
+        });
+    if (!found || found->empty())
         return std::nullopt;
-    return query.devices.front();
+    return found->front();
 }
 
 std::optional<quint32> PulseAudioDevices::defaultInputDevice()
 {
-    if (!m_connection->ensureConnected())
-        return std::nullopt;
-    PulseConnection::Lock lock(*m_connection);
     // One round trip: the server reads the name as its default source (none: no entity). Every
     // capture start asks this before its stream connects.
-    SourceQuery query { m_connection.get(), {}, {} };
-    if (!m_connection->await(pa_context_get_source_info_by_name(
-            m_connection->context(), "@DEFAULT_SOURCE@", collectSource, &query)))
+    const auto found = askSources(
+        *m_connection, [](pa_context* context, pa_source_info_cb_t callback, void* data) {
+            return pa_context_get_source_info_by_name(context, "@DEFAULT_SOURCE@", callback, data);
+        });
+    if (!found)
         return std::nullopt;
-    if (query.devices.empty())
+    if (found->empty())
         return 0u;
-    return query.devices.front().id;
+    return found->front().id;
 }
 
 int PulseAudioDevices::setDefaultInputDevice(quint32 id)

@@ -26,6 +26,18 @@ public:
     // How a source is attached, from its properties.
     static AudioTransport transportFor(const pa_proplist* properties);
     static Device deviceFrom(const pa_source_info& info);
+    // What a source and a sink describe alike: identifier, name, unique name and transport.
+    template<typename Described, typename Info> static Described describedBy(const Info& info)
+    {
+        Described device;
+        device.id = info.index + 1;
+        if (info.description && *info.description)
+            device.name = QString::fromUtf8(info.description);
+        if (info.name && *info.name)
+            device.uid = QString::fromUtf8(info.name);
+        device.transport = transportFor(info.proplist);
+        return device;
+    }
 
 protected:
     // The server is followed from the first connection to each signal on.

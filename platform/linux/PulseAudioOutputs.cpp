@@ -13,26 +13,6 @@ struct PulseAudioOutputs::Sink
 
 namespace {
 
-struct SinkQuery
-{
-    PulseConnection* connection = nullptr;
-    std::vector<AudioOutputs::Device> devices;
-    bool muted = false;
-    pa_cvolume volume {};
-};
-
-void collectSink(pa_context*, const pa_sink_info* info, int eol, void* data)
-{
-    auto* query = static_cast<SinkQuery*>(data);
-    if (eol != 0 || !info) {
-        query->connection->signal();
-        return;
-    }
-    query->devices.push_back(PulseAudioOutputs::deviceFrom(*info));
-    query->muted = info->mute != 0;
-    query->volume = info->volume;
-}
-
 struct Success
 {
     PulseConnection* connection = nullptr;
@@ -58,15 +38,20 @@ PulseAudioOutputs::PulseAudioOutputs(std::shared_ptr<PulseConnection> connection
 {
 }
 
+template<typename Request>
+std::optional<std::vector<PulseAudioOutputs::Sink>> PulseAudioOutputs::sinks(Request request)
+{
+    std::vector<Sink> found;
+    if (!m_connection->collect<pa_sink_info>(request, [&](const pa_sink_info& info) {
+            found.push_back({ deviceFrom(info), info.mute != 0, info.volume });
+        }))
+        return std::nullopt;
+    return found;
+}
+
 AudioOutputs::Device PulseAudioOutputs::deviceFrom(const pa_sink_info& info)
 {
-    Device device;
-    device.id = info.index + 1;
-    if (info.description && *info.description)
-        device.name = QString::fromUtf8(info.description);
-    if (info.name && *info.name)
-        device.uid = QString::fromUtf8(info.name);
-    device.transport = PulseAudioDevices::transportFor(info.proplist);
+    Device device = PulseAudioDevices::describedBy<Device>(info);
     const char* formFactor
         = info.proplist ? pa_proplist_gets(info.proplist, PA_PROP_DEVICE_FORM_FACTOR) : nullptr;
     if (formFactor
@@ -103,27 +88,28 @@ AudioOutputs::Device PulseAudioOutputs::deviceFrom(const pa_sink_info& info)
 
 std::optional<std::vector<AudioOutputs::Device>> PulseAudioOutputs::devices()
 {
-    if (!m_connection->ensureConnected())
+    const auto found = sinks([](pa_context* context, pa_sink_info_cb_t callback, void* data) {
+        return pa_context_get_sink_info_list(context, callback, data);
+    });
+    if (!found)
         return std::nullopt;
-    PulseConnection::Lock lock(*m_connection);
-    SinkQuery query { m_connection.get(), {}, false, {} };
-    if (!m_connection->await(
-            pa_context_get_sink_info_list(m_connection->context(), collectSink, &query)))
-        return std::nullopt;
-    return query.devices;
+    std::vector<Device> devices;
+    devices.reserve(found->size());
+    for (const Sink& sink : *found)
+        devices.push_back(sink.device);
+    return devices;
 }
 
 std::optional<PulseAudioOutputs::Sink> PulseAudioOutputs::sink(quint32 id)
 {
-    if (id == 0 || !m_connection->ensureConnected())
+    if (id == 0)
         return std::nullopt;
-    PulseConnection::Lock lock(*m_connection);
-    SinkQuery query { m_connection.get(), {}, false, {} };
-    m_connection->await(
-        pa_context_get_sink_info_by_index(m_connection->context(), id - 1, collectSink, &query));
-    if (query.devices.empty())
+    const auto found = sinks([id](pa_context* context, pa_sink_info_cb_t callback, void* data) {
+        return pa_context_get_sink_info_by_index(context, id - 1, callback, data);
+    });
+    if (!found || found->empty())
         return std::nullopt;
-    return Sink { query.devices.front(), query.muted, query.volume };
+    return found->front();
 }
 
 std::optional<AudioOutputs::Device> PulseAudioOutputs::device(quint32 id)
@@ -138,18 +124,25 @@ std::optional<quint32> PulseAudioOutputs::defaultOutputDevice()
 {
     if (!m_connection->ensureConnected())
         return std::nullopt;
-    PulseConnection::Lock lock(*m_connection);
-    const auto defaults = m_connection->askDefaults();
+    std::optional<PulseConnection::Defaults> defaults;
+    {
+        PulseConnection::Lock lock(*m_connection);
+        defaults = m_connection->askDefaults();
+    }
     if (!defaults)
         return std::nullopt;
     if (defaults->sink.isEmpty())
         return 0u;
-    SinkQuery query { m_connection.get(), {}, false, {} };
-    m_connection->await(pa_context_get_sink_info_by_name(
-        m_connection->context(), defaults->sink.constData(), collectSink, &query));
-    if (query.devices.empty())
+    const QByteArray name = defaults->sink;
+    const auto found = sinks([&name](pa_context* context, pa_sink_info_cb_t callback, void* data) {
+        return pa_context_get_sink_info_by_name(context, name.constData(), callback, data);
+    });
+    if (!found)
+        return std::nullopt;
+    // The default went away since it was named.
+    if (found->empty())
         return 0u;
-    return query.devices.front().id;
+    return found->front().device.id;
 }
 
 bool PulseAudioOutputs::hasSettableMute(quint32 id)

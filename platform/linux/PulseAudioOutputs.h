@@ -29,6 +29,8 @@ public:
 private:
     struct Sink;
     std::optional<Sink> sink(quint32 id);
+    // The sinks `request` answers with; none when the server did not answer.
+    template<typename Request> std::optional<std::vector<Sink>> sinks(Request request);
 
     std::shared_ptr<PulseConnection> m_connection;
 };

@@ -69,6 +69,11 @@ public:
     bool await(pa_operation* operation);
     // Wakes whoever waits in await() or waitUntil(); for use in callbacks.
     void signal();
+    // Without the lock held: connects, sends `request(context, callback, data)` (one of the
+    // server's info queries) and waits for its answer, handing each `Info` of it to `take` on the
+    // event thread. False when the server could not be reached or did not answer.
+    template<typename Info, typename Request, typename Take>
+    bool collect(Request request, Take take);
     // The server's default sink and source names (empty when there is none), asked afresh: the
     // cached name may lag behind a change made a moment ago. With the lock held; none when the
     // server did not answer.
@@ -124,5 +129,28 @@ private:
     bool m_sinkSeen = false;
     std::map<ObserverId, std::function<void(const QString&)>> m_sinkObservers;
 };
+
+template<typename Info, typename Request, typename Take>
+bool PulseConnection::collect(Request request, Take take)
+{
+    if (!ensureConnected())
+        return false;
+    Lock lock(*this);
+    struct Query
+    {
+        PulseConnection* connection;
+        Take* take;
+    } query { this, &take };
+    void (*callback)(pa_context*, const Info*, int, void*)
+        = [](pa_context*, const Info* info, int eol, void* data) {
+              auto* query = static_cast<Query*>(data);
+              if (eol != 0 || !info) {
+                  query->connection->signal();
+                  return;
+              }
+              (*query->take)(*info);
+          };
+    return await(request(m_context, callback, &query));
+}
 
 } // namespace lumavert

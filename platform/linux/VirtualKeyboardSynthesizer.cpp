@@ -207,19 +207,15 @@ bool VirtualKeyboardSynthesizer::send(std::uint32_t code, bool down)
 
 bool VirtualKeyboardSynthesizer::keyDown(const Key& key, Modifiers modifiers)
 {
-    const auto codes = keyCodesOf(key, modifiers);
-    if (!codes)
-        return false;
-    std::lock_guard lock(m_mutex);
-    if (!ensureKeyboard())
-        return false;
-    for (std::uint32_t code : *codes)
-        if (!send(code, true))
-            return false;
-    return true;
+    return press(key, modifiers, true);
 }
 
 bool VirtualKeyboardSynthesizer::keyUp(const Key& key, Modifiers modifiers)
+{
+    return press(key, modifiers, false);
+}
+
+bool VirtualKeyboardSynthesizer::press(const Key& key, Modifiers modifiers, bool down)
 {
     const auto codes = keyCodesOf(key, modifiers);
     if (!codes)
@@ -227,10 +223,17 @@ bool VirtualKeyboardSynthesizer::keyUp(const Key& key, Modifiers modifiers)
     std::lock_guard lock(m_mutex);
     if (!ensureKeyboard())
         return false;
-    bool sent = true;
-    for (auto it = codes->rbegin(); it != codes->rend(); ++it)
-        sent &= send(*it, false);
-    return sent;
+    if (!down) {
+        // Every key goes up, the modifiers last, even after one failed: none stays held.
+        bool sent = true;
+        for (auto it = codes->rbegin(); it != codes->rend(); ++it)
+            sent &= send(*it, false);
+        return sent;
+    }
+    for (std::uint32_t code : *codes)
+        if (!send(code, true))
+            return false;
+    return true;
 }
 
 void VirtualKeyboardSynthesizer::releaseHeld()

@@ -47,6 +47,8 @@ private:
     // Under the mutex. Makes the keyboard on first use; false once the connection failed.
     bool ensureKeyboard();
     bool send(std::uint32_t code, bool down);
+    // The key with its modifiers pressed (modifiers first) or released (modifiers last).
+    bool press(const Key& key, Modifiers modifiers, bool down);
 
     std::mutex m_mutex;
     std::unique_ptr<Wayland> m_wl;

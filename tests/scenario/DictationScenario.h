@@ -9,11 +9,11 @@
 #include "tests/support/FakeInserter.h"
 #include "tests/support/FakeLiveSession.h"
 #include "tests/support/FakeTranscriptionService.h"
+#include "tests/support/PrivateDataFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,17 +30,11 @@ class DictationScenario : public ::testing::Test
 protected:
     class ScenarioServices;
 
-    DictationScenario()
-        : m_processDataHome(qgetenv("XDG_DATA_HOME"))
-    {
-    }
-
     void SetUp() override
     {
         // The process's data folder holds what earlier tests left: a dictation one kept for the
         // retry queue would be sent again by the next test's queue.
-        ASSERT_TRUE(m_dataHome.isValid());
-        qputenv("XDG_DATA_HOME", m_dataHome.filePath(QStringLiteral("data")).toUtf8());
+        ASSERT_TRUE(m_dataFolder.isValid());
         freshDefaults();
         transcription = std::make_shared<FakeTranscriptionService>();
         inserter = std::make_shared<FakeInserter>();
@@ -53,7 +47,6 @@ protected:
         settle();
         // Records still on their way land before the folder goes.
         SessionMetaWriter::shared().waitForIdle();
-        qputenv("XDG_DATA_HOME", m_processDataHome);
     }
 
     // Builds the coordinator over the fixture; tests change the fakes' scripts first. The
@@ -144,6 +137,8 @@ protected:
         return take;
     }
 
+    // First, so that it goes last.
+    PrivateDataFolder m_dataFolder;
     FakeClock clock;
     std::shared_ptr<FakeTranscriptionService> transcription;
     // A real upload service in place of the script, for tests that drive the real client.
@@ -326,10 +321,6 @@ protected:
         const decltype(DictationScenario::workspaceHints) m_workspaceHints;
         const decltype(DictationScenario::styleSample) m_styleSample;
     };
-
-private:
-    QByteArray m_processDataHome;
-    QTemporaryDir m_dataHome;
 };
 
 } // namespace lumavert::test

@@ -31,12 +31,8 @@ QString DesktopSetUp::missing(std::initializer_list<const char*> tools)
 }
 
 DesktopSetUp::DesktopSetUp()
-    : m_dataHome(qgetenv("XDG_DATA_HOME"))
-    , m_hadDataHome(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-    , m_gemini(std::make_unique<FakeGeminiServer>())
+    : m_gemini(std::make_unique<FakeGeminiServer>())
 {
-    // Sessions, history and keys of earlier tests stay out of this one.
-    qputenv("XDG_DATA_HOME", m_folder.filePath(QStringLiteral("data")).toUtf8());
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 }
 
@@ -46,10 +42,6 @@ DesktopSetUp::~DesktopSetUp()
         m_keepAlive.kill();
         m_keepAlive.waitForFinished(3000);
     }
-    if (m_hadDataHome)
-        qputenv("XDG_DATA_HOME", m_dataHome);
-    else
-        qunsetenv("XDG_DATA_HOME");
 }
 
 QString DesktopSetUp::endpoint() const

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "tests/support/FakeGeminiServer.h"
+#include "tests/support/PrivateDataFolder.h"
 
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <initializer_list>
 #include <memory>
@@ -24,7 +24,6 @@ public:
     static QString missing(std::initializer_list<const char*> tools = {});
 
     DesktopSetUp();
-    // Puts the data folder of the process back.
     ~DesktopSetUp();
     DesktopSetUp(const DesktopSetUp&) = delete;
     DesktopSetUp& operator=(const DesktopSetUp&) = delete;
@@ -44,9 +43,7 @@ public:
     bool play(const QString& file);
 
 private:
-    QTemporaryDir m_folder;
-    QByteArray m_dataHome;
-    bool m_hadDataHome;
+    PrivateDataFolder m_folder;
     std::unique_ptr<FakeGeminiServer> m_gemini;
     QProcess m_keepAlive;
     int m_speeches = 0;

@@ -43,10 +43,10 @@
 #include "tests/support/FakeCaptureEngine.h"
 #include "tests/support/FakeInserter.h"
 #include "tests/support/FakeTranscriptionService.h"
+#include "tests/support/PrivateDataFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -295,10 +295,8 @@ protected:
         inserter = std::make_shared<FakeInserter>();
         pill = std::make_shared<RecordingPill>();
         keys = std::make_shared<FakeKeyEvents>();
-        ASSERT_TRUE(folder.isValid());
         // Sessions of earlier tests would be recovered at launch.
-        m_dataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
+        ASSERT_TRUE(folder.isValid());
     }
 
     void TearDown() override
@@ -308,11 +306,9 @@ protected:
         if (musicQuieter)
             musicQuieter->waitForDone();
         GlobalShortcuts::install(previousShortcuts);
-        qputenv("XDG_DATA_HOME", m_dataHome);
         TalkKeyState::shared().setUnavailable(false);
     }
 
-    QByteArray m_dataHome;
     AppServices root;
     FakeNeighbours neighbours;
 
@@ -432,7 +428,7 @@ protected:
 
     DictationState::Kind state() const { return controller->coordinator().state().kind(); }
 
-    QTemporaryDir folder;
+    test::PrivateDataFolder folder;
     FakeClock clock;
     std::shared_ptr<FakeServices> services;
     std::shared_ptr<FakeInserter> inserter;

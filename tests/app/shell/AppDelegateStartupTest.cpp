@@ -25,11 +25,11 @@
 #include "tests/support/FakeInserter.h"
 #include "tests/support/FakeLiveSession.h"
 #include "tests/support/FakeTranscriptionService.h"
+#include "tests/support/PrivateDataFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QQuickWindow>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -80,15 +80,12 @@ protected:
     {
         test::freshDefaults();
         ASSERT_TRUE(folder.isValid());
-        m_dataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
     }
 
     void TearDown() override
     {
         delegate.reset();
         settle();
-        qputenv("XDG_DATA_HOME", m_dataHome);
     }
 
     void launch()
@@ -133,8 +130,7 @@ protected:
 
     static bool shown(QQuickWindow* window) { return window && window->isVisible(); }
 
-    QTemporaryDir folder;
-    QByteArray m_dataHome;
+    test::PrivateDataFolder folder;
     FakeClock clock;
     std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
     std::shared_ptr<test::FakeInserter> inserter = std::make_shared<test::FakeInserter>();

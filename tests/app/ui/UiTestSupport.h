@@ -31,6 +31,17 @@ inline LumavertThemeStore& sharedStore()
     return LumavertThemeStore::shared();
 }
 
+// The process's one theme store follows whichever desktop was installed when something first
+// asked for it, perhaps a whole application built by an earlier test: it is made over the fake
+// before any test runs, so that every view test can change the desktop it draws under.
+class FakeDesktopFirst final : public ::testing::Environment
+{
+public:
+    void SetUp() override { sharedStore(); }
+};
+inline ::testing::Environment* const fakeDesktopFirst
+    = ::testing::AddGlobalTestEnvironment(new FakeDesktopFirst);
+
 inline QmlHarness makeHarness(QSize size = QSize(640, 480))
 {
     sharedStore();
