@@ -4,6 +4,7 @@
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/PortalKeySynthesizer.h"
 
+#include "tests/platform/linux/ClipboardRoundTrip.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -24,31 +25,6 @@ using Item = Pasteboard::Item;
 
 const QString plainText = Pasteboard::plainTextType;
 const QString marker = QStringLiteral("org.nspasteboard.TransientType");
-
-TEST(DataControlPasteboardOffer, OneTypeIsOfferedAndItIsThePlainTextWhereThereIsSome)
-{
-    struct OfferCase
-    {
-        const char* name;
-        Item item;
-        std::optional<QString> offered;
-    };
-    const std::vector<OfferCase> cases {
-        { "UTF-8 text after a marker", { { marker, "" }, { plainText, "hi" } }, plainText },
-        { "plain text before UTF-8 text",
-            { { QStringLiteral("text/plain"), "a" }, { plainText, "b" } }, plainText },
-        { "plain text only",
-            { { QStringLiteral("text/html"), "<b>" }, { QStringLiteral("text/plain"), "b" } },
-            QStringLiteral("text/plain") },
-        { "no text", { { QStringLiteral("image/png"), "\x89PNG" } }, QStringLiteral("image/png") },
-        { "nothing", {}, std::nullopt },
-    };
-    for (const OfferCase& offerCase : cases) {
-        SCOPED_TRACE(offerCase.name);
-        const auto offered = DataControlPasteboard::offeredType(offerCase.item);
-        EXPECT_EQ(offered ? std::optional(offered->first) : std::nullopt, offerCase.offered);
-    }
-}
 
 TEST(DataControlPasteboardOffer, NoCompositorGivesNoPasteboard)
 {
@@ -162,12 +138,12 @@ protected:
     std::shared_ptr<DataControlPasteboard> board;
 };
 
-TEST_F(DataControlPasteboardTest, WhatIsWrittenReachesAnotherClientAsOneType)
+TEST_F(DataControlPasteboardTest, WhatIsWrittenReachesAnotherClientInEveryType)
 {
     const qint64 before = board->changeCount();
     board->writeItems({ { { marker, "" }, { plainText, "Hello from the pill" } } });
     EXPECT_EQ(board->changeCount(), before + 1);
-    EXPECT_EQ(types(), QStringList { plainText });
+    EXPECT_EQ(types(), (QStringList { marker, plainText }));
     EXPECT_EQ(run(QStringLiteral("wl-paste"), { QStringLiteral("--no-newline") }),
         QByteArray("Hello from the pill"));
     // What this process wrote, markers too, without a read through the compositor.
@@ -184,7 +160,7 @@ TEST_F(DataControlPasteboardTest, WhatIsWrittenReachesAnotherClientAsOneType)
     EXPECT_EQ(board->changeCount(), before + 2);
     EXPECT_EQ(board->items(), (std::vector<Item> { { { marker, "1" } } }));
     EXPECT_EQ(promisedReads, 0);
-    EXPECT_EQ(types(), QStringList { plainText });
+    EXPECT_EQ(types(), (QStringList { marker, plainText }));
     for (int read = 0; read < 2; ++read)
         EXPECT_EQ(QString::fromUtf8(run(QStringLiteral("wl-paste"), { QStringLiteral("-n") })),
             QStringLiteral("promised — ünïcode"));
@@ -202,7 +178,7 @@ TEST_F(DataControlPasteboardTest, WhatIsWrittenReachesAnotherClientAsOneType)
     EXPECT_TRUE(other->items().empty());
 }
 
-// The one type offered is one the toolkits' own pastes take; KWin hands it on to X11 windows.
+// The promised text is what the toolkits' own pastes take; KWin hands it on to X11 windows.
 TEST_F(DataControlPasteboardTest, QtAndGtkWindowsPasteThePromisedText)
 {
     const QString text = QStringLiteral("Dictated — and pasted");
@@ -249,6 +225,38 @@ TEST_F(DataControlPasteboardTest, AnotherClientsCopyIsOneChangeAndIsReadInAllIts
     EXPECT_EQ(board->changeCount(), before + 2);
     EXPECT_EQ(run(QStringLiteral("wl-paste"), { QStringLiteral("-n") }), QByteArray("ours again"));
     EXPECT_TRUE(test::spinUntil([&] { return copier.state() == QProcess::NotRunning; }));
+}
+
+// The user's rich copy, made by another client, is offered again whole once the paste is over,
+// and the toolkits paste its text; a password manager's copy is not touched.
+TEST_F(DataControlPasteboardTest, TheUsersCopyComesBackWholeAndASecretOneStays)
+{
+    const test::ClipboardTools tools = test::ClipboardTools::wayland(toolEnvironment());
+    const auto copied = [&](const test::Copier& copier, qint64 before) {
+        return copier.copied() && test::spinUntil([&] { return board->changeCount() != before; });
+    };
+    {
+        const qint64 before = board->changeCount();
+        test::Copier copier(QStringLiteral("wayland"), test::Copier::Kind::rich, toolEnvironment());
+        ASSERT_TRUE(copied(copier, before));
+        ASSERT_NO_FATAL_FAILURE(
+            test::expectEveryTypeBackAfterAPaste(board, tools, test::richCopy()));
+        for (const char* toolkit : { "qt", "gtk3", "qt-x11" }) {
+            SCOPED_TRACE(toolkit);
+            const QString output = QString::fromUtf8(run(QStringLiteral("/usr/bin/python3"),
+                { QStringLiteral(
+                      LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/wayland_paste.py"),
+                    QString::fromLatin1(toolkit) }));
+            EXPECT_TRUE(
+                output.split(QLatin1Char('\n')).contains(QStringLiteral("pasted rich words")))
+                << output.toStdString();
+        }
+    }
+    const qint64 before = board->changeCount();
+    test::Copier copier(QStringLiteral("wayland"), test::Copier::Kind::secret, toolEnvironment());
+    ASSERT_TRUE(copied(copier, before));
+    test::expectASecretCopyLeftAlone(board, tools);
+    EXPECT_FALSE(copier.taken()) << "the password manager lost its copy";
 }
 
 // The whole Wayland paste on KDE: the text offered through data control, Ctrl+V through the
