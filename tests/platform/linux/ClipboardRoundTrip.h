@@ -55,11 +55,14 @@ public:
             });
     }
 
-    QByteArray run(const QStringList& arguments) const
+    QByteArray run(const QStringList& arguments) const { return run(m_paste, arguments); }
+
+    // Another program run the same way, to its end.
+    QByteArray run(const QString& program, const QStringList& arguments) const
     {
         QProcess process;
         process.setProcessEnvironment(m_environment);
-        process.start(m_paste, arguments);
+        process.start(program, arguments);
         EXPECT_TRUE(process.waitForStarted());
         EXPECT_TRUE(spinUntil([&] { return process.state() == QProcess::NotRunning; }, 10000))
             << arguments.join(u' ').toStdString();

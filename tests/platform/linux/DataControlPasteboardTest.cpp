@@ -4,7 +4,6 @@
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/PortalKeySynthesizer.h"
 
-#include "tests/platform/linux/ClipboardRoundTrip.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -225,38 +224,6 @@ TEST_F(DataControlPasteboardTest, AnotherClientsCopyIsOneChangeAndIsReadInAllIts
     EXPECT_EQ(board->changeCount(), before + 2);
     EXPECT_EQ(run(QStringLiteral("wl-paste"), { QStringLiteral("-n") }), QByteArray("ours again"));
     EXPECT_TRUE(test::spinUntil([&] { return copier.state() == QProcess::NotRunning; }));
-}
-
-// The user's rich copy, made by another client, is offered again whole once the paste is over,
-// and the toolkits paste its text; a password manager's copy is not touched.
-TEST_F(DataControlPasteboardTest, TheUsersCopyComesBackWholeAndASecretOneStays)
-{
-    const test::ClipboardTools tools = test::ClipboardTools::wayland(toolEnvironment());
-    const auto copied = [&](const test::Copier& copier, qint64 before) {
-        return copier.copied() && test::spinUntil([&] { return board->changeCount() != before; });
-    };
-    {
-        const qint64 before = board->changeCount();
-        test::Copier copier(QStringLiteral("wayland"), test::Copier::Kind::rich, toolEnvironment());
-        ASSERT_TRUE(copied(copier, before));
-        ASSERT_NO_FATAL_FAILURE(
-            test::expectEveryTypeBackAfterAPaste(board, tools, test::richCopy()));
-        for (const char* toolkit : { "qt", "gtk3", "qt-x11" }) {
-            SCOPED_TRACE(toolkit);
-            const QString output = QString::fromUtf8(run(QStringLiteral("/usr/bin/python3"),
-                { QStringLiteral(
-                      LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/wayland_paste.py"),
-                    QString::fromLatin1(toolkit) }));
-            EXPECT_TRUE(
-                output.split(QLatin1Char('\n')).contains(QStringLiteral("pasted rich words")))
-                << output.toStdString();
-        }
-    }
-    const qint64 before = board->changeCount();
-    test::Copier copier(QStringLiteral("wayland"), test::Copier::Kind::secret, toolEnvironment());
-    ASSERT_TRUE(copied(copier, before));
-    test::expectASecretCopyLeftAlone(board, tools);
-    EXPECT_FALSE(copier.taken()) << "the password manager lost its copy";
 }
 
 // The whole Wayland paste on KDE: the text offered through data control, Ctrl+V through the

@@ -6,14 +6,15 @@
 namespace lumavert {
 namespace {
 
-// sway's clipboard (scripts/sway-session): another client's copy, rich or secret, around a
-// paste of ours.
-TEST(DataControlRestoreOnSway, TheUsersCopyComesBackWholeAndASecretOneStays)
+// The clipboard of a headless sway or KWin (scripts/sway-session, scripts/kwin-session): another
+// client's copy, rich or a password manager's, around a paste of ours.
+TEST(DataControlRestoreTest, TheUsersCopyComesBackWholeAndASecretOneStays)
 {
-    if (!qEnvironmentVariableIsSet("LUMAVERT_SWAY_SESSION"))
-        GTEST_SKIP() << "needs a headless sway session (scripts/sway-session)";
+    if (!qEnvironmentVariableIsSet("LUMAVERT_SWAY_SESSION")
+        && !qEnvironmentVariableIsSet("LUMAVERT_KWIN_SESSION"))
+        GTEST_SKIP() << "needs a headless sway or KWin session";
     std::shared_ptr<DataControlPasteboard> board = DataControlPasteboard::connect();
-    ASSERT_NE(board, nullptr) << "sway offers no data control";
+    ASSERT_NE(board, nullptr) << "the compositor offers no data control";
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const test::ClipboardTools tools = test::ClipboardTools::wayland(environment);
     const auto copied = [&](const test::Copier& copier, qint64 before) {
@@ -25,6 +26,17 @@ TEST(DataControlRestoreOnSway, TheUsersCopyComesBackWholeAndASecretOneStays)
         ASSERT_TRUE(copied(copier, before));
         ASSERT_NO_FATAL_FAILURE(
             test::expectEveryTypeBackAfterAPaste(board, tools, test::richCopy()));
+        // The toolkits' own pastes take the copy put back, native and under Xwayland.
+        for (const char* toolkit : { "qt", "gtk3", "qt-x11" }) {
+            SCOPED_TRACE(toolkit);
+            const QString output = QString::fromUtf8(tools.run(QStringLiteral("/usr/bin/python3"),
+                { QStringLiteral(
+                      LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/wayland_paste.py"),
+                    QString::fromLatin1(toolkit) }));
+            EXPECT_TRUE(
+                output.split(QLatin1Char('\n')).contains(QStringLiteral("pasted rich words")))
+                << output.toStdString();
+        }
     }
     const qint64 before = board->changeCount();
     test::Copier copier(QStringLiteral("wayland"), test::Copier::Kind::secret, environment);
