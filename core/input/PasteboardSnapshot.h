@@ -34,8 +34,7 @@ struct PasteboardSnapshot
     static PasteboardSnapshot take(
         Pasteboard& pasteboard, const std::optional<QString>& skippingItemsWith);
     // Replaces the content with the snapshot's items in one write; an empty snapshot leaves it
-    // empty. A
-    // concealed snapshot leaves the clipboard alone.
+    // empty, a concealed one leaves the clipboard alone.
     static void restore(Pasteboard& pasteboard, const PasteboardSnapshot& snapshot);
 };
 

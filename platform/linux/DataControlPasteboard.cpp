@@ -174,8 +174,8 @@ struct DataControlPasteboard::Wayland
             ours->produced = ours->produce();
             ours->known.emplace_back(plainTextType, *ours->produced);
         }
-        if (const auto data = ours->dataOf(asked))
-            writeAll(fd, *data);
+        if (const auto bytes = ours->dataOf(asked))
+            writeAll(fd, *bytes);
         else
             ::close(fd);
     }
