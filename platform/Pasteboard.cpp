@@ -24,6 +24,31 @@ SeamRegistry<Pasteboard>& registry()
 
 } // namespace
 
+std::vector<QStringList> Pasteboard::itemTypes()
+{
+    std::vector<QStringList> types;
+    for (const Item& item : items()) {
+        QStringList names;
+        for (const auto& entry : item)
+            names << entry.first;
+        types.push_back(std::move(names));
+    }
+    return types;
+}
+
+std::optional<QByteArray> Pasteboard::data(const QString& type)
+{
+    const auto all = items();
+    if (all.empty())
+        return std::nullopt;
+    std::optional<QByteArray> found;
+    for (const auto& [name, bytes] : all.front()) {
+        if (name == type)
+            found = bytes;
+    }
+    return found;
+}
+
 std::shared_ptr<Pasteboard> Pasteboard::current()
 {
     return registry().current();

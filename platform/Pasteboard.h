@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,8 +32,13 @@ public:
     // Grows with every change of the content, by this process or another.
     virtual qint64 changeCount() = 0;
     virtual std::vector<Item> items() = 0;
+    // The types of each item in their order, with no data read: a password manager's copy is
+    // told by its types before anything of it is taken.
+    virtual std::vector<QStringList> itemTypes();
+    // The first item's data of one type; nothing when it has none.
+    virtual std::optional<QByteArray> data(const QString& type);
     virtual void clearContents() = 0;
-    // Replaces the content.
+    // Replaces the content with every type of every item, as far as the backend keeps items.
     virtual void writeItems(const std::vector<Item>& items) = 0;
     // Replaces the content with one item that holds `markers` and plain text that is produced
     // only when someone reads it.

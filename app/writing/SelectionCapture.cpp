@@ -215,6 +215,9 @@ QCoro::Task<std::optional<QString>> SelectionCapture::copyThroughPasteboard(
         co_await clock.sleep(modifierWait);
 
     const PasteboardSnapshot saved = PasteboardSnapshot::take(*pasteboard, std::nullopt);
+    // Ctrl+C would drop a password manager's copy for good: it is never put back.
+    if (saved.concealed)
+        co_return std::nullopt;
     const qint64 before = pasteboard->changeCount();
     // The user may have switched windows while we waited: a copy there could take anything.
     const auto front = workspace->frontmostApplication();

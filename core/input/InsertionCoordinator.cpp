@@ -6,6 +6,7 @@
 #include "core/input/AppQuirks.h"
 #include "core/input/FocusTarget.h"
 #include "core/input/PasteKeys.h"
+#include "core/input/PasteboardSnapshot.h"
 
 namespace lumavert {
 
@@ -129,6 +130,12 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
         qCInfo(Log::insertion()).noquote() << "left the target during AX attempt — no blind paste";
         paster.copyOnly(text);
         co_return InsertionOutcome::frontmostChanged;
+    }
+    if (PasteboardSnapshot::holdsSecret(*services.pasteboard)) {
+        qCInfo(Log::insertion()).noquote()
+            << "the clipboard holds a password manager's copy — the text replaces it";
+        paster.copyOnly(text);
+        co_return InsertionOutcome::fellBackToClipboard;
     }
     const PasteShortcut shortcut = PasteKeys::of(context.targetAppBundleID, context.terminal);
     if (!co_await paster.paste(text, shortcut)) {

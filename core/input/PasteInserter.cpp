@@ -140,6 +140,12 @@ QCoro::Task<bool> PasteInserter::paste(QString text, Shortcut shortcut)
         qCInfo(Log::insertion()) << "the clipboard does not reach the target here — no paste";
         co_return false;
     }
+    // A paste would take the secret off the clipboard and put it back as a copy of ours,
+    // which clipboard histories keep.
+    if (PasteboardSnapshot::holdsSecret(*m_pasteboard)) {
+        qCInfo(Log::insertion()) << "the clipboard holds a password manager's copy — no paste";
+        co_return false;
+    }
     State& s = state();
     if (s.pendingRestore) {
         s.pendingRestore->cancel();

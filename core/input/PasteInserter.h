@@ -45,7 +45,8 @@ public:
         Clock& clock = Clock::system());
 
     // True when the paste keystroke was posted (not yet that the target read it); false without
-    // a keystroke where the clipboard does not reach the target.
+    // a keystroke, and the clipboard untouched, where it does not reach the target or holds a
+    // password manager's copy.
     QCoro::Task<bool> paste(QString text, Shortcut shortcut = Shortcut::standard);
     void copyOnly(const QString& text);
 

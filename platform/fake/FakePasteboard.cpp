@@ -4,7 +4,36 @@ namespace lumavert {
 
 std::vector<Pasteboard::Item> FakePasteboard::items()
 {
+    for (const Item& item : m_items)
+        for (const auto& entry : item)
+            m_typesRead << entry.first;
     return m_items;
+}
+
+std::vector<QStringList> FakePasteboard::itemTypes()
+{
+    std::vector<QStringList> types;
+    for (const Item& item : m_items) {
+        QStringList names;
+        for (const auto& entry : item)
+            names << entry.first;
+        types.push_back(std::move(names));
+    }
+    return types;
+}
+
+std::optional<QByteArray> FakePasteboard::data(const QString& type)
+{
+    if (m_items.empty())
+        return std::nullopt;
+    std::optional<QByteArray> found;
+    for (const auto& [name, bytes] : m_items.front()) {
+        if (name == type)
+            found = bytes;
+    }
+    if (found)
+        m_typesRead << type;
+    return found;
 }
 
 void FakePasteboard::clearContents()

@@ -15,6 +15,8 @@ class FakePasteboard final : public Pasteboard
 public:
     qint64 changeCount() override { return m_changeCount; }
     std::vector<Item> items() override;
+    std::vector<QStringList> itemTypes() override;
+    std::optional<QByteArray> data(const QString& type) override;
     void clearContents() override;
     void writeItems(const std::vector<Item>& items) override;
     void writePromised(const Item& markers, Provider provider) override;
@@ -40,6 +42,8 @@ public:
     std::optional<QString> readPlainText();
     // Another application replaces the content.
     void writeFromOtherApplication(const std::vector<Item>& items) { writeItems(items); }
+    // Every type whose data this process took, in order, since the last call.
+    QStringList takeTypesRead() { return std::exchange(m_typesRead, {}); }
     bool hasPendingPromise() const { return bool(m_provider); }
     // What a paste of the primary selection gets; nothing when none was offered.
     std::optional<QString> readPrimarySelection()
@@ -55,6 +59,7 @@ private:
     bool m_reachesOthers = true;
     bool m_tellsTypesAsked = false;
     std::function<void()> m_typesAsked;
+    QStringList m_typesRead;
 };
 
 } // namespace lumavert

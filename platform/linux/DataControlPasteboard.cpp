@@ -22,7 +22,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDataControl, "ai.lumavert.mac.insertion")
 
-const QString qtPlainText = QStringLiteral("text/plain");
 // A transfer that takes longer than this is given up on; a read of all of another client's
 // types shares one such time.
 constexpr int transferTimeoutMs = 1000;
@@ -72,12 +71,22 @@ struct DataControlPasteboard::Wayland
     struct Source
     {
         zwlr_data_control_source_v1* source = nullptr;
-        QString type;
-        // What this process wrote (for a promise: its markers, and the text once read).
+        // What this process wrote (for a promise: its markers, and the text once read); every
+        // type of it is offered.
         Item known;
+        // The promise's text, offered as plain text and made on the first read.
         std::function<QByteArray()> produce;
         std::optional<QByteArray> produced;
-        bool promised = false;
+
+        std::optional<QByteArray> dataOf(const QString& type) const
+        {
+            std::optional<QByteArray> found;
+            for (const auto& [name, bytes] : known) {
+                if (name == type)
+                    found = bytes;
+            }
+            return found;
+        }
     };
 
     // First, so that it goes last.
@@ -156,16 +165,19 @@ struct DataControlPasteboard::Wayland
     {
         auto* wl = static_cast<Wayland*>(data);
         Source* ours = wl->ours.get();
-        if (!ours || ours->source != source || QString::fromUtf8(type) != ours->type) {
+        const QString asked = QString::fromUtf8(type);
+        if (!ours || ours->source != source) {
             ::close(fd);
             return;
         }
-        if (!ours->produced) {
+        if (ours->produce && !ours->produced && asked == plainTextType) {
             ours->produced = ours->produce();
-            if (ours->promised)
-                ours->known.emplace_back(plainTextType, *ours->produced);
+            ours->known.emplace_back(plainTextType, *ours->produced);
         }
-        writeAll(fd, *ours->produced);
+        if (const auto bytes = ours->dataOf(asked))
+            writeAll(fd, *bytes);
+        else
+            ::close(fd);
     }
     static void cancelled(void* data, zwlr_data_control_source_v1* source)
     {
@@ -303,6 +315,36 @@ std::vector<Pasteboard::Item> DataControlPasteboard::items()
     return { item };
 }
 
+std::vector<QStringList> DataControlPasteboard::itemTypes()
+{
+    dispatch();
+    Wayland& wl = *m_wl;
+    if (wl.failed())
+        return {};
+    if (wl.ours) {
+        QStringList types;
+        for (const auto& entry : wl.ours->known)
+            types << entry.first;
+        return { types };
+    }
+    if (!wl.selection || wl.offers[wl.selection].isEmpty())
+        return {};
+    return { wl.offers[wl.selection] };
+}
+
+std::optional<QByteArray> DataControlPasteboard::data(const QString& type)
+{
+    dispatch();
+    Wayland& wl = *m_wl;
+    if (wl.failed())
+        return std::nullopt;
+    if (wl.ours)
+        return wl.ours->dataOf(type);
+    if (!wl.selection || !wl.offers[wl.selection].contains(type))
+        return std::nullopt;
+    return receive(type, QDeadlineTimer(transferTimeoutMs));
+}
+
 void DataControlPasteboard::clearContents()
 {
     Wayland& wl = *m_wl;
@@ -314,31 +356,24 @@ void DataControlPasteboard::clearContents()
     wl.dropOurs();
 }
 
-std::optional<std::pair<QString, QByteArray>> DataControlPasteboard::offeredType(const Item& item)
-{
-    for (const QString& wanted : { plainTextType, qtPlainText })
-        for (const auto& entry : item)
-            if (entry.first == wanted)
-                return entry;
-    if (item.empty())
-        return std::nullopt;
-    return item.front();
-}
-
-void DataControlPasteboard::own(
-    const QString& type, Item known, std::function<QByteArray()> produce, bool promised)
+void DataControlPasteboard::own(Item known, std::function<QByteArray()> produce)
 {
     Wayland& wl = *m_wl;
     if (wl.failed())
         return;
     auto source = std::make_unique<Wayland::Source>();
     source->source = zwlr_data_control_manager_v1_create_data_source(wl.manager);
-    source->type = type;
     source->known = std::move(known);
     source->produce = std::move(produce);
-    source->promised = promised;
     zwlr_data_control_source_v1_add_listener(source->source, &Wayland::sourceListener, &wl);
-    zwlr_data_control_source_v1_offer(source->source, type.toUtf8().constData());
+    QStringList offered;
+    for (const auto& entry : source->known)
+        offered << entry.first;
+    if (source->produce)
+        offered << plainTextType;
+    offered.removeDuplicates();
+    for (const QString& type : offered)
+        zwlr_data_control_source_v1_offer(source->source, type.toUtf8().constData());
     zwlr_data_control_device_v1_set_selection(wl.device, source->source);
     // The old source goes without a cancel: this write is the change, counted once.
     wl.dropOurs();
@@ -349,21 +384,23 @@ void DataControlPasteboard::own(
 
 void DataControlPasteboard::writeItems(const std::vector<Item>& items)
 {
-    const auto offered = items.empty() ? std::nullopt : offeredType(items.front());
-    if (!offered) {
+    if (items.empty() || items.front().empty()) {
         clearContents();
         return;
     }
-    own(
-        offered->first, items.front(), [data = offered->second] { return data; }, false);
+    own(items.front(), nullptr);
 }
 
 void DataControlPasteboard::writePromised(const Item& markers, Provider provider)
 {
-    own(
-        plainTextType, markers,
-        [provider = std::move(provider)] { return provider ? provider().toUtf8() : QByteArray(); },
-        true);
+    // The promise's plain text is produced on a read; a marker of that type would stand in.
+    Item kept;
+    for (const auto& entry : markers) {
+        if (entry.first != plainTextType)
+            kept.push_back(entry);
+    }
+    own(std::move(kept),
+        [provider = std::move(provider)] { return provider ? provider().toUtf8() : QByteArray(); });
 }
 
 } // namespace lumavert

@@ -16,9 +16,9 @@ namespace lumavert {
 
 // The clipboard of a Wayland session through the compositor's data-control protocol, on a
 // Wayland connection of its own: it sets and reads the clipboard with no window and no focus,
-// which Qt's clipboard cannot do there. Each offer carries one type (KWin 5.27 garbles an offer
-// of several): the plain text where the item has it. The change count grows with every write here
-// and whenever another client sets the clipboard. Main thread only.
+// which Qt's clipboard cannot do there. An offer carries every type of the item written; a
+// promise, its markers and the plain text made on the first read. The change count grows with every
+// write here and whenever another client sets the clipboard. Main thread only.
 class DataControlPasteboard final : public QObject, public Pasteboard
 {
     Q_OBJECT
@@ -30,15 +30,13 @@ public:
 
     qint64 changeCount() override;
     std::vector<Item> items() override;
+    std::vector<QStringList> itemTypes() override;
+    std::optional<QByteArray> data(const QString& type) override;
     void clearContents() override;
     void writeItems(const std::vector<Item>& items) override;
     void writePromised(const Item& markers, Provider provider) override;
     // Until the compositor ends the connection (its session is over).
     bool reachesOtherApplications() const override;
-
-    // The one type an offer of `item` carries: the UTF-8 plain text, else plain text, else the
-    // first type.
-    static std::optional<std::pair<QString, QByteArray>> offeredType(const Item& item);
 
     struct Wayland;
 
@@ -46,9 +44,9 @@ private:
     DataControlPasteboard();
 
     void dispatch();
-    // Takes the clipboard with a new source offering `type`; its data comes from `produce`, on
-    // the first read (a promise's text joins what items() reports then).
-    void own(const QString& type, Item known, std::function<QByteArray()> produce, bool promised);
+    // Takes the clipboard with a new source offering every type of `known`, and plain text
+    // from `produce` when set, made on the first read (it joins what items() reports then).
+    void own(Item known, std::function<QByteArray()> produce);
     // Selection events that arrive meanwhile are our own.
     void settle();
     std::optional<QByteArray> receive(const QString& type, const QDeadlineTimer& deadline);

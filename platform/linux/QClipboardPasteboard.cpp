@@ -233,6 +233,43 @@ std::vector<Pasteboard::Item> QClipboardPasteboard::items()
     return { item };
 }
 
+std::vector<QStringList> QClipboardPasteboard::itemTypes()
+{
+    QClipboard* board = clipboard();
+    if (!board)
+        return {};
+    noteExternalChange();
+    QStringList types;
+    if (const auto* promised = dynamic_cast<const PromisedMimeData*>(m_ours.data())) {
+        for (const auto& entry : promised->known())
+            types << entry.first;
+    } else if (const QMimeData* data = board->mimeData(QClipboard::Clipboard)) {
+        for (const QString& type : data->formats()) {
+            if (!isPseudoType(type))
+                types << type;
+        }
+    }
+    types.removeDuplicates();
+    if (types.isEmpty())
+        return {};
+    return { types };
+}
+
+std::optional<QByteArray> QClipboardPasteboard::data(const QString& type)
+{
+    QClipboard* board = clipboard();
+    if (!board)
+        return std::nullopt;
+    noteExternalChange();
+    // Ours: what it holds so far, without making the promised text.
+    if (dynamic_cast<const PromisedMimeData*>(m_ours.data()))
+        return Pasteboard::data(type);
+    const QMimeData* data = board->mimeData(QClipboard::Clipboard);
+    if (!data || isPseudoType(type) || !data->formats().contains(type))
+        return std::nullopt;
+    return data->data(type);
+}
+
 void QClipboardPasteboard::clearContents()
 {
     m_writing = true;

@@ -25,6 +25,8 @@ public:
 
     qint64 changeCount() override;
     std::vector<Item> items() override;
+    std::vector<QStringList> itemTypes() override;
+    std::optional<QByteArray> data(const QString& type) override;
     void clearContents() override;
     void writeItems(const std::vector<Item>& items) override;
     void writePromised(const Item& markers, Provider provider) override;

@@ -386,6 +386,21 @@ TEST_F(SelectionCopyTest, anEditorsCopyOfNoSelectionIsNotASelection)
     EXPECT_EQ(pasteboard->readPlainText(), userClip);
 }
 
+// Ctrl+C would take a password manager's copy away for good: nothing of it is read or replaced.
+TEST_F(SelectionCopyTest, aPasswordManagersCopyIsNotCopiedOver)
+{
+    const Pasteboard::Item secret { { Pasteboard::plainTextType, "hunter2" },
+        { QStringLiteral("x-kde-passwordManagerHint"), "secret" } };
+    pasteboard->writeFromOtherApplication({ secret });
+    pasteboard->takeTypesRead();
+    const qint64 changes = pasteboard->changeCount();
+    EXPECT_EQ(run(reader().copyThroughPasteboard(editorPID, clock)),
+        std::optional<std::optional<QString>>(std::optional<QString>()));
+    EXPECT_EQ(copyPresses(), 0);
+    EXPECT_EQ(pasteboard->changeCount(), changes);
+    EXPECT_FALSE(pasteboard->takeTypesRead().contains(Pasteboard::plainTextType));
+}
+
 TEST_F(SelectionCopyTest, failedKeysLeaveTheClipboardUntouched)
 {
     keys->setFailing(true);

@@ -45,6 +45,12 @@ void focusOther(InsertionFixture& f)
     f.accessibility->setFocused(f.otherField);
 }
 
+std::vector<Pasteboard::Item> secretCopy()
+{
+    return { { { Pasteboard::plainTextType, "hunter2" },
+        { QStringLiteral("x-kde-passwordManagerHint"), "secret" } } };
+}
+
 const Case cases[] = {
     { "landsThroughAccessibility", {}, Outcome::inserted, "Hello world", "user text",
         std::nullopt },
@@ -109,6 +115,17 @@ const Case cases[] = {
         [](auto& f, auto&) {
             targetField(f).settable = false;
             f.pasteboard->setReachesOtherApplications(false);
+        },
+        Outcome::fellBackToClipboard, "Hello ", "world", std::nullopt },
+    // A password manager's copy is never taken off the clipboard for a paste; accessibility
+    // still lands, and otherwise the text is copied over it.
+    { "passwordManagersCopyStaysWhenAccessibilityLands",
+        [](auto& f, auto&) { f.pasteboard->writeFromOtherApplication(secretCopy()); },
+        Outcome::inserted, "Hello world", "hunter2", std::nullopt },
+    { "passwordManagersCopyIsNoPaste",
+        [](auto& f, auto&) {
+            targetField(f).settable = false;
+            f.pasteboard->writeFromOtherApplication(secretCopy());
         },
         Outcome::fellBackToClipboard, "Hello ", "world", std::nullopt },
     { "leftDuringAccessibilityAttemptIsCopied",

@@ -110,6 +110,57 @@ TEST_F(PasteInserterTest, everyItemAndTypeComesBack)
     EXPECT_EQ(before.items.size(), 2u);
 }
 
+// A copy marked secret is not read, not replaced and never comes back as a copy of ours; the
+// same copy without the mark is pasted over and put back whole.
+TEST_F(PasteInserterTest, aPasswordManagersCopyIsLeftWhereItIs)
+{
+    const QString hint = PasteboardSnapshot::passwordManagerHint;
+    const QString html = QStringLiteral("text/html");
+    struct SecretCase
+    {
+        const char* name;
+        Pasteboard::Item item;
+        bool secret;
+    };
+    const std::vector<SecretCase> cases {
+        { "the hint", { { Pasteboard::plainTextType, "hunter2" }, { hint, "secret" } }, true },
+        { "the hint with a line break", { { hint, "secret\n" }, { html, "<i>pw</i>" } }, true },
+        { "a concealed type",
+            { { Pasteboard::plainTextType, "hunter2" },
+                { QStringLiteral("org.nspasteboard.ConcealedType"), "" } },
+            true },
+        { "a hint that is no secret", { { Pasteboard::plainTextType, "pw" }, { hint, "public" } },
+            false },
+        { "no mark", { { Pasteboard::plainTextType, "pw" }, { html, "<i>pw</i>" } }, false },
+    };
+    for (const SecretCase& secretCase : cases) {
+        SCOPED_TRACE(secretCase.name);
+        PasteInserter::resetState();
+        pasteboard->writeFromOtherApplication({ secretCase.item });
+        pasteboard->takeTypesRead();
+        const qint64 before = pasteboard->changeCount();
+        const size_t postedBefore = keys->posted().size();
+
+        EXPECT_EQ(drive(paster.paste(QStringLiteral("dictated"))), !secretCase.secret);
+        if (secretCase.secret) {
+            EXPECT_EQ(pasteboard->changeCount(), before);
+            EXPECT_EQ(keys->posted().size(), postedBefore);
+            const QStringList read = pasteboard->takeTypesRead();
+            EXPECT_TRUE(read.isEmpty() || read == QStringList { hint })
+                << read.join(u',').toStdString();
+            EXPECT_TRUE(PasteboardSnapshot::take(*pasteboard, std::nullopt).concealed);
+        } else {
+            EXPECT_EQ(pasteboard->readPlainText(), QStringLiteral("dictated"));
+            settle(1100ms);
+        }
+        // The order of types within an item is not kept.
+        const auto items = pasteboard->items();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ((std::map<QString, QByteArray>(items[0].begin(), items[0].end())),
+            (std::map<QString, QByteArray>(secretCase.item.begin(), secretCase.item.end())));
+    }
+}
+
 // A slow target that reads after the usual delay still gets the dictation, not the user's
 // old clipboard; one that never reads loses it once the grace is over.
 TEST_F(PasteInserterTest, restoreWaitsForASlowTargetsRead)

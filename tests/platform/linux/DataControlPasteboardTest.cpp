@@ -25,31 +25,6 @@ using Item = Pasteboard::Item;
 const QString plainText = Pasteboard::plainTextType;
 const QString marker = QStringLiteral("org.nspasteboard.TransientType");
 
-TEST(DataControlPasteboardOffer, OneTypeIsOfferedAndItIsThePlainTextWhereThereIsSome)
-{
-    struct OfferCase
-    {
-        const char* name;
-        Item item;
-        std::optional<QString> offered;
-    };
-    const std::vector<OfferCase> cases {
-        { "UTF-8 text after a marker", { { marker, "" }, { plainText, "hi" } }, plainText },
-        { "plain text before UTF-8 text",
-            { { QStringLiteral("text/plain"), "a" }, { plainText, "b" } }, plainText },
-        { "plain text only",
-            { { QStringLiteral("text/html"), "<b>" }, { QStringLiteral("text/plain"), "b" } },
-            QStringLiteral("text/plain") },
-        { "no text", { { QStringLiteral("image/png"), "\x89PNG" } }, QStringLiteral("image/png") },
-        { "nothing", {}, std::nullopt },
-    };
-    for (const OfferCase& offerCase : cases) {
-        SCOPED_TRACE(offerCase.name);
-        const auto offered = DataControlPasteboard::offeredType(offerCase.item);
-        EXPECT_EQ(offered ? std::optional(offered->first) : std::nullopt, offerCase.offered);
-    }
-}
-
 TEST(DataControlPasteboardOffer, NoCompositorGivesNoPasteboard)
 {
     EXPECT_EQ(DataControlPasteboard::connect("lumavert-no-such-compositor"), nullptr);
@@ -162,12 +137,12 @@ protected:
     std::shared_ptr<DataControlPasteboard> board;
 };
 
-TEST_F(DataControlPasteboardTest, WhatIsWrittenReachesAnotherClientAsOneType)
+TEST_F(DataControlPasteboardTest, WhatIsWrittenReachesAnotherClientInEveryType)
 {
     const qint64 before = board->changeCount();
     board->writeItems({ { { marker, "" }, { plainText, "Hello from the pill" } } });
     EXPECT_EQ(board->changeCount(), before + 1);
-    EXPECT_EQ(types(), QStringList { plainText });
+    EXPECT_EQ(types(), (QStringList { marker, plainText }));
     EXPECT_EQ(run(QStringLiteral("wl-paste"), { QStringLiteral("--no-newline") }),
         QByteArray("Hello from the pill"));
     // What this process wrote, markers too, without a read through the compositor.
@@ -184,7 +159,7 @@ TEST_F(DataControlPasteboardTest, WhatIsWrittenReachesAnotherClientAsOneType)
     EXPECT_EQ(board->changeCount(), before + 2);
     EXPECT_EQ(board->items(), (std::vector<Item> { { { marker, "1" } } }));
     EXPECT_EQ(promisedReads, 0);
-    EXPECT_EQ(types(), QStringList { plainText });
+    EXPECT_EQ(types(), (QStringList { marker, plainText }));
     for (int read = 0; read < 2; ++read)
         EXPECT_EQ(QString::fromUtf8(run(QStringLiteral("wl-paste"), { QStringLiteral("-n") })),
             QStringLiteral("promised — ünïcode"));
@@ -202,7 +177,7 @@ TEST_F(DataControlPasteboardTest, WhatIsWrittenReachesAnotherClientAsOneType)
     EXPECT_TRUE(other->items().empty());
 }
 
-// The one type offered is one the toolkits' own pastes take; KWin hands it on to X11 windows.
+// The promised text is what the toolkits' own pastes take; KWin hands it on to X11 windows.
 TEST_F(DataControlPasteboardTest, QtAndGtkWindowsPasteThePromisedText)
 {
     const QString text = QStringLiteral("Dictated — and pasted");

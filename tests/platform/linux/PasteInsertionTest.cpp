@@ -5,6 +5,7 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/XTestKeySynthesizer.h"
+#include "tests/platform/linux/ClipboardRoundTrip.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/TestSupport.h"
 
@@ -267,6 +268,31 @@ TEST_F(PasteInsertionTest, backToBackPastesRestoreTheUserClipboard)
 
     clock.advance(PasteInserter::restoreDelay);
     EXPECT_EQ(field->askServingEvents(QStringLiteral("clip")), QStringLiteral("kept words"));
+}
+
+// Another X client's rich copy comes back in every type after a paste; a password manager's is
+// left with its owner.
+TEST(X11ClipboardRestoreTest, theUsersCopyComesBackWholeAndASecretOneStays)
+{
+    if (!hasDesktopSession())
+        GTEST_SKIP() << "needs DISPLAY and a session bus (scripts/desktop-session)";
+    const auto board = std::make_shared<QClipboardPasteboard>();
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const ClipboardTools tools = ClipboardTools::x11(environment);
+    const auto copied = [&](const Copier& copier, qint64 before) {
+        return copier.copied() && spinUntil([&] { return board->changeCount() != before; });
+    };
+    {
+        const qint64 before = board->changeCount();
+        Copier copier(QStringLiteral("x11"), Copier::Kind::rich, environment);
+        ASSERT_TRUE(copied(copier, before));
+        ASSERT_NO_FATAL_FAILURE(expectEveryTypeBackAfterAPaste(board, tools, richCopy()));
+    }
+    const qint64 before = board->changeCount();
+    Copier copier(QStringLiteral("x11"), Copier::Kind::secret, environment);
+    ASSERT_TRUE(copied(copier, before));
+    expectASecretCopyLeftAlone(board, tools);
+    EXPECT_FALSE(copier.taken()) << "the password manager lost its copy";
 }
 
 // A real terminal whose shell takes exactly the bytes of one paste into a file, without echo or
