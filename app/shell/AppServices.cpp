@@ -67,6 +67,7 @@
 #include "platform/DesktopAppearance.h"
 #include "platform/GlobalShortcuts.h"
 #include "platform/InstalledApplications.h"
+#include "platform/KeyboardGrab.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/LoginItem.h"
 #include "platform/MediaPlayer.h"
@@ -114,6 +115,7 @@
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/SilentAnnouncer.h"
 #include "platform/linux/TesseractTextRecognizer.h"
+#include "platform/linux/X11KeyboardGrab.h"
 #include "platform/linux/X11WindowMover.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
@@ -317,9 +319,13 @@ void AppServices::installBackends()
     Workspace::install(WaylandBackends::workspace());
     // Before anything reads the talk key: a stored key this desktop can't hear is replaced.
     setTalkKeySource(WaylandBackends::talkKeySource());
-    // Wayland lets no application move another's window: the seam's default refuses.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    // Wayland lets no application move another's window, nor tells one of another's keyboard
+    // grab: the seams' defaults refuse and see none.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         WindowMover::install(std::make_shared<X11WindowMover>());
+        // What the desktop has of secure keyboard entry.
+        KeyboardGrab::install(std::make_shared<X11KeyboardGrab>());
+    }
     TextSelection::install(std::make_shared<AtspiTextSelection>(Workspace::current()));
     Pasteboard::install(WaylandBackends::pasteboard());
     PowerState::install(std::make_shared<DBusPowerState>());
