@@ -33,6 +33,7 @@
 #include "app/meetings/MyNotesDocuments.h"
 #include "app/meetings/NotepadSummaryModel.h"
 #include "app/meetings/NotepadTranscriptModel.h"
+#include "app/meetings/SpeechHeard.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/PillNews.h"
@@ -78,6 +79,7 @@
 #include "platform/ProcessAudio.h"
 #include "platform/ScreenGrab.h"
 #include "platform/SecretStore.h"
+#include "platform/SpeechClassifier.h"
 #include "platform/SpellChecker.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/TextRecognizer.h"
@@ -114,6 +116,7 @@
 #include "platform/linux/QtMediaPlayer.h"
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/SilentAnnouncer.h"
+#include "platform/linux/SphinxSpeechClassifier.h"
 #include "platform/linux/TesseractTextRecognizer.h"
 #include "platform/linux/X11KeyboardGrab.h"
 #include "platform/linux/X11WindowMover.h"
@@ -163,6 +166,11 @@ public:
     QCoro::Task<std::optional<OnDeviceTranscript>> transcribeOnDevice(QString audioPath) override
     {
         return OnDeviceSpeech::shared().transcribe(std::move(audioPath));
+    }
+    bool detectsSpeech() const override { return true; }
+    QCoro::Task<std::optional<double>> speechLikelihood(QString audioPath) override
+    {
+        return SpeechHeard::likelihood(std::move(audioPath));
     }
 
 private:
@@ -334,6 +342,8 @@ void AppServices::installBackends()
     NotesHeadings::setLanguageDetector(
         AudioImport::languageDetector(LanguageIdentifier::current()));
     OnDeviceRecognizer::install(std::make_shared<PocketsphinxRecognizer>());
+    // Whether a dictation holds speech at all, before it is sent.
+    SpeechClassifier::install(std::make_shared<SphinxSpeechClassifier>());
     AccessibilityReader::install(std::make_shared<AtspiAccessibilityReader>());
     AccessibilitySwitch::install(std::make_shared<DBusAccessibilitySwitch>());
     SpellChecker::install(std::make_shared<EnchantSpellChecker>());

@@ -265,6 +265,45 @@ tl::expected<qint64, QString> PcmAudioFile::read(qint16* out, qint64 maxFrames)
     return frames;
 }
 
+tl::expected<std::vector<qint16>, QString> PcmAudioFile::readMono(const QString& path, double rate)
+{
+    auto file = PcmAudioFile::open(path);
+    if (!file)
+        return tl::unexpected(file.error());
+    const int channels = std::max(1, file->channels());
+    std::vector<qint16> block(std::size_t(4096 * channels));
+    std::vector<float> mono;
+    mono.reserve(std::size_t(std::max<qint64>(0, file->length())));
+    while (true) {
+        const auto frames = file->read(block.data(), 4096);
+        if (!frames)
+            return tl::unexpected(frames.error());
+        if (*frames == 0)
+            break;
+        for (qint64 frame = 0; frame < *frames; ++frame) {
+            float sum = 0;
+            for (int channel = 0; channel < channels; ++channel)
+                sum += block[std::size_t(frame * channels + channel)];
+            mono.push_back(sum / float(channels));
+        }
+    }
+    const double fileRate = file->sampleRate();
+    std::vector<qint16> speech;
+    if (fileRate <= 0 || rate <= 0 || mono.empty())
+        return speech;
+    const double step = fileRate / rate;
+    const auto count = std::size_t(double(mono.size() - 1) / step) + 1;
+    speech.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double position = double(i) * step;
+        const auto index = std::min(mono.size() - 1, std::size_t(position));
+        const float next = mono[std::min(mono.size() - 1, index + 1)];
+        const double value = mono[index] + (next - mono[index]) * (position - double(index));
+        speech.push_back(qint16(std::clamp(std::lround(value), -32768L, 32767L)));
+    }
+    return speech;
+}
+
 tl::expected<void, QString> PcmAudioFile::writeCaf(
     const QString& path, double sampleRate, int channels, std::span<const qint16> samples)
 {
