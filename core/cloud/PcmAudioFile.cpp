@@ -271,9 +271,20 @@ tl::expected<std::vector<qint16>, QString> PcmAudioFile::readMono(const QString&
     if (!file)
         return tl::unexpected(file.error());
     const int channels = std::max(1, file->channels());
+    const double fileRate = file->sampleRate();
+    std::vector<qint16> speech;
+    if (fileRate <= 0 || rate <= 0)
+        return speech;
+    const double step = fileRate / rate;
+    speech.reserve(std::size_t(double(std::max<qint64>(0, file->length())) / step) + 1);
+    auto put = [&speech](double value) {
+        speech.push_back(qint16(std::clamp(std::lround(value), -32768L, 32767L)));
+    };
+    // Resampled as it is read: a long take is never held whole at its own rate.
     std::vector<qint16> block(std::size_t(4096 * channels));
-    std::vector<float> mono;
-    mono.reserve(std::size_t(std::max<qint64>(0, file->length())));
+    double position = 0;
+    qint64 index = -1;
+    float previous = 0;
     while (true) {
         const auto frames = file->read(block.data(), 4096);
         if (!frames)
@@ -284,23 +295,16 @@ tl::expected<std::vector<qint16>, QString> PcmAudioFile::readMono(const QString&
             float sum = 0;
             for (int channel = 0; channel < channels; ++channel)
                 sum += block[std::size_t(frame * channels + channel)];
-            mono.push_back(sum / float(channels));
+            const float sample = sum / float(channels);
+            ++index;
+            // Every point between the previous frame and this one.
+            for (; index > 0 && position < double(index); position = double(speech.size()) * step)
+                put(previous + (sample - previous) * (position - double(index - 1)));
+            previous = sample;
         }
     }
-    const double fileRate = file->sampleRate();
-    std::vector<qint16> speech;
-    if (fileRate <= 0 || rate <= 0 || mono.empty())
-        return speech;
-    const double step = fileRate / rate;
-    const auto count = std::size_t(double(mono.size() - 1) / step) + 1;
-    speech.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const double position = double(i) * step;
-        const auto index = std::min(mono.size() - 1, std::size_t(position));
-        const float next = mono[std::min(mono.size() - 1, index + 1)];
-        const double value = mono[index] + (next - mono[index]) * (position - double(index));
-        speech.push_back(qint16(std::clamp(std::lround(value), -32768L, 32767L)));
-    }
+    if (index >= 0 && position <= double(index))
+        put(previous);
     return speech;
 }
 
