@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 
