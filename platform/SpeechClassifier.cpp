@@ -8,7 +8,8 @@ namespace {
 class NoClassifier final : public SpeechClassifier
 {
 public:
-    std::optional<std::vector<std::optional<double>>> speechWindows(const QString&) const override
+    std::optional<std::vector<std::optional<double>>> speechWindows(
+        std::span<const qint16>) const override
     {
         return std::nullopt;
     }

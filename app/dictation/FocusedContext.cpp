@@ -11,6 +11,7 @@
 #include "core/input/AccessibleTextInserter.h"
 #include "core/input/AppQuirks.h"
 #include "core/input/FocusTarget.h"
+#include "core/input/SecureInput.h"
 
 #include <QCoreApplication>
 
@@ -41,6 +42,11 @@ FocusedContext::FocusedContext(std::shared_ptr<Accessibility> accessibility,
     , m_workspace(std::move(workspace))
     , m_ownPID(ownPID)
 {
+}
+
+bool FocusedContext::secureInputActive()
+{
+    return SecureInput::isActive();
 }
 
 DictationContext FocusedContext::context()

@@ -47,6 +47,7 @@ public:
     static constexpr Accessibility::Timeout selectionTimeout { 300 };
 
     DictationContext context() override;
+    bool secureInputActive() override;
     // The focused field's selection when it can be replaced; remembered for the undo.
     std::optional<QString> selectedText() override;
     const std::optional<Selection>& otherAppSelection() const { return m_otherAppSelection; }

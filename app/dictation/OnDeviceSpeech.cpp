@@ -21,47 +21,6 @@ namespace {
 const QString kPreparedAt = QStringLiteral("offlineSpeechPreparedAt");
 const QString kReservedLocale = QStringLiteral("offlineSpeechReservedLocale");
 
-// The recording as 16 kHz mono: channels averaged, other rates interpolated.
-tl::expected<std::vector<qint16>, QString> readSpeech(const QString& path)
-{
-    auto file = PcmAudioFile::open(path);
-    if (!file)
-        return tl::unexpected(file.error());
-    const int channels = std::max(1, file->channels());
-    std::vector<qint16> block(std::size_t(4096 * channels));
-    std::vector<float> mono;
-    mono.reserve(std::size_t(std::max<qint64>(0, file->length())));
-    while (true) {
-        const auto frames = file->read(block.data(), 4096);
-        if (!frames)
-            return tl::unexpected(frames.error());
-        if (*frames == 0)
-            break;
-        for (qint64 frame = 0; frame < *frames; ++frame) {
-            float sum = 0;
-            for (int channel = 0; channel < channels; ++channel)
-                sum += block[std::size_t(frame * channels + channel)];
-            mono.push_back(sum / float(channels));
-        }
-    }
-    const double rate = file->sampleRate();
-    std::vector<qint16> speech;
-    if (rate <= 0 || mono.empty())
-        return speech;
-    // Recordings are made at the recognizer's rate; imported ones are interpolated.
-    const double step = rate / OnDeviceRecognizer::sampleRate;
-    const auto count = std::size_t(double(mono.size() - 1) / step) + 1;
-    speech.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const double position = double(i) * step;
-        const auto index = std::min(mono.size() - 1, std::size_t(position));
-        const float next = mono[std::min(mono.size() - 1, index + 1)];
-        const double value = mono[index] + (next - mono[index]) * (position - double(index));
-        speech.push_back(qint16(std::clamp(std::lround(value), -32768L, 32767L)));
-    }
-    return speech;
-}
-
 std::optional<QString> languageOf(const QString& text)
 {
     const auto hypotheses = LanguageIdentifier::current()->hypotheses(text, 1);
@@ -163,7 +122,7 @@ QCoro::Task<std::optional<OnDeviceTranscript>> OnDeviceSpeech::transcribeFile(
     auto recognizer = m_recognizer;
     auto working = runInPool(
         [recognizer, audioPath, locale, cancel]() -> tl::expected<QStringList, QString> {
-            const auto speech = readSpeech(audioPath);
+            const auto speech = PcmAudioFile::readMono(audioPath, OnDeviceRecognizer::sampleRate);
             if (!speech)
                 return tl::unexpected(speech.error());
             return recognizer->recognize(locale, *speech, cancel);

@@ -1,6 +1,7 @@
 #include "app/meetings/SpeechHeard.h"
 
 #include "core/base/HandOver.h"
+#include "core/cloud/PcmAudioFile.h"
 #include "platform/SpeechClassifier.h"
 
 #include <qcoro/qcorofuture.h>
@@ -11,7 +12,10 @@ namespace lumavert::SpeechHeard {
 
 std::optional<double> highestConfidence(const SpeechClassifier& classifier, const QString& path)
 {
-    const auto windows = classifier.speechWindows(path);
+    const auto samples = PcmAudioFile::readMono(path, SpeechClassifier::sampleRate);
+    if (!samples)
+        return std::nullopt;
+    const auto windows = classifier.speechWindows(*samples);
     if (!windows || windows->empty())
         return std::nullopt;
     double highest = 0;

@@ -33,6 +33,7 @@
 #include "app/meetings/MyNotesDocuments.h"
 #include "app/meetings/NotepadSummaryModel.h"
 #include "app/meetings/NotepadTranscriptModel.h"
+#include "app/meetings/SpeechHeard.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/PillNews.h"
@@ -67,6 +68,7 @@
 #include "platform/DesktopAppearance.h"
 #include "platform/GlobalShortcuts.h"
 #include "platform/InstalledApplications.h"
+#include "platform/KeyboardGrab.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/LoginItem.h"
 #include "platform/MediaPlayer.h"
@@ -77,6 +79,7 @@
 #include "platform/ProcessAudio.h"
 #include "platform/ScreenGrab.h"
 #include "platform/SecretStore.h"
+#include "platform/SpeechClassifier.h"
 #include "platform/SpellChecker.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/TextRecognizer.h"
@@ -113,7 +116,9 @@
 #include "platform/linux/QtMediaPlayer.h"
 #include "platform/linux/QtNetworkMonitor.h"
 #include "platform/linux/SilentAnnouncer.h"
+#include "platform/linux/SphinxSpeechClassifier.h"
 #include "platform/linux/TesseractTextRecognizer.h"
+#include "platform/linux/X11KeyboardGrab.h"
 #include "platform/linux/X11WindowMover.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
@@ -161,6 +166,11 @@ public:
     QCoro::Task<std::optional<OnDeviceTranscript>> transcribeOnDevice(QString audioPath) override
     {
         return OnDeviceSpeech::shared().transcribe(std::move(audioPath));
+    }
+    bool detectsSpeech() const override { return true; }
+    QCoro::Task<std::optional<double>> speechLikelihood(QString audioPath) override
+    {
+        return SpeechHeard::likelihood(std::move(audioPath));
     }
 
 private:
@@ -317,9 +327,13 @@ void AppServices::installBackends()
     Workspace::install(WaylandBackends::workspace());
     // Before anything reads the talk key: a stored key this desktop can't hear is replaced.
     setTalkKeySource(WaylandBackends::talkKeySource());
-    // Wayland lets no application move another's window: the seam's default refuses.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    // Wayland lets no application move another's window, nor tells one of another's keyboard
+    // grab: the seams' defaults refuse and see none.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         WindowMover::install(std::make_shared<X11WindowMover>());
+        // What the desktop has of secure keyboard entry.
+        KeyboardGrab::install(std::make_shared<X11KeyboardGrab>());
+    }
     TextSelection::install(std::make_shared<AtspiTextSelection>(Workspace::current()));
     Pasteboard::install(WaylandBackends::pasteboard());
     PowerState::install(std::make_shared<DBusPowerState>());
@@ -328,6 +342,8 @@ void AppServices::installBackends()
     NotesHeadings::setLanguageDetector(
         AudioImport::languageDetector(LanguageIdentifier::current()));
     OnDeviceRecognizer::install(std::make_shared<PocketsphinxRecognizer>());
+    // Whether a dictation holds speech at all, before it is sent.
+    SpeechClassifier::install(std::make_shared<SphinxSpeechClassifier>());
     AccessibilityReader::install(std::make_shared<AtspiAccessibilityReader>());
     AccessibilitySwitch::install(std::make_shared<DBusAccessibilitySwitch>());
     SpellChecker::install(std::make_shared<EnchantSpellChecker>());

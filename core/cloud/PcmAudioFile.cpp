@@ -265,6 +265,49 @@ tl::expected<qint64, QString> PcmAudioFile::read(qint16* out, qint64 maxFrames)
     return frames;
 }
 
+tl::expected<std::vector<qint16>, QString> PcmAudioFile::readMono(const QString& path, double rate)
+{
+    auto file = PcmAudioFile::open(path);
+    if (!file)
+        return tl::unexpected(file.error());
+    const int channels = std::max(1, file->channels());
+    const double fileRate = file->sampleRate();
+    std::vector<qint16> speech;
+    if (fileRate <= 0 || rate <= 0)
+        return speech;
+    const double step = fileRate / rate;
+    speech.reserve(std::size_t(double(std::max<qint64>(0, file->length())) / step) + 1);
+    auto put = [&speech](double value) {
+        speech.push_back(qint16(std::clamp(std::lround(value), -32768L, 32767L)));
+    };
+    // Resampled as it is read: a long take is never held whole at its own rate.
+    std::vector<qint16> block(std::size_t(4096 * channels));
+    double position = 0;
+    qint64 index = -1;
+    float previous = 0;
+    while (true) {
+        const auto frames = file->read(block.data(), 4096);
+        if (!frames)
+            return tl::unexpected(frames.error());
+        if (*frames == 0)
+            break;
+        for (qint64 frame = 0; frame < *frames; ++frame) {
+            float sum = 0;
+            for (int channel = 0; channel < channels; ++channel)
+                sum += block[std::size_t(frame * channels + channel)];
+            const float sample = sum / float(channels);
+            ++index;
+            // Every point between the previous frame and this one.
+            for (; index > 0 && position < double(index); position = double(speech.size()) * step)
+                put(previous + (sample - previous) * (position - double(index - 1)));
+            previous = sample;
+        }
+    }
+    if (index >= 0 && position <= double(index))
+        put(previous);
+    return speech;
+}
+
 tl::expected<void, QString> PcmAudioFile::writeCaf(
     const QString& path, double sampleRate, int channels, std::span<const qint16> samples)
 {

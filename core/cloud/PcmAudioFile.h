@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace lumavert {
 
@@ -31,6 +32,9 @@ public:
     // Reads up to `maxFrames` frames into `out` (room for maxFrames × channels samples); returns
     // the frames read, 0 at the end.
     tl::expected<qint64, QString> read(qint16* out, qint64 maxFrames);
+
+    // The whole file as mono at `rate`: channels averaged, other rates interpolated.
+    static tl::expected<std::vector<qint16>, QString> readMono(const QString& path, double rate);
 
     // Writes interleaved 16-bit samples as a complete little-endian linear-PCM CAF file,
     // replacing any file at the path.

@@ -440,7 +440,8 @@ void DictationCoordinator::finalize()
 
     // The stop starts first: the tail of the audio comes in while the selection is read.
     std::shared_ptr<AudioCapturing> engine = std::exchange(run->capture.engine, nullptr);
-    const bool trailing = run->capture.latestLevel >= run->capture.trailingThreshold();
+    const bool trailing
+        = run->capture.stillTalking(run->capture.latestLevel, run->capture.noiseFloor.floorDB());
     setMicLevel(0);
     SharedTask<AudioCaptureResult> stop(TrailingCapture::stop(*this, run, engine, trailing));
     run->capture.stopping = stop;

@@ -27,6 +27,10 @@ struct RunCapture
 
     // The meter level at or above which the user counts as still talking.
     float trailingThreshold() const;
+    // At or above the threshold and above `roomDB`, the floor the hold measured: a fan or hum as
+    // loud as a voice holds its level, a voice rises over it. The tail's own levels are left out
+    // of the room, or a voice held on after key-up would become it.
+    bool stillTalking(float level, std::optional<double> roomDB) const;
 };
 
 } // namespace lumavert

@@ -35,6 +35,7 @@ QCoro::Task<void> TrailingCapture::carry(DictationStageHost::Ref self,
 {
     Clock& clock = self->clock();
     RunCapture& capture = run->capture;
+    const std::optional<double> room = capture.noiseFloor.floorDB();
     const qint64 start = clock.monotonicMs();
     std::optional<qint64> quietSince;
     int passes = 0;
@@ -62,7 +63,7 @@ QCoro::Task<void> TrailingCapture::carry(DictationStageHost::Ref self,
         const float level = capture.latestLevel;
         lowest = std::min(lowest, level);
         highest = std::max(highest, level);
-        if (level >= capture.trailingThreshold()) {
+        if (capture.stillTalking(level, room)) {
             quietSince.reset();
             continue;
         }

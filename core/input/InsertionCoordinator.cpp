@@ -7,6 +7,7 @@
 #include "core/input/FocusTarget.h"
 #include "core/input/PasteKeys.h"
 #include "core/input/PasteboardSnapshot.h"
+#include "core/input/SecureInput.h"
 
 namespace lumavert {
 
@@ -69,6 +70,11 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
     const std::shared_ptr<LandingTrail> trail = m_trail;
     PasteInserter paster(services.pasteboard, services.keys, *services.clock);
     PasteInserter::forgetPasteRead();
+    if (SecureInput::isActive()) {
+        qCCritical(Log::insertion()).noquote()
+            << "secure input active at insert time — refusing (text in History only)";
+        co_return InsertionOutcome::blockedSecureField;
+    }
 
     FocusTarget focus(*services.accessibility, *services.workspace);
     const auto stillOnTarget

@@ -1,17 +1,21 @@
 #include "core/input/SecureInput.h"
 
+#include "platform/KeyboardGrab.h"
 #include "platform/Workspace.h"
 
 namespace lumavert {
 
 bool SecureInput::isActive()
 {
-    return false;
+    return KeyboardGrab::current()->heldElsewhere();
 }
 
 std::optional<SecureInput::Holder> SecureInput::holder()
 {
-    return std::nullopt;
+    const std::optional<qint32> pid = KeyboardGrab::current()->holderProcess();
+    if (!pid || *pid == 0)
+        return std::nullopt;
+    return Holder { *pid, processName(*pid).value_or(QStringLiteral("another app")) };
 }
 
 QString SecureInput::advice(const QString& holderName)

@@ -6,9 +6,10 @@
 
 namespace lumavert {
 
-// Whether secure keyboard entry is on, who holds it and what the user can do about it. Linux
-// has no such state: it is never on and nobody holds it, and password fields are refused by the
-// inserter instead. All calls are synchronous and may be made from any thread.
+// Whether secure keyboard entry is on, who holds it and what the user can do about it. On the
+// desktop it is another program holding the whole keyboard (KeyboardGrab); a focused password
+// field is refused by the inserter instead. All calls are synchronous and may be made from any
+// thread.
 struct SecureInput
 {
     struct Holder

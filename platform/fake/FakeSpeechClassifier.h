@@ -2,24 +2,27 @@
 
 #include "platform/SpeechClassifier.h"
 
-#include <map>
+#include <mutex>
 
 namespace lumavert {
 
-// Answers per file what the test set; other files cannot be analysed.
+// Answers what the test set, and keeps how many samples each call was given.
 class FakeSpeechClassifier final : public SpeechClassifier
 {
 public:
     std::optional<std::vector<std::optional<double>>> speechWindows(
-        const QString& path) const override
+        std::span<const qint16> samples) const override
     {
-        const auto found = windows.find(path);
-        if (found == windows.end())
-            return std::nullopt;
-        return found->second;
+        std::lock_guard lock(m_mutex);
+        heard.push_back(samples.size());
+        return windows;
     }
 
-    std::map<QString, std::vector<std::optional<double>>> windows;
+    std::optional<std::vector<std::optional<double>>> windows;
+    mutable std::vector<std::size_t> heard;
+
+private:
+    mutable std::mutex m_mutex;
 };
 
 } // namespace lumavert

@@ -1,6 +1,8 @@
 #include "tests/scenario/DictationScenario.h"
 
 #include "core/foundation/SettingsStore.h"
+#include "platform/fake/FakeKeyboardGrab.h"
+#include "platform/fake/FakeWorkspace.h"
 
 namespace lumavert::test {
 namespace {
@@ -250,6 +252,45 @@ TEST_F(CancelScenario, ShortTapAndAccidentalChordFollowTheState)
     EXPECT_FALSE(coordinator->coachingHint().has_value());
     settle();
     EXPECT_EQ(engines.back()->stopCalls, 1) << "the chord's microphone kept running";
+}
+
+TEST_F(CancelScenario, HeldKeyboardRefusesTheDictationAndNamesTheHolder)
+{
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->setProcessName(4242, "pinentry-gtk-2");
+    Workspace::install(workspace);
+    struct Case
+    {
+        const char* name;
+        std::optional<qint32> holder;
+        QString hint;
+    };
+    const Case cases[] = {
+        { "holder unknown", std::nullopt,
+            QStringLiteral("Can't dictate here — another app has secure input on") },
+        { "holder named", 4242,
+            QStringLiteral("pinentry-gtk-2 has secure input on. Click out of any password field "
+                           "in pinentry-gtk-2.") },
+    };
+    for (const Case& c : cases) {
+        auto grab = std::make_shared<FakeKeyboardGrab>();
+        grab->held = true;
+        grab->holder = c.holder;
+        KeyboardGrab::install(grab);
+        make();
+        EXPECT_FALSE(coordinator->handle(HotkeyIntent::begin)) << c.name;
+        settle();
+        EXPECT_EQ(coordinator->coachingHint(), std::optional(c.hint)) << c.name;
+        EXPECT_TRUE(engines.empty()) << c.name << ": the microphone was opened";
+        EXPECT_EQ(coordinator->state(), DictationState::idle()) << c.name;
+    }
+
+    // Let go: the next key-down dictates.
+    KeyboardGrab::install(nullptr);
+    press();
+    EXPECT_EQ(engines.size(), 1u);
+    EXPECT_FALSE(coordinator->coachingHint().has_value());
+    Workspace::install(nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/dictation/StoredDictationSettings.h"
 #include "core/foundation/FileLayout.h"
 #include "core/history/SessionMetaWriter.h"
+#include "core/input/SecureInput.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/support/FakeCaptureEngine.h"
 #include "tests/support/FakeInserter.h"
@@ -284,6 +285,8 @@ protected:
                 m_scenario.engines.empty() ? 0 : m_scenario.engines.back()->startCalls);
             return m_scenario.context;
         }
+        // As the application asks it.
+        bool secureInputActive() override { return SecureInput::isActive(); }
         std::optional<QString> selectedText() override
         {
             m_scenario.engineStopsAtSelectionRead.push_back(

@@ -1,7 +1,15 @@
 #include "tests/scenario/DictationScenario.h"
 
 #include "core/base/Log.h"
+#include "core/input/AudioLevelCurve.h"
 #include "tests/support/LogLines.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <random>
 
 namespace lumavert::test {
 namespace {
@@ -9,6 +17,60 @@ namespace {
 QCoro::Task<std::optional<double>> answer(double likelihood)
 {
     co_return likelihood;
+}
+
+// "Go forward ten meters", recorded at 16 kHz; its last word ends 2.36 s in.
+std::vector<float> recordedCommand()
+{
+    QFile file(QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    std::vector<float> samples(std::size_t(bytes.size()) / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        qint16 sample = 0;
+        std::memcpy(&sample, bytes.constData() + 2 * i, 2);
+        samples[i] = float(sample) / 32768.0f;
+    }
+    return samples;
+}
+
+enum class Room { quiet, hum, fan };
+
+// The meter's levels, one per 20 ms buffer, of a voice over a room's steady sound at `roomDB`:
+// the room alone for 0.6 s, the command said a little louder than recorded, the room alone again.
+std::vector<float> levelsOf(const std::vector<float>& voice, Room room, double roomDB)
+{
+    constexpr int rate = 16000;
+    constexpr std::size_t buffer = 320;
+    const auto lead = std::size_t(0.6 * rate);
+    const std::size_t total = lead + voice.size() + 2 * rate;
+    const auto amplitude = float(std::pow(10.0, roomDB / 20.0));
+    std::minstd_rand noise(7);
+    std::normal_distribution<float> gaussian(0.0f, 1.0f);
+    float fan = 0;
+    std::vector<float> levels;
+    double energy = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        float sample = 0;
+        if (i >= lead && i - lead < voice.size())
+            sample = 2.0f * voice[i - lead];
+        if (room == Room::hum)
+            sample += amplitude
+                * std::numbers::sqrt2_v<
+                    float> * std::sin(2 * std::numbers::pi_v<float> * 120 * float(i) / rate);
+        if (room == Room::fan) {
+            // Low-passed noise, scaled back to its level.
+            fan = 0.9f * fan + 0.1f * gaussian(noise);
+            sample += amplitude * 4.36f * fan;
+        }
+        energy += double(sample) * sample;
+        if ((i + 1) % buffer == 0) {
+            levels.push_back(AudioLevelCurve::level(float(std::sqrt(energy / buffer))));
+            energy = 0;
+        }
+    }
+    return levels;
 }
 
 class SilenceScenario : public DictationScenario
@@ -153,6 +215,64 @@ TEST_F(SilenceScenario, TrailingCaptureFollowsTheLevelAfterKeyUp)
         // The level during trailing capture never moves the pill's meter.
         EXPECT_EQ(coordinator->micLevel(), 0.0f);
     }
+}
+
+// A fan or hum as loud as a voice, whether speech stands close to it or well above it, holds the
+// microphone no longer than a quiet room does, and a key-up once the user has stopped carries
+// nothing.
+TEST_F(SilenceScenario, TrailingCaptureTellsAVoiceFromTheRoomsSteadySound)
+{
+    const std::vector<float> voice = recordedCommand();
+    ASSERT_FALSE(voice.empty()) << "pocketsphinx-testdata is not installed";
+    constexpr int leadMs = 600;
+    constexpr int lastWordEndsMs = leadMs + 2360;
+    // When the engine is stopped, for a key-up at `keyUpMs`; the meter goes on in real time.
+    auto stoppedAt = [this](const std::vector<float>& levels, int keyUpMs) {
+        make();
+        press();
+        std::size_t next = 0;
+        for (; next < std::size_t(keyUpMs / 20); ++next)
+            engine().level(levels[next]);
+        settle();
+        release();
+        int elapsed = 0;
+        while (engine().stopCalls == 0 && elapsed < 2000) {
+            for (int i = 0; i < 3; ++i)
+                engine().level(levels[next++]);
+            settle();
+            advance(std::chrono::milliseconds(60));
+            elapsed += 60;
+        }
+        return keyUpMs + elapsed;
+    };
+    const std::vector<float> quiet = levelsOf(voice, Room::quiet, -120);
+    struct Case
+    {
+        const char* name;
+        Room room;
+        double roomDB;
+    };
+    const Case rooms[] = {
+        { "a hum close to the voice", Room::hum, -26 },
+        { "a loud fan, the voice well above it", Room::fan, -34 },
+    };
+    // Key-up during the last word.
+    const int duringMs = leadMs + 2000;
+    const int quietStop = stoppedAt(quiet, duringMs);
+    ASSERT_GE(quietStop, lastWordEndsMs);
+    for (const Case& c : rooms) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> levels = levelsOf(voice, c.room, c.roomDB);
+        ASSERT_GT(levels.front(), 0.3f) << "the room is louder than every threshold";
+        const int stop = stoppedAt(levels, duringMs);
+        EXPECT_GE(stop, lastWordEndsMs - 120) << "the last word was cut";
+        EXPECT_LE(stop, quietStop + 120) << "held by the room";
+    }
+    // Key-up once the command is over: the engine stops at once.
+    const int afterMs = lastWordEndsMs + 500;
+    EXPECT_EQ(stoppedAt(quiet, afterMs), afterMs);
+    for (const Case& c : rooms)
+        EXPECT_EQ(stoppedAt(levelsOf(voice, c.room, c.roomDB), afterMs), afterMs) << c.name;
 }
 
 TEST_F(SilenceScenario, EarlyKeyUpIgnoresTheLevelOfTheSessionBefore)

@@ -142,5 +142,64 @@ TEST_F(DictationWholeTest, TwoDictationsInARowIntoOneEntryAreSpaced)
     EXPECT_TRUE(app->quit());
 }
 
+// A dictation is heard for speech before it is sent: a steady tone after a quiet start, loud
+// enough to pass the level checks, is closed as nothing said and never uploaded; the voice
+// after it goes up.
+TEST_F(DictationWholeTest, ATakeWithoutAVoiceIsClosedUnsentAndSpeechStillGoesUp)
+{
+    answerWith(kSpoken, 3);
+    const QString speech = m_speech;
+    const QString tone = m_home->root() + QStringLiteral("/tone.wav");
+    ASSERT_TRUE(runProgram(QStringLiteral("sox"),
+        { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+            QStringLiteral("1"), tone, QStringLiteral("synth"), QStringLiteral("2"),
+            QStringLiteral("sine"), QStringLiteral("220"), QStringLiteral("vol"),
+            QStringLiteral("0.3") }));
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+
+    struct Take
+    {
+        QString sound;
+        const char* end;
+        bool heard;
+    };
+    for (const Take& take :
+        { Take { tone, "done(silent)", false }, Take { speech, "done(inserted)", true } }) {
+        SCOPED_TRACE(take.end);
+        m_speech = take.sound;
+        const QStringList before = m_home->sessionFolders();
+        const qsizetype from = app->log().size();
+        ASSERT_TRUE(speak(*app));
+        ASSERT_EQ(waitForEnd(*app, from), QString::fromLatin1(take.end))
+            << app->log().mid(from).toStdString();
+        EXPECT_EQ(app->log().indexOf(QStringLiteral("on-device: no speech heard"), from) >= 0,
+            !take.heard);
+        EXPECT_EQ(m_server->requests(kInteractions).size(), take.heard ? 1 : 0);
+
+        QString folder;
+        for (const QString& candidate : m_home->sessionFolders())
+            if (!before.contains(candidate))
+                folder = candidate;
+        ASSERT_FALSE(folder.isEmpty());
+        std::optional<SessionMeta> meta;
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                meta = SessionMeta::read(folder);
+                return meta && meta->speechLikelihood
+                    && (meta->status == SessionMeta::Status::silent
+                        || meta->status == SessionMeta::Status::inserted);
+            },
+            10000));
+        ASSERT_TRUE(meta && meta->speechLikelihood);
+        EXPECT_EQ(*meta->speechLikelihood >= 0.5, take.heard) << *meta->speechLikelihood;
+        if (!take.heard) {
+            EXPECT_EQ(meta->errorCode, QStringLiteral("noSpeechOnDevice"));
+        }
+    }
+    EXPECT_EQ(fieldText(), kSpoken);
+    EXPECT_TRUE(app->quit());
+}
+
 } // namespace
 } // namespace lumavert::test

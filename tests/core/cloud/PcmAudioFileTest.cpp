@@ -264,5 +264,50 @@ TEST_F(PcmAudioFileTest, SoundFormatsReadAsSigned16Bit)
     }
 }
 
+// A take comes to a recognizer's rate as mono: channels averaged, other rates interpolated, the
+// last frame kept.
+TEST_F(PcmAudioFileTest, ReadAsMonoAtAnotherRate)
+{
+    struct Case
+    {
+        const char* label;
+        double fileRate;
+        int channels;
+        std::vector<qint16> samples;
+        double rate;
+        std::vector<qint16> expected;
+    };
+    const Case cases[] = {
+        { "same rate, stereo averaged", 16000, 2, { 100, 300, -50, 50, 7, 9 }, 16000,
+            { 200, 0, 8 } },
+        { "a third of the rate", 48000, 1, { 0, 1, 2, 3, 4, 5, 6 }, 16000, { 0, 3, 6 } },
+        { "twice the rate", 8000, 1, { 0, 100, -100 }, 16000, { 0, 50, 100, 0, -100 } },
+        { "two thirds of the rate, past the last frame kept", 48000, 1, { 0, 30, 60, 90 }, 32000,
+            { 0, 45, 90 } },
+        { "one frame", 44100, 2, { 10, 20 }, 16000, { 15 } },
+        { "no frames", 48000, 1, {}, 16000, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = dir.filePath(QStringLiteral("take.caf"));
+        ASSERT_TRUE(PcmAudioFile::writeCaf(path, c.fileRate, c.channels, c.samples));
+        const auto mono = PcmAudioFile::readMono(path, c.rate);
+        ASSERT_TRUE(mono.has_value()) << mono.error().toStdString();
+        EXPECT_EQ(*mono, c.expected);
+    }
+    // More than one block of the reader.
+    std::vector<qint16> ramp(20000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = qint16(i);
+    const QString path = dir.filePath(QStringLiteral("ramp.caf"));
+    ASSERT_TRUE(PcmAudioFile::writeCaf(path, 48000, 1, ramp));
+    const auto mono = PcmAudioFile::readMono(path, 16000);
+    ASSERT_TRUE(mono.has_value());
+    ASSERT_EQ(mono->size(), 6667u);
+    for (std::size_t i = 0; i < mono->size(); ++i)
+        ASSERT_EQ((*mono)[i], qint16(3 * i)) << i;
+    EXPECT_FALSE(PcmAudioFile::readMono(dir.filePath(QStringLiteral("missing.caf")), 16000));
+}
+
 } // namespace
 } // namespace lumavert

@@ -2,6 +2,7 @@
 
 #include "core/input/InsertionCoordinator.h"
 #include "platform/fake/FakeKeyEvents.h"
+#include "platform/fake/FakeKeyboardGrab.h"
 
 #include <functional>
 #include <string>
@@ -32,7 +33,21 @@ struct Case
 
 class InsertionOrderTest : public InsertionFixture, public ::testing::WithParamInterface<Case>
 {
+public:
+    void TearDown() override
+    {
+        KeyboardGrab::install(nullptr);
+        InsertionFixture::TearDown();
+    }
 };
+
+// Another program holds the whole keyboard.
+void holdKeyboard()
+{
+    auto grab = std::make_shared<FakeKeyboardGrab>();
+    grab->held = true;
+    KeyboardGrab::install(grab);
+}
 
 FakeAccessibility::Node& targetField(InsertionFixture& f)
 {
@@ -56,6 +71,14 @@ const Case cases[] = {
         std::nullopt },
     { "passwordFieldRefuses",
         [](auto& f, auto&) { targetField(f).role = Accessibility::Role::passwordText; },
+        Outcome::blockedSecureField, "Hello ", "user text", std::nullopt },
+    { "secureInputRefuses", [](auto&, auto&) { holdKeyboard(); }, Outcome::blockedSecureField,
+        "Hello ", "user text", std::nullopt },
+    { "secureInputRefusesBeforeTheTargetIsLookedFor",
+        [](auto& f, auto&) {
+            holdKeyboard();
+            focusOther(f);
+        },
         Outcome::blockedSecureField, "Hello ", "user text", std::nullopt },
     { "targetLeftBeforeDelivery", [](auto& f, auto&) { focusOther(f); }, Outcome::frontmostChanged,
         "Hello ", "world", std::nullopt },

@@ -1,4 +1,5 @@
 #include "core/input/SecureInput.h"
+#include "platform/fake/FakeKeyboardGrab.h"
 #include "platform/fake/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,36 @@ TEST_F(SecureInputTest, adviceByHolderName)
             << c.name;
 }
 
-TEST_F(SecureInputTest, neverActiveAndHeldByNobody)
+TEST_F(SecureInputTest, ActiveWhileAnotherProgramHoldsTheKeyboard)
 {
-    workspace->setProcessName(77, "gnome-terminal-");
-    EXPECT_FALSE(SecureInput::isActive());
-    EXPECT_EQ(SecureInput::holder(), std::nullopt);
+    workspace->setProcessName(77, "xterm");
+    struct Case
+    {
+        const char* name;
+        bool installed;
+        bool held;
+        std::optional<qint32> holder;
+        bool active;
+        std::optional<SecureInput::Holder> expected;
+    };
+    const Case cases[] = {
+        { "no backend: never held", false, false, std::nullopt, false, std::nullopt },
+        { "free keyboard", true, false, 77, false, std::nullopt },
+        { "held, the desktop names nobody", true, true, std::nullopt, true, std::nullopt },
+        { "held by a process with a name", true, true, 77, true,
+            SecureInput::Holder { 77, QStringLiteral("xterm") } },
+        { "held by a process that has gone", true, true, 78, true,
+            SecureInput::Holder { 78, QStringLiteral("another app") } },
+    };
+    for (const Case& c : cases) {
+        auto grab = std::make_shared<FakeKeyboardGrab>();
+        grab->held = c.held;
+        grab->holder = c.holder;
+        KeyboardGrab::install(c.installed ? grab : nullptr);
+        EXPECT_EQ(SecureInput::isActive(), c.active) << c.name;
+        EXPECT_EQ(SecureInput::holder(), c.expected) << c.name;
+    }
+    KeyboardGrab::install(nullptr);
 }
 
 } // namespace
