@@ -333,10 +333,6 @@ void MeetingController::removeFrom(
 void MeetingController::reloadMeetings()
 {
     m_meetings = m_store.loadAll();
-    for (Meeting& meeting : m_meetings)
-        if (const auto unsaved = m_unsavedFailures.constFind(meeting.id);
-            unsaved != m_unsavedFailures.cend())
-            meeting.status = Meeting::Status::failed(*unsaved);
     emit meetingsChanged();
 }
 
@@ -348,9 +344,9 @@ void MeetingController::failUnsaved(const QUuid& id)
         send({ Event::NotesFailed { id, noRoomToRewrite, true } });
         return;
     }
-    // The record on disk could not take the failure either: it is held here for this run, and
-    // after a relaunch the record that stayed (still recording or processing) is recovered.
-    m_unsavedFailures.insert(id, noRoomToFinish);
+    // The record on disk could not take the failure either: it is held in memory for this run,
+    // and after a relaunch the record that stayed (still recording or processing) is recovered.
+    m_store.holdStatus(id, Meeting::Status::failed(noRoomToFinish));
     reloadMeetings();
     send({ Event::NotesFailed { id, noRoomToFinish, true } });
 }

@@ -421,8 +421,6 @@ private:
     float m_systemLevel = 0;
     bool m_capturingSystemAudio = false;
     std::vector<Meeting> m_meetings;
-    // Failures whose record could not be written, shown over the stored record for this run.
-    QHash<QUuid, QString> m_unsavedFailures;
     std::optional<QString> m_lastError;
     std::vector<MeetingPiece> m_livePieces;
     std::optional<QDateTime> m_liveUpdatedAt;
