@@ -398,6 +398,9 @@ private:
     void insertInto(QSet<QUuid>& set, const QUuid& id, void (MeetingController::*changed)());
     void removeFrom(QSet<QUuid>& set, const QUuid& id, void (MeetingController::*changed)());
     bool callActive() const;
+    // The Stop and the quit end a recording alike; only the notes wait at a quit.
+    enum class Ending { stop, quit };
+    void endRecording(Ending ending);
     // Closes the cut list at `end`; gives the number of ends.
     qint64 closeCuts(const QUuid& meeting, qint64 end);
     QCoro::Task<void> runCountdown(CancelToken token);
